@@ -1,0 +1,51 @@
+# Shared compile settings and the helpers every folder uses to declare its library and tests.
+
+add_library(corvane_options INTERFACE)
+# Texts are cut to their fixed buffers on purpose all over the core.
+target_compile_options(corvane_options INTERFACE -Wall -Wextra -Wno-format-truncation)
+if(CORVANE_WERROR)
+  target_compile_options(corvane_options INTERFACE -Werror)
+endif()
+if(CORVANE_SANITIZE)
+  target_compile_options(corvane_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(corvane_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(CORVANE_FUZZ)
+  # Coverage for every library the fuzzers link; the entry points add the driver themselves.
+  target_compile_options(corvane_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+if(CORVANE_TSAN)
+  target_compile_options(corvane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(corvane_options INTERFACE -fsanitize=thread)
+endif()
+
+# corvane_library(NAME folder_target SOURCES ... DEPS ...)
+function(corvane_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC corvane_options ${ARG_DEPS})
+endfunction()
+
+# corvane_tests(NAME test_exe SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+function(corvane_tests name)
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main corvane_options)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# corvane_fuzzer(NAME fuzz_exe SOURCES ... DEPS ...): a libFuzzer entry point, built only with CORVANE_FUZZ.
+function(corvane_fuzzer name)
+  if(NOT CORVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_options)
+endfunction()

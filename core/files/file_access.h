@@ -1,0 +1,36 @@
+#pragma once
+// File access on UTF-8 paths and the path helpers that work in place on the console's
+// 160-character path buffers. Stateless; callable from any thread.
+#include <cstdio>
+#include <string>
+
+constexpr int path_buffer_size = 160;
+
+FILE* fopen_utf8(const char* path, const char* mode);
+void remove_utf8(const char* path);
+void rename_utf8(const char* from, const char* to);
+
+// Sets or replaces the extension (at most three characters of ext, with or without its point).
+// Returns the new length, or 46 ('.') when the name has an extension and replace is false.
+int set_file_extension(char* path, const char* ext, bool replace);
+int set_file_extension_if_named(char* path, const char* ext, bool replace);
+// The text after the last point at position 1 or later (else the name's last character).
+const char* file_extension(const char* name);
+int strip_extension(const char* src, char* dst);
+void file_base_name_in_place(char* path);
+void file_name_in_place(char* path);
+// Appends suffix unless text already contains it; the caller guarantees room.
+int append_if_missing(char* text, const char* suffix);
+int add_reduced_suffix(char* path);
+bool is_image_file_name(const char* name);
+int sanitize_file_name(char* name);
+
+// True when name is one plain file name: not empty, no folder separator, not "." or "..".
+// Names that come from files, peers or the keyboard pass this before they become paths.
+bool is_plain_file_name(const char* name);
+
+// Finds path's file in its folder whatever the case of its name; writes "folder/entry" to dst.
+int find_file_ignoring_case(char* dst, const char* path);
+int delete_folder_files(const char* folder);
+// The start-up test that the data folder's tree can be written.
+bool check_data_folder_tree();

@@ -1,0 +1,422 @@
+#include "core/files/record_reader.h"
+
+#include "core/files/record_scramble.h"
+#include "core/files/record_writer.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int field_max_chars = record_field_capacity - 1;
+
+bool is_line_character(char c) { return c == '\r' || c == '\n'; }
+bool is_dropped(char c) { return c == '\r' || c == '\n' || c == '\t' || c == 0; }
+
+void unscramble_line(RecordReader& r) {
+    for (int i = 0; i < r.line_length; ++i) {
+        char& c = r.line[i];
+        if (is_line_character(c)) continue;
+        c = char((uint8_t(c) & 0x7F) ^ r.key);
+        r.key = next_scramble_key(r.key);
+    }
+}
+
+// Reads one line (up to and including LF, at most record_line_capacity characters).
+bool fetch_line(RecordReader& r) {
+    r.line_length = 0;
+    r.position = 0;
+    if (r.file) {
+        int c;
+        while (r.line_length < record_line_capacity && (c = std::getc(r.file)) != EOF) {
+            r.line[r.line_length++] = char(c);
+            if (c == '\n') break;
+        }
+    } else if (r.memory && r.memory_offset < r.memory_length) {
+        while (r.line_length < record_line_capacity && r.memory_offset < r.memory_length) {
+            char c = r.memory[r.memory_offset++];
+            r.line[r.line_length++] = c;
+            if (c == '\n') break;
+        }
+    }
+    r.line[r.line_length] = 0;
+    return r.line_length > 0;
+}
+
+// Moves to the next line; false at the end of the text.
+bool next_line(RecordReader& r) {
+    if (!fetch_line(r)) return false;
+    ++r.line_number;
+    if (r.unscrambling) unscramble_line(r);
+    return true;
+}
+
+// The character at the current position, moving on to further lines as needed; false at the end.
+bool next_char(RecordReader& r, char& c) {
+    while (r.position >= r.line_length) {
+        if (!next_line(r)) {
+            r.end_of_text = true;
+            return false;
+        }
+    }
+    c = r.line[r.position++];
+    return true;
+}
+
+// A backslash outside quotes: the rest of the line is a comment.
+void skip_comment(RecordReader& r, bool looking_for_letters) {
+    if (looking_for_letters && std::strstr(r.line + r.position, "Expanded personality from heads.all"))
+        r.expanded_personality_marker = true;
+    r.position = r.line_length;
+}
+
+void fail_field(RecordReader& r, const char* message) { show_record_parse_error(r, message); }
+
+enum class Number { empty, ok, bad, out_of_range };
+
+Number parse_unsigned(const char* text, int base, uint64_t max, uint64_t& out) {
+    out = 0;
+    if (!text[0]) return Number::empty;
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, out, base);
+    if (ec == std::errc::result_out_of_range) return Number::out_of_range;
+    if (ec != std::errc() || ptr != end) return Number::bad;
+    if (out > max) return Number::out_of_range;
+    return Number::ok;
+}
+
+uint64_t read_unsigned(RecordReader& r, uint64_t max) {
+    char text[record_field_capacity];
+    show_record_read_field(r, text);
+    uint64_t value;
+    switch (parse_unsigned(text, 16, max, value)) {
+        case Number::ok: return value;
+        case Number::empty: return 0;
+        case Number::bad: fail_field(r, "Bad number"); return 0;
+        case Number::out_of_range: fail_field(r, "Number out of range"); return 0;
+    }
+    return 0;
+}
+
+float parse_float_field(RecordReader& r, const char* text) {
+    if (!text[0]) return 0;
+    const char* start = text[0] == '+' ? text + 1 : text;
+    const char* end = text + std::strlen(text);
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(start, end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
+        fail_field(r, "Bad number");
+        return 0;
+    }
+    if (std::fabs(value) > 3.4e38) {
+        fail_field(r, "Number out of range");
+        return 0;
+    }
+    return float(value);
+}
+
+}  // namespace
+
+void show_record_reader_from_file(RecordReader& r, FILE* file) {
+    r.file = file;
+    r.memory = nullptr;
+    r.memory_length = r.memory_offset = 0;
+    r.unscrambling = false;
+    r.show_file_version = 0;
+    r.show_file_flags = 0;
+}
+
+void show_record_reader_from_memory(RecordReader& r, const char* text, size_t length, uint16_t version,
+                                    uint16_t format_flags) {
+    r.file = nullptr;
+    r.memory = text;
+    r.memory_length = text ? length : 0;
+    r.memory_offset = 0;
+    r.unscrambling = false;
+    r.show_file_version = version;
+    r.show_file_flags = format_flags;
+}
+
+void show_record_begin(RecordReader& r) {
+    r.line_number = 1;
+    r.position = 0;
+    r.end_of_text = false;
+    r.record_ended = true;
+    r.in_quotes = false;
+    r.record_failed = false;
+    if (!fetch_line(r)) {
+        r.end_of_text = true;
+        return;
+    }
+    // Only a file's first line tells whether it is scrambled; memory blocks are always plain.
+    if (r.file && (uint8_t(r.line[0]) & 0x80)) r.unscrambling = true;
+    if (r.unscrambling) {
+        r.key = record_scramble_seed;
+        unscramble_line(r);
+    }
+}
+
+int show_record_read_line(RecordReader& r, char* letters) {
+    if (!r.record_ended) show_record_skip_record(r);
+    letters[0] = 0;
+    r.record_failed = false;
+    r.in_quotes = false;
+    int n = 0;
+    bool too_long = false;
+    char c;
+    while (true) {
+        if (!next_char(r, c)) {
+            letters[n] = 0;
+            return n > 0 ? 1 : 0;
+        }
+        if (is_dropped(c) || c == ' ') continue;
+        if (c == '"') {
+            r.in_quotes = !r.in_quotes;
+            continue;
+        }
+        if (r.in_quotes && (c == ',' || c == ';')) continue;
+        if (!r.in_quotes) {
+            if (c == '\\') {
+                skip_comment(r, true);
+                continue;
+            }
+            if (c == ',' || c == ';') {
+                letters[n] = 0;
+                r.record_ended = (c == ';');
+                if (too_long) show_record_parse_error(r, "Record letters too long");
+                return 1;
+            }
+        }
+        if (n < field_max_chars)
+            letters[n++] = c;
+        else
+            too_long = true;
+    }
+}
+
+int show_record_next(RecordReader& r, char* letters) {
+    if (!letters) {
+        r.record_ended = false;
+        r.record_failed = false;
+        return 1;
+    }
+    if (r.end_of_text) {
+        letters[0] = 0;
+        return 0;
+    }
+    return show_record_read_line(r, letters);
+}
+
+int show_record_read_field(RecordReader& r, char* text) {
+    text[0] = 0;
+    if (r.record_ended || r.end_of_text) return 1;
+    int n = 0;
+    int kept = 0;              // length up to the last character that stays (trailing blanks go)
+    bool opened = false;       // the field's quoted run has been opened (and maybe closed)
+    bool too_long = false;
+    r.in_quotes = false;
+    char c;
+    auto append = [&](char ch, bool keep) {
+        if (n >= field_max_chars) {
+            too_long = true;
+            return;
+        }
+        text[n++] = ch;
+        if (keep) kept = n;
+    };
+    while (next_char(r, c)) {
+        if (is_dropped(c)) continue;
+        if (r.in_quotes) {
+            if (c == '"') {
+                r.in_quotes = false;
+                continue;
+            }
+            if (c == ' ' && n == 0) continue;
+            append(c, true);
+            continue;
+        }
+        if (c == '\\') {
+            skip_comment(r, false);
+            continue;
+        }
+        if (c == ',') break;
+        if (c == ';') {
+            r.record_ended = true;
+            break;
+        }
+        if (c == '"') {
+            if (!opened && n == 0) {
+                opened = true;
+                r.in_quotes = true;
+            }
+            continue;
+        }
+        if (c == ' ') {
+            if (n > 0) append(c, false);
+            continue;
+        }
+        append(c, true);
+    }
+    text[kept] = 0;
+    r.in_quotes = false;
+    if (too_long) show_record_parse_error(r, "Field too long");
+    return 0;
+}
+
+uint8_t show_record_read_hex8(RecordReader& r) { return uint8_t(read_unsigned(r, 0xFF)); }
+uint16_t show_record_read_hex(RecordReader& r) { return uint16_t(read_unsigned(r, 0xFFFF)); }
+uint32_t show_record_read_hex32(RecordReader& r) { return uint32_t(read_unsigned(r, 0xFFFFFFFFu)); }
+uint64_t show_record_read_hex64(RecordReader& r) { return read_unsigned(r, ~uint64_t(0)); }
+
+int32_t show_record_read_int(RecordReader& r) {
+    char text[record_field_capacity];
+    show_record_read_field(r, text);
+    if (!text[0]) return 0;
+    const char* start = text[0] == '+' ? text + 1 : text;
+    const char* end = text + std::strlen(text);
+    int32_t value = 0;
+    auto [ptr, ec] = std::from_chars(start, end, value);
+    if (ec == std::errc::result_out_of_range) {
+        fail_field(r, "Number out of range");
+        return 0;
+    }
+    if (ec != std::errc() || ptr != end) {
+        fail_field(r, "Bad number");
+        return 0;
+    }
+    return value;
+}
+
+float show_record_read_float(RecordReader& r) {
+    char text[record_field_capacity];
+    show_record_read_field(r, text);
+    return parse_float_field(r, text);
+}
+
+float show_record_read_masked_float(RecordReader& r) {
+    char text[record_field_capacity];
+    show_record_read_field(r, text);
+    for (int i = 0; text[i]; ++i) text[i] = unmask_float_char(text[i], i);
+    return parse_float_field(r, text);
+}
+
+void show_record_read_text(RecordReader& r, char* dst, size_t size) {
+    char text[record_field_capacity];
+    show_record_read_field(r, text);
+    if (size == 0) return;
+    size_t n = std::min(std::strlen(text), size - 1);
+    std::memcpy(dst, text, n);
+    dst[n] = 0;
+}
+
+void show_record_skip_record(RecordReader& r) {
+    char c;
+    while (next_char(r, c)) {
+        if (c == '"') {
+            r.in_quotes = !r.in_quotes;
+            continue;
+        }
+        if (r.in_quotes) continue;
+        if (c == '\\') {
+            skip_comment(r, false);
+            continue;
+        }
+        if (c == ';') break;
+    }
+    r.in_quotes = false;
+    r.record_ended = true;
+}
+
+namespace {
+
+// Copies line[from, to) to out.
+void copy_span(RecordReader& r, RecordWriter& out, int from, int to) {
+    if (to <= from) return;
+    char piece[record_line_capacity + 1];
+    std::memcpy(piece, r.line + from, size_t(to - from));
+    piece[to - from] = 0;
+    show_record_write_text(out, piece);
+}
+
+// Walks like show_record_skip_record, copying each line it leaves; with stop_after_semicolon
+// the last line is copied up to and including the semicolon.
+void copy_through_record(RecordReader& r, RecordWriter& out, bool stop_after_semicolon) {
+    int start = r.position;
+    while (true) {
+        if (r.position >= r.line_length) {
+            copy_span(r, out, start, r.line_length);
+            if (!next_line(r)) {
+                r.end_of_text = true;
+                break;
+            }
+            start = 0;
+            continue;
+        }
+        char c = r.line[r.position++];
+        if (c == '"') {
+            r.in_quotes = !r.in_quotes;
+            continue;
+        }
+        if (r.in_quotes) continue;
+        if (c == '\\') {
+            r.position = r.line_length;
+            continue;
+        }
+        if (c == ';') {
+            if (stop_after_semicolon) {
+                copy_span(r, out, start, r.position);
+            } else {
+                copy_span(r, out, start, r.line_length);
+                r.position = r.line_length;
+            }
+            break;
+        }
+    }
+    r.in_quotes = false;
+    r.record_ended = true;
+}
+
+}  // namespace
+
+int show_record_read_line_copy(RecordReader& r, RecordWriter* out, char* letters) {
+    if (!out) return show_record_next(r, letters);
+    if (!r.record_ended) show_record_copy_skip(r, *out);
+    // Copy the comment lines and blank lines ahead of the record as they are passed over.
+    while (!r.end_of_text) {
+        int p = r.position;
+        while (p < r.line_length && (r.line[p] == ' ' || r.line[p] == '\t')) ++p;
+        bool rest_is_comment_or_blank = p >= r.line_length || r.line[p] == '\\' || is_line_character(r.line[p]);
+        if (!rest_is_comment_or_blank) break;
+        copy_span(r, *out, r.position, r.line_length);
+        if (!next_line(r)) {
+            r.end_of_text = true;
+            break;
+        }
+    }
+    return show_record_read_line(r, letters);
+}
+
+void show_record_copy_skip(RecordReader& r, RecordWriter& out) { copy_through_record(r, out, false); }
+
+void show_record_copy_record(RecordReader& r, RecordWriter& out) {
+    // The record's letters were consumed from this line: copy it from its start.
+    r.position = 0;
+    r.in_quotes = false;
+    copy_through_record(r, out, true);
+}
+
+void show_record_parse_error(RecordReader& r, const char* message) {
+    r.record_failed = true;
+    if (std::strncmp(message, r.last_error, sizeof r.last_error - 1) == 0) return;
+    std::snprintf(r.last_error, sizeof r.last_error, "%s", message);
+    char text[80];
+    std::snprintf(text, sizeof text, "Line %i : %-50s", r.line_number, r.last_error);
+    text[78] = 0;
+    post_command_line_message(text, true);
+    log_printf("%s", text);
+}
+
+void show_record_clear_last_error(RecordReader& r) { r.last_error[0] = 0; }

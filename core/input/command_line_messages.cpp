@@ -1,0 +1,65 @@
+#include "core/input/command_line_messages.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+constexpr size_t max_message_bytes = 199;
+constexpr size_t max_recent = 256;
+
+std::mutex message_lock;
+CommandLineMessage current;
+std::deque<CommandLineMessage> recent;
+std::atomic<CommandLineSink> sink{nullptr};
+
+// Cuts to 199 bytes without splitting a UTF-8 character.
+std::string bounded(const char* text) {
+    std::string s = text ? text : "";
+    if (s.size() <= max_message_bytes) return s;
+    size_t n = max_message_bytes;
+    while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
+void deliver(CommandLineMessage message) {
+    {
+        std::lock_guard guard(message_lock);
+        current = message;
+        recent.push_back(message);
+        if (recent.size() > max_recent) recent.pop_front();
+    }
+    if (CommandLineSink s = sink.load()) s(message);
+}
+
+}  // namespace
+
+void set_command_line_sink(CommandLineSink s) { sink = s; }
+
+void post_command_line_message(const char* text, bool error) {
+    deliver(CommandLineMessage{bounded(text), error, false, 0});
+}
+
+void post_command_line_progress(const char* text, float fraction) {
+    deliver(CommandLineMessage{bounded(text), false, true, fraction});
+}
+
+void show_message(const char* text, bool error) { post_command_line_message(text, error); }
+
+void clear_message() { show_message("", false); }
+
+CommandLineMessage current_command_line_message() {
+    std::lock_guard guard(message_lock);
+    return current;
+}
+
+std::vector<CommandLineMessage> recent_command_line_messages() {
+    std::lock_guard guard(message_lock);
+    return {recent.begin(), recent.end()};
+}
+
+void clear_recent_command_line_messages() {
+    std::lock_guard guard(message_lock);
+    recent.clear();
+}

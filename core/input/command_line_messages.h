@@ -1,0 +1,31 @@
+#pragma once
+// Messages for the operator on the command line, from any thread. The window that shows them
+// installs a sink; until then (and always, for tests) the recent messages are kept in a list.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CommandLineMessage {
+    std::string text;     // UTF-8, up to 199 bytes
+    bool error = false;   // errors stay highlighted for 3 seconds
+    bool progress = false;
+    float fraction = 0;
+};
+
+// The GUI's command-line widget: called on the posting thread, it queues to its own thread.
+using CommandLineSink = void (*)(const CommandLineMessage& message);
+void set_command_line_sink(CommandLineSink sink);
+
+// Stores the text as the current message and hands it to the command line.
+void post_command_line_message(const char* text, bool error);
+void post_command_line_progress(const char* text, float fraction);
+// The command line's message: shows the text as an error (true) or a comment.
+void show_message(const char* text, bool error);
+void clear_message();
+
+// The current message (text, error flag), as the command line will draw it.
+CommandLineMessage current_command_line_message();
+
+// The last messages posted, oldest first (at most 256), and a way to forget them.
+std::vector<CommandLineMessage> recent_command_line_messages();
+void clear_recent_command_line_messages();

@@ -1,0 +1,113 @@
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+namespace {
+
+struct DataFolderState {
+    bool relocated = false;
+    QString absolute;        // absolute path of the data folder, no trailing separator
+    QString show_setting;    // "Show file path"
+};
+
+std::shared_mutex state_lock;
+std::shared_ptr<const DataFolderState> state = std::make_shared<DataFolderState>();
+
+std::shared_ptr<const DataFolderState> snapshot() {
+    std::shared_lock lock(state_lock);
+    return state;
+}
+
+void replace_state(DataFolderState next) {
+    auto fresh = std::make_shared<const DataFolderState>(std::move(next));
+    std::unique_lock lock(state_lock);
+    state = std::move(fresh);
+}
+
+QString resolve(const DataFolderState& s, const QString& rel) {
+    if (!s.relocated) return rel;
+    if (rel.startsWith(':')) return rel;
+    if (rel.isEmpty()) return s.absolute;
+    return QDir(s.absolute).absoluteFilePath(rel);
+}
+
+QString show_folder_name(const DataFolderState& s) {
+    return s.show_setting.isEmpty() ? QStringLiteral("show") : s.show_setting;
+}
+
+// Copies text into a per-thread buffer of 1000 bytes, cut at a whole UTF-8 character.
+const char* into_thread_buffer(char (&buffer)[1000], const QByteArray& text) {
+    size_t n = std::min<size_t>(size_t(text.size()), sizeof buffer - 1);
+    while (n > 0 && n < size_t(text.size()) && (uint8_t(text[int(n)]) & 0xC0) == 0x80) --n;
+    std::memcpy(buffer, text.constData(), n);
+    buffer[n] = 0;
+    return buffer;
+}
+
+}  // namespace
+
+QString data_path(const QString& rel) { return resolve(*snapshot(), rel); }
+
+const char* data_path_utf8(const char* rel) {
+    thread_local char buffer[1000];
+    QString text = rel ? QString::fromUtf8(rel) : QString();
+    return into_thread_buffer(buffer, resolve(*snapshot(), text).toUtf8());
+}
+
+void make_data_path_in_place(char* path) {
+    if (!path) return;
+    auto s = snapshot();
+    if (!s->relocated) return;
+    QString text = QString::fromUtf8(path);
+    if (text.startsWith(s->absolute)) return;
+    QByteArray out = resolve(*s, text).toUtf8();
+    size_t n = std::min<size_t>(size_t(out.size()), 159);
+    while (n > 0 && n < size_t(out.size()) && (uint8_t(out[int(n)]) & 0xC0) == 0x80) --n;
+    std::memcpy(path, out.constData(), n);
+    path[n] = 0;
+}
+
+QString strip_data_path(const QString& path) {
+    auto s = snapshot();
+    if (!s->relocated || !path.startsWith(s->absolute)) return path;
+    QString rest = path.mid(s->absolute.size());
+    if (!rest.isEmpty() && (rest[0] == '/' || rest[0] == '\\')) rest.remove(0, 1);
+    return rest;
+}
+
+const char* show_dir_path() {
+    thread_local char buffer[1000];
+    auto s = snapshot();
+    return into_thread_buffer(buffer, resolve(*s, show_folder_name(*s)).toUtf8());
+}
+
+QString show_file_path(const QString& name) {
+    auto s = snapshot();
+    QString path = show_folder_name(*s);
+    if (!name.isEmpty()) path += '/' + name;
+    return resolve(*s, path);
+}
+
+const QStringList& data_dir_path_list() {
+    static const QStringList list{resolve(*snapshot(), QString())};
+    return list;
+}
+
+bool data_dir_is_default() { return !snapshot()->relocated; }
+
+void set_data_folder(const QString& folder) {
+    DataFolderState next = *snapshot();
+    next.relocated = !folder.isEmpty();
+    next.absolute = next.relocated ? QDir(folder).absolutePath() : QDir(".").absolutePath();
+    replace_state(std::move(next));
+}
+
+void set_show_folder_setting(const QString& folder) {
+    DataFolderState next = *snapshot();
+    next.show_setting = folder;
+    replace_state(std::move(next));
+}

@@ -1,0 +1,45 @@
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+class DataPaths : public ::testing::Test {
+protected:
+    void TearDown() override {
+        set_data_folder(QString());
+        set_show_folder_setting(QString());
+    }
+};
+
+TEST_F(DataPaths, NotRelocatedPathsStayRelative) {
+    set_data_folder(QString());
+    EXPECT_EQ(data_path("show/x.shw"), "show/x.shw");
+    EXPECT_STREQ(data_path_utf8(nullptr), "");
+    EXPECT_EQ(show_file_path(""), "show");
+    EXPECT_STREQ(show_dir_path(), "show");
+    EXPECT_TRUE(data_dir_is_default());
+}
+
+TEST_F(DataPaths, RelocatedPathsBecomeAbsolute) {
+    set_data_folder("/tmp/cvdata");
+    EXPECT_EQ(data_path(""), "/tmp/cvdata");
+    EXPECT_EQ(data_path("log"), "/tmp/cvdata/log");
+    EXPECT_EQ(data_path(":/style.qss"), ":/style.qss");
+    EXPECT_EQ(data_path("/etc/x"), "/etc/x");
+    EXPECT_STREQ(data_path_utf8("show/heads"), "/tmp/cvdata/show/heads");
+    EXPECT_EQ(show_file_path("a.shw"), "/tmp/cvdata/show/a.shw");
+    set_show_folder_setting("shows2");
+    EXPECT_STREQ(show_dir_path(), "/tmp/cvdata/shows2");
+}
+
+TEST_F(DataPaths, StripAndInPlace) {
+    set_data_folder("/tmp/cvdata");
+    EXPECT_EQ(strip_data_path("/tmp/cvdata/show/a.shw"), "show/a.shw");
+    EXPECT_EQ(strip_data_path("/tmp/cvdata/"), "");
+    EXPECT_EQ(strip_data_path("/elsewhere/a"), "/elsewhere/a");
+    char path[160] = "show/b.shw";
+    make_data_path_in_place(path);
+    EXPECT_STREQ(path, "/tmp/cvdata/show/b.shw");
+    make_data_path_in_place(path);   // already absolute under the folder
+    EXPECT_STREQ(path, "/tmp/cvdata/show/b.shw");
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+# through CTest, then runs each fuzzer for a short fixed time. Exit status is non-zero on any
+# failure or sanitizer report.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh test
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/corvane-ccache}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=$werror -DCORVANE_BENCH=ON
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+
+# Fuzzers: clang with libFuzzer, a short fixed run each.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=OFF -DCORVANE_WERROR=$werror
+cmake --build build/fuzz -j "$jobs"
+seconds=${FUZZ_SECONDS:-20}
+for fuzzer in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
+  name=$(basename "$fuzzer")
+  corpus="$root/build/fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=$(find "$root" -path "*/fuzz/seeds/$name" -type d -not -path "$root/build/*" | head -n1)
+  echo "Fuzzing $name for ${seconds}s"
+  "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" ${seeds:+"$seeds"} >"build/fuzz/$name.log" 2>&1 \
+    || { tail -n 60 "build/fuzz/$name.log"; echo "fuzzer $name found a problem"; exit 1; }
+done
+echo "All tests and fuzzers passed."
