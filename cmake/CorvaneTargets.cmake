@@ -2,7 +2,7 @@
 
 add_library(corvane_options INTERFACE)
 # Texts are cut to their fixed buffers on purpose all over the core.
-target_compile_options(corvane_options INTERFACE -Wall -Wextra -Wno-format-truncation)
+target_compile_options(corvane_options INTERFACE -Wall -Wextra $<$<CXX_COMPILER_ID:GNU>:-Wno-format-truncation>)
 if(CORVANE_WERROR)
   target_compile_options(corvane_options INTERFACE -Werror)
 endif()

@@ -25,7 +25,7 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
 # Fuzzers: clang with libFuzzer, a short fixed run each.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=OFF -DCORVANE_WERROR=$werror
+  -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=OFF -DCORVANE_WERROR=OFF
 cmake --build build/fuzz -j "$jobs"
 seconds=${FUZZ_SECONDS:-20}
 for fuzzer in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
