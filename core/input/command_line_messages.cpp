@@ -13,6 +13,12 @@ std::mutex message_lock;
 CommandLineMessage current;
 std::deque<CommandLineMessage> recent;
 std::atomic<CommandLineSink> sink{nullptr};
+std::atomic<void (*)()> clear_typed{nullptr};
+std::atomic<void (*)()> redraw_line{nullptr};
+
+void redraw() {
+    if (auto r = redraw_line.load()) r();
+}
 
 // Cuts to 199 bytes without splitting a UTF-8 character.
 std::string bounded(const char* text) {
@@ -45,7 +51,28 @@ void post_command_line_progress(const char* text, float fraction) {
     deliver(CommandLineMessage{bounded(text), false, true, fraction});
 }
 
-void show_message(const char* text, bool error) { post_command_line_message(text, error); }
+void show_message(const char* text, bool error) {
+    if (auto c = clear_typed.load()) c();
+    clear_command_line_message();
+    redraw();
+    if (text) {
+        post_command_line_message(text, error);
+        redraw();
+    }
+}
+
+void clear_command_line_message() {
+    {
+        std::lock_guard guard(message_lock);
+        current = CommandLineMessage{};
+    }
+    if (CommandLineSink s = sink.load()) s(CommandLineMessage{});
+}
+
+void set_show_message_hooks(void (*on_clear)(), void (*redraw_hook)()) {
+    clear_typed = on_clear;
+    redraw_line = redraw_hook;
+}
 
 void clear_message() { show_message("", false); }
 
