@@ -119,9 +119,7 @@ void open_log_and_folders() {
     make_folder("backuparchive");
     make_folder("thumbs");
     make_folder("web");
-    char audio[200];
-    std::snprintf(audio, sizeof audio, "%s/audio", show_dir_path());
-    mkdir(audio, 0777);
+    QDir().mkpath(QString::fromUtf8(show_dir_path()) + "/audio");
     call_hook(H::allocate_programmer);
     if (working_file_exists("ostrelisv1")) ostrel_v1_marker = true;
 
