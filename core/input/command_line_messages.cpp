@@ -39,7 +39,17 @@ void deliver(CommandLineMessage message) {
     if (CommandLineSink s = sink.load()) s(message);
 }
 
+// The sink hears of a cleared message only when no new one follows at once.
+void forget_current(bool tell_sink) {
+    {
+        std::lock_guard guard(message_lock);
+        current = CommandLineMessage{};
+    }
+    if (CommandLineSink s = sink.load(); s && tell_sink) s(CommandLineMessage{});
+}
+
 }  // namespace
+
 
 void set_command_line_sink(CommandLineSink s) { sink = s; }
 
@@ -51,9 +61,10 @@ void post_command_line_progress(const char* text, float fraction) {
     deliver(CommandLineMessage{bounded(text), false, true, fraction});
 }
 
+
 void show_message(const char* text, bool error) {
     if (auto c = clear_typed.load()) c();
-    clear_command_line_message();
+    forget_current(text == nullptr);
     redraw();
     if (text) {
         post_command_line_message(text, error);
@@ -61,13 +72,7 @@ void show_message(const char* text, bool error) {
     }
 }
 
-void clear_command_line_message() {
-    {
-        std::lock_guard guard(message_lock);
-        current = CommandLineMessage{};
-    }
-    if (CommandLineSink s = sink.load()) s(CommandLineMessage{});
-}
+void clear_command_line_message() { forget_current(true); }
 
 void set_show_message_hooks(void (*on_clear)(), void (*redraw_hook)()) {
     clear_typed = on_clear;
