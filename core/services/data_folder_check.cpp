@@ -94,6 +94,8 @@ bool startup_data_folder_check() {
     if (!pointer_exists && !QDir::current().exists("show")) {
         // A first start of a new installation: the data goes to the documents folder.
         chosen = documents_data_folder();
+        // A fresh account may have no documents folder yet; it is made so the data has a home.
+        QDir().mkpath(QFileInfo(QDir::cleanPath(chosen)).absolutePath());
         bool created = QDir().mkdir(chosen);
         if (created && QFileInfo(working_subfolder("user")).isDir() &&
             copy_tree(chosen, working_subfolder("user"), false, false))

@@ -55,6 +55,13 @@ TEST_F(StartupCheck, NewInstallationFillsAndRecordsTheDocumentsFolder) {
     EXPECT_TRUE(QDir(docs() + "log").exists());   // the write check built the tree
 }
 
+TEST_F(StartupCheck, MissingDocumentsFolderIsMade) {
+    QDir(documents).removeRecursively();
+    ASSERT_TRUE(startup_data_folder_check());
+    EXPECT_EQ(data_path(""), documents + "/Corvane");
+    EXPECT_TRUE(QDir(docs() + "show/heads").exists());
+}
+
 TEST_F(StartupCheck, ExistingDocumentsFolderIsUsedWithoutRecording) {
     QDir().mkpath(docs());
     write_file(work + "/user/show/demo.shw", "demo");
