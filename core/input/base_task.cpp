@@ -254,8 +254,8 @@ void end_base_task() {
 const char* current_base_stage_name() { return stage_name; }
 
 void set_activity_holdoff(uint32_t seconds) {
-    uint32_t span = seconds ? uint32_t(double(seconds) * ticks_per_second) : uint32_t(5 * ticks_per_second);
-    call_hook(H::set_keepalive_holdoff, int(now_tick() + span));
+    // The panel code suspends its keep-alive time-out until tick + seconds x 33.3333 (5 s for 0).
+    call_hook(H::set_keepalive_holdoff, int(seconds));
 }
 
 void set_engine_holdoff(uint16_t ticks) {

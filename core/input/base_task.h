@@ -64,7 +64,8 @@ void run_base_task();
 void begin_base_task(const char* name);
 void end_base_task();
 const char* current_base_stage_name();
-// Keeps the USB keep-alive from timing out for seconds (5 s for 0) from now.
+// Keeps the USB keep-alive from timing out for seconds (5 s for 0) from now; long work calls it
+// with 300 before and 0 after.
 void set_activity_holdoff(uint32_t seconds);
 void set_engine_holdoff(uint16_t ticks);
 void check_engine_holdoff();
