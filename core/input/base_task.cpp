@@ -67,7 +67,8 @@ int stage(BaseStage s) {
     return call_stage_function(s);
 }
 
-void run_group_a() {
+// Every pass; returns the "macros" stage's report for group C.
+int run_group_a() {
     for (BaseStage s : {BaseStage::check_em_board, BaseStage::check_board, BaseStage::key_repeat, BaseStage::usb_touch,
                         BaseStage::bk_event, BaseStage::post})
         stage(s);
@@ -76,9 +77,6 @@ void run_group_a() {
     for (BaseStage s : {BaseStage::check_ms_state, BaseStage::check_modified_playbacks, BaseStage::vis,
                         BaseStage::citp, BaseStage::media_servers})
         stage(s);
-}
-
-int run_group_a_rest() {
     int macro_running = stage(BaseStage::macros);
     for (BaseStage s : {BaseStage::log_play, BaseStage::delayed_dialogs, BaseStage::autom}) stage(s);
     begin_base_task("auto playback");
@@ -214,8 +212,7 @@ void run_base_task() {
         return;
     }
 
-    run_group_a();
-    int macro_running = run_group_a_rest();
+    int macro_running = run_group_a();
     if (pass_count % pass_divisor == 0) run_group_b();
     if (pass_count % (5 * pass_divisor) == 0) run_group_c(macro_running);
 

@@ -1,6 +1,7 @@
 #include "core/services/data_folder_check.h"
 #include "data_folder_fixture.h"
 
+#include <QDateTime>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,12 @@ TEST_F(StartupCheck, PointerExeUpdatesTheWorkingFolder) {
     write_file(work + "/show/keep.shw", "mine");
     write_file(work + "/user/show/keep.shw", "shipped");
     write_file(work + "/user/show/added.shw", "added");
-    write_file(work + "/update/show/keep.shw", "update");   // newer than the operator's file
+    write_file(work + "/update/show/keep.shw", "update");
+    {
+        QFile mine(work + "/show/keep.shw");   // older than the update's copy
+        ASSERT_TRUE(mine.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(mine.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     ASSERT_TRUE(startup_data_folder_check());
     EXPECT_TRUE(data_dir_is_default());
     EXPECT_EQ(read_file(work + "/show/added.shw"), "added");
