@@ -1,18 +1,23 @@
-// corvane-console: until the main window exists, the program starts the built parts of the
-// console core, logs, and runs until it is stopped (SIGINT or SIGTERM).
-#include "core/files/file_access.h"
-#include "core/files/log_maintenance.h"
+// corvane-console: until the main window exists, the program settles its data folder, starts the
+// console core, drives the base task every 40 ms and stops through the core's own shut-down on
+// SIGINT or SIGTERM.
+#include "core/input/base_task.h"
 #include "core/input/console_log.h"
-#include "core/platform/clock.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/platform/thread_name.h"
+#include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
-#include <QStandardPaths>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -24,38 +29,66 @@ void on_signal(int) {
     (void)!write(signal_pipe[1], &c, 1);
 }
 
-void purge_old_logs(std::time_t now) {
-    delete_old_log_files(now);
-    delete_empty_backup_files();
+bool has_display() {
+    QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
 }
+
+void critical_box(const QString& title, const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    QMessageBox::critical(nullptr, title, text);
+}
+
+bool question_box(const QString& title, const QString& text) {
+    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void exit_event_loop(int code) { QCoreApplication::exit(code); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Without a display the console runs on Qt's offscreen platform.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
-
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Corvane";
-    QDir().mkpath(folder);
-    set_data_folder(folder);
-    if (!check_data_folder_tree()) {
-        std::fprintf(stderr, "Cannot write to the data folder %s\n", folder.toUtf8().constData());
-        return 1;
+    if (has_display()) {
+        DataFolderPrompts prompts;
+        prompts.critical = &critical_box;
+        prompts.ask_yes_no = &question_box;
+        set_data_folder_prompts(prompts);
     }
-    open_console_log(std::time_t(platform::wall_time_s()), &purge_old_logs);
-    log_printf_plain("Console started, data folder %s", folder.toUtf8().constData());
-    std::printf("corvane-console running, data folder %s, log %s\n", folder.toUtf8().constData(), log_file_name());
+
+    if (!startup_data_folder_check()) return data_folder_exit_code;
+    if (argc > 1 && is_change_data_dir_option(argv[1])) {
+        run_change_data_dir();
+        return data_folder_exit_code;
+    }
+
+    record_hook_calls(false);
+    install_command_line_message_hooks();
+    set_application_exit(&exit_event_loop);
+    set_start_flags_from_argument(argc > 1 ? argv[1] : nullptr);
+    start_console_core();
+    log_printf_plain("Console started, data folder %s", data_path_utf8(""));
+    std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
     std::fflush(stdout);
+
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
+    tick.start(40);
 
     if (pipe(signal_pipe) != 0) return 1;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     QSocketNotifier notifier(signal_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
-        log_printf_plain("Console stopped");
-        flush_console_log();
-        app.quit();
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        (void)!read(signal_pipe[0], &c, 1);
+        if (!shutdown_request) shutdown_console(1, 0);
     });
-    return app.exec();
+    int code = app.exec();
+    std::printf("corvane-console stopped, exit code %d\n", code);
+    return code;
 }

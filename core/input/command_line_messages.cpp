@@ -13,6 +13,12 @@ std::mutex message_lock;
 CommandLineMessage current;
 std::deque<CommandLineMessage> recent;
 std::atomic<CommandLineSink> sink{nullptr};
+std::atomic<void (*)()> clear_typed{nullptr};
+std::atomic<void (*)()> redraw_line{nullptr};
+
+void redraw() {
+    if (auto r = redraw_line.load()) r();
+}
 
 // Cuts to 199 bytes without splitting a UTF-8 character.
 std::string bounded(const char* text) {
@@ -33,7 +39,17 @@ void deliver(CommandLineMessage message) {
     if (CommandLineSink s = sink.load()) s(message);
 }
 
+// The sink hears of a cleared message only when no new one follows at once.
+void forget_current(bool tell_sink) {
+    {
+        std::lock_guard guard(message_lock);
+        current = CommandLineMessage{};
+    }
+    if (CommandLineSink s = sink.load(); s && tell_sink) s(CommandLineMessage{});
+}
+
 }  // namespace
+
 
 void set_command_line_sink(CommandLineSink s) { sink = s; }
 
@@ -45,7 +61,23 @@ void post_command_line_progress(const char* text, float fraction) {
     deliver(CommandLineMessage{bounded(text), false, true, fraction});
 }
 
-void show_message(const char* text, bool error) { post_command_line_message(text, error); }
+
+void show_message(const char* text, bool error) {
+    if (auto c = clear_typed.load()) c();
+    forget_current(text == nullptr);
+    redraw();
+    if (text) {
+        post_command_line_message(text, error);
+        redraw();
+    }
+}
+
+void clear_command_line_message() { forget_current(true); }
+
+void set_show_message_hooks(void (*on_clear)(), void (*redraw_hook)()) {
+    clear_typed = on_clear;
+    redraw_line = redraw_hook;
+}
 
 void clear_message() { show_message("", false); }
 

@@ -23,6 +23,13 @@ void post_command_line_progress(const char* text, float fraction);
 void show_message(const char* text, bool error);
 void clear_message();
 
+// Forgets the current message without posting another (the command line shows nothing).
+void clear_command_line_message();
+
+// The command line's own part of show_message: on_clear empties the typed text and its keypad
+// flags, redraw rebuilds the line. Installed by the status line; either may be null.
+void set_show_message_hooks(void (*on_clear)(), void (*redraw)());
+
 // The current message (text, error flag), as the command line will draw it.
 CommandLineMessage current_command_line_message();
 

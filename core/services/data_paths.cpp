@@ -1,10 +1,13 @@
 #include "core/services/data_paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <atomic>
 
 namespace {
 
@@ -48,6 +51,17 @@ const char* into_thread_buffer(char (&buffer)[1000], const QByteArray& text) {
     return buffer;
 }
 
+// Writes text into a 160-byte path buffer, cut at a whole UTF-8 character within 159 bytes.
+void into_path_buffer(char* path, const QByteArray& text) {
+    size_t n = std::min<size_t>(size_t(text.size()), 159);
+    while (n > 0 && n < size_t(text.size()) && (uint8_t(text[int(n)]) & 0xC0) == 0x80) --n;
+    std::memcpy(path, text.constData(), n);
+    path[n] = 0;
+}
+
+char own_show_path[160] = "";
+std::atomic<char*> show_path_buffer{own_show_path};
+
 }  // namespace
 
 QString data_path(const QString& rel) { return resolve(*snapshot(), rel); }
@@ -64,11 +78,26 @@ void make_data_path_in_place(char* path) {
     if (!s->relocated) return;
     QString text = QString::fromUtf8(path);
     if (text.startsWith(s->absolute)) return;
-    QByteArray out = resolve(*s, text).toUtf8();
-    size_t n = std::min<size_t>(size_t(out.size()), 159);
-    while (n > 0 && n < size_t(out.size()) && (uint8_t(out[int(n)]) & 0xC0) == 0x80) --n;
-    std::memcpy(path, out.constData(), n);
-    path[n] = 0;
+    into_path_buffer(path, resolve(*s, text).toUtf8());
+}
+
+QByteArray data_path_from_utf8(const QByteArray& rel) {
+    auto s = snapshot();
+    if (!s->relocated || rel.startsWith(':')) return rel;
+    int end = rel.indexOf('\0');
+    QString text = QString::fromUtf8(end < 0 ? rel : rel.left(end));
+    return resolve(*s, text).toUtf8();
+}
+
+void strip_data_path_in_place(char* path) {
+    if (!path) return;
+    auto s = snapshot();
+    if (!s->relocated) return;
+    QString text = QString::fromUtf8(path);
+    if (!text.startsWith(s->absolute)) return;
+    QString rest = text.mid(s->absolute.size());
+    if (rest.size() > 1 && (rest[0] == '/' || rest[0] == '\\')) rest.remove(0, 1);
+    into_path_buffer(path, rest.toUtf8());
 }
 
 QString strip_data_path(const QString& path) {
@@ -111,3 +140,36 @@ void set_show_folder_setting(const QString& folder) {
     next.show_setting = folder;
     replace_state(std::move(next));
 }
+
+QString documents_data_folder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Corvane/";
+}
+
+QString data_dir_pointer_file() {
+    QString app_data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir folder(app_data);
+    // Its parents may be missing on a fresh account, so the whole path is made.
+    if (!folder.exists()) QDir().mkpath(folder.absolutePath());
+    folder.cdUp();
+    if (folder.exists("Corvane")) folder.cd("Corvane");
+    return folder.absoluteFilePath("data_dir");
+}
+
+void choose_data_dir(const QString& folder) {
+    QFile pointer(data_dir_pointer_file());
+    if (!pointer.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    if (!folder.isEmpty() && folder != QDir::currentPath()) {
+        pointer.write(folder.toUtf8());
+        set_data_folder(folder);
+    } else {
+        pointer.write("EXE");
+        set_data_folder(QString());
+    }
+    pointer.close();
+    char* show_path = current_show_path_buffer();
+    QString rebased = data_path(strip_data_path(QString::fromUtf8(show_path)));
+    into_path_buffer(show_path, rebased.toUtf8());
+}
+
+void set_current_show_path_buffer(char* buffer) { show_path_buffer = buffer ? buffer : own_show_path; }
+char* current_show_path_buffer() { return show_path_buffer; }

@@ -1,6 +1,9 @@
 #include "core/services/data_paths.h"
 
 #include <QDir>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 class DataPaths : public ::testing::Test {
@@ -42,4 +45,32 @@ TEST_F(DataPaths, StripAndInPlace) {
     EXPECT_STREQ(path, "/tmp/cvdata/show/b.shw");
     make_data_path_in_place(path);   // already absolute under the folder
     EXPECT_STREQ(path, "/tmp/cvdata/show/b.shw");
+}
+
+TEST_F(DataPaths, Utf8BytesAndInPlaceStrip) {
+    set_data_folder("/tmp/cvdata");
+    EXPECT_EQ(data_path_from_utf8(QByteArray("log\0junk", 8)), "/tmp/cvdata/log");
+    EXPECT_EQ(data_path_from_utf8(":/res"), ":/res");
+    char path[160] = "/tmp/cvdata/show/a.shw";
+    strip_data_path_in_place(path);
+    EXPECT_STREQ(path, "show/a.shw");
+    char lone[160] = "/tmp/cvdata/";
+    strip_data_path_in_place(lone);   // a lone separator stays, unlike strip_data_path
+    EXPECT_STREQ(lone, "/");
+    char outside[160] = "/else/a";
+    strip_data_path_in_place(outside);
+    EXPECT_STREQ(outside, "/else/a");
+    set_data_folder(QString());
+    EXPECT_EQ(data_path_from_utf8("show/x"), "show/x");
+}
+
+TEST_F(DataPaths, InPlaceCutsAtWholeCharacterWithin159Bytes) {
+    set_data_folder("/tmp/cvdata");
+    char path[160];
+    std::string long_name(150, 'a');
+    long_name += "\xc3\xa9\xc3\xa9";   // two-byte characters across the cut
+    std::snprintf(path, sizeof path, "%s", long_name.c_str());
+    make_data_path_in_place(path);
+    EXPECT_LE(std::strlen(path), 159u);
+    EXPECT_EQ(QString::fromUtf8(path).toUtf8(), QByteArray(path));   // no split character
 }

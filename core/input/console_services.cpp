@@ -1,0 +1,256 @@
+#include "core/input/console_services.h"
+
+#include "core/files/file_access.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+UniverseAddressWords universe_address_words[address_universe_count];
+bool import_head_type_selection_on = false;
+std::vector<ImportHeadTypeEntry> import_head_type_selection;
+uint32_t wing_detected_state[8];
+uint32_t wing_setup_word[8];
+ShowBitmap* show_bitmaps[show_bitmap_slots];
+
+const char* console_model_name(int type) {
+    switch (type) {
+        case 0: return "Vantor";
+        case 1: return "Cv32";
+        case 2: return "Cv22";
+        case 3: return "Halm";
+        case 4: return "HalmTovar";
+        case 5: return "HalmDorne";
+        case 6: return "Cv29";
+        case 7: return "Cv33";
+        case 8: return "Cv39";
+        case 9: return "Halm-V";
+        case 10: return "Cv92";
+        case 12: return "Cv29N";
+        case 13: return "Ostrel";
+        case 14: return "Px57";
+        case 15: return "Px68";
+        case 16: return "Px79";
+        case 17: return "PxRack";
+        case 29: return "PC";
+        case 30: return "Quillon";
+        case 31: return "Stelmar";
+        default: return "Unknown";
+    }
+}
+
+void console_model_name_text(char* dst, size_t size, int type) {
+    if (size) std::snprintf(dst, size, "%s", console_model_name(type));
+}
+
+void set_universe_output_address(int universe, uint32_t address) {
+    if (universe < 0 || universe >= address_universe_count) return;
+    UniverseAddressWords& w = universe_address_words[universe];
+    w.flags = (w.flags & ~0xfu) | (address & 0xf);
+    w.second = (w.second & ~0x0f000000u) | (((address >> 4) & 0xf) << 24);
+    w.zone = (w.zone & ~0xff00u) | (((address >> 8) & 0xff) << 8);
+}
+
+void set_universe_input_address(int universe, uint32_t address) {
+    if (universe < 0 || universe >= address_universe_count) return;
+    UniverseAddressWords& w = universe_address_words[universe];
+    w.flags = (w.flags & ~0xf0u) | ((address & 0xf) << 4);
+    w.second = (w.second & ~0xf0000000u) | (((address >> 4) & 0xf) << 28);
+    w.zone = (w.zone & ~0xff0000u) | (((address >> 8) & 0xff) << 16);
+}
+
+uint32_t universe_output_address(int universe) {
+    if (universe < 0 || universe >= address_universe_count) return 0;
+    const UniverseAddressWords& w = universe_address_words[universe];
+    return (((w.zone >> 8) & 0x7f) << 8) | (((w.second >> 24) & 0xf) << 4) | (w.flags & 0xf);
+}
+
+uint32_t universe_input_address(int universe) {
+    if (universe < 0 || universe >= address_universe_count) return 0;
+    const UniverseAddressWords& w = universe_address_words[universe];
+    return (((w.zone >> 16) & 0x7f) << 8) | (((w.second >> 28) & 0xf) << 4) | ((w.flags >> 4) & 0xf);
+}
+
+int parse_dmx_address(const char* text) {
+    if (!text) return -1;
+    unsigned short net, sub, uni;
+    if (std::sscanf(text, "%hu-%hu-%hu", &net, &sub, &uni) == 3)
+        return (net < 128 && sub <= 15 && uni <= 15) ? (net << 8) | (sub << 4) | uni : -1;
+    if (std::sscanf(text, "%hu-%hu", &sub, &uni) == 2) return (sub <= 15 && uni <= 15) ? (sub << 4) | uni : -1;
+    // A plain number must fit: read it wide, so 70000 does not wrap into range.
+    unsigned long number;
+    char rest;
+    if (std::sscanf(text, "%lu%c", &number, &rest) >= 1 && text[0] >= '0' && text[0] <= '9')
+        return number < 32768 ? int(number) : -1;
+    return -1;
+}
+
+void format_dmx_address(uint32_t address, char* dst) {
+    unsigned short a = (unsigned short)address;
+    if (address < 16)
+        std::snprintf(dst, 24, "%hu", a);
+    else if (address < 256)
+        std::snprintf(dst, 24, "%hu (%d-%d)", a, int((address >> 4) & 0xf), int(address & 0xf));
+    else
+        std::snprintf(dst, 24, "%hu (%d-%d-%d)", a, int((address >> 8) & 0x7f), int((address >> 4) & 0xf),
+                      int(address & 0xf));
+}
+
+void format_ipv4(char* dst, int a, int b, int c, int d) { std::snprintf(dst, 16, "%i.%i.%i.%i", a, b, c, d); }
+
+int run_process(const std::string& program, const std::vector<std::string>& arguments) {
+    QStringList args;
+    for (const std::string& a : arguments) args << QString::fromStdString(a);
+    QProcess process;
+    process.start(QString::fromStdString(program), args);
+    if (!process.waitForStarted(-1)) return -1;
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit) return -2;
+    return process.exitCode();
+}
+
+char* read_file_line(char* buffer, int size, FILE* file) { return std::fgets(buffer, size, file); }
+
+size_t read_file_block(void* buffer, size_t size, size_t count, FILE* file) {
+    return std::fread(buffer, size, count, file);
+}
+
+int import_head_type_selected(const char* file, const char* name, const char* mode) {
+    if (!import_head_type_selection_on) return 1;
+    for (const ImportHeadTypeEntry& e : import_head_type_selection)
+        if (strcasecmp(e.file.c_str(), file ? file : "") == 0 && strcasecmp(e.name.c_str(), name ? name : "") == 0 &&
+            strcasecmp(e.mode.c_str(), mode ? mode : "") == 0)
+            return e.selected ? 1 : 0;
+    return 0;
+}
+
+int compare_language_keys(const void* a, const void* b) {
+    return strcasecmp(static_cast<const LanguageEntry*>(a)->key, static_cast<const LanguageEntry*>(b)->key);
+}
+
+void update_wing_fitted_flags() {
+    for (int i = 0; i < 8; ++i) {
+        uint32_t& s = wing_setup_word[i];
+        uint32_t c = wing_detected_state[i];
+        s = (s & ~0x2u) | ((c & 0x1) ? 0x2 : 0);
+        s = (s & ~0x20u) | ((c & 0x4) ? 0x20 : 0);
+        s = (s & ~0x400u) | ((c & 0x20) ? 0x400 : 0);
+        if (i == 0) continue;
+        uint32_t previous = wing_setup_word[i - 1];
+        // A top section is fitted when the wing below it is.
+        if (((s & 0x80) && (previous & 0x40)) || ((s & 0x1000) && (previous & 0x800)))
+            s = (s & ~0x2u) | ((wing_detected_state[i - 1] & 0x1) ? 0x2 : 0);
+    }
+    call_hook(SubsystemHook::mark_window_dirty, 4);
+}
+
+namespace {
+
+constexpr long movie_header_size = 54;
+
+uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+struct MovieHeader {
+    uint32_t width = 0, height = 0, frames = 0;
+};
+
+bool read_movie_header(FILE* f, MovieHeader& h) {
+    unsigned char header[movie_header_size];
+    if (std::fread(header, 1, sizeof header, f) != sizeof header) return false;
+    h.width = le32(header + 18);
+    h.height = le32(header + 22);
+    h.frames = le32(header + 38);
+    return true;
+}
+
+uint32_t frames_to_buffer(const MovieHeader& h) {
+    uint32_t setting = setup_value(opt_movie_buffer_frames);
+    uint64_t frame_bytes = uint64_t(h.width) * h.height * 4;
+    uint32_t frames = setting == 0 ? 128 : setting;
+    if (setting >= 128 && frame_bytes * setting > 10000000) frames = uint32_t(10000000 / frame_bytes);
+    return std::min(std::max(frames, 1u), h.frames);
+}
+
+size_t read_frames(FILE* f, ShowBitmap& b, size_t first_pixel, uint32_t frames) {
+    size_t per_frame = size_t(b.width) * b.height;
+    size_t room = b.pixels.size() - std::min(first_pixel, b.pixels.size());
+    size_t count = std::min(per_frame * frames, room);
+    return std::fread(b.pixels.data() + first_pixel, 4, count, f);
+}
+
+}  // namespace
+
+ShowBitmap* load_bitmap_movie(const char* path, int slot) {
+    if (slot < 0 || slot >= show_bitmap_slots || !path) return nullptr;
+    FILE* f = fopen_utf8(path, "rb");
+    if (!f) return nullptr;
+    MovieHeader h;
+    if (!read_movie_header(f, h) || h.width < 1 || h.width > 2047 || h.height < 1 || h.height > 2047 || h.frames == 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    uint32_t buffered = frames_to_buffer(h);
+    ShowBitmap* b = show_bitmaps[slot];
+    if (!b || b->width != h.width || b->height != h.height || b->buffered_frames != buffered) {
+        ShowBitmap* fresh = new (std::nothrow) ShowBitmap;
+        if (!fresh) {
+            std::fclose(f);
+            return nullptr;
+        }
+        try {
+            fresh->pixels.assign(size_t(buffered) * h.width * h.height, 0);
+        } catch (const std::bad_alloc&) {
+            delete fresh;
+            std::fclose(f);
+            return nullptr;
+        }
+        delete show_bitmaps[slot];
+        show_bitmaps[slot] = b = fresh;
+        b->width = uint16_t(h.width);
+        b->height = uint16_t(h.height);
+        b->buffered_frames = buffered;
+    }
+    b->frame_count = h.frames;
+    b->first_half_frame = 0;
+    b->second_half_frame = buffered / 2;
+    std::snprintf(b->file_name, sizeof b->file_name, "%s", path);
+    read_frames(f, *b, 0, buffered);
+    std::fclose(f);
+    return b;
+}
+
+int load_bitmap_movie_frames(const char* path, int slot, uint32_t frame, bool second_half) {
+    if (slot < 0 || slot >= show_bitmap_slots || !path) return 0;
+    ShowBitmap* b = show_bitmaps[slot];
+    if (!b || frame >= b->frame_count) return 0;
+    FILE* f = fopen_utf8(path, "rb");
+    if (!f) return 0;
+    MovieHeader h;
+    if (!read_movie_header(f, h)) {
+        std::fclose(f);
+        return 0;
+    }
+    size_t per_frame = size_t(b->width) * b->height;
+    std::fseek(f, long(movie_header_size + long(frame) * long(per_frame) * 4), SEEK_SET);
+    uint32_t half = b->buffered_frames / 2;
+    if (!second_half) {
+        read_frames(f, *b, 0, half);
+        b->first_half_frame = frame;
+    } else {
+        read_frames(f, *b, per_frame * half, b->buffered_frames - half);
+        b->second_half_frame = frame;
+    }
+    std::fclose(f);
+    return 1;
+}
+
+void free_show_bitmaps() {
+    for (ShowBitmap*& b : show_bitmaps) {
+        delete b;
+        b = nullptr;
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Small services of the console core: model names, DMX address fields of the universes and their
+// text form, external processes, thin file reads, the import head-type selection, language-key
+// order, the wings' fitted flags and bitmap movies for the pixel mapper.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+const char* console_model_name(int type);
+void console_model_name_text(char* dst, size_t size, int type);
+constexpr int default_external_screen_width() { return 800; }
+constexpr int default_external_screen_height() { return 600; }
+
+// The three address words of each universe (zone word, second word, flag word). The output layer
+// owns the universe table; until it lands, this stands in for its address fields.
+struct UniverseAddressWords {
+    uint32_t zone = 0, second = 0, flags = 0;
+};
+constexpr int address_universe_count = 200;
+extern UniverseAddressWords universe_address_words[address_universe_count];
+
+void set_universe_output_address(int universe, uint32_t address);
+void set_universe_input_address(int universe, uint32_t address);
+uint32_t universe_output_address(int universe);
+uint32_t universe_input_address(int universe);
+// "net-sub-uni", "sub-uni" or a plain number below 32768; -1 for anything else.
+int parse_dmx_address(const char* text);
+// dst at least 24 bytes.
+void format_dmx_address(uint32_t address, char* dst);
+void format_ipv4(char* dst, int a, int b, int c, int d);
+
+// Runs program with its arguments (no shell), waits and returns its exit code; negative when it
+// did not start.
+int run_process(const std::string& program, const std::vector<std::string>& arguments);
+char* read_file_line(char* buffer, int size, FILE* file);
+size_t read_file_block(void* buffer, size_t size, size_t count, FILE* file);
+
+// The head types of a show being imported, as the import dialog lists them.
+struct ImportHeadTypeEntry {
+    std::string file, name, mode;
+    bool selected = false;
+};
+extern bool import_head_type_selection_on;
+extern std::vector<ImportHeadTypeEntry> import_head_type_selection;
+int import_head_type_selected(const char* file, const char* name, const char* mode);
+
+// An entry of the translation table: its key text.
+struct LanguageEntry {
+    char key[100];
+    char text[200];
+};
+int compare_language_keys(const void* a, const void* b);
+
+// The 8 wings: detected-state words (from the panel code) and setup words (kept by setup).
+extern uint32_t wing_detected_state[8];
+extern uint32_t wing_setup_word[8];
+void update_wing_fitted_flags();
+
+struct ShowBitmap {
+    uint16_t height = 0, width = 0;
+    uint32_t frame_count = 0;
+    uint32_t buffered_frames = 0;
+    uint32_t first_half_frame = 0;
+    uint32_t second_half_frame = 0;
+    std::vector<uint32_t> pixels;   // buffered frames x width x height
+    char file_name[160] = "";
+};
+constexpr int show_bitmap_slots = 100;
+// The show's bitmap table (slot 0 to 99); the show model frees them on show load.
+extern ShowBitmap* show_bitmaps[show_bitmap_slots];
+ShowBitmap* load_bitmap_movie(const char* path, int slot);
+int load_bitmap_movie_frames(const char* path, int slot, uint32_t first_frame, bool second_half);
+void free_show_bitmaps();

@@ -1,0 +1,412 @@
+#include "core/input/core_startup.h"
+
+#include "core/files/file_access.h"
+#include "core/files/log_maintenance.h"
+#include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/console_services.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/platform/clock.h"
+#include "core/services/data_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+using H = SubsystemHook;
+
+StartFlags start_flags;
+uint16_t console_role = 0;
+uint32_t last_show_loaded = 0;
+char current_show_name[160] = "";
+bool shutdown_reset = false;
+uint32_t shutdown_step = 0;
+std::time_t start_time = 0;
+char start_time_text[25] = "";
+char code_name_text[160] = "";
+uint32_t channel_count = 0;
+
+namespace {
+
+void (*exit_hook)(int) = nullptr;
+void (*restart_hook)() = nullptr;
+int last_exit_code = -1;
+char last_saved_text[40] = "", last_backup_text[40] = "", last_archived_text[40] = "";
+uint32_t backup_check_tick = 0;
+
+bool working_file_exists(const char* name) { return QFile::exists(QDir::current().absoluteFilePath(name)); }
+
+void make_folder(const char* rel) { mkdir(data_path_utf8(rel), 0777); }
+
+void purge_old_logs(std::time_t now) {
+    set_activity_holdoff(300);
+    delete_old_log_files(now);
+    delete_empty_backup_files();
+    set_activity_holdoff(0);
+}
+
+void restart_program_detached() {
+    // The program path is handed over as the program itself, never as a command text, so a path
+    // with blanks needs no quoting.
+    QString program = QCoreApplication::applicationFilePath();
+    if (!program.isEmpty()) QProcess::startDetached(program, {});
+}
+
+void say(const char* text) { post_command_line_message(text, false); }
+
+bool same_name(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+}  // namespace
+
+void set_start_flags_from_argument(const char* argument) {
+    start_flags = StartFlags{};
+    if (!argument) return;
+    if (same_name(argument, "wand")) start_flags.remote = start_flags.wand = 1;
+    if (same_name(argument, "remote")) start_flags.remote = 1;
+    if (same_name(argument, "multiwin")) start_flags.remote = start_flags.multi_window = 1;
+    if (same_name(argument, "playback")) start_flags.playback_only = 1;
+}
+
+int start_console_core() {
+    if (start_flags.multi_window)
+        console_role = 3;
+    else if (start_flags.remote)
+        console_role = 1;
+    call_hook(H::init_console_windows);
+    call_hook(H::read_console_status);
+    channel_count = universe_count * 512;
+    call_hook(H::post_universe_count, int(universe_count));
+    set_setup_value(opt_colour_scheme, 5);
+    call_hook(H::set_colour_scheme, 5);
+    call_hook(H::start_engine_thread);
+    call_hook(H::reset_main_window_layout);
+    call_hook(H::build_console_windows);
+    open_log_and_folders();
+    call_hook(H::update_window_title, 1);
+    call_hook(H::init_window_records);
+    post_command_line_message("Initialisation in progress", false);
+    call_hook(H::update_layout_buttons);
+    update_panel_lamps();
+    call_hook(H::reset_console_link_state);
+    base_task_enabled = true;
+    return 1;
+}
+
+void open_log_and_folders() {
+    call_hook(H::clear_engine_event_log);
+    call_hook(H::reset_engine_queues);
+
+    start_time = std::time_t(platform::wall_time_s());
+    std::snprintf(start_time_text, sizeof start_time_text, "%.24s", calendar_text(start_time).c_str());
+    last_saved_text[0] = last_backup_text[0] = last_archived_text[0] = 0;
+
+    // The log resets the tick, so every tick in the file counts from this run's start.
+    reset_engine_tick();
+    set_log_tick_source(&current_engine_tick);
+    open_console_log(start_time, &purge_old_logs);
+    set_setup_text_value(opt_show_file_path, "show");
+
+    call_hook(H::open_emergency_file);
+    make_folder("backuparchive");
+    make_folder("thumbs");
+    make_folder("web");
+    QDir().mkpath(QString::fromUtf8(show_dir_path()) + "/audio");
+    call_hook(H::allocate_programmer);
+    if (working_file_exists("ostrelisv1")) ostrel_v1_marker = true;
+
+    delayed_shutdown_tick = 0;
+    set_setup_value(opt_reduced_rate_output, 0);
+    engine_holdoff_deadline = 166;
+    std::snprintf(code_name_text, sizeof code_name_text, "vosk");
+    backup_check_tick = current_engine_tick() + 5;
+
+    call_hook(H::alloc_comms_buffers);
+    call_hook(H::reset_input_state);
+    call_hook(H::init_panel_hardware);
+    call_hook(H::load_language_file);
+    copy_demo_movies();
+    call_hook(H::reset_programmer_masters);
+    reset_status_texts();
+    call_hook(H::clear_icon_cache);
+    call_hook(H::reset_control_surface);
+    call_hook(H::reset_all_faders);
+    call_hook(H::reset_options_to_defaults);
+    call_hook(H::start_media_thread);
+
+    if (!working_file_exists("selectprofile.txt")) {
+        char name[160] = "";
+        HookArgs load;
+        load.out = name;
+        load.out_size = sizeof name;
+        call_hook(H::load_status_file, load);
+        apply_setup_side_effects();   // the loaded logging options reach the writers
+        if (!start_flags.multi_window && !start_flags.remote) {
+            uint32_t mode = setup_value(opt_start_mode);
+            if (mode == 3) console_role = 1;
+            if (mode == 8) console_role = 2;
+            if (mode == 16) console_role = 3;
+        }
+        if (console_role == 0) {
+            if (call_hook_text(H::show_file_is_valid, name)) {
+                last_show_loaded = uint32_t(call_hook_text(H::load_show_file, name, 0));
+                if (last_show_loaded) {
+                    std::snprintf(current_show_name, sizeof current_show_name, "%s", name);
+                    if (same_name(name, "show\\lastshow.shw") || same_name(name, "show\\lastshow.sbk") ||
+                        same_name(name, "show/lastshow.shw") || same_name(name, "show/lastshow.sbk"))
+                        call_hook(H::make_backup_file_name);
+                }
+                for (const char* last : {"show/lastshow.shw", "show/lastshow.sbk"})
+                    if (QFile::exists(QString::fromUtf8(data_path_utf8(last)))) remove_utf8(data_path_utf8(last));
+            } else if (name[0]) {
+                last_show_loaded = uint32_t(call_hook_text(H::load_show_file, "show/lastshow.shw", 0));
+                if (last_show_loaded) call_hook(H::make_backup_file_name);
+            }
+        }
+    }
+
+    call_hook(H::open_serial_port, int(setup_value(opt_serial_com_port)), 0);
+    call_hook(H::open_remote_udp_port);
+    call_hook(H::open_keldnet_socket);
+    call_hook(H::update_screen_geometry, 0);
+    call_hook(H::platform_display_hook);
+    reinit_after_show_load(true);
+    flash_phase = false;
+    begin_base_task("");
+    end_base_task();
+}
+
+void apply_start_mode() {
+    bool select_profile = working_file_exists("selectprofile.txt");
+    call_hook(H::close_all_windows);
+    if (console_role != 0) return;
+    if (working_file_exists("stdostrel.txt")) call_hook(H::set_panel_ostrel_panel);
+    uint32_t mode = setup_value(opt_start_mode);
+    bool in_execute = setup_value(opt_run_in_execute) != 0;
+    if (mode == 2 && !in_execute && !start_flags.playback_only) {
+        log_printf("Entering demo mode");
+        call_hook(H::open_show_type_chooser);
+    } else if ((mode == 0 || mode == 4) && !start_flags.playback_only) {
+        call_hook(H::post_window_message, 19, 273, 302);
+    }
+    if (select_profile) {
+        call_hook_text(H::prompt_select_profile, "Select new profile?");
+        return;
+    }
+    if (in_execute) call_hook(H::set_exec_window_grid_size_mode, 1);
+}
+
+void show_startup_messages() {
+    char user[64] = "";
+    HookArgs args;
+    args.out = user;
+    args.out_size = sizeof user;
+    call_hook(H::current_user_name, args);
+    if (user[0]) {
+        char text[80];
+        std::snprintf(text, sizeof text, "User %s", user);
+        show_message(text, false);
+    } else {
+        show_message("Initialisation complete", false);
+    }
+    if (last_show_loaded == 0) show_message("Could not load last show file", true);
+    if (platform::wall_time_s() <= 1292975999) show_message("Clock date and time is incorrect", true);
+}
+
+void run_startup_action() {
+    call_hook(H::run_automation_events, 8, 0);
+    switch (setup_value(opt_activate_playbacks)) {
+        case 1:
+            if (!call_hook(H::playback_is_active, 0) && call_hook(H::page_assigns_stack, 1, 0)) {
+                call_hook(H::unload_playback_stack, 0);
+                call_hook(H::load_page_stack_into_playback, 0, 1);
+                call_hook(H::handle_playback_button, 0, 8, 1);
+                call_hook(H::handle_playback_button, 0, 8, 0);
+            }
+            break;
+        case 2: call_hook(H::restore_playback_status, int(platform::wall_time_s() - 3600), 0, 0); break;
+        case 3:
+            if (!call_hook(H::playback_is_active, 10) && call_hook(H::playback_has_stack, 10)) {
+                call_hook(H::set_playback_test_level, 10, 256);
+                call_hook(H::activate_playback, 10, 0, 0);
+            }
+            break;
+        case 4:
+            if (call_hook(H::cue_stack_exists, 1)) call_hook(H::test_cue_stack, 1, 255, 0);
+            break;
+        case 5:
+            if (call_hook(H::key_macro_exists, 1)) call_hook(H::trigger_key_macro, 1, 0, 65535);
+            break;
+        case 6: call_hook(H::lamp_on_off, 1); break;
+        default: break;
+    }
+    auto_playback_tick = 0;
+}
+
+void reinit_after_show_load(bool full) {
+    call_hook(H::engine_post_settings);
+    reset_status_texts();
+    call_hook(H::reset_command_line_state);
+    call_hook(H::clear_icon_cache);
+    if (setup_value(opt_icon_size) != 0) {
+        char icons[200];
+        std::snprintf(icons, sizeof icons, "%s/icons", show_dir_path());
+        call_hook_text(H::scan_icon_files, icons);
+    }
+    call_hook(H::rebuild_icon_usage);
+    call_hook(H::todays_sunrise_sunset);
+    if (full) call_hook(H::reload_all_playback_pages);
+    call_hook(H::mark_playbacks_dirty);
+    call_hook(H::mark_all_windows_dirty);
+    call_hook(H::reset_playback_runtime);
+    call_hook(H::sync_all_faders);
+    call_hook(H::copy_default_times_to_programmer);
+    call_hook(H::set_programmer_overrides_fx, int(setup_value(opt_programmer_overrides_fx) & 1));
+    backup_check_tick = current_engine_tick() + 5;
+    call_hook(H::update_layout_buttons);
+    update_panel_lamps();
+    if (call_hook(H::automation_has_events, 8))
+        auto_playback_tick = 166;
+    else if (setup_value(opt_activate_playbacks) != 0 && full)
+        auto_playback_tick = 33;
+    call_hook(H::send_parked_channels_to_engine);
+    call_hook(H::send_parked_intensities_to_engine);
+    call_hook(H::request_programmer_update, 0);
+    call_hook(H::vis_reset_settings);
+    call_hook(H::reset_media_players);
+    call_hook(H::update_player_server_id);
+}
+
+int copy_demo_movies() {
+    set_activity_holdoff(300);
+    QString show = QString::fromUtf8(show_dir_path());
+    QDir demos(show + "/movies/vzfdemo");
+    for (const QString& name : demos.entryList(QDir::Files)) {
+        QString target = show + "/movies/" + name;
+        if (!QFile::exists(target)) QFile::copy(demos.absoluteFilePath(name), target);
+    }
+    set_activity_holdoff(0);
+    return 1;
+}
+
+void shutdown_console(uint32_t reason, uint32_t detail) {
+    std::time_t began = std::time_t(platform::wall_time_s());
+    say("Waiting for heads to finish unpacking...");
+    call_hook(H::heads_library_lock_wait, 5000);
+    call_hook(H::run_automation_events, 9, 0);
+    if ((call_hook(H::recording_allowed) || setup_value(opt_auto_backup) != 0) && !start_flags.playback_only) {
+        say("Autosaving to .sbk");
+        char path[160];
+        std::snprintf(path, sizeof path, "%s", current_show_name);
+        if (set_file_extension_if_named(path, "sbk", true) > 0) call_hook_text(H::save_show_file, path, 1);
+        if (setup_value(opt_activate_playbacks) == 2)
+            call_hook_text(H::write_playback_status, "show/playbackstatus.dat");
+        else if (QFile::exists(QString::fromUtf8(data_path_utf8("show/playbackstatus.dat"))))
+            remove_utf8(data_path_utf8("show/playbackstatus.dat"));
+    }
+    call_hook(H::close_keyboard_dialog);
+    call_hook(H::close_select_dialog);
+    call_hook(H::close_message_dialog);
+    call_hook(H::close_polvane_interface);
+    say("Close comms");
+    call_hook(H::send_link_closing, shutdown_reset ? 0 : 1);
+    call_hook(H::close_comms_links);
+    say("Shutdown wings");
+    call_hook(H::set_panel_display_level, 0, 0);
+    call_hook(H::set_panel_display_level, 1, 0);
+    call_hook(H::send_panel_reset);
+    for (int module = 0; module < 8; ++module) {
+        int state = call_hook(H::module_state_word, module);
+        if (!(state & 2) || (state & 4)) continue;
+        call_hook(H::send_wing_clear, module);
+        call_hook(H::send_wing_init, module);
+        for (int ch : {0, 1, 3, 2}) call_hook(H::set_wing_display_level, module, ch, 0);
+    }
+    say(shutdown_reset ? "Resetting...please wait" : "Shutting down system...please wait");
+    call_hook(H::close_emergency_file);
+    if (standard_logging_on())
+        write_trace_line(13, ((detail & 0xff) << 8) | (shutdown_reset ? 1u : 0u), uint32_t(began), software_version_word);
+    flush_console_log();
+    shutdown_request = reason;
+}
+
+void run_shutdown_step() {
+    switch (shutdown_step) {
+        case 1: call_hook(H::stop_panel_thread); break;
+        case 3:
+            call_hook(H::stop_kftp_thread);
+            call_hook(H::stop_web_thread);
+            break;
+        case 5:
+            say("Shutting down engine");
+            call_hook(H::stop_engine_thread);
+            break;
+        case 6:
+            say("Shutting down media");
+            call_hook(H::media_thread_stop);
+            break;
+        case 10:
+            call_hook(H::close_emergency_file);
+            if (shutdown_reset) {
+                say("Resetting");
+                (restart_hook ? restart_hook : &restart_program_detached)();
+                exit_application(12);
+            } else {
+                say("Shutting down");
+                if (shutdown_request == 2) shutdown_computer();
+                if (shutdown_request == 3) restart_computer();
+                exit_application(0);
+            }
+            break;
+        default: break;
+    }
+    ++shutdown_step;
+}
+
+void exit_application(int code) {
+    flush_console_log();
+    last_exit_code = code;
+    if (exit_hook) exit_hook(code);
+}
+
+void set_application_exit(void (*exit_with)(int)) { exit_hook = exit_with; }
+int requested_exit_code() { return last_exit_code; }
+void set_program_restarter(void (*restart)()) { restart_hook = restart; }
+
+void shutdown_computer() {
+    if (!call_hook(H::console_hardware_present)) {
+        log_printf_plain("Shutdown of the computer requested; not run on a PC");
+        return;
+    }
+    run_process("/sbin/shutdown", {"-h", "now"});
+}
+
+void restart_computer() {
+    if (!call_hook(H::console_hardware_present)) {
+        log_printf_plain("Restart of the computer requested; not run on a PC");
+        return;
+    }
+    run_process("/sbin/shutdown", {"-r", "now"});
+}
+
+void reset_core_startup_state() {
+    start_flags = StartFlags{};
+    console_role = 0;
+    last_show_loaded = 0;
+    current_show_name[0] = 0;
+    shutdown_reset = false;
+    shutdown_step = 0;
+    start_time = 0;
+    start_time_text[0] = 0;
+    code_name_text[0] = 0;
+    channel_count = 0;
+    last_exit_code = -1;
+}

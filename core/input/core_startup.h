@@ -1,0 +1,57 @@
+#pragma once
+// Bringing the console core up (from the main window, finished over the first base-task passes)
+// and taking it down again step by step: autosave, links and panels closed, threads stopped, then
+// exit, restart or shut the computer down.
+#include <cstdint>
+#include <ctime>
+
+struct StartFlags {
+    uint16_t remote = 0;         // "wand", "remote" and "multiwin"
+    uint16_t wand = 0;
+    uint16_t multi_window = 0;
+    uint16_t playback_only = 0;  // "playback"
+};
+extern StartFlags start_flags;
+// 0 console, 1 remote control of another console, 2 network wing, 3 multi-window client.
+extern uint16_t console_role;
+extern uint32_t last_show_loaded;
+extern char current_show_name[160];
+extern bool shutdown_reset;
+extern uint32_t shutdown_step;
+extern std::time_t start_time;
+extern char start_time_text[25];
+extern char code_name_text[160];
+extern uint32_t channel_count;
+constexpr uint32_t universe_count = 200;
+
+// Reads the start mode from the program's first argument (any case).
+void set_start_flags_from_argument(const char* argument);
+
+int start_console_core();
+void open_log_and_folders();
+void apply_start_mode();
+void show_startup_messages();
+void run_startup_action();
+void reinit_after_show_load(bool full);
+int copy_demo_movies();
+// reason: 1 quit, 2 quit and shut the computer down, 3 quit and restart the computer. detail: a
+// byte for the log (2 delayed shut-down, 7 core-dump word, 8 installer).
+void shutdown_console(uint32_t reason, uint32_t detail);
+void run_shutdown_step();
+// Flushes the log and asks the application's event loop to end with code.
+void exit_application(int code);
+
+// What exit_application does with the code; the program installs its event loop's exit.
+void set_application_exit(void (*exit_with)(int code));
+// The last exit code asked for, -1 before any.
+int requested_exit_code();
+// How a restart starts the program again (the program's own path, no arguments).
+void set_program_restarter(void (*restart)());
+
+// Shutting the machine down or restarting it is for the console hardware only; on a PC the
+// request is logged and nothing runs.
+void shutdown_computer();
+void restart_computer();
+
+// Back to the state before start-up (tests).
+void reset_core_startup_state();

@@ -1,0 +1,488 @@
+#include "core/input/setup_options.h"
+
+#include "core/input/status_line.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Choice lists. Lists the setup window owns in full are filled with No/Yes until it lands.
+const SetupChoice no_yes[] = {{0, "No"}, {1, "Yes"}};
+const SetupChoice yes_no[] = {{0, "Yes"}, {1, "No"}};
+const SetupChoice enabled_disabled[] = {{0, "Enabled"}, {1, "Disabled"}};
+const SetupChoice auto_backup[] = {{0, "No"}, {1, "On changes"}, {2, "Always"}};
+const SetupChoice start_mode[] = {{0, "Splash screen"}, {1, "None"},           {2, "Choose demo show"},
+                                  {4, "Visualiser"},    {3, "Remote control"}, {8, "Net Wing"},
+                                  {16, "Multi Windows client"}};
+const SetupChoice crossfade_master[] = {
+    {0, "Manual Cross-fade Master"}, {1, "Rate Master"},          {2, "Global Rate Master"},
+    {3, "Busking Rate Master"},      {4, "Cue Stack Rate Master"}, {5, "Cue Stack Global Rate Master"},
+    {6, "Club Master"},              {7, "Test Cue Stacks Rate Master"}, {8, "Sub Master"},
+    {9, "Cue Stack CS3"}};
+const SetupChoice activate_playbacks[] = {{0, "None"},        {1, "PB1"},     {2, "Last active"}, {3, "Wing 1 PB1"},
+                                          {4, "Cue Stack 1"}, {5, "Macro 1"}, {6, "Lamp on all"}};
+const SetupChoice hot_takeover[] = {{0, "Split unis"}, {1, "Equal"},      {5, "Manual"},
+                                    {2, "Pref Master"}, {3, "Pref Slave"}, {4, "Inhibit Outputs"}};
+const SetupChoice show_sync[] = {{0, "None"},           {4, "Master Prog"},   {3, "Slave Prog"}, {7, "Equal Prog"},
+                                 {6, "Master Control"}, {5, "Slave Control"}, {1, "Archiver"},   {2, "Grabber"}};
+const SetupChoice colour_scheme[] = {{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}};
+const SetupChoice visualiser[] = {{0, "No"}, {1, "Yes"}, {5, "5"}, {9, "9"}};
+
+struct ListRef {
+    const SetupChoice* choices;
+    uint16_t count;
+};
+template <size_t N>
+constexpr ListRef list(const SetupChoice (&c)[N]) { return {c, uint16_t(N)}; }
+constexpr ListRef none{nullptr, 0};
+
+struct Row {
+    uint32_t id;
+    uint16_t type;
+    const char* name;
+    ListRef choices;
+};
+
+constexpr uint16_t title = 0xffff;   // marks a section title row
+Row section(const char* name) { return {0, title, name, none}; }
+Row yes_no_row(uint32_t id, const char* name) { return {id, setup_choice16, name, list(no_yes)}; }
+Row typed(uint32_t id, uint16_t type, const char* name) {
+    bool is_list = (type & 0xf) == 0;
+    return {id, type, name, is_list ? list(no_yes) : none};
+}
+
+// The table in display order; a blank line follows every section.
+const Row rows[] = {
+    section("Mode settings"),
+    yes_no_row(1, "Country"), typed(2, setup_float, "Time Zone"), typed(3, setup_float, "Latitude"),
+    typed(4, setup_float, "Longitude"), typed(156, setup_choice32, "Console mode (advanced settings)"),
+    yes_no_row(5, "Programming"), yes_no_row(6, "Modifications"), yes_no_row(7, "Test mode"),
+    {8, setup_choice16, "Macros", list(enabled_disabled)}, {9, setup_choice32, "Visualiser", list(visualiser)},
+    {10, setup_choice16, "Auto backup", list(auto_backup)}, yes_no_row(11, "Keep a backup archive"),
+    typed(12, setup_text, "Show file path"), yes_no_row(13, "Show file format"),
+    section("Programming settings"),
+    yes_no_row(14, "Activate chans/head"), yes_no_row(15, "Programmer tracking"),
+    yes_no_row(16, "Unused chans return to defaults"), yes_no_row(17, "Programmer overrides HTP"),
+    yes_no_row(18, "Programmer overrides FX"), yes_no_row(19, "Highlight mode"), yes_no_row(20, "Fan mode"),
+    yes_no_row(21, "Select multiple groups"), yes_no_row(22, "Recording to Palettes"),
+    yes_no_row(23, "Record merge overrides times"), yes_no_row(24, "Update clears programmer"),
+    section("Keypad + Encoders settings"),
+    yes_no_row(25, "Auto enter on keypad intensity set"), yes_no_row(26, "Select heads on keypad intensity set"),
+    yes_no_row(27, "Select heads and palettes from keypad"), yes_no_row(28, "Select heads on Include"),
+    yes_no_row(29, "Keypad always selects heads"), yes_no_row(30, "Keypad syntax - Theatre Patch"),
+    yes_no_row(31, "Encoder mode"), yes_no_row(32, "Swap pan and tilt encoders"),
+    yes_no_row(33, "Swap encoder direction"), yes_no_row(34, "Swap Palette and Cursor Page buttons"),
+    yes_no_row(35, "Corvane keyboard mode"), typed(36, setup_text, "Map keys to THRU, @, FULL"),
+    yes_no_row(37, "Enable mouse to control pan/tilt"), yes_no_row(167, "Intensity wheel"),
+    section("Windows settings"),
+    {38, setup_choice16, "Colour scheme", list(colour_scheme)}, yes_no_row(39, "Big text mode"),
+    yes_no_row(40, "Icon size"), yes_no_row(158, "Col tags"), yes_no_row(172, "Playback col tags"),
+    yes_no_row(41, "Speed display"), yes_no_row(42, "Attribute display"), yes_no_row(43, "Column sizing"),
+    yes_no_row(44, "Auto row ordering"), yes_no_row(159, "Screen 1 fixed number of boxs"),
+    yes_no_row(169, "Screen 2 fixed number of boxs"), yes_no_row(45, "Confirmation requests"),
+    yes_no_row(46, "Scroll bars"), yes_no_row(47, "Layout buttons always active"),
+    {48, setup_choice16, "Start mode", list(start_mode)}, yes_no_row(49, "Always show Record Options"),
+    yes_no_row(50, "Force window on external monitor"), yes_no_row(51, "Plan intensity type"),
+    yes_no_row(52, "Message Window"),
+    section("Cue storage settings"),
+    yes_no_row(59, "Delete Cues when delete Cue Stacks"), yes_no_row(60, "Delete Cue Stacks on remove Playbacks"),
+    yes_no_row(61, "Use first free Cues, Stacks, Palettes"), yes_no_row(62, "Copy mode (linked/unlinked)"),
+    yes_no_row(157, "Copy heads"), yes_no_row(63, "Derive settings from previous Cue"),
+    yes_no_row(64, "Hide Cue Store ids (Qids)"), yes_no_row(168, "Hide Vdims"),
+    yes_no_row(65, "Expand Palettes to same head type"), yes_no_row(66, "Heads Moved Aside are unpatched"),
+    section("Playback settings"),
+    yes_no_row(67, "Grand master function"), yes_no_row(68, "Sub master function"),
+    {69, setup_choice16, "Crossfade master function", list(crossfade_master)},
+    yes_no_row(153, "Crossfade button function"), yes_no_row(70, "Split crossfade"),
+    yes_no_row(71, "Crossfade controls Playback"), yes_no_row(72, "Stomp playbacks"),
+    yes_no_row(73, "Intensity (HTP) FX can add,subtract"), yes_no_row(74, "Go reasserts channels"),
+    yes_no_row(75, "Fader off zero reasserts channels"), yes_no_row(76, "Next Page changes to next used"),
+    yes_no_row(77, "Current playback follows last touched"), yes_no_row(78, "Playbacks S + GO = PAUSE"),
+    yes_no_row(79, "Tap to time buttons"), {80, setup_choice16, "Activate playbacks on start", list(activate_playbacks)},
+    yes_no_row(81, "Playback Go/Pause use Exec Grid 1"), yes_no_row(154, "Run in Execute window"),
+    section("Network settings"),
+    typed(82, setup_ipv4, "IP address"), typed(83, setup_ipv4, "Subnet mask"), typed(90, setup_ipv4, "Gateway address"),
+    yes_no_row(84, "Send to Applications on this PC"), yes_no_row(85, "Ethernet remote protocol"),
+    typed(86, setup_number, "Playback sync port"), yes_no_row(87, "Web server"), typed(88, setup_number, "Web server port"),
+    typed(91, setup_ipv4, "Control net IP address"), typed(92, setup_ipv4, "Control net subnet mask"),
+    yes_no_row(93, "Wireless mode"), typed(94, setup_ipv4, "Wireless IP address"),
+    typed(95, setup_ipv4, "Wireless subnet mask"), typed(96, setup_number, "Wireless channel"),
+    typed(97, setup_text, "Wireless SSID"), yes_no_row(98, "Wireless encryption"), typed(99, setup_text, "Wireless key"),
+    yes_no_row(152, "Wireless DHCP Server"), yes_no_row(154, "Android tethering support"),
+    typed(165, setup_choice32, "OSC mode"), typed(162, setup_number, "OSC tx port"), typed(163, setup_number, "OSC rx port"),
+    typed(164, setup_ipv4, "OSC tx IP (0 = broadcast)"), typed(166, setup_number, "sACN transmit priority"),
+    yes_no_row(173, "Remote tracker protocol"), typed(174, setup_ipv4, "RDMNet IP address"),
+    typed(175, setup_number, "RDMNet port"),
+    section("Port settings"),
+    yes_no_row(100, "Corvane Wings and Interfaces"), yes_no_row(101, "Polvane mode"), yes_no_row(111, "Audio input"),
+    typed(112, setup_number, "Audio min level"), typed(113, setup_number, "Audio max level"),
+    yes_no_row(109, "Remote trigger type"), yes_no_row(110, "Remote trigger action"), yes_no_row(102, "Serial com port"),
+    yes_no_row(103, "Serial baud rate"), yes_no_row(104, "Serial parity"), yes_no_row(105, "Serial data bits"),
+    yes_no_row(106, "Serial stop bits"), yes_no_row(107, "Serial remote protocol"), yes_no_row(108, "Serial touch monitor"),
+    section("MIDI / Timecode settings"),
+    yes_no_row(115, "Timecode frame type"), typed(116, setup_number, "Timecode continue frames"),
+    typed(117, setup_number, "Timecode jump detect frames"), yes_no_row(118, "Timecode decode"),
+    yes_no_row(119, "Timecode generation"), typed(170, setup_choice32, "Timecode backward jumps"),
+    yes_no_row(120, "MIDI in type"), typed(121, setup_number, "MIDI in chan"), yes_no_row(122, "MIDI out type"),
+    typed(123, setup_number, "MIDI out chan"), yes_no_row(124, "MIDI show control type"),
+    section("Multiple console settings"),
+    yes_no_row(125, "Enable remote control"), yes_no_row(126, "Enable remote access"),
+    typed(149, setup_choice32, "Net session mode"), typed(150, setup_signed, "Net session ID"),
+    yes_no_row(151, "Playback sync slave mode"), yes_no_row(171, "Programmer sync mode"),
+    {127, setup_choice16, "Hot takeover mode", list(hot_takeover)}, typed(129, setup_ticks, "Hot takeover detect time"),
+    yes_no_row(128, "Hot takeover fade type"), typed(130, setup_ticks, "Hot takeover fade time"),
+    yes_no_row(131, "Playback sync type"), typed(132, setup_ipv4, "Playback sync IP"),
+    {133, setup_choice16, "Show data sync type", list(show_sync)}, typed(134, setup_ipv4, "Show data sync IP"),
+    section("Hardware settings"),
+    typed(135, setup_number, "Level above 0 to activate LTP"), typed(136, setup_number, "Hysteresis on fader / encoder moves"),
+    yes_no_row(137, "Encoder damping"), typed(138, setup_choice32, "Touch screen"), typed(139, setup_choice32, "Encoders"),
+    typed(140, setup_mask32, "Faulty faders mask"), {141, setup_choice16, "Power fail detection", list(enabled_disabled)},
+    yes_no_row(142, "Screen save"), yes_no_row(143, "Reduced rate output"),
+    typed(144, setup_number, "Movie buffer frames (0=use default)"), typed(145, setup_number, "Debug mode (Must be 0)"),
+    typed(146, setup_text, "Reserved"), {147, setup_choice16, "Standard logging", list(yes_no)},
+    {148, setup_choice16, "Extended logging", list(no_yes)},
+};
+
+// The storage behind the entries: one slot per table index, the entry points at its member.
+struct SettingSlot {
+    uint16_t u16;
+    uint32_t u32;
+    int32_t s32;
+    float real;
+    char text[setup_text_size];
+};
+SettingSlot settings_record[setup_option_count];
+
+bool table_built = false;
+LocalAddressLister local_address_lister = nullptr;
+
+void* storage_for(SettingSlot& slot, uint16_t type) {
+    switch (type & 0x1ff) {
+        case setup_choice16: case setup_number: case setup_ticks: case setup_hex16: return &slot.u16;
+        case setup_text: return slot.text;
+        case setup_signed: return &slot.s32;
+        case setup_choice_float: case setup_float: return &slot.real;
+        default: return &slot.u32;
+    }
+}
+
+void build_table() {
+    table_built = true;
+    int index = 0;
+    bool first = true;
+    for (const Row& row : rows) {
+        if (row.type == title) {
+            if (!first && index < setup_option_count) ++index;   // blank line closing the previous section
+            first = false;
+        }
+        if (index >= setup_option_count) break;
+        SetupOption& o = setup_options[index];
+        std::snprintf(o.name, sizeof o.name, "%s", row.name);
+        if (row.type != title) {
+            o.id = row.id;
+            o.type = row.type;
+            o.value = storage_for(settings_record[index], row.type);
+            o.choice_count = row.choices.count;
+            o.choices = row.choices.choices;
+        }
+        ++index;
+    }
+    // The entries left over at the end are placeholders that lookups skip.
+    for (int i = index; i < setup_option_count; ++i) setup_options[i].id = 65535;
+}
+
+void ensure_table() {
+    if (!table_built) {
+        build_table();
+        reset_setup_values();
+    }
+}
+
+bool is_list_type(uint16_t type) { return (type & 0xf) == 0; }
+
+// Reads an entry's value with its width.
+uint32_t raw_value(const SetupOption& o) {
+    if (!o.value) return 0;
+    switch (o.type & 0x1ff) {
+        case setup_choice16: case setup_number: case setup_ticks: case setup_hex16: return *static_cast<uint16_t*>(o.value);
+        case setup_signed: return uint32_t(*static_cast<int32_t*>(o.value));
+        case setup_choice_float: case setup_float: {
+            uint32_t bits;
+            std::memcpy(&bits, o.value, sizeof bits);
+            return bits;
+        }
+        case setup_text: return 0;
+        default: return *static_cast<uint32_t*>(o.value);
+    }
+}
+
+float ticks_to_seconds(uint16_t ticks) { return float(ticks) / 33.3333f; }
+
+const SetupChoice* matching_choice(const SetupOption& o, int* index_out) {
+    for (int i = 0; i < o.choice_count; ++i) {
+        bool match = (o.type & 0x1ff) == setup_choice_float
+                         ? float(o.choices[i].value) == *static_cast<float*>(o.value)
+                         : o.choices[i].value == raw_value(o);
+        if (match) {
+            if (index_out) *index_out = i;
+            return &o.choices[i];
+        }
+    }
+    if (index_out) *index_out = 0;
+    return nullptr;
+}
+
+void format_ip(char* dst, size_t size, uint32_t ip) {
+    std::snprintf(dst, size, "%i.%i.%i.%i", int(ip & 0xff), int((ip >> 8) & 0xff), int((ip >> 16) & 0xff), int(ip >> 24));
+}
+
+bool is_secret(const SetupOption& o) { return o.id == opt_wireless_key; }
+
+bool usable(int index) {
+    ensure_table();
+    return index >= 0 && index < setup_option_count && setup_options[index].value &&
+           !(setup_option_hidden[index] & 1);
+}
+
+SetupOption* option_by_id(uint32_t id) {
+    int index = setup_option_index(id);
+    return index < 0 ? nullptr : &setup_options[index];
+}
+
+// The id-to-index map, first entry of an id wins.
+int16_t index_of_id[65536];
+bool index_built = false;
+
+}  // namespace
+
+SetupOption setup_options[setup_option_count];
+uint32_t setup_option_hidden[setup_option_count];
+SetupChoiceListEntry setup_choice_list[setup_option_count];
+static int choice_list_count = 0;
+
+void reset_setup_values() {
+    if (!table_built) build_table();
+    std::memset(settings_record, 0, sizeof settings_record);
+    set_setup_text_value(opt_show_file_path, "show");
+    set_setup_value(opt_sacn_priority, 100);
+    set_setup_value(opt_colour_scheme, 1);
+    apply_setup_side_effects();
+}
+
+int setup_option_index(uint32_t id) {
+    ensure_table();
+    if (!index_built) {
+        for (auto& v : index_of_id) v = -1;
+        for (int i = setup_option_count - 1; i >= 1; --i) {
+            uint32_t e = setup_options[i].id;
+            if (e != 0 && e != 65535 && e < 65536) index_of_id[e] = int16_t(i);
+        }
+        index_built = true;
+    }
+    if (id == 0 || id >= 65535) return -1;
+    return index_of_id[id];
+}
+
+int find_setup_option(uint32_t id, char* prompt_out, const SetupChoice** choices_out, uint16_t* count_out) {
+    if (prompt_out) prompt_out[0] = 0;
+    if (count_out) *count_out = 0;
+    if (choices_out) *choices_out = nullptr;
+    SetupOption* o = option_by_id(id);
+    if (!o) return 0;
+    if (prompt_out) std::snprintf(prompt_out, 64, "Set option %s", o->name);
+    if (is_list_type(o->type)) {
+        if (choices_out) *choices_out = o->choices;
+        if (count_out) *count_out = o->choice_count;
+    }
+    return 1;
+}
+
+int setup_option_equals(uint32_t id, uint32_t value) {
+    SetupOption* o = option_by_id(id);
+    return o && raw_value(*o) == value;
+}
+
+int format_setup_option(int index, char* dst) {
+    dst[0] = 0;
+    if (!usable(index)) return 0;
+    const SetupOption& o = setup_options[index];
+    const size_t n = 40;
+    const SetupChoice* c;
+    switch (o.type & 0x1ff) {
+        case setup_choice16:
+        case setup_choice32:
+            if ((c = matching_choice(o, nullptr)))
+                std::snprintf(dst, n, "%s", c->label);
+            else
+                std::snprintf(dst, n, "%03d", int(raw_value(o) & 0xffff));
+            break;
+        case setup_choice_float:
+            if ((c = matching_choice(o, nullptr)))
+                std::snprintf(dst, n, "%s", c->label);
+            else
+                std::snprintf(dst, n, "%03d", int(*static_cast<float*>(o.value)));
+            break;
+        case setup_text:
+            // A secret is never shown; only whether one is set.
+            if (is_secret(o))
+                std::snprintf(dst, n, "%s", static_cast<char*>(o.value)[0] ? "********" : "");
+            else
+                std::snprintf(dst, n, "%.39s", static_cast<char*>(o.value));
+            break;
+        case setup_number: std::snprintf(dst, n, "%03d", int(raw_value(o))); break;
+        case setup_ticks: std::snprintf(dst, n, "%2.2fs", double(ticks_to_seconds(uint16_t(raw_value(o))))); break;
+        case setup_hex16: std::snprintf(dst, n, "%04x", unsigned(raw_value(o))); break;
+        case setup_signed: std::snprintf(dst, n, "%d", int(raw_value(o))); break;
+        case setup_mask32: std::snprintf(dst, n, "%08x", unsigned(raw_value(o))); break;
+        case setup_ipv4: format_ip(dst, n, raw_value(o)); break;
+        case setup_float: std::snprintf(dst, n, "%.2f", double(*static_cast<float*>(o.value))); break;
+        default: return 0;
+    }
+    return 1;
+}
+
+int get_setup_option_edit(int index, int* kind_out, char* prompt_out, const SetupChoice** choices_out,
+                          uint16_t* count_out, uint32_t* current_out, char* text_out) {
+    *kind_out = 0;
+    prompt_out[0] = 0;
+    *choices_out = nullptr;
+    *count_out = 0;
+    *current_out = 0;
+    text_out[0] = 0;
+    if (!usable(index)) return 0;
+    const SetupOption& o = setup_options[index];
+    std::snprintf(prompt_out, 64, "Set \"%s\"", o.name);
+    uint32_t v = raw_value(o);
+    const size_t n = setup_text_size;
+    switch (o.type & 0x1ff) {
+        case setup_choice16:
+        case setup_choice_float: {
+            *kind_out = 2;
+            *choices_out = o.choices;
+            *count_out = o.choice_count;
+            int i;
+            matching_choice(o, &i);
+            *current_out = uint32_t(i);
+            if ((o.type & 0x1ff) == setup_choice_float)
+                std::snprintf(text_out, n, "%f", double(*static_cast<float*>(o.value)));
+            else
+                std::snprintf(text_out, n, "%03d", int(v));
+            break;
+        }
+        case setup_choice32:
+            // 32-bit lists hand over the stored value itself as the current choice.
+            *kind_out = 2;
+            *choices_out = o.choices;
+            *count_out = o.choice_count;
+            *current_out = v;
+            std::snprintf(text_out, n, "%03d", int(v & 0xffff));
+            break;
+        case setup_text:
+            *kind_out = 0;
+            // A secret is typed afresh; its current value never reaches the command line.
+            if (!is_secret(o)) {
+                std::snprintf(text_out, n, "%.159s", static_cast<char*>(o.value));
+                set_command_line_text(text_out);
+            }
+            break;
+        case setup_number: *kind_out = 1; std::snprintf(text_out, n, "%03d", int(v)); break;
+        case setup_ticks: *kind_out = 1; std::snprintf(text_out, n, "%2.2fs", double(ticks_to_seconds(uint16_t(v)))); break;
+        case setup_hex16: *kind_out = 0; std::snprintf(text_out, n, "%04x", unsigned(v)); break;
+        case setup_signed: *kind_out = 1; std::snprintf(text_out, n, "%d", int(v)); break;
+        case setup_mask32: *kind_out = 0; std::snprintf(text_out, n, "%08x", unsigned(v)); break;
+        case setup_ipv4: {
+            *kind_out = 1;
+            format_ip(text_out, n, v);
+            if (o.id == opt_ip_address && local_address_lister) {
+                static char texts[32][16];
+                int count = local_address_lister(texts, 32);
+                if (count > 0) {
+                    *kind_out = 2;
+                    *count_out = uint16_t(count);
+                    for (int i = 0; i < count; ++i)
+                        if (std::strcmp(texts[i], text_out) == 0) *current_out = uint32_t(i);
+                }
+            }
+            break;
+        }
+        case setup_float: *kind_out = 1; std::snprintf(text_out, n, "%f", double(*static_cast<float*>(o.value))); break;
+        default: return 0;
+    }
+    return 1;
+}
+
+int build_setup_choice_list() {
+    ensure_table();
+    choice_list_count = 0;
+    for (const SetupOption& o : setup_options) {
+        if (o.id == 0 || o.id == 65535 || (o.type & 0x5)) continue;
+        SetupChoiceListEntry& e = setup_choice_list[choice_list_count++];
+        e.id = o.id;
+        std::snprintf(e.name, sizeof e.name, "%s", o.name);
+    }
+    return choice_list_count;
+}
+
+int setup_choice_list_count() { return choice_list_count; }
+
+uint32_t setup_value(uint32_t id) {
+    SetupOption* o = option_by_id(id);
+    return o ? raw_value(*o) : 0;
+}
+
+float setup_float_value(uint32_t id) {
+    SetupOption* o = option_by_id(id);
+    if (!o || !o->value) return 0;
+    uint16_t t = o->type & 0x1ff;
+    return (t == setup_float || t == setup_choice_float) ? *static_cast<float*>(o->value) : float(raw_value(*o));
+}
+
+const char* setup_text_value(uint32_t id) {
+    SetupOption* o = option_by_id(id);
+    return (o && o->value && (o->type & 0x1ff) == setup_text) ? static_cast<char*>(o->value) : "";
+}
+
+void set_setup_value(uint32_t id, uint32_t value) {
+    SetupOption* o = option_by_id(id);
+    if (!o || !o->value) return;
+    switch (o->type & 0x1ff) {
+        case setup_choice16: case setup_number: case setup_ticks: case setup_hex16:
+            *static_cast<uint16_t*>(o->value) = uint16_t(value);
+            break;
+        case setup_text: return;
+        case setup_signed: *static_cast<int32_t*>(o->value) = int32_t(value); break;
+        case setup_choice_float: case setup_float: *static_cast<float*>(o->value) = float(value); break;
+        default: *static_cast<uint32_t*>(o->value) = value;
+    }
+    if (id == opt_standard_logging || id == opt_extended_logging) apply_setup_side_effects();
+}
+
+void set_setup_float_value(uint32_t id, float value) {
+    SetupOption* o = option_by_id(id);
+    if (!o || !o->value) return;
+    uint16_t t = o->type & 0x1ff;
+    if (t == setup_float || t == setup_choice_float)
+        *static_cast<float*>(o->value) = value;
+    else
+        set_setup_value(id, uint32_t(value));
+}
+
+void set_setup_text_value(uint32_t id, const char* text) {
+    SetupOption* o = option_by_id(id);
+    if (!o || !o->value || (o->type & 0x1ff) != setup_text) return;
+    std::snprintf(static_cast<char*>(o->value), setup_text_size, "%s", text ? text : "");
+    if (id == opt_show_file_path) set_show_folder_setting(QString::fromUtf8(static_cast<char*>(o->value)));
+}
+
+bool standard_logging_on() { return setup_value(opt_standard_logging) == 0; }
+bool extended_logging_on() { return setup_value(opt_extended_logging) == 1; }
+
+void apply_setup_side_effects() {
+    set_log_options(standard_logging_on(), extended_logging_on());
+    set_show_folder_setting(QString::fromUtf8(setup_text_value(opt_show_file_path)));
+}
+
+void set_local_address_lister(LocalAddressLister lister) { local_address_lister = lister; }

@@ -1,0 +1,95 @@
+#pragma once
+// The setup option table: one static table of sections and typed entries, each pointing at its
+// value in the console's settings record. The setup window lists and edits it; other code reads
+// and sets options by id.
+#include <cstddef>
+#include <cstdint>
+
+struct SetupChoice {
+    uint32_t value;
+    char label[40];
+};
+
+struct SetupOption {
+    uint32_t id;            // 0: section title or blank line; 65535: skipped by lookups
+    uint16_t type;          // bits 0-8 the value type; the bits above belong to the setup window
+    uint16_t reserved;
+    void* value;            // null for titles and blank lines
+    char name[40];
+    uint16_t choice_count;
+    uint16_t reserved2;
+    const SetupChoice* choices;
+};
+
+constexpr int setup_option_count = 190;
+constexpr size_t setup_text_size = 160;
+
+// Value types of the table.
+enum SetupType : uint16_t {
+    setup_choice16 = 0, setup_text = 1, setup_number = 2, setup_ticks = 3, setup_hex16 = 4,
+    setup_choice32 = 16, setup_signed = 18, setup_mask32 = 20, setup_ipv4 = 21,
+    setup_choice_float = 32, setup_float = 34,
+};
+
+// Ids the core reads by name.
+enum SetupId : uint32_t {
+    opt_time_zone = 2, opt_latitude = 3, opt_longitude = 4, opt_auto_backup = 10, opt_show_file_path = 12,
+    opt_programmer_overrides_fx = 18, opt_auto_enter_keypad = 25, opt_select_from_keypad = 27,
+    opt_colour_scheme = 38, opt_icon_size = 40, opt_start_mode = 48, opt_force_external_window = 50,
+    opt_crossfade_master_function = 69, opt_activate_playbacks = 80, opt_run_in_execute = 154,
+    opt_ip_address = 82, opt_subnet_mask = 83, opt_wireless_key = 99, opt_wings_and_interfaces = 100,
+    opt_serial_com_port = 102, opt_hot_takeover_mode = 127, opt_show_data_sync_type = 133,
+    opt_reduced_rate_output = 143, opt_movie_buffer_frames = 144, opt_debug_mode = 145,
+    opt_standard_logging = 147, opt_extended_logging = 148, opt_net_session_mode = 149,
+    opt_net_session_id = 150, opt_playback_sync_type = 131, opt_sacn_priority = 166,
+};
+
+extern SetupOption setup_options[setup_option_count];
+// Bit 0 of each word hides that entry from formatting and editing (kept by the setup window).
+extern uint32_t setup_option_hidden[setup_option_count];
+
+// Puts every value back to its default (also done before first use).
+void reset_setup_values();
+
+// The table index of an option id (entries 1 to 189), or -1.
+int setup_option_index(uint32_t id);
+// Found: prompt "Set option <name>" (prompt at least 64 bytes), the choice list of list types,
+// and 1. Not found: 0, prompt empty, count 0.
+int find_setup_option(uint32_t id, char* prompt_out, const SetupChoice** choices_out, uint16_t* count_out);
+// Whether the option's value equals value, read with the option's width; 0 when not found.
+int setup_option_equals(uint32_t id, uint32_t value);
+// The short form of entry index into dst (at least 40 bytes); 0 and dst empty when refused.
+int format_setup_option(int index, char* dst);
+// Prepares the setup editor for entry index. kind: 0 text edit, 1 number, 2 choose from list.
+// prompt_out at least 64 bytes, text_out at least 160 bytes.
+int get_setup_option_edit(int index, int* kind_out, char* prompt_out, const SetupChoice** choices_out,
+                          uint16_t* count_out, uint32_t* current_out, char* text_out);
+
+struct SetupChoiceListEntry {
+    uint32_t id;
+    char name[40];
+};
+extern SetupChoiceListEntry setup_choice_list[setup_option_count];
+// Fills setup_choice_list with the options that can be chosen by name; returns the count.
+int build_setup_choice_list();
+int setup_choice_list_count();
+
+// Typed access by id; unknown ids read as 0 or "" and ignore writes.
+uint32_t setup_value(uint32_t id);
+float setup_float_value(uint32_t id);
+const char* setup_text_value(uint32_t id);
+void set_setup_value(uint32_t id, uint32_t value);
+void set_setup_float_value(uint32_t id, float value);
+void set_setup_text_value(uint32_t id, const char* text);
+
+// "Standard logging" (0 Yes) and "Extended logging" (1 Yes) as the log writers test them.
+bool standard_logging_on();
+bool extended_logging_on();
+// Hands both logging options to the log writers and "Show file path" to the path functions;
+// run after the settings are loaded and whenever one of them changes.
+void apply_setup_side_effects();
+
+// The console's own addresses for the "IP address" editor; the network layer installs it.
+// Fills up to max texts of 16 bytes, returns the count.
+using LocalAddressLister = int (*)(char (*texts)[16], int max);
+void set_local_address_lister(LocalAddressLister lister);

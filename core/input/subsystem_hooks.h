@@ -1,0 +1,101 @@
+#pragma once
+// The calls the console shell makes into subsystems that are not built into it: one named hook
+// each. A subsystem installs its function with set_subsystem_hook; until then the call returns the
+// hook's default result. Every call is recorded (name and arguments) so the order can be checked.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#define CORVANE_SUBSYSTEM_HOOKS(X)                                                                  \
+    /* start-up */                                                                                 \
+    X(init_console_windows, 0) X(read_console_status, 0) X(post_universe_count, 0)                  \
+    X(set_colour_scheme, 0) X(start_engine_thread, 0) X(reset_main_window_layout, 0)                \
+    X(build_console_windows, 0) X(update_window_title, 0) X(init_window_records, 0)                 \
+    X(update_layout_buttons, 0) X(reset_console_link_state, 0) X(clear_engine_event_log, 0)         \
+    X(reset_engine_queues, 0) X(open_emergency_file, 0) X(allocate_programmer, 0)                   \
+    X(alloc_comms_buffers, 0) X(reset_input_state, 0) X(init_panel_hardware, 0)                     \
+    X(load_language_file, 0) X(reset_programmer_masters, 0) X(clear_icon_cache, 0)                  \
+    X(reset_control_surface, 0) X(reset_all_faders, 0) X(reset_options_to_defaults, 0)             \
+    X(start_media_thread, 0) X(load_status_file, 0) X(show_file_is_valid, 0) X(load_show_file, 0)   \
+    X(make_backup_file_name, 0) X(open_serial_port, 0) X(open_remote_udp_port, 0)                   \
+    X(open_keldnet_socket, 0) X(update_screen_geometry, 0) X(platform_display_hook, 0)              \
+    X(engine_post_settings, 0) X(reset_command_line_state, 0) X(scan_icon_files, 0)                 \
+    X(rebuild_icon_usage, 0) X(todays_sunrise_sunset, 0) X(reload_all_playback_pages, 0)            \
+    X(mark_playbacks_dirty, 0) X(mark_all_windows_dirty, 0) X(reset_playback_runtime, 0)            \
+    X(sync_all_faders, 0) X(copy_default_times_to_programmer, 0) X(set_programmer_overrides_fx, 0)  \
+    X(automation_has_events, 0) X(send_parked_channels_to_engine, 0)                                \
+    X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) \
+    X(reset_media_players, 0) X(update_player_server_id, 0) X(reset_channel_level_table, 0)         \
+    /* start mode and start-up action */                                                           \
+    X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
+    X(prompt_select_profile, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
+    X(run_automation_events, 0) X(playback_is_active, 0) X(page_assigns_stack, 0)                   \
+    X(unload_playback_stack, 0) X(load_page_stack_into_playback, 0) X(handle_playback_button, 0)    \
+    X(restore_playback_status, 0) X(playback_has_stack, 0) X(set_playback_test_level, 0)            \
+    X(activate_playback, 0) X(cue_stack_exists, 0) X(test_cue_stack, 0) X(key_macro_exists, 0)      \
+    X(trigger_key_macro, 0) X(lamp_on_off, 0) X(select_dialog_open, 0) X(start_expand_heads_job, 0) \
+    /* shut-down */                                                                                \
+    X(heads_library_lock_wait, 0) X(recording_allowed, 0) X(save_show_file, 0)                      \
+    X(write_playback_status, 0) X(close_keyboard_dialog, 0) X(close_select_dialog, 0)               \
+    X(close_message_dialog, 0) X(close_confirm_dialog, 0) X(close_fast_dialog, 0)                   \
+    X(close_calibration_if_active, 0) X(close_polvane_interface, 0) X(send_link_closing, 0)         \
+    X(close_comms_links, 0) X(send_panel_reset, 0) X(module_state_word, 0) X(send_wing_clear, 0)    \
+    X(send_wing_init, 0) X(close_emergency_file, 0) X(stop_panel_thread, 0) X(stop_kftp_thread, 0)  \
+    X(stop_web_thread, 0) X(stop_engine_thread, 0) X(media_thread_stop, 0)                          \
+    X(console_hardware_present, 0)                                                                  \
+    /* windows, panels, keys */                                                                    \
+    X(post_window_message, 0) X(send_window_message, 0) X(mark_window_dirty, 0)                     \
+    X(current_window_id, 109) X(command_line_area_height, 2) X(status_area_width, 800)              \
+    X(wand_remote_recently_seen, 0) X(refresh_command_buttons, 0) X(set_panel_display_level, 0)      \
+    X(set_wing_display_level, 0) X(is_key_pending, 0) X(act_on_pending_key_word, 0)                 \
+    X(keypad_palette_key_pressed, 0) X(clear_keypad_palette_key, 0) X(clear_key_modifiers, 0)       \
+    X(clear_modifier_keys, 0) X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
+    X(zero_programmer_intensities, 0) X(select_from_command_line, 0) X(command_mode, 0)             \
+    X(shift_held, 0) X(ctrl_held, 0) X(resend_key_lamps, 0) X(clear_set_prompted, 0)                \
+    X(clear_command_mode, 0) X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
+    X(set_keepalive_holdoff, 0) X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)       \
+    X(prompt_remote_role, 0) X(flash_playback_displays, 0) X(set_full_screen_layout, 0)             \
+    X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
+    X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
+    X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
+    /* status line sources */                                                                      \
+    X(current_page, 1) X(page_name, 0) X(next_page, 0) X(add_swap_mode, 0) X(format_timecode_status, 0) \
+    X(blind_mode, 0) X(rdm_state_word, 0) X(dmx_test_active, 0) X(master_at_zero, 0)                \
+    X(network_config_invalid, 0) X(autosave_state, 0) X(format_net_status, 0) X(format_rate, 0)     \
+    X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)
+
+enum class SubsystemHook : int {
+#define CORVANE_HOOK_ENUM(name, fallback) name,
+    CORVANE_SUBSYSTEM_HOOKS(CORVANE_HOOK_ENUM)
+#undef CORVANE_HOOK_ENUM
+    count
+};
+
+struct HookArgs {
+    int a = 0, b = 0, c = 0, d = 0;
+    const char* text = nullptr;   // a text the call carries
+    char* out = nullptr;          // a text the call fills
+    size_t out_size = 0;
+};
+using HookFunction = int (*)(const HookArgs& args);
+
+void set_subsystem_hook(SubsystemHook hook, HookFunction function);   // null: back to the default
+void reset_subsystem_hooks();
+const char* subsystem_hook_name(SubsystemHook hook);
+
+int call_hook(SubsystemHook hook, const HookArgs& args);
+inline int call_hook(SubsystemHook hook, int a = 0, int b = 0, int c = 0, int d = 0) {
+    HookArgs args;
+    args.a = a;
+    args.b = b;
+    args.c = c;
+    args.d = d;
+    return call_hook(hook, args);
+}
+int call_hook_text(SubsystemHook hook, const char* text, int a = 0);
+
+// The calls made so far, oldest first (at most 4096), as "name" or "name(a,b,...)" / "name(text)".
+std::vector<std::string> recent_hook_calls();
+void clear_recent_hook_calls();
+// Turns the record on or off (on by default; the running console turns it off).
+void record_hook_calls(bool on);

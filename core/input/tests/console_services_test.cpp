@@ -1,0 +1,149 @@
+#include "core/input/console_services.h"
+#include "core/input/setup_options.h"
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(ConsoleServices, ModelNames) {
+    EXPECT_STREQ(console_model_name(0), "Vantor");
+    EXPECT_STREQ(console_model_name(29), "PC");
+    EXPECT_STREQ(console_model_name(11), "Unknown");
+    char small[4];
+    console_model_name_text(small, sizeof small, 31);
+    EXPECT_STREQ(small, "Ste");
+}
+
+TEST(ConsoleServices, ParseDmxAddress) {
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {{"1-2-3", 0x123}, {"128-0-0", -1}, {"15-15", 255}, {"16-0", -1}, {"40000", -1},
+                 {"32767", 32767}, {"70000", -1}, {"abc", -1}, {"", -1}, {"0", 0}, {"1-16-0", -1}};
+    for (const Case& c : cases) EXPECT_EQ(parse_dmx_address(c.text), c.expected) << c.text;
+    EXPECT_EQ(parse_dmx_address(nullptr), -1);
+}
+
+TEST(ConsoleServices, FormatDmxAddressAndIp) {
+    char text[24];
+    format_dmx_address(291, text);
+    EXPECT_STREQ(text, "291 (1-2-3)");
+    format_dmx_address(18, text);
+    EXPECT_STREQ(text, "18 (1-2)");
+    format_dmx_address(5, text);
+    EXPECT_STREQ(text, "5");
+    format_ipv4(text, 127, 0, 0, 1);
+    EXPECT_STREQ(text, "127.0.0.1");
+}
+
+TEST(ConsoleServices, UniverseAddressesKeepTheirFields) {
+    set_universe_input_address(3, 0x7ff);
+    set_universe_output_address(3, 0x123);
+    EXPECT_EQ(universe_output_address(3), 0x123u);
+    EXPECT_EQ(universe_input_address(3), 0x7ffu);
+    EXPECT_EQ(universe_address_words[3].flags & 0xf, 3u);
+    EXPECT_EQ((universe_address_words[3].second >> 24) & 0xf, 2u);
+    EXPECT_EQ((universe_address_words[3].zone >> 8) & 0xff, 1u);
+    set_universe_output_address(200, 0x1);   // above the table: ignored
+    EXPECT_EQ(universe_output_address(200), 0u);
+}
+
+TEST(ConsoleServices, RunProcessTakesAnArgumentListNotAShell) {
+    EXPECT_EQ(run_process("/bin/sh", {"-c", "exit 3"}), 3);
+    // A shell metacharacter in an argument stays a plain argument.
+    EXPECT_EQ(run_process("/bin/test", {"a;b", "=", "a;b"}), 0);
+    EXPECT_LT(run_process("/no/such/program", {}), 0);
+}
+
+TEST(ConsoleServices, ImportHeadTypeSelection) {
+    import_head_type_selection_on = false;
+    EXPECT_EQ(import_head_type_selected("a.hed", "Spot", "Mode 1"), 1);
+    import_head_type_selection_on = true;
+    import_head_type_selection = {{"a.hed", "Spot", "Mode 1", true}, {"b.hed", "Wash", "Std", false}};
+    EXPECT_EQ(import_head_type_selected("A.HED", "spot", "MODE 1"), 1);
+    EXPECT_EQ(import_head_type_selected("b.hed", "Wash", "Std"), 0);
+    EXPECT_EQ(import_head_type_selected("c.hed", "Wash", "Std"), 0);
+    import_head_type_selection_on = false;
+    import_head_type_selection.clear();
+}
+
+TEST(ConsoleServices, LanguageKeysSortWithoutCase) {
+    LanguageEntry a{"apple", ""}, b{"Banana", ""};
+    EXPECT_LT(compare_language_keys(&a, &b), 0);
+    LanguageEntry c{"APPLE", ""};
+    EXPECT_EQ(compare_language_keys(&a, &c), 0);
+}
+
+TEST(ConsoleServices, WingFittedFlagsFollowDetection) {
+    for (int i = 0; i < 8; ++i) wing_detected_state[i] = wing_setup_word[i] = 0;
+    wing_detected_state[0] = 0x1 | 0x4;
+    wing_setup_word[0] = 0x40;              // a Wexley wing
+    wing_setup_word[1] = 0x80 | 0x2;        // its top, not detected itself
+    wing_detected_state[2] = 0x20;
+    update_wing_fitted_flags();
+    EXPECT_EQ(wing_setup_word[0], 0x40u | 0x2 | 0x20);
+    EXPECT_EQ(wing_setup_word[1] & 0x2, 0x2u);   // fitted because its wing is
+    EXPECT_EQ(wing_setup_word[2], 0x400u);
+    wing_detected_state[0] = 0;
+    update_wing_fitted_flags();
+    EXPECT_EQ(wing_setup_word[1] & 0x2, 0u);
+}
+
+namespace {
+
+std::string write_movie(const QTemporaryDir& dir, uint32_t w, uint32_t h, uint32_t frames, bool pixels = true) {
+    std::string path = dir.path().toStdString() + "/m.bmv";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    unsigned char header[54] = {};
+    auto put = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(18, w);
+    put(22, h);
+    put(38, frames);
+    std::fwrite(header, 1, sizeof header, f);
+    if (pixels)
+        for (uint32_t i = 0; i < w * h * frames; ++i) std::fwrite(&i, 4, 1, f);
+    std::fclose(f);
+    return path;
+}
+
+}  // namespace
+
+TEST(ConsoleServices, BitmapMovieBufferSizes) {
+    QTemporaryDir dir;
+    std::string big = write_movie(dir, 640, 480, 500, false);
+    struct Case {
+        uint32_t setting, buffered;
+    } cases[] = {{200, 8}, {0, 128}, {100, 100}};
+    for (const Case& c : cases) {
+        set_setup_value(opt_movie_buffer_frames, c.setting);
+        ShowBitmap* b = load_bitmap_movie(big.c_str(), 1);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->buffered_frames, c.buffered) << c.setting;
+        EXPECT_EQ(b->second_half_frame, c.buffered / 2);
+    }
+    set_setup_value(opt_movie_buffer_frames, 0);
+    free_show_bitmaps();
+}
+
+TEST(ConsoleServices, BitmapMovieFramesAndRejects) {
+    QTemporaryDir dir;
+    std::string path = write_movie(dir, 2, 2, 10);
+    set_setup_value(opt_movie_buffer_frames, 4);
+    ShowBitmap* b = load_bitmap_movie(path.c_str(), 2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pixels[5], 5u);
+    EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 2, 6, true), 1);
+    EXPECT_EQ(b->pixels[8], 24u);   // frame 6 starts at pixel 24 and fills the second half
+    EXPECT_EQ(b->second_half_frame, 6u);
+    EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 2, 10, false), 0);
+    EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 3, 0, false), 0);
+    EXPECT_EQ(load_bitmap_movie(write_movie(dir, 0, 2, 10).c_str(), 4), nullptr);
+    EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2, 2, 0).c_str(), 4), nullptr);
+    EXPECT_EQ(load_bitmap_movie(write_movie(dir, 2048, 2, 1, false).c_str(), 4), nullptr);
+    EXPECT_EQ(load_bitmap_movie((dir.path().toStdString() + "/none").c_str(), 4), nullptr);
+    set_setup_value(opt_movie_buffer_frames, 0);
+    free_show_bitmaps();
+}

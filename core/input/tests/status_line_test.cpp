@@ -1,0 +1,172 @@
+#include "shell_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+void type(const char* keys) {
+    for (const char* k = keys; *k; ++k) enter_command_line_key(0x800000u | uint8_t(*k));
+}
+
+int yes(const HookArgs&) { return 1; }
+
+}  // namespace
+
+using StatusLine = ShellFixture;
+
+TEST_F(StatusLine, ShowMessageEmptiesTheTypedTextAndPosts) {
+    type("12");
+    EXPECT_STREQ(command_line_text, "12");
+    show_message("Saved", false);
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_EQ(current_command_line_message().text, "Saved");
+    EXPECT_TRUE(called("post_window_message(102,15,0,0)"));
+    show_message(nullptr, false);
+    EXPECT_EQ(current_command_line_message().text, "");
+}
+
+TEST_F(StatusLine, LampMacroShortcuts) {
+    type("*++");
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_TRUE(called("run_key_macro(Lamp On)"));
+    clear_recent_hook_calls();
+    type("*+-");
+    EXPECT_STREQ(command_line_text, "*+-");
+    EXPECT_FALSE(called("run_key_macro(Lamp On)"));
+}
+
+TEST_F(StatusLine, HashBecomesAtFullAndAutoEnters) {
+    type("1#");
+    EXPECT_STREQ(command_line_text, "1@#");
+    EXPECT_STREQ(command_line_display(), "> 1@FULL");
+    EXPECT_FALSE(called("post_window_message(7,273,300,8388621)"));
+    command_line_text[0] = 0;
+    set_setup_value(opt_auto_enter_keypad, 1);
+    type("1#");
+    EXPECT_TRUE(called("post_window_message(7,273,300,8388621)"));
+}
+
+TEST_F(StatusLine, LeadingDashesZeroIntensities) {
+    type("--");
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_TRUE(called("zero_programmer_intensities"));
+    type("3--");
+    EXPECT_STREQ(command_line_text, "3@#");
+    EXPECT_TRUE(called("send_window_message(7,273,300,8388621)"));
+}
+
+TEST_F(StatusLine, BackspaceDeletesThenCancelsEverything) {
+    type("12");
+    enter_command_line_key(0x800008);
+    EXPECT_STREQ(command_line_text, "1");
+    enter_command_line_key(0x800008);
+    EXPECT_FALSE(called("clear_command_mode(1,0,0,0)"));
+    enter_command_line_key(0x800008);   // empty line: cancel
+    EXPECT_TRUE(called("clear_command_mode(1,0,0,0)"));
+    EXPECT_TRUE(called("post_window_message(42,273,312,0)"));
+    EXPECT_TRUE(called("relink_shown_windows"));
+    clear_recent_hook_calls();
+    type("77");
+    set_subsystem_hook(SubsystemHook::shift_held, &yes);
+    enter_command_line_key(0x800008);   // with Shift even a full line cancels
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_TRUE(called("clear_command_mode(1,0,0,0)"));
+}
+
+TEST_F(StatusLine, TypedTextStopsAt999Characters) {
+    for (int i = 0; i < 1005; ++i) enter_command_line_key(0x800000u | 'a');
+    EXPECT_EQ(std::strlen(command_line_text), 998u);
+    EXPECT_EQ(std::strlen(command_line_display()), 50u);
+    enter_command_line_key('b');   // a release is ignored
+    EXPECT_EQ(command_line_text[997], 'a');
+}
+
+TEST_F(StatusLine, PowerFailCountdownAndCancel) {
+    delayed_shutdown_tick = 1000;   // 30 seconds after start
+    advance_ticks(600);             // 18 seconds later
+    char text[256];
+    format_programmer_summary(text);
+    EXPECT_NE(std::strstr(text, "POWERFAIL - auto shutdown 12s"), nullptr) << text;
+    cancel_all();
+    EXPECT_EQ(delayed_shutdown_tick, 0u);
+    format_programmer_summary(text);
+    EXPECT_EQ(std::strstr(text, "POWERFAIL"), nullptr);
+    EXPECT_EQ(std::string(text).rfind("P1  Swap", 0), 0u) << text;
+}
+
+TEST_F(StatusLine, DateLineWithShiftAndCtrlShowsTicks) {
+    set_subsystem_hook(SubsystemHook::shift_held, &yes);
+    set_subsystem_hook(SubsystemHook::ctrl_held, &yes);
+    advance_ticks(100);
+    char text[256];
+    format_status_datetime(text);
+    EXPECT_NE(std::strstr(text, " Tick 100 Av "), nullptr) << text;
+    reset_subsystem_hooks();
+    format_status_datetime(text);
+    EXPECT_NE(std::strstr(text, " 1.8.0.5"), nullptr) << text;
+}
+
+TEST_F(StatusLine, StatusFlags) {
+    char text[256];
+    format_status_flags(text);
+    EXPECT_STREQ(text, "");
+    set_setup_value(opt_hot_takeover_mode, 4);
+    set_subsystem_hook(SubsystemHook::blind_mode, &yes);
+    format_status_flags(text);
+    EXPECT_STREQ(text, "Blind Inhibit ");
+}
+
+TEST_F(StatusLine, CrossfadeMasterText) {
+    char text[256];
+    format_crossfade_master_text(text);
+    EXPECT_STREQ(text, "");   // full level
+    set_subsystem_hook(SubsystemHook::crossfade_level, [](const HookArgs&) { return 128; });
+    format_crossfade_master_text(text);
+    EXPECT_STREQ(text, "50%");
+    set_setup_value(opt_crossfade_master_function, 3);
+    set_subsystem_hook(SubsystemHook::crossfade_level, [](const HookArgs&) { return 255; });
+    format_crossfade_master_text(text);
+    EXPECT_STREQ(text, "10.00s");
+}
+
+TEST_F(StatusLine, PanelLampsByModeSaverAndContrast) {
+    panel_lamps = PanelLampSettings{};
+    panel_lamps.desk_lamp_mode = 3;
+    panel_lamps.desk_lamp_level = 200;
+    panel_lamps.led_brightness = 50;
+    panel_lamps.display_brightness = 90;
+    panel_lamps.wing_lcd_brightness = 60;
+    panel_lamps.wing_lcd_contrast[0] = 200;
+    set_subsystem_hook(SubsystemHook::module_state_word, [](const HookArgs& a) { return a.a == 0 ? 0 : 4; });
+    update_panel_lamps();
+    EXPECT_TRUE(called("set_panel_display_level(0,200,0,0)"));
+    EXPECT_TRUE(called("set_panel_display_level(1,200,0,0)"));
+    EXPECT_TRUE(called("set_panel_display_level(2,90,0,0)"));
+    EXPECT_TRUE(called("set_wing_display_level(0,2,60,0)"));
+    EXPECT_TRUE(called("set_wing_display_level(0,4,70,0)"));
+    EXPECT_FALSE(called("set_wing_display_level(1,0,200,0)"));   // absent module
+    clear_recent_hook_calls();
+    screen_saver_on = true;
+    update_panel_lamps();
+    screen_saver_on = false;
+    EXPECT_TRUE(called("set_panel_display_level"));   // white off: every argument 0
+    EXPECT_TRUE(called("set_panel_display_level(1,200,0,0)"));
+    EXPECT_FALSE(called("set_panel_display_level(2,90,0,0)"));
+}
+
+TEST_F(StatusLine, LightsAlarmFlashesThenStops) {
+    lights_alarm_until = 100;
+    advance_ticks(10);
+    check_lights_alarm();
+    EXPECT_TRUE(lights_alarm_phase);
+    advance_ticks(5);
+    check_lights_alarm();
+    EXPECT_TRUE(lights_alarm_phase);   // not yet half a second
+    advance_ticks(20);
+    check_lights_alarm();
+    EXPECT_FALSE(lights_alarm_phase);
+    advance_ticks(100);
+    check_lights_alarm();
+    EXPECT_EQ(lights_alarm_until, 0u);
+    EXPECT_FALSE(lights_alarm_phase);
+}
