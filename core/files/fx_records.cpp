@@ -285,7 +285,7 @@ int write_fx_record(RecordWriter& w, uint16_t id, bool embed) {
     } else {
         show_record_write_text(w, "0000,\n");
     }
-    show_record_printf(w, "\n%08x,\n;\n\n", fx->change_count);
+    show_record_printf(w, "%08x,\n;\n\n", fx->change_count);
     return 1;
 }
 
