@@ -11,6 +11,7 @@ int stack_loader(RecordReader& r, const char*) { return load_stack_record(r, fal
 int page_loader(RecordReader& r, const char*) { return load_page_record(r); }
 int current_pages_loader(RecordReader& r, const char*) { return load_current_pages_record(r); }
 int palette_loader(RecordReader& r, const char*) { return load_palette_record(r, false); }
+int reduced_palette_loader(RecordReader& r, const char*) { return load_reduced_palette_record(r, false, false); }
 int fx_loader(RecordReader& r, const char*) { return load_fx_record(r, nullptr, false); }
 int wave_loader(RecordReader& r, const char*) {
     uint16_t file_id;
@@ -25,6 +26,7 @@ void register_show_file_records() {
     set_show_record_loader('B', page_loader);
     set_show_record_loader('Q', current_pages_loader);
     set_show_record_loader('F', palette_loader);
+    set_show_record_loader('f', reduced_palette_loader);
     set_show_record_loader('W', wave_loader);
     set_show_record_loader('X', fx_loader);
 }

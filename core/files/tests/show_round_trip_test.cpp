@@ -1,4 +1,5 @@
 #include "core/files/fx_records.h"
+#include "core/files/palette_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_file_seams.h"
@@ -162,6 +163,49 @@ TEST_F(ShowRoundTrip, WaveFileRoundTrip) {
     show_seam_calls.playback_start_mode = true;
     EXPECT_EQ(save_wave_file((dir.path() + "/show/none.wve").toStdString().c_str(), fresh), 0);
     EXPECT_FALSE(QFile::exists(dir.path() + "/show/none.wve"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShowRoundTrip, ReducedFormatRoundTrip) {
+    build_fixture_show();
+    show_save_settings.show_file_format = 8;
+    std::string first = save();
+    EXPECT_NE(first.find("\nf,1001,"), std::string::npos);
+    reload();
+    std::string loaded = dump_show_tables();
+    std::string second = save();
+    reload();
+    EXPECT_EQ(dump_show_tables(), loaded);
+    EXPECT_TRUE(second == first);
+}
+
+TEST_F(ShowRoundTrip, ReducedPaletteSharesValuesOfTheSameHeadType) {
+    reset_fixture_patch();
+    Palette* p = new_palette(4);
+    p->id = 0x3001;
+    // Channels 2 and 10 are offset 1 of two heads of type 1, 34 and 35 offsets 1 and 2 of type 2.
+    p->entries[0] = {2, 50, 0, 0};
+    p->entries[1] = {10, 50, 0, 0};
+    p->entries[2] = {34, 50, 0, 0};
+    p->entries[3] = {35, 7, 0, 0};
+    palette_tables[2][0] = p;
+    char buffer[4096];
+    RecordWriter w;
+    show_record_writer_to_memory(w, buffer, sizeof buffer);
+    write_reduced_palette_record(w, p, false);
+    std::string text(buffer, show_record_bytes_written(w));
+    EXPECT_NE(text.find("\n2,a,22,,\n3,\n2,32,,22,32,,,7,,"), std::string::npos) << text;
+    clear_show_file_tables();
+    std::string show = "V,0055,\"Corvane 1\",01080005,0000,0000,;\n" + text;
+    ASSERT_EQ(load_show_text(show.data(), show.size(), 0), 1);
+    const Palette* back = palette_tables[2][0];
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->entry_count, 4u);
+    EXPECT_EQ(back->entries[1].level, 50);   // taken from channel 2
+    EXPECT_EQ(back->entries[3].level, 7);
 }
 
 }  // namespace
