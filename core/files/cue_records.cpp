@@ -180,6 +180,11 @@ void check_fx_channels(Cue* cue, bool body_only) {
 
 }  // namespace
 
+void finish_loaded_cue(Cue* cue, bool body_only) {
+    compact_entries(cue);
+    check_fx_channels(cue, body_only);
+}
+
 Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing) {
     uint16_t number = 0;
     char name[16] = "";
@@ -328,8 +333,7 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
     }
     if (r.record_failed) return failed();
 
-    compact_entries(cue);
-    check_fx_channels(cue, body_only);
+    finish_loaded_cue(cue, body_only);
     recalc_cue_max_times(cue);
     if (v <= 40) {
         cue->fx_in_delay = cue->fx_out_delay = 0;
@@ -341,6 +345,7 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
 
 int write_cue_record(RecordWriter& w, const Cue* cue, bool body_only) {
     if (!cue) return 0;
+    if (!body_only && (show_save_settings.show_file_format & 8)) return write_reduced_cue_record(w, cue, false);
     uint32_t time_count = cue->channel_times ? std::min(cue->channel_time_count, cue->entry_count) : 0;
     std::vector<const FxInstance*> fx(cue->fx_count);
     fx.resize(size_t(written_instances(cue, fx.data())));

@@ -7,6 +7,9 @@
 namespace {
 
 int cue_loader(RecordReader& r, const char*) { return load_cue_record(r, false, nullptr, false) ? 1 : 0; }
+int reduced_cue_loader(RecordReader& r, const char*) {
+    return load_reduced_cue_record(r, false, nullptr, false, false) ? 1 : 0;
+}
 int stack_loader(RecordReader& r, const char*) { return load_stack_record(r, false); }
 int page_loader(RecordReader& r, const char*) { return load_page_record(r); }
 int current_pages_loader(RecordReader& r, const char*) { return load_current_pages_record(r); }
@@ -22,6 +25,7 @@ int wave_loader(RecordReader& r, const char*) {
 
 void register_show_file_records() {
     set_show_record_loader('S', cue_loader);
+    set_show_record_loader('s', reduced_cue_loader);
     set_show_record_loader('C', stack_loader);
     set_show_record_loader('B', page_loader);
     set_show_record_loader('Q', current_pages_loader);

@@ -1,6 +1,7 @@
 #include "core/files/show_file_seams.h"
 
 #include "core/platform/clock.h"
+#include "core/programmer/fx_table.h"
 
 #include <algorithm>
 
@@ -40,7 +41,22 @@ void seam_holdoff(int s) { show_seam_calls.holdoffs.push_back(s); }
 void seam_rebuild() { ++show_seam_calls.rebuilds; }
 void seam_extras(const char* path) { show_seam_calls.extras_archived.push_back(path); }
 
+// Until the programmer computes them: every channel runs with the instance's own values.
+void seam_fx_step_sizes(FxInstance* fx, uint32_t) {
+    ++show_seam_calls.fx_step_sizes_computed;
+    for (uint32_t i = 0; i < fx->channel_count; ++i) {
+        FxChannelEntry& c = fx->channels[i];
+        c.period_ms = int32_t(fx->period_ms);
+        c.xfade = fx->xfade;
+        c.size = int16_t(fx->size);
+        c.offset = 0;
+        c.options = fx->options & 0xE;
+    }
+}
+
 }  // namespace
+
+ShowProgrammerHooks show_programmer_hooks = {seam_fx_step_sizes};
 
 ShowPatchHooks show_patch_hooks = {seam_channel_count, seam_personality, seam_offset,
                                    seam_later_element, seam_selected,     seam_last};

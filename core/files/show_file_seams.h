@@ -22,6 +22,15 @@ extern ShowPatchHooks show_patch_hooks;
 void seam_patch_reset(uint32_t channel_count);
 void seam_patch_head(uint32_t start, uint16_t channels, uint16_t personality_id);
 
+struct FxInstance;
+
+// What the reduced cue record asks of the programmer: per-channel speed, crossfade, size and offset
+// of an FX instance computed from its own parameters.
+struct ShowProgrammerHooks {
+    void (*compute_fx_step_sizes)(FxInstance* fx, uint32_t parameter_mask);
+};
+extern ShowProgrammerHooks show_programmer_hooks;
+
 struct ShowConsoleHooks {
     uint32_t (*engine_tick)();
     bool (*playback_start_mode)();
@@ -54,6 +63,7 @@ extern ShowSaveSettings show_save_settings;
 struct ShowSeamCalls {
     std::vector<std::string> status_file_names;
     uint32_t rebuilds = 0;
+    uint32_t fx_step_sizes_computed = 0;
     std::vector<std::string> extras_archived;
     uint32_t console_status_sent = 0;
     uint32_t windows_marked = 0;

@@ -81,7 +81,7 @@ void build_fixture_show() {
     FxWave* user = add_wave(7, "My Wave", 2, 5, 3);
 
     Cue* c1 = add_cue(1, "Opening", 12, true);
-    c1->entries[3].reference = 0x8000 | 0x3000 | 2;   // colour palette 2
+    c1->entries[9] = {10, 50, 0, 0x8000 | 0x3000 | 2};   // colour palette 2, its level for channel 10
     add_instance(c1, circle, 2, 1);
     add_cue(2, "Blackout", 0, false);
     Cue* c3 = add_cue(17, "Big look, 1", 40, false);

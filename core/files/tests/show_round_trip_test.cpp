@@ -76,7 +76,7 @@ TEST_F(ShowRoundTrip, RecordsKeepWhatTheyCarry) {
     EXPECT_STREQ(cue_table[17]->name, "Big look, 1");
     EXPECT_EQ(cue_table[1]->entry_count, 12u);
     EXPECT_EQ(cue_table[1]->channel_time_count, 12u);
-    EXPECT_EQ(cue_table[1]->entries[3].reference, 0xB002);
+    EXPECT_EQ(cue_table[1]->entries[9].reference, 0xB002);
     ASSERT_EQ(cue_table[1]->fx_count, 1);
     EXPECT_EQ(cue_table[1]->fx_list->xfade, 1000);   // written as a crossfade time of 0
     EXPECT_EQ(cue_table[1]->fx_list->link_word, 0xdeadbeefu);
@@ -206,6 +206,23 @@ TEST_F(ShowRoundTrip, ReducedPaletteSharesValuesOfTheSameHeadType) {
     ASSERT_EQ(back->entry_count, 4u);
     EXPECT_EQ(back->entries[1].level, 50);   // taken from channel 2
     EXPECT_EQ(back->entries[3].level, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShowRoundTrip, ReducedFormatLoadsTheSameShowAsTheFullFormat) {
+    build_fixture_show();
+    save();
+    reload();
+    std::string full = dump_show_tables();
+    show_save_settings.show_file_format = 8;
+    std::string text = save();
+    EXPECT_NE(text.find("\ns,0011,"), std::string::npos);
+    EXPECT_EQ(text.find("\nS,"), std::string::npos);
+    reload();
+    EXPECT_EQ(dump_show_tables(), full);
 }
 
 }  // namespace
