@@ -3,6 +3,7 @@
 #include "core/files/cue_records.h"
 #include "core/files/file_access.h"
 #include "core/files/fx_records.h"
+#include "core/files/log_maintenance.h"
 #include "core/files/palette_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_file_seams.h"
@@ -442,4 +443,10 @@ void close_emergency_file() {
     std::fclose(emergency_file);
     remove_utf8(emergency_path);
     emergency_file = nullptr;
+}
+
+void remove_empty_temp_saves() {
+    show_console_hooks.set_activity_holdoff(300);
+    delete_empty_backup_files();
+    show_console_hooks.set_activity_holdoff(0);
 }

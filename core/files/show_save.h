@@ -46,6 +46,8 @@ int autosave_slice();
 void abort_autosave();
 
 void open_emergency_file();
+// Start-up: deletes the empty temporary files of saves that never wrote, under the activity hold-off.
+void remove_empty_temp_saves();
 void close_emergency_file();
 
 // Local time as "%d %b %Y %H:%M:%S".

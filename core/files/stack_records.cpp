@@ -4,6 +4,7 @@
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
+#include "core/files/show_file_seams.h"
 #include "core/files/time_conversions.h"
 #include "core/input/console_log.h"
 #include "core/programmer/cue_table.h"
@@ -128,13 +129,16 @@ bool read_stack_body(RecordReader& r, CueStack* s) {
         if (n) {
             s->override_list = new_override_list(n);
             if (!s->override_list) return false;
+            // Entries on channels this console does not have are dropped.
+            uint32_t kept = 0;
+            const uint32_t channels = show_patch_hooks.channel_count();
             for (uint32_t i = 0; i < n; ++i) {
-                CueEntry& e = s->override_list->entries[i];
-                e.channel = show_record_read_hex32(r);
+                uint32_t channel = show_record_read_hex32(r);
                 uint32_t word = show_record_read_hex32(r);
-                e.level = uint8_t(word);
-                e.reference = uint16_t(word >> 8);
+                if (channel == 0 || channel > channels) continue;
+                s->override_list->entries[kept++] = {channel, uint8_t(word), 0, uint16_t(word >> 8)};
             }
+            s->override_list->count = kept;
         }
     }
     if (v >= 15) read_text_pairs(r, s, false);

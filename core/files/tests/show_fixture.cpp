@@ -106,9 +106,10 @@ void build_fixture_show() {
     s1->steps[0].macro_text = dup_show_text("GO 2");
     s1->steps[1].comment_text = dup_show_text("hold, then fade; \\ slowly");
     s1->steps[2].audio_text = dup_show_text("track1.wav");
-    s1->override_list = new_override_list(2);
+    s1->override_list = new_override_list(3);
     s1->override_list->entries[0] = {3, 200, 0, 0};
-    s1->override_list->entries[1] = {70000, 10, 0, 0x9005};
+    s1->override_list->entries[1] = {2000, 10, 0, 0x9005};
+    s1->override_list->entries[2] = {2048, 0, 0, 0};
     s1->stack_flags = 0x08000010, s1->chase_step_ms = 500;
     s1->int_in_fade = 33, s1->pos_delay = 2;
     s1->default_words[2] = 9, s1->default_dword = 0x11;

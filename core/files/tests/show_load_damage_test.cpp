@@ -159,6 +159,18 @@ TEST_F(ShowLoadRules, StepLinksBeyondTheStepsAreMended) {
     EXPECT_EQ(s->steps[1].cue_number, 0);  // no cue 9
 }
 
+TEST_F(ShowLoadRules, OverrideEntriesBeyondTheChannelsAreDropped) {
+    std::string text = version + "C,0001,\"x\",0001,0000,00000000,00000000,0000," + times +
+                       "0000,0000,0000,0000,00000000,3,1,000010,801,000020,800,000030,;\n";
+    EXPECT_EQ(load(text), 1);
+    const CueStack* s = cue_stack_table[1];
+    ASSERT_TRUE(s && s->override_list);
+    ASSERT_EQ(s->override_list->count, 2u);
+    EXPECT_EQ(s->override_list->entries[0].channel, 1u);
+    EXPECT_EQ(s->override_list->entries[1].channel, 0x800u);
+    EXPECT_EQ(s->override_list->entries[1].level, 0x30);
+}
+
 TEST_F(ShowLoadRules, DuplicateWaveMapsToTheLoadedOne) {
     std::string text = version + wave +
                        "W,0005,\"W\",0001,0001,0001,0000,00000000,00000000,00000000,0014,00ff,0001,0000,0000,0000,"

@@ -90,7 +90,8 @@ TEST_F(ShowRoundTrip, RecordsKeepWhatTheyCarry) {
     EXPECT_EQ(s->steps[0].comment_text, nullptr);
     EXPECT_FLOAT_EQ(s->steps[2].cue_id, 3.5f);
     ASSERT_TRUE(s->override_list);
-    EXPECT_EQ(s->override_list->entries[1].channel, 70000u);
+    ASSERT_EQ(s->override_list->count, 3u);
+    EXPECT_EQ(s->override_list->entries[1].channel, 2000u);
     EXPECT_EQ(s->override_list->entries[1].reference, 0x9005);
     EXPECT_EQ(s->option_list[9], 500);
 
