@@ -39,6 +39,8 @@ void seam_console_status() { ++show_seam_calls.console_status_sent; }
 void seam_dirty(int) { ++show_seam_calls.windows_marked; }
 void seam_holdoff(int s) { show_seam_calls.holdoffs.push_back(s); }
 void seam_rebuild() { ++show_seam_calls.rebuilds; }
+void seam_settings_a() { show_seam_calls.settings_changed += 'a'; }
+void seam_settings_b() { show_seam_calls.settings_changed += 'b'; }
 void seam_extras(const char* path) { show_seam_calls.extras_archived.push_back(path); }
 
 // Until the programmer computes them: every channel runs with the instance's own values.
@@ -64,7 +66,7 @@ ShowPatchHooks show_patch_hooks = {seam_channel_count, seam_personality, seam_of
 ShowConsoleHooks show_console_hooks = {seam_tick,     seam_playback_mode, seam_expanding,      seam_client_role,
                                        seam_usb,      seam_serial,        seam_universes,      seam_status,
                                        seam_console_status, seam_dirty,   seam_holdoff,        seam_rebuild,
-                                       seam_extras};
+                                       seam_settings_a,     seam_settings_b,    seam_extras};
 
 void seam_patch_reset(uint32_t channel_count) {
     seam_channels.assign(size_t(channel_count) + 1, SeamHead{});

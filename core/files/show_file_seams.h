@@ -46,6 +46,9 @@ struct ShowConsoleHooks {
     void (*set_activity_holdoff)(int seconds);
     // Builds every derived table after a load, in the fixed order of the show data model.
     void (*rebuild_after_load)();
+    // Run in this order after a settings record that carried the network group.
+    void (*settings_changed_a)();
+    void (*settings_changed_b)();
     // Packs the icons the show uses beside a copy saved for the operator.
     void (*archive_show_extras)(const char* path);
 };
@@ -63,6 +66,7 @@ extern ShowSaveSettings show_save_settings;
 struct ShowSeamCalls {
     std::vector<std::string> status_file_names;
     uint32_t rebuilds = 0;
+    std::string settings_changed;   // "ab" per settings record with the network group
     uint32_t fx_step_sizes_computed = 0;
     std::vector<std::string> extras_archived;
     uint32_t console_status_sent = 0;

@@ -65,6 +65,10 @@ bool dispatch_record(RecordReader& r, const char* letters, int load_settings) {
         case 'T':
             if (!load_settings && !show_load_state.settings_load_mask) return true;
             if (ShowRecordLoader loader = show_record_loader('T')) loader(r, letters);
+            if (show_load_state.settings_load_mask & 0x10) {
+                show_console_hooks.settings_changed_a();
+                show_console_hooks.settings_changed_b();
+            }
             return true;
         default: break;
     }

@@ -1,5 +1,6 @@
 #include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
+#include "core/files/show_record_table.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
@@ -101,6 +102,25 @@ TEST_F(ShowLoadRules, RecordsOfOtherSubsystemsAndUnknownLettersAreSkipped) {
     std::string text = version + "E2,1,2;\ngx,1;\nJ,\"a\";\nef,1;\nt1,1;\nT,1,2,3;\nG,0001,\"g\",;\n" + good_cue;
     EXPECT_EQ(load(text), 1);
     EXPECT_TRUE(cue_table[1]);
+}
+
+int settings_records = 0;
+int count_settings_record(RecordReader&, const char*) { return ++settings_records, 0; }
+
+TEST_F(ShowLoadRules, SettingsRecordOnlyWhenAskedAndNeverFails) {
+    set_show_record_loader('T', count_settings_record);
+    std::string text = version + "T,1,2;\n";
+    EXPECT_EQ(load(text), 1);
+    EXPECT_EQ(settings_records, 0);
+    EXPECT_EQ(load_show_text(text.data(), text.size(), 1), 1);
+    EXPECT_EQ(settings_records, 1);
+    EXPECT_EQ(show_seam_calls.settings_changed, "");
+    show_load_state.settings_load_mask = 0x10;
+    EXPECT_EQ(load(text), 1);
+    EXPECT_EQ(settings_records, 2);
+    EXPECT_EQ(show_seam_calls.settings_changed, "ab");
+    show_load_state.settings_load_mask = 0;
+    set_show_record_loader('T', nullptr);
 }
 
 TEST_F(ShowLoadRules, VersionGates) {
