@@ -1,3 +1,4 @@
+#include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
 #include "core/files/palette_records.h"
 #include "core/files/record_reader.h"
@@ -224,6 +225,26 @@ TEST_F(ShowRoundTrip, ReducedFormatLoadsTheSameShowAsTheFullFormat) {
     EXPECT_EQ(text.find("\nS,"), std::string::npos);
     reload();
     EXPECT_EQ(dump_show_tables(), full);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t ticking_clock = 0;
+uint32_t tick_per_call() { return ++ticking_clock; }
+
+TEST_F(ShowRoundTrip, CueSliceStopsOnceTwoTicksHavePassed) {
+    reset_fixture_patch();
+    for (uint16_t n = 1; n <= 10; ++n) cue_table[n] = new_cue(n, 1, 0);
+    auto saved = show_console_hooks.engine_tick;
+    show_console_hooks.engine_tick = tick_per_call;
+    char buffer[8192];
+    RecordWriter w;
+    show_record_writer_to_memory(w, buffer, sizeof buffer);
+    EXPECT_EQ(write_all_cue_records(w, 0, 100), 4u);   // cues 1-3, then the clock has moved on by 3
+    EXPECT_EQ(write_all_cue_records(w, 0, 5001), 5001u);   // a full save ignores the clock
+    show_console_hooks.engine_tick = saved;
 }
 
 }  // namespace
