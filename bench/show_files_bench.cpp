@@ -74,23 +74,27 @@ LargeShow& large_show() {
     return show;
 }
 
+// Argument 0 the full format, 8 the reduced one.
 void BM_SaveLargeShow(benchmark::State& state) {
     LargeShow& show = large_show();
+    show_save_settings.show_file_format = uint16_t(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(save_show_file(show.path.c_str(), 0));
     FILE* f = std::fopen(show.path.c_str(), "rb");
     std::fseek(f, 0, SEEK_END);
     state.counters["bytes"] = double(std::ftell(f));
     std::fclose(f);
 }
-BENCHMARK(BM_SaveLargeShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargeShow)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLargeShow(benchmark::State& state) {
     LargeShow& show = large_show();
+    show_save_settings.show_file_format = uint16_t(state.range(0));
+    save_show_file(show.path.c_str(), 0);
     for (auto _ : state) {
         clear_show_file_tables();
         benchmark::DoNotOptimize(load_show_file(show.path.c_str(), 0));
     }
 }
-BENCHMARK(BM_LoadLargeShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeShow)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

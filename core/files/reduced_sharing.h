@@ -4,7 +4,7 @@
 #include "core/files/show_file_seams.h"
 
 #include <cstdint>
-#include <cstring>
+#include <vector>
 
 struct SharedValue {
     bool filled;
@@ -15,14 +15,21 @@ struct SharedValue {
 };
 
 struct ReducedSharing {
-    SharedValue slots[101][128];
-    void clear() { std::memset(slots, 0, sizeof slots); }
+    SharedValue slots[101][128] = {};
+    // Slots handed out since the last clear; a record touches few of the 12,928.
+    std::vector<SharedValue*> touched;
+    void clear() {
+        for (SharedValue* slot : touched) *slot = SharedValue{};
+        touched.clear();
+    }
     // The slot of the channel's (head type, offset) key; null for offsets above 127.
     SharedValue* slot_for(uint32_t channel) {
         uint16_t type = show_patch_hooks.personality_id(channel);
         uint16_t offset = show_patch_hooks.head_offset(channel);
         if (type == 0 || type > 100 || offset > 127) return nullptr;
-        return &slots[type][offset];
+        SharedValue* slot = &slots[type][offset];
+        if (!slot->filled) touched.push_back(slot);
+        return slot;
     }
 };
 
