@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <unistd.h>
 
 // Default period of waves from files older than the period field.
 uint16_t global_default_wave_period = 20;
@@ -332,7 +333,7 @@ int save_wave_file(const char* path, const FxWave* wave) {
     show_record_printf(*w, "\\ FX file for %s\n", show_record_text(*w, wave->name, 15));
     write_short_version_record(*w);
     write_wave_record(*w, wave);
-    bool ok = !w->write_failed && std::fflush(file) == 0 && !std::ferror(file);
+    bool ok = !w->write_failed && std::fflush(file) == 0 && !std::ferror(file) && ::fsync(fileno(file)) == 0;
     if (std::fclose(file) != 0) ok = false;
     if (!ok || std::rename(temp, path) != 0) {
         remove_utf8(temp);
