@@ -43,7 +43,6 @@ constexpr uint32_t SEL_DUPLICATE_NUMBER = 0x2000;
 constexpr uint32_t SEL_NO_PARK = 0x200000;
 constexpr uint32_t SEL_VDIM_ENTRY = 0x400000;
 constexpr uint32_t SEL_GROUP_MARK = 0x800000;
-constexpr uint32_t SEL_USER_BLOCKED = 0x1000000;  // per-user output block mark
 
 constexpr uint32_t max_head_number = 65025;
 constexpr uint32_t head_lookup_size = 32513;

@@ -46,7 +46,7 @@ bool pair_less(uint16_t mode, const HeadPair& a, const HeadPair& b) {
     case 7: {
         const bool ua = slot(a.channel).patch_flags & patch_no_output;
         const bool ub = slot(b.channel).patch_flags & patch_no_output;
-        if (ua != ub) return ua;  // heads without DMX output first
+        if (ua != ub) return ub;  // heads without DMX output go last
         return by_number_channel();
     }
     default:

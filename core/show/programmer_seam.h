@@ -21,6 +21,8 @@ constexpr uint32_t max_cues = 5000;
 constexpr uint32_t max_cue_stacks = 2000;
 extern Cue* cue_table[max_cues + 1];
 extern CueStack* cue_stack_table[max_cue_stacks + 1];
+constexpr uint32_t max_exec_grids = 100;
+extern ExecGrid* exec_grid_table[max_exec_grids + 1];
 
 struct ProgrammerEntry {
     uint8_t level;

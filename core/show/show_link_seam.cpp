@@ -1,5 +1,7 @@
 #include "core/show/show_link_seam.h"
 
+#include <cstdio>
+
 #include "core/input/command_line_messages.h"
 
 ShowLinkCalls show_link_calls{};
@@ -44,3 +46,14 @@ uint32_t universe_output_port_address(uint32_t) { return 0; }
 uint32_t universe_input_port_address(uint32_t) { return 0; }
 bool universe_has_network_output(uint32_t) { return false; }
 bool universe_has_network_input(uint32_t) { return false; }
+
+namespace {
+char confirm_question[200];
+}
+
+int confirm_window_action(uint32_t, const char* question) {
+    std::snprintf(confirm_question, sizeof confirm_question, "%s", question ? question : "");
+    return 1;
+}
+
+const char* last_confirm_question() { return confirm_question; }

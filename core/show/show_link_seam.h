@@ -60,3 +60,9 @@ uint32_t universe_output_port_address(uint32_t universe);
 uint32_t universe_input_port_address(uint32_t universe);
 bool universe_has_network_output(uint32_t universe);
 bool universe_has_network_input(uint32_t universe);
+
+// The window framework's confirmation: the first call shows the question and returns a pending
+// result; the answer re-enters the operation. Until the dialog exists every question is taken as
+// confirmed (1) and the last one is kept for tests.
+int confirm_window_action(uint32_t window, const char* question);
+const char* last_confirm_question();
