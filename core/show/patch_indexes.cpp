@@ -126,10 +126,31 @@ int rebuild_patch_indexes() {
     const uint32_t total = patch_channel_count();
     std::memset(head_number_index, 0, sizeof(uint32_t) * (max_head_number + 1));
 
-    std::vector<HeadPair> pairs;
-    pairs.reserve(patched_head_count + 64);
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-        if (s->personality && s->head_offset == 0) pairs.push_back({s->channel, s->head_number});
+    // One walk of the list collects the heads and, unless a bulk operation runs, the number census
+    // and the old virtual-dimmer links: the slots are the bulk of the memory the rebuild touches.
+    const bool census_wanted = !patch_batch_active;
+    static std::vector<Census> census(max_head_number + 1);
+    if (census_wanted) std::fill(census.begin(), census.end(), Census{0, 0});
+    static std::vector<HeadPair> pairs;
+    pairs.clear();
+    bool links_existed = false;
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!s->personality) continue;
+        if (census_wanted) {
+            if (s->head_offset == 0 && s->head_number > max_head_number) set_head_number(s->channel, max_head_number, true);
+            if (s->head_number > max_head_number) s->head_number = max_head_number;
+            s->previous_vdim_link = s->vdim_link;
+            if (s->vdim_link) links_existed = true;
+            s->vdim_link = 0;
+        }
+        if (s->head_offset != 0) continue;
+        pairs.push_back({s->channel, s->head_number});
+        if (census_wanted) {
+            Census& c = census[s->head_number];
+            ++c.count;
+            if (personality_has_attribute(s->personality)) c.owner = s->channel;
+        }
+    }
     patched_head_count = static_cast<uint32_t>(pairs.size());
 
     const uint16_t mode = patch_sort_mode;
@@ -151,26 +172,7 @@ int rebuild_patch_indexes() {
     }
     patched_channel_count = channels;
 
-    if (!patch_batch_active) {
-        static std::vector<Census> census(max_head_number + 1);
-        std::fill(census.begin(), census.end(), Census{0, 0});
-        bool links_existed = false;
-        for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-            if (!s->personality) continue;
-            if (s->head_offset == 0) {
-                if (s->head_number > max_head_number) set_head_number(s->channel, max_head_number, true);
-                Census& c = census[s->head_number];
-                ++c.count;
-                if (personality_has_attribute(s->personality)) c.owner = s->channel;
-            }
-        }
-        for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-            if (!s->personality) continue;
-            if (s->head_number > max_head_number) s->head_number = max_head_number;
-            s->previous_vdim_link = s->vdim_link;
-            if (s->vdim_link) links_existed = true;
-            s->vdim_link = 0;
-        }
+    if (census_wanted) {
         bool duplicates = false;
         for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
             if (!s->personality) continue;
@@ -223,8 +225,9 @@ void rebuild_channel_order(bool copy) {
 
 int rebuild_head_lookup_table() {
     std::memset(head_lookup_table, 0, sizeof head_lookup_table);
-    for (uint32_t i = 0; i < patched_channel_count; ++i) {
-        const ChannelSlot& s = slot(patched_channel_order[i]);
+    // Head starts in the order of patched_channel_order, which lists the heads in this order.
+    for (uint32_t i = 0; i < patched_head_count; ++i) {
+        const ChannelSlot& s = slot(head_start_order[i]);
         if (s.head_offset != 0 || s.head_number >= head_lookup_size) continue;
         if (s.selection_flags & SEL_DUPLICATE_NUMBER) {
             if (head_lookup_table[s.head_number] == 0 && !(s.selection_flags & SEL_VDIM_ENTRY))
