@@ -12,7 +12,7 @@ std::deque<EnginePost>& recorded() {
 
 void record_post(EnginePost&& post) {
     // Bounded so a long test or benchmark run cannot grow it without end.
-    if (recorded().size() >= 4096) recorded().pop_front();
+    if (recorded().size() >= 256) recorded().pop_front();
     recorded().push_back(std::move(post));
 }
 

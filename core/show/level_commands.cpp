@@ -170,7 +170,7 @@ int set_channel_in_playback_cues(uint32_t ch, int32_t value, int32_t playback, b
             entry->value = relative ? clamp_byte(entry->value + value) : clamp_byte(value);
         } else {
             if (all_steps && relative) continue;
-            cue = cue_with_entry(stack->steps[step].cue, ch, relative ? clamp_byte(value) : clamp_byte(value));
+            cue = cue_with_entry(stack->steps[step].cue, ch, clamp_byte(value));  // a new entry counts from 0
             if (!cue) continue;
         }
         cue->flags |= 0x101;
@@ -355,9 +355,6 @@ int execute_level_command(bool park) {
         } else if (t.op == '.') {
             element_mode = true;
             if (first) target = Target::selected;
-            if (dmx_mode && i + 1 < tokens.size() && tokens[i + 1].op == 0 && i > 0 && tokens[i - 1].op == 0) {
-                // U.C in DMX-address mode, handled with the channel number below
-            }
         } else if (t.op == '>') {
             thru = true;
             if (!level_next && (i + 1 == tokens.size() || tokens[i + 1].op != 0)) {

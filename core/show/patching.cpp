@@ -640,14 +640,12 @@ int repatch_head_from_text() {
     }
     clear_extra_addresses(S);
 
-    const uint32_t saved_next = patch_address_state.next_address;
     const bool saved_relative = patch_address_state.relative;
     patch_address_state.next_address = address;
     patch_address_state.relative = false;
     const int moved = move_head_from_text(S, false);
     patch_address_state.relative = saved_relative;
     patch_address_state.next_address = 0;
-    (void)saved_next;
     ChannelSlot* now = slot_of(moved == 1 ? address : head);
     if (moved != 1 || !now || !now->personality || now->head_offset != 0) {
         // A failed repatch leaves the head as it was: output and extra addresses back.
