@@ -269,17 +269,13 @@ int set_head_number(uint32_t ch, uint32_t n, bool same_number) {
         const uint32_t start = head_part_base_channel(ch);
         const uint32_t count = head_channel_count(ch);
         uint32_t c = n;
-        bool first = true;
         for (uint32_t k = 0; k < count && start + k <= total; ++k) {
             ChannelSlot& t = channel_slot_table[start + k];
             if (t.patch_flags & patch_main_part) {
                 t.head_number = n;
                 continue;
             }
-            if (t.head_offset == 0) {
-                if (!first) ++c;
-                first = false;
-            }
+            if (t.head_offset == 0) ++c;  // each element part takes the next number
             t.head_number = same_number ? n : c;
         }
     } else {

@@ -318,3 +318,62 @@ TEST(PersonalityNamesFromFile, SplitsAtTheLastTwoUnderscores) {
 }
 
 }  // namespace
+
+namespace {
+
+// A head with its own three channels first and two elements of two channels after them.
+class MultiPart : public ShowTest {
+protected:
+    Personality* main = nullptr;
+    Personality* element = nullptr;
+    void SetUp() override {
+        ShowTest::SetUp();
+        element = make_type("cell", {16, 17});
+        main = make_type("bar", {0, 4, 5}, person_elements_after);
+        main->element_count = 2;
+        main->part_channels = 2;
+        patch_personality_at(1, 7, main, "bar");
+        patch_personality_at(4, 7, element, "bar");
+        patch_personality_at(6, 7, element, "bar");
+        for (uint32_t c = 1; c <= 7; ++c) at(c).patch_flags |= patch_multipart;  // set by the patch window
+        restore_multipart_marks();
+        rebuild_patch_indexes();
+    }
+};
+
+TEST_F(MultiPart, MarksAndQueries) {
+    EXPECT_EQ(main->other_part, element);
+    for (uint32_t c = 1; c <= 3; ++c) EXPECT_TRUE(at(c).patch_flags & patch_main_part) << c;
+    EXPECT_TRUE(at(1).patch_flags & patch_first_part);
+    EXPECT_FALSE(at(4).patch_flags & (patch_main_part | patch_first_part));
+    EXPECT_EQ(head_base_channel(5), 1u);
+    EXPECT_EQ(head_part_base_channel(7), 1u);
+    EXPECT_EQ(head_element_base_channel(2), 4u);
+    EXPECT_EQ(head_channel_count(6), 7u);
+    EXPECT_EQ(head_part_count(1), 3u);
+    EXPECT_EQ(channel_element_index(5), 1u);
+    EXPECT_EQ(channel_element_index(6), 2u);
+    EXPECT_EQ(channel_element_index(2), 0u);
+    EXPECT_EQ(head_parts_share_number(5), 1);
+    EXPECT_TRUE(at(1).selection_flags & SEL_DUPLICATE_NUMBER);  // three parts share the number
+    EXPECT_EQ(head_number_index[7], 0u);
+}
+
+TEST_F(MultiPart, NumberingGivesElementsTheirOwnNumbers) {
+    set_head_number(5, 20, false);
+    EXPECT_EQ(at(1).head_number, 20u);
+    EXPECT_EQ(at(4).head_number, 21u);
+    EXPECT_EQ(at(7).head_number, 22u);
+    EXPECT_EQ(head_parts_share_number(1), 0);
+    set_head_number(5, 30, true);
+    EXPECT_EQ(at(7).head_number, 30u);
+}
+
+TEST_F(MultiPart, UnpatchTakesTheWholeHead) {
+    EXPECT_EQ(unpatch_head(6, false), 1);
+    for (uint32_t c = 1; c <= 7; ++c) EXPECT_EQ(at(c).personality, nullptr) << c;
+    EXPECT_EQ(main->usage_count, 0);
+    EXPECT_EQ(element->usage_count, 0);
+}
+
+}  // namespace
