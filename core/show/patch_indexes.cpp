@@ -139,9 +139,12 @@ int rebuild_patch_indexes() {
         if (census_wanted) {
             if (s->head_offset == 0 && s->head_number > max_head_number) set_head_number(s->channel, max_head_number, true);
             if (s->head_number > max_head_number) s->head_number = max_head_number;
-            s->previous_vdim_link = s->vdim_link;
-            if (s->vdim_link) links_existed = true;
-            s->vdim_link = 0;
+            // Written only when they change: the rebuild's time is the slots' memory traffic.
+            if (s->vdim_link || s->previous_vdim_link) {
+                s->previous_vdim_link = s->vdim_link;
+                if (s->vdim_link) links_existed = true;
+                s->vdim_link = 0;
+            }
         }
         if (s->head_offset != 0) continue;
         pairs.push_back({s->channel, s->head_number});
@@ -167,7 +170,8 @@ int rebuild_patch_indexes() {
             ChannelSlot& c = channel_slot_table[hp.channel + j];
             if (!c.personality || channels >= total) continue;
             patched_channel_order[channels] = hp.channel + j;
-            c.order_position = channels++;
+            if (c.order_position != channels) c.order_position = channels;
+            ++channels;
         }
     }
     patched_channel_count = channels;
@@ -176,13 +180,11 @@ int rebuild_patch_indexes() {
         bool duplicates = false;
         for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
             if (!s->personality) continue;
-            s->selection_flags &= ~(SEL_DUPLICATE_NUMBER | SEL_VDIM_ENTRY);
-            if (census[s->head_number].count > 1) {
-                s->selection_flags |= SEL_DUPLICATE_NUMBER;
-                duplicates = true;
-            } else {
-                head_number_index[s->head_number] = s->channel;
-            }
+            const bool shared = census[s->head_number].count > 1;
+            const uint32_t flags = (s->selection_flags & ~(SEL_DUPLICATE_NUMBER | SEL_VDIM_ENTRY)) | (shared ? SEL_DUPLICATE_NUMBER : 0);
+            if (flags != s->selection_flags) s->selection_flags = flags;
+            if (shared) duplicates = true;
+            else head_number_index[s->head_number] = s->channel;
         }
         const bool links_now = duplicates && link_virtual_dimmers(census);
         if (links_existed || links_now) {
