@@ -47,11 +47,14 @@ TEST_F(Users, HeadChecks) {
 }
 
 TEST_F(Users, NumbersOutsideOneToTenHaveNoRights) {
-    user(2, user_group_only, 0);
-    current_user = 11;  // a stray value counts as no user
-    EXPECT_EQ(current_user_may_control_channel(1), 1);
-    EXPECT_EQ(user_may_control_channel(1, 0), 1);
-    EXPECT_EQ(user_may_control_channel(1, 11), 1);
+    EXPECT_EQ(user_may_control_channel(1, 0), 1);  // no user: nothing restricted
+    EXPECT_EQ(user_may_control_channel(1, 11), 0);
+    EXPECT_EQ(user_may_control_channel(1, 65535), 0);
+    current_user = 11;  // a stray value never gains rights
+    EXPECT_EQ(current_user_may_control_channel(1), 0);
+    EXPECT_EQ(current_user_may_use_group(3), 0);
+    EXPECT_EQ(recording_allowed(), 0);
+    EXPECT_EQ(user_may_modify(), 0);
     current_user = 0;
     EXPECT_EQ(set_current_user(11), 0);
     EXPECT_EQ(current_user, 0);
