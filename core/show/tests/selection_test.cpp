@@ -159,3 +159,86 @@ TEST_F(Selection, SortAndSingleAndTypeStepping) {
 }
 
 }  // namespace
+
+namespace {
+
+class SelectionSources : public ShowTest {
+protected:
+    Personality* spot = nullptr;
+    Personality* dimmer = nullptr;
+    void SetUp() override {
+        ShowTest::SetUp();
+        spot = make_type("Spot", {0, 4, 5});
+        dimmer = generic_dimmer();
+        patch_personality_at(1, 1, spot, "Spot");
+        patch_personality_at(4, 2, spot, "Spot");
+        patch_personality_at(10, 3, dimmer, "Dimmer");
+        rebuild_patch_indexes();
+    }
+    static std::vector<uint32_t> selected_heads() {
+        std::vector<uint32_t> heads;
+        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+            if (s->head_offset == 0) heads.push_back(s->head_number);
+        return heads;
+    }
+};
+
+TEST_F(SelectionSources, LastSelectionAndProgrammer) {
+    reselect_last_selection();
+    EXPECT_EQ(last_message(), "No heads to reselect");
+    EXPECT_TRUE(last_message_is_error());
+    at(4).selection_flags |= SEL_LAST_SELECTION;
+    reselect_last_selection();
+    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({2}));
+    EXPECT_EQ(last_message(), "Reselected last selected heads");
+    set_channel_programmer_value(11 - 1, 9, nullptr);
+    select_programmer_heads();
+    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3}));
+    EXPECT_EQ(last_message(), "Selected all active heads in programmer");
+}
+
+TEST_F(SelectionSources, SameTypeCueAndPlayback) {
+    select_head(1);
+    EXPECT_EQ(select_heads_of_same_type(), 1);
+    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2}));
+    Cue* cue = new_cue(4, 2, 0);
+    cue->channels[0] = {10, 1, 0, 0};
+    cue->channels[1] = {5, 1, 0, 0};
+    cue_table[4] = cue;
+    CueStack* stack = new_cue_stack(2);
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    stack->steps[0].cue = 4;
+    cue_stack_table[2] = stack;
+    playback_state.stack_of[3] = 2;
+    EXPECT_EQ(select_heads_from_playback(3), 0);
+    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3, 2}));
+    EXPECT_EQ(last_message(), "Selected heads from Playback");
+    EXPECT_EQ(select_cue_heads(cue, 1), 0);
+    free_cue_steps(stack->steps, 1);
+}
+
+TEST_F(SelectionSources, UpdateEntryPointsFollowTheAdditiveRule) {
+    select_head_and_update(1, false);
+    select_head_and_update(4, false);
+    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({2}));
+    select_head_and_update(1, true);
+    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({2, 1}));
+    console_settings.select_multiple_groups = 2;
+    EXPECT_TRUE(head_select_is_additive());
+    const uint32_t both[] = {4, 10};
+    move_heads_to_selection_end(both, 2);
+    EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2, 3}));
+    selection_state.selection_programmed = 1;
+    deselect_all_and_update();
+    EXPECT_EQ(selection_state.selection_programmed, 1);
+    EXPECT_GT(show_link_calls.mark_data_windows_dirty, 0u);
+}
+
+TEST_F(SelectionSources, FindByTypeAndNumber) {
+    EXPECT_EQ(find_head_by_type_and_number(spot, 2, 0), 4u);
+    EXPECT_EQ(find_head_by_type_and_number(dimmer, 2, 0), 0u);
+    EXPECT_EQ(find_head_by_type_and_number(spot, 2, 1), 0u);
+}
+
+}  // namespace
