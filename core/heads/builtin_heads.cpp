@@ -8,14 +8,14 @@
 
 namespace {
 
-struct ChannelSpec {
+struct ChannelDef {
     int attribute;
     uint32_t type;
     const char* name;
     uint16_t default_level;
 };
 
-struct RangeSpec {
+struct RangeDef {
     uint16_t channel;
     uint8_t low, high;
     uint16_t type_code;
@@ -25,7 +25,7 @@ struct RangeSpec {
 void set_text(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
 
 Personality* build(const char* file, const char* maker, const char* name, const char* mode, uint32_t options,
-                   const ChannelSpec* specs, uint16_t count, const RangeSpec* ranges, uint16_t range_count) {
+                   const ChannelDef* defs, uint16_t count, const RangeDef* ranges, uint16_t range_count) {
     uint16_t id = 0;
     Personality* p = nullptr;
     if (register_personality(file, &id, count, false, &p) == 0) return p;  // already loaded, or none
@@ -35,10 +35,10 @@ Personality* build(const char* file, const char* maker, const char* name, const 
     p->options = options;
     for (uint16_t k = 0; k < count; ++k) {
         PersonalityChannel& c = p->channels[k];
-        c.attribute = specs[k].attribute;
-        c.type = specs[k].type;
-        c.default_level = specs[k].default_level;
-        set_text(c.name, sizeof c.name, specs[k].name);
+        c.attribute = defs[k].attribute;
+        c.type = defs[k].type;
+        c.default_level = defs[k].default_level;
+        set_text(c.name, sizeof c.name, defs[k].name);
     }
     if (range_count) {
         p->ranges = new_attribute_ranges(range_count);
@@ -66,17 +66,17 @@ Personality* build(const char* file, const char* maker, const char* name, const 
 }  // namespace
 
 Personality* generic_dimmer() {
-    static const ChannelSpec specs[] = {{0, channel_htp, "Intensity", 0}};
-    return build("Generic_Dimmer", "Generic", "Dimmer", "", 0, specs, 1, nullptr, 0);
+    static const ChannelDef defs[] = {{0, channel_htp, "Intensity", 0}};
+    return build("Generic_Dimmer", "Generic", "Dimmer", "", 0, defs, 1, nullptr, 0);
 }
 
 Personality* generic_rgb() {
-    static const ChannelSpec specs[] = {{16, channel_ltp, "Red", 0}, {17, channel_ltp, "Green", 0}, {18, channel_ltp, "Blue", 0}};
-    return build("Generic_RGB", "Generic", "RGB", "", person_rgb_mixing, specs, 3, nullptr, 0);
+    static const ChannelDef defs[] = {{16, channel_ltp, "Red", 0}, {17, channel_ltp, "Green", 0}, {18, channel_ltp, "Blue", 0}};
+    return build("Generic_RGB", "Generic", "RGB", "", person_rgb_mixing, defs, 3, nullptr, 0);
 }
 
 Personality* generic_spot_16ch() {
-    static const ChannelSpec specs[] = {
+    static const ChannelDef defs[] = {
         {0, channel_htp, "Dimmer", 0},        {2, channel_ltp, "Shutter", 0x100 | 10},
         {4, channel_ltp, "Pan", 0x180},       {4, channel_ltp | channel_fine, "Pan fine", 0},
         {5, channel_ltp, "Tilt", 0x180},      {5, channel_ltp | channel_fine, "Tilt fine", 0},
@@ -85,12 +85,12 @@ Personality* generic_spot_16ch() {
         {13, channel_ltp, "Zoom", 0},         {14, channel_ltp, "Prism", 0},
         {20, channel_ltp, "Control", 0},      {26, channel_ltp, "Col speed", 0},
         {51, channel_ltp, "P/T speed", 0},    {63, channel_ltp, "Spare", 0}};
-    static const RangeSpec ranges[] = {
+    static const RangeDef ranges[] = {
         {1, 0, 9, 0x2000, "Closed"},  {1, 10, 19, 0x1000, "Open"}, {1, 20, 255, 0x3000, "Strobe"},
         {6, 0, 31, 0x1000, "White"},  {6, 32, 63, 0x1000, "Red"},  {6, 64, 95, 0x1000, "Blue"},
         {6, 96, 127, 0x1000, "Green"}, {6, 128, 255, 0x3000, "Scroll"},
         {7, 0, 63, 0x1000, "Open"},   {7, 64, 127, 0x1000, "Dots"}, {7, 128, 255, 0x3000, "Shake"},
         {12, 0, 99, 0, "No function"}, {12, 200, 209, 0x1000, "Lamp On"}, {12, 230, 239, 0x3000, "Reset"}};
-    return build("Generic_Spot_16ch", "Generic", "Spot", "16ch", person_moving_yoke, specs, 16, ranges,
+    return build("Generic_Spot_16ch", "Generic", "Spot", "16ch", person_moving_yoke, defs, 16, ranges,
                  sizeof ranges / sizeof ranges[0]);
 }

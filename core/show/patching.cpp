@@ -108,7 +108,7 @@ bool cue_has_channel(const Cue* cue, uint32_t ch) {
     return false;
 }
 
-// The target address of a move or extra address from the typed text (Part of the patch window).
+// The target address of a move or extra address typed in the patch window.
 // Returns false with a message when a '+' search finds no room.
 bool target_address(const ChannelSlot* head, uint32_t base, bool text_given, uint32_t* e) {
     PatchAddressState& st = patch_address_state;
