@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <map>
 
-CommandLineState command_line{};
 ConsoleSettings console_settings{};
 HeldKeys held_keys{};
 
@@ -19,8 +18,4 @@ void set_key_lamp(int lamp, int state) { lamps()[lamp] = state; }
 int key_lamp_state(int lamp) {
     auto it = lamps().find(lamp);
     return it == lamps().end() ? 0 : it->second;
-}
-
-void set_command_line_text(const char* text) {
-    std::snprintf(command_line.text, sizeof command_line.text, "%s", text ? text : "");
 }

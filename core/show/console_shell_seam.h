@@ -1,23 +1,11 @@
 #pragma once
-// What the show data model reads of the console shell: the typed command line, the setup
+// What the show data model reads of the console shell: the setup
 // options it consults, the held modifier keys and the key lamps. The shell owns all of it; it is
 // declared here as plain state so the model can be built and tested before the shell takes over.
 #include <cstdint>
 
-constexpr int command_line_size = 1000;
-constexpr int command_message_size = 200;
-
-struct CommandLineState {
-    char text[command_line_size];        // the typed text, zero-terminated
-    char saved[command_line_size];
-    char message[command_message_size];
-    char prompt[command_message_size];
-    char prompt_reply[command_message_size];
-    bool prompt_active;
-    bool pending_entry_a;
-    bool pending_entry_b;
-};
-extern CommandLineState command_line;
+// The typed command line is the shell's (command_line_text, set_command_line_text).
+#include "core/input/status_line.h"
 
 struct ConsoleSettings {
     uint16_t universe_count = 1;             // channels = universes x 512
@@ -54,6 +42,3 @@ constexpr int lamp_odd_even = 178;
 constexpr int lamp_highlight = 215;
 void set_key_lamp(int lamp, int state);
 int key_lamp_state(int lamp);
-
-// Replaces the typed text (at most 999 characters).
-void set_command_line_text(const char* text);

@@ -89,12 +89,17 @@ bool tokenise_head_list(const char* text, std::vector<Token>& tokens) {
 
 const char* remembered_star_expression() { return star_expression; }
 
+namespace {
+char saved_command_line[command_line_capacity];
+}  // namespace
+
 void reset_command_line_state() {
-    command_line = CommandLineState{};
+    command_line_text[0] = 0;
+    saved_command_line[0] = 0;
 }
 
-void save_command_line() { std::memcpy(command_line.saved, command_line.text, sizeof command_line.saved); }
-void restore_command_line() { std::memcpy(command_line.text, command_line.saved, sizeof command_line.text); }
+void save_command_line() { std::memcpy(saved_command_line, command_line_text, sizeof saved_command_line); }
+void restore_command_line() { std::memcpy(command_line_text, saved_command_line, sizeof command_line_text); }
 
 int strip_to_after_slash(char* text) {
     char* slash = std::strchr(text, '/');
@@ -107,24 +112,24 @@ int strip_to_after_slash(char* text) {
 }
 
 int command_line_not_numeric() {
-    const char* t = command_line.text;
-    for (int i = 0; i < command_line_size && t[i]; ++i)
+    const char* t = command_line_text;
+    for (int i = 0; i < command_line_capacity && t[i]; ++i)
         if (!digit(t[i]) && t[i] != '-' && t[i] != '.') return 1;
     return 0;
 }
 
 int command_line_is_numeric() {
-    const char* t = command_line.text;
+    const char* t = command_line_text;
     if (!t[0]) return 0;
-    for (int i = 0; i < command_line_size && t[i]; ++i)
+    for (int i = 0; i < command_line_capacity && t[i]; ++i)
         if (!digit(t[i]) && !std::strchr("+-.>", t[i])) return 0;
     return 1;
 }
 
 int command_line_is_time_expression() {
-    const char* t = command_line.text;
+    const char* t = command_line_text;
     if (!t[0]) return 0;
-    for (int i = 0; i < command_line_size && t[i]; ++i)
+    for (int i = 0; i < command_line_capacity && t[i]; ++i)
         if (!digit(t[i]) && !std::strchr("*+-./>", t[i])) return 0;
     return 1;
 }
@@ -202,7 +207,7 @@ int parse_timing_text(const char* text, TimingEntry* e) {
 
 int parse_head_list(uint32_t* out, size_t capacity, bool groups) {
     std::vector<Token> tokens;
-    if (!tokenise_head_list(command_line.text, tokens)) return -1;
+    if (!tokenise_head_list(command_line_text, tokens)) return -1;
     if (tokens.empty()) return 0;
     const uint32_t limit = groups ? patch_channel_count() : max_head_number;
     std::vector<uint8_t> marks(static_cast<size_t>(limit) + 1, 0);
@@ -324,7 +329,7 @@ int parse_value_range_text(const char* text, float* a, float* b) {
 }
 
 uint32_t parse_dmx_address_text() {
-    const char* t = command_line.text;
+    const char* t = command_line_text;
     const size_t len = std::strlen(t);
     uint32_t channel = 0;
     if (len > 2 && (t[1] == '-' || t[1] == '.') && digit(t[0])) {
@@ -415,7 +420,7 @@ size_t parse_byte_list(const char* text, uint8_t* out, size_t capacity) {
 }
 
 int32_t parse_playback_number_text() {
-    const char* t = command_line.text;
+    const char* t = command_line_text;
     int32_t result;
     const char* dash = std::strchr(t, '-');
     if (dash && digit(dash[1])) {

@@ -251,7 +251,7 @@ int execute_level_command(bool park) {
     end_programmer_edit();
     TimingEntry times{};
     parse_timing_text(nullptr, &times);
-    std::string text = command_line.text;
+    std::string text = command_line_text;
     bool all_steps = false, dmx_mode = false;
     if (!text.empty() && text.back() == '>') {
         all_steps = true;
@@ -517,12 +517,12 @@ int execute_level_command(bool park) {
     if (others_to_zero) zero_programmer_intensities();
     rebuild_channel_order(false);
     mark_data_windows_dirty();
-    show_message(percent_comment(command_line.text).c_str(), false);
+    show_message(percent_comment(command_line_text).c_str(), false);
     return 1;
 }
 
 int select_from_command_line(bool groups) {
-    const std::string typed = command_line.text;
+    const std::string typed = command_line_text;
     if (typed.empty()) return 0;
     std::memset(selection_state.element_subselection, 0, sizeof selection_state.element_subselection);
     selection_state.element_subselection_active = 0;

@@ -118,7 +118,7 @@ bool target_address(const ChannelSlot* head, uint32_t base, bool text_given, uin
     }
     uint32_t address = 0, n = 0;
     int slash = 0, plus = 0, n_given = 0, plain = 0;
-    parse_patch_address_text(command_line.text, &address, &n, &slash, &plus, &n_given, &plain);
+    parse_patch_address_text(command_line_text, &address, &n, &slash, &plus, &n_given, &plain);
     st.relative = slash != 0;
     if (plain && st.universe_relative && address) address += st.current_universe * 512;
     if (plus) {
@@ -480,7 +480,7 @@ int move_head_from_text(ChannelSlot* S, bool text_given) {
     if (!S || !S->personality) return 0;
     const uint32_t a = head_channel_count(S->channel);
     const uint32_t B = head_part_base_channel(S->channel);
-    const char* T = command_line.text;
+    const char* T = command_line_text;
     if (text_given && (T[0] == 'u' || T[0] == 'U' || std::strcmp(T, "0") == 0)) {
         set_output_flag(B, a, true);
         refresh_extra_address_links(B);
@@ -522,7 +522,7 @@ int move_head_from_text(ChannelSlot* S, bool text_given) {
 
 int set_extra_address_from_text(ChannelSlot* S, uint32_t i, bool text_given) {
     if (!S || !S->personality || i >= 5) return 0;
-    const char* T = command_line.text;
+    const char* T = command_line_text;
     if (text_given && (T[0] == 'u' || T[0] == 'U' || std::strcmp(T, "0") == 0)) {
         if (S->extra_addresses[i]) {
             unlink_extra_address(S, S->extra_addresses[i], i);
@@ -588,10 +588,10 @@ int set_head_number_from_text(ChannelSlot* S, bool text_given) {
     PatchAddressState& st = patch_address_state;
     uint32_t n = 0;
     if (text_given) {
-        if (command_line.text[0] == 0) return 0;
+        if (command_line_text[0] == 0) return 0;
         uint32_t m = 0;
         int slash = 0, m_given = 0;
-        parse_number_and_step_text(command_line.text, &n, &m, &slash, &m_given);
+        parse_number_and_step_text(command_line_text, &n, &m, &slash, &m_given);
         st.relative = slash != 0;
         if (st.relative) st.step = static_cast<int32_t>(n) - static_cast<int32_t>(S->head_number);
         else st.step = m_given ? static_cast<int32_t>(m) : (head_parts_share_number(S->channel) ? 1 : static_cast<int32_t>(m));
@@ -610,7 +610,7 @@ int set_head_number_from_text(ChannelSlot* S, bool text_given) {
 }
 
 int repatch_head_from_text() {
-    const char* text = command_line.text;
+    const char* text = command_line_text;
     char* end = nullptr;
     const unsigned long number = std::strtoul(text, &end, 10);
     const uint32_t head = (end != text && number >= 1 && number <= max_head_number) ? find_head_channel_by_number(static_cast<uint32_t>(number)) : 0;
@@ -625,7 +625,7 @@ int repatch_head_from_text() {
         return 0;
     }
     const char* extras = (*after == '+') ? after + 1 : nullptr;
-    char extra_text[command_line_size];
+    char extra_text[command_line_capacity];
     std::snprintf(extra_text, sizeof extra_text, "%s", extras ? extras : "");
 
     ChannelSlot* S = &slot(head);

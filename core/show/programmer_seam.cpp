@@ -73,7 +73,7 @@ int restore_undo_selection() { return 0; }
 
 void set_levels_from_command_line(uint32_t attribute_mask, int, int) {
     programmer_calls.levels_time_mask = attribute_mask;
-    programmer_calls.levels_time_text = command_line.text;
+    programmer_calls.levels_time_text = command_line_text;
 }
 
 void zero_programmer_intensities() {

@@ -446,7 +446,7 @@ void select_heads_at_level(uint8_t level, bool exact) {
 }
 
 int select_heads_at_level_command() {
-    const char* t = command_line.text;
+    const char* t = command_line_text;
     if (!t[0]) return 0;
     bool exact = false;
     if (*t == '@') {

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         build_rig();
         ready = true;
     }
-    char text[command_line_size];
+    char text[command_line_capacity];
     const size_t n = size < sizeof text - 1 ? size : sizeof text - 1;
     std::memcpy(text, data, n);
     text[n] = 0;

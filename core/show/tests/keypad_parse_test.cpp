@@ -174,7 +174,7 @@ TEST_F(Keypad, ByteListsAndSmallTests) {
     save_command_line();
     type("x");
     restore_command_line();
-    EXPECT_STREQ(command_line.text, "2*+");
+    EXPECT_STREQ(command_line_text, "2*+");
 }
 
 }  // namespace
