@@ -3,6 +3,7 @@
 #include "core/output/artnet.h"
 #include "core/output/interface_choices.h"
 #include "core/output/sacn.h"
+#include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
@@ -23,27 +24,6 @@ namespace {
 
 const uint32_t console_ip = inet_addr("127.0.0.1");
 const uint32_t console_mask = inet_addr("255.0.0.0");
-
-// A peer socket bound to address:port; takes what arrives within a bounded wait.
-struct Listener {
-    int socket = 0;
-    Listener(const char* address, uint16_t port) {
-        socket = create_socket(AF_INET, SOCK_DGRAM, 0);
-        enable_socket_reuse(socket);
-        if (!bind_socket(socket, inet_addr(address), port)) close_socket(socket);
-    }
-    ~Listener() { close_socket(socket); }
-    std::optional<std::vector<uint8_t>> take(int wait_ms = 1000) {
-        pollfd p{socket, POLLIN, 0};
-        if (poll(&p, 1, wait_ms) != 1) return std::nullopt;
-        std::vector<uint8_t> d(2000);
-        int n = receive_datagram(socket, d.data(), d.size(), nullptr, nullptr);
-        if (n < 0) return std::nullopt;
-        d.resize(size_t(n));
-        return d;
-    }
-    bool quiet() { return !take(50).has_value(); }
-};
 
 TEST(SocketLayer, ErrorTexts) {
     char text[64];
