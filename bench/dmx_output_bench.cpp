@@ -8,46 +8,39 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// Takes everything that arrives on the two ports so the receive queues never fill.
+// The peer: one socket per port with room for a whole tick's packets, drained between ticks
+// outside the timed part, so the console's sends never wait on a receiver that is reading.
 struct Receiver {
     int sockets[2] = {};
-    std::atomic<bool> running{true};
-    std::atomic<uint64_t> received{0};
-    std::thread worker;
+    uint64_t received = 0;
     Receiver() {
         const uint16_t ports[2] = {artnet_port, sacn_port};
         for (int i = 0; i < 2; ++i) {
             sockets[i] = create_socket(AF_INET, SOCK_DGRAM, 0);
             enable_socket_reuse(sockets[i]);
+            bind_socket_to_interface(sockets[i], "lo");   // more specific than the console's own socket
             int size = 8 << 20;
-            setsockopt(sockets[i], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+            // Past the system's cap when allowed, so a tick of 200 packets fits.
+            if (setsockopt(sockets[i], SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+                setsockopt(sockets[i], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
             bind_socket(sockets[i], inet_addr("127.0.0.2"), ports[i]);
         }
-        worker = std::thread([this] {
-            uint8_t buffer[2000];
-            pollfd p[2] = {{sockets[0], POLLIN, 0}, {sockets[1], POLLIN, 0}};
-            while (running) {
-                if (poll(p, 2, 50) <= 0) continue;
-                for (int i = 0; i < 2; ++i)
-                    while (receive_datagram(sockets[i], buffer, sizeof buffer, nullptr, nullptr) >= 0) ++received;
-            }
-        });
     }
     ~Receiver() {
-        running = false;
-        worker.join();
         for (int& s : sockets) close_socket(s);
+    }
+    void drain() {
+        uint8_t buffer[2000];
+        for (int s : sockets)
+            while (receive_datagram(s, buffer, sizeof buffer, nullptr, nullptr) >= 0) ++received;
     }
 };
 
@@ -77,9 +70,12 @@ void BM_OutputTick_200ArtnetAnd200Sacn(benchmark::State& state) {
         for (int u = 0; u < max_universes; ++u) out[size_t(u) * dmx_slots] = uint8_t(output_engine.engine_tick);
         artnet_output(out.data(), in.data(), rate_mode_changes_only);
         sacn_output(out.data(), in.data(), rate_mode_changes_only);
+        state.PauseTiming();
+        receiver.drain();
+        state.ResumeTiming();
     }
     state.counters["packets_per_s"] = benchmark::Counter(400, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["received"] = double(receiver.received.load());
+    state.counters["received_share"] = double(receiver.received) / (400.0 * double(state.iterations()));
     reset_artnet_state();
     reset_sacn_state();
 }

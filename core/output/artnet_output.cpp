@@ -25,6 +25,15 @@ void refresh_addresses() {
     artnet_state.broadcast_address = ~output_engine.subnet_mask | output_engine.ip_address;
 }
 
+// ArtDmx of one output pass go out together; outside a pass every packet is sent at once.
+DatagramBatch dmx_batch;
+bool batching = false;
+
+void resend_to_loopback(const uint8_t* data, size_t length) {
+    if (!output_engine.send_to_applications)
+        send_datagram(artnet_state.socket, loopback_broadcast, artnet_port, data, length);
+}
+
 bool within_reset_grace(uint32_t reset_tick) {
     return reset_tick != 0 && double(output_engine.engine_tick) <= double(reset_tick) + one_second_ticks;
 }
@@ -92,7 +101,11 @@ int artnet_output(const uint8_t* output_frames, uint8_t* input_frames, uint32_t 
     artnet_state.broadcast_address = ~output_engine.subnet_mask | output_engine.ip_address;
     int order[max_universes];
     int n = universe_send_order(output_engine.engine_universe_count, artnet_state.pass_counter, output_rate_mode, order);
+    dmx_batch.socket = artnet_state.socket;
+    batching = true;
     for (int i = 0; i < n; ++i) artnet_output_universe(order[i], output_frames, input_frames, output_rate_mode);
+    flush_datagrams(dmx_batch, &resend_to_loopback);
+    batching = false;
     artnet_receive(input_frames);
     ++artnet_state.pass_counter;
     return 1;
@@ -140,9 +153,16 @@ int send_artnet_dmx(const uint8_t* data, uint32_t destination, uint16_t port_add
     }
     uint8_t packet[artnet_dmx_size];
     build_artnet_dmx(packet, data, port_address, physical, sequence);
-    int sent = send_datagram(artnet_state.socket, destination, artnet_port, packet, sizeof packet);
-    if (sent != int(sizeof packet) || output_engine.send_to_applications)
-        send_datagram(artnet_state.socket, loopback_broadcast, artnet_port, packet, sizeof packet);
+    if (batching) {
+        // A refused packet goes to 127.255.255.255 when the batch is flushed.
+        queue_datagram(dmx_batch, destination, artnet_port, packet, sizeof packet, &resend_to_loopback);
+        if (output_engine.send_to_applications)
+            queue_datagram(dmx_batch, loopback_broadcast, artnet_port, packet, sizeof packet, &resend_to_loopback);
+    } else {
+        int sent = send_datagram(artnet_state.socket, destination, artnet_port, packet, sizeof packet);
+        if (sent != int(sizeof packet) || output_engine.send_to_applications)
+            send_datagram(artnet_state.socket, loopback_broadcast, artnet_port, packet, sizeof packet);
+    }
     if (port_address <= 255) {
         uint32_t last = artnet_statistics.last_source[port_address];
         if (last != 0 && last != destination && !within_reset_grace(artnet_statistics.reset_tick)) {

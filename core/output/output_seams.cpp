@@ -9,13 +9,21 @@ namespace {
 
 uint8_t last_sent[max_universes][dmx_slots];
 bool last_sent_valid[max_universes];
+uint32_t changed_tick[max_universes];
+bool changed_tick_valid[max_universes];
 
+// Every protocol asks within the same tick: a change stays a change for the whole tick, so the
+// second protocol to ask does not see the copy the first one just updated.
 int default_output_changed(int universe, const uint8_t* frame) {
     if (universe < 0 || universe >= max_universes) return 0;
-    if (last_sent_valid[universe] && std::memcmp(last_sent[universe], frame, dmx_slots) == 0) return 0;
-    std::memcpy(last_sent[universe], frame, dmx_slots);
-    last_sent_valid[universe] = true;
-    return 1;
+    const uint32_t tick = output_engine.engine_tick;
+    if (!last_sent_valid[universe] || std::memcmp(last_sent[universe], frame, dmx_slots) != 0) {
+        std::memcpy(last_sent[universe], frame, dmx_slots);
+        last_sent_valid[universe] = true;
+        changed_tick[universe] = tick;
+        changed_tick_valid[universe] = true;
+    }
+    return changed_tick_valid[universe] && changed_tick[universe] == tick ? 1 : 0;
 }
 
 int default_report_input(int universe, uint32_t source) {
@@ -66,4 +74,5 @@ void reset_output_seams() {
     output_hooks = default_hooks;
     output_hook_record = OutputHookRecord{};
     std::memset(last_sent_valid, 0, sizeof last_sent_valid);
+    std::memset(changed_tick_valid, 0, sizeof changed_tick_valid);
 }

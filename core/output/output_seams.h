@@ -34,7 +34,8 @@ extern OutputEngineState output_engine;
 
 // Calls into the engine and neighbouring subsystems.
 struct OutputHooks {
-    // 1 when the universe's output differs from the copy last sent (the copy is then updated).
+    // 1 when the universe's output differs from the copy last sent (the copy is then updated);
+    // it stays 1 for the rest of that tick, so every protocol that asks sees the change.
     int (*universe_output_changed)(int universe, const uint8_t* frame);
     int (*report_dmx_input_universe)(int universe, uint32_t source);
     int (*check_takeover_return)(int universe, const uint8_t* input_frame);

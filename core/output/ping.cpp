@@ -101,7 +101,7 @@ uint32_t parse_icmp_echo_reply(const uint8_t* datagram, size_t length, uint32_t)
 uint32_t ping_host(uint32_t address, const char* host, uint32_t seconds) {
     const uint32_t target = resolve(address, host);
     if (target == 0 || target == 0xFFFFFFFF) return 0;
-    ping_identifier = uint16_t(ntohl(address) & 0xFFFF);
+    ping_identifier = uint16_t(address & 0xFFFF);   // the low half of the word as given
     int s = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (s <= 0) {
         log_ping_failure("Create socket", s, errno);

@@ -22,6 +22,9 @@ constexpr double one_second_ticks = 33.3333;
 constexpr double five_second_ticks = 166.6665;
 constexpr uint32_t source_timeout_ticks = 66;   // 66.6666 ticks, two seconds
 
+DatagramBatch packet_batch;   // the packets of one output pass, sent together
+bool in_output_pass = false;
+
 bool within_reset_grace() {
     uint32_t r = sacn_statistics.reset_tick;
     return r != 0 && double(output_engine.engine_tick) <= double(r) + one_second_ticks;
@@ -69,10 +72,10 @@ int sacn_output_universe(int u, const uint8_t* output_frames, uint8_t* input_fra
     const uint32_t group = sacn_multicast_group(universe_number);
     const UniverseUnicastTargets& targets = universe_unicast_table[u];
     if (targets.first != 0)
-        send_datagram(sacn_state.socket, targets.first, sacn_port, packet, sizeof packet);
+        queue_datagram(packet_batch, targets.first, sacn_port, packet, sizeof packet, nullptr);
     else if (group != 0)
-        send_datagram(sacn_state.socket, group, sacn_port, packet, sizeof packet);
-    if (targets.second != 0) send_datagram(sacn_state.socket, targets.second, sacn_port, packet, sizeof packet);
+        queue_datagram(packet_batch, group, sacn_port, packet, sizeof packet, nullptr);
+    if (targets.second != 0) queue_datagram(packet_batch, targets.second, sacn_port, packet, sizeof packet, nullptr);
     if (universe_number <= 199) {
         uint32_t last = sacn_statistics.last_source[universe_number];
         if (last != 0 && last != output_engine.ip_address && !within_reset_grace()) {
@@ -203,7 +206,10 @@ int open_sacn_socket() {
 int sacn_output(const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode) {
     int order[max_universes];
     int n = universe_send_order(output_engine.engine_universe_count, sacn_state.pass_counter, output_rate_mode, order);
+    in_output_pass = true;
     for (int i = 0; i < n; ++i) sacn_send_universe(order[i], output_frames, input_frames, output_rate_mode);
+    in_output_pass = false;
+    flush_datagrams(packet_batch, nullptr);
     poll_sacn_input(input_frames);
     ++sacn_state.pass_counter;
     return 1;
@@ -216,7 +222,10 @@ int sacn_send_universe(int u, const uint8_t* output_frames, uint8_t* input_frame
         output_hooks.report_dmx_input_universe(u, 0);
         return 1;
     }
-    return sacn_output_universe(u, output_frames, input_frames, output_rate_mode);
+    packet_batch.socket = sacn_state.socket;
+    int result = sacn_output_universe(u, output_frames, input_frames, output_rate_mode);
+    if (!in_output_pass) flush_datagrams(packet_batch, nullptr);
+    return result;
 }
 
 int poll_sacn_input(uint8_t* input_frames) {

@@ -153,6 +153,58 @@ int send_datagram(int socket, uint32_t address, uint16_t port, const void* data,
     return n < 0 ? -1 : int(n);
 }
 
+bool queue_datagram(DatagramBatch& batch, uint32_t address, uint16_t port, const void* data, size_t length,
+                    DatagramFailure on_failure) {
+    if (length > DatagramBatch::max_length) {
+        bool ok = flush_datagrams(batch, on_failure);
+        if (send_datagram(batch.socket, address, port, data, length) == int(length)) return ok;
+        if (on_failure) on_failure(static_cast<const uint8_t*>(data), length);
+        return false;
+    }
+    bool ok = batch.count < DatagramBatch::capacity || flush_datagrams(batch, on_failure);
+    const int i = batch.count++;
+    batch.address[i] = address;
+    batch.port[i] = port;
+    batch.length[i] = length;
+    std::memcpy(batch.data[i], data, length);
+    return ok;
+}
+
+bool flush_datagrams(DatagramBatch& batch, DatagramFailure on_failure) {
+    const int n = batch.count;
+    batch.count = 0;
+    if (n == 0) return true;
+    sockaddr_in to[DatagramBatch::capacity];
+    iovec parts[DatagramBatch::capacity];
+    mmsghdr messages[DatagramBatch::capacity];
+    for (int i = 0; i < n; ++i) {
+        to[i] = sockaddr_in{};
+        to[i].sin_family = AF_INET;
+        to[i].sin_addr.s_addr = batch.address[i];
+        to[i].sin_port = htons(batch.port[i]);
+        parts[i] = iovec{batch.data[i], batch.length[i]};
+        messages[i] = mmsghdr{};
+        messages[i].msg_hdr.msg_name = &to[i];
+        messages[i].msg_hdr.msg_namelen = sizeof to[i];
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    bool ok = true;
+    for (int next = 0; next < n;) {
+        int sent = batch.socket > 0 ? sendmmsg(batch.socket, messages + next, unsigned(n - next), MSG_NOSIGNAL) : -1;
+        if (sent > 0) {
+            next += sent;
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        // The datagram at `next` was refused: report it and go on with the rest.
+        ok = false;
+        if (on_failure) on_failure(batch.data[next], batch.length[next]);
+        ++next;
+    }
+    return ok;
+}
+
 int receive_datagram(int socket, void* buffer, size_t capacity, uint32_t* source_address, uint16_t* source_port) {
     sockaddr_in a{};
     socklen_t length = sizeof a;

@@ -35,6 +35,27 @@ int poll_connect(int socket, uint32_t seconds);
 // Sends one datagram; the number of bytes sent, or -1.
 int send_datagram(int socket, uint32_t address, uint16_t port, const void* data, size_t length);
 
+// Datagrams for one socket, queued and then sent with one system call per batch: an output
+// pass of a few hundred universes otherwise spends most of its time entering the kernel.
+struct DatagramBatch {
+    static constexpr int capacity = 64;
+    static constexpr size_t max_length = 640;
+    int socket = 0;
+    int count = 0;
+    uint32_t address[capacity];
+    uint16_t port[capacity];
+    size_t length[capacity];
+    uint8_t data[capacity][max_length];
+};
+// Called for each queued datagram the socket refused.
+using DatagramFailure = void (*)(const uint8_t* data, size_t length);
+// Queues one datagram, sending the batch first when it is full; a datagram longer than
+// max_length is sent on its own at once. Returns false when a send failed.
+bool queue_datagram(DatagramBatch& batch, uint32_t address, uint16_t port, const void* data, size_t length,
+                    DatagramFailure on_failure);
+// Sends everything queued and empties the batch; false when any datagram failed.
+bool flush_datagrams(DatagramBatch& batch, DatagramFailure on_failure);
+
 constexpr int receive_would_block = -1;
 constexpr int receive_failed = -2;
 // Takes one datagram: its length (0 is a valid empty datagram), receive_would_block when none is

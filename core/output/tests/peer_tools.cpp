@@ -100,6 +100,9 @@ std::string make_scratch_folder(const char* stem) {
 Listener::Listener(const char* address, uint16_t port) {
     socket = create_socket(AF_INET, SOCK_DGRAM, 0);
     enable_socket_reuse(socket);
+    // The console's sockets are bound to the interface as well as the port; binding the peer to
+    // it too makes the kernel prefer the peer's more specific socket for its own address.
+    bind_socket_to_interface(socket, "lo");
     if (!bind_socket(socket, inet_addr(address), port)) close_socket(socket);
 }
 

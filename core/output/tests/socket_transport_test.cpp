@@ -227,6 +227,27 @@ TEST_F(ArtnetSocketTest, PollIsAnsweredAndReplyDecodes) {
     artnet_receive(in.data());   // drains the socket (own packets are ignored)
 }
 
+TEST_F(ArtnetSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddresses) {
+    Listener feed("127.0.0.4", artnet_port);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    EXPECT_EQ(artnet_secondary_feed(out.data()), 0);   // no destination: off
+    output_engine.secondary_feed_destination = inet_addr("127.0.0.4");
+    output_engine.secondary_feed_enabled[3] = true;
+    output_engine.engine_tick = 1;
+    EXPECT_EQ(artnet_secondary_feed(out.data()), 1);
+    auto p = feed.take();
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[14], 0x03);   // 0xF000 + 3
+    EXPECT_EQ((*p)[15], 0xF0);
+    EXPECT_EQ((*p)[13], 3);
+    output_engine.engine_tick = 2;   // unchanged and not its refresh tick
+    artnet_secondary_feed(out.data());
+    EXPECT_TRUE(feed.quiet());
+    output_engine.engine_tick = 36;  // 36 mod 33 = 3: refresh
+    artnet_secondary_feed(out.data());
+    EXPECT_TRUE(feed.take());
+}
+
 TEST_F(ArtnetSocketTest, SacnGoesToUnicastTargetsWithDefaultPriority) {
     Listener peer("127.0.0.3", sacn_port);
     engine_universe_table.flags[0] = universe_output_enabled | universe_sacn_output;   // address 0: universe 1

@@ -168,3 +168,23 @@ TEST_F(UniverseSettingsTest, TakeoverMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutputChangeDetector, AChangeHoldsForEveryProtocolInTheTick) {
+    reset_output_seams();
+    uint8_t frame[dmx_slots] = {};
+    output_engine.engine_tick = 10;
+    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);   // nothing sent yet
+    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);   // the second protocol
+    output_engine.engine_tick = 11;
+    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 0);
+    frame[511] = 1;
+    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);
+    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);
+    EXPECT_EQ(output_hooks.universe_output_changed(4, frame), 1);   // universes are apart
+    output_engine.engine_tick = 12;
+    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 0);
+}
+
+}  // namespace
