@@ -23,10 +23,16 @@ int universe_count_for_console_type(uint32_t console_type) {
 void take_universe_table(int count, const uint32_t* flags, const uint32_t* second, const uint32_t* third) {
     if (count < 0) count = 0;
     if (count > max_universes) count = max_universes;
+    uint32_t previous[max_universes];
+    std::memcpy(previous, engine_universe_table.flags, sizeof previous);
     std::memcpy(engine_universe_table.flags, flags, sizeof engine_universe_table.flags);
     std::memcpy(engine_universe_table.second, second, sizeof engine_universe_table.second);
     std::memcpy(engine_universe_table.third, third, sizeof engine_universe_table.third);
     for (int u = count; u < max_universes; ++u) engine_universe_table.flags[u] &= ~universe_output_enabled;
+    // The receivers ignore loops for a second after a universe's output was switched.
+    for (int u = 0; u < max_universes; ++u)
+        if ((previous[u] ^ engine_universe_table.flags[u]) & universe_output_enabled)
+            universe_input_monitor[u].configuration_tick = output_engine.engine_tick;
     output_engine.engine_universe_count = count;
 }
 

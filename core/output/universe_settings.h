@@ -63,7 +63,8 @@ constexpr uint32_t rate_mode_no_sequence = 0x80;
 // Universe count of a console type: 200 for type 4, 127 for type 3, else 64.
 int universe_count_for_console_type(uint32_t console_type);
 // Takes a new table as the engine does: the count, then the three word arrays; bit 31 is cleared
-// from the count up.
+// from the count up, and a universe whose bit 31 changed gets the current tick as its
+// configuration tick.
 void take_universe_table(int count, const uint32_t* flags, const uint32_t* second, const uint32_t* third);
 
 uint16_t universe_output_address(int universe);

@@ -42,7 +42,13 @@ TEST_F(UniverseSettingsTest, ConsoleTypeSetsTheUniverseCount) {
 TEST_F(UniverseSettingsTest, TakingATableClearsOutputEnableAboveTheCount) {
     uint32_t flags[max_universes], second[max_universes] = {}, third[max_universes] = {};
     for (uint32_t& f : flags) f = universe_output_enabled | universe_artnet_output;
+    output_engine.engine_tick = 900;
     take_universe_table(64, flags, second, third);
+    EXPECT_EQ(universe_input_monitor[0].configuration_tick, 900u);   // switched on
+    EXPECT_EQ(universe_input_monitor[64].configuration_tick, 0u);    // stays off
+    output_engine.engine_tick = 950;
+    take_universe_table(64, flags, second, third);
+    EXPECT_EQ(universe_input_monitor[0].configuration_tick, 900u);   // no change this time
     EXPECT_EQ(output_engine.engine_universe_count, 64);
     EXPECT_TRUE(engine_universe_table.flags[63] & universe_output_enabled);
     for (int u = 64; u < max_universes; ++u) {
