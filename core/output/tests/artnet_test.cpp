@@ -186,3 +186,26 @@ TEST_F(ArtnetReceiveTest, NoConflictsCountedRightAfterAReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArtnetReceiveTest, HotTakeoverRulesComeBeforeAnySend) {
+    std::vector<uint8_t> out(size_t(max_universes) * dmx_slots);
+    // "Inhibit Outputs": a hot-takeover universe is handed to the engine instead of being sent.
+    output_engine.hot_takeover_mode = 4;
+    engine_universe_table.flags[6] = universe_output_enabled | universe_hot_takeover | universe_artnet_output;
+    EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 1);
+    ASSERT_EQ(output_hook_record.reported_inputs.size(), 1u);
+    EXPECT_EQ(output_hook_record.reported_inputs[0], std::make_pair(6, 0u));
+    // A taken-over universe (output off) with Art-Net input asks whether it may come back.
+    output_engine.hot_takeover_mode = 1;
+    engine_universe_table.flags[8] = universe_hot_takeover | universe_artnet_input | universe_artnet_output;
+    EXPECT_EQ(artnet_output_universe(8, out.data(), input.data(), 0), 1);
+    ASSERT_EQ(output_hook_record.takeover_checks.size(), 1u);
+    EXPECT_EQ(output_hook_record.takeover_checks[0], 8);
+    // No role but 0 sends.
+    output_engine.console_role = 1;
+    EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 0);
+}
+
+}  // namespace
