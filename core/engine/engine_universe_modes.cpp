@@ -13,7 +13,10 @@ namespace engine {
 
 void apply_universe_modes() {
     bool counted = false;   // a counting or test universe was handled in this pass
-    bool advanced = false;  // the counter moved (only the first such universe moves it)
+    // The first counting universe of the pass decides how the counter moves; it moves after
+    // the pass, so every counting universe of one step shows the same value.
+    bool advanced = false;
+    uint32_t advance_top = 0;
     const uint32_t tick = engine_tick.load(std::memory_order_relaxed);
     for (uint32_t t = 1; t <= es.universe_count; ++t) {
         uint32_t mapping = es.universe_mapping[t - 1];
@@ -23,7 +26,7 @@ void apply_universe_modes() {
         auto advance = [&](uint32_t top) {
             if (advanced) return;
             advanced = true;
-            es.test_counter = es.test_counter > top ? 0 : uint16_t(es.test_counter + 1);
+            advance_top = top;
         };
         switch (mode) {
             case 0:
@@ -91,6 +94,7 @@ void apply_universe_modes() {
             default: break;
         }
     }
+    if (advanced) es.test_counter = es.test_counter > advance_top ? 0 : uint16_t(es.test_counter + 1);
     if (counted) {
         es.loopback_errors_held = true;
     } else {
