@@ -397,24 +397,21 @@ uint16_t fixed_channel_level(const EngineChannel& c) {
 
 void activate_channel(EngineChannel& c) {
     if (c.flags2 & f2_active) return;
-    EngineChannel*& head = current_active_head();
-    c.prev = nullptr;
-    c.next = head;
-    if (head) head->prev = &c;
-    head = &c;
+    ActiveList& list = current_active_list();
+    if (!list.channels) return;
+    c.active_position = list.count;
+    list.channels[list.count++] = c.channel;
     c.flags2 |= f2_active;
     es.active_list_changed = true;
 }
 
 void deactivate_channel(EngineChannel& c) {
     if (!(c.flags2 & f2_active)) return;
-    EngineChannel*& head = current_active_head();
-    if (c.prev)
-        c.prev->next = c.next;
-    else
-        head = c.next;
-    if (c.next) c.next->prev = c.prev;
-    c.next = c.prev = nullptr;
+    ActiveList& list = current_active_list();
+    uint32_t last = list.channels[--list.count];
+    list.channels[c.active_position] = last;
+    es.current[last].active_position = c.active_position;
+    c.active_position = 0;
     c.flags2 &= uint16_t(~(f2_unheld | f2_active));
     es.active_list_changed = true;
 }
@@ -439,12 +436,21 @@ void run_active_channels() {
     }
     if (!out) return;
 
-    EngineChannel*& head = current_active_head();
-    for (EngineChannel* c = head; c;) {
-        EngineChannel* next = c->next;
-        compute_channel(*c, out);
-        if (c->flags2 & f2_unheld) deactivate_channel(*c);
-        c = next;
+    ActiveList& list = current_active_list();
+    constexpr uint32_t ahead = 6;   // records fetched ahead of the one computed
+    for (uint32_t i = 0; i < list.count;) {
+        if (i + ahead < list.count) {
+            const char* p = reinterpret_cast<const char*>(&es.current[list.channels[i + ahead]]);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+        }
+        EngineChannel& c = es.current[list.channels[i]];
+        compute_channel(c, out);
+        // A channel leaving the list takes the last one's place, which runs next.
+        if (c.flags2 & f2_unheld)
+            deactivate_channel(c);
+        else
+            ++i;
     }
 
     for (uint32_t i = 0; i < es.linked_count; ++i) {

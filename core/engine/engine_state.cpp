@@ -141,7 +141,9 @@ void alloc_preview_channels() {
         es.preview_channels =
             static_cast<EngineChannel*>(engine_alloc_zeroed(sizeof(EngineChannel) * (capacity + 1), "preview channels"));
         for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.preview_channels[n], n);
-        es.preview_active = nullptr;
+        es.preview_active.channels =
+            static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "preview active list"));
+        es.preview_active.count = 0;
     }
     if (!es.buffers.preview_output)
         es.buffers.preview_output = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "preview output"));
@@ -173,6 +175,8 @@ void engine_init() {
         es.buffers.dmx_input = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "DMX input frame"));
         es.buffers.camera_values = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "camera values"));
         es.linked_channels = static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "links"));
+        es.live_active.channels =
+            static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "active list"));
         es.universe_count = es.universe_capacity;
         es.channel_count = capacity;
     }
@@ -190,7 +194,7 @@ void engine_init() {
 
     for (int s = 0; s < playback_slot_count; ++s) reset_engine_playback(s);
     es.active_playbacks = nullptr;
-    es.live_active = nullptr;
+    es.live_active.count = 0;
     es.solo_count = 0;
 
     if (es.buffers.camera_mask) post_engine_free(es.buffers.camera_mask);

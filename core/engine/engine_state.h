@@ -90,9 +90,10 @@ struct ChannelSource {
     EnginePlayback* playback;
 };
 
+// Fields the per-step computation reads for every active channel come first, so that a
+// channel with one or two sources costs two cache lines; the FX and fade state follow.
 struct EngineChannel {
-    EngineChannel* next;
-    EngineChannel* prev;
+    uint32_t active_position;   // index in the active channel list while flags2 has 0x4
     uint32_t flags;
     uint32_t channel;
     uint32_t link_channel;
@@ -103,12 +104,19 @@ struct EngineChannel {
     uint16_t low_limit, high_limit;
     uint16_t home;   // value in the low byte, 0x100 when a default exists
     uint16_t curve;
-    uint16_t head_offset, attribute;
     uint16_t flags2;
     uint16_t scaler;
+    uint16_t source_count;
+    uint16_t winner;
+    uint16_t level, level_copy;
+    uint32_t timing_mode;
+    uint16_t pixmap_accumulator, pixmap_grid;
+    EnginePlayback* fx_owner;
+    ChannelSource sources[source_slot_count];
+
+    uint16_t head_offset, attribute;
     uint16_t master_size, fx_rate_scaler, master_size_target;
     int32_t master_size_increment;
-    EnginePlayback* fx_owner;
     int32_t fx_value;
     uint16_t fx_size, fx_size_target;
     int32_t fx_size_step;
@@ -116,17 +124,11 @@ struct EngineChannel {
     int32_t xfade_increment;
     int32_t xfade_pos;
     FxLayer fx_layer[2];   // the running FX and the one fading out
-    ChannelSource sources[source_slot_count];
-    uint16_t source_count;
-    uint16_t winner;
     uint32_t stored_fade, stored_target;
     uint16_t curve_ticks;
-    uint32_t timing_mode;
     uint16_t palette_ref;
     uint32_t raw_value;
     uint16_t last_step;
-    uint16_t pixmap_accumulator, pixmap_grid;
-    uint16_t level, level_copy;
     uint16_t output_words[3];
 };
 
@@ -241,6 +243,11 @@ struct ChannelPair {
     uint32_t value;
 };
 
+struct ActiveList {
+    uint32_t* channels;
+    uint32_t count;
+};
+
 struct EngineState {
     uint32_t universe_capacity;   // fixed by the first engine_init
     uint32_t universe_count;
@@ -249,8 +256,10 @@ struct EngineState {
     EngineChannel* live_channels;
     EngineChannel* preview_channels;
     EngineChannel* current;          // the array engine code works on
-    EngineChannel* live_active;      // active list heads
-    EngineChannel* preview_active;
+    // The active channel lists: the channel numbers to compute each step, in no fixed order
+    // (a channel leaving takes the last one's place), so the walk never chases pointers.
+    ActiveList live_active;
+    ActiveList preview_active;
     bool active_list_changed;
 
     EnginePlayback* slots;   // playback_slot_count
@@ -377,7 +386,7 @@ void* engine_alloc_zeroed(size_t bytes, const char* what);
 inline EngineChannel* channel_at(uint32_t n) {
     return (n >= 1 && n <= es.channel_count) ? &es.current[n] : nullptr;
 }
-inline EngineChannel*& current_active_head() {
+inline ActiveList& current_active_list() {
     return es.current == es.preview_channels && es.preview_channels ? es.preview_active : es.live_active;
 }
 // The output bytes the current array writes to: the output frame, or the preview output.

@@ -122,7 +122,10 @@ void update_preview_output() {
     uint32_t mask_len = es.buffers.camera_mask_length;
     for (uint32_t j = 0; j < es.channel_count; ++j)
         if (j >= mask_len || mask[j] == 0) p[j] = out[j];
-    for (EngineChannel* c = es.live_active; c; c = c->next) p[c->channel - 1] = out[c->channel - 1];
+    for (uint32_t i = 0; i < es.live_active.count; ++i) {
+        uint32_t k = es.live_active.channels[i];
+        p[k - 1] = out[k - 1];
+    }
     for (uint32_t i = 0; i < es.linked_count; ++i) {
         uint32_t k = es.linked_channels[i];
         if (k >= 1 && k <= es.channel_count) p[k - 1] = out[k - 1];

@@ -120,8 +120,23 @@ TEST_F(LevelTest, AnUnheldLtpChannelReturnsToItsDefaultsWithTheFineDefault) {
     EXPECT_EQ(es.live_channels[200].level, 0x5a07);
     EXPECT_EQ(out(200), 90);
     // Without sources it leaves the active list after this step.
-    EXPECT_EQ(es.live_active, nullptr);
+    EXPECT_EQ(es.live_active.count, 0u);
     EXPECT_FALSE(es.live_channels[200].flags2 & f2_active);
+}
+
+TEST_F(LevelTest, ChannelsLeavingTheActiveListDoNotCostTheOthersTheirStep) {
+    for (uint32_t ch = 1; ch <= 5; ++ch) patch(ch, ch_intensity);
+    activate_channel(es.live_channels[1]);   // no sources: leaves after this step
+    for (uint32_t ch = 2; ch <= 5; ++ch) hold(ch, 1, dmx(ch * 10));
+    activate_channel(es.live_channels[3]);   // already on the list: no second entry
+    run_active_channels();
+    for (uint32_t ch = 2; ch <= 5; ++ch) EXPECT_EQ(out(ch), ch * 10) << ch;
+    ASSERT_EQ(es.live_active.count, 4u);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(es.live_channels[es.live_active.channels[i]].active_position, i);
+    es.live_channels[3].source_count = 0;
+    run_active_channels();
+    EXPECT_EQ(es.live_active.count, 3u);
+    EXPECT_FALSE(es.live_channels[3].flags2 & f2_active);
 }
 
 TEST_F(LevelTest, AFadeRunsItsIncrementUntilTheCounterEndsIt) {
