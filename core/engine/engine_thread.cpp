@@ -57,7 +57,7 @@ void engine_thread_body() {
 
 }  // namespace
 
-bool start_engine() {
+bool start_engine_thread() {
     if (running.load()) return false;
     engine_init();
     set_log_tick_source(&engine_tick_for_log);

@@ -92,6 +92,32 @@ TEST_F(QueueTest, TheSameCueAskedTwiceInOneDrainIsPostedOnce) {
     EXPECT_EQ(cue_posts, 2);
 }
 
+uint16_t faders_watch = 99, rearmed = 99;
+uint32_t faders_count = 0;
+int dirty_marks = 0;
+void faders(uint16_t watch, const uint8_t*, uint32_t count) {
+    faders_watch = watch;
+    faders_count = count;
+}
+void rearm(uint16_t watch) { rearmed = watch; }
+void dirty() { ++dirty_marks; }
+
+TEST_F(QueueTest, AnInputWatchEventMovesTheFadersAndReArmsTheWatch) {
+    engine_event_handlers().apply_dmx_input_faders = faders;
+    engine_event_handlers().rearm_input_watch = rearm;
+    engine_event_handlers().mark_level_windows_dirty = dirty;
+    dirty_marks = 0;
+    EngineCommand ev = command(ev_input_watch, 3);
+    ev.args[2] = 12;
+    post_engine_event(ev);
+    post_engine_event(command(ev_input_watch, 9));   // no such watch
+    process_engine_events();
+    EXPECT_EQ(faders_watch, 3);
+    EXPECT_EQ(faders_count, 12u);
+    EXPECT_EQ(rearmed, 3);
+    EXPECT_EQ(dirty_marks, 0);   // only level reads mark the level windows
+}
+
 TEST_F(QueueTest, EventsAreStampedWithTheEngineTickAndANullBlockIsIgnored) {
     engine_tick.store(300);
     post_engine_event(command(ev_free_block));
