@@ -66,7 +66,9 @@ int64_t live_offset(const EngineChannel& c, int64_t v) {
 
 // Curve, invert, fixed level and limits applied to a computed level; the result is the level
 // whose high byte is output.
-uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_rule) {
+// `curve16_level`, when given, receives the level right after an applied curve 16 (a 16-bit
+// channel's fine channel takes it).
+uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_rule, uint32_t* curve16_level = nullptr) {
     const uint32_t any = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
     if (!(c.flags & any)) return uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
     uint32_t low = c.low_limit, high = c.high_limit;
@@ -88,6 +90,7 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
                 else
                     level = std::min<uint32_t>(level + low, 0xffff);
                 offset_curve = true;
+                if (curve16_level) *curve16_level = level;
             }
         } else if (c.curve < dimmer_curve_count) {
             level = es.dimmer_curves[c.curve][(level >> 8) & 0xff];
@@ -369,9 +372,10 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
         }
     }
     if (c.link_channel == 0 && c.follow_channel == 0 && c.partner_channel == 0) {
-        uint16_t shaped = shape_output_level(c, level, true);
-        if ((c.flags & ch_curve) && c.curve == 16 && !(es.settings.visualiser_word & 0x8) && (c.flags & ch_16bit))
-            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(shaped << 8);
+        uint32_t curve16 = 0x10000;
+        uint16_t shaped = shape_output_level(c, level, true, &curve16);
+        if (curve16 <= 0xffff && (c.flags & ch_16bit))
+            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
         out[c.channel - 1] = uint8_t(shaped >> 8);
     }
 }
