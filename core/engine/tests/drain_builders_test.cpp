@@ -130,6 +130,76 @@ TEST_F(DrainTest, PatchBuildersSkipUnpatchedChannelsOfARangeButNotASingleChannel
     std::free(pairs);
 }
 
+TEST_F(DrainTest, BuildersThatCarryBlocksPutThemWhereTheirHandlersLook) {
+    const uint16_t points[2] = {7, 8};
+    ASSERT_EQ(engine_post_dimmer_curve(4, points, 2), 1);
+    EngineCommand c = take_one();
+    EXPECT_EQ(c.type, cmd_dimmer_curve);
+    EXPECT_EQ(c.args[0], 4u);
+    EXPECT_EQ(get_pointer<CurveCopy>(c, 1)->points[1], 8);
+    std::free(get_pointer<void>(c, 1));
+
+    ASSERT_EQ(engine_post_clear_channel_range(max_channels - 1, 2), 1);
+    c = take_one();
+    EXPECT_EQ(c.args[0], 2u);
+    EXPECT_EQ(get_pointer<uint32_t>(c, 1)[1], max_channels);
+    std::free(get_pointer<void>(c, 1));
+
+    const uint16_t palettes[4] = {1, 2, 5, 2};
+    ASSERT_EQ(engine_post_palette_list(palettes, 2), 1);
+    c = take_one();
+    EXPECT_EQ(c.args[0], 2u);
+    EXPECT_EQ(get_pointer<uint16_t>(c, 1)[2], 5);
+    std::free(get_pointer<void>(c, 1));
+    ASSERT_EQ(engine_post_palette_list(nullptr, 0), 1);
+    c = take_one();
+    EXPECT_EQ(c.args[0], 0u);
+    EXPECT_EQ(get_pointer<void>(c, 1), nullptr);
+
+    const uint8_t test_levels[3] = {1, 2, 3};
+    ASSERT_EQ(engine_post_dmx_test_buffer(1, 3, test_levels, 3, 2), 1);
+    c = take_one();
+    EXPECT_EQ(c.args[1], 3u);
+    EXPECT_EQ(c.args[2], 2u);
+    auto* copy = get_pointer<EngineReadBlock>(c, 3);
+    EXPECT_EQ(copy->data[2], 3);   // the engine's own copy, not the poster's buffer
+    free_engine_read_block(copy);
+
+    ASSERT_EQ(engine_post_read_engine_values(10, 4, 1, 0), 1);
+    c = take_one();
+    EXPECT_EQ(c.args[2], 1u);
+    EXPECT_EQ(get_pointer<EngineReadBlock>(c, 3)->capacity, 8u);
+    free_engine_read_block(get_pointer<EngineReadBlock>(c, 3));
+}
+
+bool camera_on() { return true; }
+uint8_t camera_on_channel_3(uint32_t channel) { return channel == 3 ? 1 : 0; }
+void camera_words(uint32_t w[4]) { w[0] = 0x7f000009; }
+bool mask_sent = false;
+void note_mask(bool sent) { mask_sent = sent; }
+
+TEST_F(DrainTest, TheCameraMaskBuilderSendsAMaskOnlyWhenAChannelIsMasked) {
+    engine_show_source().channel_count = sixteen_channels;
+    engine_show_source().camera_input_enabled = camera_on;
+    engine_show_source().camera_flag = camera_on_channel_3;
+    engine_show_source().camera_words = camera_words;
+    engine_show_source().set_camera_mask_status = note_mask;
+    ASSERT_EQ(engine_post_channel_flags(0), 1);
+    EngineCommand c = take_one();
+    EXPECT_EQ(c.args[1], 16u);
+    EXPECT_EQ(c.args[2], 0x7f000009u);
+    EXPECT_EQ(get_pointer<uint8_t>(c, 6)[2], 1);
+    EXPECT_TRUE(mask_sent);
+    apply(c);
+    EXPECT_EQ(es.buffers.camera_mask_length, 16u);
+    engine_show_source().camera_input_enabled = nullptr;
+    ASSERT_EQ(engine_post_channel_flags(0), 1);
+    c = take_one();
+    EXPECT_EQ(c.args[1], 0u);
+    EXPECT_EQ(get_pointer<void>(c, 6), nullptr);
+    EXPECT_FALSE(mask_sent);
+}
+
 TEST_F(DrainTest, ABuilderRefusedByAFullQueueFreesWhatItAllocated) {
     EngineCommand filler;
     filler.type = cmd_none4;
