@@ -133,6 +133,6 @@ void BM_EngineStepFullShow(benchmark::State& state) {
     state.counters["packets_per_step"] =
         benchmark::Counter(double(artnet.packets + sacn.packets), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EngineStepFullShow)->Arg(20)->Arg(160)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineStepFullShow)->Arg(20)->Arg(160)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -28,13 +28,13 @@ bool stop_requested = false;
 std::atomic<bool> running{false};
 
 void raise_priority() {
-    // The highest priority the process may take; an ordinary user keeps the default.
+    // The highest priority of the thread's own scheduling class; a real-time class would let a
+    // stalled engine starve the GUI and the network threads.
+    int policy = SCHED_OTHER;
     sched_param p{};
-    p.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) != 0) {
-        p.sched_priority = 0;
-        pthread_setschedparam(pthread_self(), SCHED_OTHER, &p);
-    }
+    if (pthread_getschedparam(pthread_self(), &policy, &p) != 0) return;
+    p.sched_priority = sched_get_priority_max(policy);
+    pthread_setschedparam(pthread_self(), policy, &p);
 }
 
 void engine_thread_body() {
