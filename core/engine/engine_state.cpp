@@ -12,6 +12,7 @@
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_thread.h"
 #include "core/input/console_log.h"
 
 namespace engine {
@@ -163,6 +164,11 @@ static void point_visualiser() {
 }
 
 void engine_init() {
+    // Once the engine runs, only its own thread (the reset command) may rebuild its state.
+    if (!engine_state_writable_here()) {
+        log_printf_plain("Engine: reset from another thread refused");
+        return;
+    }
     uint32_t capacity = es.universe_capacity * universe_size;
     if (!ready.load(std::memory_order_acquire)) {
         es.slots = static_cast<EnginePlayback*>(

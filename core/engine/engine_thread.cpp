@@ -26,6 +26,7 @@ std::mutex stop_mutex;
 std::condition_variable stop_signal;
 bool stop_requested = false;
 std::atomic<bool> running{false};
+std::atomic<std::thread::id> engine_thread_id{};
 
 void raise_priority() {
     // The highest priority of the thread's own scheduling class; a real-time class would let a
@@ -39,6 +40,7 @@ void raise_priority() {
 
 void engine_thread_body() {
     platform::set_current_thread_name("VENG");
+    engine_thread_id.store(std::this_thread::get_id());
     raise_priority();
     auto next = std::chrono::steady_clock::now() + tick_period;
     std::unique_lock<std::mutex> lock(stop_mutex);
@@ -87,5 +89,9 @@ void stop_engine() {
 }
 
 bool engine_thread_running() { return running.load(); }
+
+bool engine_state_writable_here() {
+    return !running.load() || engine_thread_id.load() == std::this_thread::get_id();
+}
 
 }  // namespace engine

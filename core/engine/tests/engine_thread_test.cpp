@@ -56,6 +56,7 @@ TEST_F(EngineThreadTest, TheRunningEngineHandsEachChangedUniverseToTheSender) {
     EXPECT_FALSE(start_engine());
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    engine_init();   // refused: the GUI side never resets a running engine
     ASSERT_EQ(engine_post_channel_test_level(512, 0x7b), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     stop_engine();
@@ -72,7 +73,7 @@ TEST_F(EngineThreadTest, TheRunningEngineHandsEachChangedUniverseToTheSender) {
         last_tick = s.tick;
         EXPECT_LT(s.universe, 2u);   // universe 3 has no output
         if (s.universe == 0 && s.data[0] == 10 && s.data[7] == 80) saw_patch = true;
-        if (s.universe == 0 && s.data[511] == 0x7b) saw_test_level = true;
+        if (s.universe == 0 && s.data[511] == 0x7b && s.data[0] == 10) saw_test_level = true;   // the patch survived
         if (s.universe == 1 && s.data[300] == 300 % 256) saw_ramp = true;
     }
     EXPECT_TRUE(saw_patch);
