@@ -1,7 +1,8 @@
 // One engine step at full size: 200 universes with every channel patched (6400 heads of 16
 // channels), 40 playbacks crossfading, 100 channel FX, and the output stage with two senders.
-// The argument is the number of heads each playback crossfades: 20 is a busy show (12800
-// channels moving), 160 puts every one of the 102400 channels on the active list.
+// The argument is the number of heads each playback crossfades: 0 leaves the patch idle but
+// for the FX, 20 is a busy show (12800 channels moving), 160 puts every one of the 102400
+// channels on the active list.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -99,6 +100,10 @@ void build_show(int heads_per_playback) {
         // The intensity channel of the first head of each playback, and of its third, fifth...
         const int head = (i % playback_count) * (head_count / playback_count) + 2 * (i / playback_count);
         EngineChannel& c = es.live_channels[uint32_t(head * head_size + 1)];
+        if (c.source_count == 0) {
+            add_source(c, i % playback_count, 0, 0);
+            activate_channel(c);
+        }
         const int owner = c.sources[0].playback->slot_index;
         c.fx_owner = &es.slots[owner];
         FxLayer& f = c.fx_layer[0];
@@ -133,6 +138,6 @@ void BM_EngineStepFullShow(benchmark::State& state) {
     state.counters["packets_per_step"] =
         benchmark::Counter(double(artnet.packets + sacn.packets), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EngineStepFullShow)->Arg(20)->Arg(160)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineStepFullShow)->Arg(0)->Arg(20)->Arg(160)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -373,7 +373,10 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
     }
     if (c.link_channel == 0 && c.follow_channel == 0 && c.partner_channel == 0) {
         uint32_t curve16 = 0x10000;
-        uint16_t shaped = shape_output_level(c, level, true, &curve16);
+        const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+        uint16_t shaped = (c.flags & shaping)
+                              ? shape_output_level(c, level, true, &curve16)
+                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
         if (curve16 <= 0xffff && (c.flags & ch_16bit))
             if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
         out[c.channel - 1] = uint8_t(shaped >> 8);
