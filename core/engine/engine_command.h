@@ -17,8 +17,7 @@ inline uint32_t pack16(uint32_t low, uint32_t high) { return (low & 0xffff) | (h
 inline uint16_t low16(uint32_t word) { return uint16_t(word & 0xffff); }
 inline uint16_t high16(uint32_t word) { return uint16_t(word >> 16); }
 
-// Pointers travel in argument words; blocks live below 4 GiB only on 32-bit hosts, so a pointer
-// takes two words (low, high) wherever a command carries one.
+// A pointer travels in two argument words (low half first): pointers are 64 bits wide here.
 inline void put_pointer(EngineCommand& c, int word, const void* p) {
     uint64_t v = uint64_t(reinterpret_cast<uintptr_t>(p));
     c.args[word] = uint32_t(v);

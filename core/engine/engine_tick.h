@@ -22,7 +22,7 @@ uint32_t read_published_frame(PublishedFrame which, uint32_t first_channel, uint
 // The channel trace samples, as the trace window draws them.
 void read_channel_trace(uint8_t samples[1000], uint16_t* position);
 
-// The tick number of a wall time: nothing else reads it, tests set the state it starts from.
+// Puts the tick counters, timecode words and channel trace back to their start (test fixtures).
 void reset_tick_state();
 
 }  // namespace engine
