@@ -216,6 +216,7 @@ int engine_post_cue_stack(uint16_t slot, void* stack_copy, uint16_t options) {
 int engine_post_reset_all_playbacks() { return post(make(cmd_reset_all_playbacks)); }
 
 int engine_post_read_channel_levels(uint32_t first, uint32_t count, uint32_t request) {
+    if (count > max_channels) return 0;
     return post_read(cmd_read_output, first, count, 0, request, 2);
 }
 int engine_post_read_dmx_input(uint16_t first, uint16_t count, uint32_t request) {
@@ -365,6 +366,7 @@ int engine_post_remote_solo(uint16_t on) {
 }
 
 int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buffer, uint32_t length, uint16_t mode) {
+    if (length > max_channels) return 0;
     // The engine works on its own copy, so the poster's buffer may go at any time.
     EngineReadBlock* b = new_engine_read_block(length);
     if (!b) return 0;
