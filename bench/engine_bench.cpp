@@ -105,7 +105,7 @@ void build_show(int heads_per_playback) {
             activate_channel(c);
         }
         const int owner = c.sources[0].playback->slot_index;
-        c.fx_owner = &es.slots[owner];
+        set_channel_fx_owner(c, &es.slots[owner]);
         FxLayer& f = c.fx_layer[0];
         f.steps = 2;
         f.step_levels[0] = 0;

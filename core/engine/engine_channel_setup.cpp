@@ -76,6 +76,7 @@ void apply_channel_patch(const EngineCommand& cmd) {
         c->dark_channel = r.intensity_channel;
         c->attribute = r.attribute;
         c->head_offset = r.head_offset;
+        refresh_link_state(*c);
         if (r.flags & ch_follows) c->flags2 |= f2_following;
         if ((r.flags & ch_intensity_as_ltp) && (r.flags & ch_intensity)) {
             c->flags = (r.flags & ~ch_intensity) | ch_ltp;
@@ -108,10 +109,11 @@ void apply_channel_clear(const EngineCommand& cmd) {
         c->level = 0;
         if (c->source_count) {
             c->flags2 |= f2_unheld;
-            c->fx_owner = nullptr;
+            set_channel_fx_owner(*c, nullptr);
             c->winner = 0;
             c->source_count = 0;
         }
+        refresh_link_state(*c);
         current_output()[list[i] - 1] = 0;
     }
     post_engine_free(list);
@@ -217,6 +219,7 @@ static void drop_link(uint32_t n) {
     if (!(c.flags & ch_extra_link)) return;
     c.flags &= ~ch_extra_link;
     c.link_channel = 0;
+    refresh_link_state(c);
     refresh_channel_output(n);
 }
 
@@ -235,6 +238,7 @@ void apply_channel_links(const EngineCommand& cmd) {
         }
         c.flags |= ch_extra_link;
         c.link_channel = link;
+        refresh_link_state(c);
         walk = ch + 1;
     }
     for (uint32_t n = walk; n <= es.channel_count; ++n) drop_link(n);
@@ -255,10 +259,17 @@ void store_channel_pairs(const EngineCommand& cmd) {
 }
 
 void apply_channel_pairs() {
-    for (uint32_t n = 0; n <= es.channel_count; ++n) es.current[n].partner_channel = 0;
+    for (uint32_t n = 0; n <= es.channel_count; ++n) {
+        EngineChannel& c = es.current[n];
+        if (!c.partner_channel) continue;
+        c.partner_channel = 0;
+        refresh_link_state(c);
+    }
     for (uint32_t i = 0; i < es.channel_pair_count && es.channel_pairs; ++i) {
         uint32_t c = es.channel_pairs[i].channel, p = es.channel_pairs[i].value;
-        if (channel_at(c) && channel_at(p)) es.current[c].partner_channel = p;
+        if (!channel_at(c) || !channel_at(p)) continue;
+        es.current[c].partner_channel = p;
+        refresh_link_state(es.current[c]);
     }
 }
 

@@ -57,9 +57,9 @@ uint32_t advance_intensity_source(EngineChannel& c, int slot) {
     return s.value;
 }
 
-int64_t live_offset(const EngineChannel& c, int64_t v) {
+int64_t live_offset(const EngineChannel& c, uint32_t n, int64_t v) {
     if (!(c.flags2 & f2_live_offset)) return v;
-    int64_t in = int64_t(input_byte(c.channel)) << 16;
+    int64_t in = int64_t(input_byte(n)) << 16;
     if ((c.flags & ch_16bit) && c.fine_channel) in += int64_t(input_byte(c.fine_channel)) << 8;
     return v + in - 0x800000;
 }
@@ -103,13 +103,16 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
     return uint16_t(std::min<uint32_t>(level, high));
 }
 
-void compute_channel(EngineChannel& c, uint8_t* out) {
+// Channel record c is channel number `number`; the hot path reads only its first cache line
+// and the source slots it uses.
+void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
     const uint16_t n = c.source_count;
+    const bool has_fx = c.link_state & link_state_fx_owner;
     if (c.flags & ch_follows) c.flags2 |= f2_following;
 
     // FX contribution.
     int64_t L = 0;
-    if (c.fx_owner) {
+    if (has_fx) {
         int64_t P = c.fx_layer[0].count ? fx_wave_value(c, 0) : 0;
         FxLayer& a = c.fx_layer[0];
         if (a.fade_increment != 0) {
@@ -177,7 +180,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
         L = int32_t(L);
         c.flags2 &= uint16_t(~f2_following);
     }
-    c.fx_value = int32_t(L);
+    if (has_fx) c.fx_value = int32_t(L);
 
     // Pixel-map value written this step.
     if (c.pixmap_grid != 0) {
@@ -205,7 +208,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
             if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
             if (s0.playback && s0.playback->slot_index == slot_parked_replace) L = 0;
             if (c.flags & ch_follows) {
-                if (!playback_has_role(s0.playback, c.channel)) {
+                if (!playback_has_role(s0.playback, number)) {
                     if (follow) V = follow->sources[0].value;
                 } else if (follow && follow->sources[0].playback && follow->sources[0].playback != s0.playback) {
                     V = follow->sources[0].value;
@@ -226,7 +229,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
             }
             if (follow) V = follow->sources[0].value;
         }
-        V = live_offset(c, V);
+        V = live_offset(c, number, V);
         switch (c.flags2 & f2_pixmap_mix) {
             case 0x00:
                 if (c.flags2 & f2_xfade) {
@@ -253,7 +256,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
                 ChannelSource& s = c.sources[i];
                 EnginePlayback* pb = s.playback;
                 if (c.flags & ch_follows) {
-                    if (copying && playback_has_role(pb, c.channel)) {
+                    if (copying && playback_has_role(pb, number)) {
                         copying = false;
                         c.flags2 &= uint16_t(~f2_following);
                     } else if (copying && follow) {
@@ -261,7 +264,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
                     }
                 }
                 int64_t V = advance_intensity_source(c, i);
-                if (pb && pb == c.fx_owner && es.settings.htp_fx_mode == 0) {
+                if (has_fx && pb && pb == c.fx_owner && es.settings.htp_fx_mode == 0) {
                     if (c.flags2 & f2_xfade) V = (int64_t(xfade_step(c)) >> 4) * (V >> 12);
                     V += L;
                 }
@@ -271,7 +274,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
                         if (prog_seen) {
                             R = V;
                             prog_over = true;
-                        } else if (!(pb->channels && (pb->channels[c.channel].owner & 0x06))) {
+                        } else if (!(pb->channels && (pb->channels[number].owner & 0x06))) {
                             prog_over = es.settings.htp_fx_mode == 0;
                         } else {
                             prog_over = true;
@@ -315,8 +318,8 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
                     if (pb && pb->priority == 202) prog_seen = true;
                 }
             }
-            if (solo_excludes(c.fx_owner)) L = 0;
-            R = live_offset(c, R);
+            if (has_fx && solo_excludes(c.fx_owner)) L = 0;
+            R = live_offset(c, number, R);
             switch (c.flags2 & f2_pixmap_mix) {
                 case 0x00:
                     if (es.settings.htp_fx_mode == 1) {
@@ -335,7 +338,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
             if (c.flags & ch_follows) {
                 if (follow) {
                     const ChannelSource& f0 = follow->sources[0];
-                    if (!playback_has_role(s0.playback, c.channel))
+                    if (!playback_has_role(s0.playback, number))
                         R = f0.value;
                     else if (!(f0.playback && f0.playback != s0.playback))
                         c.flags2 &= uint16_t(~f2_following);
@@ -349,7 +352,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
                 R = 0;
                 L = 0;
             }
-            R = live_offset(c, R);
+            R = live_offset(c, number, R);
             switch (c.flags2 & f2_pixmap_mix) {
                 case 0x00: R = (c.flags2 & f2_xfade) ? L : R + L; break;
                 case 0x10: R = L; break;
@@ -371,7 +374,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
             fine->level = fine->level_copy = v;
         }
     }
-    if (c.link_channel == 0 && c.follow_channel == 0 && c.partner_channel == 0) {
+    if (!(c.link_state & link_state_linked)) {
         uint32_t curve16 = 0x10000;
         const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
         uint16_t shaped = (c.flags & shaping)
@@ -379,7 +382,7 @@ void compute_channel(EngineChannel& c, uint8_t* out) {
                               : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
         if (curve16 <= 0xffff && (c.flags & ch_16bit))
             if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
-        out[c.channel - 1] = uint8_t(shaped >> 8);
+        out[number - 1] = uint8_t(shaped >> 8);
     }
 }
 
@@ -407,7 +410,7 @@ void activate_channel(EngineChannel& c) {
     ActiveList& list = current_active_list();
     if (!list.channels) return;
     c.active_position = list.count;
-    list.channels[list.count++] = c.channel;
+    list.channels[list.count++] = uint32_t(&c - es.current);
     c.flags2 |= f2_active;
     es.active_list_changed = true;
 }
@@ -444,15 +447,15 @@ void run_active_channels() {
     if (!out) return;
 
     ActiveList& list = current_active_list();
-    constexpr uint32_t ahead = 6;   // records fetched ahead of the one computed
+    constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
     for (uint32_t i = 0; i < list.count;) {
         if (i + ahead < list.count) {
             const char* p = reinterpret_cast<const char*>(&es.current[list.channels[i + ahead]]);
             __builtin_prefetch(p);
-            __builtin_prefetch(p + 64);
         }
-        EngineChannel& c = es.current[list.channels[i]];
-        compute_channel(c, out);
+        const uint32_t number = list.channels[i];
+        EngineChannel& c = es.current[number];
+        compute_channel(c, number, out);
         // A channel leaving the list takes the last one's place, which runs next.
         if (c.flags2 & f2_unheld)
             deactivate_channel(c);

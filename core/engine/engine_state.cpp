@@ -51,6 +51,21 @@ void* engine_alloc_zeroed(size_t bytes, const char* what) {
     return p;
 }
 
+// Channel records start on a cache line, so each record's first fields share one line.
+static EngineChannel* alloc_channel_array(uint32_t records, const char* what) {
+    size_t bytes = sizeof(EngineChannel) * records;
+    void* p = std::aligned_alloc(alignof(EngineChannel), bytes);
+    if (!p) {
+        log_printf_plain("Engine: out of memory allocating %s (%zu bytes)", what, bytes);
+        std::fprintf(stderr, "Engine: out of memory allocating %s (%zu bytes)\n", what, bytes);
+        flush_console_log();
+        std::exit(1);
+    }
+    std::memset(p, 0, bytes);
+    allocated_bytes += bytes;
+    return static_cast<EngineChannel*>(p);
+}
+
 size_t engine_state_bytes() { return sizeof(EngineState) + allocated_bytes; }
 
 void set_engine_universe_capacity(uint32_t universes) {
@@ -75,6 +90,17 @@ void post_engine_block_event(uint16_t type, void* block) {
 }
 
 void post_engine_free(void* block) { post_engine_block_event(ev_free_block, block); }
+
+void refresh_link_state(EngineChannel& c) {
+    c.link_state = uint8_t(((c.link_channel || c.follow_channel || c.partner_channel) ? link_state_linked : 0) |
+                           (c.fx_owner ? link_state_fx_owner : 0));
+}
+
+void set_channel_fx_owner(EngineChannel& c, EnginePlayback* owner) {
+    c.fx_owner = owner;
+    if (!owner) c.fx_value = 0;
+    refresh_link_state(c);
+}
 
 void init_engine_channel(EngineChannel& c, uint32_t number) {
     std::memset(&c, 0, sizeof c);
@@ -140,7 +166,7 @@ void alloc_preview_channels() {
     uint32_t capacity = es.universe_capacity * universe_size;
     if (!es.preview_channels) {
         es.preview_channels =
-            static_cast<EngineChannel*>(engine_alloc_zeroed(sizeof(EngineChannel) * (capacity + 1), "preview channels"));
+            alloc_channel_array(capacity + 1, "preview channels");
         for (uint32_t n = 0; n <= capacity; ++n) init_engine_channel(es.preview_channels[n], n);
         es.preview_active.channels =
             static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "preview active list"));
@@ -176,7 +202,7 @@ void engine_init() {
         for (int s = 0; s <= 33; ++s) alloc_playback_channel_nodes(s);
         for (int s = 202; s <= 208; ++s) alloc_playback_channel_nodes(s);
         es.live_channels =
-            static_cast<EngineChannel*>(engine_alloc_zeroed(sizeof(EngineChannel) * (capacity + 1), "engine channels"));
+            alloc_channel_array(capacity + 1, "engine channels");
         es.buffers.output = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "output frame"));
         es.buffers.dmx_input = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "DMX input frame"));
         es.buffers.camera_values = static_cast<uint8_t*>(engine_alloc_zeroed(capacity, "camera values"));

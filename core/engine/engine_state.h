@@ -90,17 +90,11 @@ struct ChannelSource {
     EnginePlayback* playback;
 };
 
-// Fields the per-step computation reads for every active channel come first, so that a
-// channel with one or two sources costs two cache lines; the FX and fade state follow.
-struct EngineChannel {
+// The fields the per-step computation reads for every active channel fill the first 40 bytes,
+// so a channel with one source costs one cache line; links, FX and fade state follow.
+struct alignas(64) EngineChannel {
     uint32_t active_position;   // index in the active channel list while flags2 has 0x4
     uint32_t flags;
-    uint32_t channel;
-    uint32_t link_channel;
-    uint32_t fine_channel;
-    uint32_t follow_channel;
-    uint32_t dark_channel;
-    uint32_t partner_channel;
     uint16_t low_limit, high_limit;
     uint16_t home;   // value in the low byte, 0x100 when a default exists
     uint16_t curve;
@@ -109,11 +103,18 @@ struct EngineChannel {
     uint16_t source_count;
     uint16_t winner;
     uint16_t level, level_copy;
-    uint32_t timing_mode;
     uint16_t pixmap_accumulator, pixmap_grid;
-    EnginePlayback* fx_owner;
+    uint32_t timing_mode;
+    uint8_t link_state;   // which of the fields below are set (refresh_link_state)
     ChannelSource sources[source_slot_count];
 
+    uint32_t channel;
+    uint32_t link_channel;
+    uint32_t fine_channel;
+    uint32_t follow_channel;
+    uint32_t dark_channel;
+    uint32_t partner_channel;
+    EnginePlayback* fx_owner;
     uint16_t head_offset, attribute;
     uint16_t master_size, fx_rate_scaler, master_size_target;
     int32_t master_size_increment;
@@ -131,6 +132,14 @@ struct EngineChannel {
     uint16_t last_step;
     uint16_t output_words[3];
 };
+
+enum : uint8_t {
+    link_state_linked = 0x1,     // a link, follow or partner channel is set
+    link_state_fx_owner = 0x2,   // fx_owner is set
+};
+// Every change of link_channel, follow_channel, partner_channel or fx_owner is followed by this.
+void refresh_link_state(EngineChannel& c);
+void set_channel_fx_owner(EngineChannel& c, EnginePlayback* owner);
 
 struct TimedStepEvent {
     TimedStepEvent* next;

@@ -238,7 +238,7 @@ TEST_F(LevelTest, IntensityFxAddsToTheOwnersValueScaledByItsLevel) {
     owner.level = 128;
     hold(92, 4, dmx(0));
     EngineChannel& c = es.live_channels[92];
-    c.fx_owner = &owner;
+    set_channel_fx_owner(c, &owner);
     c.fx_layer[0] = linear_two_steps();
     c.fx_layer[0].amplitude = 256;
     run_active_channels();
