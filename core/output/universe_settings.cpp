@@ -58,6 +58,14 @@ void set_universe_input_address(int universe, uint16_t address) {
     t.flags[universe] = (t.flags[universe] & ~0xF0u) | uint32_t(address & 0xF) << 4;
 }
 
+void set_universe_output_address(int universe, uint16_t address) {
+    if (universe < 0 || universe >= max_universes) return;
+    UniverseTable& t = engine_universe_table;
+    t.third[universe] = (t.third[universe] & ~0x0000FF00u) | uint32_t((address >> 8) & 0xFF) << 8;
+    t.second[universe] = (t.second[universe] & ~0x0F000000u) | uint32_t((address >> 4) & 0xF) << 24;
+    t.flags[universe] = (t.flags[universe] & ~0x0Fu) | uint32_t(address & 0xF);
+}
+
 bool is_universe_refresh_tick(uint32_t tick, int universe) { return tick % 33 == uint32_t(universe) % 33; }
 
 int universe_send_order(int count, uint32_t pass, uint32_t output_rate_mode, int (&order)[max_universes]) {

@@ -70,6 +70,7 @@ void take_universe_table(int count, const uint32_t* flags, const uint32_t* secon
 uint16_t universe_output_address(int universe);
 uint16_t universe_input_address(int universe);
 void set_universe_input_address(int universe, uint16_t address);
+void set_universe_output_address(int universe, uint16_t address);
 
 // An unchanged universe is still sent on the tick where tick mod 33 equals universe mod 33.
 bool is_universe_refresh_tick(uint32_t tick, int universe);

@@ -81,6 +81,18 @@ TEST_F(UniverseSettingsTest, SettingTheInputAddressLeavesOtherBitsAlone) {
     EXPECT_EQ(universe_input_address(199), 0);
 }
 
+TEST_F(UniverseSettingsTest, AddressesSetAndReadBackWithoutTouchingTheOtherDirection) {
+    set_universe_input_address(3, 0x7ff);
+    set_universe_output_address(3, 0x123);
+    EXPECT_EQ(universe_output_address(3), 0x123);
+    EXPECT_EQ(universe_input_address(3), 0x7ff);
+    EXPECT_EQ(engine_universe_table.flags[3] & 0xf, 3u);
+    EXPECT_EQ((engine_universe_table.second[3] >> 24) & 0xf, 2u);
+    EXPECT_EQ((engine_universe_table.third[3] >> 8) & 0xff, 1u);
+    set_universe_output_address(200, 0x1);   // above the table: ignored
+    EXPECT_EQ(universe_output_address(200), 0);
+}
+
 TEST_F(UniverseSettingsTest, SendOrderWithoutMixedUniversesIsAscending) {
     EXPECT_EQ(order_of(13, 7, 0), range(0, 13));
 }
