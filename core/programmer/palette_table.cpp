@@ -1,6 +1,7 @@
 #include "core/programmer/palette_table.h"
 
 #include "core/input/command_line_messages.h"
+#include "core/programmer/record_memory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +9,8 @@
 Palette* palette_tables[palette_type_count][palette_slots];
 
 Palette* new_palette(uint32_t n) {
-    Palette* p = static_cast<Palette*>(std::calloc(1, sizeof(Palette)));
-    PaletteEntry* e = n ? static_cast<PaletteEntry*>(std::calloc(n, sizeof(PaletteEntry))) : nullptr;
+    Palette* p = static_cast<Palette*>(alloc_record_block(1, sizeof(Palette)));
+    PaletteEntry* e = static_cast<PaletteEntry*>(alloc_record_block(n, sizeof(PaletteEntry)));
     if (!p || (n && !e)) {
         std::free(p);
         std::free(e);
