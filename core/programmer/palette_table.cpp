@@ -9,25 +9,19 @@
 Palette* palette_tables[palette_type_count][palette_slots];
 
 Palette* new_palette(uint32_t n) {
-    Palette* p = static_cast<Palette*>(alloc_record_block(1, sizeof(Palette)));
-    PaletteEntry* e = static_cast<PaletteEntry*>(alloc_record_block(n, sizeof(PaletteEntry)));
-    if (!p || (n && !e)) {
-        std::free(p);
-        std::free(e);
+    // One block: the header, then room for the n entries.
+    Palette* p = static_cast<Palette*>(alloc_record_block(1, sizeof(Palette) + size_t(n) * sizeof(PaletteEntry)));
+    if (!p) {
         post_command_line_message("Out of space for pf data", true);
         return nullptr;
     }
-    p->entries = e;
+    p->entries = reinterpret_cast<PaletteEntry*>(p + 1);
     p->entry_count = p->capacity = n;
     p->change_count = 1;
     return p;
 }
 
-void free_palette(Palette* palette) {
-    if (!palette) return;
-    std::free(palette->entries);
-    std::free(palette);
-}
+void free_palette(Palette* palette) { std::free(palette); }
 
 Palette** palette_slot(uint16_t id) {
     int type = (id >> 12) & 7;

@@ -46,12 +46,14 @@ TEST(ObjectStore, WaveResizeKeepsOverlap) {
     FxWave* w = new_fx_wave(1, 2, 3, 4);
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 24; ++i) w->samples[i] = static_cast<uint16_t>(i);
+    w->attributes[1] = 77;
     const uint16_t* before = w->samples;
     EXPECT_EQ(resize_fx_wave(w, 2, 3, 4), 1);
     EXPECT_EQ(w->samples, before);
     ASSERT_EQ(resize_fx_wave(w, 1, 2, 2), 1);
     // sample (0,1,1) was at (0*3+1)*4+1 = 5
     EXPECT_EQ(w->samples[(0 * 2 + 1) * 2 + 1], 5);
+    EXPECT_EQ(w->attributes[1], 77u);
     fail_next_show_allocations(1);
     clear_recent_command_line_messages();
     EXPECT_EQ(resize_fx_wave(w, 5, 5, 5), 0);
@@ -65,6 +67,7 @@ TEST(ObjectStore, EachAllocatorReportsItsKindOnce) {
     const Case cases[] = {
         {"Out of space for scene data", [] { return new_cue(1, 1, 1) == nullptr; }},
         {"Out of space for stack data", [] { return new_cue_stack(1) == nullptr; }},
+        {"Out of space for pf data", [] { return new_palette(3) == nullptr; }},
         {"Out of space for person data", [] { return new_personality(4) == nullptr; }},
         {"Out of space for group data", [] { return new_group(1, 4) == nullptr; }},
         {"Out of space for bitmap data", [] { return new_show_bitmap(1, 4, 4, 0) == nullptr; }},
