@@ -1,7 +1,8 @@
 #pragma once
 // What the show data model uses of the programmer and the playbacks. The programmer owns all of
 // it; until it lands this is the least state and behaviour the model needs, kept where tests can
-// read it: one programmer level per channel, the playback being edited, park mode, the fan settings and counters of the calls that only notify.
+// read it: one programmer level per channel, the playback being edited, park mode, the fan
+// settings and counters of the calls that only notify.
 #include <cstdint>
 #include <map>
 #include <string>
