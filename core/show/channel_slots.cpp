@@ -354,11 +354,11 @@ uint32_t channel_input_address(uint32_t ch) {
 
 int remove_channel_from_fx(uint32_t ch, FxInstance* fx) {
     if (!fx) return 0;
-    if (fx->flags & fx_instance_exempt) return 1;
-    for (uint32_t i = 0; i < fx->head_count; ++i) {
-        if (fx->heads[i].channel != ch) continue;
-        std::memmove(&fx->heads[i], &fx->heads[i + 1], sizeof(FxHeadEntry) * (fx->head_count - i - 1));
-        --fx->head_count;
+    if (fx->layout_flags & fx_on_groups) return 1;
+    for (uint32_t i = 0; i < fx->channel_count; ++i) {
+        if (fx->channels[i].channel != ch) continue;
+        std::memmove(&fx->channels[i], &fx->channels[i + 1], sizeof(FxChannelEntry) * (fx->channel_count - i - 1));
+        --fx->channel_count;
         return 1;
     }
     return 0;

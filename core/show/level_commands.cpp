@@ -65,35 +65,36 @@ std::string percent_comment(const char* typed) {
 
 Cue* current_cue_of(CueStack* stack, uint32_t step) {
     if (step >= stack->step_count) return nullptr;
-    const uint16_t n = stack->steps[step].cue;
-    return n >= 1 && n <= max_cues ? cue_table[n] : nullptr;
+    const uint16_t n = stack->steps[step].cue_number;
+    return n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
 }
 
 CueStack* edited_stack(int32_t playback) {
     if (playback < 0 || playback >= 202) return nullptr;
     const uint16_t n = playback_state.stack_of[playback];
-    CueStack* s = n >= 1 && n <= max_cue_stacks ? cue_stack_table[n] : nullptr;
+    CueStack* s = n >= 1 && n <= max_cue_stack_number ? cue_stack_table[n] : nullptr;
     if (!s || !s->steps || s->step_count == 0 || s->current_step >= s->step_count) return nullptr;
     return s;
 }
 
-// Adds a channel entry to a cue by replacing the cue with one a size larger.
+// Adds a channel entry to a cue by replacing the cue with one a size larger. The header (name,
+// flags, group times, FX list, counters) moves over whole; the entry arrays are the new cue's.
 Cue* cue_with_entry(uint16_t number, uint32_t ch, uint8_t value) {
     Cue* old = cue_table[number];
-    Cue* grown = new_cue(old->id, old->channel_count + 1, 0);
+    const uint32_t n = old->entry_count;
+    const bool timed = old->channel_times && old->channel_time_count == n;
+    Cue* grown = new_cue(old->number, n + 1, timed ? n + 1 : 0);
     if (!grown) return nullptr;
-    const uint32_t n = old->channel_count;
-    Cue keep = *old;
-    std::memcpy(grown->channels, old->channels, n * sizeof(CueChannelEntry));
-    grown->channels[n] = {ch, value, 0, 0};
-    std::memcpy(grown->name, keep.name, sizeof grown->name);
-    grown->reference_count = keep.reference_count;
-    grown->flags = keep.flags;
-    grown->fx_list = keep.fx_list;
-    grown->fx_count = keep.fx_count;
-    std::memcpy(grown->times, keep.times, sizeof grown->times);
-    grown->own_times = keep.own_times;
-    grown->change_counter = keep.change_counter;
+    CueEntry* entries = grown->entries;
+    CueTimeEntry* times = grown->channel_times;
+    std::memcpy(entries, old->entries, n * sizeof(CueEntry));
+    entries[n] = {ch, value, 0, 0};
+    if (timed) std::memcpy(times, old->channel_times, n * sizeof(CueTimeEntry));
+    *grown = *old;
+    grown->entries = entries;
+    grown->entry_count = n + 1;
+    grown->channel_times = times;
+    grown->channel_time_count = timed ? n + 1 : 0;
     old->fx_list = nullptr;
     old->fx_count = 0;
     free_cue(old);
@@ -163,14 +164,14 @@ int set_channel_in_playback_cues(uint32_t ch, int32_t value, int32_t playback, b
     for (uint32_t step = first; step < last; ++step) {
         Cue* cue = current_cue_of(stack, step);
         if (!cue) continue;
-        CueChannelEntry* entry = nullptr;
-        for (uint32_t i = 0; i < cue->channel_count; ++i)
-            if (cue->channels[i].channel == ch && cue->channels[i].flags != cue_entry_removed) entry = &cue->channels[i];
+        CueEntry* entry = nullptr;
+        for (uint32_t i = 0; i < cue->entry_count; ++i)
+            if (cue->entries[i].channel == ch && cue->entries[i].reference != cue_entry_removed) entry = &cue->entries[i];
         if (entry) {
-            entry->value = relative ? clamp_byte(entry->value + value) : clamp_byte(value);
+            entry->level = relative ? clamp_byte(entry->level + value) : clamp_byte(value);
         } else {
             if (all_steps && relative) continue;
-            cue = cue_with_entry(stack->steps[step].cue, ch, clamp_byte(value));  // a new entry counts from 0
+            cue = cue_with_entry(stack->steps[step].cue_number, ch, clamp_byte(value));  // a new entry counts from 0
             if (!cue) continue;
         }
         cue->flags |= 0x101;
@@ -194,16 +195,21 @@ int remove_channel_from_playback_cues(uint32_t ch, int32_t playback, bool all_st
         Cue* cue = current_cue_of(stack, step);
         if (!cue) continue;
         bool found = false;
-        for (uint32_t i = 0; i < cue->channel_count; ++i)
-            if (cue->channels[i].channel == ch) {
-                cue->channels[i].flags = cue_entry_removed;
+        for (uint32_t i = 0; i < cue->entry_count; ++i)
+            if (cue->entries[i].channel == ch) {
+                cue->entries[i].reference = cue_entry_removed;
                 found = true;
             }
         if (!found) continue;
+        const bool timed = cue->channel_times && cue->channel_time_count == cue->entry_count;
         uint32_t w = 0;
-        for (uint32_t i = 0; i < cue->channel_count; ++i)
-            if (cue->channels[i].flags != cue_entry_removed) cue->channels[w++] = cue->channels[i];
-        cue->channel_count = w;
+        for (uint32_t i = 0; i < cue->entry_count; ++i) {
+            if (cue->entries[i].reference == cue_entry_removed) continue;
+            if (timed) cue->channel_times[w] = cue->channel_times[i];
+            cue->entries[w++] = cue->entries[i];
+        }
+        cue->entry_count = w;
+        if (timed) cue->channel_time_count = w;
         cue->flags |= 0x101;
         changed = true;
     }

@@ -11,13 +11,8 @@
 
 namespace {
 
-int failures_pending = 0;
-
 void* raw_alloc(size_t size, bool zero) {
-    if (failures_pending > 0) {
-        --failures_pending;
-        return nullptr;
-    }
+    if (take_show_allocation_failure()) return nullptr;
     if (size == 0) size = 1;
     return zero ? std::calloc(1, size) : std::malloc(size);
 }
@@ -51,87 +46,10 @@ uint32_t channels_now() {
 
 }  // namespace
 
-void fail_next_show_allocations(int n) { failures_pending = n; }
-
 void* alloc_show_memory(size_t size) {
     void* p = raw_alloc(size, false);
     if (!p) post_command_line_message("Out of space for general malloc", true);
     return p;
-}
-
-Cue* new_cue(uint16_t id, uint32_t n, uint32_t m) {
-    Cue* c = record<Cue>(n * sizeof(CueChannelEntry) + m * sizeof(CueGroupTime), "scene");
-    if (!c) return nullptr;
-    c->channel_count = n;
-    c->group_time_count = m;
-    if (n > 0) {
-        c->channels = after<CueChannelEntry>(c, sizeof(Cue));
-        if (m > 0) c->group_times = after<CueGroupTime>(c, sizeof(Cue) + n * sizeof(CueChannelEntry));
-    }
-    c->id = id;
-    c->change_counter = 1;
-    return c;
-}
-
-CueStack* new_cue_stack(uint16_t id) {
-    CueStack* s = record<CueStack>(0, "stack");
-    if (!s) return nullptr;
-    s->id = id;
-    std::memcpy(s->settings, show_settings.default_stack_settings, sizeof s->settings);
-    s->level_a = s->level_b = 256;
-    s->level_c = 256;
-    s->step_count = 0;
-    s->steps = nullptr;
-    s->change_counter = 1;
-    return s;
-}
-
-CueStep* new_cue_steps(uint16_t n) { return static_cast<CueStep*>(block(sizeof(CueStep) * n, "stack step")); }
-
-FxInstance* new_fx_instance(uint32_t n, uint32_t w, uint32_t c, uint32_t m) {
-    const size_t heads = n * sizeof(FxHeadEntry);
-    const size_t area = w > 0 ? size_t(c) * w : 0;
-    FxInstance* f = record<FxInstance>(heads + area + m * 2 * sizeof(uint32_t) + 8, "wave inst");
-    if (!f) return nullptr;
-    f->marker = fx_instance_marker;
-    f->format = 48;
-    f->next = nullptr;
-    f->head_count = n;
-    f->heads = after<FxHeadEntry>(f, sizeof(FxInstance));
-    if (w > 0) {
-        f->area_columns = c;
-        f->area = after<uint8_t>(f, sizeof(FxInstance) + heads);
-    }
-    f->entry_count = m;
-    if (m > 0) {
-        // Keep the word entries aligned after the byte area.
-        const size_t offset = (sizeof(FxInstance) + heads + area + 3) & ~size_t(3);
-        f->entries = after<uint32_t>(f, offset);
-    }
-    return f;
-}
-
-OverrideList* new_override_list(uint32_t n) {
-    OverrideList* o = static_cast<OverrideList*>(raw_alloc(sizeof(OverrideList) + n * 2 * sizeof(uint32_t), false));
-    if (!o) {
-        report("override");
-        return nullptr;
-    }
-    o->count = n;
-    o->entries = after<uint32_t>(o, sizeof(OverrideList));
-    return o;
-}
-
-Fx* new_fx(uint16_t id, uint32_t n, uint32_t m) {
-    Fx* f = record<Fx>((n + 2 * m) * 2 * sizeof(uint32_t), "fx");
-    if (!f) return nullptr;
-    f->id = id;
-    f->change_counter = 1;
-    f->step_count = n;
-    f->entry_count = m;
-    f->steps = after<uint32_t>(f, sizeof(Fx));
-    f->entries = after<uint32_t>(f, sizeof(Fx) + n * 2 * sizeof(uint32_t));
-    return f;
 }
 
 Personality* new_personality(uint16_t n) {
@@ -156,15 +74,6 @@ PersonalityChannel* new_personality_channels(uint16_t n) {
     return c;
 }
 
-Palette* new_palette(uint32_t n) {
-    Palette* p = record<Palette>(n * 2 * sizeof(uint32_t), "pf");
-    if (!p) return nullptr;
-    p->capacity = p->used = n;
-    p->entries = after<uint32_t>(p, sizeof(Palette));
-    p->change_counter = 1;
-    return p;
-}
-
 Group* new_group(uint16_t id, uint32_t n) {
     Group* g = record<Group>(n * sizeof(uint32_t), "group");
     if (!g) return nullptr;
@@ -173,19 +82,6 @@ Group* new_group(uint16_t id, uint32_t n) {
     g->id = id;
     g->change_counter = 1;
     return g;
-}
-
-FxWave* new_fx_wave(uint16_t id, uint16_t d1, uint16_t d2, uint16_t d3) {
-    const size_t samples = size_t(d1) * d2 * d3;
-    FxWave* w = record<FxWave>(samples * sizeof(uint16_t), "wave");
-    if (!w) return nullptr;
-    w->d1 = d1;
-    w->d2 = d2;
-    w->d3 = d3;
-    w->id = id;
-    w->change_counter = 1;
-    w->samples = w->inline_samples;
-    return w;
 }
 
 WindowLayout* new_window_layout(uint16_t id, uint16_t n, uint16_t m) {
@@ -240,17 +136,6 @@ LayoutItem* new_layout_item() {
     LayoutItem* i = record<LayoutItem>(0, "item");
     if (i) i->change_counter = 1;
     return i;
-}
-
-char* dup_show_text(const char* text) {
-    const size_t n = std::strlen(text ? text : "") + 1;
-    char* copy = static_cast<char*>(raw_alloc(n, false));
-    if (!copy) {
-        post_command_line_message("Out of space for text", true);
-        return nullptr;
-    }
-    std::memcpy(copy, text ? text : "", n);
-    return copy;
 }
 
 ShowBitmap* new_show_bitmap(uint16_t id, uint16_t width, uint16_t height, uint16_t frames) {
@@ -382,57 +267,10 @@ GridControl* new_grid_control(uint32_t width, uint32_t height, uint32_t a, uint3
     return g;
 }
 
-int resize_fx_wave(FxWave* wave, uint16_t d1, uint16_t d2, uint16_t d3) {
-    if (!wave) return 0;
-    if (wave->d1 == d1 && wave->d2 == d2 && wave->d3 == d3) return 1;
-    uint16_t* samples = static_cast<uint16_t*>(raw_alloc(size_t(d1) * d2 * d3 * sizeof(uint16_t), true));
-    if (!samples) {
-        report("wave");
-        return 0;
-    }
-    for (uint32_t i = 0; i < d1 && i < wave->d1; ++i)
-        for (uint32_t j = 0; j < d2 && j < wave->d2; ++j)
-            for (uint32_t k = 0; k < d3 && k < wave->d3; ++k)
-                samples[(i * d2 + j) * d3 + k] = wave->samples[(i * wave->d2 + j) * wave->d3 + k];
-    if (wave->samples != wave->inline_samples) std::free(wave->samples);
-    wave->samples = samples;
-    wave->d1 = d1;
-    wave->d2 = d2;
-    wave->d3 = d3;
-    return 1;
-}
-
-void free_cue(Cue* cue) {
-    if (!cue) return;
-    FxInstance* f = cue->fx_list;
-    for (uint32_t i = 0; f && i < cue->fx_count; ++i) {
-        FxInstance* next = f->next;
-        free_fx_instance(f);
-        f = next;
-    }
-    std::free(cue);
-}
-
-void free_cue_stack(CueStack* stack) { std::free(stack); }
-
-void free_cue_steps(CueStep* steps, uint16_t n) {
-    if (!steps) return;
-    for (uint16_t i = 0; i < n; ++i) {
-        std::free(steps[i].text);
-        std::free(steps[i].macro_text);
-        std::free(steps[i].extra_text);
-        std::free(steps[i].note_text);
-    }
-    std::free(steps);
-}
-
-void free_override_list(OverrideList* list) { std::free(list); }
-void free_palette(Palette* palette) { std::free(palette); }
 void free_window_layout(WindowLayout* layout) { std::free(layout); }
 void free_personality_preset(PersonalityPreset* preset) { std::free(preset); }
 void free_personality_macro(PersonalityMacro* macro) { std::free(macro); }
 void free_key_macro(KeyMacro* macro) { std::free(macro); }
-void free_show_text(char* text) { std::free(text); }
 void free_head_mode_list(HeadModeList* list) { std::free(list); }
 void free_personality_channels(PersonalityChannel* channels) { std::free(channels); }
 void free_attribute_ranges(AttributeRange* ranges) { std::free(ranges); }
@@ -484,25 +322,6 @@ void free_group(Group* group) {
     if (!group) return;
     std::free(group->subselection);
     std::free(group);
-}
-
-void free_fx_wave(FxWave* wave) {
-    if (!wave) return;
-    if (wave->samples != wave->inline_samples) std::free(wave->samples);
-    std::free(wave);
-}
-
-void free_fx_instance(FxInstance* fx) {
-    if (!fx) return;
-    fx->marker = 0;
-    free_grid_control(fx->grid_control);
-    std::free(fx);
-}
-
-void free_fx(Fx* fx) {
-    if (!fx) return;
-    free_cue(fx->cue);
-    std::free(fx);
 }
 
 void free_layout_item(LayoutItem* item) {

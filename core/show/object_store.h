@@ -1,25 +1,19 @@
 #pragma once
 // Typed allocators and frees of every kind of show object. Each allocator zeroes its block, sets
 // the fields every new object needs and reports "Out of space for ... data" on the command line
-// when the heap cannot supply it.
+// when the heap cannot supply it. Cues, stacks, FX, waves and palettes are made and freed by the
+// programmer's tables, which share the same heap and its test switch.
 #include <cstddef>
 #include <cstdint>
 
 #include "core/heads/personality.h"
+#include "core/programmer/record_memory.h"
 #include "core/show/show_records.h"
 
 void* alloc_show_memory(size_t size);
-Cue* new_cue(uint16_t id, uint32_t n, uint32_t m);
-CueStack* new_cue_stack(uint16_t id);
-CueStep* new_cue_steps(uint16_t n);
-FxInstance* new_fx_instance(uint32_t n, uint32_t w, uint32_t c, uint32_t m);
-OverrideList* new_override_list(uint32_t n);
-Fx* new_fx(uint16_t id, uint32_t n, uint32_t m);
 Personality* new_personality(uint16_t n);
 PersonalityChannel* new_personality_channels(uint16_t n);
-Palette* new_palette(uint32_t n);
 Group* new_group(uint16_t id, uint32_t n);
-FxWave* new_fx_wave(uint16_t id, uint16_t d1, uint16_t d2, uint16_t d3);
 WindowLayout* new_window_layout(uint16_t id, uint16_t n, uint16_t m);
 AttributeRange* new_attribute_ranges(uint16_t n);
 PersonalityPreset* new_personality_preset(uint16_t n);
@@ -28,7 +22,6 @@ MultiPatchSlot* new_multi_patch_slots(uint16_t n);
 PersonalityElement* new_personality_elements(uint16_t n);
 KeyMacro* new_key_macro(uint16_t n);
 LayoutItem* new_layout_item();
-char* dup_show_text(const char* text);
 ShowBitmap* new_show_bitmap(uint16_t id, uint16_t width, uint16_t height, uint16_t frames);
 Grid* new_grid(uint16_t number, uint16_t width, uint16_t height, uint16_t capacity_rows);
 GridCell* new_grid_cells(uint32_t n);
@@ -45,18 +38,10 @@ HeadModeList* new_head_mode_list(uint16_t n);
 Curve* new_curve(uint16_t id);
 GridControl* new_grid_control(uint32_t width, uint32_t height, uint32_t a, uint32_t b);
 
-int resize_fx_wave(FxWave* wave, uint16_t d1, uint16_t d2, uint16_t d3);
-
-void free_cue(Cue* cue);
-void free_cue_stack(CueStack* stack);
-void free_cue_steps(CueStep* steps, uint16_t n);
-void free_override_list(OverrideList* list);
-void free_palette(Palette* palette);
 void free_window_layout(WindowLayout* layout);
 void free_personality_preset(PersonalityPreset* preset);
 void free_personality_macro(PersonalityMacro* macro);
 void free_key_macro(KeyMacro* macro);
-void free_show_text(char* text);
 void free_head_mode_list(HeadModeList* list);
 void free_personality_channels(PersonalityChannel* channels);
 void free_attribute_ranges(AttributeRange* ranges);
@@ -65,9 +50,6 @@ void free_personality_elements(PersonalityElement* elements);
 void free_personality(Personality* p);
 int clear_personality_contents(Personality* p);
 void free_group(Group* group);
-void free_fx_wave(FxWave* wave);
-void free_fx_instance(FxInstance* fx);
-void free_fx(Fx* fx);
 void free_layout_item(LayoutItem* item);
 void free_show_bitmap(ShowBitmap* bitmap);
 void free_grid(Grid* grid);
@@ -83,6 +65,3 @@ void free_undo_state(UndoState* state);
 void free_exec_grid_item(ExecGridItem* item);
 void free_exec_grid(ExecGrid* grid);
 void free_automation(Automation* node);
-
-// Tests: make the next n block allocations fail as if the heap were exhausted.
-void fail_next_show_allocations(int n);

@@ -97,13 +97,13 @@ uint32_t parse_universe_address(const char* text, const char** end) {
 }
 
 bool cue_has_channel(const Cue* cue, uint32_t ch) {
-    for (uint32_t i = 0; i < cue->channel_count; ++i)
-        if (cue->channels[i].channel == ch && cue->channels[i].flags != cue_entry_removed) return true;
+    for (uint32_t i = 0; i < cue->entry_count; ++i)
+        if (cue->entries[i].channel == ch && cue->entries[i].reference != cue_entry_removed) return true;
     const FxInstance* f = cue->fx_list;
     for (uint32_t n = 0; f && n < cue->fx_count; ++n, f = f->next) {
-        if (f->flags & fx_instance_exempt) continue;
-        for (uint32_t i = 0; i < f->head_count; ++i)
-            if (f->heads[i].channel == ch) return true;
+        if (f->layout_flags & fx_on_groups) continue;
+        for (uint32_t i = 0; i < f->channel_count; ++i)
+            if (f->channels[i].channel == ch) return true;
     }
     return false;
 }
@@ -676,25 +676,25 @@ uint32_t find_head_by_type_and_number(const Personality* p, uint32_t n, uint16_t
 }
 
 int channel_unused_in_programming(uint32_t ch) {
-    for (uint32_t i = 1; i <= max_cues; ++i)
+    for (uint32_t i = 1; i <= max_cue_number; ++i)
         if (cue_table[i] && cue_has_channel(cue_table[i], ch)) return 0;
-    for (uint32_t i = 1; i <= max_cue_stacks; ++i) {
-        const CueStack* s = cue_stack_table[i];
-        for (uint32_t k = 0; s && k < s->channel_count; ++k)
-            if (s->channels[k].channel == ch) return 0;
+    for (uint32_t i = 1; i <= max_cue_stack_number; ++i) {
+        const OverrideList* list = cue_stack_table[i] ? cue_stack_table[i]->override_list : nullptr;
+        for (uint32_t k = 0; list && k < list->count; ++k)
+            if (list->entries[k].channel == ch) return 0;
     }
     return 1;
 }
 
 void remove_channel_from_programming(uint32_t ch) {
-    for (uint32_t i = 1; i <= max_cues; ++i) {
+    for (uint32_t i = 1; i <= max_cue_number; ++i) {
         Cue* cue = cue_table[i];
         if (!cue) continue;
         for (int pass = 0; pass < 2; ++pass) {
             bool found = false;
-            for (uint32_t k = 0; k < cue->channel_count; ++k)
-                if (cue->channels[k].channel == ch) {
-                    cue->channels[k].flags = cue_entry_removed;
+            for (uint32_t k = 0; k < cue->entry_count; ++k)
+                if (cue->entries[k].channel == ch) {
+                    cue->entries[k].reference = cue_entry_removed;
                     found = true;
                 }
             if (found) compact_cue_entries(cue);
@@ -702,10 +702,10 @@ void remove_channel_from_programming(uint32_t ch) {
         FxInstance** link = &cue->fx_list;
         while (*link) {
             FxInstance* f = *link;
-            if (!(f->flags & fx_instance_exempt)) {
-                while (remove_channel_from_fx(ch, f) && f->head_count) {
+            if (!(f->layout_flags & fx_on_groups)) {
+                while (remove_channel_from_fx(ch, f) && f->channel_count) {
                 }
-                if (f->head_count == 0) {
+                if (f->channel_count == 0) {
                     *link = f->next;
                     if (cue->fx_count) --cue->fx_count;
                     free_fx_instance(f);
@@ -715,13 +715,13 @@ void remove_channel_from_programming(uint32_t ch) {
             link = &f->next;
         }
     }
-    for (uint32_t i = 1; i <= max_cue_stacks; ++i) {
-        CueStack* s = cue_stack_table[i];
-        if (!s) continue;
+    for (uint32_t i = 1; i <= max_cue_stack_number; ++i) {
+        OverrideList* list = cue_stack_table[i] ? cue_stack_table[i]->override_list : nullptr;
+        if (!list) continue;
         uint32_t w = 0;
-        for (uint32_t k = 0; k < s->channel_count; ++k)
-            if (s->channels[k].channel != ch) s->channels[w++] = s->channels[k];
-        s->channel_count = w;
+        for (uint32_t k = 0; k < list->count; ++k)
+            if (list->entries[k].channel != ch) list->entries[w++] = list->entries[k];
+        list->count = w;
     }
     ChannelSlot* x = slot_of(ch);
     if (x && x->personality && x->head_offset == 0) {
@@ -743,16 +743,16 @@ void remove_channel_from_programming(uint32_t ch) {
 }
 
 int compact_cue_entries(Cue* cue) {
-    if (!cue || cue->channel_count == 0) return 0;
+    if (!cue || cue->entry_count == 0) return 0;
     uint32_t w = 0;
-    const bool parallel = cue->parallel && cue->parallel_count == cue->channel_count;
-    for (uint32_t k = 0; k < cue->channel_count; ++k) {
-        if (cue->channels[k].channel == 0 || cue->channels[k].flags == cue_entry_removed) continue;
-        if (parallel) cue->parallel[w] = cue->parallel[k];
-        cue->channels[w++] = cue->channels[k];
+    const bool timed = cue->channel_times && cue->channel_time_count == cue->entry_count;
+    for (uint32_t k = 0; k < cue->entry_count; ++k) {
+        if (cue->entries[k].channel == 0 || cue->entries[k].reference == cue_entry_removed) continue;
+        if (timed) cue->channel_times[w] = cue->channel_times[k];
+        cue->entries[w++] = cue->entries[k];
     }
-    cue->channel_count = w;
-    if (parallel) cue->parallel_count = w;
+    cue->entry_count = w;
+    if (timed) cue->channel_time_count = w;
     return 1;
 }
 

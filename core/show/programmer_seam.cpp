@@ -7,8 +7,6 @@
 #include "core/show/console_shell_seam.h"
 
 ShowSettings show_settings{};
-Cue* cue_table[max_cues + 1] = {};
-CueStack* cue_stack_table[max_cue_stacks + 1] = {};
 ExecGrid* exec_grid_table[max_exec_grids + 1] = {};
 ProgrammerFan programmer_fan{};
 PlaybackState playback_state{};

@@ -1,8 +1,8 @@
 #pragma once
 // What the show data model uses of the programmer and the playbacks. The programmer owns all of
 // it; until it lands this is the least state and behaviour the model needs, kept where tests can
-// read it: one programmer level per channel, the cue and cue-stack tables, the playback being
-// edited, park mode, the fan settings and counters of the calls that only notify.
+// read it: one programmer level per channel, the playback being edited, park mode, the fan
+// settings and counters of the calls that only notify.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -13,14 +13,9 @@ struct TimingEntry;
 
 struct ShowSettings {
     bool use_first_free = true;  // "Use first free Cues, Stacks, Palettes"
-    uint16_t default_stack_settings[stack_settings_words] = {};
 };
 extern ShowSettings show_settings;
 
-constexpr uint32_t max_cues = 5000;
-constexpr uint32_t max_cue_stacks = 2000;
-extern Cue* cue_table[max_cues + 1];
-extern CueStack* cue_stack_table[max_cue_stacks + 1];
 constexpr uint32_t max_exec_grids = 100;
 extern ExecGrid* exec_grid_table[max_exec_grids + 1];
 

@@ -328,10 +328,10 @@ void select_previous_group() {
 int select_heads_from_playback(int32_t playback) {
     if (playback < 0 || playback >= 202) return 0;
     const uint16_t stack_number = playback_state.stack_of[playback];
-    const CueStack* stack = stack_number <= max_cue_stacks ? cue_stack_table[stack_number] : nullptr;
+    const CueStack* stack = stack_number <= max_cue_stack_number ? cue_stack_table[stack_number] : nullptr;
     if (!stack || !stack->steps || stack->current_step >= stack->step_count) return 0;
-    const uint16_t cue_number = stack->steps[stack->current_step].cue;
-    const Cue* cue = cue_number <= max_cues ? cue_table[cue_number] : nullptr;
+    const uint16_t cue_number = stack->steps[stack->current_step].cue_number;
+    const Cue* cue = cue_number <= max_cue_number ? cue_table[cue_number] : nullptr;
     if (cue) {
         select_cue_heads(cue, 0);
         post_command_line_message("Selected heads from Playback", false);
@@ -342,8 +342,8 @@ int select_heads_from_playback(int32_t playback) {
 int select_cue_heads(const Cue* cue, int flag) {
     if (flag || !cue) return 0;
     deselect_all_heads();
-    for (uint32_t i = 0; i < cue->channel_count; ++i) {
-        const uint32_t ch = cue->channels[i].channel;
+    for (uint32_t i = 0; i < cue->entry_count; ++i) {
+        const uint32_t ch = cue->entries[i].channel;
         if (ch >= 1 && ch < patch_channel_count() && !(slot(ch).selection_flags & SEL_SELECTED)) select_head(ch);
     }
     return 1;

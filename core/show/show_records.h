@@ -1,133 +1,12 @@
 #pragma once
 // The records of a show as the object store allocates them. Each holds the fields the store
 // initialises and the fields the show data model reads; the subsystems that own the rest of a
-// record's meaning extend it here.
+// record's meaning extend it here. Cues, stacks, FX, waves and palettes are the programmer's.
 #include <cstdint>
 
-struct FxInstance;
-struct GridControl;
-
-struct CueChannelEntry {
-    uint32_t channel;
-    uint8_t value;
-    uint8_t extra;
-    uint16_t flags;  // 0x7FFF marks a removed entry
-};
-constexpr uint16_t cue_entry_removed = 0x7FFF;
-
-struct CueGroupTime {
-    uint32_t group;
-    uint32_t time;
-};
-
-// Cue time words in engine ticks, in this order.
-enum CueTime {
-    htp_in_delay, htp_out_delay, position_delay, colour_delay, beam_delay, fx_in_delay, fx_out_delay,
-    htp_in_fade, htp_out_fade, position_fade, colour_fade, beam_fade, fx_in_fade, fx_out_fade,
-    cue_time_count
-};
-
-struct Cue {
-    uint16_t id;
-    int32_t change_counter;
-    uint32_t channel_count;
-    CueChannelEntry* channels;
-    uint32_t group_time_count;
-    CueGroupTime* group_times;
-    uint32_t parallel_count;   // optional per-entry list beside the channel entries
-    uint32_t* parallel;
-    uint16_t reference_count;
-    char name[16];
-    uint32_t longest_time;
-    uint16_t flags;            // 0x101 marks a changed cue
-    uint16_t fx_count;
-    FxInstance* fx_list;
-    uint16_t times[cue_time_count];
-    uint16_t own_times;
-};
-
-struct CueStep {
-    uint16_t flags;
-    uint16_t cue;
-    float step_id;
-    uint16_t step_time;
-    char name[16];
-    char* text;
-    char* macro_text;
-    char* extra_text;
-    char* note_text;
-};
-
-struct OverrideList {
-    uint32_t* entries;   // two words each
-    uint32_t count;
-};
-
-struct CueStackChannel {
-    uint32_t channel;
-    uint32_t word;
-};
-
-constexpr int stack_settings_words = 14;
-
-struct CueStack {
-    uint16_t id;
-    int32_t change_counter;
-    CueStep* steps;
-    uint16_t step_count;
-    uint16_t current_step;
-    uint32_t flags;
-    uint32_t option_a, option_b;
-    uint16_t settings[stack_settings_words];
-    uint16_t level_a, level_b;
-    uint32_t level_c;
-    char name[16];
-    OverrideList* overrides;
-    CueStackChannel* channels;
-    uint32_t channel_count;
-    uint16_t key_macros[2];
-};
-
-struct FxHeadEntry {
-    uint32_t channel;
-    uint32_t words[3];
-};
-
-constexpr uint32_t fx_instance_marker = 58205;
-constexpr uint32_t fx_instance_exempt = 0x2000;  // keeps its channel list through channel checks
-
-struct FxInstance {
-    uint32_t marker;
-    uint32_t format;
-    FxInstance* next;
-    uint32_t head_count;
-    FxHeadEntry* heads;
-    uint32_t area_columns;
-    uint8_t* area;
-    uint32_t entry_count;
-    uint32_t* entries;   // two words each
-    uint32_t flags;
-    GridControl* grid_control;
-};
-
-struct Fx {
-    uint16_t id;
-    int32_t change_counter;
-    uint32_t step_count;
-    uint32_t* steps;     // two words each
-    uint32_t entry_count;
-    uint32_t* entries;   // 2 x entry_count entries of two words
-    Cue* cue;
-};
-
-struct Palette {
-    uint32_t capacity;
-    uint32_t used;
-    uint32_t* entries;   // two words each
-    char name[16];
-    int32_t change_counter;
-    uint32_t flags;
-};
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/palette_table.h"
 
 struct Group {
     uint16_t id;
@@ -141,15 +20,6 @@ struct Group {
     uint32_t icon;
     int32_t change_counter;
     char name[16];
-};
-
-struct FxWave {
-    uint16_t id;
-    uint16_t d1, d2, d3;
-    uint16_t* samples;
-    int32_t change_counter;
-    char name[16];
-    uint16_t inline_samples[1];  // d1 x d2 x d3 samples follow
 };
 
 struct WindowLayout {

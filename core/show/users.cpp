@@ -104,10 +104,10 @@ int current_user_may_use_cue(uint32_t n) {
     if (current_invalid()) return 0;
     const UserProfile* u = current();
     if (!head_limited(u)) return 1;
-    const Cue* cue = n >= 1 && n <= max_cues ? cue_table[n] : nullptr;
+    const Cue* cue = n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
     if (!cue) return 0;
-    for (uint32_t i = 0; i < cue->channel_count; ++i)
-        if (!head_check(*u, cue->channels[i].channel)) return 0;
+    for (uint32_t i = 0; i < cue->entry_count; ++i)
+        if (!head_check(*u, cue->entries[i].channel)) return 0;
     return 1;
 }
 

@@ -114,31 +114,31 @@ TEST_F(Levels, PlaybackCuesTakeTheLevels) {
     CueStack* stack = new_cue_stack(1);
     stack->steps = new_cue_steps(2);
     stack->step_count = 2;
-    stack->steps[0].cue = 1;
-    stack->steps[1].cue = 2;
+    stack->steps[0].cue_number = 1;
+    stack->steps[1].cue_number = 2;
     cue_stack_table[1] = stack;
     for (uint16_t n = 1; n <= 2; ++n) {
         cue_table[n] = new_cue(n, 1, 0);
-        cue_table[n]->channels[0] = {1, 200, 0, 0};
+        cue_table[n]->entries[0] = {1, 200, 0, 0};
     }
     playback_state.stack_of[0] = 1;
     playback_state.edited_playback = 0;
     EXPECT_EQ(run("2@50"), 1);
-    EXPECT_EQ(cue_table[1]->channel_count, 2u);
-    EXPECT_EQ(cue_table[1]->channels[1].value, 127);
-    EXPECT_EQ(cue_table[2]->channel_count, 1u);
+    EXPECT_EQ(cue_table[1]->entry_count, 2u);
+    EXPECT_EQ(cue_table[1]->entries[1].level, 127);
+    EXPECT_EQ(cue_table[2]->entry_count, 1u);
     EXPECT_EQ(last_message(), "Channels on Playback PB0 set @50%");
     run("1@..");
-    EXPECT_EQ(cue_table[1]->channel_count, 1u);
-    EXPECT_EQ(cue_table[2]->channel_count, 1u);
+    EXPECT_EQ(cue_table[1]->entry_count, 1u);
+    EXPECT_EQ(cue_table[2]->entry_count, 1u);
     run("1@..>");
-    EXPECT_EQ(cue_table[2]->channel_count, 0u);
+    EXPECT_EQ(cue_table[2]->entry_count, 0u);
     EXPECT_FALSE(programmer_entry(1).in_use);
     console_settings.programming_disabled = 1;
     clear_recent_command_line_messages();
     run("3@50");
     EXPECT_EQ(recent_command_line_messages().front().text, "Action not allowed - recording is disabled");
-    EXPECT_EQ(cue_table[1]->channel_count, 1u);
+    EXPECT_EQ(cue_table[1]->entry_count, 1u);
     free_cue_steps(stack->steps, 2);
 }
 

@@ -10,17 +10,17 @@ namespace {
 TEST(ObjectStore, CuePointersFollowCounts) {
     Cue* c = new_cue(5, 0, 3);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->group_times, nullptr);
-    EXPECT_EQ(c->channels, nullptr);
-    EXPECT_EQ(c->group_time_count, 3u);
-    EXPECT_EQ(c->id, 5);
-    EXPECT_EQ(c->change_counter, 1);
+    EXPECT_EQ(c->channel_times, nullptr);
+    EXPECT_EQ(c->entries, nullptr);
+    EXPECT_EQ(c->channel_time_count, 3u);
+    EXPECT_EQ(c->number, 5);
+    EXPECT_EQ(c->change_count, 1u);
     free_cue(c);
     c = new_cue(6, 2, 1);
-    ASSERT_NE(c->group_times, nullptr);
-    c->channels[1].channel = 7;
-    c->group_times[0].group = 9;  // writable without overlapping the channel entries
-    EXPECT_EQ(c->channels[1].channel, 7u);
+    ASSERT_NE(c->channel_times, nullptr);
+    c->entries[1].channel = 7;
+    c->channel_times[0].delay = 9;  // writable without overlapping the channel entries
+    EXPECT_EQ(c->entries[1].channel, 7u);
     free_cue(c);
 }
 
@@ -28,17 +28,17 @@ TEST(ObjectStore, FxInstanceAreas) {
     FxInstance* f = new_fx_instance(0, 0, 9, 0);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->marker, fx_instance_marker);
-    EXPECT_EQ(f->format, 48u);
-    EXPECT_NE(f->heads, nullptr);
+    EXPECT_EQ(f->options, 48u);
+    EXPECT_NE(f->channels, nullptr);
     EXPECT_EQ(f->area_columns, 0u);
     EXPECT_EQ(f->area, nullptr);
-    EXPECT_EQ(f->entries, nullptr);
+    EXPECT_EQ(f->pairs, nullptr);
     free_fx_instance(f);
     f = new_fx_instance(2, 3, 4, 2);
     EXPECT_EQ(f->area_columns, 4u);
     EXPECT_NE(f->area, nullptr);
-    EXPECT_NE(f->entries, nullptr);
-    f->entries[3] = 1;
+    EXPECT_NE(f->pairs, nullptr);
+    f->pairs[3] = 1;
     free_fx_instance(f);
 }
 
@@ -46,15 +46,18 @@ TEST(ObjectStore, WaveResizeKeepsOverlap) {
     FxWave* w = new_fx_wave(1, 2, 3, 4);
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 24; ++i) w->samples[i] = static_cast<uint16_t>(i);
+    w->attributes[1] = 77;
+    const uint16_t* before = w->samples;
     EXPECT_EQ(resize_fx_wave(w, 2, 3, 4), 1);
-    EXPECT_EQ(w->samples, w->inline_samples);
+    EXPECT_EQ(w->samples, before);
     ASSERT_EQ(resize_fx_wave(w, 1, 2, 2), 1);
     // sample (0,1,1) was at (0*3+1)*4+1 = 5
     EXPECT_EQ(w->samples[(0 * 2 + 1) * 2 + 1], 5);
+    EXPECT_EQ(w->attributes[1], 77u);
     fail_next_show_allocations(1);
     clear_recent_command_line_messages();
     EXPECT_EQ(resize_fx_wave(w, 5, 5, 5), 0);
-    EXPECT_EQ(w->d1, 1);
+    EXPECT_EQ(w->heads, 1);
     EXPECT_EQ(recent_command_line_messages().back().text, "Out of space for wave data");
     free_fx_wave(w);
 }
@@ -64,6 +67,7 @@ TEST(ObjectStore, EachAllocatorReportsItsKindOnce) {
     const Case cases[] = {
         {"Out of space for scene data", [] { return new_cue(1, 1, 1) == nullptr; }},
         {"Out of space for stack data", [] { return new_cue_stack(1) == nullptr; }},
+        {"Out of space for pf data", [] { return new_palette(3) == nullptr; }},
         {"Out of space for person data", [] { return new_personality(4) == nullptr; }},
         {"Out of space for group data", [] { return new_group(1, 4) == nullptr; }},
         {"Out of space for bitmap data", [] { return new_show_bitmap(1, 4, 4, 0) == nullptr; }},
@@ -132,12 +136,12 @@ TEST(ObjectStore, ClearPersonalityContentsKeepsChannels) {
 
 TEST(ObjectStore, StackDefaults) {
     CueStack* s = new_cue_stack(12);
-    EXPECT_EQ(s->level_a, 256);
-    EXPECT_EQ(s->level_c, 256u);
-    EXPECT_EQ(s->change_counter, 1);
+    EXPECT_EQ(s->scale_1, 256);
+    EXPECT_EQ(s->level_word, 256u);
+    EXPECT_EQ(s->change_count, 1u);
     free_cue_stack(s);
     CueStep* steps = new_cue_steps(2);
-    steps[1].text = dup_show_text("go");
+    steps[1].comment_text = dup_show_text("go");
     free_cue_steps(steps, 2);
 }
 

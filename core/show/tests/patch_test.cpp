@@ -233,7 +233,7 @@ TEST_F(Patching, UnpatchRefusedWhileUsedInACueChangesNothing) {
     select_head(1);
     set_channel_programmer_value(1, 200, nullptr);
     Cue* cue = new_cue(1, 1, 0);
-    cue->channels[0] = {2, 100, 0, 0};
+    cue->entries[0] = {2, 100, 0, 0};
     cue_table[1] = cue;
     EXPECT_EQ(unpatch_head(1, false), 0);
     EXPECT_EQ(last_message(), "Head used in programming");
@@ -243,7 +243,7 @@ TEST_F(Patching, UnpatchRefusedWhileUsedInACueChangesNothing) {
     EXPECT_EQ(two->usage_count, 1);
 
     EXPECT_EQ(unpatch_head(2, true), 1);
-    EXPECT_EQ(cue->channel_count, 0u);
+    EXPECT_EQ(cue->entry_count, 0u);
     EXPECT_EQ(at(1).personality, nullptr);
     EXPECT_EQ(selected_head_first, nullptr);
     EXPECT_EQ(two->usage_count, 0);

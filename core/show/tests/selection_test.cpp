@@ -202,13 +202,13 @@ TEST_F(SelectionSources, SameTypeCueAndPlayback) {
     EXPECT_EQ(select_heads_of_same_type(), 1);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({1, 2}));
     Cue* cue = new_cue(4, 2, 0);
-    cue->channels[0] = {10, 1, 0, 0};
-    cue->channels[1] = {5, 1, 0, 0};
+    cue->entries[0] = {10, 1, 0, 0};
+    cue->entries[1] = {5, 1, 0, 0};
     cue_table[4] = cue;
     CueStack* stack = new_cue_stack(2);
     stack->steps = new_cue_steps(1);
     stack->step_count = 1;
-    stack->steps[0].cue = 4;
+    stack->steps[0].cue_number = 4;
     cue_stack_table[2] = stack;
     playback_state.stack_of[3] = 2;
     EXPECT_EQ(select_heads_from_playback(3), 0);
