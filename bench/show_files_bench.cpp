@@ -31,7 +31,7 @@ void build_large_show() {
         std::snprintf(c->name, sizeof c->name, "Cue %d", n);
         for (uint32_t i = 0; i < 200; ++i) c->entries[i] = {1 + (n * 7 + i * 16) % channels, uint8_t(i), 0, 0};
         if (n % 5 == 0) {
-            FxInstance* fx = new_fx_instance(8);
+            FxInstance* fx = new_fx_instance(8, 0, 0, 0);
             fx->wave = find_wave(uint16_t(1 + n % 10));
             fx->period_ms = 2000;
             for (uint32_t i = 0; i < 8; ++i) fx->channels[i] = {1 + i * 16, 2000, 1000, 100, 0, 2};

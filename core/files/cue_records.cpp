@@ -95,7 +95,7 @@ bool read_fx_sub_record(RecordReader& r, Cue* cue, FxInstance**& tail, const uin
     if (!wave && id <= 200 && show_load_state.wave_id_remap[id]) wave = find_wave(show_load_state.wave_id_remap[id]);
     if (!wave) return fail(r, "Wave not found");
     if (!record_count_fits(r, count, 7, no_table_limit)) return false;
-    FxInstance* fx = new_fx_instance(count);
+    FxInstance* fx = new_fx_instance(count, 0, 0, 0);
     if (!fx) return false;
     *tail = fx;
     tail = &fx->next;

@@ -153,7 +153,7 @@ FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, 
         for (FxWave* w = wave_list; w; w = w->next)
             if (strcasecmp(w->name, name) == 0) {
                 if (!replace) return w;
-                if (!resize_fx_wave(heads, attribs, steps, w)) return nullptr;
+                if (!resize_fx_wave(w, heads, attribs, steps)) return nullptr;
                 reused = w;
                 break;
             }

@@ -91,7 +91,7 @@ bool read_reduced_fx(RecordReader& r, Cue* cue, FxInstance**& tail, const uint16
     if (!wave && id <= 200 && show_load_state.wave_id_remap[id]) wave = find_wave(show_load_state.wave_id_remap[id]);
     if (!wave) return fail(r, "Wave not found");
     if (!record_count_fits(r, count, 1, no_table_limit)) return false;
-    FxInstance* fx = new_fx_instance(count);
+    FxInstance* fx = new_fx_instance(count, 0, 0, 0);
     if (!fx) return false;
     *tail = fx;
     tail = &fx->next;

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <strings.h>
 
-UniverseAddressWords universe_address_words[address_universe_count];
 bool import_head_type_selection_on = false;
 std::vector<ImportHeadTypeEntry> import_head_type_selection;
 uint32_t wing_detected_state[8];
@@ -45,34 +44,6 @@ const char* console_model_name(int type) {
 
 void console_model_name_text(char* dst, size_t size, int type) {
     if (size) std::snprintf(dst, size, "%s", console_model_name(type));
-}
-
-void set_universe_output_address(int universe, uint32_t address) {
-    if (universe < 0 || universe >= address_universe_count) return;
-    UniverseAddressWords& w = universe_address_words[universe];
-    w.flags = (w.flags & ~0xfu) | (address & 0xf);
-    w.second = (w.second & ~0x0f000000u) | (((address >> 4) & 0xf) << 24);
-    w.zone = (w.zone & ~0xff00u) | (((address >> 8) & 0xff) << 8);
-}
-
-void set_universe_input_address(int universe, uint32_t address) {
-    if (universe < 0 || universe >= address_universe_count) return;
-    UniverseAddressWords& w = universe_address_words[universe];
-    w.flags = (w.flags & ~0xf0u) | ((address & 0xf) << 4);
-    w.second = (w.second & ~0xf0000000u) | (((address >> 4) & 0xf) << 28);
-    w.zone = (w.zone & ~0xff0000u) | (((address >> 8) & 0xff) << 16);
-}
-
-uint32_t universe_output_address(int universe) {
-    if (universe < 0 || universe >= address_universe_count) return 0;
-    const UniverseAddressWords& w = universe_address_words[universe];
-    return (((w.zone >> 8) & 0x7f) << 8) | (((w.second >> 24) & 0xf) << 4) | (w.flags & 0xf);
-}
-
-uint32_t universe_input_address(int universe) {
-    if (universe < 0 || universe >= address_universe_count) return 0;
-    const UniverseAddressWords& w = universe_address_words[universe];
-    return (((w.zone >> 16) & 0x7f) << 8) | (((w.second >> 28) & 0xf) << 4) | ((w.flags >> 4) & 0xf);
 }
 
 int parse_dmx_address(const char* text) {

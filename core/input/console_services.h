@@ -13,18 +13,8 @@ void console_model_name_text(char* dst, size_t size, int type);
 constexpr int default_external_screen_width() { return 800; }
 constexpr int default_external_screen_height() { return 600; }
 
-// The three address words of each universe (zone word, second word, flag word). The output layer
-// owns the universe table; until it lands, this stands in for its address fields.
-struct UniverseAddressWords {
-    uint32_t zone = 0, second = 0, flags = 0;
-};
-constexpr int address_universe_count = 200;
-extern UniverseAddressWords universe_address_words[address_universe_count];
+// The universe address fields live with the universe table (core/output/universe_settings.h).
 
-void set_universe_output_address(int universe, uint32_t address);
-void set_universe_input_address(int universe, uint32_t address);
-uint32_t universe_output_address(int universe);
-uint32_t universe_input_address(int universe);
 // "net-sub-uni", "sub-uni" or a plain number below 32768; -1 for anything else.
 int parse_dmx_address(const char* text);
 // dst at least 24 bytes.

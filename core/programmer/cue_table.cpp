@@ -3,6 +3,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/record_memory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +16,7 @@ GlobalStackDefaults global_stack_defaults;
 namespace {
 
 void* zeroed(size_t count, size_t size, const char* what) {
-    void* p = count ? std::calloc(count, size) : nullptr;
+    void* p = alloc_record_block(count, size);
     if (count && !p) post_command_line_message(what, true);
     return p;
 }
@@ -23,19 +24,18 @@ void* zeroed(size_t count, size_t size, const char* what) {
 }  // namespace
 
 Cue* new_cue(uint16_t number, uint32_t n, uint32_t m) {
-    const char* what = "Out of space for scene data";
-    Cue* cue = static_cast<Cue*>(zeroed(1, sizeof(Cue), what));
+    // One block: the header, the n entries, then room for the m channel times.
+    const size_t size = sizeof(Cue) + size_t(n) * sizeof(CueEntry) + size_t(m) * sizeof(CueTimeEntry);
+    Cue* cue = static_cast<Cue*>(zeroed(1, size, "Out of space for scene data"));
     if (!cue) return nullptr;
-    cue->entries = static_cast<CueEntry*>(zeroed(n, sizeof(CueEntry), what));
-    uint32_t times = (n && m) ? m : 0;
-    cue->channel_times = static_cast<CueTimeEntry*>(zeroed(times, sizeof(CueTimeEntry), what));
-    if ((n && !cue->entries) || (times && !cue->channel_times)) {
-        free_cue(cue);
-        return nullptr;
+    char* base = reinterpret_cast<char*>(cue);
+    if (n) {
+        cue->entries = reinterpret_cast<CueEntry*>(base + sizeof(Cue));
+        if (m) cue->channel_times = reinterpret_cast<CueTimeEntry*>(base + sizeof(Cue) + size_t(n) * sizeof(CueEntry));
     }
     cue->number = number;
     cue->entry_count = n;
-    cue->channel_time_count = times;
+    cue->channel_time_count = m;
     cue->change_count = 1;
     return cue;
 }
@@ -48,8 +48,6 @@ void free_cue(Cue* cue) {
         free_fx_instance(fx);
         fx = next;
     }
-    std::free(cue->entries);
-    std::free(cue->channel_times);
     std::free(cue);
 }
 
@@ -65,19 +63,20 @@ CueStack* new_cue_stack(uint16_t number) {
     std::memcpy(s->default_words, global_stack_defaults.default_words, sizeof s->default_words);
     s->default_dword = global_stack_defaults.default_dword;
     s->scale_1 = s->scale_2 = 256;
+    s->level_word = 256;
     s->change_count = 1;
     return s;
 }
 
 void free_cue_stack(CueStack* stack) { std::free(stack); }
 
-CueStep* new_cue_steps(uint32_t n) {
+CueStep* new_cue_steps(uint16_t n) {
     return static_cast<CueStep*>(zeroed(n, sizeof(CueStep), "Out of space for stack step data"));
 }
 
-void free_cue_steps(CueStep* steps, uint32_t n) {
+void free_cue_steps(CueStep* steps, uint16_t n) {
     if (!steps) return;
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint16_t i = 0; i < n; ++i) {
         free_show_text(steps[i].macro_text);
         free_show_text(steps[i].comment_text);
         free_show_text(steps[i].audio_text);
@@ -87,28 +86,21 @@ void free_cue_steps(CueStep* steps, uint32_t n) {
 }
 
 OverrideList* new_override_list(uint32_t n) {
-    const char* what = "Out of space for override data";
-    OverrideList* list = static_cast<OverrideList*>(zeroed(1, sizeof(OverrideList), what));
+    // One block: the header, then the n entries.
+    OverrideList* list = static_cast<OverrideList*>(
+        zeroed(1, sizeof(OverrideList) + size_t(n) * sizeof(CueEntry), "Out of space for override data"));
     if (!list) return nullptr;
-    list->entries = static_cast<CueEntry*>(zeroed(n, sizeof(CueEntry), what));
-    if (n && !list->entries) {
-        std::free(list);
-        return nullptr;
-    }
+    list->entries = reinterpret_cast<CueEntry*>(list + 1);
     list->count = n;
     return list;
 }
 
-void free_override_list(OverrideList* list) {
-    if (!list) return;
-    std::free(list->entries);
-    std::free(list);
-}
+void free_override_list(OverrideList* list) { std::free(list); }
 
 char* dup_show_text(const char* text) {
     if (!text) return nullptr;
     size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(std::malloc(n + 1));
+    char* copy = static_cast<char*>(take_show_allocation_failure() ? nullptr : std::malloc(n + 1));
     if (!copy) {
         post_command_line_message("Out of space for text", true);
         return nullptr;

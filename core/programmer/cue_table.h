@@ -11,6 +11,8 @@ struct CueEntry {
     uint8_t spare;
     uint16_t reference;   // 0, or bit 15 + palette type (bits 12-14) + palette number (bits 0-11)
 };
+// Reference word of an entry marked for removal until the cue is compacted.
+constexpr uint16_t cue_entry_removed = 0x7FFF;
 
 struct CueTimeEntry {
     uint16_t delay;   // engine ticks
@@ -62,6 +64,7 @@ struct CueStack {
     uint16_t number;
     char name[16];
     uint16_t step_count;
+    uint16_t current_step;
     CueStep* steps;
     OverrideList* override_list;
     uint32_t stack_flags;
@@ -79,6 +82,7 @@ struct CueStack {
     uint32_t option_word_9;
     uint16_t option_word_10, option_word_11, option_word_12;
     uint16_t option_list[10];
+    uint32_t level_word;   // posted with the playback levels
     uint32_t change_count;
 };
 
@@ -97,14 +101,15 @@ struct GlobalStackDefaults {
 };
 extern GlobalStackDefaults global_stack_defaults;
 
-// A zeroed cue with room for n entries and, when n and m are non-zero, m channel times; null
-// after "Out of space for scene data".
+// A zeroed cue in one block with n entries and room for m channel times (the times pointer only
+// when n and m are non-zero); null after "Out of space for scene data".
 Cue* new_cue(uint16_t number, uint32_t n, uint32_t m);
 void free_cue(Cue* cue);
 CueStack* new_cue_stack(uint16_t number);
 void free_cue_stack(CueStack* stack);
-CueStep* new_cue_steps(uint32_t n);
-void free_cue_steps(CueStep* steps, uint32_t n);
+CueStep* new_cue_steps(uint16_t n);
+void free_cue_steps(CueStep* steps, uint16_t n);
+// The header and its n entries in one block.
 OverrideList* new_override_list(uint32_t n);
 void free_override_list(OverrideList* list);
 // A copy of text in show memory (null for null), or null after "Out of space for text".

@@ -2,6 +2,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/record_memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,21 +13,28 @@ Fx* fx_table[max_fx_number + 1];
 namespace {
 
 void* zeroed(size_t count, size_t size, const char* what) {
-    void* p = count ? std::calloc(count, size) : nullptr;
+    void* p = alloc_record_block(count, size);
     if (count && !p) post_command_line_message(what, true);
     return p;
 }
 
-// Sample and attribute arrays for the given dimensions; false when memory runs out.
+// Sample and attribute arrays for the given dimensions, keeping every sample and attribute that
+// lies inside both the old and the new sizes; false with the wave unchanged when memory runs out.
 bool allocate_wave_tables(FxWave* w, uint16_t heads, uint16_t attribs, uint16_t steps) {
     size_t samples = size_t(heads) * attribs * steps;
     uint16_t* s = static_cast<uint16_t*>(zeroed(samples, sizeof(uint16_t), "Out of space for wave data"));
-    uint32_t* a = static_cast<uint32_t*>(zeroed(attribs, sizeof(uint32_t), "Out of space for wave data"));
+    uint32_t* a = (samples && !s) ? nullptr
+                                  : static_cast<uint32_t*>(zeroed(attribs, sizeof(uint32_t), "Out of space for wave data"));
     if ((samples && !s) || (attribs && !a)) {
         std::free(s);
         std::free(a);
         return false;
     }
+    for (uint32_t h = 0; w->samples && h < heads && h < w->heads; ++h)
+        for (uint32_t at = 0; at < attribs && at < w->attribs; ++at)
+            for (uint32_t st = 0; st < steps && st < w->steps; ++st)
+                s[(h * attribs + at) * steps + st] = w->samples[(h * w->attribs + at) * w->steps + st];
+    for (uint32_t at = 0; w->attributes && at < attribs && at < w->attribs; ++at) a[at] = w->attributes[at];
     std::free(w->samples);
     std::free(w->attributes);
     w->samples = s;
@@ -51,7 +59,7 @@ FxWave* new_fx_wave(uint16_t id, uint16_t heads, uint16_t attribs, uint16_t step
     return w;
 }
 
-int resize_fx_wave(uint16_t heads, uint16_t attribs, uint16_t steps, FxWave* wave) {
+int resize_fx_wave(FxWave* wave, uint16_t heads, uint16_t attribs, uint16_t steps) {
     if (!wave) return 0;
     if (wave->heads == heads && wave->attribs == attribs && wave->steps == steps) return 1;
     return allocate_wave_tables(wave, heads, attribs, steps) ? 1 : 0;
@@ -64,16 +72,23 @@ void free_fx_wave(FxWave* wave) {
     std::free(wave);
 }
 
-FxInstance* new_fx_instance(uint32_t channels) {
-    const char* what = "Out of space for wave inst data";
-    FxInstance* fx = static_cast<FxInstance*>(zeroed(1, sizeof(FxInstance), what));
+FxInstance* new_fx_instance(uint32_t channels, uint32_t area_width, uint32_t area_columns, uint32_t pairs) {
+    // One block: the header, the channel entries, the optional byte area, then the word pairs.
+    const size_t entries = size_t(channels) * sizeof(FxChannelEntry);
+    const size_t area = area_width ? size_t(area_columns) * area_width : 0;
+    const size_t pairs_at = (sizeof(FxInstance) + entries + area + 3) & ~size_t(3);
+    FxInstance* fx = static_cast<FxInstance*>(
+        zeroed(1, pairs_at + size_t(pairs) * 2 * sizeof(uint32_t), "Out of space for wave inst data"));
     if (!fx) return nullptr;
-    fx->channels = static_cast<FxChannelEntry*>(zeroed(channels, sizeof(FxChannelEntry), what));
-    if (channels && !fx->channels) {
-        std::free(fx);
-        return nullptr;
-    }
+    char* base = reinterpret_cast<char*>(fx);
+    fx->channels = reinterpret_cast<FxChannelEntry*>(base + sizeof(FxInstance));
     fx->channel_count = channels;
+    if (area_width) {
+        fx->area_columns = area_columns;
+        fx->area = reinterpret_cast<uint8_t*>(base + sizeof(FxInstance) + entries);
+    }
+    fx->pair_count = pairs;
+    if (pairs) fx->pairs = reinterpret_cast<uint32_t*>(base + pairs_at);
     fx->options = 0x30;
     fx->marker = fx_instance_marker;
     return fx;
@@ -81,7 +96,7 @@ FxInstance* new_fx_instance(uint32_t channels) {
 
 void free_fx_instance(FxInstance* fx) {
     if (!fx) return;
-    std::free(fx->channels);
+    fx->marker = 0;
     std::free(fx);
 }
 

@@ -47,6 +47,10 @@ struct FxInstance {
     uint32_t link_word;
     uint16_t init_offset;
     uint32_t fx_palettes[10];
+    uint32_t area_columns;   // optional per-instance data: a byte area and two-word pairs
+    uint8_t* area;
+    uint32_t pair_count;
+    uint32_t* pairs;
 };
 
 struct FxMapEntry {
@@ -71,16 +75,22 @@ struct Fx {
 
 constexpr uint16_t max_fx_number = 1000;
 constexpr uint16_t fx_instance_marker = 58205;
+// Layout flag: the channel entries hold group numbers, so channel checks leave the list alone.
+constexpr uint16_t fx_on_groups = 0x2000;
 constexpr uint16_t max_fx_head_types = 99;
 
 extern FxWave* wave_list;
 extern Fx* fx_table[max_fx_number + 1];
 
 FxWave* new_fx_wave(uint16_t id, uint16_t heads, uint16_t attribs, uint16_t steps);
-// 1 at once when the sizes are unchanged; 0 after "Out of space for wave data".
-int resize_fx_wave(uint16_t heads, uint16_t attribs, uint16_t steps, FxWave* wave);
+// 1 at once when the sizes are unchanged; otherwise keeps the samples inside both sizes. 0 after
+// "Out of space for wave data" with the wave unchanged.
+int resize_fx_wave(FxWave* wave, uint16_t heads, uint16_t attribs, uint16_t steps);
 void free_fx_wave(FxWave* wave);
-FxInstance* new_fx_instance(uint32_t channels);
+// The header, the channel entries (pointer set also for none), an area of columns x width bytes
+// when width > 0 and the word pairs when there are any, all in one zeroed block; marker set,
+// options 0x30. Null after "Out of space for wave inst data".
+FxInstance* new_fx_instance(uint32_t channels, uint32_t area_width, uint32_t area_columns, uint32_t pairs);
 void free_fx_instance(FxInstance* fx);
 Fx* new_fx(uint16_t id, uint32_t map_count, uint16_t type_count);
 void free_fx(Fx* fx);

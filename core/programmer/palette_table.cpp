@@ -1,6 +1,7 @@
 #include "core/programmer/palette_table.h"
 
 #include "core/input/command_line_messages.h"
+#include "core/programmer/record_memory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,25 +9,19 @@
 Palette* palette_tables[palette_type_count][palette_slots];
 
 Palette* new_palette(uint32_t n) {
-    Palette* p = static_cast<Palette*>(std::calloc(1, sizeof(Palette)));
-    PaletteEntry* e = n ? static_cast<PaletteEntry*>(std::calloc(n, sizeof(PaletteEntry))) : nullptr;
-    if (!p || (n && !e)) {
-        std::free(p);
-        std::free(e);
+    // One block: the header, then room for the n entries.
+    Palette* p = static_cast<Palette*>(alloc_record_block(1, sizeof(Palette) + size_t(n) * sizeof(PaletteEntry)));
+    if (!p) {
         post_command_line_message("Out of space for pf data", true);
         return nullptr;
     }
-    p->entries = e;
+    p->entries = reinterpret_cast<PaletteEntry*>(p + 1);
     p->entry_count = p->capacity = n;
     p->change_count = 1;
     return p;
 }
 
-void free_palette(Palette* palette) {
-    if (!palette) return;
-    std::free(palette->entries);
-    std::free(palette);
-}
+void free_palette(Palette* palette) { std::free(palette); }
 
 Palette** palette_slot(uint16_t id) {
     int type = (id >> 12) & 7;

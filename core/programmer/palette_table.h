@@ -24,6 +24,7 @@ constexpr int palette_type_count = 4;
 constexpr int palette_slots = 1024;
 extern Palette* palette_tables[palette_type_count][palette_slots];
 
+// A zeroed palette in one block with room for n entries, entry count and capacity n.
 Palette* new_palette(uint32_t n);
 void free_palette(Palette* palette);
 

@@ -36,7 +36,7 @@ FxWave* add_wave(uint16_t id, const char* name, uint16_t heads, uint16_t attribs
 }
 
 FxInstance* add_instance(Cue* cue, FxWave* wave, uint32_t channels, uint32_t first_channel) {
-    FxInstance* fx = new_fx_instance(channels);
+    FxInstance* fx = new_fx_instance(channels, 0, 0, 0);
     fx->wave = wave;
     fx->options = 0x32;
     fx->fade_in = 33, fx->fade_out = 66;

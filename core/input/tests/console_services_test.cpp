@@ -37,18 +37,6 @@ TEST(ConsoleServices, FormatDmxAddressAndIp) {
     EXPECT_STREQ(text, "127.0.0.1");
 }
 
-TEST(ConsoleServices, UniverseAddressesKeepTheirFields) {
-    set_universe_input_address(3, 0x7ff);
-    set_universe_output_address(3, 0x123);
-    EXPECT_EQ(universe_output_address(3), 0x123u);
-    EXPECT_EQ(universe_input_address(3), 0x7ffu);
-    EXPECT_EQ(universe_address_words[3].flags & 0xf, 3u);
-    EXPECT_EQ((universe_address_words[3].second >> 24) & 0xf, 2u);
-    EXPECT_EQ((universe_address_words[3].zone >> 8) & 0xff, 1u);
-    set_universe_output_address(200, 0x1);   // above the table: ignored
-    EXPECT_EQ(universe_output_address(200), 0u);
-}
-
 TEST(ConsoleServices, RunProcessTakesAnArgumentListNotAShell) {
     EXPECT_EQ(run_process("/bin/sh", {"-c", "exit 3"}), 3);
     // A shell metacharacter in an argument stays a plain argument.

@@ -1,0 +1,217 @@
+#include "core/engine/engine_drain.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/engine/engine_channel_setup.h"
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_hooks.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
+
+namespace engine {
+
+EngineReadBlock* new_engine_read_block(uint32_t capacity) {
+    void* p = std::calloc(1, sizeof(EngineReadBlock) + capacity);
+    if (!p) return nullptr;
+    EngineReadBlock* b = static_cast<EngineReadBlock*>(p);
+    b->capacity = capacity;
+    return b;
+}
+
+void free_engine_read_block(EngineReadBlock* block) { std::free(block); }
+
+namespace {
+
+bool is_slot_command(uint16_t type) {
+    switch (type) {
+        case cmd_load_playback: case cmd_playback_levels: case cmd_cue_copy: case cmd_playback_control:
+        case cmd_playback_reassert: case cmd_reset_playback: case cmd_playback_channel_list: case cmd_stack_update:
+        case cmd_activate_playback: case cmd_release_playback: case cmd_cue_fx_update: case cmd_reload_step_cues:
+        case cmd_tracked_jump:
+            return true;
+        default: return false;
+    }
+}
+
+uint32_t slot_of(const EngineCommand& c) { return low16(c.args[0]); }
+
+// Hands back whatever block a command carries, by the event its kind uses.
+void return_attached(const EngineCommand& c) {
+    switch (c.type) {
+        case cmd_load_playback: post_engine_block_event(ev_free_stack, get_pointer<void>(c, 1)); break;
+        case cmd_stack_update: post_engine_block_event(ev_free_stack, get_pointer<void>(c, 1)); break;
+        case cmd_cue_copy: post_engine_block_event(ev_free_cue, get_pointer<void>(c, 2)); break;
+        case cmd_playback_channel_list: post_engine_free(get_pointer<void>(c, 1)); break;
+        case cmd_cue_fx_update: post_engine_block_event(ev_free_fx_list, get_pointer<void>(c, 2)); break;
+        case cmd_group_copy: post_engine_free(get_pointer<void>(c, 1)); break;
+        case cmd_snapshot: post_engine_free(get_pointer<void>(c, 2)); break;
+        case cmd_read_channel_sources: case cmd_read_engine_values: case cmd_dmx_test:
+            post_engine_free(get_pointer<void>(c, 3));
+            break;
+        case cmd_programmer_capture:
+            post_engine_free(get_pointer<void>(c, 3));
+            post_engine_free(get_pointer<void>(c, 5));
+            break;
+        default: break;
+    }
+}
+
+void read_bytes(const EngineCommand& c, const uint8_t* src, uint16_t answer) {
+    EngineReadBlock* b = get_pointer<EngineReadBlock>(c, 2);
+    if (!b) return;
+    uint32_t first = c.args[0], count = c.args[1];
+    b->first = first;
+    b->count = 0;
+    if (src && first >= 1 && first <= es.channel_count) {
+        uint32_t n = count;
+        if (n > b->capacity) n = b->capacity;
+        if (n > es.channel_count - (first - 1)) n = es.channel_count - (first - 1);
+        std::memcpy(b->data, src + first - 1, n);
+        b->count = n;
+    }
+    EngineCommand ev;
+    ev.type = answer;
+    ev.args[0] = b->first;
+    ev.args[1] = b->count;
+    put_pointer(ev, 2, b);
+    post_engine_event(ev);
+}
+
+void reset_slot(uint32_t slot) {
+    if (slot >= uint32_t(playback_slot_count)) return;
+    EnginePlayback& p = es.slots[slot];
+    if (p.stack) post_engine_block_event(ev_free_stack, p.stack);
+    reset_engine_playback(int(slot));
+}
+
+void dispatch(const EngineCommand& c) {
+    switch (c.type) {
+        case cmd_reset:
+            if (c.args[0] == 4) break;
+            for (int s = 0; s < playback_slot_count; ++s) reset_slot(uint32_t(s));
+            engine_init();
+            break;
+        case cmd_channel_patch: apply_channel_patch(c); break;
+        case cmd_channel_clear: apply_channel_clear(c); break;
+        case cmd_input_watch: apply_input_watch(c); break;
+        case cmd_curve: apply_curve(c, false); break;
+        case cmd_remove_curve: remove_curve(c, false); break;
+        case cmd_dimmer_curve: apply_curve(c, true); break;
+        case cmd_remove_dimmer_curve: remove_curve(c, true); break;
+        case cmd_playback_levels: {
+            uint32_t slot = slot_of(c);
+            if (slot >= uint32_t(playback_slot_count)) break;
+            EnginePlayback& p = es.slots[slot];
+            p.requested_level = p.pending_level = high16(c.args[0]);
+            p.pending_solo = low16(c.args[1]);
+            p.requested_level_b = p.pending_level_b = high16(c.args[1]);
+            p.pending_function_level = c.args[2];
+            p.flags |= pb_levels_changed;
+            break;
+        }
+        case cmd_reset_playback: reset_slot(slot_of(c)); break;
+        case cmd_reset_all_playbacks:
+            for (int s = 0; s < playback_slot_count; ++s) reset_slot(uint32_t(s));
+            break;
+        case cmd_read_output: read_bytes(c, es.buffers.output, ev_levels_read); break;
+        case cmd_read_input: read_bytes(c, es.buffers.dmx_input, ev_dmx_read); break;
+        case cmd_settings_a: apply_engine_settings(c); break;
+        case cmd_settings_b: apply_output_settings(c); break;
+        case cmd_release_channels: apply_release_channels(c); break;
+        case cmd_channel_test_level: apply_channel_test_level(c); break;
+        case cmd_universe_config: apply_universe_config(c); break;
+        case cmd_input_timestamp:
+            if (engine_hooks().set_input_timestamp) engine_hooks().set_input_timestamp(low16(c.args[0]), high16(c.args[0]));
+            break;
+        case cmd_channel_links: apply_channel_links(c); break;
+        case cmd_playback_time_offset: {
+            uint32_t slot = slot_of(c);
+            if (slot >= uint32_t(playback_slot_count)) break;
+            es.slots[slot].clock_offset_s = c.args[1];
+            es.slots[slot].clock_offset_cs = c.args[2];
+            break;
+        }
+        case cmd_channel_pairs: store_channel_pairs(c); break;
+        case cmd_channel_flags: apply_camera_mask_command(c); break;
+        case cmd_sync_universes: apply_sync_universes(c); break;
+        case cmd_step_range_lock: {
+            uint32_t slot = slot_of(c);
+            if (slot >= uint32_t(playback_slot_count)) break;
+            EnginePlayback& p = es.slots[slot];
+            if (high16(c.args[0]) & 1)
+                p.flags |= 0x800;
+            else
+                p.flags &= ~0x800u;
+            p.range_first = low16(c.args[1]);
+            p.range_last = high16(c.args[1]);
+            break;
+        }
+        case cmd_palette_list: set_palette_list(c); break;
+        case cmd_vis_source: set_vis_source(c); break;
+        case cmd_channel_trace:
+            es.channel_trace.channel = c.args[0];
+            es.channel_trace.source_output = low16(c.args[1]);
+            break;
+        case cmd_remote_solo: es.remote_solo = low16(c.args[0]); break;
+        default:
+            // Playback, cue, group, FX and read-back handlers live with the playback runtime;
+            // until a handler takes a block, it goes straight back so nothing leaks.
+            return_attached(c);
+            break;
+    }
+}
+
+}  // namespace
+
+void apply_engine_command(const EngineCommand& c) {
+    if (c.type == 0 || c.type > cmd_channel_trace) return;
+    if (is_slot_command(c.type) && slot_of(c) > uint32_t(slot_preview_programmer)) {
+        return_attached(c);
+        return;
+    }
+    if (es.preview_channels && is_slot_command(c.type) && slot_of(c) == uint32_t(slot_preview_programmer)) {
+        if (!(es.vis_flags & 0x2)) {
+            return_attached(c);
+            return;
+        }
+        es.current = es.preview_channels;
+    }
+    dispatch(c);
+    es.current = es.live_channels;
+}
+
+void drain_engine_commands() {
+    for (int s = 0; s < playback_slot_count; ++s) es.slots[s].flags &= ~pb_levels_changed;
+    es.pairs_pending = false;
+    bool in_patch_run = false;
+    EngineCommand c;
+    for (;;) {
+        take_engine_command(c);
+        bool patch = c.type == cmd_channel_patch || c.type == cmd_channel_clear;
+        if (in_patch_run && !patch) {
+            rebuild_channel_index();
+            in_patch_run = false;
+        }
+        if (c.type == 0) break;
+        apply_engine_command(c);
+        if (patch) in_patch_run = true;
+    }
+    if (es.pairs_pending) apply_channel_pairs();
+    for (int s = 0; s < playback_slot_count - 1; ++s) {
+        EnginePlayback& p = es.slots[s];
+        if (!(p.flags & pb_levels_changed)) continue;
+        // Levels land at once; masters, solo and fader functions join with the playback runtime.
+        p.level = p.pending_level > 256 ? 256 : p.pending_level;
+        p.level_b = p.pending_level_b;
+        // All ones: the poster had no stack to take a function level from, so it stays.
+        if (p.pending_function_level != 0xffffffffu) p.function_level = uint16_t(p.pending_function_level);
+    }
+    EnginePlayback& preview = es.slots[slot_preview_programmer];
+    if ((preview.flags & pb_levels_changed) && (es.vis_flags & 0x2) && es.preview_channels) {
+        preview.level = preview.pending_level > 256 ? 256 : preview.pending_level;
+        preview.level_b = preview.pending_level_b;
+    }
+}
+
+}  // namespace engine

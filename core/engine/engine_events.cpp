@@ -1,0 +1,131 @@
+#include "core/engine/engine_events.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_queues.h"
+
+namespace engine {
+
+EngineEventHandlers& engine_event_handlers() {
+    static EngineEventHandlers handlers;
+    return handlers;
+}
+
+namespace {
+
+void free_with(void (*handler)(void*), void* block) {
+    if (!block) return;
+    if (handler)
+        handler(block);
+    else
+        std::free(block);
+}
+
+struct DrainState {
+    bool dirty = false;
+    bool have_cue = false;
+    uint16_t last_cue = 0;
+};
+
+void handle(const EngineCommand& ev, DrainState& d) {
+    EngineEventHandlers& h = engine_event_handlers();
+    const uint32_t* w = ev.args;
+    switch (ev.type) {
+        case ev_playback_status:
+            if (h.apply_playback_status) h.apply_playback_status(low16(w[0]), high16(w[0]), low16(w[2]), low16(w[3]), w[4]);
+            break;
+        case ev_levels_read:
+        case ev_dmx_read: {
+            auto* b = get_pointer<EngineReadBlock>(ev, 2);
+            auto fn = ev.type == ev_levels_read ? h.levels_read : h.dmx_input_read;
+            if (b && fn) fn(b->request, b->first, b->data, b->count);
+            free_engine_read_block(b);
+            d.dirty = true;
+            break;
+        }
+        case ev_cue_needed: {
+            uint16_t cue = high16(w[0]);
+            if (cue <= 5000 && h.cue_exists && h.cue_exists(cue) && !(d.have_cue && d.last_cue == cue)) {
+                if (h.post_cue_copy) h.post_cue_copy(low16(w[0]), cue);
+                d.have_cue = true;
+                d.last_cue = cue;
+            }
+            break;
+        }
+        case ev_step_done:
+            if (h.apply_step_event) h.apply_step_event(low16(w[0]), high16(w[0]), high16(w[1]));
+            break;
+        case ev_input_watch:
+            if (w[0] < 8) {
+                if (h.apply_dmx_input_faders) h.apply_dmx_input_faders(uint16_t(w[0]), get_pointer<uint8_t>(ev, 3), w[2]);
+                if (h.rearm_input_watch) h.rearm_input_watch(uint16_t(w[0]));
+            }
+            break;
+        case ev_free_block: std::free(get_pointer<void>(ev, 0)); break;
+        case ev_step_changed:
+            if (h.apply_step_change) h.apply_step_change(low16(w[0]), high16(w[0]), w[1]);
+            break;
+        case ev_free_stack: free_with(h.free_stack_copy, get_pointer<void>(ev, 0)); break;
+        case ev_free_cue: free_with(h.free_cue_copy, get_pointer<void>(ev, 0)); break;
+        case ev_free_fx_list: free_with(h.free_fx_instance_list, get_pointer<void>(ev, 0)); break;
+        case ev_channel_data:
+            if (low16(w[4]) && h.set_programmer_refresh_pending) h.set_programmer_refresh_pending();
+            std::free(get_pointer<void>(ev, 5));
+            d.dirty = true;
+            break;
+        case ev_dmx_input_report:
+            if (h.handle_takeover_input)
+                h.handle_takeover_input(low16(w[0]), high16(w[0]), low16(w[1]), high16(w[1]), low16(w[2]));
+            break;
+        case ev_snapshot_done: {
+            void* block = get_pointer<void>(ev, 2);
+            if (block && h.snapshot_programmer) h.snapshot_programmer(block, high16(w[0]));
+            std::free(block);
+            break;
+        }
+        case ev_picture_request:
+            if (h.picture_request) h.picture_request(ev);
+            break;
+        case ev_dmx_test_done:
+            if (h.grab_input_to_programmer) h.grab_input_to_programmer();
+            std::free(get_pointer<void>(ev, 2));
+            break;
+        case ev_engine_values_read:
+            if ((w[1] & 1) && h.finish_cue_update) h.finish_cue_update();
+            std::free(get_pointer<void>(ev, 3));
+            break;
+        case ev_playback_audio:
+            if (h.start_playback_audio) h.start_playback_audio(low16(w[0]));
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+int process_engine_events() {
+    std::lock_guard<std::mutex> lock(engine_event_queue.mutex);
+    EngineRing& r = engine_event_queue;
+    DrainState d;
+    int handled = 0;
+    while (r.read_index != r.write_index) {
+        EngineCommand ev = r.slots[r.read_index];
+        r.read_index = r.read_index + 1 >= ring_slots ? 0 : uint16_t(r.read_index + 1);
+        handle(ev, d);
+        ++handled;
+    }
+    // Blocks that met a full ring were kept aside: hand them back now.
+    std::vector<EngineCommand> kept;
+    kept.swap(engine_event_overflow());
+    for (const EngineCommand& ev : kept) {
+        handle(ev, d);
+        ++handled;
+    }
+    if (d.dirty && engine_event_handlers().mark_level_windows_dirty) engine_event_handlers().mark_level_windows_dirty();
+    return handled;
+}
+
+}  // namespace engine

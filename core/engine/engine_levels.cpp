@@ -1,0 +1,740 @@
+#include "core/engine/engine_levels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_hooks.h"
+
+namespace engine {
+
+namespace {
+
+inline int64_t max64(int64_t a, int64_t b) { return a > b ? a : b; }
+
+uint8_t input_byte(uint32_t channel) {
+    return (channel >= 1 && channel <= es.channel_count) ? es.buffers.dmx_input[channel - 1] : 0;
+}
+
+// One step of a channel's crossfade position; returns the position to fade with.
+int32_t xfade_step(EngineChannel& c) {
+    if (c.xfade_increment != 0) {
+        int32_t x = c.xfade_increment + c.xfade_pos;
+        if (x < 0) {
+            c.xfade_increment = 0;
+            c.xfade_pos = 0;
+        } else if (x <= 0xffff) {
+            c.xfade_pos = x;
+        } else {
+            c.xfade_increment = 0;
+            c.xfade_pos = 0x10000;
+        }
+    }
+    return c.xfade_pos;
+}
+
+bool playback_has_role(const EnginePlayback* pb, uint32_t channel) {
+    return pb && pb->channels && (pb->channels[channel].owner & 0x07);
+}
+
+bool solo_excludes(const EnginePlayback* pb) {
+    return es.solo_count != 0 && pb && pb->solo == 0 && (!pb->stack || !(pb->stack_first_options & 0x8000000));
+}
+
+// Advances an intensity source slot by one step.
+uint32_t advance_intensity_source(EngineChannel& c, int slot) {
+    ChannelSource& s = c.sources[slot];
+    bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
+    if (curved && s.increment != 0) {
+        s.value = curve_fade_value(c, slot);
+    } else if (curved) {
+        if (s.value > 0xffffff) s.value = 0;
+    } else {
+        s.value += uint32_t(s.increment);
+        if (s.value > 0xffffff) s.value = s.increment > 0 ? 0xffffff : 0;
+    }
+    if (s.counter != 0 && --s.counter == 0) channel_fade_phase(c, slot);
+    return s.value;
+}
+
+int64_t live_offset(const EngineChannel& c, uint32_t n, int64_t v) {
+    if (!(c.flags2 & f2_live_offset)) return v;
+    int64_t in = int64_t(input_byte(n)) << 16;
+    if ((c.flags & ch_16bit) && c.fine_channel) in += int64_t(input_byte(c.fine_channel)) << 8;
+    return v + in - 0x800000;
+}
+
+// Curve, invert, fixed level and limits applied to a computed level; the result is the level
+// whose high byte is output.
+// `curve16_level`, when given, receives the level right after an applied curve 16 (a 16-bit
+// channel's fine channel takes it).
+uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_rule, uint32_t* curve16_level = nullptr) {
+    const uint32_t any = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+    if (!(c.flags & any)) return uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
+    uint32_t low = c.low_limit, high = c.high_limit;
+    bool offset_curve = false;
+    if (c.flags & ch_curve) {
+        bool curves_off = es.settings.visualiser_word & 0x8;
+        if (c.curve == 14) {
+            if (high != 0 && high >= low) level = (level * (((high - low) >> 8) + 1)) >> 8;
+        } else if (c.curve == 15) {
+            if (!curves_off) {
+                level += low;
+                if (level > 0xffff) level -= 0x10000;
+                offset_curve = true;
+            }
+        } else if (c.curve == 16) {
+            if (!curves_off) {
+                if (low > 0x7fff)
+                    level = uint32_t(std::max<int64_t>(int64_t(level) + low - 0x10000, 0));
+                else
+                    level = std::min<uint32_t>(level + low, 0xffff);
+                offset_curve = true;
+                if (curve16_level) *curve16_level = level;
+            }
+        } else if (c.curve < dimmer_curve_count) {
+            level = es.dimmer_curves[c.curve][(level >> 8) & 0xff];
+        }
+    }
+    if (c.flags & ch_inverted) level = 0xffff - (level & 0xffff);
+    if (fixed_rule && (c.flags & ch_fixed_level)) level = fixed_channel_level(c);
+    if (!offset_curve && level < low) level = low;
+    if (c.flags & ch_output_zero) return 0;
+    return uint16_t(std::min<uint32_t>(level, high));
+}
+
+// Channel record c is channel number `number`; the hot path reads only its first cache line
+// and the source slots it uses.
+void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
+    const uint16_t n = c.source_count;
+    const bool has_fx = c.link_state & link_state_fx_owner;
+    if (c.flags & ch_follows) c.flags2 |= f2_following;
+
+    // FX contribution.
+    int64_t L = 0;
+    if (has_fx) {
+        int64_t P = c.fx_layer[0].count ? fx_wave_value(c, 0) : 0;
+        FxLayer& a = c.fx_layer[0];
+        if (a.fade_increment != 0) {
+            int64_t f = int64_t(a.fade_increment) + a.fade_level;
+            if (f <= 0) {
+                a.fade_increment = 0;
+                a.fade_level = 0;
+                c.fx_value = 0;
+                c.flags2 &= uint16_t(~f2_xfade);
+            } else if (f <= 0xffff) {
+                a.fade_level = int32_t(f);
+            } else {
+                a.fade_increment = 0;
+                a.fade_level = 0x10000;
+            }
+        }
+        FxLayer& b = c.fx_layer[1];
+        if (b.fade_increment != 0) {
+            int64_t f = int64_t(b.fade_increment) + b.fade_level;
+            if (f <= 0) {
+                b.fade_increment = 0;
+                b.fade_level = 0;
+                b.steps = 0;
+            } else {
+                b.fade_level = int32_t(f % 65536);
+                if (b.fade_level != 0) P += fx_wave_value(c, 1);
+            }
+        }
+        if (c.master_size_increment > 0) {
+            uint32_t v = uint16_t(c.master_size + c.master_size_increment);
+            if (v >= c.master_size_target || v < c.master_size) {
+                c.master_size = c.master_size_target;
+                c.master_size_increment = 0;
+            } else {
+                c.master_size = uint16_t(v);
+            }
+        } else if (c.master_size_increment < 0) {
+            int32_t v = int32_t(c.master_size) + c.master_size_increment;
+            if (v > int32_t(c.master_size_target)) {
+                c.master_size = uint16_t(v);
+            } else {
+                c.master_size = c.master_size_target;
+                c.master_size_increment = 0;
+            }
+        }
+        if (c.fx_size_step > 0) {
+            uint32_t v = uint16_t(c.fx_size + c.fx_size_step);
+            if (v >= c.fx_size_target || v < c.fx_size) {
+                c.fx_size = c.fx_size_target;
+                c.fx_size_step = 0;
+            } else {
+                c.fx_size = uint16_t(v);
+            }
+        } else if (c.fx_size_step < 0) {
+            int32_t v = int32_t(c.fx_size) + c.fx_size_step;
+            if (v > int32_t(c.fx_size_target)) {
+                c.fx_size = uint16_t(v);
+            } else {
+                c.fx_size = c.fx_size_target;
+                c.fx_size_step = 0;
+            }
+        }
+        if (c.flags & ch_intensity) P = (P >> 8) * c.fx_owner->level;
+        L = int64_t(c.fx_size) * ((int64_t(c.master_size) * (P >> 8)) >> 8);
+        L = int32_t(L);
+        c.flags2 &= uint16_t(~f2_following);
+    }
+    if (has_fx) c.fx_value = int32_t(L);
+
+    // Pixel-map value written this step.
+    if (c.pixmap_grid != 0) {
+        c.flags2 &= uint16_t(~f2_following);
+        L += int64_t(c.pixmap_accumulator) * 256;
+        c.pixmap_accumulator = 0;
+        c.pixmap_grid = 0;
+    } else {
+        c.flags2 &= uint16_t(~f2_pixmap_mix);
+        if (n == 0) c.flags2 |= f2_unheld;
+    }
+
+    EngineChannel* follow = (c.flags & ch_follows) ? channel_at(c.follow_channel) : nullptr;
+    uint32_t level;
+    if (c.flags & ch_ltp) {
+        int64_t V;
+        ChannelSource& s0 = c.sources[0];
+        if (n > 0) {
+            bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
+            if (curved && s0.increment != 0)
+                s0.value = curve_fade_value(c, 0);
+            else
+                s0.value += uint32_t(s0.increment);
+            V = s0.value;
+            if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
+            if (s0.playback && s0.playback->slot_index == slot_parked_replace) L = 0;
+            if (c.flags & ch_follows) {
+                if (!playback_has_role(s0.playback, number)) {
+                    if (follow) V = follow->sources[0].value;
+                } else if (follow && follow->sources[0].playback && follow->sources[0].playback != s0.playback) {
+                    V = follow->sources[0].value;
+                } else {
+                    c.flags2 &= uint16_t(~f2_following);
+                }
+            }
+        } else {
+            uint32_t rtd = es.settings.return_to_defaults;
+            if ((rtd == 1 || (rtd == 0 && c.dark_channel == 0)) && (c.home & 0x100)) {
+                uint32_t v = uint32_t(c.home & 0xff) << 16;
+                if ((c.flags & ch_16bit))
+                    if (EngineChannel* fine = channel_at(c.fine_channel)) v += uint32_t(fine->home & 0xff) << 8;
+                s0.value = v;
+                V = v;
+            } else {
+                V = s0.value;
+            }
+            if (follow) V = follow->sources[0].value;
+        }
+        V = live_offset(c, number, V);
+        switch (c.flags2 & f2_pixmap_mix) {
+            case 0x00:
+                if (c.flags2 & f2_xfade) {
+                    int64_t x = xfade_step(c);
+                    int64_t k = (int64_t(c.fx_layer[0].count) * c.master_size * c.fx_size) >> 12;
+                    int64_t u = ((0x10000 - x) * k) >> 12;
+                    V = (V >> 12) * ((0x10000 - u) >> 4);
+                }
+                L = L + V;
+                break;
+            case 0x10: break;
+            case 0x20: L = max64(L, V); break;
+            default: L = V - L; break;
+        }
+        level = L < 0 ? 0 : uint32_t(std::min<int64_t>(L >> 8, 0xffff));
+    } else {
+        int64_t R = 0;
+        if (n > 1) {
+            int64_t F = 0, M = 0;
+            bool prog_seen = false, prog_over = false, parked204 = false, prio_taken = false;
+            bool copying = (c.flags & ch_follows) != 0;
+            const uint32_t prog_mode = es.settings.programmer_htp_mode;
+            for (int i = 0; i < n && i < source_slot_count; ++i) {
+                ChannelSource& s = c.sources[i];
+                EnginePlayback* pb = s.playback;
+                if (c.flags & ch_follows) {
+                    if (copying && playback_has_role(pb, number)) {
+                        copying = false;
+                        c.flags2 &= uint16_t(~f2_following);
+                    } else if (copying && follow) {
+                        s.value = follow->sources[i].value;
+                    }
+                }
+                int64_t V = advance_intensity_source(c, i);
+                if (has_fx && pb && pb == c.fx_owner && es.settings.htp_fx_mode == 0) {
+                    if (c.flags2 & f2_xfade) V = (int64_t(xfade_step(c)) >> 4) * (V >> 12);
+                    V += L;
+                }
+                int role = pb ? pb->slot_index : -1;
+                if (role == slot_programmer && prog_mode != 0 && es.solo_count == 0) {
+                    if (prog_mode == 3) {
+                        if (prog_seen) {
+                            R = V;
+                            prog_over = true;
+                        } else if (!(pb->channels && (pb->channels[number].owner & 0x06))) {
+                            prog_over = es.settings.htp_fx_mode == 0;
+                        } else {
+                            prog_over = true;
+                            R = V;
+                        }
+                    } else if (prog_mode == 2 && prog_seen) {
+                        prog_over = true;
+                    } else {
+                        prog_over = true;
+                        R = V;
+                    }
+                } else if (role == slot_parked_floor) {
+                    F = V;
+                } else if (role == slot_parked_replace) {
+                    parked204 = true;
+                    L = 0;
+                    F = V;
+                } else {
+                    if (prog_over && !(prog_mode == 2 && pb && pb->priority == 202)) continue;
+                    if (solo_excludes(pb)) continue;
+                    if (pb && (pb->flags & pb_all_ltp)) {
+                        if (i == c.winner) {
+                            prio_taken = true;
+                            R = max64(V, M);
+                        } else if (V > R) {
+                            bool earlier = false;
+                            for (int j = 0; j < n && j < source_slot_count; ++j) {
+                                const EnginePlayback* o = c.sources[j].playback;
+                                if (j != i && o && (o->flags & pb_all_ltp) && o->list_position < pb->list_position)
+                                    earlier = true;
+                            }
+                            if (!earlier) R = V;
+                        }
+                    } else if (!prio_taken && V > R) {
+                        R = V;
+                    }
+                    if (pb && (pb->flags & pb_htp_always)) {
+                        M = max64(M, V);
+                        R = max64(R, M);
+                    }
+                    if (pb && pb->priority == 202) prog_seen = true;
+                }
+            }
+            if (has_fx && solo_excludes(c.fx_owner)) L = 0;
+            R = live_offset(c, number, R);
+            switch (c.flags2 & f2_pixmap_mix) {
+                case 0x00:
+                    if (es.settings.htp_fx_mode == 1) {
+                        if (c.flags2 & f2_xfade) R = (int64_t(xfade_step(c)) >> 4) * (R >> 12);
+                        R += L;
+                    }
+                    break;
+                case 0x10: R = L; break;
+                case 0x20: R = max64(R, L); break;
+                default: R = R - L; break;
+            }
+            if (R < F || parked204) R = F;
+        } else if (n == 1) {
+            ChannelSource& s0 = c.sources[0];
+            R = advance_intensity_source(c, 0);
+            if (c.flags & ch_follows) {
+                if (follow) {
+                    const ChannelSource& f0 = follow->sources[0];
+                    if (!playback_has_role(s0.playback, number))
+                        R = f0.value;
+                    else if (!(f0.playback && f0.playback != s0.playback))
+                        c.flags2 &= uint16_t(~f2_following);
+                    if (int64_t(f0.value) > R ||
+                        (f0.playback && s0.playback && f0.playback->priority < s0.playback->priority))
+                        R = f0.value;
+                }
+            }
+            int role = s0.playback ? s0.playback->slot_index : -1;
+            if (role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback)) {
+                R = 0;
+                L = 0;
+            }
+            R = live_offset(c, number, R);
+            switch (c.flags2 & f2_pixmap_mix) {
+                case 0x00: R = (c.flags2 & f2_xfade) ? L : R + L; break;
+                case 0x10: R = L; break;
+                case 0x20: R = max64(R, L); break;
+                default: R = R - L; break;
+            }
+        } else {
+            R = L;
+        }
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (max64(R, 0) >> 8)) >> 8, 0xffff));
+    }
+
+    if (!(c.flags & ch_level_not_stored)) c.level = c.level_copy = uint16_t(level);
+    if ((c.flags & ch_16bit)) {
+        if (EngineChannel* fine = channel_at(c.fine_channel)) {
+            uint16_t v = (c.flags & ch_curve) && c.curve >= 3 && c.curve <= 13
+                             ? uint16_t(es.dimmer_curves[c.curve][level >> 8] << 8)
+                             : uint16_t(level << 8);
+            fine->level = fine->level_copy = v;
+        }
+    }
+    if (!(c.link_state & link_state_linked)) {
+        uint32_t curve16 = 0x10000;
+        const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+        uint16_t shaped = (c.flags & shaping)
+                              ? shape_output_level(c, level, true, &curve16)
+                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
+        if (curve16 <= 0xffff && (c.flags & ch_16bit))
+            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
+        out[number - 1] = uint8_t(shaped >> 8);
+    }
+}
+
+}  // namespace
+
+uint32_t curve_fade_value(EngineChannel& c, int slot) {
+    // Curved fades follow the linear path until their shaping lands.
+    ChannelSource& s = c.sources[slot];
+    int64_t v = int64_t(s.value) + s.increment;
+    return uint32_t(std::clamp<int64_t>(v, 0, 0xffffff));
+}
+
+void channel_fade_phase(EngineChannel& c, int slot) {
+    // The fade reached its end: the value stands until the next step moves it.
+    c.sources[slot].increment = 0;
+}
+
+uint16_t fixed_channel_level(const EngineChannel& c) {
+    if ((c.flags & ch_ltp) && (c.home & 0x100)) return uint16_t((c.home & 0xff) << 8);
+    return 0;
+}
+
+void activate_channel(EngineChannel& c) {
+    if (c.flags2 & f2_active) return;
+    ActiveList& list = current_active_list();
+    if (!list.channels) return;
+    c.active_position = list.count;
+    list.channels[list.count++] = uint32_t(&c - es.current);
+    c.flags2 |= f2_active;
+    es.active_list_changed = true;
+}
+
+void deactivate_channel(EngineChannel& c) {
+    if (!(c.flags2 & f2_active)) return;
+    ActiveList& list = current_active_list();
+    uint32_t last = list.channels[--list.count];
+    list.channels[c.active_position] = last;
+    es.current[last].active_position = c.active_position;
+    c.active_position = 0;
+    c.flags2 &= uint16_t(~(f2_unheld | f2_active));
+    es.active_list_changed = true;
+}
+
+void run_active_channels() {
+    EngineOutsideHooks& h = engine_hooks();
+    if (h.poll_position_tracker) h.poll_position_tracker();
+    es.step_random = engine_random();
+
+    const bool preview = es.preview_channels && es.current == es.preview_channels;
+    uint8_t* out = es.buffers.output;
+    const bool work = preview && (es.vis_mode & ~0x2u) == 1 && es.preview_work_frame;
+    if (preview) {
+        out = es.buffers.preview_output;
+        if (work) {
+            for (uint32_t u = 0; u < es.universe_count; ++u)
+                if (es.universe_used[u])
+                    std::memcpy(es.preview_work_frame + u * universe_size, es.buffers.output + u * universe_size,
+                                universe_size);
+            out = es.preview_work_frame;
+        }
+    }
+    if (!out) return;
+
+    ActiveList& list = current_active_list();
+    constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
+    for (uint32_t i = 0; i < list.count;) {
+        if (i + ahead < list.count) {
+            const char* p = reinterpret_cast<const char*>(&es.current[list.channels[i + ahead]]);
+            __builtin_prefetch(p);
+        }
+        const uint32_t number = list.channels[i];
+        EngineChannel& c = es.current[number];
+        compute_channel(c, number, out);
+        // A channel leaving the list takes the last one's place, which runs next.
+        if (c.flags2 & f2_unheld)
+            deactivate_channel(c);
+        else
+            ++i;
+    }
+
+    for (uint32_t i = 0; i < es.linked_count; ++i) {
+        uint32_t k = es.linked_channels[i];
+        EngineChannel* c = channel_at(k);
+        if (c && c->partner_channel == 0) out[k - 1] = uint8_t(channel_level_with_links(k) >> 8);
+    }
+    for (uint32_t i = 0; i < es.channel_pair_count && es.channel_pairs; ++i) {
+        uint32_t k = es.channel_pairs[i].channel;
+        EngineChannel* c = channel_at(k);
+        if (!c) continue;
+        uint16_t v = channel_level_with_links(k);
+        out[k - 1] = uint8_t(v >> 8);
+        if ((c->flags & ch_16bit) && channel_at(c->fine_channel)) out[c->fine_channel - 1] = uint8_t(v & 0xff);
+    }
+
+    if (work) {
+        for (uint32_t u = 0; u < es.universe_count; ++u)
+            if (es.universe_used[u])
+                std::memcpy(es.buffers.preview_output + u * universe_size, es.preview_work_frame + u * universe_size,
+                            universe_size);
+    }
+}
+
+int32_t fx_wave_value(EngineChannel& c, int layer_index) {
+    FxLayer& f = c.fx_layer[layer_index & 1];
+    if (f.steps == 0) return 0;
+    const uint64_t cycle = uint64_t(f.steps) << 16;
+    bool wrapped = false;
+    uint64_t phase = f.phase;
+    if (!(f.direction & 0x8)) {
+        phase += f.speed;
+        if (phase >= cycle) {
+            phase %= cycle;
+            wrapped = true;
+        }
+    } else {
+        if (phase < f.speed) {
+            phase += cycle;
+            wrapped = true;
+        }
+        phase -= f.speed;
+        if (phase >= cycle) phase %= cycle;
+    }
+    f.phase = uint32_t(phase);
+    if (wrapped && (f.options & 0x2000)) {
+        if (c.flags2 & f2_one_shot_a) {
+            c.flags2 |= f2_one_shot_b;
+            f.amplitude = 0;
+        } else if (!(c.flags2 & f2_one_shot_b)) {
+            c.flags2 |= f2_one_shot_a;
+            f.amplitude = f.count;
+        }
+    }
+    uint32_t o = f.phase >> 16;
+    int64_t m = f.phase & 0xffff;
+
+    if (!(f.options & 0x4)) {
+        if (o != f.current_step) f.next_step = uint16_t((o + 1) % f.steps);
+    } else if (o != f.current_step || f.steps == 1) {
+        EngineChannel* link = f.link_word ? channel_at(f.link_word) : nullptr;
+        switch (f.options & 0x300) {
+            case 0x000:
+                o = f.next_step % f.steps;
+                f.phase = (o << 16) + uint32_t(m);
+                f.next_step = uint16_t(engine_random() % f.steps);
+                if (link) {
+                    f.phase = link->fx_layer[0].phase;
+                    o = (f.phase >> 16) % f.steps;
+                }
+                break;
+            case 0x300:
+                if (link)
+                    f.duty = link->fx_layer[0].duty;
+                else if (f.duty_choices != 0)
+                    f.duty = uint16_t(engine_random() % f.duty_choices);
+                if (f.count >= 2) f.amplitude = link ? link->fx_layer[0].amplitude : int32_t(engine_random() % f.count);
+                break;
+            default:
+                if (f.count >= 2) {
+                    uint32_t r = (f.options & 0x300) == 0x200 ? es.step_random : engine_random();
+                    f.amplitude = int32_t(r % f.count);
+                    if (link) f.amplitude = link->fx_layer[0].amplitude;
+                }
+                break;
+        }
+    }
+    f.current_step = uint16_t(o);
+
+    if ((f.options & 0x1000) && f.ratio != 500) {
+        auto nz = [](int64_t d) { return d == 0 ? int64_t(1) : d; };
+        int64_t t = f.ratio;
+        if (f.steps == 1) {
+            if (t < 500) {
+                int64_t g = ((500 - t) * 65536) / 500;
+                m = m < g ? 0 : ((m - g) * 16384) / nz((0x10000 - g) / 4);
+            } else {
+                int64_t fr = ((t - 500) * 65536) / 500, e = 0x10000 - fr;
+                m = m > e ? 0x10000 : (m * 16384) / nz(e / 4);
+            }
+        } else if (f.steps == 2) {
+            if (t >= 500) {
+                int64_t fr = ((t - 500) * 65536) / 500, e = 0x10000 - fr;
+                if (o == 0)
+                    m = m > e ? 0x10000 : (m * 16384) / nz(e / 4);
+                else
+                    m = m < fr ? 0 : ((m - fr) * 16384) / nz(e / 4);
+            } else {
+                int64_t g = ((500 - t) * 65536) / 500;
+                int64_t r = f.link_word;
+                if (!(f.options & 0x4) && r != 0) {
+                    if (r > 500) {
+                        if (o == 1)
+                            g += ((0x10000 - g) * (r - 500)) / 500;
+                        else
+                            g = ((1000 - r) * g) / 500;
+                    } else {
+                        if (o == 1)
+                            g = (g * r) / 500;
+                        else
+                            g += ((0x10000 - g) * (500 - r)) / 500;
+                    }
+                }
+                if (g > 0x10000) {
+                    if (o == 0)
+                        m = 0;
+                    else if (m > 0)
+                        m = 0x10000;
+                } else {
+                    int64_t v = 0x10000 - g;
+                    if (o == 0)
+                        m = m < g ? 0 : ((m - g) * 16384) / nz(v / 4);
+                    else
+                        m = m > v ? 0x10000 : (m * 16384) / nz(v / 4);
+                }
+            }
+        }
+    }
+
+    int64_t low, high;
+    uint32_t shape;
+    if (f.steps <= 1) {
+        uint32_t s = std::min<uint32_t>(o, 14);
+        low = 255 - f.step_levels[s];
+        high = f.step_levels[s];
+        shape = f.step_shapes[s];
+    } else if (o <= 13 && f.next_step <= 13 && !(f.options & 0x4000)) {
+        low = f.step_levels[o];
+        high = f.step_levels[f.next_step];
+        shape = f.step_shapes[f.next_step];
+    } else {
+        // Longer FX keep their steps in the owner's FX step table; without it the layer holds.
+        uint32_t s = std::min<uint32_t>(o, 14);
+        low = high = f.step_levels[s];
+        shape = f.step_shapes[s];
+    }
+    low -= f.base;
+    high -= f.base;
+
+    int64_t w;
+    const bool duty = f.duty < 1000;
+    const int64_t H = duty ? 0x10000 - (int64_t(f.duty) * 65536) / 1000 : 0;
+    if (shape >= 1 && shape <= 49) {
+        const uint16_t* table = es.shapes[shape];
+        if (duty) {
+            if (m > H)
+                m = (((m - H) * 32768) / (0x10000 - H == 0 ? 1 : 0x10000 - H)) * 2;
+            else if (m != 0x10000)
+                m = 0;
+        }
+        int64_t idx = m >> 8;
+        int64_t v;
+        if (idx >= 255) {
+            v = table[255];
+        } else {
+            v = table[idx] + (((int64_t(table[idx + 1]) - table[idx]) * (m & 0xff)) >> 8);
+        }
+        if (shape == 5) {
+            int64_t M = f.fade_increment != 0 ? (((m >> 4) * f.fade_level) >> 12) - f.fade_level + 0x10000 : m;
+            if (c.xfade_increment <= 0) {
+                c.xfade_pos = int32_t(std::min<int64_t>(M, 0xffff));
+                c.xfade_increment = 0;
+            }
+            w = m * (high - low) / 256;
+        } else if (shape == 6) {
+            int64_t M = f.fade_increment != 0 ? ((m >> 4) * f.fade_level) >> 12 : m;
+            if (c.xfade_increment == 0) c.xfade_pos = M == 0 ? 0xffff : int32_t(0x10000 - M);
+            w = m * (high - low) / 256;
+        } else {
+            w = (high - low) * v / 256;
+        }
+    } else {
+        if (!duty)
+            w = m * (high - low) / 256;
+        else if (m > H)
+            w = (high - low) * ((((m - H) * 32768) / (0x10000 - H == 0 ? 1 : 0x10000 - H)) * 2) / 256;
+        else if (m == 0x10000)
+            w = (high - low) * 65536 / 256;
+        else
+            w = 0;
+    }
+    w += low * 256;
+    return int32_t((w * f.amplitude * int64_t(f.fade_level)) >> 16);
+}
+
+uint16_t link_source_level(uint32_t k) {
+    EngineChannel* c = channel_at(k);
+    if (!c) return 0;
+    EngineChannel* f = (c->flags2 & f2_following) ? channel_at(c->follow_channel) : nullptr;
+    uint32_t v = f ? f->level : c->level;
+    uint32_t in = uint32_t(input_byte(c->link_channel)) << 8;
+    if (c->flags & ch_from_input) {
+        if ((c->flags & ch_input_htp_merge) && c->source_count) return uint16_t(v);
+        if (c->flags & ch_scaled_by_input) return uint16_t((v * (in >> 8)) >> 8);
+        return uint16_t(in);
+    }
+    if (c->flags & ch_input_htp_merge) return uint16_t(std::max(v, in));
+    if (EngineChannel* l = channel_at(c->link_channel)) {
+        if (c->flags & ch_scaled_by_input) return uint16_t(l->level <= 0xfeff ? (v * l->level) >> 16 : v);
+        return l->level;
+    }
+    return uint16_t(v);
+}
+
+uint16_t channel_level_with_links(uint32_t k) {
+    EngineChannel* c = channel_at(k);
+    if (!c) return 0;
+    if (c->flags & ch_output_zero) return 0;
+    if (c->flags & ch_fixed_level) return fixed_channel_level(*c);
+    EngineChannel* r = c;
+    if (EngineChannel* f = channel_at(c->follow_channel)) r = f;
+    uint32_t v = r->level;
+    if (r->partner_channel) v = v * link_source_level(r->partner_channel) / 65535;
+    if (r->flags & ch_from_input) {
+        uint32_t input_channel = r == c ? r->link_channel : c->link_channel;
+        uint32_t in = input_byte(input_channel);
+        if ((r->flags & ch_input_htp_merge) && r->source_count) {
+        } else if (r->flags & ch_scaled_by_input) {
+            v = (v * in) >> 8;
+        } else {
+            v = in << 8;
+        }
+    } else if (r->flags & ch_input_htp_merge) {
+        v = std::max<uint32_t>(v, uint32_t(input_byte(r->link_channel)) << 8);
+    } else if (EngineChannel* l = channel_at(c->link_channel)) {
+        if (c->flags & ch_scaled_by_input) {
+            if (l->level <= 0xfeff) v = (v * l->level) >> 16;
+        } else {
+            v = l->level;
+            if (l->partner_channel) v = v * link_source_level(l->partner_channel) / 65535;
+        }
+    } else if (c->flags & ch_follows) {
+        if (c->flags2 & f2_following) {
+            c->level = uint16_t(v);
+            c->sources[0].value = v << 8;
+        } else {
+            EngineChannel* p = channel_at(c->partner_channel);
+            v = c->level * (p ? link_source_level(c->partner_channel) : 0xffffu) / 65535;
+        }
+    }
+    return shape_output_level(*c, std::min<uint32_t>(v, 0xffff), false);
+}
+
+void rebuild_output_from_channels() {
+    for (uint32_t n = 1; n <= es.channel_count; ++n) {
+        EngineChannel& c = es.current[n];
+        if (c.source_count) continue;
+        uint8_t b = 0;
+        if (c.flags & ch_ltp) b = uint8_t(c.home & 0xff);
+        c.level = uint16_t(b << 8);
+        if (b < (c.low_limit >> 8)) b = uint8_t(c.low_limit >> 8);
+        if (b > (c.high_limit >> 8)) b = uint8_t(c.high_limit >> 8);
+        current_output()[n - 1] = b;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// The per-step computation of channel levels and output bytes from sources, FX, curves and links.
+#include <cstdint>
+
+#include "core/engine/engine_state.h"
+
+namespace engine {
+
+void run_active_channels();
+int32_t fx_wave_value(EngineChannel& c, int layer);
+uint16_t channel_level_with_links(uint32_t k);
+uint16_t link_source_level(uint32_t k);
+void rebuild_output_from_channels();
+
+// Puts a channel on the current array's active list (no change when it is already there).
+void activate_channel(EngineChannel& c);
+void deactivate_channel(EngineChannel& c);
+
+// Fade hooks of a source slot: the curved fades and the fade phases run here.
+uint32_t curve_fade_value(EngineChannel& c, int slot);
+void channel_fade_phase(EngineChannel& c, int slot);
+
+// The fixed level of a channel flagged 0x8000000.
+uint16_t fixed_channel_level(const EngineChannel& c);
+
+}  // namespace engine

@@ -1,0 +1,407 @@
+#pragma once
+// Everything the engine thread owns: channel records, playback slots, buffers, curve tables,
+// settings copies and the universe table copy. Only the engine thread touches it once running.
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+constexpr uint32_t max_universes = 200;
+constexpr uint32_t universe_size = 512;
+constexpr uint32_t max_channels = max_universes * universe_size;   // 102400
+constexpr int playback_slot_count = 209;
+constexpr int source_slot_count = 10;
+constexpr int fx_slots_per_playback = 256;
+constexpr int step_event_pool_size = 200;
+constexpr int shape_count = 50;
+constexpr int dimmer_curve_count = 17;
+constexpr int input_watch_count = 8;
+constexpr int input_watch_pairs = 192;
+constexpr int pixmap_instance_count = 20;
+constexpr uint32_t camera_block_count = max_channels / 32;
+
+// Slot roles.
+constexpr int slot_parked_floor = 202;
+constexpr int slot_programmer = 203;
+constexpr int slot_parked_replace = 204;
+constexpr int slot_preview_programmer = 208;
+
+// Channel patch flags (`flags`).
+enum : uint32_t {
+    ch_intensity = 0x1,
+    ch_ltp = 0x2,
+    ch_16bit = 0x4,
+    ch_level_not_stored = 0x8,
+    ch_inverted = 0x100,
+    ch_from_input = 0x400,
+    ch_input_htp_merge = 0x800,
+    ch_curve = 0x1000,
+    ch_never_fades = 0x8000,
+    ch_pixmap_a = 0x10000,
+    ch_output_zero = 0x40000,
+    ch_extra_link = 0x80000,
+    ch_scaled_by_input = 0x100000,
+    ch_pixmap_b = 0x200000,
+    ch_follows = 0x4000000,
+    ch_fixed_level = 0x8000000,
+    ch_intensity_as_ltp = 0x20000000,
+};
+
+// Engine state flags (`flags2`).
+enum : uint16_t {
+    f2_unheld = 0x1,
+    f2_active = 0x4,
+    f2_xfade = 0x8,
+    f2_pixmap_mix = 0x30,
+    f2_pixmap_instance = 0x40,
+    f2_live_offset = 0x80,
+    f2_one_shot_a = 0x100,
+    f2_one_shot_b = 0x200,
+    f2_following = 0x400,
+};
+
+struct EnginePlayback;
+
+struct FxLayer {
+    uint8_t step_levels[15];
+    uint8_t step_shapes[15];
+    uint16_t base;
+    uint16_t current_step;
+    uint16_t duty_choices;
+    uint16_t count;
+    uint32_t speed;
+    uint32_t phase;
+    uint32_t steps;
+    uint8_t direction;
+    int32_t amplitude;
+    uint16_t duty;
+    uint16_t options;
+    uint16_t ratio;
+    uint16_t link_word;
+    uint16_t next_step;
+    int32_t fade_increment;
+    int32_t fade_level;
+};
+
+struct ChannelSource {
+    uint32_t value;       // 16.8 channel value
+    int32_t increment;    // added every step
+    uint16_t counter;     // steps left of the running fade phase
+    EnginePlayback* playback;
+};
+
+// The fields the per-step computation reads for every active channel fill the first 40 bytes,
+// so a channel with one source costs one cache line; links, FX and fade state follow.
+struct alignas(64) EngineChannel {
+    uint32_t active_position;   // index in the active channel list while flags2 has 0x4
+    uint32_t flags;
+    uint16_t low_limit, high_limit;
+    uint16_t home;   // value in the low byte, 0x100 when a default exists
+    uint16_t curve;
+    uint16_t flags2;
+    uint16_t scaler;
+    uint16_t source_count;
+    uint16_t winner;
+    uint16_t level, level_copy;
+    uint16_t pixmap_accumulator, pixmap_grid;
+    uint32_t timing_mode;
+    uint8_t link_state;   // which of the fields below are set (refresh_link_state)
+    ChannelSource sources[source_slot_count];
+
+    uint32_t channel;
+    uint32_t link_channel;
+    uint32_t fine_channel;
+    uint32_t follow_channel;
+    uint32_t dark_channel;
+    uint32_t partner_channel;
+    EnginePlayback* fx_owner;
+    uint16_t head_offset, attribute;
+    uint16_t master_size, fx_rate_scaler, master_size_target;
+    int32_t master_size_increment;
+    int32_t fx_value;
+    uint16_t fx_size, fx_size_target;
+    int32_t fx_size_step;
+    void* owner_fx;
+    int32_t xfade_increment;
+    int32_t xfade_pos;
+    FxLayer fx_layer[2];   // the running FX and the one fading out
+    uint32_t stored_fade, stored_target;
+    uint16_t curve_ticks;
+    uint16_t palette_ref;
+    uint32_t raw_value;
+    uint16_t last_step;
+    uint16_t output_words[3];
+};
+
+enum : uint8_t {
+    link_state_linked = 0x1,     // a link, follow or partner channel is set
+    link_state_fx_owner = 0x2,   // fx_owner is set
+};
+// Every change of link_channel, follow_channel, partner_channel or fx_owner is followed by this.
+void refresh_link_state(EngineChannel& c);
+void set_channel_fx_owner(EngineChannel& c, EnginePlayback* owner);
+
+struct TimedStepEvent {
+    TimedStepEvent* next;
+    uint16_t step;
+    uint32_t countdown;
+};
+
+struct FxSlot {
+    FxSlot* next;
+    uint16_t number;
+};
+
+struct PlaybackChannel {
+    PlaybackChannel* next;
+    uint16_t start_value, target_value;
+    uint32_t entry_index;
+    uint32_t fx_slot;
+    uint32_t fx_row;
+    uint8_t phase;
+    uint8_t owner;   // 0x02 level source, 0x04 channel-list value, 0x08 FX source, ...
+};
+
+struct EnginePlayback {
+    EnginePlayback* next;   // active playback list
+    uint32_t start_tick;
+    uint16_t priority;
+    uint16_t level;   // 0..256
+    uint32_t flags;
+    void* stack;      // the engine's copy of the cue stack, null when nothing is loaded
+    uint32_t stack_first_options;   // its first options word (0x8000000 exempt from solo)
+    int16_t solo;
+    uint16_t slot_index;
+    uint32_t status_word;
+    uint16_t list_position;
+    uint16_t level_b;
+    uint16_t requested_level, requested_level_b;
+    uint16_t function_level;
+    uint16_t pending_level, pending_solo, pending_level_b;
+    uint32_t pending_function_level;
+    uint32_t clock_offset_s, clock_offset_cs;
+    uint16_t range_first, range_last;
+    uint16_t time_rate, fx_rate;
+    TimedStepEvent* timed_events;
+    FxSlot* fx_free;
+    FxSlot* fx_active;
+    FxSlot fx_slots[fx_slots_per_playback];
+    PlaybackChannel* channels;   // channel count + 1 records, indexed by channel
+    PlaybackChannel* active_channels;
+};
+
+// Playback flag bits read by the level computation.
+enum : uint32_t {
+    pb_all_ltp = 0x1000,
+    pb_htp_always = 0x10000,
+    pb_levels_changed = 0x800000,
+    pb_reset_mark = 0x80000000,
+};
+
+// Pixel-map instance slots keyed by channel; the per-pixel buffers belong to the renderer.
+struct PixelMapInstance {
+    uint32_t key;
+    uint16_t number;
+    uint16_t slot;
+    uint16_t scalers[4];
+    int32_t position, step, grid;
+    PixelMapInstance* render_next;
+};
+
+struct EngineChannelBuffers {
+    uint32_t camera_mask_length;       // 800
+    uint32_t camera_addresses[4];      // 801-804
+    uint8_t* camera_mask;              // 805, null when none
+    uint8_t* preview_sent;             // 806
+    uint8_t* preview_output;           // 807
+    uint8_t* last_sent;                // 808
+    uint8_t* camera_values;            // 809
+    uint8_t* dmx_input;                // 810
+    uint8_t* output;                   // 811
+    TimedStepEvent* step_event_free;   // 812
+};
+
+struct EngineSettings {
+    uint32_t debug_word;
+    uint32_t visualiser_word;   // 0x8: curves 15 and 16 are not applied
+    uint32_t return_to_defaults;
+    uint32_t timecode_jump_detect_ticks;
+    uint32_t own_ip;            // first octet in the top byte
+    uint32_t subnet_mask;
+    uint32_t output_mode;
+    uint32_t programmer_htp_mode;
+    uint32_t output_holdoff;
+    uint32_t stomp_mode;
+    uint32_t takeover_detect_ticks;
+    uint32_t send_to_applications;
+    uint32_t htp_fx_mode;
+    uint32_t go_reasserts;
+    uint32_t takeover_mode;
+};
+
+struct InputWatch {
+    uint16_t armed;
+    uint16_t threshold;
+    uint16_t first_channel;
+    uint16_t count;
+    uint16_t spare;
+};
+
+struct ChannelPair {
+    uint32_t channel;
+    uint32_t value;
+};
+
+struct ActiveList {
+    uint32_t* channels;
+    uint32_t count;
+};
+
+struct EngineState {
+    uint32_t universe_capacity;   // fixed by the first engine_init
+    uint32_t universe_count;
+    uint32_t channel_count;
+
+    EngineChannel* live_channels;
+    EngineChannel* preview_channels;
+    EngineChannel* current;          // the array engine code works on
+    // The active channel lists: the channel numbers to compute each step, in no fixed order
+    // (a channel leaving takes the last one's place), so the walk never chases pointers.
+    ActiveList live_active;
+    ActiveList preview_active;
+    bool active_list_changed;
+
+    EnginePlayback* slots;   // playback_slot_count
+    EnginePlayback* active_playbacks;
+    uint16_t solo_count;
+    uint16_t remote_solo;
+
+    EngineChannelBuffers buffers;
+    uint8_t* preview_work_frame;
+    uint8_t camera_block_flags[camera_block_count];
+    uint16_t universe_used[max_universes];
+    uint32_t* linked_channels;
+    uint32_t linked_count;
+    ChannelPair* channel_pairs;
+    uint32_t channel_pair_count;
+    bool pairs_pending;
+
+    TimedStepEvent step_event_pool[step_event_pool_size];
+    uint16_t shapes[shape_count][256];
+    uint16_t shape_present[shape_count];
+    uint16_t dimmer_curves[dimmer_curve_count][256];
+    uint16_t dimmer_curve_present[dimmer_curve_count];
+    uint16_t log_table[256];
+
+    EngineSettings settings;
+    uint32_t timecode_frame_type;
+    uint32_t timecode_continue_ticks;
+    uint32_t timecode_backward_mode;
+    uint32_t vis_mode;
+    uint32_t vis_flags;
+    uint16_t* palette_list;
+    uint32_t palette_count;
+
+    uint32_t universe_flags[max_universes];   // bit 31 output, 0x20000000 input, protocol bits
+    uint32_t universe_mapping[max_universes];
+    uint32_t universe_zone[max_universes];
+    uint32_t output_change_tick[max_universes];
+    uint32_t takeover_stamp[max_universes];
+    uint32_t input_seen_stamp[max_universes];
+
+    uint32_t sync_peer;
+    uint16_t sync_universe[max_universes];
+
+    // Output dispatch pass state.
+    uint16_t pass_state[max_universes];
+    uint16_t repeat[max_universes];
+
+    // Universe modes.
+    uint16_t test_counter;
+    uint8_t test_pattern[universe_size];
+    uint8_t loopback_errors[4][universe_size];
+    bool loopback_errors_held;
+
+    InputWatch watches[input_watch_count];
+    uint8_t watch_pairs[input_watch_pairs][2];    // last value, changed
+    uint8_t watch_report[input_watch_pairs][2];   // the copy the console reads after event 134
+
+    PixelMapInstance pixmap_live[pixmap_instance_count];
+    PixelMapInstance pixmap_preview[pixmap_instance_count];
+    PixelMapInstance* render_list;
+
+    // Tick state.
+    bool tick_running;
+    uint32_t tick_call_count;
+    int32_t steps_per_tick;
+    int64_t catchup_last_seconds;
+    uint16_t remote_trigger_this_tick;
+    int32_t current_timecode;
+    uint32_t last_frame_tick;
+    int32_t sim_start_second, sim_start_hundredth, sim_base;
+    bool ownership_changed;
+    uint32_t step_random;
+
+    struct {
+        uint8_t samples[1000];
+        uint16_t position;
+        uint32_t channel;
+        uint16_t source_output;
+    } channel_trace;
+};
+
+extern EngineState& es;
+
+// Set before the first engine_init: how many universes the frame buffers hold (1..200).
+void set_engine_universe_capacity(uint32_t universes);
+bool engine_is_ready();
+
+void engine_init();
+void alloc_preview_channels();
+void alloc_playback_channel_nodes(int slot);
+void reset_engine_playback(int slot);
+void build_engine_tables();
+void init_engine_channel(EngineChannel& c, uint32_t number);
+
+// Settings and universe table commands (28, 34, 38), visualiser source (57), palette list (56).
+struct EngineCommand;
+void apply_engine_settings(const EngineCommand& cmd);
+void apply_output_settings(const EngineCommand& cmd);
+void apply_universe_config(const EngineCommand& cmd);
+void set_vis_source(const EngineCommand& cmd);
+void set_palette_list(const EngineCommand& cmd);
+
+// Receiving threads: DMX input seen on a universe (u from 0), and its data.
+void report_dmx_input_universe(uint32_t u, uint32_t sender);
+int report_dmx_input_data(uint32_t u, const uint8_t* data);
+void note_dmx_input_seen(uint32_t u);
+void reset_universe_input_stamps();
+
+// Pixel-map instance slots.
+int claim_pixmap_instance(uint32_t channel);
+void release_pixmap_instance(uint32_t channel);
+void reset_pixmap_instances();
+void insert_pixmap_instance(PixelMapInstance* record);
+void remove_pixmap_instance(PixelMapInstance* record);
+
+// Hands a block back to the GUI side (event 135).
+void post_engine_free(void* block);
+void post_engine_block_event(uint16_t type, void* block);
+
+// Allocation that ends the program with a logged reason when it fails.
+void* engine_alloc_zeroed(size_t bytes, const char* what);
+
+// The channel record n of the current array, null when n is 0 or beyond the channel count.
+inline EngineChannel* channel_at(uint32_t n) {
+    return (n >= 1 && n <= es.channel_count) ? &es.current[n] : nullptr;
+}
+inline ActiveList& current_active_list() {
+    return es.current == es.preview_channels && es.preview_channels ? es.preview_active : es.live_active;
+}
+// The output bytes the current array writes to: the output frame, or the preview output.
+uint8_t* current_output();
+
+// Bytes of engine state allocated (for the benchmark's report).
+size_t engine_state_bytes();
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "core/engine/engine_channel_setup.h"
+#include "core/engine/engine_levels.h"
+#include "core/engine/tests/engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using LevelTest = EngineTest;
+
+constexpr uint32_t dmx(uint32_t v) { return v << 16; }
+
+struct HtpCase {
+    const char* name;
+    std::vector<std::pair<int, uint32_t>> sources;   // slot, DMX value
+    uint8_t expected;
+};
+
+class HtpMergeTest : public EngineTest, public ::testing::WithParamInterface<HtpCase> {};
+
+TEST_P(HtpMergeTest, IntensitySourcesMergeByTheirSlots) {
+    patch(40, ch_intensity);
+    for (auto [slot, value] : GetParam().sources) hold(40, slot, dmx(value));
+    run_active_channels();
+    EXPECT_EQ(out(40), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtpMergeTest,
+    ::testing::Values(HtpCase{"highest_playback", {{1, 100}, {2, 150}, {3, 20}}, 150},
+                      HtpCase{"programmer_after_higher_playback", {{1, 200}, {203, 50}}, 50},
+                      HtpCase{"programmer_before_higher_playback", {{203, 50}, {1, 200}}, 50},
+                      HtpCase{"parked_replace_fixes_the_value", {{1, 200}, {2, 250}, {204, 30}}, 30},
+                      HtpCase{"parked_floor_lifts_a_low_value", {{1, 10}, {202, 30}}, 30},
+                      HtpCase{"parked_floor_lets_higher_through", {{1, 200}, {202, 30}}, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelTest, WithProgrammerModeZeroTheProgrammerIsJustAnotherPlayback) {
+    es.settings.programmer_htp_mode = 0;
+    patch(41, ch_intensity);
+    hold(41, 1, dmx(200));
+    hold(41, 203, dmx(50));
+    run_active_channels();
+    EXPECT_EQ(out(41), 200);
+}
+
+TEST_F(LevelTest, TheScalerHalvesIntensityButNotLtp) {
+    patch(1, ch_intensity);
+    patch(2, ch_ltp);
+    es.live_channels[1].scaler = 128;
+    es.live_channels[2].scaler = 128;
+    hold(1, 1, dmx(200));
+    hold(2, 1, dmx(200));
+    run_active_channels();
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(out(2), 200);
+}
+
+struct OutputCase {
+    const char* name;
+    uint32_t flags;
+    uint16_t low, high, curve;
+    uint32_t value;   // 16.8
+    uint8_t expected;
+};
+
+class OutputShapeTest : public EngineTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputShapeTest, CurvesLimitsAndInversionShapeTheByte) {
+    const OutputCase& t = GetParam();
+    for (int i = 0; i < 256; ++i) es.dimmer_curves[3][i] = uint16_t(0xffff - i * 256);
+    patch(70, t.flags, t.low, t.high, 0, t.curve);
+    hold(70, 1, t.value);
+    run_active_channels();
+    EXPECT_EQ(out(70), t.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputShapeTest,
+    ::testing::Values(OutputCase{"plain", ch_ltp, 0, 0xffff, 0, dmx(0x90), 0x90},
+                      OutputCase{"high_limit", ch_intensity, 0, 0xc0ff, 0, dmx(250), 0xc0},
+                      OutputCase{"low_limit", ch_intensity, 0x2000, 0xffff, 0, dmx(0), 0x20},
+                      OutputCase{"inverted", ch_ltp | ch_inverted, 0, 0xffff, 0, dmx(0x40), 0xbf},
+                      OutputCase{"curve_15_wraps", ch_ltp | ch_curve, 0x8000, 0xffff, 15, dmx(0x90), 0x10},
+                      OutputCase{"curve_16_offsets_down", ch_ltp | ch_curve, 0xf000, 0xffff, 16, dmx(0x30), 0x20},
+                      OutputCase{"curve_16_offsets_up", ch_ltp | ch_curve, 0x1000, 0xffff, 16, dmx(0xf8), 0xff},
+                      OutputCase{"dimmer_curve", ch_intensity | ch_curve, 0, 0xffff, 3, dmx(0x10), 0xef},
+                      OutputCase{"curve_14_scales_into_range", ch_ltp | ch_curve, 0, 0x7fff, 14, dmx(0xff), 0x7f},
+                      OutputCase{"held_at_zero", ch_ltp | ch_output_zero, 0, 0xffff, 0, dmx(0x90), 0},
+                      OutputCase{"fixed_level_intensity", ch_intensity | ch_fixed_level, 0, 0xffff, 0, dmx(0x90), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelTest, CurvesFifteenAndSixteenAreOffWithTheVisualiserBit) {
+    es.settings.visualiser_word = 0x8;
+    patch(71, ch_ltp | ch_curve, 0x8000, 0xffff, 0, 15);
+    hold(71, 1, dmx(0x90));
+    run_active_channels();
+    EXPECT_EQ(out(71), 0x90);
+}
+
+TEST_F(LevelTest, ASixteenBitChannelGivesItsLowByteToTheFineChannel) {
+    patch(100, ch_ltp | ch_16bit, 0, 0xffff, 0, 0, 101);
+    patch(101, ch_ltp);
+    hold(100, 1, (0x12u << 16) | (0x34u << 8));
+    run_active_channels();
+    EXPECT_EQ(es.live_channels[100].level, 0x1234);
+    EXPECT_EQ(es.live_channels[101].level, 0x3400);
+    EXPECT_EQ(out(100), 0x12);
+}
+
+TEST_F(LevelTest, AnUnheldLtpChannelReturnsToItsDefaultsWithTheFineDefault) {
+    es.settings.return_to_defaults = 1;
+    patch(200, ch_ltp | ch_16bit, 0, 0xffff, 0x100 | 90, 0, 201);
+    patch(201, ch_ltp, 0, 0xffff, 0x100 | 7);
+    es.buffers.output[199] = 0;
+    activate_channel(es.live_channels[200]);
+    run_active_channels();
+    EXPECT_EQ(es.live_channels[200].sources[0].value, (90u << 16) | (7u << 8));
+    EXPECT_EQ(es.live_channels[200].level, 0x5a07);
+    EXPECT_EQ(out(200), 90);
+    // Without sources it leaves the active list after this step.
+    EXPECT_EQ(es.live_active.count, 0u);
+    EXPECT_FALSE(es.live_channels[200].flags2 & f2_active);
+}
+
+TEST_F(LevelTest, ChannelsLeavingTheActiveListDoNotCostTheOthersTheirStep) {
+    for (uint32_t ch = 1; ch <= 5; ++ch) patch(ch, ch_intensity);
+    activate_channel(es.live_channels[1]);   // no sources: leaves after this step
+    for (uint32_t ch = 2; ch <= 5; ++ch) hold(ch, 1, dmx(ch * 10));
+    activate_channel(es.live_channels[3]);   // already on the list: no second entry
+    run_active_channels();
+    for (uint32_t ch = 2; ch <= 5; ++ch) EXPECT_EQ(out(ch), ch * 10) << ch;
+    ASSERT_EQ(es.live_active.count, 4u);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(es.live_channels[es.live_active.channels[i]].active_position, i);
+    es.live_channels[3].source_count = 0;
+    run_active_channels();
+    EXPECT_EQ(es.live_active.count, 3u);
+    EXPECT_FALSE(es.live_channels[3].flags2 & f2_active);
+}
+
+TEST_F(LevelTest, AFadeRunsItsIncrementUntilTheCounterEndsIt) {
+    patch(300, ch_intensity);
+    hold(300, 1, 0, int32_t(dmx(10)));
+    es.live_channels[300].sources[0].counter = 3;
+    for (int i = 0; i < 5; ++i) run_active_channels();
+    EXPECT_EQ(out(300), 30);
+    hold(301, 1, dmx(250), int32_t(dmx(10)));
+    patch(301, ch_intensity);
+    run_active_channels();
+    EXPECT_EQ(out(301), 255);   // saturates at full
+}
+
+TEST_F(LevelTest, LinkedChannelsTakeTheirLinkSourceEveryStep) {
+    patch(40, ch_ltp);
+    hold(40, 1, dmx(0x80));
+    ChannelPatchRecord r{};
+    r.channel = 50;
+    r.flags = ch_ltp;
+    r.high_limit = 0xffff;
+    r.link_channel = 40;
+    patch_record(r);
+    run_active_channels();
+    run_active_channels();
+    EXPECT_EQ(out(50), 0x80);
+
+    r.channel = 60;
+    r.flags = ch_ltp | ch_from_input;
+    r.link_channel = 5;
+    patch_record(r);
+    es.buffers.dmx_input[4] = 77;
+    run_active_channels();
+    EXPECT_EQ(out(60), 77);
+}
+
+TEST_F(LevelTest, APartnerChannelScalesItsChannel) {
+    patch(80, ch_ltp);
+    patch(81, ch_ltp);
+    hold(80, 1, dmx(200));
+    hold(81, 1, dmx(0x80));
+    auto* pairs = static_cast<ChannelPair*>(std::calloc(1, sizeof(ChannelPair)));
+    pairs[0] = {80, 81};
+    EngineCommand c;
+    c.type = cmd_channel_pairs;
+    c.args[0] = 1;
+    put_pointer(c, 2, pairs);
+    apply(c);
+    apply_channel_pairs();
+    run_active_channels();
+    run_active_channels();
+    EXPECT_EQ(out(80), 100);   // 200 × 0x8000 / 0xffff
+}
+
+FxLayer linear_two_steps() {
+    FxLayer f{};
+    f.steps = 2;
+    f.step_levels[0] = 0;
+    f.step_levels[1] = 255;
+    f.step_shapes[1] = 5;
+    f.count = 1;
+    f.amplitude = 1;
+    f.duty = 1000;
+    f.speed = 0x8000;
+    f.fade_level = 0x10000;
+    f.next_step = 1;
+    return f;
+}
+
+TEST_F(LevelTest, AnFxLayerRunsLinearlyBetweenItsSteps) {
+    EngineChannel& c = es.live_channels[90];
+    c.fx_layer[0] = linear_two_steps();
+    EXPECT_EQ(fx_wave_value(c, 0), 32640);   // half way from 0 to 255 × 256
+    EXPECT_EQ(fx_wave_value(c, 0), 65280);   // step 1 starts at its own level
+    EXPECT_EQ(c.fx_layer[0].next_step, 0);
+    EXPECT_EQ(c.fx_layer[0].current_step, 1);
+}
+
+TEST_F(LevelTest, AOneShotFxRunsOnePassThenFallsSilent) {
+    EngineChannel& c = es.live_channels[91];
+    FxLayer& f = c.fx_layer[0];
+    f.steps = 1;
+    f.step_levels[0] = 200;
+    f.count = 1;
+    f.amplitude = 1;
+    f.duty = 1000;
+    f.speed = 0x10000;
+    f.options = 0x2000;
+    f.fade_level = 0x10000;
+    EXPECT_EQ(fx_wave_value(c, 0), 55 * 256);
+    EXPECT_TRUE(c.flags2 & f2_one_shot_a);
+    EXPECT_EQ(fx_wave_value(c, 0), 0);
+    EXPECT_EQ(fx_wave_value(c, 0), 0);
+}
+
+TEST_F(LevelTest, IntensityFxAddsToTheOwnersValueScaledByItsLevel) {
+    patch(92, ch_intensity);
+    EnginePlayback& owner = es.slots[4];
+    owner.level = 128;
+    hold(92, 4, dmx(0));
+    EngineChannel& c = es.live_channels[92];
+    set_channel_fx_owner(c, &owner);
+    c.fx_layer[0] = linear_two_steps();
+    c.fx_layer[0].amplitude = 256;
+    run_active_channels();
+    // Half the FX range at a playback level of one half: a quarter.
+    EXPECT_EQ(out(92), 63);
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_output.h"
+#include "core/engine/engine_universe_modes.h"
+#include "core/engine/tests/engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+using ModeTest = EngineTest;
+
+const uint8_t* universe(uint32_t t) { return es.buffers.output + (t - 1) * 512; }
+
+TEST_F(ModeTest, RampModeRunsZeroTo255TwiceAcrossTheUniverse) {
+    configure_universes(3, 0x80000000u, 48);
+    apply_universe_modes();
+    const uint8_t* o = universe(2);
+    for (int k = 0; k < 512; ++k) ASSERT_EQ(o[k], k % 256) << k;
+}
+
+TEST_F(ModeTest, MovingBarWrapsPastTheEnd) {
+    configure_universes(1, 0x80000000u, 88);
+    es.test_counter = 480;
+    apply_universe_modes();
+    const uint8_t* o = universe(1);
+    for (int k = 0; k < 512; ++k) {
+        bool lit = (k >= 481 && k <= 511) || k < 18;
+        ASSERT_EQ(o[k], lit ? 255 : 0) << k;
+    }
+    EXPECT_EQ(es.test_counter, 481);
+}
+
+TEST_F(ModeTest, TwoCountingUniversesShowOneValueAndTheCounterMovesOnce) {
+    configure_universes(2, 0x80000000u, 72);
+    es.test_counter = 254;
+    apply_universe_modes();
+    EXPECT_EQ(universe(1)[10], 254);
+    EXPECT_EQ(universe(2)[10], 254);
+    EXPECT_EQ(es.test_counter, 255);
+    apply_universe_modes();
+    EXPECT_EQ(es.test_counter, 0);   // above 254 it starts again
+}
+
+TEST_F(ModeTest, FlashAndAlternateFollowTheTick) {
+    configure_universes(3, 0x80000000u, 104);
+    engine_tick.store(16);
+    apply_universe_modes();
+    EXPECT_EQ(universe(3)[0], 3);
+    EXPECT_EQ(universe(3)[1], 255);
+    engine_tick.store(17);
+    apply_universe_modes();
+    EXPECT_EQ(universe(3)[1], 0);
+    configure_universes(3, 0x80000000u, 64);
+    apply_universe_modes();
+    EXPECT_EQ(universe(2)[5], 127);
+}
+
+TEST_F(ModeTest, CopyModeTakesAnotherUniverseAndACopyOfItselfChangesNothing) {
+    configure_universes(3, 0x80000000u, 0);
+    es.universe_mapping[1] = 0x80 | (0 << 8);   // universe 2 copies universe 1
+    es.universe_mapping[2] = 0x80 | (2 << 8);   // universe 3 copies itself
+    es.buffers.output[7] = 99;
+    es.buffers.output[1024 + 7] = 42;
+    apply_universe_modes();
+    EXPECT_EQ(universe(2)[7], 99);
+    EXPECT_EQ(universe(3)[7], 42);
+}
+
+TEST_F(ModeTest, MergeModeKeepsTheHigherByteAndIsClearedAfterTheDispatch) {
+    configure_universes(1, 0x80000000u, 16);
+    es.buffers.output[3] = 50;
+    es.buffers.dmx_input[3] = 80;
+    es.buffers.output[4] = 90;
+    es.buffers.dmx_input[4] = 10;
+    apply_universe_modes();
+    EXPECT_EQ(out(4), 80);
+    EXPECT_EQ(out(5), 90);
+    clear_merged_universes();
+    EXPECT_EQ(out(5), 0);
+}
+
+uint32_t counting_random() {
+    static uint32_t n = 0;
+    return ++n;
+}
+
+TEST_F(ModeTest, LoopbackTestCountsChannelsThatDoNotComeBack) {
+    set_engine_random(counting_random);
+    configure_universes(1, 0x80000000u, 32);
+    apply_universe_modes();   // counter 0: a fresh pattern
+    uint8_t pattern[512];
+    std::copy(es.test_pattern, es.test_pattern + 512, pattern);
+    EXPECT_EQ(universe(1)[0], pattern[0]);
+    for (int k = 0; k < 512; ++k) es.buffers.dmx_input[k] = pattern[k];
+    es.buffers.dmx_input[9] = uint8_t(pattern[9] + 1);
+    for (int i = 0; i < 6; ++i) apply_universe_modes();
+    EXPECT_EQ(es.test_counter, 7);   // the pattern had 6 steps to come back
+    EXPECT_EQ(es.loopback_errors[0][9], 1);
+    EXPECT_EQ(es.loopback_errors[0][8], 0);
+    configure_universes(1, 0x80000000u, 0);
+    apply_universe_modes();
+    EXPECT_EQ(es.loopback_errors[0][9], 0);   // leaving the test clears its counts
+}
+
+TEST_F(ModeTest, AWatchedChannelDroppingToZeroReportsBelowTheThreshold) {
+    EngineCommand c;
+    c.type = cmd_input_watch;
+    c.args[0] = 2;
+    c.args[1] = 3;
+    c.args[2] = 1000;
+    c.args[3] = pack16(10, 0);
+    apply(c);
+    es.buffers.dmx_input[999] = 5;
+    watch_input_ranges();
+    EXPECT_TRUE(take_events().empty());   // a change of 5 is below the threshold of 10
+    es.buffers.dmx_input[999] = 0;
+    es.buffers.dmx_input[1000] = 40;
+    watch_input_ranges();
+    auto events = take_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, ev_input_watch);
+    EXPECT_EQ(events[0].args[0], 2u);
+    const uint8_t* pairs = get_pointer<uint8_t>(events[0], 3);
+    EXPECT_EQ(pairs, es.watch_report[48]);
+    EXPECT_EQ(pairs[2], 40);   // channel 1001: value 40, changed
+    EXPECT_EQ(pairs[3], 1);
+    EXPECT_EQ(es.watches[2].armed, 0);
+    es.buffers.dmx_input[1000] = 200;
+    watch_input_ranges();
+    EXPECT_TRUE(take_events().empty());   // disarmed until the console re-arms it
+}
+
+TEST_F(ModeTest, MaskedChannelsOutputTheirCameraValues) {
+    auto* mask = static_cast<uint8_t*>(std::calloc(64, 1));
+    mask[40] = 2;
+    EngineCommand c;
+    c.type = cmd_channel_flags;
+    c.args[1] = 64;
+    put_pointer(c, 6, mask);
+    apply(c);
+    uint8_t data[512] = {};
+    data[40] = 123;
+    data[41] = 77;
+    camera_copy_universe(data, 0, 1);   // another camera: ignored
+    EXPECT_EQ(es.buffers.camera_values[40], 0);
+    camera_copy_universe(data, 0, 2);
+    es.buffers.output[40] = 5;
+    es.buffers.output[41] = 6;
+    apply_camera_mask();
+    EXPECT_EQ(out(41), 123);
+    EXPECT_EQ(out(42), 6);
+    camera_copy_universe(data, max_universes, 2);   // beyond the frame: nothing
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,148 @@
+#include "core/heads/attributes.h"
+
+#include "core/heads/programmer_filter_seam.h"
+
+ProgrammerAttributeFilter programmer_attribute_filter{};
+
+const AttributeMask intensity_attribute_mask{{0x00000003u, 0x00000000u}};
+const AttributeMask position_attribute_mask{{0x00000030u, 0x000fc000u}};
+const AttributeMask colour_attribute_mask{{0x0f0f00c0u, 0x70000000u}};
+const AttributeMask beam_attribute_mask{{0xf0f0ff0cu, 0x8ff03fffu}};
+const AttributeMask all_attributes_mask{{0xffffffffu, 0xffffffffu}};
+const AttributeMask pan_tilt_attribute_mask{{0x00000030u, 0x00000000u}};
+
+namespace {
+
+const char* const long_names[attribute_count] = {
+    "Int", "Int mode", "Shutter", "Iris", "Pan", "Tilt", "Col1", "Col2", "Gobo1", "Gobo2",
+    "Rotate1", "Rotate2", "Focus", "Zoom", "FX1 Prism", "FX2", "Cyan", "Magenta", "Yellow", "White",
+    "Cont1", "Cont2", "Macro1", "Macro2", "CTC", "CTO", "Col Speed", "Amber", "Gobo3", "Gobo4",
+    "Rotate3", "Pri Rot", "Frost1", "Frost2", "FX3", "FX4", "FX5", "FX6", "FX7", "FX8",
+    "Cont3", "Cont4", "Cont5", "Cont6", "Cont7", "Cont8", "Pos1", "Pos2", "Pos3", "Pos4",
+    "Pos5", "Pos6-Speed", "Frame 1", "Frame 2", "Frame 3", "Frame 4", "Frame 5", "Frame 6", "Frame 7", "Frame 8",
+    "LimeUV", "Col5", "Col6", "Reserved"};
+
+const char* const short_names[attribute_short_name_count] = {
+    "Int", "Int2", "Shut", "Iris", "Pan", "Tilt", "Col1", "Col2", "Gob1", "Gob2",
+    "Rot1", "Rot2", "Foc", "Zoo", "FX1", "FX2", "Cyan", "Mag", "Yel", "Whi",
+    "Cnt1", "Cnt2", "Mcr1", "Mcr2", "CTC", "CTO", "CSpd", "Amb", "Gob3", "Gob4",
+    "Rot3", "P Rot", "Fro1", "Fro2", "FX3", "FX4", "FX5", "FX6", "FX7", "FX8",
+    "Cnt3", "Cnt4", "Cnt5", "Cnt6", "Cnt7", "Cnt8", "Pos1", "Pos2", "Pos3", "Pos4",
+    "Pos5", "Pos6", "Fr1", "Fr2", "Fr3", "Fr4", "Fr5", "Fr6", "Fr7", "Fr8",
+    "LiUV", "Col5", "Col6", "Rsvd", "I1X", "I1Y", "B1A", "B1B", "P1X", "P1Y"};
+
+bool mask_has(const AttributeMask& mask, uint32_t n) {
+    return n < 64 && (mask.words[n / 32] >> (n % 32)) & 1u;
+}
+
+}  // namespace
+
+const AttributeMask* attribute_type_mask(uint16_t type) {
+    switch (type) {
+    case attribute_type_intensity: return &intensity_attribute_mask;
+    case attribute_type_position: return &position_attribute_mask;
+    case attribute_type_colour: return &colour_attribute_mask;
+    case attribute_type_beam: return &beam_attribute_mask;
+    default: return nullptr;
+    }
+}
+
+uint16_t attribute_type_of(uint32_t attribute) {
+    if (mask_has(intensity_attribute_mask, attribute)) return attribute_type_intensity;
+    if (mask_has(position_attribute_mask, attribute)) return attribute_type_position;
+    if (mask_has(colour_attribute_mask, attribute)) return attribute_type_colour;
+    if (mask_has(beam_attribute_mask, attribute)) return attribute_type_beam;
+    return 0;
+}
+
+uint32_t attribute_class_bits(uint32_t attribute) {
+    switch (attribute_type_of(attribute)) {
+    case attribute_type_beam: return 0x10;
+    case attribute_type_colour: return 0x20;
+    case attribute_type_position: return 0x30;
+    default: return 0;
+    }
+}
+
+const char* attribute_long_name(uint32_t attribute) {
+    return attribute < attribute_count ? long_names[attribute] : "";
+}
+
+const char* attribute_short_name(uint32_t index) {
+    return index < attribute_short_name_count ? short_names[index] : "";
+}
+
+AttributeMask* copy_attribute_mask(AttributeMask* dst, const AttributeMask* src) {
+    dst->words[0] = src->words[0];
+    dst->words[1] = src->words[1];
+    return dst;
+}
+
+AttributeMask* clear_attribute_mask(AttributeMask* mask) {
+    mask->words[0] = mask->words[1] = 0;
+    return mask;
+}
+
+int attribute_masks_differ(const AttributeMask* a, const AttributeMask* b) {
+    return a->words[0] != b->words[0] || a->words[1] != b->words[1];
+}
+
+int attribute_masks_intersect(const AttributeMask* a, const AttributeMask* b) {
+    return (a->words[0] & b->words[0]) != 0 || (a->words[1] & b->words[1]) != 0;
+}
+
+void merge_attribute_mask(AttributeMask* dst, const AttributeMask* src) {
+    dst->words[0] |= src->words[0];
+    dst->words[1] |= src->words[1];
+}
+
+AttributeMask* remove_attribute_mask(AttributeMask* dst, const AttributeMask* src) {
+    dst->words[0] &= ~src->words[0];
+    dst->words[1] &= ~src->words[1];
+    return dst;
+}
+
+int attribute_mask_single(uint32_t n, AttributeMask* mask) {
+    clear_attribute_mask(mask);
+    attribute_bit_set(n, mask->words);
+    return 1;
+}
+
+int attribute_bit_test(uint32_t n, const uint32_t* array) {
+    const uint16_t bit = static_cast<uint16_t>(n);
+    return (array[bit / 32] >> (bit % 32)) & 1u;
+}
+
+void attribute_bit_set(uint32_t n, uint32_t* array) {
+    const uint16_t bit = static_cast<uint16_t>(n);
+    array[bit / 32] |= 1u << (bit % 32);
+}
+
+void attribute_bit_clear(uint32_t n, uint32_t* array) {
+    const uint16_t bit = static_cast<uint16_t>(n);
+    array[bit / 32] &= ~(1u << (bit % 32));
+}
+
+void attribute_bit_toggle(uint32_t n, uint32_t* array) {
+    const uint16_t bit = static_cast<uint16_t>(n);
+    array[bit / 32] ^= 1u << (bit % 32);
+}
+
+int toggle_attribute_type_filter(uint16_t type) {
+    const AttributeMask* mask = attribute_type_mask(type);
+    if (!mask) return 0;
+    ProgrammerAttributeFilter& f = programmer_attribute_filter;
+    f.previous_filter = f.filter;
+    if (f.type_flags & type) {
+        f.type_flags = static_cast<uint16_t>(f.type_flags & ~type);
+        remove_attribute_mask(&f.filter, mask);
+    } else {
+        f.type_flags = static_cast<uint16_t>(f.type_flags | type);
+        merge_attribute_mask(&f.filter, mask);
+    }
+    if (attribute_masks_differ(&f.filter, &f.previous_filter)) {
+        f.refresh_programmer_window = true;
+        f.refresh_attribute_window = true;
+    }
+    return 1;
+}

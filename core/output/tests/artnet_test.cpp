@@ -1,0 +1,211 @@
+// Art-Net receive handling, one datagram at a time (no sockets).
+#include "core/output/artnet.h"
+#include "core/output/universe_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t own_ip = 0x0100007F;    // 127.0.0.1
+constexpr uint32_t peer_ip = 0x0200007F;   // 127.0.0.2
+
+struct ArtnetReceiveTest : ::testing::Test {
+    std::vector<uint8_t> input = std::vector<uint8_t>(size_t(max_universes) * dmx_slots);
+    void SetUp() override {
+        reset_output_seams();
+        reset_artnet_state();
+        std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
+        std::memset(universe_input_monitor, 0, sizeof universe_input_monitor);
+        output_engine.ip_address = own_ip;
+        output_engine.subnet_mask = 0x000000FF;
+        output_engine.engine_universe_count = 64;
+        output_engine.engine_tick = 5000;
+        artnet_state.own_address = own_ip;
+    }
+    std::vector<uint8_t> dmx(uint16_t port_address, uint8_t fill, uint16_t length_field = 512) {
+        std::vector<uint8_t> slots(512);
+        for (int i = 0; i < 512; ++i) slots[i] = uint8_t(fill + i);
+        uint8_t p[artnet_dmx_size];
+        build_artnet_dmx(p, slots.data(), port_address, 0, 1);
+        p[16] = uint8_t(length_field >> 8);
+        p[17] = uint8_t(length_field);
+        return std::vector<uint8_t>(p, p + sizeof p);
+    }
+    void receive(const std::vector<uint8_t>& d, uint32_t source = peer_ip) {
+        handle_artnet_datagram(d.data(), d.size(), source, input.data());
+    }
+    uint8_t* frame(int u) { return input.data() + size_t(u) * dmx_slots; }
+};
+
+TEST_F(ArtnetReceiveTest, DmxForAnInputAddressLandsInThatUniverse) {
+    engine_universe_table.flags[3] = universe_output_enabled | universe_artnet_input | (0x9 << 4);
+    engine_universe_table.flags[7] = universe_output_enabled | universe_artnet_output | 0x9;
+    receive(dmx(9, 40));
+    EXPECT_EQ(frame(3)[0], 40);
+    EXPECT_EQ(frame(3)[511], uint8_t(40 + 511));
+    EXPECT_EQ(universe_input_monitor[3].monitored_value, 41u);   // the second slot is watched
+    // The same address is universe 7's output: another source is on it.
+    EXPECT_EQ(universe_input_monitor[7].other_source_tick, 5000u);
+    ASSERT_EQ(output_hook_record.reported_inputs.size(), 1u);
+    EXPECT_EQ(output_hook_record.reported_inputs[0], std::make_pair(7, peer_ip));
+    EXPECT_EQ(artnet_statistics.receive_total[9], 1u);
+    EXPECT_EQ(artnet_statistics.last_source[9], peer_ip);
+}
+
+TEST_F(ArtnetReceiveTest, InputWithoutOutputOrTakeoverGoesToTheNextMatch) {
+    engine_universe_table.flags[1] = universe_artnet_input | (0x2 << 4);
+    engine_universe_table.flags[2] = universe_hot_takeover | universe_artnet_input | (0x2 << 4);
+    receive(dmx(2, 1));
+    EXPECT_EQ(frame(1)[0], 0);
+    EXPECT_EQ(frame(2)[0], 1);
+    EXPECT_EQ(universe_input_monitor[1].last_receive_tick, 5000u);
+}
+
+TEST_F(ArtnetReceiveTest, ShortAndOverlongDmxNeverReadsPastTheDatagram) {
+    engine_universe_table.flags[0] = universe_output_enabled | universe_artnet_input;
+    std::vector<uint8_t> d = dmx(0, 10, 600);
+    receive(d);
+    EXPECT_EQ(frame(0)[511], uint8_t(10 + 511));
+    std::memset(frame(0), 0, dmx_slots);
+    d.resize(18 + 5);   // length field says 600, five slots came
+    receive(d);
+    EXPECT_EQ(frame(0)[4], 14);
+    EXPECT_EQ(frame(0)[5], 0);
+    d.resize(12);
+    receive(d);
+    EXPECT_EQ(artnet_state.dropped_datagrams, 1u);
+}
+
+TEST_F(ArtnetReceiveTest, UnclaimedDmxFromACameraSourceGoesToTheCameraBuffer) {
+    uint8_t mask[64 * 512] = {};
+    output_engine.camera_mask = mask;
+    output_engine.camera_sources[2] = peer_ip;
+    receive(dmx(5, 0));
+    receive(dmx(0xF003, 0));
+    receive(dmx(130, 0));
+    ASSERT_EQ(output_hook_record.camera_writes.size(), 3u);
+    EXPECT_EQ(output_hook_record.camera_writes[0], std::make_pair(5, 3));
+    EXPECT_EQ(output_hook_record.camera_writes[1], std::make_pair(3, 3));
+    EXPECT_EQ(output_hook_record.camera_writes[2], std::make_pair(2, 3));
+}
+
+TEST_F(ArtnetReceiveTest, RoleTwoIgnoresDmxButTakesTimecode) {
+    engine_universe_table.flags[0] = universe_output_enabled | universe_artnet_input;
+    output_engine.console_role = 2;
+    output_engine.timecode_decode = 3;
+    receive(dmx(0, 9));
+    EXPECT_EQ(frame(0)[0], 0);
+    uint8_t tc[artnet_timecode_size];
+    build_artnet_timecode(tc, 1 * 360000 + 2 * 6000 + 3 * 100 + 4, 0);
+    receive(std::vector<uint8_t>(tc, tc + sizeof tc));
+    EXPECT_EQ(output_engine.network_timecode_input, 4u + 300 + 12000 + 360000);
+    EXPECT_EQ(output_engine.network_timecode_flags & 1, 1u);
+}
+
+TEST_F(ArtnetReceiveTest, TimecodeIsIgnoredUnlessArtnetDecodeIsChosen) {
+    output_engine.timecode_decode = 1;
+    uint8_t tc[artnet_timecode_size];
+    build_artnet_timecode(tc, 500, 0);
+    receive(std::vector<uint8_t>(tc, tc + sizeof tc));
+    EXPECT_EQ(output_engine.network_timecode_flags, 0u);
+}
+
+TEST_F(ArtnetReceiveTest, OwnAndLocalhostDatagramsAreIgnored) {
+    engine_universe_table.flags[0] = universe_output_enabled | universe_artnet_input;
+    receive(dmx(0, 9), own_ip);
+    receive(dmx(0, 9), 0x0100007F);
+    EXPECT_EQ(frame(0)[0], 0);
+    uint8_t reply[artnet_poll_reply_size];
+    build_artnet_poll_reply(reply, own_ip, ArtnetPortSwitches{});
+    receive(std::vector<uint8_t>(reply, reply + sizeof reply), own_ip);
+    EXPECT_EQ(count_artnet_nodes(false), 0);
+    output_engine.send_to_applications = true;
+    receive(std::vector<uint8_t>(reply, reply + sizeof reply), own_ip);
+    EXPECT_EQ(count_artnet_nodes(false), 1);
+    receive(dmx(0, 9), own_ip);   // DMX from itself stays ignored
+    EXPECT_EQ(frame(0)[0], 0);
+}
+
+TEST_F(ArtnetReceiveTest, PrivatePacketsNeedALinkedConsole) {
+    uint8_t cmd[artnet_command_max_size];
+    size_t n = build_artnet_command(cmd, 3, 4, "Hello");
+    uint32_t words[5] = {1, 0, 0, 0, 0};
+    uint8_t req[artnet_console_request_size];
+    build_artnet_console_request(req, words);
+    receive(std::vector<uint8_t>(cmd, cmd + n));
+    receive(std::vector<uint8_t>(req, req + sizeof req));
+    EXPECT_TRUE(output_hook_record.dialog_texts.empty());
+    EXPECT_TRUE(output_hook_record.console_requests.empty());
+
+    output_hooks.is_linked_console = [](uint32_t a) { return a == peer_ip ? 1 : 0; };
+    receive(std::vector<uint8_t>(cmd, cmd + n));
+    receive(std::vector<uint8_t>(req, req + sizeof req));
+    ASSERT_EQ(output_hook_record.dialog_texts.size(), 1u);
+    EXPECT_EQ(output_hook_record.dialog_texts[0], "Hello");
+    EXPECT_EQ(output_hook_record.console_requests.size(), 1u);
+    output_engine.message_window = 4;
+    receive(std::vector<uint8_t>(cmd, cmd + n));
+    EXPECT_EQ(output_hook_record.dialog_texts.size(), 1u);
+}
+
+TEST_F(ArtnetReceiveTest, PeriodsRollAfterASecondAndFiveSeconds) {
+    engine_universe_table.flags[0] = universe_output_enabled | universe_artnet_input;
+    receive(dmx(0, 1));
+    receive(dmx(0, 1), 0x0300007F);   // a second source: a conflict
+    EXPECT_EQ(artnet_statistics.conflicts_this_period[0], 1u);
+    output_engine.engine_tick = 5000;
+    artnet_state.second_timer = 4966;
+    artnet_state.period_timer = 4900;
+    roll_artnet_periods();
+    EXPECT_EQ(artnet_statistics.receive_last_second[0], 2u);
+    EXPECT_EQ(artnet_statistics.receive_this_second[0], 0u);
+    EXPECT_EQ(artnet_statistics.conflicts_last_period[0], 0u);   // 100 ticks: not yet
+    output_engine.engine_tick = 5067;
+    roll_artnet_periods();
+    EXPECT_EQ(artnet_statistics.conflicts_last_period[0], 1u);
+    EXPECT_EQ(artnet_statistics.last_source[0], 0x0300007Fu);   // heard 67 ticks ago: kept
+    output_engine.engine_tick = 5067 + 167;
+    roll_artnet_periods();
+    EXPECT_EQ(artnet_statistics.last_source[0], 0u);
+}
+
+TEST_F(ArtnetReceiveTest, NoConflictsCountedRightAfterAReset) {
+    output_engine.engine_tick = 6000;
+    reset_artnet_conflicts();
+    receive(dmx(0, 1));
+    receive(dmx(0, 1), 0x0300007F);
+    EXPECT_EQ(artnet_statistics.conflicts_total[0], 0u);
+    output_engine.engine_tick = 6034;
+    receive(dmx(0, 1));
+    EXPECT_EQ(artnet_statistics.conflicts_total[0], 0u);   // last source was never taken in the grace
+    receive(dmx(0, 1), 0x0300007F);
+    EXPECT_EQ(artnet_statistics.conflicts_total[0], 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArtnetReceiveTest, HotTakeoverRulesComeBeforeAnySend) {
+    std::vector<uint8_t> out(size_t(max_universes) * dmx_slots);
+    // "Inhibit Outputs": a hot-takeover universe is handed to the engine instead of being sent.
+    output_engine.hot_takeover_mode = 4;
+    engine_universe_table.flags[6] = universe_output_enabled | universe_hot_takeover | universe_artnet_output;
+    EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 1);
+    ASSERT_EQ(output_hook_record.reported_inputs.size(), 1u);
+    EXPECT_EQ(output_hook_record.reported_inputs[0], std::make_pair(6, 0u));
+    // A taken-over universe (output off) with Art-Net input asks whether it may come back.
+    output_engine.hot_takeover_mode = 1;
+    engine_universe_table.flags[8] = universe_hot_takeover | universe_artnet_input | universe_artnet_output;
+    EXPECT_EQ(artnet_output_universe(8, out.data(), input.data(), 0), 1);
+    ASSERT_EQ(output_hook_record.takeover_checks.size(), 1u);
+    EXPECT_EQ(output_hook_record.takeover_checks[0], 8);
+    // No role but 0 sends.
+    output_engine.console_role = 1;
+    EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 0);
+}
+
+}  // namespace

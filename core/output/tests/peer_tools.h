@@ -1,0 +1,34 @@
+#pragma once
+// Helpers for the tests that check the console's packets against real peer programs.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A peer socket bound to address:port that takes what arrives within a bounded wait.
+struct Listener {
+    int socket = 0;
+    Listener(const char* address, uint16_t port);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    std::optional<std::vector<uint8_t>> take(int wait_ms = 1000);
+    bool quiet() { return !take(50).has_value(); }
+};
+
+struct CapturedDatagram {
+    uint32_t source;        // network byte order
+    uint32_t destination;
+    uint16_t source_port;
+    uint16_t destination_port;
+    std::vector<uint8_t> payload;
+};
+
+// Writes the datagrams as a pcap file of raw IPv4 packets, for reading with tshark -r.
+bool write_pcap(const std::string& path, const std::vector<CapturedDatagram>& datagrams);
+
+// Runs a shell command, returning its standard output; status gets the exit status.
+std::string run_command(const std::string& command, int* status = nullptr);
+bool program_available(const char* name);
+// A fresh scratch folder below the system's temporary folder.
+std::string make_scratch_folder(const char* stem);

@@ -1,0 +1,279 @@
+// The socket layer and the protocol senders over real sockets, inside a private network namespace.
+#include "core/input/command_line_messages.h"
+#include "core/output/artnet.h"
+#include "core/output/interface_choices.h"
+#include "core/output/sacn.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
+#include "core/output/universe_settings.h"
+#include "core/platform/network_interfaces.h"
+#include "core/platform/socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const uint32_t console_ip = inet_addr("127.0.0.1");
+const uint32_t console_mask = inet_addr("255.0.0.0");
+
+TEST(SocketLayer, ErrorTexts) {
+    char text[64];
+    EXPECT_STREQ(socket_error_name(EWOULDBLOCK, text, sizeof text), "Resource temporarily unavailable");
+    EXPECT_STREQ(socket_error_name(ECONNREFUSED, text, sizeof text), "Connection refused");
+    EXPECT_STREQ(socket_error_name(EHOSTUNREACH, text, sizeof text), "Host unreachable");
+    EXPECT_STREQ(socket_error_name(ETIMEDOUT, text, sizeof text), "Timed out");
+    EXPECT_STREQ(socket_error_name(EACCES, text, sizeof text), "error : 13");
+}
+
+TEST(SocketLayer, RefusedConnectIsNeverSuccess) {
+    REQUIRE_PRIVATE_NETWORK();
+    int s = create_socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GT(s, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = console_ip;
+    a.sin_port = htons(9);   // nothing listens in the private namespace
+    int r = connect_with_timeout(s, &a, sizeof a, 500);
+    EXPECT_TRUE(r == -1 || r == 1) << r;
+    close_socket(s);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(poll_connect(0, 0), -1);
+}
+
+TEST(SocketLayer, ConnectToAListenerSucceeds) {
+    REQUIRE_PRIVATE_NETWORK();
+    int server = create_socket(AF_INET, SOCK_STREAM, 0);
+    enable_socket_reuse(server);
+    ASSERT_TRUE(bind_socket(server, console_ip, 4911));
+    ASSERT_EQ(listen(server, 1), 0);
+    int s = create_socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = console_ip;
+    a.sin_port = htons(4911);
+    EXPECT_EQ(connect_with_timeout(s, &a, sizeof a, 2000), 0);
+    EXPECT_EQ(poll_connect(s, 0), 0);
+    close_socket(s);
+    close_socket(server);
+}
+
+TEST(SocketLayer, InterfaceAddresses) {
+    REQUIRE_PRIVATE_NETWORK();
+    EXPECT_EQ(interface_has_address(console_ip, console_mask), 1);
+    EXPECT_EQ(interface_has_address(console_ip, inet_addr("255.255.0.0")), 0);
+    reset_output_seams();
+    output_engine.ip_address = console_ip;
+    EXPECT_TRUE(list_interface_addresses());
+    ASSERT_EQ(output_hook_record.choices.size(), 1u);
+    EXPECT_EQ(output_hook_record.choices[0].first, "127.0.0.1");
+}
+
+struct ArtnetSocketTest : ::testing::Test {
+    std::vector<uint8_t> out = std::vector<uint8_t>(size_t(max_universes) * dmx_slots);
+    std::vector<uint8_t> in = std::vector<uint8_t>(size_t(max_universes) * dmx_slots);
+    void SetUp() override {
+        std::string why;
+        if (!enter_private_network(why)) GTEST_SKIP() << why;
+        reset_output_seams();
+        reset_artnet_state();
+        reset_sacn_state();
+        std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
+        std::memset(universe_unicast_table, 0, sizeof universe_unicast_table);
+        output_engine.ip_address = console_ip;
+        output_engine.subnet_mask = console_mask;
+        output_engine.engine_universe_count = 64;
+    }
+    void TearDown() override {
+        reset_artnet_state();
+        reset_sacn_state();
+    }
+};
+
+TEST_F(ArtnetSocketTest, StaysClosedWhenNoInterfaceHasTheAddress) {
+    clear_recent_command_line_messages();
+    output_engine.ip_address = inet_addr("10.20.30.40");
+    EXPECT_EQ(open_artnet_socket(), 0);
+    EXPECT_EQ(artnet_state.socket, 0);
+    EXPECT_EQ(artnet_output(out.data(), in.data(), 0), 0);
+    auto messages = recent_command_line_messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "Art-Net closed - no interface has IP address 10.20.30.40");
+    EXPECT_TRUE(messages.back().error);
+    engine_universe_table.flags[0] = universe_output_enabled | universe_sacn_output;
+    EXPECT_EQ(open_sacn_socket(), 0);
+    EXPECT_EQ(sacn_state.socket, 0);
+}
+
+TEST_F(ArtnetSocketTest, UnicastOnOrdinaryTicksBroadcastOnRefresh) {
+    Listener unicast("127.0.0.2", artnet_port);
+    Listener broadcast("127.255.255.255", artnet_port);
+    ASSERT_GT(unicast.socket, 0);
+    ASSERT_GT(broadcast.socket, 0);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    EXPECT_EQ(open_artnet_socket(), 0);   // opens once for the life of the program
+    // Universe 5: net 0, sub-net 1, nibble 2.
+    engine_universe_table.flags[5] = universe_output_enabled | universe_artnet_output | 0x2;
+    engine_universe_table.second[5] = 0x01000000;
+    universe_unicast_table[5].first = inet_addr("127.0.0.2");
+    out[5 * 512 + 0] = 0xAB;
+
+    output_engine.engine_tick = 100;   // 100 mod 33 = 1: not universe 5's refresh tick
+    ASSERT_EQ(artnet_output(out.data(), in.data(), 0), 1);
+    auto p = unicast.take();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->size(), artnet_dmx_size);
+    EXPECT_EQ((*p)[12], 1);      // first sequence
+    EXPECT_EQ((*p)[13], 5);      // physical = universe index
+    EXPECT_EQ((*p)[14], 0x12);
+    EXPECT_EQ((*p)[15], 0x00);
+    EXPECT_EQ((*p)[18], 0xAB);
+    EXPECT_TRUE(broadcast.quiet());
+
+    output_engine.engine_tick = 104;   // 104 mod 33 = 5: the refresh goes to the broadcast address
+    artnet_output(out.data(), in.data(), 0);
+    p = broadcast.take();
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[12], 2);
+    EXPECT_TRUE(unicast.quiet());
+
+    // With bit 0x20 the refresh goes to the unicast target as well.
+    artnet_output(out.data(), in.data(), rate_mode_refresh_unicast);
+    p = unicast.take();
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[12], 3);
+}
+
+TEST_F(ArtnetSocketTest, ChangesOnlySendsChangedUniversesAndTheRefresh) {
+    Listener peer("127.0.0.2", artnet_port);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    engine_universe_table.flags[34] = universe_output_enabled | universe_artnet_output | 0x7;
+    universe_unicast_table[34].first = inet_addr("127.0.0.2");
+    universe_unicast_table[34].second = inet_addr("127.0.0.2");
+    const uint32_t mode = rate_mode_changes_only | rate_mode_refresh_unicast;
+    output_engine.engine_tick = 2;
+    artnet_output(out.data(), in.data(), mode);   // first pass: changed against nothing sent
+    ASSERT_TRUE(peer.take());
+    ASSERT_TRUE(peer.take());   // and the second target
+    output_engine.engine_tick = 3;
+    artnet_output(out.data(), in.data(), mode);
+    EXPECT_TRUE(peer.quiet());
+    output_engine.engine_tick = 34;   // 34 mod 33 = 1 = 34 mod 33: refresh
+    artnet_output(out.data(), in.data(), mode);
+    EXPECT_TRUE(peer.take());
+    EXPECT_TRUE(peer.take());   // bit 0x20: the refresh reaches the second target too
+    output_engine.engine_tick = 35;
+    out[34 * 512 + 100] = 1;
+    artnet_output(out.data(), in.data(), mode);
+    auto p = peer.take();
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[18 + 100], 1);
+    EXPECT_EQ((*p)[14], 0x07);
+}
+
+TEST_F(ArtnetSocketTest, SequenceRulesAndRoles) {
+    Listener peer("127.0.0.2", artnet_port);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    const uint32_t target = inet_addr("127.0.0.2");
+    uint8_t frame[512] = {};
+    std::vector<int> seen;
+    for (int i = 0; i < 256; ++i) {
+        send_artnet_dmx(frame, target, 7, 0, true);
+        auto p = peer.take();
+        ASSERT_TRUE(p);
+        seen.push_back((*p)[12]);
+    }
+    EXPECT_EQ(seen[0], 1);
+    EXPECT_EQ(seen[254], 255);
+    EXPECT_EQ(seen[255], 1);   // 0 never occurs
+    send_artnet_dmx(frame, target, 300, 0, true);
+    EXPECT_EQ((*peer.take())[12], 0);
+    send_artnet_dmx(frame, target, 7, 0, false);
+    EXPECT_EQ((*peer.take())[12], 0);
+
+    engine_universe_table.flags[0] = universe_output_enabled | universe_artnet_output;
+    universe_unicast_table[0].first = target;
+    output_engine.engine_tick = 1;
+    output_engine.console_role = 1;
+    artnet_output(out.data(), in.data(), 0);
+    EXPECT_EQ(send_artnet_timecode(100, 0), 0);
+    EXPECT_TRUE(peer.quiet());
+}
+
+TEST_F(ArtnetSocketTest, PollIsAnsweredAndReplyDecodes) {
+    Listener broadcast("127.255.255.255", artnet_port);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    engine_universe_table.flags[1] = 0x3 | (0x4 << 4);
+    uint8_t poll[artnet_poll_size];
+    build_artnet_poll(poll);
+    // Every socket here sends from 127.0.0.1, the console's own address: hand the poll in as
+    // coming from another host.
+    handle_artnet_datagram(poll, sizeof poll, inet_addr("127.0.0.9"), in.data());
+    std::optional<std::vector<uint8_t>> reply;
+    for (int i = 0; i < 4 && (!reply || (*reply)[9] != 0x21); ++i) reply = broadcast.take();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->size(), artnet_poll_reply_size);
+    EXPECT_EQ((*reply)[9], 0x21);
+    EXPECT_EQ((*reply)[187], 0x03);
+    EXPECT_EQ((*reply)[191], 0x04);
+    artnet_receive(in.data());   // drains the socket (own packets are ignored)
+}
+
+TEST_F(ArtnetSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddresses) {
+    Listener feed("127.0.0.4", artnet_port);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    EXPECT_EQ(artnet_secondary_feed(out.data()), 0);   // no destination: off
+    output_engine.secondary_feed_destination = inet_addr("127.0.0.4");
+    output_engine.secondary_feed_enabled[3] = true;
+    output_engine.engine_tick = 1;
+    EXPECT_EQ(artnet_secondary_feed(out.data()), 1);
+    auto p = feed.take();
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[14], 0x03);   // 0xF000 + 3
+    EXPECT_EQ((*p)[15], 0xF0);
+    EXPECT_EQ((*p)[13], 3);
+    output_engine.engine_tick = 2;   // unchanged and not its refresh tick
+    artnet_secondary_feed(out.data());
+    EXPECT_TRUE(feed.quiet());
+    output_engine.engine_tick = 36;  // 36 mod 33 = 3: refresh
+    artnet_secondary_feed(out.data());
+    EXPECT_TRUE(feed.take());
+}
+
+TEST_F(ArtnetSocketTest, SacnGoesToUnicastTargetsWithDefaultPriority) {
+    Listener peer("127.0.0.3", sacn_port);
+    engine_universe_table.flags[0] = universe_output_enabled | universe_sacn_output;   // address 0: universe 1
+    universe_unicast_table[0].first = inet_addr("127.0.0.3");
+    ASSERT_EQ(open_sacn_socket(), 1);
+    output_engine.sacn_transmit_priority = 201;
+    out[0] = 42;
+    sacn_output(out.data(), in.data(), 0);
+    auto p = peer.take();
+    ASSERT_TRUE(p);
+    SacnPacketView v;
+    ASSERT_TRUE(parse_sacn_packet(p->data(), p->size(), v));
+    EXPECT_EQ(v.universe, 1);
+    EXPECT_EQ(v.priority, 100);
+    EXPECT_EQ(v.sequence, 0);
+    EXPECT_EQ(v.slots[0], 42);
+    output_engine.sacn_transmit_priority = 150;
+    sacn_output(out.data(), in.data(), 0);
+    p = peer.take();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(parse_sacn_packet(p->data(), p->size(), v));
+    EXPECT_EQ(v.priority, 150);
+    EXPECT_EQ(v.sequence, 1);
+    output_engine.console_role = 3;
+    sacn_output(out.data(), in.data(), 0);
+    EXPECT_TRUE(peer.quiet());
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "core/platform/network_interfaces.h"
+
+#include <cstdio>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+std::vector<InterfaceAddress> host_interface_addresses() {
+    std::vector<InterfaceAddress> list;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return list;
+    for (ifaddrs* i = all; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        InterfaceAddress entry;
+        entry.address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+        if (i->ifa_netmask) entry.mask = reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
+        std::snprintf(entry.name, sizeof entry.name, "%s", i->ifa_name ? i->ifa_name : "");
+        list.push_back(entry);
+    }
+    freeifaddrs(all);
+    return list;
+}
+
+int interface_has_address(uint32_t address, uint32_t mask) {
+    for (const InterfaceAddress& a : host_interface_addresses())
+        if (a.address == address && a.mask == mask) return 1;
+    return 0;
+}
+
+bool find_interface_for_address(uint32_t address, char (&name)[16]) {
+    if (address == 0) return false;
+    for (const InterfaceAddress& a : host_interface_addresses()) {
+        if (a.address != address) continue;
+        std::snprintf(name, sizeof name, "%s", a.name);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The host's IPv4 interface addresses (address and mask in network byte order).
+#include <cstdint>
+#include <vector>
+
+struct InterfaceAddress {
+    uint32_t address = 0;
+    uint32_t mask = 0;
+    char name[16] = "";   // the interface's name, for binding a socket to it
+};
+
+std::vector<InterfaceAddress> host_interface_addresses();
+// 1 when some interface has an address entry with exactly this address and this mask, else 0.
+int interface_has_address(uint32_t address, uint32_t mask);
+// Name of the interface holding the address (any mask); false when no interface holds it.
+bool find_interface_for_address(uint32_t address, char (&name)[16]);

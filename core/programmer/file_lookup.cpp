@@ -1,0 +1,27 @@
+#include "core/programmer/file_lookup.h"
+
+#include "core/files/file_access.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+bool file_or_resource_exists(const QString& path) { return path.startsWith(":/") || QFileInfo::exists(path); }
+
+bool find_file_ignoring_case(QString& path) {
+    if (file_or_resource_exists(path)) return true;
+    const QByteArray utf8 = path.toUtf8();
+    if (utf8.size() >= path_buffer_size) return false;
+    char found[path_buffer_size];
+    if (!find_file_ignoring_case(found, utf8.constData()) || !QFileInfo(QString::fromUtf8(found)).isFile()) return false;
+    path = QString::fromUtf8(found);
+    return true;
+}
+
+bool find_file_ignoring_case_utf8(char* path, size_t length) {
+    if (!path || length == 0) return false;
+    QString p = QString::fromUtf8(path);
+    if (!find_file_ignoring_case(p)) return false;
+    std::snprintf(path, length, "%s", p.toUtf8().constData());
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The settings and engine values the formatting helpers read. The settings record of the console
+// shell will fill these; until then they hold the defaults and tests set them directly.
+#include <cstdint>
+
+struct FormattingSettings {
+    uint32_t speed_display = 0;          // "Speed display": 0 Normal, 1 BPM, 2 Seconds, 3 Frames 24, 4 Frames 30
+    uint32_t big_text_mode = 0;          // "Big text mode": 0 No, 1 ALL CAPS, 2 First Letter, 3 Large
+    uint32_t timecode_frame_type = 0;    // "Timecode frame type": 0 EBU 25, 1 SMPTE 30, 2 NTSC 30, 3 Film 24
+};
+extern FormattingSettings formatting_settings;
+
+// The engine tick counter, for tap tempo; the engine installs its own.
+extern uint32_t (*formatting_engine_tick)();
+// The short name of an attribute 0-79 from the attribute short-name table (empty until it exists).
+extern const char* (*attribute_short_name)(int attribute);
+
+// Frames per second of the selected timecode type: 25, 30, 30 or 24.
+int timecode_frame_rate();
+// Engine ticks to seconds (33.3333 ticks a second).
+float ticks_to_seconds(float ticks);
+
+constexpr double engine_ticks_per_second = 33.3333;
+// The size every formatter below may write, terminator included.
+constexpr int format_text_capacity = 48;

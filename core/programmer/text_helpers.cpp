@@ -1,0 +1,147 @@
+#include "core/programmer/text_helpers.h"
+
+#include "core/programmer/formatting_settings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t short_text_limit = 223;
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool is_ascii_punctuation_or_blank(unsigned char c) {
+    return (c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
+}
+
+// Keeps the characters of text (at most limit of them) for which keep() holds.
+template <typename Keep>
+void filter_in_place(char* text, size_t limit, Keep keep) {
+    size_t w = 0;
+    for (size_t r = 0; r < limit && text[r]; ++r)
+        if (keep(text[r])) text[w++] = text[r];
+    text[w] = 0;
+}
+
+}  // namespace
+
+int apply_text_case_option(char* text) {
+    if (!text) return 0;
+    const uint32_t mode = formatting_settings.big_text_mode;
+    if (mode == 1 || mode == 3) {
+        for (char* p = text; *p; ++p) *p = upper(*p);
+    } else if (mode == 2) {
+        for (char* p = text; *p; ++p)
+            if (p == text || p[-1] == ' ') *p = upper(*p);
+    }
+    return 1;
+}
+
+int squash_lower(char* out, const char* text) {
+    size_t w = 0;
+    for (const char* p = text; *p; ++p)
+        if (*p != ' ') out[w++] = lower(*p);
+    out[w] = 0;
+    return 1;
+}
+
+int name_match_key(char* out, const char* text) {
+    if (!text) return 0;
+    size_t w = 0;
+    for (const char* p = text; *p; ++p)
+        if (!is_ascii_punctuation_or_blank(static_cast<unsigned char>(*p))) out[w++] = lower(*p);
+    out[w] = 0;
+    return 1;
+}
+
+int strip_dashes_and_blanks(char* text) {
+    filter_in_place(text, short_text_limit, [](char c) { return c != '-' && c != ' '; });
+    return 1;
+}
+
+int strip_control_chars(char* text) {
+    filter_in_place(text, short_text_limit, [](char c) { return static_cast<signed char>(c) >= 0x20; });
+    return 1;
+}
+
+int dashes_for_path_chars(char* text) {
+    if (!text) return 0;
+    for (char* p = text; *p; ++p)
+        if (*p == '*' || *p == '\\' || *p == '/' || *p == '_') *p = '-';
+    return 1;
+}
+
+int strip_blanks(char* text) {
+    const int length = int(std::strlen(text));
+    filter_in_place(text, size_t(length), [](char c) { return c != ' '; });
+    return length;
+}
+
+void path_to_backslashes(char* path) {
+    for (char* p = path; *p; ++p)
+        if (*p == '/') *p = '\\';
+}
+
+char* collapse_double_slashes(char* path) {
+    const size_t length = strnlen(path, 183);
+    if (length == 0) return path;
+    size_t w = 1;
+    for (size_t r = 1; r < length;) {
+        if (path[r] == '/' && r + 1 < length && path[r + 1] == '/') {
+            path[w++] = '/';
+            r += 2;
+        } else {
+            path[w++] = path[r++];
+        }
+    }
+    path[w] = 0;
+    return path;
+}
+
+uint32_t parse_ip_address(const char* text) {
+    uint32_t result = 0, number = 0;
+    int shift = 0;
+    for (const char* p = text; p && *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            number = number * 10 + uint32_t(*p - '0');
+        } else if (*p == '.') {
+            if (shift < 32) result |= (number & 0xFF) << shift;
+            shift += 8;
+            number = 0;
+        }
+    }
+    if (shift < 32) result |= (number & 0xFF) << shift;
+    return result;
+}
+
+size_t read_csv_field(const char* line, size_t position, char* out, size_t out_length) {
+    if (out_length > 0) out[0] = 0;
+    if (!line || position >= std::strlen(line)) return position;
+    size_t w = 0, p = position;
+    for (; line[p] && line[p] != ','; ++p)
+        if (w + 1 < out_length) out[w++] = line[p];
+    if (out_length > 0) out[w] = 0;
+    return line[p] == ',' ? p + 1 : p;
+}
+
+int find_value_table_index(const ValueNameEntry* table, uint16_t rows, int32_t value) {
+    if (!table) return 0;
+    for (int i = 0; i < rows; ++i)
+        if (table[i].id == value) return i;
+    return 0;
+}
+
+int format_value_table_name(char* out, size_t out_length, const ValueNameEntry* table, uint16_t rows, int32_t value) {
+    if (out_length == 0) return 0;
+    std::snprintf(out, out_length, "%i", int(value));
+    if (!table) return 0;
+    for (int i = 0; i < rows; ++i) {
+        if (table[i].id != value) continue;
+        std::snprintf(out, out_length, "%.*s", int(strnlen(table[i].name, sizeof table[i].name)), table[i].name);
+        return i;
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Small text clean-ups, the dotted address and CSV field readers, and id/name table lookups.
+#include <cstddef>
+#include <cstdint>
+
+int apply_text_case_option(char* text);
+int squash_lower(char* out, const char* text);
+int name_match_key(char* out, const char* text);
+int strip_dashes_and_blanks(char* text);
+int strip_control_chars(char* text);
+int dashes_for_path_chars(char* text);
+int strip_blanks(char* text);
+void path_to_backslashes(char* path);
+char* collapse_double_slashes(char* path);
+// The first number lands in the low byte: "192.168.0.1" gives 0x0100A8C0.
+uint32_t parse_ip_address(const char* text);
+// The field from position to the next ',' (at most out_length - 1 characters kept); returns the
+// position after the comma or of the end.
+size_t read_csv_field(const char* line, size_t position, char* out, size_t out_length);
+
+struct ValueNameEntry {
+    int32_t id;
+    char name[40];
+};
+int format_value_table_name(char* out, size_t out_length, const ValueNameEntry* table, uint16_t rows, int32_t value);
+int find_value_table_index(const ValueNameEntry* table, uint16_t rows, int32_t value);

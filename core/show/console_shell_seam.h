@@ -1,0 +1,44 @@
+#pragma once
+// What the show data model reads of the console shell: the setup
+// options it consults, the held modifier keys and the key lamps. The shell owns all of it; it is
+// declared here as plain state so the model can be built and tested before the shell takes over.
+#include <cstdint>
+
+// The typed command line is the shell's (command_line_text, set_command_line_text).
+#include "core/input/status_line.h"
+
+struct ConsoleSettings {
+    uint16_t universe_count = 1;             // channels = universes x 512
+    uint16_t select_multiple_groups = 0;     // 0 "No", 1 "Multiple in one go", 2 "Multiple always"
+    uint16_t highlight_mode = 0;
+    uint16_t timecode_frame_type = 0;        // 0 EBU 25, 1 SMPTE 30, 2 NTSC 30, 3 Film 24
+    uint16_t programming_disabled = 0;       // "Programming": 0 "Enabled", 1 "Disabled"
+    uint16_t modifications_disabled = 0;     // "Modifications"
+    bool heads_moved_aside_unpatched = false;
+    bool select_heads_on_keypad_intensity = false;
+    uint16_t crossfade_master_function = 0;  // 3 "Busking Rate Master"
+    uint8_t crossfade_master_level = 0;
+    uint16_t visualiser = 0;                 // bit 0: insert patched heads into the 3D layout
+};
+extern ConsoleSettings console_settings;
+
+constexpr uint32_t max_universes = 200;
+constexpr uint32_t max_channel_count = max_universes * 512;
+
+inline uint32_t console_channel_count() {
+    const uint32_t u = console_settings.universe_count;
+    return (u == 0 ? 1 : (u > max_universes ? max_universes : u)) * 512;
+}
+
+struct HeldKeys {
+    bool shift = false;
+    bool ctrl = false;
+};
+extern HeldKeys held_keys;
+
+// Front-panel key lamps the selection drives.
+constexpr int lamp_single = 179;
+constexpr int lamp_odd_even = 178;
+constexpr int lamp_highlight = 215;
+void set_key_lamp(int lamp, int state);
+int key_lamp_state(int lamp);

@@ -1,0 +1,51 @@
+#include "core/show/display_times.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/show/console_shell_seam.h"
+
+uint8_t dmx_percent_table[256];
+
+namespace {
+// Filled before the first selection text, whatever the start-up order.
+struct PercentTableInit {
+    PercentTableInit() { build_dmx_percent_table(); }
+} percent_table_init;
+}  // namespace
+
+void build_dmx_percent_table() {
+    for (int v = 0; v < 256; ++v) dmx_percent_table[v] = static_cast<uint8_t>((v * 100 + 127) / 255);
+    dmx_percent_table[1] = 1;
+    dmx_percent_table[254] = 99;
+}
+
+uint32_t timecode_frame_rate() {
+    switch (console_settings.timecode_frame_type) {
+    case 1:
+    case 2: return 30;
+    case 3: return 24;
+    default: return 25;
+    }
+}
+
+double ticks_to_seconds(uint32_t ticks) {
+    const uint32_t t = ticks & 0xffff;
+    uint32_t h = static_cast<uint32_t>(static_cast<float>(t * 100) / engine_ticks_per_second);
+    if (static_cast<float>(t) >= (engine_ticks_per_second - 1) / 11) {
+        static const uint32_t up[10] = {0, 4, 3, 2, 1, 0, 4, 3, 2, 1};
+        h += up[h % 10];
+    }
+    return h / 100.0;
+}
+
+double ms_to_seconds(uint32_t ms) { return ms / 1000.0; }
+
+int current_time_text(char* buffer, size_t size) {
+    if (!buffer || size < 26) return 0;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(buffer, size, "%a %b %e %H:%M:%S %Y", &local);
+    return 1;
+}

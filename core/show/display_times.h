@@ -1,0 +1,16 @@
+#pragma once
+// Time and level conversions for display: the timecode frame rate, engine ticks and milliseconds
+// as seconds, DMX levels as percentages and the date text of file headers.
+#include <cstddef>
+#include <cstdint>
+
+constexpr float engine_ticks_per_second = 33.3333f;
+
+extern uint8_t dmx_percent_table[256];
+void build_dmx_percent_table();
+
+uint32_t timecode_frame_rate();
+double ticks_to_seconds(uint32_t ticks);
+double ms_to_seconds(uint32_t ms);
+// Writes "Sat Dec 19 04:10:52 2026" (ctime without the newline); the buffer holds 26 or more.
+int current_time_text(char* buffer, size_t size);

@@ -1,0 +1,172 @@
+#pragma once
+// The records of a show as the object store allocates them. Each holds the fields the store
+// initialises and the fields the show data model reads; the subsystems that own the rest of a
+// record's meaning extend it here. Cues, stacks, FX, waves and palettes are the programmer's.
+#include <cstdint>
+
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/palette_table.h"
+
+struct Group {
+    uint16_t id;
+    uint32_t member_count;
+    uint32_t* members;   // head start channels, in member order
+    uint32_t subselection_count;
+    uint32_t* subselection;  // element flags laid out like the selection's, allocated apart
+    uint16_t vdim_count;
+    uint16_t selection_order;
+    uint32_t stored_word;
+    uint32_t icon;
+    int32_t change_counter;
+    char name[16];
+};
+
+struct WindowLayout {
+    uint16_t id;
+    uint16_t window_count, secondary_count;
+    uint32_t* windows;
+    uint32_t* secondary;
+    int32_t change_counter;
+};
+
+struct KeyStep {
+    uint16_t key;
+    uint16_t flags;
+    uint32_t delay;
+};
+
+struct KeyMacro {
+    uint16_t step_count;
+    KeyStep* steps;
+    int32_t change_counter;
+};
+
+struct LayoutItem {
+    uint32_t id;
+    uint16_t type;        // 2 = object
+    uint16_t kind;        // 4 = "Form"
+    uint32_t model_code;
+    uint32_t head_number;
+    float x, y, z;
+    float width;
+    char* text;
+    int32_t change_counter;
+};
+
+struct ShowBitmap {
+    uint16_t id;
+    uint16_t width, height, frames;
+    uint32_t* pixels;
+};
+
+struct GridCell {
+    uint32_t channel;
+    uint32_t flags;
+};
+
+struct GridCellPosition {
+    float x, y;
+};
+
+struct Grid {
+    uint16_t number;
+    uint16_t width, height, capacity_rows;
+    GridCell* cells;
+    GridCellPosition* positions;
+    int32_t change_counter;
+};
+
+struct Automation {
+    Automation* next;
+    char* text;
+    int32_t change_counter;
+};
+
+struct UndoEntry {
+    uint8_t value;
+    uint8_t flags;
+    uint16_t palette;
+};
+
+struct UndoState {
+    FxInstance* fx_list;
+    uint32_t channel_count;
+    UndoEntry* entries;
+};
+
+struct SavedSelectionEntry {
+    uint32_t channel;
+    uint32_t flags;
+};
+
+struct SavedSelection {
+    bool valid;
+    uint32_t count;
+    uint32_t channel_count;
+    SavedSelectionEntry* entries;
+};
+
+struct BacktrackEntry {
+    uint8_t value;
+    uint8_t flags;
+    uint16_t step;
+};
+
+struct ExecGridItem {
+    ExecGridItem* next;
+    uint16_t id;
+    uint16_t kind;
+    uint8_t* data;
+};
+
+struct ExecGrid {
+    uint16_t id;
+    uint16_t flags;
+    uint16_t default_width, default_height;
+    uint16_t rows, columns;
+    uint16_t owner_user;
+    ExecGridItem** cells;
+};
+
+struct OptionEntry {
+    uint32_t id;
+    int32_t value;
+    char text[32];
+};
+
+struct OptionTable {
+    uint32_t count;
+    OptionEntry* entries;
+    uint8_t* extra;
+};
+
+struct NetPort {
+    uint8_t bytes[44];
+};
+
+struct HeadModeEntry {
+    char mode[50];
+    uint16_t channel_count;
+};
+
+struct HeadModeList {
+    uint16_t count;
+    HeadModeEntry* entries;
+};
+
+struct Curve {
+    uint16_t id;
+    uint16_t points[256];
+    char name[16];
+};
+
+struct GridControl {
+    uint32_t width, height;
+    uint32_t width_copy, height_copy;
+    uint32_t a, b;
+    uint32_t* levels;     // width x height
+    uint32_t* pairs;      // width x height entries of two words
+    uint32_t* fixed;      // points at fixed_area
+    uint32_t fixed_area[8];
+};
