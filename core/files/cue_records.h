@@ -1,0 +1,22 @@
+#pragma once
+// The S record of a cue.
+#include <cstdint>
+
+struct Cue;
+struct RecordReader;
+struct RecordWriter;
+
+// Reads an S record whose letters were read. body_only: no number and name, not entered in the
+// table, FX channels kept even when unpatched. wave_remap maps file wave ids (may be null).
+Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing);
+// The s record: channels run-length written, values only where they differ from the last value
+// of the same channel of the same head type, times in milliseconds.
+Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing,
+                             bool importing);
+int write_reduced_cue_record(RecordWriter& w, const Cue* cue, bool selected_only);
+// Drops entries and FX channels that did not survive the checks of a load.
+void finish_loaded_cue(Cue* cue, bool body_only);
+int write_cue_record(RecordWriter& w, const Cue* cue, bool body_only);
+// Writes cues from first up, at most n; with n at most 5000 also stops once the engine tick has
+// moved on by more than 2. Returns the number to continue from (5001 when done).
+uint32_t write_all_cue_records(RecordWriter& w, uint32_t first, uint32_t n);

@@ -1,0 +1,19 @@
+#pragma once
+// The W (FX wave) and X (FX store) records and FX wave files.
+#include <cstdint>
+
+struct FxWave;
+struct RecordReader;
+struct RecordWriter;
+
+FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, bool replace, bool sync);
+void write_wave_record(RecordWriter& w, const FxWave* wave);
+void write_all_wave_records(RecordWriter& w);
+int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing);
+int write_fx_record(RecordWriter& w, uint16_t id, bool embed);
+void write_all_fx_records(RecordWriter& w);
+FxWave* load_wave_file(const char* path, bool replace);
+int save_wave_file(const char* path, const FxWave* wave);
+
+// The category (1-7) of the inbuilt wave of that file name, 0 for none.
+int inbuilt_wave_category(const char* name_or_path);

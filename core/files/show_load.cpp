@@ -1,0 +1,146 @@
+#include "core/files/show_load.h"
+
+#include "core/files/file_access.h"
+#include "core/files/record_reader.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/show_record_table.h"
+#include "core/files/show_save.h"
+#include "core/input/command_line_messages.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+ShowLoadState show_load_state;
+
+namespace {
+
+void reset_load_state() {
+    uint16_t mask = show_load_state.settings_load_mask;
+    std::memset(&show_load_state, 0, sizeof show_load_state);
+    show_load_state.settings_load_mask = mask;
+}
+
+// V: version, product, software version, highest universe, show file format.
+bool read_version_record(RecordReader& r) {
+    r.show_file_version = show_record_read_hex(r);
+    char product[record_field_capacity];
+    show_record_read_text(r, product, sizeof product);
+    show_record_read_hex32(r);
+    uint16_t highest_universe = show_record_read_hex(r);
+    r.show_file_flags = show_record_read_hex(r);
+    int console_universes = show_console_hooks.console_universe_count();
+    if (highest_universe >= console_universes) {
+        char message[80];
+        std::snprintf(message, sizeof message, "Show file has %i universes.  Console set to %i.",
+                      highest_universe + 1, console_universes);
+        show_record_parse_error(r, message);
+        return false;
+    }
+    return true;
+}
+
+// One record by its letters; false when it failed.
+bool dispatch_record(RecordReader& r, const char* letters, int load_settings) {
+    char first = letters[0];
+    switch (first) {
+        case 'V': return read_version_record(r);
+        case 'E':
+            if (std::strcmp(letters, "E1") != 0) return true;
+            break;
+        case 'g':
+            if (letters[1]) return true;
+            first = 'G';
+            break;
+        case 'C':
+            if (r.show_file_version < 2) return true;
+            break;
+        case 'F':
+            if (r.show_file_version <= 2) return false;
+            break;
+        case 'T':
+            if (!load_settings && !show_load_state.settings_load_mask) return true;
+            if (ShowRecordLoader loader = show_record_loader('T')) loader(r, letters);
+            return true;
+        default: break;
+    }
+    ShowRecordLoader loader = show_record_loader(first);
+    if (!loader) return true;
+    return loader(r, letters) != 0;
+}
+
+// Reads records to the end of the text; false when any failed.
+bool read_show_records(RecordReader& r, int load_settings) {
+    register_show_file_records();
+    show_record_clear_last_error(r);
+    show_record_begin(r);
+    bool ok = true;
+    char letters[record_field_capacity];
+    while (!r.end_of_text && show_record_read_line(r, letters)) {
+        if (!dispatch_record(r, letters, load_settings)) ok = false;
+        // A record that runs into the end of the text was cut off.
+        if (!r.record_ended) {
+            show_record_skip_record(r);
+            if (r.end_of_text) {
+                show_record_parse_error(r, "Show file ends inside a record");
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+void finish_load(bool ok) {
+    show_console_hooks.rebuild_after_load();
+    uint32_t tick = show_console_hooks.engine_tick();
+    std::snprintf(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text, "Show loaded");
+    std::snprintf(show_save_state.last_backup_text.text, sizeof show_save_state.last_backup_text.text, "Show loaded");
+    show_save_state.last_save_text.tick = show_save_state.last_backup_text.tick = tick;
+    show_save_state.autosave_is_newest = false;
+    show_load_state.loaded_with_errors = !ok;
+    if (!ok) post_command_line_message("Show loaded with errors", true);
+}
+
+}  // namespace
+
+int load_show_file(const char* path, int load_settings) {
+    reset_load_state();
+    FILE* file = fopen_utf8(path, "rb");
+    if (!file) {
+        post_command_line_message("Can't open show file", true);
+        return 0;
+    }
+    // Until the load is complete the status file names no show, so a load that never finishes
+    // is not tried again at the next start.
+    show_console_hooks.save_status_file("");
+    auto reader = std::make_unique<RecordReader>();
+    show_record_reader_from_file(*reader, file);
+    bool ok = read_show_records(*reader, load_settings);
+    if (std::ferror(file)) ok = false;
+    std::fclose(file);
+    if (ok) show_console_hooks.save_status_file(path);
+    finish_load(ok);
+    return ok ? 1 : 0;
+}
+
+int load_show_text(const char* text, size_t length, int load_settings) {
+    reset_load_state();
+    auto reader = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*reader, text, length, 0, 0);
+    bool ok = read_show_records(*reader, load_settings);
+    finish_load(ok);
+    return ok ? 1 : 0;
+}
+
+void confirm_show_loaded_with_errors() { show_load_state.loaded_with_errors = false; }
+
+void clear_show_file_tables() {
+    clear_cue_tables();
+    clear_fx_tables();
+    clear_palette_tables();
+    clear_page_table();
+}

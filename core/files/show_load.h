@@ -1,0 +1,28 @@
+#pragma once
+// Loading a whole show file into the show tables.
+#include <cstddef>
+#include <cstdint>
+
+struct RecordReader;
+
+// Tables filled by records for records later in the same load.
+struct ShowLoadState {
+    uint16_t wave_id_remap[201];
+    uint16_t personality_id_remap[101];
+    uint16_t generic_dimmer_file_id;
+    uint16_t settings_load_mask;
+    // The last load had failed records; the autosave keeps the backups until the operator has
+    // saved or confirmed the show.
+    bool loaded_with_errors;
+};
+extern ShowLoadState show_load_state;
+
+// Loads the show at path into the current show (the caller has emptied it). 1 when the file was
+// read and no record failed; 0 when it cannot be opened or any record failed.
+int load_show_file(const char* path, int load_settings);
+// The same from a block of memory (item transfer, tests, fuzzing); no status file is written.
+int load_show_text(const char* text, size_t length, int load_settings);
+// The operator accepted a show that loaded with errors.
+void confirm_show_loaded_with_errors();
+// Empties every table this folder's records fill.
+void clear_show_file_tables();

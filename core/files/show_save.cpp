@@ -1,0 +1,452 @@
+#include "core/files/show_save.h"
+
+#include "core/files/cue_records.h"
+#include "core/files/file_access.h"
+#include "core/files/fx_records.h"
+#include "core/files/log_maintenance.h"
+#include "core/files/palette_records.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/show_load.h"
+#include "core/files/show_record_table.h"
+#include "core/files/stack_records.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/platform/clock.h"
+#include "core/programmer/cue_table.h"
+#include "core/services/data_paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ShowSaveState show_save_state;
+
+namespace {
+
+FILE* emergency_file;
+char emergency_path[160];
+
+struct InstallShowPath {
+    InstallShowPath() { set_current_show_path_buffer(show_save_state.current_show_path); }
+} install_show_path;
+
+std::string data_file(const char* rel) { return data_path_utf8(rel); }
+
+bool file_exists(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0;
+}
+
+std::string folder_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* back = std::strrchr(path, '\\');
+    if (back > slash) slash = back;
+    return slash ? std::string(path, size_t(slash - path)) : std::string(".");
+}
+
+// Makes a rename in folder survive a power cut.
+void sync_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Flushes, syncs and closes; false when any of it failed (the file must not replace another).
+bool finish_file(FILE* file, const RecordWriter& w) {
+    bool ok = !w.write_failed;
+    if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+    if (ok && ::fsync(fileno(file)) != 0) ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    return ok;
+}
+
+// Replaces to with from in one step; the folder is synced afterwards.
+bool replace_file(const char* from, const char* to) {
+    if (std::rename(from, to) != 0) return false;
+    sync_folder(folder_of(to));
+    return true;
+}
+
+// Backup copies are aged by the console's clock.
+void stamp_now(const char* path) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = std::time_t(platform::wall_time_s());
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ::utimensat(AT_FDCWD, path, times, 0);
+}
+
+bool copy_bytes(const char* from, const char* to);
+
+// A copy of the file at from under the name to (replacing it), leaving from in place: a hard
+// link when both lie on one device, else a byte copy.
+bool copy_beside(const char* from, const char* to) {
+    ::unlink(to);
+    bool ok = ::link(from, to) == 0 || copy_bytes(from, to);
+    if (ok) stamp_now(to);
+    return ok;
+}
+
+bool copy_bytes(const char* from, const char* to) {
+    FILE* in = fopen_utf8(from, "rb");
+    if (!in) return false;
+    FILE* out = fopen_utf8(to, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        if (std::fwrite(buffer, 1, n, out) != n) ok = false;
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0) ok = false;
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) ::unlink(to);
+    return ok;
+}
+
+// Seconds since the file was last written, or -1 when there is none.
+int64_t file_age_s(const char* path, int64_t now) {
+    struct stat st;
+    if (::stat(path, &st) != 0) return -1;
+    return now - int64_t(st.st_mtime);
+}
+
+void set_status_text(StatusText& status) {
+    current_time_text(status.text, sizeof status.text);
+    status.tick = show_console_hooks.engine_tick();
+}
+
+const char* weekday_copy_names[7] = {"backupthur", "backupfri", "backupsat", "backupsun",
+                                     "backupmon",  "backuptues", "backupwed"};
+
+void write_header(RecordWriter& w, const char* saved_as) {
+    write_show_header(w, saved_as, show_console_hooks.console_serial(), std::time_t(platform::wall_time_s()),
+                      show_patch_hooks.last_patched_channel(), show_save_settings.show_file_format);
+}
+
+void write_opening_sections(RecordWriter& w, const char* saved_as) {
+    write_header(w, saved_as);
+    write_show_section(w, ShowSection::settings);
+    write_show_section(w, ShowSection::options);
+}
+
+void write_patch_sections(RecordWriter& w) {
+    write_show_section(w, ShowSection::media_server);
+    write_show_section(w, ShowSection::curves);
+    write_show_section(w, ShowSection::personalities);
+    write_show_section(w, ShowSection::patch);
+    write_show_section(w, ShowSection::layout_items);
+}
+
+void write_closing_sections(RecordWriter& w, bool with_playback_status) {
+    write_all_fx_records(w);
+    write_stack_records(w, 0, 2001);
+    write_show_section(w, ShowSection::texts);
+    write_page_records(w);
+    write_current_pages_record(w);
+    write_show_section(w, ShowSection::grids);
+    write_show_section(w, ShowSection::exec_grids);
+    write_show_section(w, ShowSection::automations);
+    if (with_playback_status) write_show_section(w, ShowSection::playback_status);
+    write_show_section(w, ShowSection::users_and_rdm);
+}
+
+}  // namespace
+
+void current_time_text(char* buffer, size_t size) {
+    std::time_t now = std::time_t(platform::wall_time_s());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(buffer, size, "%d %b %Y %H:%M:%S", &tm);
+}
+
+void make_temp_save_name(char* out, const char* target, std::time_t now) {
+    const char* slash = std::strrchr(target, '/');
+    const char* back = std::strrchr(target, '\\');
+    if (back > slash) slash = back;
+    size_t folder = slash ? size_t(slash - target) + 1 : 0;
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char when[64];
+    asctime_r(&tm, when);
+    char compact[64];
+    size_t n = 0;
+    for (const char* c = when; *c && *c != '\n'; ++c)
+        if (*c != ':' && *c != ' ') compact[n++] = *c;
+    compact[n] = 0;
+    std::snprintf(out, 160, "%.*s%sbackup.sbk", int(std::min<size_t>(folder, 120)), target, compact);
+}
+
+int write_show_records(RecordWriter& w, const char* path) {
+    write_opening_sections(w, path);
+    write_patch_sections(w);
+    write_all_palette_records(w);
+    write_show_section(w, ShowSection::groups);
+    write_all_wave_records(w);
+    write_all_cue_records(w, 0, max_cue_number + 1);
+    write_closing_sections(w, true);
+    return w.write_failed ? 0 : 1;
+}
+
+int save_show_file(const char* path, int update_status) {
+    if (show_console_hooks.playback_start_mode() || show_console_hooks.heads_library_expanding()) return 0;
+    abort_autosave();
+    char temp[160];
+    make_temp_save_name(temp, path, std::time_t(platform::wall_time_s()));
+    if (file_exists(temp)) remove_utf8(temp);
+    FILE* file = fopen_utf8(temp, "wb");
+    bool used_emergency = false;
+    if (!file) {
+        log_printf("Failed to open %s.", temp);
+        const char* usb = show_console_hooks.usb_stick_path();
+        size_t usb_len = std::strlen(usb);
+        if (usb_len && strncasecmp(path, usb, usb_len) == 0) {
+            show_message("Can't write show file", true);
+            return 0;
+        }
+        std::snprintf(temp, sizeof temp, "%s", data_file("show/tempshow.shw").c_str());
+        file = fopen_utf8(temp, "wb");
+        if (!file && emergency_file) {
+            std::snprintf(temp, sizeof temp, "%s", emergency_path);
+            file = emergency_file;
+            emergency_file = nullptr;
+            used_emergency = true;
+        }
+        if (!file) {
+            show_message("Can't write show file", true);
+            return 0;
+        }
+    }
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_file(*w, file);
+    write_show_records(*w, path);
+    if (!finish_file(file, *w)) {
+        // The previous show stays as it was; the incomplete copy goes.
+        log_printf("Failed to write %s.", temp);
+        remove_utf8(temp);
+        show_message("Can't write show file", true);
+        return 0;
+    }
+    if (show_save_settings.keep_backup_archive == 1) archive_backup(path);
+    if (!replace_file(temp, path)) {
+        log_printf("Failed to rename temp file %s -> %s", temp, path);
+        show_message("Failed to save file", true);
+        return 0;
+    }
+    show_save_state.autosave_is_newest = false;
+    show_load_state.loaded_with_errors = false;
+    show_save_state.last_save_text.tick = show_console_hooks.engine_tick();
+    if (update_status) show_console_hooks.save_status_file(path);
+    current_time_text(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text);
+    if (used_emergency) {
+        show_message("Show saved to emergency file - all further changes will be lost", true);
+        return 0;
+    }
+    return 1;
+}
+
+int save_show_with_message(const char* given) {
+    char path[160];
+    std::snprintf(path, sizeof path, "%s", given);
+    if (show_save_settings.show_file_format & 8) add_reduced_suffix(path);
+    char message[220];
+    std::snprintf(message, sizeof message, "Trying to save %s.  May take some time", path);
+    show_message(message, false);
+    show_console_hooks.set_activity_holdoff(300);
+    int ok = save_show_file(path, 0);
+    if (ok)
+        clear_message();
+    else
+        show_message("Unable to save", true);
+    show_console_hooks.archive_show_extras(path);
+    show_console_hooks.set_activity_holdoff(0);
+    show_console_hooks.mark_window_dirty(0);
+    if (ok) show_message("Copy of show saved", false);
+    return ok;
+}
+
+void archive_backup(const char* path) {
+    if (!file_exists(path)) return;
+    int64_t now = platform::wall_time_s();
+    uint32_t day = uint32_t(now / 86400);
+    std::string folder = data_file("backuparchive");
+    ::mkdir(folder.c_str(), 0777);
+    char name[200];
+    if (show_save_state.last_weekday_backup_day < day) {
+        uint32_t weekday = day % 7;
+        std::snprintf(name, sizeof name, "%s/%s.sbk", folder.c_str(), weekday_copy_names[weekday]);
+        int64_t age = file_age_s(name, now);
+        if (age < 0 || age > 259200) {
+            bool ok = copy_beside(path, name);
+            log_trace(16, ok ? 1 : 0x8001, 0, weekday);
+            if (ok) {
+                set_status_text(show_save_state.last_backup_text);
+                show_save_state.last_weekday_backup_day = day;
+            }
+            return;
+        }
+    }
+    std::time_t t = std::time_t(now);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    int minute = utc.tm_min / 15 * 15;
+    std::snprintf(name, sizeof name, "%s/backup%02d%02d.sbk", folder.c_str(), utc.tm_hour, minute);
+    int64_t age = file_age_s(name, now);
+    if (age >= 0 && age <= 43200) return;
+    bool ok = copy_beside(path, name);
+    log_trace(16, ok ? 2 : 0x8002, uint32_t(utc.tm_hour), uint32_t(minute));
+    if (ok) set_status_text(show_save_state.last_backup_text);
+}
+
+void request_autosave(bool now) {
+    show_save_state.autosave_requested = true;
+    show_save_state.show_changed = 0;
+    if (now) autosave_step();
+}
+
+void backup_check_stage() {
+    uint32_t tick = show_console_hooks.engine_tick();
+    if (tick > show_save_state.next_backup_check_tick) {
+        show_save_state.next_backup_check_tick = tick + 1999;
+        uint16_t mode = show_save_settings.auto_backup;
+        if (mode == 2 || (mode == 1 && show_save_state.show_changed)) {
+            show_save_state.autosave_requested = true;
+            show_save_state.show_changed = 0;
+        }
+        show_console_hooks.mark_window_dirty(4);
+    }
+    autosave_step();
+}
+
+void autosave_step() {
+    if (show_console_hooks.client_role() || show_console_hooks.playback_start_mode() ||
+        show_console_hooks.heads_library_expanding())
+        return;
+    if (show_save_state.autosave_running) {
+        if (!autosave_slice()) show_save_state.autosave_running = false;
+        return;
+    }
+    if (!show_save_state.autosave_requested) return;
+    // A show that loaded with errors must not push the good copies out until it is confirmed.
+    if (show_load_state.loaded_with_errors) return;
+    char target[160];
+    std::snprintf(target, sizeof target, "%s", show_save_state.current_show_path);
+    set_file_extension_if_named(target, "sbk", true);
+    show_save_state.autosave_requested = false;
+    if (!target[0]) return;   // no show to back up yet
+    if (show_save_state.autosave_state == 0 && !start_autosave(target, true)) return;
+    show_save_state.autosave_running = true;
+}
+
+int start_autosave(const char* target, bool update_status) {
+    ShowSaveState& s = show_save_state;
+    std::snprintf(s.autosave_target, sizeof s.autosave_target, "%s", target);
+    s.autosave_update_status = update_status;
+    s.autosave_state = 0;
+    s.autosave_next_cue = 0;
+    make_temp_save_name(s.autosave_temp, target, std::time_t(platform::wall_time_s()));
+    if (file_exists(s.autosave_temp)) remove_utf8(s.autosave_temp);
+    FILE* file = fopen_utf8(s.autosave_temp, "wb");
+    if (!file) {
+        s.autosave_temp[0] = 0;
+        return 0;
+    }
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_file(*w, file);
+    write_opening_sections(*w, target);
+    if (!finish_file(file, *w)) {
+        remove_utf8(s.autosave_temp);
+        s.autosave_temp[0] = 0;
+        return 0;
+    }
+    s.autosave_state = 1;
+    return 1;
+}
+
+int autosave_slice() {
+    ShowSaveState& s = show_save_state;
+    if (s.autosave_state == 0) return 0;
+    FILE* file = fopen_utf8(s.autosave_temp, "ab");
+    if (!file) {
+        abort_autosave();
+        show_message("Unable to autosave - save to USB immediately", true);
+        return 0;
+    }
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_file(*w, file);
+    switch (s.autosave_state) {
+        case 1: write_patch_sections(*w); s.autosave_state = 2; break;
+        case 2: write_all_palette_records(*w); s.autosave_state = 3; break;
+        case 3:
+            write_show_section(*w, ShowSection::groups);
+            write_all_wave_records(*w);
+            s.autosave_state = 4;
+            s.autosave_next_cue = 0;
+            break;
+        case 4:
+            s.autosave_next_cue = write_all_cue_records(*w, s.autosave_next_cue, 100);
+            if (s.autosave_next_cue > max_cue_number) s.autosave_state = 5;
+            break;
+        case 5: write_closing_sections(*w, false); s.autosave_state = 6; break;
+        default: break;
+    }
+    if (!finish_file(file, *w)) {
+        abort_autosave();
+        show_message("Unable to autosave - save to USB immediately", true);
+        return 0;
+    }
+    if (s.autosave_state != 6) return 1;
+    if (show_save_settings.keep_backup_archive == 1) archive_backup(s.autosave_target);
+    if (file_exists(s.autosave_target))
+        copy_beside(s.autosave_target, data_file("show/lastshow.shw").c_str());
+    if (!replace_file(s.autosave_temp, s.autosave_target)) {
+        log_printf("Failed to rename temp file %s -> %s", s.autosave_temp, s.autosave_target);
+        abort_autosave();
+        show_message("Unable to autosave - save to USB immediately", true);
+        return 0;
+    }
+    s.last_save_text.tick = show_console_hooks.engine_tick();
+    if (s.autosave_update_status) show_console_hooks.save_status_file(s.autosave_target);
+    current_time_text(s.last_autosave_text, sizeof s.last_autosave_text);
+    s.autosave_state = 0;
+    s.autosave_target[0] = s.autosave_temp[0] = 0;
+    s.autosave_is_newest = true;
+    show_console_hooks.send_console_status();
+    return 1;
+}
+
+void abort_autosave() {
+    ShowSaveState& s = show_save_state;
+    if (s.autosave_state != 0 && s.autosave_temp[0] && file_exists(s.autosave_temp)) remove_utf8(s.autosave_temp);
+    s.autosave_state = 0;
+}
+
+void open_emergency_file() {
+    std::string old = data_file("show/efh.sbk");
+    if (file_exists(old.c_str())) remove_utf8(old.c_str());
+    std::snprintf(emergency_path, sizeof emergency_path, "%s", data_file("efh.sbk").c_str());
+    if (emergency_file) std::fclose(emergency_file);
+    emergency_file = fopen_utf8(emergency_path, "wb");
+}
+
+void close_emergency_file() {
+    if (!emergency_file) return;
+    std::fclose(emergency_file);
+    remove_utf8(emergency_path);
+    emergency_file = nullptr;
+}
+
+void remove_empty_temp_saves() {
+    show_console_hooks.set_activity_holdoff(300);
+    delete_empty_backup_files();
+    show_console_hooks.set_activity_holdoff(0);
+}

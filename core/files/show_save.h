@@ -1,0 +1,54 @@
+#pragma once
+// Saving the show: full save through a temporary file and one rename, the backup archive, the
+// sliced autosave and the emergency file.
+#include <cstdint>
+#include <ctime>
+
+struct RecordWriter;
+
+struct StatusText {
+    char text[40];
+    uint32_t tick;
+};
+
+struct ShowSaveState {
+    char current_show_path[160];
+    uint16_t show_changed;
+    bool autosave_requested;
+    bool autosave_running;
+    int autosave_state;   // 0 idle, 1-5 slices done, 6 finished
+    char autosave_target[160];
+    char autosave_temp[160];
+    uint32_t autosave_next_cue;
+    bool autosave_update_status;
+    uint32_t next_backup_check_tick;
+    uint32_t last_weekday_backup_day;
+    StatusText last_save_text;
+    StatusText last_backup_text;
+    char last_autosave_text[40];
+    bool autosave_is_newest;
+};
+extern ShowSaveState show_save_state;
+
+int save_show_file(const char* path, int update_status);
+// Writes the header and every record in show-file order; 0 when a write failed.
+int write_show_records(RecordWriter& w, const char* path);
+int save_show_with_message(const char* path);
+void archive_backup(const char* path);
+// "<folder of target><ctime of now without colons and blanks>backup.sbk".
+void make_temp_save_name(char* out, const char* target, std::time_t now);
+
+void request_autosave(bool now);
+void backup_check_stage();
+void autosave_step();
+int start_autosave(const char* target, bool update_status);
+int autosave_slice();
+void abort_autosave();
+
+void open_emergency_file();
+// Start-up: deletes the empty temporary files of saves that never wrote, under the activity hold-off.
+void remove_empty_temp_saves();
+void close_emergency_file();
+
+// Local time as "%d %b %Y %H:%M:%S".
+void current_time_text(char* buffer, size_t size);

@@ -1,0 +1,229 @@
+#include "core/files/fx_records.h"
+#include "core/files/palette_records.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/files/tests/show_fixture.h"
+#include "core/platform/clock.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShowRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath("show");
+        set_data_folder(dir.path());
+        clock.wall_base_s = 1797500000;   // Dec 2026
+        platform::set_clock(&clock);
+        path = (dir.path() + "/show/fixture.shw").toStdString();
+    }
+    void TearDown() override {
+        platform::set_clock(nullptr);
+        set_data_folder(QString());
+        clear_show_file_tables();
+    }
+    // Saves to path and returns the file's bytes.
+    std::string save() {
+        EXPECT_EQ(save_show_file(path.c_str(), 1), 1);
+        return read_whole_file(path);
+    }
+    void reload() {
+        clear_show_file_tables();
+        ASSERT_EQ(load_show_file(path.c_str(), 0), 1);
+    }
+
+    QTemporaryDir dir;
+    platform::ManualClock clock;
+    std::string path;
+};
+
+TEST_F(ShowRoundTrip, LoadSaveLoadGivesTheSameTablesAndTheSameBytes) {
+    build_fixture_show();
+    std::string first = save();
+    if (const char* keep = std::getenv("SHOW_FIXTURE_OUT")) {
+        FILE* f = std::fopen(keep, "wb");
+        std::fwrite(first.data(), 1, first.size(), f);
+        std::fclose(f);
+    }
+    reload();
+    std::string loaded = dump_show_tables();
+    std::string second = save();
+    reload();
+    EXPECT_EQ(dump_show_tables(), loaded);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(save(), second);
+}
+
+TEST_F(ShowRoundTrip, RecordsKeepWhatTheyCarry) {
+    build_fixture_show();
+    save();
+    reload();
+    ASSERT_TRUE(cue_table[1] && cue_table[17] && cue_table[5000] && cue_table[2]);
+    EXPECT_STREQ(cue_table[17]->name, "Big look, 1");
+    EXPECT_EQ(cue_table[1]->entry_count, 12u);
+    EXPECT_EQ(cue_table[1]->channel_time_count, 12u);
+    EXPECT_EQ(cue_table[1]->entries[9].reference, 0xB002);
+    ASSERT_EQ(cue_table[1]->fx_count, 1);
+    EXPECT_EQ(cue_table[1]->fx_list->xfade, 1000);   // written as a crossfade time of 0
+    EXPECT_EQ(cue_table[1]->fx_list->link_word, 0xdeadbeefu);
+    EXPECT_EQ(cue_table[17]->fx_list->channel_count, 5u);
+
+    const CueStack* s = cue_stack_table[1];
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->step_count, 3);
+    EXPECT_STREQ(s->steps[1].comment_text, "hold, then fade; \\ slowly");
+    EXPECT_STREQ(s->steps[0].macro_text, "GO 2");
+    EXPECT_EQ(s->steps[0].comment_text, nullptr);
+    EXPECT_FLOAT_EQ(s->steps[2].cue_id, 3.5f);
+    ASSERT_TRUE(s->override_list);
+    ASSERT_EQ(s->override_list->count, 3u);
+    EXPECT_EQ(s->override_list->entries[1].channel, 2000u);
+    EXPECT_EQ(s->override_list->entries[1].reference, 0x9005);
+    EXPECT_EQ(s->option_list[9], 500);
+
+    EXPECT_EQ(page_table[1].stacks[0], s);
+    EXPECT_EQ(page_table[1].playback_words[0], 0x80000001u);
+    EXPECT_EQ(page_table[0].stacks[5], cue_stack_table[2000]);
+    EXPECT_EQ(current_pages[16], 500);
+    EXPECT_EQ(extra_button_mode, 4);
+
+    ASSERT_TRUE(palette_tables[2][1]);
+    EXPECT_STREQ(palette_tables[2][1]->name, "Pal 3");
+    EXPECT_EQ(palette_level_for_channel(10, 0xB002), 50);
+
+    ASSERT_TRUE(find_wave(7));
+    EXPECT_EQ(find_wave(7)->flags & 0x8000, 0);
+    EXPECT_EQ(find_wave(3)->flags & 0x8000, 0x8000);
+    ASSERT_TRUE(fx_table[1000] && fx_table[1000]->body);
+    EXPECT_EQ(fx_table[1000]->body->fx_list->channel_count, 2u);
+    EXPECT_EQ(fx_table[1]->cue_number, 1);
+    EXPECT_EQ(show_load_state.loaded_with_errors, false);
+}
+
+TEST_F(ShowRoundTrip, MemoryLoadReadsWhatTheFileHolds) {
+    build_fixture_show();
+    std::string text = save();
+    reload();
+    std::string from_file = dump_show_tables();
+    clear_show_file_tables();
+    ASSERT_EQ(load_show_text(text.data(), text.size(), 0), 1);
+    EXPECT_EQ(dump_show_tables(), from_file);
+}
+
+TEST_F(ShowRoundTrip, LoadWritesTheStatusFileOnlyAfterAGoodLoad) {
+    build_fixture_show();
+    save();
+    show_seam_calls.status_file_names.clear();
+    reload();
+    ASSERT_EQ(show_seam_calls.status_file_names.size(), 2u);
+    EXPECT_EQ(show_seam_calls.status_file_names[0], "");
+    EXPECT_EQ(show_seam_calls.status_file_names[1], path);
+    EXPECT_STREQ(show_save_state.last_save_text.text, "Show loaded");
+    EXPECT_STREQ(show_save_state.last_backup_text.text, "Show loaded");
+    EXPECT_GE(show_seam_calls.rebuilds, 1u);
+}
+
+TEST_F(ShowRoundTrip, EmptyFileLoadsNothingAndSucceeds) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fclose(f);
+    build_fixture_show();
+    clear_show_file_tables();
+    EXPECT_EQ(load_show_file(path.c_str(), 0), 1);
+    EXPECT_EQ(cue_table[1], nullptr);
+}
+
+TEST_F(ShowRoundTrip, WaveFileRoundTrip) {
+    build_fixture_show();
+    std::string wve = (dir.path() + "/show/my.wve").toStdString();
+    ASSERT_EQ(save_wave_file(wve.c_str(), find_wave(7)), 1);
+    std::string text = read_whole_file(wve);
+    EXPECT_EQ(text.rfind("\\ Corvane FX file.\n\\ FX file for My Wave\n", 0), 0u);
+    FxWave* same = load_wave_file(wve.c_str(), false);
+    EXPECT_EQ(same, find_wave(7));   // same name, no replace: the loaded wave
+    FxWave* old = find_wave(7);
+    unlink_wave(old);
+    free_fx_wave(old);
+    FxWave* fresh = load_wave_file(wve.c_str(), false);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->id, 1);   // lowest free id
+    EXPECT_EQ(fresh->attribs, 5);
+    show_seam_calls.playback_start_mode = true;
+    EXPECT_EQ(save_wave_file((dir.path() + "/show/none.wve").toStdString().c_str(), fresh), 0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/show/none.wve"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShowRoundTrip, ReducedFormatRoundTrip) {
+    build_fixture_show();
+    show_save_settings.show_file_format = 8;
+    std::string first = save();
+    EXPECT_NE(first.find("\nf,1001,"), std::string::npos);
+    reload();
+    std::string loaded = dump_show_tables();
+    std::string second = save();
+    reload();
+    EXPECT_EQ(dump_show_tables(), loaded);
+    EXPECT_TRUE(second == first);
+}
+
+TEST_F(ShowRoundTrip, ReducedPaletteSharesValuesOfTheSameHeadType) {
+    reset_fixture_patch();
+    Palette* p = new_palette(4);
+    p->id = 0x3001;
+    // Channels 2 and 10 are offset 1 of two heads of type 1, 34 and 35 offsets 1 and 2 of type 2.
+    p->entries[0] = {2, 50, 0, 0};
+    p->entries[1] = {10, 50, 0, 0};
+    p->entries[2] = {34, 50, 0, 0};
+    p->entries[3] = {35, 7, 0, 0};
+    palette_tables[2][0] = p;
+    char buffer[4096];
+    RecordWriter w;
+    show_record_writer_to_memory(w, buffer, sizeof buffer);
+    write_reduced_palette_record(w, p, false);
+    std::string text(buffer, show_record_bytes_written(w));
+    EXPECT_NE(text.find("\n2,a,22,,\n3,\n2,32,,22,32,,,7,,"), std::string::npos) << text;
+    clear_show_file_tables();
+    std::string show = "V,0055,\"Corvane 1\",01080005,0000,0000,;\n" + text;
+    ASSERT_EQ(load_show_text(show.data(), show.size(), 0), 1);
+    const Palette* back = palette_tables[2][0];
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->entry_count, 4u);
+    EXPECT_EQ(back->entries[1].level, 50);   // taken from channel 2
+    EXPECT_EQ(back->entries[3].level, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShowRoundTrip, ReducedFormatLoadsTheSameShowAsTheFullFormat) {
+    build_fixture_show();
+    save();
+    reload();
+    std::string full = dump_show_tables();
+    show_save_settings.show_file_format = 8;
+    std::string text = save();
+    EXPECT_NE(text.find("\ns,0011,"), std::string::npos);
+    EXPECT_EQ(text.find("\nS,"), std::string::npos);
+    reload();
+    EXPECT_EQ(dump_show_tables(), full);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include "core/files/show_file_seams.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/files/tests/show_fixture.h"
+#include "core/input/command_line_messages.h"
+#include "core/platform/clock.h"
+#include "core/programmer/cue_table.h"
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+// 17 Dec 2026 was a Thursday; 10:00 UTC.
+constexpr int64_t thursday_10am = 1797501600;
+
+bool has_message(const char* text) {
+    for (const auto& m : recent_command_line_messages())
+        if (m.text == text) return true;
+    return false;
+}
+
+class ShowSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setenv("TZ", "UTC", 1);
+        tzset();
+        QDir(dir.path()).mkpath("show");
+        set_data_folder(dir.path());
+        clock.wall_base_s = thursday_10am;
+        platform::set_clock(&clock);
+        build_fixture_show();
+        std::memset(&show_save_state, 0, sizeof show_save_state);
+        show_load_state.loaded_with_errors = false;
+        show_save_settings.keep_backup_archive = 1;
+        path = (dir.path() + "/show/a.shw").toStdString();
+        clear_recent_command_line_messages();
+    }
+    void TearDown() override {
+        close_emergency_file();
+        platform::set_clock(nullptr);
+        set_data_folder(QString());
+        clear_show_file_tables();
+    }
+    // Saves with cue 1 named text, so every save is told apart.
+    int save_named(const char* text) {
+        std::snprintf(cue_table[1]->name, 16, "%s", text);
+        return save_show_file(path.c_str(), 1);
+    }
+    std::string archive(const char* name) { return read_whole_file((dir.path() + "/backuparchive/" + name).toStdString()); }
+    bool archived(const char* name) { return QFile::exists(dir.path() + "/backuparchive/" + name); }
+    void set_age(const char* name, int64_t seconds) {
+        QDir(dir.path()).mkpath("backuparchive");
+        std::string p = (dir.path() + "/backuparchive/" + name).toStdString();
+        if (!QFile::exists(p.c_str())) {
+            FILE* f = std::fopen(p.c_str(), "wb");
+            std::fputs("old", f);
+            std::fclose(f);
+        }
+        struct timespec t[2];
+        t[0].tv_sec = t[1].tv_sec = platform::wall_time_s() - seconds;
+        t[0].tv_nsec = t[1].tv_nsec = 0;
+        utimensat(AT_FDCWD, p.c_str(), t, 0);
+    }
+
+    QTemporaryDir dir;
+    platform::ManualClock clock;
+    std::string path;
+};
+
+TEST_F(ShowSave, TemporaryNameFollowsTheLocalTime) {
+    char name[160];
+    make_temp_save_name(name, "show/x.shw", std::time_t(1797600912));   // Fri Dec 18 13:35:12 2026
+    EXPECT_STREQ(name, "show/FriDec181335122026backup.sbk");
+    make_temp_save_name(name, "x.shw", std::time_t(1797600912));
+    EXPECT_STREQ(name, "FriDec181335122026backup.sbk");
+}
+
+TEST_F(ShowSave, SaveReplacesTheShowAndLeavesNoTemporaryFile) {
+    ASSERT_EQ(save_named("one"), 1);
+    ASSERT_EQ(save_named("two"), 1);
+    EXPECT_NE(read_whole_file(path).find("\"two\""), std::string::npos);
+    QStringList left = QDir(dir.path() + "/show").entryList(QStringList() << "*backup.sbk", QDir::Files);
+    EXPECT_TRUE(left.isEmpty());
+    EXPECT_EQ(show_seam_calls.status_file_names.back(), path);
+}
+
+TEST_F(ShowSave, BackupArchiveByWeekdayThenQuarterHour) {
+    ASSERT_EQ(save_named("first"), 1);   // nothing to archive yet
+    EXPECT_FALSE(archived("backupthur.sbk"));
+    ASSERT_EQ(save_named("second"), 1);   // first archived save of the day: weekday copy
+    EXPECT_NE(archive("backupthur.sbk").find("\"first\""), std::string::npos);
+    clock.advance_ms(10 * 60 * 1000);
+    ASSERT_EQ(save_named("third"), 1);   // 10:10: quarter-hour copy 10:00
+    EXPECT_NE(archive("backup1000.sbk").find("\"second\""), std::string::npos);
+    clock.advance_ms(2 * 60 * 1000);
+    ASSERT_EQ(save_named("fourth"), 1);   // same quarter hour: no copy
+    EXPECT_NE(archive("backup1000.sbk").find("\"second\""), std::string::npos);
+    EXPECT_NE(archive("backupthur.sbk").find("\"first\""), std::string::npos);
+    clock.advance_ms(24 * 3600 * 1000);
+    ASSERT_EQ(save_named("fifth"), 1);   // next day: Friday's copy
+    EXPECT_NE(archive("backupfri.sbk").find("\"fourth\""), std::string::npos);
+}
+
+TEST_F(ShowSave, WeekdayCopyYoungerThanThreeDaysIsKept) {
+    set_age("backupthur.sbk", 2 * 86400);
+    ASSERT_EQ(save_named("first"), 1);
+    ASSERT_EQ(save_named("second"), 1);
+    EXPECT_EQ(archive("backupthur.sbk"), "old");
+    EXPECT_NE(archive("backup1000.sbk").find("\"first\""), std::string::npos);
+    set_age("backup1000.sbk", 13 * 3600);   // older than 12 hours: replaced
+    ASSERT_EQ(save_named("third"), 1);
+    EXPECT_NE(archive("backup1000.sbk").find("\"second\""), std::string::npos);
+}
+
+TEST_F(ShowSave, NoArchiveWhenTheSettingIsOff) {
+    show_save_settings.keep_backup_archive = 0;
+    save_named("first");
+    save_named("second");
+    EXPECT_FALSE(QDir(dir.path() + "/backuparchive").exists() && archived("backupthur.sbk"));
+}
+
+TEST_F(ShowSave, FailedWriteLeavesThePreviousFileAndFails) {
+    ASSERT_EQ(save_named("good"), 1);
+    std::string before = read_whole_file(path);
+    // Make the show much larger than the file-size limit below.
+    for (uint16_t n = 100; n < 400; ++n) cue_table[n] = new_cue(n, 50, 0);
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = old_limit;
+    small.rlim_cur = before.size() + 100;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    int result = save_named("bad");
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_whole_file(path), before);
+    EXPECT_TRUE(has_message("Can't write show file"));
+    QStringList left = QDir(dir.path() + "/show").entryList(QStringList() << "*backup.sbk", QDir::Files);
+    EXPECT_TRUE(left.isEmpty());
+}
+
+TEST_F(ShowSave, FailedRenameIsReportedAsFailure) {
+    QDir(dir.path()).mkpath("show/a.shw");   // the target is a folder
+    EXPECT_EQ(save_named("x"), 0);
+    EXPECT_TRUE(has_message("Failed to save file"));
+}
+
+TEST_F(ShowSave, EmergencyFileServesOnce) {
+    open_emergency_file();
+    char temp[160];
+    make_temp_save_name(temp, path.c_str(), std::time_t(platform::wall_time_s()));
+    QDir().mkpath(QString(temp) + "/keep");   // neither the temporary file ...
+    QDir(dir.path()).mkpath("show/tempshow.shw");   // ... nor the fallback can be created
+    EXPECT_EQ(save_named("rescued"), 0);
+    EXPECT_TRUE(has_message("Show saved to emergency file - all further changes will be lost"));
+    EXPECT_NE(read_whole_file(path).find("\"rescued\""), std::string::npos);
+    EXPECT_EQ(save_named("lost"), 0);
+    EXPECT_TRUE(has_message("Can't write show file"));
+    EXPECT_NE(read_whole_file(path).find("\"rescued\""), std::string::npos);
+}
+
+TEST_F(ShowSave, PlaybackStartModeWritesNothing) {
+    show_seam_calls.playback_start_mode = true;
+    EXPECT_EQ(save_named("x"), 0);
+    EXPECT_FALSE(QFile::exists(path.c_str()));
+}
+
+TEST_F(ShowSave, SaveWithMessageAddsTheReducedSuffix) {
+    show_save_settings.show_file_format = 8;
+    std::string given = (dir.path() + "/show/copy.shw").toStdString();
+    EXPECT_EQ(save_show_with_message(given.c_str()), 1);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/show/copy_R.shw"));
+    EXPECT_TRUE(has_message("Copy of show saved"));
+    ASSERT_EQ(show_seam_calls.extras_archived.size(), 1u);
+    EXPECT_EQ(show_seam_calls.holdoffs, (std::vector<int>{300, 0}));
+}
+
+class Autosave : public ShowSave {
+protected:
+    void SetUp() override {
+        ShowSave::SetUp();
+        show_seam_calls.tick_from_clock = false;
+        std::snprintf(show_save_state.current_show_path, 160, "%s", path.c_str());
+        for (uint16_t n = 100; n < 350; ++n) cue_table[n] = new_cue(n, 2, 0);
+    }
+    // Runs base-task stages one engine tick apart until the autosave is idle; returns the passes.
+    int run_until_idle() {
+        int passes = 0;
+        do {
+            show_seam_calls.engine_tick += 10;
+            backup_check_stage();
+            ++passes;
+        } while ((show_save_state.autosave_running || show_save_state.autosave_requested) && passes < 100);
+        return passes;
+    }
+    std::string sbk() { return read_whole_file((dir.path() + "/show/a.sbk").toStdString()); }
+};
+
+TEST_F(Autosave, WritesTheShowInSlicesAndRotatesTheLastCopy) {
+    show_save_settings.auto_backup = 2;
+    // Start, three slices, three cue slices of 100, the rest, and the pass that finds it idle.
+    EXPECT_EQ(run_until_idle(), 9);
+    std::string first = sbk();
+    EXPECT_NE(first.find("S,015d,"), std::string::npos);   // cue 349
+    EXPECT_TRUE(show_save_state.autosave_is_newest);
+    EXPECT_EQ(show_seam_calls.status_file_names.back(), (dir.path() + "/show/a.sbk").toStdString());
+    EXPECT_EQ(show_seam_calls.console_status_sent, 1u);
+    // The next minute's autosave moves this copy to lastshow.shw.
+    std::snprintf(cue_table[1]->name, 16, "changed");
+    show_seam_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_TRUE(read_whole_file((dir.path() + "/show/lastshow.shw").toStdString()) == first);
+    EXPECT_NE(sbk().find("\"changed\""), std::string::npos);
+    // The autosave loads back as the show.
+    clear_show_file_tables();
+    EXPECT_EQ(load_show_file((dir.path() + "/show/a.sbk").toStdString().c_str(), 0), 1);
+    EXPECT_STREQ(cue_table[1]->name, "changed");
+    EXPECT_TRUE(cue_table[349]);
+}
+
+TEST_F(Autosave, OnChangesWaitsForAChange) {
+    show_save_settings.auto_backup = 1;
+    run_until_idle();
+    EXPECT_FALSE(QFile::exists(dir.path() + "/show/a.sbk"));
+    show_save_state.show_changed = 1;
+    show_seam_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_TRUE(QFile::exists(dir.path() + "/show/a.sbk"));
+}
+
+TEST_F(Autosave, ShowLoadedWithErrorsKeepsTheBackupsUntilConfirmed) {
+    show_save_settings.auto_backup = 2;
+    run_until_idle();
+    std::string good = sbk();
+    const char damaged[] = "S,1389,\"bad\",0,0,0,;\n";
+    EXPECT_EQ(load_show_text(damaged, sizeof damaged - 1, 0), 0);
+    EXPECT_TRUE(show_load_state.loaded_with_errors);
+    std::snprintf(cue_table[1]->name, 16, "after load");
+    show_seam_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_TRUE(sbk() == good);
+    confirm_show_loaded_with_errors();
+    show_seam_calls.engine_tick += 2000;
+    run_until_idle();
+    EXPECT_NE(sbk().find("\"after load\""), std::string::npos);
+}
+
+TEST_F(Autosave, SliceThatCannotOpenItsFileGivesUp) {
+    EXPECT_EQ(start_autosave((dir.path() + "/show/a.sbk").toStdString().c_str(), true), 1);
+    QFile::remove(show_save_state.autosave_temp);
+    QDir().mkpath(show_save_state.autosave_temp);
+    EXPECT_EQ(autosave_slice(), 0);
+    EXPECT_TRUE(has_message("Unable to autosave - save to USB immediately"));
+    EXPECT_EQ(show_save_state.autosave_state, 0);
+}
+
+}  // namespace

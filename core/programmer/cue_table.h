@@ -1,0 +1,118 @@
+#pragma once
+// Cues and cue stacks, and the tables that hold them by number (cues 1-5000, stacks 1-2000).
+// Records are made and destroyed only through the allocators and frees below.
+#include <cstdint>
+
+struct FxInstance;
+
+struct CueEntry {
+    uint32_t channel;     // absolute channel number
+    uint8_t level;
+    uint8_t spare;
+    uint16_t reference;   // 0, or bit 15 + palette type (bits 12-14) + palette number (bits 0-11)
+};
+
+struct CueTimeEntry {
+    uint16_t delay;   // engine ticks
+    uint16_t fade;
+    uint32_t flags;   // bit 0: the entry has its own times
+};
+
+struct Cue {
+    uint16_t number;
+    char name[16];
+    uint32_t entry_count;
+    CueEntry* entries;
+    uint32_t channel_time_count;       // 0 or entry_count
+    CueTimeEntry* channel_times;       // parallel to entries, or null
+    uint16_t fx_count;
+    FxInstance* fx_list;
+    uint16_t int_in_delay, int_in_fade, int_out_delay, int_out_fade;
+    uint16_t pos_delay, pos_fade, colour_delay, colour_fade, beam_delay, beam_fade;
+    uint16_t fx_in_delay, fx_in_fade, fx_out_delay, fx_out_fade;
+    uint16_t longest_delay, longest_fade, longest_total;   // derived
+    uint16_t flags;         // bit 0 blocked, bit 4 written mark
+    uint32_t icon_id;
+    uint32_t cue_options;   // bit 0 Block FX
+    uint32_t change_count;
+};
+
+struct CueStep {
+    uint16_t next_step;
+    uint16_t second_step;
+    uint16_t cue_number;
+    uint32_t wait;
+    uint32_t step_flags;
+    uint32_t trigger_time;
+    float cue_id;
+    char text[16];
+    char* macro_text;
+    char* comment_text;
+    char* audio_text;
+    char* media_text;
+    uint32_t start_tick;   // derived
+};
+
+struct OverrideList {
+    uint32_t count;
+    CueEntry* entries;
+};
+
+struct CueStack {
+    uint16_t number;
+    char name[16];
+    uint16_t step_count;
+    CueStep* steps;
+    OverrideList* override_list;
+    uint32_t stack_flags;
+    uint32_t chase_step_ms;
+    uint16_t int_in_delay, int_in_fade, int_out_delay, int_out_fade;
+    uint16_t pos_delay, pos_fade, colour_delay, colour_fade, beam_delay, beam_fade;
+    uint16_t default_words[4];
+    uint32_t default_dword;
+    uint32_t option_word_1;
+    uint16_t option_words_2_5[4];
+    uint16_t option_word_6;
+    uint32_t option_word_7;
+    uint16_t scale_1, scale_2;
+    uint32_t option_word_8;
+    uint32_t option_word_9;
+    uint16_t option_word_10, option_word_11, option_word_12;
+    uint16_t option_list[10];
+    uint32_t change_count;
+};
+
+constexpr uint16_t max_cue_number = 5000;
+constexpr uint16_t max_cue_stack_number = 2000;
+
+extern Cue* cue_table[max_cue_number + 1];
+extern CueStack* cue_stack_table[max_cue_stack_number + 1];
+
+// The defaults every new stack copies.
+struct GlobalStackDefaults {
+    uint32_t chase_step_ms = 1000;
+    uint16_t times[10] = {};   // delays and fades in the order of CueStack
+    uint16_t default_words[4] = {};
+    uint32_t default_dword = 0;
+};
+extern GlobalStackDefaults global_stack_defaults;
+
+// A zeroed cue with room for n entries and, when n and m are non-zero, m channel times; null
+// after "Out of space for scene data".
+Cue* new_cue(uint16_t number, uint32_t n, uint32_t m);
+void free_cue(Cue* cue);
+CueStack* new_cue_stack(uint16_t number);
+void free_cue_stack(CueStack* stack);
+CueStep* new_cue_steps(uint32_t n);
+void free_cue_steps(CueStep* steps, uint32_t n);
+OverrideList* new_override_list(uint32_t n);
+void free_override_list(OverrideList* list);
+// A copy of text in show memory (null for null), or null after "Out of space for text".
+char* dup_show_text(const char* text);
+void free_show_text(char* text);
+
+// Frees every cue and stack (with their steps and lists) and empties both tables.
+void clear_cue_tables();
+
+// Longest delay, fade and total over the group times, the own channel times and the FX fades.
+int recalc_cue_max_times(Cue* cue);

@@ -1,0 +1,68 @@
+#include "core/programmer/palette_table.h"
+
+#include "core/input/command_line_messages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+Palette* palette_tables[palette_type_count][palette_slots];
+
+Palette* new_palette(uint32_t n) {
+    Palette* p = static_cast<Palette*>(std::calloc(1, sizeof(Palette)));
+    PaletteEntry* e = n ? static_cast<PaletteEntry*>(std::calloc(n, sizeof(PaletteEntry))) : nullptr;
+    if (!p || (n && !e)) {
+        std::free(p);
+        std::free(e);
+        post_command_line_message("Out of space for pf data", true);
+        return nullptr;
+    }
+    p->entries = e;
+    p->entry_count = p->capacity = n;
+    p->change_count = 1;
+    return p;
+}
+
+void free_palette(Palette* palette) {
+    if (!palette) return;
+    std::free(palette->entries);
+    std::free(palette);
+}
+
+Palette** palette_slot(uint16_t id) {
+    int type = (id >> 12) & 7;
+    int number = id & 0xFFF;
+    if (type < 1 || type > palette_type_count || number < 1 || number > palette_slots) return nullptr;
+    return &palette_tables[type - 1][number - 1];
+}
+
+uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference) {
+    Palette** slot = palette_slot(reference);
+    if (!slot || !*slot) return 0;
+    const Palette* p = *slot;
+    const PaletteEntry* end = p->entries + p->entry_count;
+    const PaletteEntry* e = std::lower_bound(static_cast<const PaletteEntry*>(p->entries), end, channel,
+                                             [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
+    return (e != end && e->channel == channel) ? e->level : 0;
+}
+
+void sort_palette_entries(Palette* palette) {
+    if (!palette || !palette->entries) return;
+    std::stable_sort(palette->entries, palette->entries + palette->entry_count,
+                     [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
+}
+
+void update_palette_attribute_mask(Palette* palette) {
+    if (!palette) return;
+    if (palette->entry_count)
+        palette->flags |= 1;
+    else
+        palette->flags &= uint16_t(~1u);
+}
+
+void clear_palette_tables() {
+    for (auto& table : palette_tables)
+        for (auto& p : table) {
+            free_palette(p);
+            p = nullptr;
+        }
+}
