@@ -100,6 +100,10 @@ void settle_old_channels(EnginePlayback& p) {
     PlaybackChannel** tail = &kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
+        if (next) {
+            __builtin_prefetch(next->next);
+            if (EngineChannel* following = channel_at(uint32_t(next - p.channels))) __builtin_prefetch(following);
+        }
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
         bool keep = c != nullptr;
         if (c) {
@@ -239,7 +243,15 @@ void start_step(EnginePlayback& p) {
         p.step_remaining = never_ends ? 0 : p.step_ticks;
         p.dark_move_deadline = 0;
         schedule_step_event(p, p.step, p.step_fade_ticks);
+        constexpr uint32_t ahead = 8;   // channel and record lines are fetched this many entries early
         for (uint32_t i = 0; i < cue->entry_count; ++i) {
+            if (i + ahead < cue->entry_count) {
+                const uint32_t m = cue->entries[i + ahead].channel;
+                if (m >= 1 && m <= es.channel_count) {
+                    __builtin_prefetch(&es.current[m]);
+                    __builtin_prefetch(&p.channels[m]);
+                }
+            }
             EngineChannel* c = channel_at(cue->entries[i].channel);
             if (!c) continue;
             if ((c->flags & ch_ltp) && (p.flags & pb_held)) continue;
