@@ -216,7 +216,7 @@ void build_playback_show(uint32_t chase_ms) {
             s[size_t(i)].second_step = uint16_t((i + steps - 1) % steps);
             s[size_t(i)].cue_number = cue;
             s[size_t(i)].wait = 60;
-            s[size_t(i)].step_flags = chase ? st_chase : 0;
+            s[size_t(i)].step_flags = chase ? uint32_t(st_chase) : 0u;
         }
         CueStack stack{};
         stack.number = uint16_t(p + 1);
