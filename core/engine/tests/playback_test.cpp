@@ -358,5 +358,61 @@ TEST_F(PlaybackTest, HalvingTheRateHalvesWhatIsLeftOfTheStep) {
     EXPECT_EQ(es.slots[1].step_remaining, 19);
 }
 
+
+TEST_F(PlaybackTest, AHeldReleaseLetsTheLtpChannelsGoAndKeepsTheIntensities) {
+    patch(1, ch_intensity);
+    patch(2, ch_ltp);
+    post_cue(1, {{1, 100}, {2, 50}});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    tick();
+    engine_post_release_playback(1, 0, 1);
+    tick();
+    EXPECT_TRUE(es.slots[1].flags & pb_active);
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(es.live_channels[2].source_count, 0);
+    EXPECT_EQ(es.live_channels[2].sources[0].playback, nullptr);
+    EXPECT_EQ(out(2), 50);   // nobody else holds it: it stays where it was
+}
+
+TEST_F(PlaybackTest, AManualCrossfadeSetsTheStepTimerFromItsInPosition) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 200}}, {0, 80, 0, 0});
+    post_cue(2, {{1, 0}});
+    load(1, {{1}, {2, 100, st_halts}});
+    activate(1);
+    tick();
+    control(1, 0x8);   // paused: the fader places the fade
+    tick();
+    engine_post_manual_crossfade(1, 128, 128);
+    tick();
+    EXPECT_EQ(es.slots[1].step_remaining, 60);
+    EXPECT_EQ(out(1), 100);   // halfway between 0 and 200
+}
+
+TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 90}});
+    load(12, {{1}}, halt_at_last());
+    load(40, {{1}}, halt_at_last());
+    activate(12);
+    activate(40);
+    tick();
+    engine_post_move_playback(12, 40, 0);   // 40 is active: nothing
+    tick();
+    EXPECT_TRUE(es.slots[12].flags & pb_active);
+    engine_post_release_playback(40, 0, 0);
+    engine_post_move_playback(12, 41, 0);
+    tick();
+    EXPECT_FALSE(es.slots[12].flags & pb_active);
+    EXPECT_TRUE(es.slots[41].flags & pb_active);
+    EXPECT_EQ(es.active_playbacks, &es.slots[41]);
+    EXPECT_EQ(es.live_channels[1].sources[0].playback, &es.slots[41]);
+    EXPECT_EQ(out(1), 90);
+    engine_post_release_playback(41, 0, 0);
+    tick();
+    EXPECT_EQ(es.live_channels[1].source_count, 0);
+}
+
 }  // namespace
 }  // namespace engine_test
