@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
@@ -360,6 +361,56 @@ void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineCh
     s->value = uint32_t(std::clamp<int64_t>(v, 0, 0xffff)) << 8;
     s->increment = 0;
     s->counter = 0;
+}
+
+void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks) {
+    ChannelSource* s = fade_slot(p, c);
+    if (!s) return;
+    if ((c.flags & ch_never_fades) || rec.start_value == rec.target_value || ticks == 0) {
+        set_done(rec, *s, rec.target_value);
+        return;
+    }
+    s->value = uint32_t(rec.start_value) << 8;
+    s->increment = step_increment(rec.start_value, rec.target_value, ticks);
+    s->counter = ticks;
+    set_fade_phase(rec, fade_running);
+    p.dark_move_deadline = engine_tick.load(std::memory_order_relaxed) + ticks;
+}
+
+int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks) {
+    int result = 0;
+    for (uint32_t i = 0; i < cue.entry_count; ++i) {
+        EngineChannel* c = channel_at(cue.entries[i].channel);
+        if (!c || !(c->flags & ch_ltp) || !c->dark_channel) continue;
+        EngineChannel* d = channel_at(c->dark_channel);
+        if (!d) continue;
+        const PlaybackChannel& dr = p.channels[d->channel];
+        if (d->level != 0) {
+            if (dr.target_value == 0) result = 1;
+            continue;
+        }
+        if (dr.target_value != 0) continue;
+        result = 1;
+        const bool lit_by_cue = (dr.owner & 0x02) && (dr.phase & 0x02) && p.cue_data &&
+                                dr.entry_index < p.cue_data->entry_count &&
+                                p.cue_data->entries[dr.entry_index].channel == d->channel &&
+                                p.cue_data->entries[dr.entry_index].level != 0;
+        if (!(p.level != 0 || (dr.start_value == 0 && !lit_by_cue))) continue;
+        PlaybackChannel& rec = p.channels[c->channel];
+        if (rec.owner & 0x04) continue;
+        const uint16_t present = present_value(*c);
+        if (!(rec.owner & 0x02)) add_channel_source(p, rec, *c, 0x02);
+        uint32_t v = uint32_t(cue.entries[i].level) << 8;
+        if (c->flags & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c->fine_channel);
+        rec.start_value = present;
+        rec.target_value = uint16_t(v);
+        fade_channel_to(p, rec, *c, ticks);
+    }
+    return result;
+}
+
+int move_next_cue_when_dark(EnginePlayback& p, const Cue* cue, uint16_t ticks) {
+    return cue && cue->entry_count ? move_when_dark(p, *cue, ticks) : 0;
 }
 
 uint32_t curve_fade_value(EngineChannel& c, int slot) {

@@ -94,6 +94,11 @@ bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
 void zero_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t in_pos,
                                uint16_t out_pos);
+void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks);
+// Presets the LTP channels of a cue whose heads are dark; 1 when any moved or waits on its
+// head's intensity.
+int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks);
+int move_next_cue_when_dark(EnginePlayback& p, const Cue* cue, uint16_t ticks);
 uint8_t fine_value_lookup(const CueEntry* entries, uint32_t count, uint32_t from, uint32_t fine_channel);
 // Saturating time scale by a rate (256 = unity).
 uint32_t scale_by_rate(uint32_t ticks, uint16_t rate);

@@ -73,7 +73,10 @@ void end_of_step(EnginePlayback& p) {
     }
     p.flags |= pb_halted;
     post_step_status(p);
-    if ((first_options(p) & so_move_when_dark) && p.dark_move_deadline == 0) post_dark_move_done(p, p.step);
+    if (first_options(p) & so_move_when_dark) {
+        move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), 99);
+        if (p.dark_move_deadline == 0) post_dark_move_done(p, p.step);
+    }
 }
 
 }  // namespace

@@ -284,6 +284,14 @@ void start_step(EnginePlayback& p) {
         p.step_ticks = 1;
     }
     settle_old_channels(p);
+    const CueStep* cur = stack_step(p, p.step);
+    const bool mark = cur && (cur->step_flags & st_mark);
+    if (((first_options(p) & so_move_when_dark) || mark) && !(p.flags & pb_held)) {
+        uint32_t ticks = p.step_fade_ticks > 1 ? p.step_fade_ticks - 1u : 1u;
+        const CueStep* ns = stack_step(p, p.next_step);
+        if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
+        if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
+    }
     p.flags &= ~uint32_t(pb_snap_intensity | pb_jumped | pb_take_htp);
     if (p.pending_go_state == 1) p.pending_go_state = 2;
 }

@@ -414,5 +414,33 @@ TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
     EXPECT_EQ(es.live_channels[1].source_count, 0);
 }
 
+TEST_F(PlaybackTest, MoveWhenDarkPresetsTheNextCuesLtpChannelsWhileTheirHeadIsDark) {
+    patch(1, ch_intensity);
+    ChannelPatchRecord pan{};
+    pan.channel = 2;
+    pan.flags = ch_ltp;
+    pan.high_limit = 0xffff;
+    pan.intensity_channel = 1;
+    patch_record(pan);
+    post_cue(1, {{1, 0}});
+    post_cue(2, {{1, 255}, {2, 200}});
+    EngineStackOptions o;
+    o.option_a = so_move_when_dark;
+    load(1, {{1}, {2, 1, st_halts}}, o);
+    activate(1);
+    ticks(2);   // step 0 ends and halts before step 1: the pan moves over 99 ticks
+    EXPECT_GT(es.slots[1].dark_move_deadline, 0u);
+    ticks(50);
+    EXPECT_GT(out(2), 90);
+    EXPECT_LT(out(2), 110);
+    EXPECT_EQ(out(1), 0);
+    ticks(52);
+    EXPECT_EQ(out(2), 200);
+    auto done = take(ev_step_done);
+    bool dark_done = false;
+    for (const EngineCommand& e : done) dark_done |= high16(e.args[1]) == 1;
+    EXPECT_TRUE(dark_done);
+}
+
 }  // namespace
 }  // namespace engine_test
