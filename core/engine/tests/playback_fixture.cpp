@@ -15,7 +15,7 @@ void PlaybackTest::post_cue(uint16_t number, const std::vector<TestEntry>& entri
         e[i] = CueEntry{entries[i].channel, entries[i].level, 0, 0};
         if (entries[i].delay || entries[i].fade) {
             own = true;
-            t[i] = CueTimeEntry{entries[i].delay, entries[i].fade, 1};
+            t[i] = CueTimeEntry{entries[i].delay, entries[i].fade, 1 | entries[i].mode};
             longest_delay = std::max(longest_delay, entries[i].delay);
             longest_fade = std::max(longest_fade, entries[i].fade);
             longest_total = std::max<uint16_t>(longest_total, entries[i].delay + entries[i].fade);

@@ -14,6 +14,7 @@ struct TestEntry {
     uint32_t channel;
     uint8_t level;
     uint16_t delay = 0, fade = 0;   // own times when either is set
+    uint32_t mode = 0;              // fade shape bits of the own times
 };
 
 struct TestStep {

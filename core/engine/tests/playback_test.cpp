@@ -442,5 +442,42 @@ TEST_F(PlaybackTest, MoveWhenDarkPresetsTheNextCuesLtpChannelsWhileTheirHeadIsDa
     EXPECT_TRUE(dark_done);
 }
 
+TEST_F(PlaybackTest, AShapedFadeFollowsItsEngineCurve) {
+    patch(1, ch_intensity);
+    for (int i = 0; i < 256; ++i) es.shapes[7][i] = i < 128 ? 0 : 0xffff;   // a jump halfway
+    post_cue(1, {{1, 255, 0, 10, 0x70000}});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    std::vector<int> seen;
+    for (int k = 0; k < 11; ++k) {
+        tick();
+        seen.push_back(out(1));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 254, 254, 254, 254, 254, 255, 255}));
+}
+
+TEST_F(PlaybackTest, ReassertBringsAPlaybackToTheFrontAndTakesItsLtpChannelsBack) {
+    patch(5, ch_ltp);
+    post_cue(1, {{5, 100}});
+    post_cue(2, {{5, 200}});
+    load(1, {{1}}, halt_at_last());
+    load(2, {{2}}, halt_at_last());
+    activate(1, 256, 256, 10);
+    tick();
+    activate(2, 256, 256, 10);
+    ticks(2);
+    EXPECT_EQ(out(5), 200);
+    engine_post_playback_reassert(2, 0);   // already first: nothing changes
+    tick();
+    EXPECT_EQ(es.active_playbacks, &es.slots[2]);
+    engine_post_playback_reassert(1, 0);
+    ticks(2);
+    EXPECT_EQ(es.active_playbacks, &es.slots[1]);
+    EXPECT_EQ(es.slots[1].list_position, 0);
+    EXPECT_EQ(es.slots[2].list_position, 1);
+    EXPECT_EQ(es.live_channels[5].sources[0].playback, &es.slots[1]);
+    EXPECT_EQ(out(5), 100);
+}
+
 }  // namespace
 }  // namespace engine_test
