@@ -37,8 +37,11 @@ void PlaybackTest::post_cue(uint16_t number, const std::vector<TestEntry>& entri
     ASSERT_EQ(engine_post_cue_copy(1, &cue, 0), 1);
 }
 
-void PlaybackTest::load(uint16_t slot, const std::vector<TestStep>& steps, const EngineStackOptions& options,
-                        uint32_t chase_ms, uint16_t priority) {
+namespace {
+
+// Posts the stack through the load (10) or update (18) builder.
+void post_stack(uint16_t slot, const std::vector<TestStep>& steps, const EngineStackOptions& options, uint32_t chase_ms,
+                uint16_t priority, int update_options) {
     std::vector<CueStep> s(steps.size());
     const int n = int(steps.size());
     for (int i = 0; i < n; ++i) {
@@ -48,14 +51,27 @@ void PlaybackTest::load(uint16_t slot, const std::vector<TestStep>& steps, const
         s[i].cue_number = steps[i].cue;
         s[i].wait = steps[i].wait;
         s[i].step_flags = steps[i].flags;
-        s[i].cue_id = float(i + 1);
+        s[i].cue_id = steps[i].id != 0 ? steps[i].id : float(i + 1);
     }
     CueStack stack{};
     stack.number = 1;
     stack.step_count = uint16_t(n);
     stack.steps = s.data();
     stack.chase_step_ms = chase_ms;
-    ASSERT_EQ(engine_post_load_stack(slot, &stack, options, priority, 0), 1);
+    if (update_options < 0) ASSERT_EQ(engine_post_load_stack(slot, &stack, options, priority, 0), 1);
+    else ASSERT_EQ(engine_post_stack_update(slot, &stack, options, uint16_t(update_options)), 1);
+}
+
+}  // namespace
+
+void PlaybackTest::load(uint16_t slot, const std::vector<TestStep>& steps, const EngineStackOptions& options,
+                        uint32_t chase_ms, uint16_t priority) {
+    post_stack(slot, steps, options, chase_ms, priority, -1);
+}
+
+void PlaybackTest::update(uint16_t slot, const std::vector<TestStep>& steps, bool structure,
+                          const EngineStackOptions& options, uint32_t chase_ms) {
+    post_stack(slot, steps, options, chase_ms, 0, structure ? 1 : 0);
 }
 
 void PlaybackTest::activate(uint16_t slot, uint16_t time_rate, uint16_t level, uint16_t priority) {

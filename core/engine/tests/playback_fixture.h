@@ -22,6 +22,7 @@ struct TestStep {
     uint32_t wait = 0;
     uint32_t flags = 0;
     int next = -1, prev = -1;   // natural links when -1
+    float id = 0;               // the step number shown; its index + 1 when 0
 };
 
 // Cue times of the intensity class; the other classes are 0.
@@ -34,6 +35,9 @@ protected:
     void post_cue(uint16_t number, const std::vector<TestEntry>& entries, CueTimes times = {});
     void load(uint16_t slot, const std::vector<TestStep>& steps, const EngineStackOptions& options = {},
               uint32_t chase_ms = 1000, uint16_t priority = 0);
+    // Command 18 with the structure bit when `structure` is set.
+    void update(uint16_t slot, const std::vector<TestStep>& steps, bool structure, const EngineStackOptions& options = {},
+                uint32_t chase_ms = 1000);
     void activate(uint16_t slot, uint16_t time_rate = 256, uint16_t level = 256, uint16_t priority = 0);
     void control(uint16_t slot, uint16_t control, uint16_t step = 0) {
         engine_post_playback_control(slot, step, control, 0);

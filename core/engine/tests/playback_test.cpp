@@ -479,5 +479,60 @@ TEST_F(PlaybackTest, ReassertBringsAPlaybackToTheFrontAndTakesItsLtpChannelsBack
     EXPECT_EQ(out(5), 100);
 }
 
+TEST_F(PlaybackTest, ATimedGoScalesOwnChannelTimesByGoTimeOverTheLongestFade) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 0}});
+    post_cue(2, {{1, 255, 20, 40}, {2, 255, 0, 100}});   // longest fade 100
+    load(1, {{1}, {2, 1, st_halts}}, halt_at_last());
+    activate(1);
+    ticks(3);
+    engine_post_playback_control(1, 0, 0x4 | 0x800, 50);   // delay 10 and fade 20
+    ticks(10);
+    EXPECT_EQ(out(1), 0);
+    ticks(10);
+    EXPECT_EQ(out(1), 127);
+    ticks(10);
+    EXPECT_EQ(out(1), 255);
+}
+
+TEST_F(PlaybackTest, AStructuralStackUpdateFollowsTheRunningCueToItsNewStep) {
+    patch(1, ch_intensity);
+    for (uint16_t q = 1; q <= 8; ++q) post_cue(q, {{1, uint8_t(q * 10)}});
+    std::vector<TestStep> steps;
+    for (uint16_t i = 0; i < 6; ++i) steps.push_back({uint16_t(i + 1), 1, st_halts});
+    load(1, steps, halt_at_last());
+    activate(1);
+    tick();
+    engine_post_playback_control(1, 3, 0x1, 0);
+    tick();
+    ASSERT_EQ(es.slots[1].step, 3);
+    update(1, {{1, 1, st_halts}, {2, 1, st_halts}, {3, 1, st_halts}, {7, 1, st_halts}, {8, 1, st_halts},
+               {4, 1, st_halts, -1, -1, 4.0f}},
+           true);
+    tick();
+    EXPECT_EQ(es.slots[1].step, 5);
+    EXPECT_EQ(es.slots[1].next_step, 0);
+    EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the old copy went back
+    EXPECT_EQ(out(1), 40);
+}
+
+TEST_F(PlaybackTest, AStackUpdateWithoutStructureKeepsABounceChasesDirection) {
+    patch(1, ch_intensity);
+    for (uint16_t q = 1; q <= 4; ++q) post_cue(q, {{1, uint8_t(q * 10)}});
+    std::vector<TestStep> steps;
+    for (uint16_t i = 0; i < 4; ++i) steps.push_back({uint16_t(i + 1), 0, st_chase});
+    EngineStackOptions o;
+    o.repeat_type = 1;
+    load(1, steps, o, 45);
+    activate(1);
+    tick();
+    while (es.slots[1].chase.direction == 1) tick();
+    update(1, steps, false, o, 45);
+    tick();
+    EXPECT_EQ(es.slots[1].chase.direction, 2);
+    EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the new copy went back; the slot keeps its own
+}
+
 }  // namespace
 }  // namespace engine_test
