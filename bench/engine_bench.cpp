@@ -7,8 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
@@ -54,6 +59,8 @@ void build_show(int heads_per_playback) {
     static int built = -1;
     if (built == heads_per_playback) return;
     built = heads_per_playback;
+    install_dmx_sender(SenderSlot::artnet, nullptr);
+    install_dmx_sender(SenderSlot::sacn, nullptr);
     set_engine_universe_capacity(max_universes);
     engine_init();
     es.universe_count = max_universes;
@@ -139,5 +146,130 @@ void BM_EngineStepFullShow(benchmark::State& state) {
         benchmark::Counter(double(artnet.packets + sacn.packets), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EngineStepFullShow)->Arg(0)->Arg(20)->Arg(160)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// 200 playbacks running their cue stacks over 100000 patched channels (6250 heads of 16, one
+// intensity and 15 LTP channels each): every playback drives its own 500 channels, the even ones
+// with a four-step chase that crossfades, the odd ones with a two-step stack whose cues fade with
+// a delay and own channel times. The argument is the chase speed in milliseconds.
+constexpr int stack_playbacks = 200;
+constexpr uint32_t patched_channels = 100000;
+constexpr uint32_t channels_per_playback = patched_channels / stack_playbacks;
+
+void post_playback_cue(uint16_t number, uint32_t first, uint8_t level, bool timed) {
+    std::vector<CueEntry> entries(channels_per_playback);
+    std::vector<CueTimeEntry> times(channels_per_playback);
+    for (uint32_t i = 0; i < channels_per_playback; ++i) {
+        entries[i] = CueEntry{first + i, uint8_t(level + i), 0, 0};
+        times[i] = CueTimeEntry{uint16_t(i % 7), uint16_t(20 + i % 13), (i % 5 == 0) ? 1u : 0u};
+    }
+    Cue cue{};
+    cue.number = number;
+    cue.entry_count = channels_per_playback;
+    cue.entries = entries.data();
+    cue.channel_time_count = timed ? channels_per_playback : 0;
+    cue.channel_times = timed ? times.data() : nullptr;
+    cue.int_in_delay = 5;
+    cue.int_in_fade = 40;
+    cue.int_out_fade = 30;
+    cue.pos_fade = 35;
+    cue.colour_fade = 25;
+    cue.beam_fade = 15;
+    cue.longest_delay = 6;
+    cue.longest_fade = 40;
+    cue.longest_total = 45;
+    engine_post_cue_copy(0, &cue, 0);
+}
+
+void build_playback_show(uint32_t chase_ms) {
+    static uint32_t built = 0;
+    if (built == chase_ms) return;
+    built = chase_ms;
+    install_dmx_sender(SenderSlot::artnet, nullptr);
+    install_dmx_sender(SenderSlot::sacn, nullptr);
+    set_engine_universe_capacity(max_universes);
+    engine_init();
+    while (process_engine_events() > 0) {
+    }
+    es.universe_count = max_universes;
+    es.channel_count = max_channels;
+    for (uint32_t u = 0; u < max_universes; ++u) es.universe_flags[u] = 0x80000000u | artnet_bit | sacn_bit;
+    es.settings.output_holdoff = 0;
+    if (!es.buffers.last_sent) es.buffers.last_sent = static_cast<uint8_t*>(engine_alloc_zeroed(max_channels, "last sent"));
+    for (uint32_t n = 1; n <= patched_channels; ++n) {
+        EngineChannel& c = es.live_channels[n];
+        c.high_limit = 0xffff;
+        const uint32_t k = (n - 1) % head_size;
+        c.dark_channel = n - k;
+        c.attribute = uint16_t(k);
+        c.flags = k == 0 ? uint32_t(ch_intensity) : uint32_t(ch_ltp) | (k < 4 ? 0x30u : k < 8 ? 0x20u : 0x10u);
+    }
+    for (int p = 0; p < stack_playbacks; ++p) {
+        const uint32_t first = uint32_t(p) * channels_per_playback + 1;
+        const bool chase = p % 2 == 0;
+        const int steps = chase ? 4 : 2;
+        std::vector<CueStep> s(static_cast<size_t>(steps));
+        for (int i = 0; i < steps; ++i) {
+            const uint16_t cue = uint16_t(p * 4 + i + 1);
+            post_playback_cue(cue, first, uint8_t(40 * i + 10), !chase);
+            s[size_t(i)] = CueStep{};
+            s[size_t(i)].next_step = uint16_t((i + 1) % steps);
+            s[size_t(i)].second_step = uint16_t((i + steps - 1) % steps);
+            s[size_t(i)].cue_number = cue;
+            s[size_t(i)].wait = 60;
+            s[size_t(i)].step_flags = chase ? uint32_t(st_chase) : 0u;
+        }
+        CueStack stack{};
+        stack.number = uint16_t(p + 1);
+        stack.step_count = uint16_t(steps);
+        stack.steps = s.data();
+        stack.chase_step_ms = chase_ms;
+        stack.int_in_fade = 6;
+        stack.int_out_fade = 6;
+        EngineStackOptions o;
+        o.xfade_share = 128;
+        o.repeat_type = uint8_t(p % 6 == 0 ? 1 : p % 6 == 2 ? 2 : 0);
+        engine_post_load_stack(uint16_t(p), &stack, o, uint16_t(p % 3), 0);
+        engine_post_activate_playback(uint16_t(p), 256, 0, 0, 0, 256, 256, 256, uint16_t(p % 3), 0);
+        drain_engine_commands();
+        while (process_engine_events() > 0) {
+        }
+    }
+    // Settle: every stack past its first step.
+    for (int i = 0; i < 200; ++i) {
+        run_engine_step();
+        process_engine_events();
+    }
+    install_dmx_sender(SenderSlot::artnet, &artnet);
+    install_dmx_sender(SenderSlot::sacn, &sacn);
+}
+
+void BM_EngineStepPlaybacks(benchmark::State& state) {
+    build_playback_show(uint32_t(state.range(0)));
+    uint32_t running = 0;
+    for (EnginePlayback* p = es.active_playbacks; p; p = p->next) ++running;
+    artnet.packets = sacn.packets = 0;
+    for (auto _ : state) {
+        run_engine_step();
+        benchmark::DoNotOptimize(es.buffers.output[0]);
+        process_engine_events();   // the GUI side's share: the step and fade events of the step
+    }
+    state.counters["playbacks"] = running;
+    state.counters["active_channels"] = es.live_active.count;
+    state.counters["packets_per_step"] =
+        benchmark::Counter(double(artnet.packets + sacn.packets), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EngineStepPlaybacks)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The playback runtime's share of that step: step timers, step starts with their channel fades
+// and source hand-overs, without the per-channel level computation and output.
+void BM_PlaybackTickOnly(benchmark::State& state) {
+    build_playback_show(uint32_t(state.range(0)));
+    for (auto _ : state) {
+        tick_all_playbacks();
+        engine_tick.fetch_add(1, std::memory_order_acq_rel);
+        process_engine_events();
+    }
+}
+BENCHMARK(BM_PlaybackTickOnly)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 
@@ -78,20 +79,23 @@ void read_bytes(const EngineCommand& c, const uint8_t* src, uint16_t answer) {
     post_engine_event(ev);
 }
 
-void reset_slot(uint32_t slot) {
-    if (slot >= uint32_t(playback_slot_count)) return;
-    EnginePlayback& p = es.slots[slot];
-    if (p.stack) post_engine_block_event(ev_free_stack, p.stack);
-    reset_engine_playback(int(slot));
-}
-
 void dispatch(const EngineCommand& c) {
     switch (c.type) {
-        case cmd_reset:
-            if (c.args[0] == 4) break;
-            for (int s = 0; s < playback_slot_count; ++s) reset_slot(uint32_t(s));
-            engine_init();
-            break;
+        case cmd_reset: engine_reset(c); break;
+        case cmd_load_playback: engine_load_playback(c); break;
+        case cmd_cue_copy: engine_cue_copy(c); break;
+        case cmd_playback_control: engine_control_playback(c); break;
+        case cmd_playback_reassert: engine_reassert_playback(c); break;
+        case cmd_stack_update: engine_update_playback_stack(c); break;
+        case cmd_activate_playback: engine_activate_playback(c); break;
+        case cmd_release_playback: engine_release_playback(c); break;
+        case cmd_cue_fx_update: engine_cue_fx_update(c); break;
+        case cmd_reload_step_cues: engine_reload_step_cues(c); break;
+        case cmd_manual_crossfade: engine_manual_crossfade(c); break;
+        case cmd_remove_cue: engine_remove_cue(c); break;
+        case cmd_playback_rates: engine_set_rates(c); break;
+        case cmd_group_copy: engine_group_copy_command(c); break;
+        case cmd_move_playback: engine_move_playback(c); break;
         case cmd_channel_patch: apply_channel_patch(c); break;
         case cmd_channel_clear: apply_channel_clear(c); break;
         case cmd_input_watch: apply_input_watch(c); break;
@@ -110,9 +114,9 @@ void dispatch(const EngineCommand& c) {
             p.flags |= pb_levels_changed;
             break;
         }
-        case cmd_reset_playback: reset_slot(slot_of(c)); break;
+        case cmd_reset_playback: engine_reset_playback(slot_of(c)); break;
         case cmd_reset_all_playbacks:
-            for (int s = 0; s < playback_slot_count; ++s) reset_slot(uint32_t(s));
+            for (int s = 0; s < playback_slot_count; ++s) engine_reset_playback(uint32_t(s));
             break;
         case cmd_read_output: read_bytes(c, es.buffers.output, ev_levels_read); break;
         case cmd_read_input: read_bytes(c, es.buffers.dmx_input, ev_dmx_read); break;

@@ -388,18 +388,6 @@ void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
 
 }  // namespace
 
-uint32_t curve_fade_value(EngineChannel& c, int slot) {
-    // Curved fades follow the linear path until their shaping lands.
-    ChannelSource& s = c.sources[slot];
-    int64_t v = int64_t(s.value) + s.increment;
-    return uint32_t(std::clamp<int64_t>(v, 0, 0xffffff));
-}
-
-void channel_fade_phase(EngineChannel& c, int slot) {
-    // The fade reached its end: the value stands until the next step moves it.
-    c.sources[slot].increment = 0;
-}
-
 uint16_t fixed_channel_level(const EngineChannel& c) {
     if ((c.flags & ch_ltp) && (c.home & 0x100)) return uint16_t((c.home & 0xff) << 8);
     return 0;

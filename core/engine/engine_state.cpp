@@ -10,6 +10,7 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_playback.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_thread.h"
@@ -196,6 +197,20 @@ void engine_init() {
         return;
     }
     uint32_t capacity = es.universe_capacity * universe_size;
+    if (ready.load(std::memory_order_acquire)) {
+        // Whatever a previous run left with the playbacks goes back before the slots are cleared.
+        for (int s = 0; s < playback_slot_count; ++s) {
+            EnginePlayback& p = es.slots[s];
+            for (PlaybackChannel* r = p.active_channels; r;) {
+                PlaybackChannel* next = r->next;
+                *r = PlaybackChannel{};
+                r = next;
+            }
+            if (p.stack) post_engine_block_event(ev_free_stack, p.stack);
+            p.stack = nullptr;
+        }
+        release_all_engine_cues();
+    }
     if (!ready.load(std::memory_order_acquire)) {
         es.slots = static_cast<EnginePlayback*>(
             engine_alloc_zeroed(sizeof(EnginePlayback) * playback_slot_count, "playback slots"));

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Cue;
+
 namespace engine {
 
 constexpr uint32_t max_universes = 200;
@@ -162,13 +164,28 @@ struct PlaybackChannel {
     uint8_t owner;   // 0x02 level source, 0x04 channel-list value, 0x08 FX source, ...
 };
 
+struct EngineStack;
+
+// The chase timing block a stack copy carries; the playback keeps its own copy while loaded.
+struct ChaseTiming {
+    uint32_t speed_ms;
+    uint16_t delays[5];   // HTP in, HTP out, colour, beam, position (ticks)
+    uint16_t fades[5];
+    uint16_t xfade_ticks;   // derived: crossfade time of one chase step
+    uint16_t xfade_share;   // 256 = 100 %
+    uint8_t repeat_type;    // 0 normal, 1 bounce, 2 random
+    uint8_t running;
+    uint8_t direction;      // 1 forward, otherwise backward
+    uint16_t repeats;
+};
+
 struct EnginePlayback {
     EnginePlayback* next;   // active playback list
     uint32_t start_tick;
     uint16_t priority;
     uint16_t level;   // 0..256
     uint32_t flags;
-    void* stack;      // the engine's copy of the cue stack, null when nothing is loaded
+    EngineStack* stack;   // the engine's copy of the cue stack, null when nothing is loaded
     uint32_t stack_first_options;   // its first options word (0x8000000 exempt from solo)
     int16_t solo;
     uint16_t slot_index;
@@ -176,18 +193,68 @@ struct EnginePlayback {
     uint16_t list_position;
     uint16_t level_b;
     uint16_t requested_level, requested_level_b;
+    uint16_t audio_envelope;
     uint16_t function_level;
     uint16_t pending_level, pending_solo, pending_level_b;
     uint32_t pending_function_level;
+    uint16_t cue_number;
+    ::Cue* cue_data;   // the installed copy the current step runs; null when missing
+    uint16_t step;
+    uint32_t step_flags;
+    uint32_t clock_start_s, clock_start_cs;
     uint32_t clock_offset_s, clock_offset_cs;
     uint16_t range_first, range_last;
+    uint16_t step_fade_ticks;
+    uint16_t step_ticks;   // 255 holds a manual crossfade step
+    uint32_t go_tick;
+    uint32_t dark_move_deadline;
+    uint16_t step_remaining;
+    uint16_t release_countdown;
+    uint16_t next_step, next_cue;
     uint16_t time_rate, fx_rate;
+    uint16_t go_time;
+    uint16_t chase_fraction;
+    uint32_t fx_pause_window[4];
     TimedStepEvent* timed_events;
+    ChaseTiming chase;
+    int32_t repeats_left;
+    uint32_t tc_last, tc_next;
+    uint32_t tc_range_low, tc_range_high;
+    uint16_t tc_jump_count;
     FxSlot* fx_free;
     FxSlot* fx_active;
     FxSlot fx_slots[fx_slots_per_playback];
+    int16_t track_pending;
+    uint16_t track_target, track_cursor;
+    int16_t track_fx, track_htp, track_snap;
+    int16_t pending_go_state;
+    uint16_t pending_go_step;
+    int16_t track_all;
     PlaybackChannel* channels;   // channel count + 1 records, indexed by channel
     PlaybackChannel* active_channels;
+};
+
+// Run state bits of EnginePlayback::flags.
+enum : uint32_t {
+    pb_active = 0x4,
+    pb_running = 0x8,
+    pb_loaded = 0x20,
+    pb_waiting_cue = 0x40,
+    pb_halted = 0x80,
+    pb_go_received = 0x100,
+    pb_first_chase_untimed = 0x200,
+    pb_keep_running = 0x400,
+    pb_range_lock = 0x800,
+    pb_block_fx = 0x2000,
+    pb_stop_after_step = 0x4000,
+    pb_held = 0x8000,
+    pb_snap_intensity = 0x20000,
+    pb_report_ownership = 0x80000,
+    pb_jumped = 0x100000,
+    pb_take_htp = 0x200000,
+    pb_fx_paused = 0x400000,
+    pb_fx_pause_pending = 0x1000000,
+    pb_timed_go = 0x2000000,
 };
 
 // Playback flag bits read by the level computation.

@@ -120,11 +120,6 @@ void reset_tick_state() {
     reset_engine_wall_clock();
 }
 
-void tick_all_playbacks() {
-    // The per-playback step timers run here; the channel values follow in the next step.
-    es.remote_trigger_this_tick = 0;
-}
-
 void run_engine_step() {
     run_active_channels();
     EngineOutsideHooks& h = engine_hooks();

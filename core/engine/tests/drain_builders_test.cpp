@@ -306,15 +306,13 @@ TEST_F(DrainTest, ResetMode4ChangesNothingAndOtherModesReinitialise) {
 }
 
 TEST_F(DrainTest, CommandsWithoutAHandlerYetHandTheirBlocksBack) {
-    engine_post_cue(3, 7, 0, std::malloc(8));
-    engine_post_group(0, std::malloc(8));
     engine_post_snapshot_request(0, 0, 64);
     engine_post_programmer_capture(1, 16, 0);
     EngineCommand unknown;
     unknown.type = 12;
     post_engine_command(unknown);
     drain_engine_commands();
-    EXPECT_EQ(process_engine_events(), 5);   // the two capture blocks travel separately
+    EXPECT_EQ(process_engine_events(), 3);   // the two capture blocks travel separately
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ std::vector<EngineCommand> EngineTest::take_events() {
     for (const EngineCommand& e : engine_event_overflow()) out.push_back(e);
     engine_event_overflow().clear();
     for (const EngineCommand& e : out) {
-        if (e.type == ev_free_block) std::free(get_pointer<void>(e, 0));
+        if (e.type == ev_free_block || e.type == ev_free_stack || e.type == ev_free_cue || e.type == ev_free_fx_list)
+            std::free(get_pointer<void>(e, 0));
         if (e.type == ev_levels_read || e.type == ev_dmx_read) free_engine_read_block(get_pointer<EngineReadBlock>(e, 2));
     }
     return out;

@@ -1,0 +1,149 @@
+#pragma once
+// The playback runtime on the engine thread: the engine's cue table, channel sources between
+// playbacks, channel fades, cue-stack steps, the per-playback tick and the playback commands.
+#include <cstdint>
+
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_stack_copy.h"
+#include "core/engine/engine_state.h"
+
+namespace engine {
+
+// ---- Engine cue table ----
+constexpr uint16_t engine_cue_count = 5002;   // 0..5001, 5001 = the programmer's cue
+constexpr uint16_t programmer_cue_number = 5001;
+constexpr uint16_t engine_group_count = 5000;
+
+struct EngineCueSlot {
+    Cue* installed;
+    Cue* replacement;
+    EngineCueSlot* next;
+    EngineCueSlot* previous;
+    uint16_t flags;   // 0x1 idle list, 0x2 awaited, 0x4 drop when unused, 0x8 in-use list
+    uint32_t wanted[7];
+    uint32_t running[7];
+    uint32_t held[7];
+};
+enum : uint16_t { cs_idle = 0x1, cs_awaited = 0x2, cs_drop_when_unused = 0x4, cs_in_use = 0x8 };
+
+EngineCueSlot* engine_cue_slot(uint16_t cue);   // null above 5001
+Cue* installed_engine_cue(uint16_t cue);
+EngineGroupCopy* engine_group_copy(uint16_t group);
+EngineCueSlot* engine_cue_in_use_head();
+EngineCueSlot* engine_cue_idle_head();
+
+void reset_engine_cue_table();
+void ref_engine_cue(EnginePlayback& p, uint16_t cue);
+void mark_cue_running(EnginePlayback& p, uint16_t cue);
+void unref_engine_cue(EnginePlayback& p, uint16_t cue);
+void stop_running_cue(EnginePlayback& p, uint16_t cue);
+void drop_engine_cue(EnginePlayback* p, uint16_t cue, bool also_want);
+void cue_awaited(uint16_t cue);
+void release_slot_cues(EnginePlayback& p);
+int is_sole_cue_user(EnginePlayback& p, uint16_t cue);
+void move_slot_cue_refs(EnginePlayback& from, EnginePlayback& to);
+void release_cue_copy(Cue* copy);
+// Engine reset: every copy goes back (events 138 and 135) and the table is emptied.
+void release_all_engine_cues();
+
+void engine_cue_copy(const EngineCommand& c);      // 13
+void engine_cue_fx_update(const EngineCommand& c); // 26
+void engine_reload_step_cues(const EngineCommand& c);   // 27
+void engine_remove_cue(const EngineCommand& c);    // 32
+void engine_group_copy_command(const EngineCommand& c);   // 50
+
+// ---- Channel sources ----
+void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint8_t role);
+void choose_winner(EngineChannel& c);
+int source_slot_of(const EngineChannel& c, const EnginePlayback& p);   // -1 when none
+uint16_t present_value(const EngineChannel& c);   // 8.8
+uint32_t value_of_playback(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+uint32_t value_below(EnginePlayback& p, EngineChannel& c);
+void hand_channel_to_next(EnginePlayback& p, EngineChannel& c);
+void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks);
+// Every record of the playback let go now; its list ends empty.
+void release_playback_channels(EnginePlayback& p);
+// The record's playback stands before `other` in the active list.
+bool stands_before(const EnginePlayback& p, const EnginePlayback* other);
+void unlink_playback_channel(EnginePlayback& p, PlaybackChannel& rec);
+
+// ---- Channel fades ----
+struct ChannelTimes {
+    uint32_t delay, fade;
+};
+enum : uint8_t {
+    fade_idle = 0x00,
+    fade_running = 0x40,
+    fade_delay_stored = 0x60,
+    fade_done = 0x80,
+    fade_stored_running = 0xa0,
+};
+inline uint8_t fade_phase(const PlaybackChannel& r) { return r.phase & 0xe0; }
+inline void set_fade_phase(PlaybackChannel& r, uint8_t ph) { r.phase = uint8_t((r.phase & 0x1f) | ph); }
+
+uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry);
+ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, uint32_t entry, uint16_t target,
+                           uint16_t current);
+void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry);
+void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool from_start);
+void pause_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+void retime_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+void zero_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t in_pos,
+                               uint16_t out_pos);
+void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks);
+// Presets the LTP channels of a cue whose heads are dark; 1 when any moved or waits on its
+// head's intensity.
+int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks);
+int move_next_cue_when_dark(EnginePlayback& p, const Cue* cue, uint16_t ticks);
+uint8_t fine_value_lookup(const CueEntry* entries, uint32_t count, uint32_t from, uint32_t fine_channel);
+// Saturating time scale by a rate (256 = unity).
+uint32_t scale_by_rate(uint32_t ticks, uint16_t rate);
+
+// ---- Steps ----
+void compute_step_times(EnginePlayback& p);
+void start_step(EnginePlayback& p);
+void advance_step(EnginePlayback& p, bool keep);
+void preload_linked_cues(EnginePlayback& p, uint16_t step);
+void preload_step_cues(EnginePlayback& p, uint16_t step);
+void release_cue_if_unused(EnginePlayback& p, uint16_t cue);
+void reset_dark_start_values(EnginePlayback& p);
+void set_next_step(EnginePlayback& p, uint16_t step);
+void go_now(EnginePlayback& p);
+void schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks);
+const CueStep* stack_step(const EnginePlayback& p, uint32_t step);   // null beyond the steps
+uint16_t stack_step_count(const EnginePlayback& p);
+uint32_t first_options(const EnginePlayback& p);
+uint32_t second_options(const EnginePlayback& p);
+
+// ---- Per-playback tick ----
+void tick_playback(EnginePlayback& p);
+void post_step_status(EnginePlayback& p);
+void post_step_fade_done(EnginePlayback& p, uint16_t step);
+void post_dark_move_done(EnginePlayback& p, uint16_t step);
+
+// ---- Slot lifecycle ----
+void engine_load_playback(const EngineCommand& c);       // 10
+void engine_activate_playback(const EngineCommand& c);   // 24
+void engine_release_playback(const EngineCommand& c);    // 25
+void engine_reset_playback(uint32_t slot);               // 16, 19
+void engine_update_playback_stack(const EngineCommand& c);   // 18
+void engine_move_playback(const EngineCommand& c);       // 52
+void engine_reset(const EngineCommand& c);               // 1
+void deactivate_playback(EnginePlayback& p);
+void rewind_playback(EnginePlayback& p);
+void release_playback_timed(EnginePlayback& p, uint16_t ticks);
+void hold_playback(EnginePlayback& p, uint16_t ticks);
+void renumber_active_playbacks();
+
+// ---- Playback control ----
+void engine_control_playback(const EngineCommand& c);    // 14
+void engine_reassert_playback(const EngineCommand& c);   // 15
+void engine_manual_crossfade(const EngineCommand& c);    // 31
+void engine_set_rates(const EngineCommand& c);           // 42
+void apply_playback_rates(EnginePlayback& p, uint16_t time_rate, uint16_t fx_rate);
+
+}  // namespace engine

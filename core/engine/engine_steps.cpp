@@ -1,0 +1,411 @@
+#include <algorithm>
+
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_levels.h"
+#include "core/engine/engine_playback.h"
+#include "core/engine/engine_queues.h"
+#include "core/files/time_conversions.h"
+
+namespace engine {
+
+namespace {
+
+uint32_t random_state = 0x9e3779b9u;
+uint32_t next_random() {
+    uint32_t x = random_state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return random_state = x;
+}
+
+bool is_chase(const CueStep* s) { return s && (s->step_flags & st_chase); }
+
+// A random step of the run of chase steps around `step`; the linked step when the run is short.
+uint16_t random_chase_step(const EnginePlayback& p, uint16_t step, uint16_t linked) {
+    const uint16_t n = stack_step_count(p);
+    uint16_t lo = step, hi = step;
+    while (lo > 0 && is_chase(stack_step(p, lo - 1))) --lo;
+    while (hi + 1 < n && is_chase(stack_step(p, hi + 1))) ++hi;
+    const uint32_t run = uint32_t(hi - lo) + 1;
+    if (run < 3) return linked;
+    uint16_t pick;
+    do pick = uint16_t(lo + next_random() % run);
+    while (pick == step);
+    return pick;
+}
+
+void post_step_changed(EnginePlayback& p) {
+    EngineCommand ev;
+    ev.type = ev_step_changed;
+    ev.args[0] = pack16(p.slot_index, p.step);
+    ev.args[1] = (p.flags & pb_running) ? 1 : 0;
+    post_engine_event(ev);
+}
+
+uint16_t step_cue(const EnginePlayback& p, uint32_t step) {
+    const CueStep* s = stack_step(p, step);
+    return s ? s->cue_number : 0;
+}
+
+void ref_if_cue(EnginePlayback& p, uint16_t cue) {
+    if (cue) ref_engine_cue(p, cue);
+}
+
+// The value a channel starts its new fade from, as this playback sees it.
+uint32_t start_point(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    if (c.flags & ch_ltp) return present_value(c);
+    const int k = source_slot_of(c, p);
+    if (k >= 0 && (!(p.flags & pb_all_ltp) || k == c.winner)) return c.sources[k].value >> 8;
+    if (k >= 0 || (rec.owner & 0x0f)) return value_below(p, c);
+    return 0;
+}
+
+// A new HTP source taking over at the channel's present output.
+uint32_t takeover_point(EnginePlayback& p, EngineChannel& c) {
+    const bool takes = (p.flags & (uint32_t(pb_all_ltp) | pb_take_htp)) ||
+                       (p.slot_index == slot_programmer && es.settings.programmer_htp_mode != 0);
+    if (!takes || (c.flags & ch_ltp)) return 0;
+    const int k = source_slot_of(c, p);
+    if (k < 0 || k != c.winner) return 0;
+    uint32_t v = c.level;
+    if (c.scaler != 0 && c.scaler != 256) v = uint32_t((uint64_t(v) << 8) / c.scaler);
+    return std::min<uint32_t>(v, 0xffff);
+}
+
+uint16_t release_time_for(const EnginePlayback& p, const EngineChannel& c) {
+    uint16_t t = p.stack ? p.stack->options.release_time : 0;
+    if (t == 0 && (p.step_flags & st_chase)) {
+        if (c.flags & ch_intensity) t = p.chase.fades[1];
+        else t = p.chase.fades[(c.flags & 0x30) == 0x10 ? 3 : (c.flags & 0x30) == 0x20 ? 2 : 4];
+    }
+    return t;
+}
+
+// A tracked channel let go with the release time; false when it loses its level role instead.
+bool release_or_drop(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    const uint16_t t = release_time_for(p, c);
+    if (t) {
+        fade_channel_release(p, rec, c, t);
+        return true;
+    }
+    return drop_level_role(p, rec, c) == 0;
+}
+
+// Channels that earlier steps left behind: tracked, zeroed, released or dropped.
+void settle_old_channels(EnginePlayback& p) {
+    const bool zero_htp = (p.step_flags & st_zero_old_htp) || p.step == 0;
+    const bool release_old = (p.step_flags & st_release_old) != 0;
+    PlaybackChannel* kept = nullptr;
+    PlaybackChannel** tail = &kept;
+    for (PlaybackChannel* r = p.active_channels; r;) {
+        PlaybackChannel* next = r->next;
+        if (next) {
+            __builtin_prefetch(next->next);
+            if (EngineChannel* following = channel_at(uint32_t(next - p.channels))) __builtin_prefetch(following);
+        }
+        EngineChannel* c = channel_at(uint32_t(r - p.channels));
+        bool keep = c != nullptr;
+        if (c) {
+            const bool in_cue = r->phase & 0x01, in_prev = r->phase & 0x02;
+            const bool intensity = (c->flags & ch_intensity) != 0;
+            if ((r->owner & 0x02) && in_cue) {
+                r->phase |= 0x02;
+            } else if ((r->owner & 0x02) && in_prev) {
+                r->phase &= uint8_t(~0x02);
+                if (r->owner & 0x04) {
+                    r->owner = uint8_t((r->owner & ~0x02) | 0x01);
+                } else if (intensity && zero_htp) {
+                    if (p.flags & pb_all_ltp) {
+                        r->owner = uint8_t((r->owner & ~0x02) | 0x01);
+                        r->start_value = r->target_value;
+                        keep = release_or_drop(p, *r, *c);
+                    } else {
+                        fade_channel_out(p, *r, *c);
+                    }
+                } else if (intensity) {
+                    r->owner = uint8_t((r->owner & ~0x02) | 0x01);
+                    if (p.level) r->start_value = uint16_t(std::min<uint32_t>(uint32_t(r->target_value) / p.level * 256, 0xffff));
+                } else {
+                    r->owner = uint8_t((r->owner & ~0x02) | 0x01);
+                    if (c->timing_mode < 0x40000) r->start_value = r->target_value;
+                    if (release_old) keep = release_or_drop(p, *r, *c);
+                }
+            } else if (r->owner & 0x02) {
+                if (fade_phase(*r) != fade_running) {
+                    r->owner &= uint8_t(~0x02);
+                    if (!(r->owner & 0x04)) {
+                        r->owner |= 0x01;
+                        if (intensity && zero_htp) zero_channel(p, *r, *c);
+                        if (release_old) keep = drop_level_role(p, *r, *c) == 0;
+                    }
+                }
+            } else if ((r->owner & 0x01) && !(r->owner & 0x04)) {
+                if (intensity && zero_htp) fade_channel_out(p, *r, *c);
+                if (release_old) keep = drop_level_role(p, *r, *c) == 0;
+            }
+            if (keep && !(r->owner & 0x0f)) keep = false;
+        }
+        if (keep) {
+            r->phase &= uint8_t(~0x05);
+            r->next = nullptr;
+            *tail = r;
+            tail = &r->next;
+        } else if (!c) {
+            r->owner = 0;
+            r->phase = 0;
+            r->next = nullptr;
+        }
+        r = next;
+    }
+    p.active_channels = kept;
+}
+
+}  // namespace
+
+const CueStep* stack_step(const EnginePlayback& p, uint32_t step) {
+    if (!p.stack || !p.stack->stack.steps || step >= p.stack->stack.step_count) return nullptr;
+    return &p.stack->stack.steps[step];
+}
+uint16_t stack_step_count(const EnginePlayback& p) {
+    return p.stack && p.stack->stack.steps ? p.stack->stack.step_count : 0;
+}
+uint32_t first_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_a : 0; }
+uint32_t second_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_b : 0; }
+
+void compute_step_times(EnginePlayback& p) {
+    const bool manual = (second_options(p) & so_manual_xfade) != 0;
+    uint32_t ticks = p.step_ticks, fade;
+    if (p.flags & pb_first_chase_untimed) {
+        ticks = manual ? 255 : 1;
+        fade = 1;
+    } else if (p.step_flags & st_chase) {
+        const uint32_t s = engine_ms_to_sixteenth_ticks(p.chase.speed_ms);
+        ticks = s / 16;
+        if (s % 16) {
+            if (s % 16 > p.chase_fraction) ++ticks;
+            p.chase_fraction = uint16_t((p.chase_fraction + 1) % 16);
+        }
+        fade = p.chase.xfade_ticks;
+        if (p.time_rate != 256) {
+            ticks = scale_by_rate(std::min<uint32_t>(ticks, 0xffff), p.time_rate);
+            fade = std::max<uint32_t>(scale_by_rate(fade, p.time_rate), 1);
+        }
+    } else if (!p.stack || !p.cue_data) {
+        fade = 1;
+    } else {
+        fade = p.cue_data->longest_total;
+        const CueStep* next = stack_step(p, p.next_step);
+        if (next && (next->step_flags & st_follows_last)) ticks = p.cue_data->longest_total;
+        else ticks = next ? (next->wait & 0xffff) : 0;
+        if (p.time_rate != 256) {
+            fade = std::max<uint32_t>(scale_by_rate(fade, p.time_rate), 1);
+            ticks = std::max<uint32_t>(scale_by_rate(ticks, p.time_rate), 1);
+        }
+    }
+    if (manual && ticks <= 1) ticks = 255;
+    if (ticks == 0) ticks = 1;
+    p.step_ticks = uint16_t(std::min<uint32_t>(ticks, 0xffff));
+    p.step_fade_ticks = uint16_t(std::min<uint32_t>(fade, 0xffff));
+}
+
+void schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks) {
+    if (ticks == 0) {
+        post_step_fade_done(p, step);
+        return;
+    }
+    for (TimedStepEvent* e = p.timed_events; e; e = e->next)
+        if (e->step == step) {
+            e->countdown = ticks;
+            return;
+        }
+    TimedStepEvent* e = es.buffers.step_event_free;
+    if (!e) {
+        log_engine_event(16, p.slot_index, step);
+        post_step_fade_done(p, step);
+        return;
+    }
+    es.buffers.step_event_free = e->next;
+    e->step = step;
+    e->countdown = ticks;
+    e->next = p.timed_events;
+    p.timed_events = e;
+}
+
+void start_step(EnginePlayback& p) {
+    p.go_tick = engine_tick.load(std::memory_order_relaxed);
+    const Cue* cue = p.cue_data;
+    if (cue) {
+        compute_step_times(p);
+        const uint16_t n = stack_step_count(p);
+        const bool last = n && p.step == n - 1;
+        const bool never_ends = last && ((first_options(p) & so_halt_at_last_step) || (p.stack->options.summary & 0x80));
+        p.step_remaining = never_ends ? 0 : p.step_ticks;
+        p.dark_move_deadline = 0;
+        schedule_step_event(p, p.step, p.step_fade_ticks);
+        constexpr uint32_t ahead = 8;   // channel and record lines are fetched this many entries early
+        for (uint32_t i = 0; i < cue->entry_count; ++i) {
+            if (i + ahead < cue->entry_count) {
+                const uint32_t m = cue->entries[i + ahead].channel;
+                if (m >= 1 && m <= es.channel_count) {
+                    __builtin_prefetch(&es.current[m]);
+                    __builtin_prefetch(&p.channels[m]);
+                }
+            }
+            EngineChannel* c = channel_at(cue->entries[i].channel);
+            if (!c) continue;
+            if ((c->flags & ch_ltp) && (p.flags & pb_held)) continue;
+            PlaybackChannel& rec = p.channels[c->channel];
+            uint32_t from;
+            if (!(rec.owner & 0x02)) {
+                const bool fresh = (rec.owner & 0x0f) == 0;
+                from = fresh ? 0 : start_point(p, rec, *c);
+                if (c->flags & ch_ltp) from = present_value(*c);
+                add_channel_source(p, rec, *c, 0x02);
+                if (fresh && !(c->flags & ch_ltp)) {
+                    from = takeover_point(p, *c);
+                    if (int k = source_slot_of(*c, p); k >= 0) c->sources[k].value = from << 8;
+                }
+            } else {
+                from = start_point(p, rec, *c);
+                if ((p.flags & pb_jumped) && !(c->flags & ch_ltp)) choose_winner(*c);
+            }
+            rec.target_value = uint16_t(from);
+            rec.start_value = uint16_t(from);
+            if (!(rec.owner & 0x04)) {
+                rec.entry_index = i;
+                start_channel_fade(p, rec, *c, *cue, i);
+            }
+            rec.phase |= 0x01;
+        }
+    } else {
+        post_step_fade_done(p, p.step);
+        p.step_remaining = 1;
+        p.step_ticks = 1;
+    }
+    settle_old_channels(p);
+    const CueStep* cur = stack_step(p, p.step);
+    const bool mark = cur && (cur->step_flags & st_mark);
+    if (((first_options(p) & so_move_when_dark) || mark) && !(p.flags & pb_held)) {
+        uint32_t ticks = p.step_fade_ticks > 1 ? p.step_fade_ticks - 1u : 1u;
+        const CueStep* ns = stack_step(p, p.next_step);
+        if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
+        if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
+    }
+    p.flags &= ~uint32_t(pb_snap_intensity | pb_jumped | pb_take_htp);
+    if (p.pending_go_state == 1) p.pending_go_state = 2;
+}
+
+void advance_step(EnginePlayback& p, bool keep) {
+    p.flags &= ~uint32_t(pb_halted);
+    if (!keep) {
+        const CueStep* cur = stack_step(p, p.step);
+        if ((cur && (cur->step_flags & st_cue_only)) ||
+            ((first_options(p) & so_recalculate_on_jumps) && p.next_step != p.step + 1)) {
+            p.pending_go_state = 1;
+            p.pending_go_step = p.next_step;
+        }
+        const uint16_t old_cue = p.cue_number;
+        const bool had = p.cue_data != nullptr;
+        p.step = p.next_step;
+        p.cue_number = p.next_cue;
+        if (had) {
+            if (p.level == 0) reset_dark_start_values(p);
+            release_cue_if_unused(p, old_cue);
+        }
+    } else {
+        p.step = p.next_step;
+        p.cue_number = p.next_cue;
+    }
+    const CueStep* s = stack_step(p, p.step);
+    p.step_flags = s ? s->step_flags : 0;
+    p.cue_data = installed_engine_cue(p.cue_number);
+    if (p.cue_data) {
+        mark_cue_running(p, p.cue_number);
+    } else if (p.cue_number) {
+        p.flags |= pb_waiting_cue;
+        cue_awaited(p.cue_number);
+    }
+
+    const uint16_t n = stack_step_count(p);
+    if (s) {
+        uint32_t next;
+        if (s->step_flags & st_chase) {
+            if (p.chase.direction == 1) {
+                next = s->next_step;
+                if (p.chase.repeat_type == 1 && next < p.step) {
+                    next = s->second_step;
+                    p.chase.direction = 2;
+                }
+            } else {
+                next = s->second_step;
+                if (p.chase.repeat_type == 1 && p.chase.direction == 2 && next > p.step) {
+                    next = s->next_step;
+                    p.chase.direction = 1;
+                }
+            }
+            if (p.chase.repeat_type == 2) next = random_chase_step(p, p.step, uint16_t(next));
+        } else {
+            next = s->next_step;
+        }
+        if (next >= n) next = n - 1u;
+        p.next_step = uint16_t(next);
+        p.next_cue = step_cue(p, next);
+        ref_if_cue(p, p.next_cue);
+        const CueStep* ns = stack_step(p, next);
+        const CueStep* after = ns ? stack_step(p, ns->next_step) : nullptr;
+        if ((first_options(p) & so_move_when_dark) || (ns && (ns->step_flags & st_mark)) ||
+            (after && (after->step_flags & st_mark)))
+            preload_linked_cues(p, p.next_step);
+    }
+    post_step_changed(p);
+    if (!(p.cue_data == nullptr && p.cue_number != 0)) start_step(p);
+}
+
+void preload_linked_cues(EnginePlayback& p, uint16_t from) {
+    const bool backward = (p.step_flags & st_chase) && p.chase.direction != 1;
+    uint16_t s = from;
+    for (int k = 0; k < 2; ++k) {
+        const CueStep* st = stack_step(p, s);
+        if (!st) return;
+        const uint16_t link = backward ? st->second_step : st->next_step;
+        if (link == from || link >= stack_step_count(p)) return;
+        ref_if_cue(p, step_cue(p, link));
+        s = link;
+    }
+}
+
+void preload_step_cues(EnginePlayback& p, uint16_t step) {
+    if (stack_step_count(p) && step < stack_step_count(p)) preload_linked_cues(p, step);
+}
+
+void release_cue_if_unused(EnginePlayback& p, uint16_t cue) {
+    if (cue == 0 || cue == p.cue_number) return;
+    stop_running_cue(p, cue);
+}
+
+void reset_dark_start_values(EnginePlayback& p) {
+    if (!p.cue_data || p.level != 0) return;
+    const Cue& cue = *p.cue_data;
+    for (PlaybackChannel* r = p.active_channels; r; r = r->next) {
+        EngineChannel* c = channel_at(uint32_t(r - p.channels));
+        if (!c || !(c->flags & ch_intensity)) continue;
+        if ((r->owner & 0x02) && (r->phase & 0x02) && r->entry_index < cue.entry_count &&
+            cue.entries[r->entry_index].channel == c->channel)
+            r->start_value = uint16_t(cue.entries[r->entry_index].level << 8);
+    }
+}
+
+void set_next_step(EnginePlayback& p, uint16_t step) {
+    if (p.next_cue) unref_engine_cue(p, p.next_cue);
+    p.next_step = step;
+    p.next_cue = step_cue(p, step);
+    ref_if_cue(p, p.next_cue);
+}
+
+void go_now(EnginePlayback& p) {
+    p.flags = (p.flags & ~uint32_t(pb_halted)) | pb_running | pb_go_received;
+    advance_step(p, false);
+}
+
+}  // namespace engine

@@ -1,0 +1,538 @@
+#include <map>
+#include <set>
+
+#include "core/engine/tests/playback_fixture.h"
+
+namespace engine_test {
+namespace {
+
+EngineStackOptions halt_at_last() {
+    EngineStackOptions o;
+    o.option_a = so_halt_at_last_step;
+    return o;
+}
+
+uint16_t step_of(const EngineCommand& e) { return high16(e.args[0]); }
+
+// Delay 10 and fade 20 from 0 to full: each value is the one the step left in the slot.
+struct RateCase {
+    uint16_t rate;
+    std::map<uint32_t, uint8_t> values;   // tick -> output byte
+    uint32_t fade_done_tick;
+};
+
+class DelayFadeRateTest : public PlaybackTest, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(DelayFadeRateTest, AChannelWaitsItsDelayThenFadesInItsTimeScaledByTheRate) {
+    const RateCase& rc = GetParam();
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {10, 20, 0, 0});
+    load(1, {{1}}, halt_at_last());
+    activate(1, rc.rate);
+    std::map<uint32_t, uint8_t> seen;
+    for (uint32_t k = 1; k <= 70; ++k) {
+        tick();
+        if (rc.values.count(k)) seen[k] = out(1);
+    }
+    EXPECT_EQ(seen, rc.values);
+    auto done = take(ev_step_done);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].args[0], pack16(1, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DelayFadeRateTest,
+                         ::testing::Values(RateCase{256, {{1, 0}, {10, 0}, {11, 12}, {12, 25}, {20, 127}, {29, 242}, {30, 255}, {70, 255}}, 30},
+                                           RateCase{512, {{20, 0}, {21, 6}, {22, 12}, {40, 127}, {59, 248}, {60, 255}, {70, 255}}, 60}));
+
+TEST_F(PlaybackTest, TheFadeDoneEventComesWhenTheCueTimeIsOver) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {10, 20, 0, 0});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    ticks(29);
+    EXPECT_TRUE(take(ev_step_done).empty());
+    tick();
+    EXPECT_EQ(take(ev_step_done).size(), 1u);
+}
+
+TEST_F(PlaybackTest, AnOwnChannelDelayBeyondSixteenBitsSaturatesInsteadOfWrapping) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255, 40000, 10}});
+    load(1, {{1}}, halt_at_last());
+    activate(1, 512);
+    tick();
+    EXPECT_EQ(es.live_channels[1].sources[0].counter, 0xffff - 1);
+    EXPECT_EQ(out(1), 0);
+}
+
+// Ticks between the starts of consecutive chase steps.
+std::vector<uint32_t> chase_durations(const std::deque<uint32_t>& starts, int steps) {
+    std::vector<uint32_t> d;
+    for (int i = 0; i + 1 < int(starts.size()) && int(d.size()) < steps; ++i) d.push_back(starts[i + 1] - starts[i]);
+    return d;
+}
+
+class ChaseTest : public PlaybackTest {
+protected:
+    void chase(int steps, uint32_t ms, uint8_t repeat_type = 0) {
+        patch(1, ch_intensity);
+        std::vector<TestStep> s;
+        for (int i = 0; i < steps; ++i) {
+            post_cue(uint16_t(i + 1), {{1, uint8_t(10 * (i + 1))}});
+            s.push_back({uint16_t(i + 1), 0, st_chase});
+        }
+        EngineStackOptions o;
+        o.repeat_type = repeat_type;
+        load(1, s, o, ms);
+        activate(1);
+    }
+    // The step numbers and start ticks of the steps that start in the next n ticks.
+    void run(int n) {
+        for (int i = 0; i < n; ++i) {
+            tick();
+            for (const EngineCommand& e : take(ev_step_changed)) {
+                order.push_back(step_of(e));
+                // The activation's step runs from the step of the tick that drained it; later
+                // steps start inside a step and run from the next one.
+                starts.push_back(starts.empty() ? tick_count - 1 : tick_count);
+            }
+        }
+    }
+    std::vector<uint16_t> order;
+    std::deque<uint32_t> starts;
+};
+
+TEST_F(ChaseTest, AOneSecondChaseSpreadsItsSixteenthsOverSixteenSteps) {
+    chase(4, 1000);   // 533 sixteenths: 33 ticks and 5/16
+    run(34 * 5 + 33 * 11 + 1);
+    std::vector<uint32_t> expected(16, 33);
+    for (int i = 0; i < 5; ++i) expected[i] = 34;
+    EXPECT_EQ(chase_durations(starts, 16), expected);
+}
+
+TEST_F(ChaseTest, AFortyFiveMillisecondChaseRunsSevenStepsOfTwoTicksThenNineOfOne) {
+    chase(4, 45);   // 23 sixteenths
+    run(7 * 2 + 9 + 1);
+    std::vector<uint32_t> expected(16, 1);
+    for (int i = 0; i < 7; ++i) expected[i] = 2;
+    EXPECT_EQ(chase_durations(starts, 16), expected);
+}
+
+TEST_F(ChaseTest, EachChaseStepBringsItsCueLevel) {
+    chase(4, 45);
+    run(1);
+    EXPECT_EQ(order, std::vector<uint16_t>{0});
+    run(1);
+    EXPECT_EQ(out(1), 10);
+}
+
+TEST_F(ChaseTest, ABounceChaseTurnsAtBothEnds) {
+    chase(4, 45, 1);
+    run(20);
+    ASSERT_GE(order.size(), 9u);
+    EXPECT_EQ(std::vector<uint16_t>(order.begin(), order.begin() + 9),
+              (std::vector<uint16_t>{0, 1, 2, 3, 2, 1, 0, 1, 2}));
+}
+
+TEST_F(ChaseTest, ARandomChaseOfThreeNeverRepeatsAStepAndReachesEveryOne) {
+    chase(3, 45, 2);
+    run(200);
+    ASSERT_GT(order.size(), 100u);
+    std::set<uint16_t> reached(order.begin(), order.end());
+    EXPECT_EQ(reached, (std::set<uint16_t>{0, 1, 2}));
+    for (size_t i = 1; i < order.size(); ++i) EXPECT_NE(order[i], order[i - 1]) << "at " << i;
+}
+
+TEST_F(ChaseTest, ARandomChaseOfTwoAlternatesAlongItsLinks) {
+    chase(2, 45, 2);
+    run(30);
+    ASSERT_GT(order.size(), 10u);
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2);
+}
+
+TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack) {
+    patch(5, ch_ltp);
+    post_cue(1, {{5, 100}});
+    post_cue(2, {{5, 200}});
+    load(1, {{1}}, halt_at_last());
+    load(2, {{2}}, halt_at_last());
+    activate(1, 256, 256, 10);
+    ticks(2);
+    EXPECT_EQ(out(5), 100);
+    activate(2, 256, 256, 10);
+    ticks(2);
+    EXPECT_EQ(out(5), 200);
+    EXPECT_EQ(es.live_channels[5].sources[0].playback, &es.slots[2]);
+
+    engine_post_release_playback(2, 10, 0);   // timed: from 200 back down to 100 in 10 ticks
+    ticks(5);
+    EXPECT_EQ(out(5), 150);
+    ticks(5);
+    EXPECT_EQ(out(5), 100);
+    EXPECT_EQ(take(ev_playback_audio).size(), 1u);   // the countdown ran out
+    EXPECT_FALSE(es.slots[2].flags & pb_active);
+    EXPECT_EQ(es.live_channels[5].sources[0].playback, &es.slots[1]);
+    ticks(3);
+    EXPECT_EQ(out(5), 100);
+}
+
+TEST_F(PlaybackTest, ReleasingAtOnceGivesTheChannelBackToTheOtherPlaybacksStep) {
+    patch(5, ch_ltp);
+    post_cue(1, {{5, 100}});
+    post_cue(2, {{5, 200}});
+    load(1, {{1}}, halt_at_last());
+    load(2, {{2}}, halt_at_last());
+    activate(1);
+    tick();
+    activate(2);
+    ticks(2);
+    engine_post_release_playback(2, 0, 0);
+    tick();
+    EXPECT_EQ(out(5), 100);
+    EXPECT_EQ(es.live_channels[5].source_count, 1);
+    engine_post_release_playback(1, 0, 0);
+    tick();
+    EXPECT_EQ(out(5), 100);   // nobody holds it: it stays where it is
+    EXPECT_EQ(es.live_channels[5].source_count, 0);
+    EXPECT_EQ(es.active_playbacks, nullptr);
+}
+
+TEST_F(PlaybackTest, ChannelsTrackAcrossStepsUntilAStepZeroesOldIntensities) {
+    patch(1, ch_intensity);
+    patch(2, ch_ltp);
+    patch(3, ch_intensity);
+    post_cue(1, {{1, 100}, {2, 50}, {3, 80}});
+    post_cue(2, {{1, 200}});
+    post_cue(3, {{2, 60}});
+    load(1, {{1}, {2, 1, st_halts}, {3, 1, st_halts | st_zero_old_htp}}, halt_at_last());
+    activate(1);
+    ticks(3);
+    EXPECT_EQ(out(1), 100);
+    control(1, 0x4);   // GO
+    ticks(2);
+    EXPECT_EQ(out(1), 200);
+    EXPECT_EQ(out(2), 50);
+    EXPECT_EQ(out(3), 80);
+    control(1, 0x4);
+    ticks(2);
+    EXPECT_EQ(out(1), 0);
+    EXPECT_EQ(out(2), 60);
+    EXPECT_EQ(out(3), 0);
+    auto changed = take(ev_step_changed);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(step_of(changed[2]), 2);
+}
+
+TEST_F(PlaybackTest, APausedFadeStandsAndGoResumesItFromWhereItStood) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {0, 20, 0, 0});
+    post_cue(2, {{1, 0}});
+    load(1, {{1}, {2, 100, st_halts}});
+    activate(1);
+    ticks(10);
+    EXPECT_EQ(out(1), 127);
+    control(1, 0x8);   // pause
+    ticks(5);
+    EXPECT_EQ(out(1), 127);
+    auto status = take(ev_playback_status);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].args[0], pack16(1, 0));   // slot 1, not running
+    EXPECT_EQ(low16(status[0].args[3]), 90);      // ticks left of the step
+    control(1, 0x4);   // GO continues the same step
+    ticks(5);
+    EXPECT_EQ(out(1), 191);
+    ticks(5);
+    EXPECT_EQ(out(1), 255);
+    EXPECT_EQ(es.slots[1].step, 0);
+}
+
+TEST_F(PlaybackTest, AJumpStartsTheGivenStepAndReportsIt) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 10}});
+    post_cue(2, {{1, 20}});
+    post_cue(3, {{1, 30}});
+    load(1, {{1}, {2, 1, st_halts}, {3, 1, st_halts}}, halt_at_last());
+    activate(1);
+    ticks(2);
+    take(ev_step_changed);
+    control(1, 0x1, 2);
+    tick();
+    EXPECT_EQ(out(1), 30);
+    auto changed = take(ev_step_changed);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].args[0], pack16(1, 2));
+    EXPECT_EQ(changed[0].args[1], 1u);
+    control(1, 0x1, 7);   // beyond the steps: nothing
+    tick();
+    EXPECT_EQ(es.slots[1].step, 2);
+}
+
+TEST_F(PlaybackTest, AMissingCueIsAskedForAndItsArrivalStartsTheStep) {
+    patch(1, ch_intensity);
+    load(1, {{12}}, halt_at_last());
+    activate(1);
+    tick();
+    auto needed = take(ev_cue_needed);
+    ASSERT_FALSE(needed.empty());
+    for (const EngineCommand& e : needed) EXPECT_EQ(e.args[0], pack16(1, 12));
+    EXPECT_TRUE(es.slots[1].flags & pb_waiting_cue);
+    post_cue(12, {{1, 77}});
+    tick();
+    EXPECT_FALSE(es.slots[1].flags & pb_waiting_cue);
+    EXPECT_EQ(out(1), 77);
+}
+
+TEST_F(PlaybackTest, ACueCopyForARunningCueWaitsUntilItsStepEnds) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 10}});
+    post_cue(2, {{1, 20}});
+    load(1, {{1}, {2, 1, st_halts}});
+    activate(1);
+    tick();
+    Cue* first = installed_engine_cue(1);
+    post_cue(1, {{1, 90}});
+    tick();
+    EXPECT_EQ(installed_engine_cue(1), first);
+    ASSERT_NE(engine_cue_slot(1)->replacement, nullptr);
+    control(1, 0x4);
+    tick();
+    EXPECT_NE(installed_engine_cue(1), first);
+    EXPECT_EQ(engine_cue_slot(1)->replacement, nullptr);
+    EXPECT_EQ(take(ev_free_cue).size(), 1u);   // the old copy went back
+}
+
+TEST_F(PlaybackTest, ResetHandsBackTheStackAndTheCueCopies) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 10}});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    tick();
+    engine_post_reset_playback(1);
+    tick();
+    EXPECT_EQ(take(ev_free_stack).size(), 1u);
+    EXPECT_EQ(take(ev_free_cue).size(), 1u);
+    EXPECT_EQ(es.slots[1].status_word, 0xffffffffu);
+    EXPECT_EQ(installed_engine_cue(1), nullptr);
+}
+
+TEST_F(PlaybackTest, OutOfRangeNumbersAreIgnoredAndTheirCopiesReturned) {
+    patch(1, ch_intensity);
+    post_cue(5001, {{1, 10}, {0, 1}, {max_channels + 5, 1}});   // the programmer's cue
+    load(1, {{5001}}, halt_at_last());
+    activate(1);
+    tick();
+    EXPECT_EQ(out(1), 10);   // channels 0 and beyond the patch are skipped
+    Cue bad{};
+    bad.number = 6000;
+    EXPECT_EQ(engine_post_cue_copy(1, &bad, 0), 0);
+    EngineCommand c;
+    c.type = cmd_cue_copy;
+    c.args[0] = pack16(1, 5002);
+    Cue* copy = copy_cue_for_engine(bad);
+    put_pointer(c, 2, copy);
+    apply(c);
+    tick();
+    auto freed = take(ev_free_cue);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(get_pointer<Cue>(freed[0], 0), copy);
+    c = EngineCommand{};
+    c.type = cmd_remove_cue;
+    c.args[0] = 70000;
+    apply(c);
+    engine_post_playback_control(300, 0, 0x4, 0);
+    tick();
+    EXPECT_EQ(out(1), 10);
+}
+
+TEST_F(PlaybackTest, HalvingTheRateHalvesWhatIsLeftOfTheStep) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 10}});
+    post_cue(2, {{1, 20}});
+    load(1, {{1}, {2, 100, st_halts}});
+    activate(1);
+    ticks(60);
+    EXPECT_EQ(es.slots[1].step_remaining, 40);
+    engine_post_playback_rates(1, 128, 0, 256);
+    tick();
+    EXPECT_EQ(es.slots[1].step_ticks, 50);
+    EXPECT_EQ(es.slots[1].step_remaining, 19);
+}
+
+
+TEST_F(PlaybackTest, AHeldReleaseLetsTheLtpChannelsGoAndKeepsTheIntensities) {
+    patch(1, ch_intensity);
+    patch(2, ch_ltp);
+    post_cue(1, {{1, 100}, {2, 50}});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    tick();
+    engine_post_release_playback(1, 0, 1);
+    tick();
+    EXPECT_TRUE(es.slots[1].flags & pb_active);
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(es.live_channels[2].source_count, 0);
+    EXPECT_EQ(es.live_channels[2].sources[0].playback, nullptr);
+    EXPECT_EQ(out(2), 50);   // nobody else holds it: it stays where it was
+}
+
+TEST_F(PlaybackTest, AManualCrossfadeSetsTheStepTimerFromItsInPosition) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 200}}, {0, 80, 0, 0});
+    post_cue(2, {{1, 0}});
+    load(1, {{1}, {2, 100, st_halts}});
+    activate(1);
+    tick();
+    control(1, 0x8);   // paused: the fader places the fade
+    tick();
+    engine_post_manual_crossfade(1, 128, 128);
+    tick();
+    EXPECT_EQ(es.slots[1].step_remaining, 60);
+    EXPECT_EQ(out(1), 100);   // halfway between 0 and 200
+}
+
+TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 90}});
+    load(12, {{1}}, halt_at_last());
+    load(40, {{1}}, halt_at_last());
+    activate(12);
+    activate(40);
+    tick();
+    engine_post_move_playback(12, 40, 0);   // 40 is active: nothing
+    tick();
+    EXPECT_TRUE(es.slots[12].flags & pb_active);
+    engine_post_release_playback(40, 0, 0);
+    engine_post_move_playback(12, 41, 0);
+    tick();
+    EXPECT_FALSE(es.slots[12].flags & pb_active);
+    EXPECT_TRUE(es.slots[41].flags & pb_active);
+    EXPECT_EQ(es.active_playbacks, &es.slots[41]);
+    EXPECT_EQ(es.live_channels[1].sources[0].playback, &es.slots[41]);
+    EXPECT_EQ(out(1), 90);
+    engine_post_release_playback(41, 0, 0);
+    tick();
+    EXPECT_EQ(es.live_channels[1].source_count, 0);
+}
+
+TEST_F(PlaybackTest, MoveWhenDarkPresetsTheNextCuesLtpChannelsWhileTheirHeadIsDark) {
+    patch(1, ch_intensity);
+    ChannelPatchRecord pan{};
+    pan.channel = 2;
+    pan.flags = ch_ltp;
+    pan.high_limit = 0xffff;
+    pan.intensity_channel = 1;
+    patch_record(pan);
+    post_cue(1, {{1, 0}});
+    post_cue(2, {{1, 255}, {2, 200}});
+    EngineStackOptions o;
+    o.option_a = so_move_when_dark;
+    load(1, {{1}, {2, 1, st_halts}}, o);
+    activate(1);
+    ticks(2);   // step 0 ends and halts before step 1: the pan moves over 99 ticks
+    EXPECT_GT(es.slots[1].dark_move_deadline, 0u);
+    ticks(50);
+    EXPECT_GT(out(2), 90);
+    EXPECT_LT(out(2), 110);
+    EXPECT_EQ(out(1), 0);
+    ticks(52);
+    EXPECT_EQ(out(2), 200);
+    auto done = take(ev_step_done);
+    bool dark_done = false;
+    for (const EngineCommand& e : done) dark_done |= high16(e.args[1]) == 1;
+    EXPECT_TRUE(dark_done);
+}
+
+TEST_F(PlaybackTest, AShapedFadeFollowsItsEngineCurve) {
+    patch(1, ch_intensity);
+    for (int i = 0; i < 256; ++i) es.shapes[7][i] = i < 128 ? 0 : 0xffff;   // a jump halfway
+    post_cue(1, {{1, 255, 0, 10, 0x70000}});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    std::vector<int> seen;
+    for (int k = 0; k < 11; ++k) {
+        tick();
+        seen.push_back(out(1));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 254, 254, 254, 254, 254, 255, 255}));
+}
+
+TEST_F(PlaybackTest, ReassertBringsAPlaybackToTheFrontAndTakesItsLtpChannelsBack) {
+    patch(5, ch_ltp);
+    post_cue(1, {{5, 100}});
+    post_cue(2, {{5, 200}});
+    load(1, {{1}}, halt_at_last());
+    load(2, {{2}}, halt_at_last());
+    activate(1, 256, 256, 10);
+    tick();
+    activate(2, 256, 256, 10);
+    ticks(2);
+    EXPECT_EQ(out(5), 200);
+    engine_post_playback_reassert(2, 0);   // already first: nothing changes
+    tick();
+    EXPECT_EQ(es.active_playbacks, &es.slots[2]);
+    engine_post_playback_reassert(1, 0);
+    ticks(2);
+    EXPECT_EQ(es.active_playbacks, &es.slots[1]);
+    EXPECT_EQ(es.slots[1].list_position, 0);
+    EXPECT_EQ(es.slots[2].list_position, 1);
+    EXPECT_EQ(es.live_channels[5].sources[0].playback, &es.slots[1]);
+    EXPECT_EQ(out(5), 100);
+}
+
+TEST_F(PlaybackTest, ATimedGoScalesOwnChannelTimesByGoTimeOverTheLongestFade) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 0}});
+    post_cue(2, {{1, 255, 20, 40}, {2, 255, 0, 100}});   // longest fade 100
+    load(1, {{1}, {2, 1, st_halts}}, halt_at_last());
+    activate(1);
+    ticks(3);
+    engine_post_playback_control(1, 0, 0x4 | 0x800, 50);   // delay 10 and fade 20
+    ticks(10);
+    EXPECT_EQ(out(1), 0);
+    ticks(10);
+    EXPECT_EQ(out(1), 127);
+    ticks(10);
+    EXPECT_EQ(out(1), 255);
+}
+
+TEST_F(PlaybackTest, AStructuralStackUpdateFollowsTheRunningCueToItsNewStep) {
+    patch(1, ch_intensity);
+    for (uint16_t q = 1; q <= 8; ++q) post_cue(q, {{1, uint8_t(q * 10)}});
+    std::vector<TestStep> steps;
+    for (uint16_t i = 0; i < 6; ++i) steps.push_back({uint16_t(i + 1), 1, st_halts});
+    load(1, steps, halt_at_last());
+    activate(1);
+    tick();
+    engine_post_playback_control(1, 3, 0x1, 0);
+    tick();
+    ASSERT_EQ(es.slots[1].step, 3);
+    update(1, {{1, 1, st_halts}, {2, 1, st_halts}, {3, 1, st_halts}, {7, 1, st_halts}, {8, 1, st_halts},
+               {4, 1, st_halts, -1, -1, 4.0f}},
+           true);
+    tick();
+    EXPECT_EQ(es.slots[1].step, 5);
+    EXPECT_EQ(es.slots[1].next_step, 0);
+    EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the old copy went back
+    EXPECT_EQ(out(1), 40);
+}
+
+TEST_F(PlaybackTest, AStackUpdateWithoutStructureKeepsABounceChasesDirection) {
+    patch(1, ch_intensity);
+    for (uint16_t q = 1; q <= 4; ++q) post_cue(q, {{1, uint8_t(q * 10)}});
+    std::vector<TestStep> steps;
+    for (uint16_t i = 0; i < 4; ++i) steps.push_back({uint16_t(i + 1), 0, st_chase});
+    EngineStackOptions o;
+    o.repeat_type = 1;
+    load(1, steps, o, 45);
+    activate(1);
+    tick();
+    while (es.slots[1].chase.direction == 1) tick();
+    update(1, steps, false, o, 45);
+    tick();
+    EXPECT_EQ(es.slots[1].chase.direction, 2);
+    EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the new copy went back; the slot keeps its own
+}
+
+}  // namespace
+}  // namespace engine_test
