@@ -57,3 +57,5 @@ int confirm_window_action(uint32_t, const char* question) {
 }
 
 const char* last_confirm_question() { return confirm_question; }
+
+void group_changed(uint32_t) { ++show_link_calls.group_changed; }

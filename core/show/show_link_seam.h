@@ -54,6 +54,8 @@ void mark_window_dirty(uint32_t window);
 void mark_loaded_head_files();
 void remove_head_layout_items(uint32_t ch);
 void rdm_take_selection(uint32_t ch);
+// Change hook of the show-data sync for a recorded or copied group.
+void group_changed(uint32_t n);
 
 // Network port addresses of a universe (0-based) and whether it has network output or input.
 uint32_t universe_output_port_address(uint32_t universe);
