@@ -99,3 +99,10 @@ int send_patch_to_engine() {
     return 1;
 }
 
+
+int engine_post_remove_cue(uint32_t cue) {
+    EnginePost p{engine_command_remove_cue, {}, {}, {}};
+    p.argument = cue;
+    post(std::move(p));
+    return 1;
+}

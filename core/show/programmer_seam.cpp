@@ -10,6 +10,8 @@ ShowSettings show_settings{};
 Cue* cue_table[max_cues + 1] = {};
 CueStack* cue_stack_table[max_cue_stacks + 1] = {};
 ExecGrid* exec_grid_table[max_exec_grids + 1] = {};
+Fx* fx_table[max_fx + 1] = {};
+uint16_t page_table[max_pages + 1][playback_count] = {};
 ProgrammerFan programmer_fan{};
 PlaybackState playback_state{};
 bool park_mode = false;
@@ -143,3 +145,16 @@ void refresh_head_attribute_info(uint32_t) { ++programmer_calls.refresh_head_att
 void suspend_patch_test() { ++programmer_calls.suspend_patch_test; }
 void resume_patch_test() { ++programmer_calls.resume_patch_test; }
 void request_programmer_update(int) { ++programmer_calls.request_programmer_update; }
+void recount_cue_references() {
+    ++programmer_calls.recount_cue_references;
+    for (uint32_t c = 1; c <= max_cues; ++c)
+        if (cue_table[c]) cue_table[c]->reference_count = 0;
+    for (uint32_t n = 1; n <= max_cue_stacks; ++n) {
+        const CueStack* s = cue_stack_table[n];
+        for (uint32_t i = 0; s && s->steps && i < s->step_count; ++i)
+            if (s->steps[i].cue >= 1 && s->steps[i].cue <= max_cues && cue_table[s->steps[i].cue])
+                ++cue_table[s->steps[i].cue]->reference_count;
+    }
+}
+void mark_playbacks_dirty() { ++programmer_calls.mark_playbacks_dirty; }
+void reload_playback_stack(uint32_t) { ++programmer_calls.reload_playback_stack; }

@@ -13,6 +13,10 @@ struct TimingEntry;
 
 struct ShowSettings {
     bool use_first_free = true;  // "Use first free Cues, Stacks, Palettes"
+    bool delete_cues_with_stacks = false;      // "Delete Cues when delete Cue Stacks"
+    bool delete_stacks_with_playbacks = false; // "Delete Cue Stacks on remove Playbacks"
+    // The cue store's special cues: "DEF CUE", "LOC CUE", "LOWL CUE", "HIGHL CUE"; 0 = none.
+    uint16_t default_cue = 0, locate_cue = 0, lowlight_cue = 0, highlight_cue = 0;
     uint16_t default_stack_settings[stack_settings_words] = {};
 };
 extern ShowSettings show_settings;
@@ -21,6 +25,12 @@ constexpr uint32_t max_cues = 5000;
 constexpr uint32_t max_cue_stacks = 2000;
 extern Cue* cue_table[max_cues + 1];
 extern CueStack* cue_stack_table[max_cue_stacks + 1];
+constexpr uint32_t max_fx = 1000;
+extern Fx* fx_table[max_fx + 1];
+// Pages 1-500 hold a cue stack number (0 = empty) for each of the 202 playbacks.
+constexpr uint32_t max_pages = 500;
+constexpr uint32_t playback_count = 202;
+extern uint16_t page_table[max_pages + 1][playback_count];
 constexpr uint32_t max_exec_grids = 100;
 extern ExecGrid* exec_grid_table[max_exec_grids + 1];
 
@@ -45,6 +55,8 @@ extern ProgrammerFan programmer_fan;
 struct PlaybackState {
     int32_t edited_playback = -1;   // playback whose cues take levels, -1 when none
     uint16_t stack_of[202] = {};    // cue stack number per playback
+    uint16_t current_page[202] = {};  // the page each playback shows
+    bool active[202] = {};
 };
 extern PlaybackState playback_state;
 extern bool park_mode;
@@ -60,6 +72,9 @@ struct ProgrammerCalls {
     uint32_t suspend_patch_test = 0;
     uint32_t resume_patch_test = 0;
     uint32_t request_programmer_update = 0;
+    uint32_t recount_cue_references = 0;
+    uint32_t mark_playbacks_dirty = 0;
+    uint32_t reload_playback_stack = 0;
     std::string levels_time_text;   // last text handed to set_levels_from_command_line
     uint32_t levels_time_mask = 0;
 };
@@ -92,3 +107,8 @@ void refresh_head_attribute_info(uint32_t ch);
 void suspend_patch_test();
 void resume_patch_test();
 void request_programmer_update(int force);
+// The reference counts of all cues from the stacks' steps.
+void recount_cue_references();
+void mark_playbacks_dirty();
+// Unloads a playback's stack and loads the one of its current page.
+void reload_playback_stack(uint32_t playback);
