@@ -5,9 +5,12 @@
 // owning subsystem replaces the body when it lands.
 #include <cstdint>
 
-// Record options of the record window: 0 normal, 1 merge, 2 remove.
+// Record options of the record window: the record mode (0 normal, 1 merge, 2 remove) and the
+// COPY options UNLINKED and STATE.
 struct RecordOptions {
     uint16_t record_mode = 0;
+    bool copy_unlinked = false;
+    bool copy_state = false;
 };
 extern RecordOptions record_options;
 

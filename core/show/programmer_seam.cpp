@@ -1,12 +1,16 @@
 #include "core/show/programmer_seam.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/object_store.h"
 
 ShowSettings show_settings{};
+StackDefaults stack_defaults{};
+int32_t current_timecode = 0;
 Cue* cue_table[max_cues + 1] = {};
 CueStack* cue_stack_table[max_cue_stacks + 1] = {};
 ExecGrid* exec_grid_table[max_exec_grids + 1] = {};
@@ -158,3 +162,28 @@ void recount_cue_references() {
 }
 void mark_playbacks_dirty() { ++programmer_calls.mark_playbacks_dirty; }
 void reload_playback_stack(uint32_t) { ++programmer_calls.reload_playback_stack; }
+void unload_playback_stack(uint32_t) { ++programmer_calls.unload_playback_stack; }
+void select_playback(uint32_t) { ++programmer_calls.select_playback; }
+void zero_playback_levels(uint32_t, uint32_t) {}
+bool playback_keeps_page_one_stack(uint32_t) { return false; }
+void recalc_cue_max_times(Cue*) { ++programmer_calls.recalc_cue_max_times; }
+
+// The least copy: a cue of the same channel entries and times under the new number.
+int copy_cue(uint32_t from, uint32_t to, int) {
+    ++programmer_calls.copy_cue;
+    const Cue* c = from >= 1 && from <= max_cues ? cue_table[from] : nullptr;
+    if (!c || to < 1 || to > max_cues || cue_table[to]) return 0;
+    Cue* copy = new_cue(static_cast<uint16_t>(to), c->channel_count, 0);
+    if (!copy) return 0;
+    for (uint32_t i = 0; i < c->channel_count; ++i) copy->channels[i] = c->channels[i];
+    std::memcpy(copy->name, c->name, sizeof copy->name);
+    std::memcpy(copy->times, c->times, sizeof copy->times);
+    copy->longest_time = c->longest_time;
+    cue_table[to] = copy;
+    return 1;
+}
+
+int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
+    if (!stack || step >= stack->step_count) return 0;
+    return copy_cue(stack->steps[step].cue, to, 0);
+}

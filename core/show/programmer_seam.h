@@ -21,6 +21,22 @@ struct ShowSettings {
 };
 extern ShowSettings show_settings;
 
+// Default options of a stack with one cue and with several cues.
+struct StackOptionDefaults {
+    uint32_t option_a = 0, option_b = 0;
+    uint16_t option_value = 0;
+    uint32_t step_flags = 0;
+};
+struct StackDefaults {
+    StackOptionDefaults single, multi;
+    uint32_t second_single_b = 0, second_multi_b = 0;
+    bool derive_from_previous = false;  // "Derive settings from previous Cue"
+};
+extern StackDefaults stack_defaults;
+// Option word A bit: timecode trigger times come from the current timecode.
+constexpr uint32_t stack_timecode_from_clock = 0x20000000;
+extern int32_t current_timecode;  // hundredths of a second
+
 constexpr uint32_t max_cues = 5000;
 constexpr uint32_t max_cue_stacks = 2000;
 extern Cue* cue_table[max_cues + 1];
@@ -75,6 +91,10 @@ struct ProgrammerCalls {
     uint32_t recount_cue_references = 0;
     uint32_t mark_playbacks_dirty = 0;
     uint32_t reload_playback_stack = 0;
+    uint32_t recalc_cue_max_times = 0;
+    uint32_t unload_playback_stack = 0;
+    uint32_t select_playback = 0;
+    uint32_t copy_cue = 0;
     std::string levels_time_text;   // last text handed to set_levels_from_command_line
     uint32_t levels_time_mask = 0;
 };
@@ -112,3 +132,14 @@ void recount_cue_references();
 void mark_playbacks_dirty();
 // Unloads a playback's stack and loads the one of its current page.
 void reload_playback_stack(uint32_t playback);
+void unload_playback_stack(uint32_t playback);
+void select_playback(uint32_t playback);
+// Output level of a playback and the page's stored fader level for it.
+void zero_playback_levels(uint32_t page, uint32_t playback);
+// Whether a playback keeps page 1's stack on pages without one (bit 0 of its page-1 word).
+bool playback_keeps_page_one_stack(uint32_t playback);
+void recalc_cue_max_times(Cue* cue);
+// Copies cue from into number to (mode as the copy options give it); 1 on success.
+int copy_cue(uint32_t from, uint32_t to, int mode);
+// A new cue under number to holding the stack's tracked state at a step; 1 on success.
+int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);

@@ -62,3 +62,4 @@ void group_changed(uint32_t) { ++show_link_calls.group_changed; }
 void send_remove_cue(uint32_t) { ++show_link_calls.send_remove_cue; }
 void send_remove_cue_stack(uint32_t) { ++show_link_calls.send_remove_cue_stack; }
 void page_changed(uint32_t) { ++show_link_calls.page_changed; }
+void cue_stack_changed(uint32_t) { ++show_link_calls.cue_stack_changed; }

@@ -46,11 +46,28 @@ struct Cue {
     uint16_t own_times;
 };
 
+// CueStep::flags bits.
+constexpr uint32_t step_follows_chase = 0x100;     // starts after the previous step; lasts the chase time
+constexpr uint32_t step_hold_bits = 0x200 | 0x400 | 0x1000;
+constexpr uint32_t step_wait_for_go = 0x2000;
+constexpr uint32_t step_follows_previous = 0x4000;
+constexpr uint32_t step_no_derive_source = 0x8000;
+constexpr uint32_t step_timecode = 0x10000;
+constexpr uint32_t step_trigger_b = 0x20000;
+constexpr uint32_t step_trigger_c = 0x40000;
+constexpr uint32_t step_listed = 0x2;               // CueStep::state: marked by a typed step list
+
 struct CueStep {
-    uint16_t flags;
+    uint32_t flags;
     uint16_t cue;
     float step_id;
     uint16_t step_time;
+    uint16_t next, previous;   // the ring of steps; by default index + 1 and index - 1
+    uint32_t state;
+    int32_t wait_time;         // engine ticks
+    int32_t trigger_time;      // timecode, hundredths of a second
+    int32_t start_time;
+    int32_t index;
     char name[16];
     char* text;
     char* macro_text;
@@ -78,15 +95,17 @@ struct CueStack {
     uint16_t current_step;
     uint32_t flags;
     uint32_t option_a, option_b;
-    uint16_t settings[stack_settings_words];
+    uint16_t option_value;
+    uint16_t settings[stack_settings_words];  // settings[0]: the chase time in milliseconds
     uint16_t level_a, level_b;
     uint32_t level_c;
     char name[16];
     OverrideList* overrides;
     CueStackChannel* channels;
     uint32_t channel_count;
-    uint16_t key_macros[2];
+    uint16_t key_macros[10];
 };
+constexpr uint16_t stack_changed_flag = 8;
 
 struct FxHeadEntry {
     uint32_t channel;
