@@ -3,6 +3,7 @@
 #include <cstdio>
 
 RecordOptions record_options{};
+PatchWindowOptions patch_window_options{};
 GroupLinkCalls group_link_calls{};
 
 void clear_group_link_calls() { group_link_calls = GroupLinkCalls{}; }

@@ -14,6 +14,12 @@ struct RecordOptions {
 };
 extern RecordOptions record_options;
 
+// Options of the patch window.
+struct PatchWindowOptions {
+    bool auto_head_type_groups = false;  // build the head-type groups when heads are patched
+};
+extern PatchWindowOptions patch_window_options;
+
 struct GroupLinkCalls {
     uint32_t vis_update_group = 0;
     uint32_t vis_remove_group = 0;
