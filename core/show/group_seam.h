@@ -17,6 +17,7 @@ extern RecordOptions record_options;
 // Options of the patch window.
 struct PatchWindowOptions {
     bool auto_head_type_groups = false;  // build the head-type groups when heads are patched
+    uint16_t clone_type = 0;             // while cloning: 1 "Palettes", 2 "Cues", 4 "Split FX"
 };
 extern PatchWindowOptions patch_window_options;
 

@@ -187,3 +187,11 @@ int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
     if (!stack || step >= stack->step_count) return 0;
     return copy_cue(stack->steps[step].cue, to, 0);
 }
+
+bool programmer_is_clear() {
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+        if (channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) return false;
+    return true;
+}
+void copy_channel_in_palettes(uint32_t, uint32_t) { ++programmer_calls.copy_channel_in_palettes; }
+uint8_t convert_channel_value(uint32_t, uint32_t, uint8_t value) { return value; }

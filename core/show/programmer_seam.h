@@ -95,6 +95,7 @@ struct ProgrammerCalls {
     uint32_t unload_playback_stack = 0;
     uint32_t select_playback = 0;
     uint32_t copy_cue = 0;
+    uint32_t copy_channel_in_palettes = 0;
     std::string levels_time_text;   // last text handed to set_levels_from_command_line
     uint32_t levels_time_mask = 0;
 };
@@ -129,6 +130,12 @@ void resume_patch_test();
 void request_programmer_update(int force);
 // The reference counts of all cues from the stacks' steps.
 void recount_cue_references();
+// No channel is active in the programmer and the programmer cue holds no FX.
+bool programmer_is_clear();
+// The four palette tables copy a channel's entries to another channel.
+void copy_channel_in_palettes(uint32_t from, uint32_t to);
+// A cue value converted between the head types of two channels.
+uint8_t convert_channel_value(uint32_t from, uint32_t to, uint8_t value);
 void mark_playbacks_dirty();
 // Unloads a playback's stack and loads the one of its current page.
 void reload_playback_stack(uint32_t playback);
