@@ -34,20 +34,6 @@ int build_group_grid(uint32_t n, int) {
     return 1;
 }
 
-int copy_grid(uint32_t from, uint32_t to) {
-    ++group_link_calls.copy_grid;
-    group_link_calls.last_grid_from = from;
-    group_link_calls.last_grid_to = to;
-    return 1;
-}
-
-int move_grid(uint32_t from, uint32_t to) {
-    ++group_link_calls.move_grid;
-    group_link_calls.last_grid_from = from;
-    group_link_calls.last_grid_to = to;
-    return 1;
-}
-
 void build_all_group_grids() { ++group_link_calls.build_all_group_grids; }
 
 const char* gel_display_name(uint16_t gel) {

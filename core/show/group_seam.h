@@ -52,11 +52,8 @@ void retarget_fx_group_entries(uint32_t from, uint32_t to);
 // The icon of group n: the icon of its first member's head type; 0 while icons are not loaded.
 uint32_t group_icon_id(uint32_t n);
 
-// The automatic grid 100 + n of a group and the grid copies that follow group copies and moves;
-// the grid store takes these over.
+// The automatic grid 100 + n of a group, built from the group's members.
 int build_group_grid(uint32_t n, int flags);
-int copy_grid(uint32_t from, uint32_t to);
-int move_grid(uint32_t from, uint32_t to);
 void build_all_group_grids();
 
 // The display name of a gel number; the gel table takes this over.

@@ -63,3 +63,4 @@ void send_remove_cue(uint32_t) { ++show_link_calls.send_remove_cue; }
 void send_remove_cue_stack(uint32_t) { ++show_link_calls.send_remove_cue_stack; }
 void page_changed(uint32_t) { ++show_link_calls.page_changed; }
 void cue_stack_changed(uint32_t) { ++show_link_calls.cue_stack_changed; }
+void send_remove_grid(uint32_t) { ++show_link_calls.send_remove_grid; }

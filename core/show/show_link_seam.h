@@ -29,6 +29,8 @@ struct ShowLinkCalls {
     uint32_t send_remove_cue_stack = 0;
     uint32_t page_changed = 0;
     uint32_t cue_stack_changed = 0;
+    uint32_t grid_changed = 0;
+    uint32_t send_remove_grid = 0;
 };
 extern ShowLinkCalls show_link_calls;
 void clear_show_link_calls();
@@ -64,6 +66,7 @@ void send_remove_cue(uint32_t n);
 void send_remove_cue_stack(uint32_t n);
 void page_changed(uint32_t page);
 void cue_stack_changed(uint32_t n);
+void send_remove_grid(uint32_t n);
 
 // Network port addresses of a universe (0-based) and whether it has network output or input.
 uint32_t universe_output_port_address(uint32_t universe);

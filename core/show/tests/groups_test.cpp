@@ -1,5 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
+#include "core/show/grid_store.h"
+
 namespace {
 
 class Groups : public ShowTest {
@@ -125,18 +127,25 @@ TEST_F(Groups, CopyChecksInOrder) {
     }
     std::snprintf(group_at(1)->name, 16, "Front");
     group_at(1)->stored_word = 5;
+    ASSERT_EQ(resize_grid(101, 2, 1), 1);
     ASSERT_EQ(copy_group(1, 7), 1);
     EXPECT_EQ(members(7), std::vector<uint32_t>({1}));
     EXPECT_STREQ(group_at(7)->name, "Front");
     EXPECT_EQ(group_at(7)->stored_word, 0u);
-    EXPECT_EQ(group_link_calls.last_grid_from, 101u);
-    EXPECT_EQ(group_link_calls.last_grid_to, 107u);
+    ASSERT_NE(grid_table[107], nullptr);  // the automatic grid follows its group
+    EXPECT_EQ(grid_table[107]->width, 2);
+    clear_grid_table();
 }
 
 TEST_F(Groups, MoveCarriesTheGroupSelectionAndAnnouncesTheRemovalAfterwards) {
     make_group(3, {1, 4});
     select_group(3);
+    ASSERT_EQ(resize_grid(103, 1, 1), 1);
     ASSERT_EQ(move_group(3, 8), 1);
+    EXPECT_EQ(grid_table[103], nullptr);
+    ASSERT_NE(grid_table[108], nullptr);
+    EXPECT_EQ(grid_table[108]->number, 108);
+    clear_grid_table();
     EXPECT_EQ(group_at(3), nullptr);
     EXPECT_EQ(members(8), std::vector<uint32_t>({1, 4}));
     EXPECT_EQ(selection_state.selected_group, 8);
