@@ -46,7 +46,7 @@ void build_large_show() {
         s->step_count = 20;
         for (uint16_t i = 0; i < 20; ++i) s->steps[i] = {uint16_t((i + 1) % 20), 0, uint16_t(1 + (n * 20 + i) % 5000),
                                                           0, 0, 0, float(i + 1), "", nullptr, nullptr, nullptr,
-                                                          nullptr, 0};
+                                                          nullptr, 0, 0, 0};
         cue_stack_table[n] = s;
         page_table[1 + n / 202].stacks[n % 202] = s;
     }

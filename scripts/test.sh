@@ -22,6 +22,13 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
 
+# ThreadSanitizer cannot share the AddressSanitizer build: the grid-lock stress test gets a build
+# of its own.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCORVANE_TSAN=ON -DCORVANE_SANITIZE=OFF -DCORVANE_WERROR=$werror
+cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
+
 # Fuzzers: clang with libFuzzer, a short fixed run each.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

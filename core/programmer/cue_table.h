@@ -37,11 +37,24 @@ struct Cue {
     uint32_t icon_id;
     uint32_t cue_options;   // bit 0 Block FX
     uint32_t change_count;
+    uint16_t reference_count;   // steps playing the cue; recomputed, never kept incrementally
 };
+
+// CueStep::step_flags bits.
+constexpr uint32_t step_follows_chase = 0x100;     // starts after the previous step; lasts the chase time
+constexpr uint32_t step_hold_bits = 0x200 | 0x400 | 0x1000;
+constexpr uint32_t step_wait_for_go = 0x2000;
+constexpr uint32_t step_follows_previous = 0x4000;
+constexpr uint32_t step_no_derive_source = 0x8000;
+constexpr uint32_t step_timecode = 0x10000;
+constexpr uint32_t step_trigger_b = 0x20000;
+constexpr uint32_t step_trigger_c = 0x40000;
+// CueStep::runtime_flags bit: marked by a typed step list.
+constexpr uint32_t step_listed = 0x2;
 
 struct CueStep {
     uint16_t next_step;
-    uint16_t second_step;
+    uint16_t second_step;   // the step before it: the ring walked backwards
     uint16_t cue_number;
     uint32_t wait;
     uint32_t step_flags;
@@ -53,6 +66,8 @@ struct CueStep {
     char* audio_text;
     char* media_text;
     uint32_t start_tick;   // derived
+    int32_t index;         // the step's own position in the array
+    uint32_t runtime_flags;   // bit 0 step started
 };
 
 struct OverrideList {
@@ -85,6 +100,8 @@ struct CueStack {
     uint32_t level_word;   // posted with the playback levels
     uint32_t change_count;
 };
+// CueStack::stack_flags bit: the steps changed since the playbacks loaded the stack.
+constexpr uint32_t stack_changed_flag = 8;
 
 constexpr uint16_t max_cue_number = 5000;
 constexpr uint16_t max_cue_stack_number = 2000;

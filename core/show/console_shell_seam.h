@@ -42,3 +42,12 @@ constexpr int lamp_odd_even = 178;
 constexpr int lamp_highlight = 215;
 void set_key_lamp(int lamp, int state);
 int key_lamp_state(int lamp);
+
+// The key macros 1-500 of the show.
+struct KeyMacro;
+constexpr uint32_t max_key_macros = 500;
+extern KeyMacro* key_macro_table[max_key_macros + 1];
+// A copy of key macro n under a free number (40-500, else 1-39); 0 when none is free.
+uint32_t copy_key_macro(uint32_t n);
+// The shell's status text buffer.
+extern char status_text_buffer[128];

@@ -99,3 +99,18 @@ int send_patch_to_engine() {
     return 1;
 }
 
+
+int engine_post_remove_cue(uint32_t cue) {
+    EnginePost p{engine_command_remove_cue, {}, {}, {}};
+    p.argument = cue;
+    post(std::move(p));
+    return 1;
+}
+
+int engine_post_dimmer_curve(uint32_t number, const uint16_t* levels) {
+    EnginePost p{engine_command_dimmer_curve, {}, {}, {}};
+    p.argument = number;
+    p.levels.assign(levels, levels + 256);
+    post(std::move(p));
+    return 1;
+}

@@ -27,6 +27,8 @@ struct EngineChannelRecord {
 enum EngineCommandType : uint32_t {
     engine_command_channel_info = 2,
     engine_command_clear_channels = 3,
+    engine_command_remove_cue = 32,
+    engine_command_dimmer_curve = 33,
     engine_command_channel_links = 46,
     engine_command_vdim_links = 49,
     engine_command_patch = 60,        // the whole patch with the per-user block marks
@@ -37,6 +39,8 @@ struct EnginePost {
     std::vector<EngineChannelRecord> channels;             // command 2 and the whole patch
     std::vector<uint32_t> cleared;                          // command 3
     std::vector<std::pair<uint32_t, uint32_t>> links;       // commands 46 and 49
+    uint32_t argument = 0;                                  // command 32: the cue; 33: the curve number
+    std::vector<uint16_t> levels{};                         // command 33: 256 output levels
 };
 
 using EnginePostHook = void (*)(EnginePost&& post);
@@ -51,3 +55,7 @@ int engine_post_clear_channel_range(uint32_t first, uint32_t count);
 int engine_post_channel_links(uint32_t first, uint32_t count);
 int engine_post_vdim_links(uint32_t unused);
 int send_patch_to_engine();
+// Drops the engine's copy of a cue.
+int engine_post_remove_cue(uint32_t cue);
+// Hands the engine its own copy of a dimmer curve.
+int engine_post_dimmer_curve(uint32_t number, const uint16_t* levels);

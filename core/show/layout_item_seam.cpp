@@ -25,3 +25,9 @@ void clear_layout_items() {
     for (LayoutItem* i : items()) free_layout_item(i);
     items().clear();
 }
+
+namespace {
+uint32_t rechannel_calls = 0;
+}
+void rechannel_head_layout_items(uint32_t, uint32_t) { ++rechannel_calls; }
+uint32_t rechannel_layout_calls() { return rechannel_calls; }

@@ -8,3 +8,6 @@
 LayoutItem* find_layout_item(uint32_t id);
 void register_layout_item(LayoutItem* item);
 void clear_layout_items();  // frees every registered item
+// The layout items of a head follow it to its new channel.
+void rechannel_head_layout_items(uint32_t from, uint32_t to);
+uint32_t rechannel_layout_calls();

@@ -441,7 +441,7 @@ int execute_level_command(bool park) {
         if (state == '-') value = -value;
         switch (target) {
         case Target::selected: {
-            if (element_mode) subselect_elements();
+            if (element_mode) subselect_elements(element_flag_count, selection_state.element_subselection);
             for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
                 if (s->selection_flags & SEL_EXCLUDED) continue;
                 if (channel_in_element_selection(s->channel)) set_intensity_level(s->channel, value, &times, remove, relative, park, all_steps);
@@ -651,7 +651,7 @@ int select_from_command_line(bool groups) {
         char comment[1100];
         if (g && g->name[0]) std::snprintf(comment, sizeof comment, "Selected Group %s %.16s", typed.c_str(), g->name);
         else std::snprintf(comment, sizeof comment, "Selected Group %s", typed.c_str());
-        if (element_used) subselect_elements();
+        if (element_used) subselect_elements(element_flag_count, selection_state.element_subselection);
         if (typed[0] != '.') show_message(comment, false);
     } else {
         std::vector<uint32_t> drop;
@@ -688,7 +688,7 @@ int select_from_command_line(bool groups) {
                 prev = t.number;
             }
         }
-        if (element_used) subselect_elements();
+        if (element_used) subselect_elements(element_flag_count, selection_state.element_subselection);
         if (typed[0] != '.') show_message(percent_comment(typed.c_str()).c_str(), false);
     }
     rebuild_channel_order(false);

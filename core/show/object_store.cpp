@@ -168,6 +168,7 @@ Grid* new_grid(uint16_t number, uint16_t width, uint16_t height, uint16_t capaci
     g->width = width;
     g->height = height;
     g->capacity_rows = capacity_rows;
+    g->change_counter = 1;
     return g;
 }
 

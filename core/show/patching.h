@@ -44,7 +44,5 @@ void clear_channel_slot(uint32_t ch);
 int unpatch_head(uint32_t ch, bool force);
 int set_personality_names_from_file(Personality* p, const char* file_name);
 
-// Moving whole heads: to a new address (-2 while a confirmation is pending, 1 moved, 0 refused),
-// and aside out of a range of channels (1 when the range is clear afterwards).
-int move_head_to_address(uint32_t from, uint32_t to, bool skip_confirmation);
-int move_head_aside(uint32_t head, uint32_t first, uint32_t last);
+// Moving and copying heads (head_moves.h).
+#include "core/show/head_moves.h"

@@ -1,12 +1,16 @@
 #include "core/show/programmer_seam.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/object_store.h"
 
 ShowSettings show_settings{};
+StackDefaults stack_defaults{};
+int32_t current_timecode = 0;
 ExecGrid* exec_grid_table[max_exec_grids + 1] = {};
 ProgrammerFan programmer_fan{};
 PlaybackState playback_state{};
@@ -141,3 +145,55 @@ void refresh_head_attribute_info(uint32_t) { ++programmer_calls.refresh_head_att
 void suspend_patch_test() { ++programmer_calls.suspend_patch_test; }
 void resume_patch_test() { ++programmer_calls.resume_patch_test; }
 void request_programmer_update(int) { ++programmer_calls.request_programmer_update; }
+void recount_cue_references() {
+    ++programmer_calls.recount_cue_references;
+    for (uint32_t c = 1; c <= max_cue_number; ++c)
+        if (cue_table[c]) cue_table[c]->reference_count = 0;
+    for (uint32_t n = 1; n <= max_cue_stack_number; ++n) {
+        const CueStack* s = cue_stack_table[n];
+        for (uint32_t i = 0; s && s->steps && i < s->step_count; ++i)
+            if (s->steps[i].cue_number >= 1 && s->steps[i].cue_number <= max_cue_number && cue_table[s->steps[i].cue_number])
+                ++cue_table[s->steps[i].cue_number]->reference_count;
+    }
+}
+void mark_playbacks_dirty() { ++programmer_calls.mark_playbacks_dirty; }
+void reload_playback_stack(uint32_t) { ++programmer_calls.reload_playback_stack; }
+void unload_playback_stack(uint32_t) { ++programmer_calls.unload_playback_stack; }
+void select_playback(uint32_t) { ++programmer_calls.select_playback; }
+void zero_playback_levels(uint32_t, uint32_t) {}
+bool playback_keeps_page_one_stack(uint32_t) { return false; }
+
+// The least copy: a cue of the same channel entries and times under the new number.
+int copy_cue(uint32_t from, uint32_t to, int) {
+    ++programmer_calls.copy_cue;
+    const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
+    if (!c || to < 1 || to > max_cue_number || cue_table[to]) return 0;
+    Cue* copy = new_cue(static_cast<uint16_t>(to), c->entry_count, 0);
+    if (!copy) return 0;
+    for (uint32_t i = 0; i < c->entry_count; ++i) copy->entries[i] = c->entries[i];
+    std::memcpy(copy->name, c->name, sizeof copy->name);
+    copy->int_in_delay = c->int_in_delay, copy->int_in_fade = c->int_in_fade;
+    copy->int_out_delay = c->int_out_delay, copy->int_out_fade = c->int_out_fade;
+    copy->pos_delay = c->pos_delay, copy->pos_fade = c->pos_fade;
+    copy->colour_delay = c->colour_delay, copy->colour_fade = c->colour_fade;
+    copy->beam_delay = c->beam_delay, copy->beam_fade = c->beam_fade;
+    copy->fx_in_delay = c->fx_in_delay, copy->fx_in_fade = c->fx_in_fade;
+    copy->fx_out_delay = c->fx_out_delay, copy->fx_out_fade = c->fx_out_fade;
+    copy->longest_delay = c->longest_delay, copy->longest_fade = c->longest_fade;
+    copy->longest_total = c->longest_total;
+    cue_table[to] = copy;
+    return 1;
+}
+
+int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
+    if (!stack || step >= stack->step_count) return 0;
+    return copy_cue(stack->steps[step].cue_number, to, 0);
+}
+
+bool programmer_is_clear() {
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+        if (channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) return false;
+    return true;
+}
+void copy_channel_in_palettes(uint32_t, uint32_t) { ++programmer_calls.copy_channel_in_palettes; }
+uint8_t convert_channel_value(uint32_t, uint32_t, uint8_t value) { return value; }

@@ -7,14 +7,44 @@
 #include <map>
 #include <string>
 
+#include "core/programmer/page_table.h"
 #include "core/show/show_records.h"
 
 struct TimingEntry;
 
 struct ShowSettings {
     bool use_first_free = true;  // "Use first free Cues, Stacks, Palettes"
+    bool delete_cues_with_stacks = false;      // "Delete Cues when delete Cue Stacks"
+    bool delete_stacks_with_playbacks = false; // "Delete Cue Stacks on remove Playbacks"
+    // The cue store's special cues: "DEF CUE", "LOC CUE", "LOWL CUE", "HIGHL CUE"; 0 = none.
+    uint16_t default_cue = 0, locate_cue = 0, lowlight_cue = 0, highlight_cue = 0;
 };
 extern ShowSettings show_settings;
+
+// Default options of a stack with one cue and with several cues.
+struct StackOptionDefaults {
+    uint32_t option_a = 0, option_b = 0;
+    uint16_t option_value = 0;
+    uint32_t step_flags = 0;
+};
+struct StackDefaults {
+    StackOptionDefaults single, multi;
+    uint32_t second_single_b = 0, second_multi_b = 0;
+    bool derive_from_previous = false;  // "Derive settings from previous Cue"
+};
+extern StackDefaults stack_defaults;
+// Option word A bit: timecode trigger times come from the current timecode.
+constexpr uint32_t stack_timecode_from_clock = 0x20000000;
+extern int32_t current_timecode;  // hundredths of a second
+
+// The number of the stack a page gives a playback (0 = none), and setting it by number.
+inline uint16_t page_stack_number(uint32_t page, uint32_t pb) {
+    const CueStack* s = page_table[page].stacks[pb];
+    return s ? s->number : 0;
+}
+inline void set_page_stack(uint32_t page, uint32_t pb, uint32_t stack) {
+    page_table[page].stacks[pb] = stack >= 1 && stack <= max_cue_stack_number ? cue_stack_table[stack] : nullptr;
+}
 
 constexpr uint32_t max_exec_grids = 100;
 extern ExecGrid* exec_grid_table[max_exec_grids + 1];
@@ -40,6 +70,8 @@ extern ProgrammerFan programmer_fan;
 struct PlaybackState {
     int32_t edited_playback = -1;   // playback whose cues take levels, -1 when none
     uint16_t stack_of[202] = {};    // cue stack number per playback
+    uint16_t current_page[202] = {};  // the page each playback shows
+    bool active[202] = {};
 };
 extern PlaybackState playback_state;
 extern bool park_mode;
@@ -55,6 +87,13 @@ struct ProgrammerCalls {
     uint32_t suspend_patch_test = 0;
     uint32_t resume_patch_test = 0;
     uint32_t request_programmer_update = 0;
+    uint32_t recount_cue_references = 0;
+    uint32_t mark_playbacks_dirty = 0;
+    uint32_t reload_playback_stack = 0;
+    uint32_t unload_playback_stack = 0;
+    uint32_t select_playback = 0;
+    uint32_t copy_cue = 0;
+    uint32_t copy_channel_in_palettes = 0;
     std::string levels_time_text;   // last text handed to set_levels_from_command_line
     uint32_t levels_time_mask = 0;
 };
@@ -87,3 +126,24 @@ void refresh_head_attribute_info(uint32_t ch);
 void suspend_patch_test();
 void resume_patch_test();
 void request_programmer_update(int force);
+// The reference counts of all cues from the stacks' steps.
+void recount_cue_references();
+// No channel is active in the programmer and the programmer cue holds no FX.
+bool programmer_is_clear();
+// The four palette tables copy a channel's entries to another channel.
+void copy_channel_in_palettes(uint32_t from, uint32_t to);
+// A cue value converted between the head types of two channels.
+uint8_t convert_channel_value(uint32_t from, uint32_t to, uint8_t value);
+void mark_playbacks_dirty();
+// Unloads a playback's stack and loads the one of its current page.
+void reload_playback_stack(uint32_t playback);
+void unload_playback_stack(uint32_t playback);
+void select_playback(uint32_t playback);
+// Output level of a playback and the page's stored fader level for it.
+void zero_playback_levels(uint32_t page, uint32_t playback);
+// Whether a playback keeps page 1's stack on pages without one (bit 0 of its page-1 word).
+bool playback_keeps_page_one_stack(uint32_t playback);
+// Copies cue from into number to (mode as the copy options give it); 1 on success.
+int copy_cue(uint32_t from, uint32_t to, int mode);
+// A new cue under number to holding the stack's tracked state at a step; 1 on success.
+int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);

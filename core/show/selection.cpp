@@ -95,30 +95,6 @@ bool counts_as_head(const ChannelSlot* s) {
 
 }  // namespace
 
-void set_head_stepping(int on) {
-    st.stepping_active = static_cast<uint16_t>(on ? 1 : 0);
-    if (!on) {
-        if (st.stepped_head) st.last_stepped_head = st.stepped_head;
-        st.stepped_head = nullptr;
-        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) s->selection_flags &= ~SEL_EXCLUDED;
-    }
-    set_key_lamp(lamp_single, on ? 1 : 0);
-}
-
-bool channel_in_element_selection(uint32_t ch) {
-    if (!st.element_subselection_active) return true;
-    ChannelSlot* s = slot_of(ch);
-    const uint32_t e = s ? s->element : 0;
-    return e < element_flag_count && st.element_subselection[e] != 0;
-}
-
-void subselect_elements() {
-    bool any = false;
-    for (uint32_t e = 0; e < element_flag_count; ++e) any |= st.element_subselection[e] != 0;
-    st.element_subselection_active = any ? 1 : 0;
-    st.selection_changed = 1;
-}
-
 int select_head(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
     if (!s || !s->personality) return 0;

@@ -87,9 +87,5 @@ int deselect_all_and_update();
 int select_only_head(uint32_t ch);
 int move_heads_to_selection_end(const uint32_t* channels, uint32_t count);
 
-// Stepping ends whenever a head joins or leaves the selection while it is active.
-void set_head_stepping(int on);
-// Whether a channel lies in the element sub-selection (all channels while it is off).
-bool channel_in_element_selection(uint32_t ch);
-// Applies the element flags to the selected heads: heads' channels outside them are excluded.
-void subselect_elements();
+// Stepping and sub-selection (set_head_stepping, channel_in_element_selection, ...).
+#include "core/show/subselection.h"

@@ -57,3 +57,10 @@ int confirm_window_action(uint32_t, const char* question) {
 }
 
 const char* last_confirm_question() { return confirm_question; }
+
+void group_changed(uint32_t) { ++show_link_calls.group_changed; }
+void send_remove_cue(uint32_t) { ++show_link_calls.send_remove_cue; }
+void send_remove_cue_stack(uint32_t) { ++show_link_calls.send_remove_cue_stack; }
+void page_changed(uint32_t) { ++show_link_calls.page_changed; }
+void cue_stack_changed(uint32_t) { ++show_link_calls.cue_stack_changed; }
+void send_remove_grid(uint32_t) { ++show_link_calls.send_remove_grid; }

@@ -25,6 +25,12 @@ struct ShowLinkCalls {
     uint32_t remove_head_layout_items = 0;
     uint32_t rdm_selection_handover = 0;
     uint32_t group_changed = 0;
+    uint32_t send_remove_cue = 0;
+    uint32_t send_remove_cue_stack = 0;
+    uint32_t page_changed = 0;
+    uint32_t cue_stack_changed = 0;
+    uint32_t grid_changed = 0;
+    uint32_t send_remove_grid = 0;
 };
 extern ShowLinkCalls show_link_calls;
 void clear_show_link_calls();
@@ -54,6 +60,13 @@ void mark_window_dirty(uint32_t window);
 void mark_loaded_head_files();
 void remove_head_layout_items(uint32_t ch);
 void rdm_take_selection(uint32_t ch);
+// Change hook of the show-data sync for a recorded or copied group.
+void group_changed(uint32_t n);
+void send_remove_cue(uint32_t n);
+void send_remove_cue_stack(uint32_t n);
+void page_changed(uint32_t page);
+void cue_stack_changed(uint32_t n);
+void send_remove_grid(uint32_t n);
 
 // Network port addresses of a universe (0-based) and whether it has network output or input.
 uint32_t universe_output_port_address(uint32_t universe);

@@ -60,21 +60,51 @@ struct ShowBitmap {
     uint32_t* pixels;
 };
 
+// GridCell::flags bits.
+constexpr uint16_t cell_used = 0x1;
+constexpr uint16_t cell_type_option = 0x2;
+constexpr uint16_t cell_wheel_colour = 0x4;
+constexpr uint16_t cell_base_intensity = 0x8;
+constexpr uint16_t cell_expanded = 0x20;
+constexpr uint16_t cell_one_element = 0x40;
+constexpr uint16_t cell_holds_group = 0x80;
+
 struct GridCell {
-    uint32_t channel;
-    uint32_t flags;
+    uint32_t head;         // head number, or group number in a grid of groups
+    uint32_t colour[3];    // channels of attributes 16, 17, 18; 0 = none
+    uint32_t intensity;
+    uint16_t flags;
+    uint16_t rotation;
 };
 
 struct GridCellPosition {
+    uint32_t zero;
     float x, y;
+    float c, d;
 };
 
+// Grid::flags bits.
+constexpr uint32_t grid_of_groups = 0x1;
+constexpr uint32_t grid_expands_elements = 0x2;
+constexpr uint32_t grid_generated = 0x40;
+
 struct Grid {
+    uint32_t flags;
+    uint16_t width, height;
+    uint16_t extra_a, extra_b;
     uint16_t number;
-    uint16_t width, height, capacity_rows;
-    GridCell* cells;
-    GridCellPosition* positions;
+    uint16_t widest_elements, tallest_elements;
+    int16_t feed_setting;
+    uint16_t capacity_rows;
+    int16_t changed;
+    float feed_options[8];
+    float bounds[4];  // x0, y0, x1, y1
+    int32_t extra_c;
     int32_t change_counter;
+    uint32_t acknowledge_mask;
+    char name[16];
+    GridCell* cells;               // width x capacity_rows, row-major
+    GridCellPosition* positions;   // width x height, or null
 };
 
 struct Automation {

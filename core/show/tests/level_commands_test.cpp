@@ -216,7 +216,9 @@ TEST_F(Selecting, Elements) {
     EXPECT_EQ(select(".2"), 1);
     EXPECT_EQ(selection_state.element_subselection[2], 1u);
     EXPECT_EQ(selection_state.element_subselection_active, 1u);
-    EXPECT_TRUE(recent_command_line_messages().empty());
+    // Dimmers have no elements; the only message is the sub-selection's refusal, no comment.
+    ASSERT_EQ(recent_command_line_messages().size(), 1u);
+    EXPECT_EQ(last_message(), "No selected heads with required elements");
     select(".>");
     EXPECT_EQ(selection_state.element_subselection[511], 1u);
     EXPECT_EQ(selection_state.element_subselection[1], 1u);

@@ -274,6 +274,7 @@ TEST_F(Patching, FailedRepatchLeavesTheHeadAsItWas) {
     patch(1, 9, two);
     set_extra_addresses_from_text(1, "100");
     patch(300, 1, d);
+    at(300).patch_flags |= patch_user_reserved;  // the head there cannot be moved aside
     type("9@300");
     EXPECT_EQ(repatch_head_from_text(), 0);
     EXPECT_EQ(last_message(), "Repatch main DMX chan failed");

@@ -13,6 +13,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/engine_post_seam.h"
+#include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/object_store.h"
@@ -43,6 +44,9 @@ protected:
         clear_recent_command_line_messages();
         clear_recorded_engine_posts();
         clear_show_link_calls();
+        clear_group_link_calls();
+        record_options = RecordOptions{};
+        show_settings = ShowSettings{};
         reset_command_line_state();
     }
     void SetUp() override { reset(1); }

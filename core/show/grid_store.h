@@ -1,0 +1,41 @@
+#pragma once
+// The grids of the show: user grids 1-100 and the automatic grid 100 + g of every group g. The
+// pixel-map feed reads grids from its own thread under the read lock of the grid's number; every
+// change of a grid record, its cells or its positions happens here under the write lock.
+#include <cstdint>
+#include <shared_mutex>
+
+#include "core/show/show_records.h"
+
+constexpr uint32_t max_user_grids = 100;
+constexpr uint32_t max_grid_number = 5100;
+constexpr uint32_t max_sorted_grid_cells = 102400;
+extern Grid* grid_table[max_grid_number + 1];
+// One reader/writer lock per grid number; entry 0 is never used.
+extern std::shared_mutex grid_locks[max_grid_number + 1];
+extern bool grids_dirty;
+
+int set_grid_cell(Grid* grid, uint32_t index, uint32_t head, uint32_t ch, uint32_t element, uint16_t rotation,
+                  uint16_t flags);
+int clear_grid_cell(Grid* grid, uint32_t index);
+int set_grid_cell_from_channel(Grid* grid, uint32_t index, uint32_t ch, uint32_t element, bool use_capacity,
+                               uint32_t head_value);
+void refresh_grid(Grid* grid);
+void refresh_all_grids();
+void mark_grids_dirty();
+int delete_grid(uint32_t n);
+int resize_grid(uint32_t n, uint16_t width, uint16_t height);
+int grow_grid_rows(uint32_t n, uint32_t candidates);
+int copy_grid(uint32_t from, uint32_t to);
+int move_grid(uint32_t from, uint32_t to);
+int set_grid_bounds(uint32_t n, float x0, float y0, float x1, float y1);
+int compute_grid_bounds(uint32_t n);
+int set_grid_cell_position(uint32_t n, uint32_t index, float x, float y, float c, float d);
+int spread_grid_cell_positions(uint32_t n);
+int sort_grid_cells_by_position(uint32_t n, bool snap);
+uint32_t grid_cell_head_base(uint32_t column, uint32_t row, const Grid* grid);
+int select_grid_cell_head(const Grid* grid, uint32_t column, uint32_t row);
+// Raises the grid's change counter and marks it unacknowledged for the show-data sync.
+void grid_changed(uint32_t n);
+// Frees every grid (a new show, tests).
+void clear_grid_table();

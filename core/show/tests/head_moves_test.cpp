@@ -1,0 +1,176 @@
+#include "core/show/tests/show_fixture.h"
+
+#include "core/show/head_moves.h"
+#include "core/show/layout_item_seam.h"
+
+namespace {
+
+class HeadMoves : public ShowTest {
+protected:
+    Personality* big = nullptr;
+    Personality* dimmer = nullptr;
+    void SetUp() override {
+        ShowTest::SetUp();
+        std::vector<int> attributes(16, 0);
+        big = make_type("Big", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        dimmer = generic_dimmer();
+    }
+    void TearDown() override {
+        for (auto& s : cue_stack_table) {
+            if (s) free_override_list(s->override_list);
+            free_cue_stack(s);
+            s = nullptr;
+        }
+        ShowTest::TearDown();
+    }
+    static Cue* cue_with(uint16_t n, std::initializer_list<std::pair<uint32_t, uint8_t>> entries) {
+        Cue* c = new_cue(n, static_cast<uint32_t>(entries.size()), 0);
+        uint32_t i = 0;
+        for (auto e : entries) c->entries[i++] = {e.first, e.second, 0, 0};
+        cue_table[n] = c;
+        return c;
+    }
+    static uint8_t cue_value(uint16_t n, uint32_t ch) {
+        for (uint32_t i = 0; i < cue_table[n]->entry_count; ++i)
+            if (cue_table[n]->entries[i].channel == ch) return cue_table[n]->entries[i].level;
+        return 0;
+    }
+    static bool cue_has(uint16_t n, uint32_t ch) {
+        for (uint32_t i = 0; i < cue_table[n]->entry_count; ++i)
+            if (cue_table[n]->entries[i].channel == ch) return true;
+        return false;
+    }
+};
+
+TEST_F(HeadMoves, MovingUpKeepsProgrammingGroupsAndFx) {
+    patch(1, 5, big);
+    cue_with(1, {{1, 10}, {9, 90}, {16, 160}});
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    fx->channels[0].channel = 3;
+    cue_table[1]->fx_list = fx;
+    make_group(2, {1});
+    ASSERT_EQ(move_head_to_address(1, 9, false), 1);
+    EXPECT_EQ(at(9).personality, big);
+    EXPECT_EQ(at(9).head_number, 5u);
+    EXPECT_EQ(at(24).head_offset, 15);
+    EXPECT_EQ(at(1).personality, nullptr);
+    EXPECT_EQ(cue_value(1, 9), 10);
+    EXPECT_EQ(cue_value(1, 17), 90);
+    EXPECT_EQ(cue_value(1, 24), 160);
+    EXPECT_FALSE(cue_has(1, 1));
+    EXPECT_EQ(cue_table[1]->fx_list->channels[0].channel, 11u);
+    EXPECT_EQ(group_at(2)->member_count, 1u);
+    EXPECT_EQ(group_at(2)->members[0], 9u);
+    EXPECT_GT(rechannel_layout_calls(), 0u);
+    free_fx_instance(cue_table[1]->fx_list);
+    cue_table[1]->fx_list = nullptr;
+}
+
+TEST_F(HeadMoves, OccupantsAreAskedAboutThenMovedAside) {
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    patch(20, 3, dimmer);
+    ASSERT_EQ(move_head_to_address(20, 1, false), 1);
+    EXPECT_EQ(std::string(last_confirm_question()), "Move aside head(s) Dimmer no 1 at this address?  Are you sure?");
+    EXPECT_EQ(at(1).head_number, 3u);
+    EXPECT_EQ(at(2).head_number, 2u);
+    // The first free run from the search start.
+    EXPECT_EQ(at(3).head_number, 1u);
+}
+
+TEST_F(HeadMoves, HeadsMovedAsideCanEndUnpatched) {
+    console_settings.heads_moved_aside_unpatched = true;
+    patch(1, 1, dimmer);
+    patch(20, 3, dimmer);
+    ASSERT_EQ(move_head_to_address(20, 1, true), 1);
+    EXPECT_EQ(at(2).head_number, 1u);
+    EXPECT_TRUE(at(2).patch_flags & patch_no_output);
+}
+
+TEST_F(HeadMoves, RefusalsLeaveThePatch) {
+    patch(1, 1, big);
+    patch(20, 2, dimmer);
+    at(20).patch_flags |= patch_user_reserved;
+    EXPECT_EQ(move_head_to_address(1, 10, true), 0);
+    EXPECT_EQ(last_message(), "Destination channels can not be moved by current User");
+    EXPECT_EQ(move_head_to_address(1, 500, true), 0);
+    EXPECT_EQ(last_message(), "DMX chan out of range");
+    EXPECT_EQ(at(1).personality, big);
+    at(1).patch_flags |= patch_no_output;
+    ASSERT_EQ(move_head_to_address(1, 1, true), 1);  // its own address only repatches it
+    EXPECT_FALSE(at(1).patch_flags & patch_no_output);
+}
+
+TEST_F(HeadMoves, CopiedHeadGetsNewNumbersAndTheSameProgramming) {
+    patch(1, 7, dimmer);
+    at(1).extra_addresses[0] = 300;
+    cue_with(4, {{1, 200}});
+    make_group(3, {1});
+    ASSERT_EQ(copy_head_to_address(1, 50), 1);
+    EXPECT_EQ(at(50).personality, dimmer);
+    EXPECT_NE(at(50).head_number, 7u);
+    EXPECT_EQ(at(50).extra_addresses[0], 0u);  // the extra addresses stay with the source
+    EXPECT_EQ(cue_value(4, 50), 200);
+    EXPECT_EQ(cue_value(4, 1), 200);
+    EXPECT_EQ(group_at(3)->member_count, 2u);
+    EXPECT_EQ(group_at(3)->members[1], 50u);
+    EXPECT_EQ(copy_head_to_address(1, 50), 0);
+    EXPECT_EQ(last_message(), "Destination contains patched channels");
+    at(1).selection_flags |= SEL_IN_PROGRAMMER;
+    EXPECT_EQ(copy_head_to_address(1, 60), 0);
+    EXPECT_EQ(last_message(), "Programmer must be clear before copying heads");
+    at(1).selection_flags &= ~SEL_IN_PROGRAMMER;
+}
+
+TEST_F(HeadMoves, ProgrammingCopiesOnlyBetweenOneType) {
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    patch(10, 3, big);
+    cue_with(1, {{1, 50}, {2, 9}});
+    EXPECT_EQ(copy_head_programming(1, 10, false), 0);
+    EXPECT_EQ(last_message(), "Can only copy between same head types");
+    EXPECT_EQ(copy_head_programming(1, 2, false), 0);
+    EXPECT_EQ(last_message(), "Target head used in programming already");
+    EXPECT_EQ(cue_value(1, 2), 9);
+    ASSERT_EQ(copy_head_programming(1, 2, true), 1);
+    EXPECT_EQ(cue_value(1, 2), 50);
+}
+
+TEST_F(HeadMoves, EntryOperations) {
+    cue_with(2, {{5, 1}, {9, 2}});
+    ASSERT_EQ(set_cue_channel(7, 33, 0, nullptr, 2), 1);
+    ASSERT_EQ(cue_table[2]->entry_count, 3u);
+    EXPECT_EQ(cue_table[2]->entries[1].channel, 7u);  // kept in channel order
+    EXPECT_EQ(set_cue_channel(7, 44, 0, nullptr, 99), 0);
+    fail_next_show_allocations(1);
+    EXPECT_EQ(set_cue_channel(8, 1, 0, nullptr, 2), 0);
+    EXPECT_EQ(cue_table[2]->entry_count, 3u);
+    OverrideList* list = nullptr;
+    ASSERT_EQ(set_channel_list_entry(4, 10, 1, &list), 1);
+    ASSERT_EQ(copy_channel_list_entry(4, 6, &list), 1);
+    ASSERT_EQ(list->count, 2u);
+    EXPECT_EQ(list->entries[1].channel, 6u);
+    EXPECT_EQ(uint32_t(list->entries[1].level) | uint32_t(list->entries[1].reference) << 8, 10u | 1u << 8);
+    free_override_list(list);
+    make_group(1, {3});
+    EXPECT_EQ(add_head_to_group(3, 1), 1);
+    EXPECT_EQ(group_at(1)->member_count, 1u);
+    EXPECT_EQ(add_head_to_group(8, 1), 1);
+    EXPECT_EQ(group_at(1)->member_count, 2u);
+}
+
+TEST_F(HeadMoves, CopiedSlotShiftsItsLinks) {
+    patch(1, 1, big);
+    at(2).fine_link = 3;
+    at(2).extra_addresses[1] = 400;
+    copy_channel_slot(2, 102);
+    EXPECT_EQ(at(102).channel, 102u);
+    EXPECT_EQ(at(102).head_start, 101u);
+    EXPECT_EQ(at(102).fine_link, 103u);
+    EXPECT_EQ(at(102).pair_link, 0u);
+    EXPECT_EQ(at(102).extra_addresses[1], 0u);
+    EXPECT_EQ(at(102).next_patched, nullptr);
+    clear_channel_slot(102);
+}
+
+}  // namespace
