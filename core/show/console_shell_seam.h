@@ -19,6 +19,7 @@ struct ConsoleSettings {
     uint16_t crossfade_master_function = 0;  // 3 "Busking Rate Master"
     uint8_t crossfade_master_level = 0;
     uint16_t visualiser = 0;                 // bit 0: insert patched heads into the 3D layout
+    bool theatre_patch_syntax = false;       // "Keypad syntax - Theatre Patch"
 };
 extern ConsoleSettings console_settings;
 

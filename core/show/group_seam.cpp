@@ -28,13 +28,7 @@ void refresh_group_fx_cues(uint32_t) { ++group_link_calls.refresh_group_fx_cues;
 void retarget_fx_group_entries(uint32_t, uint32_t) { ++group_link_calls.retarget_fx_groups; }
 uint32_t group_icon_id(uint32_t) { return 0; }
 
-int build_group_grid(uint32_t n, int) {
-    ++group_link_calls.build_group_grid;
-    group_link_calls.last_grid_to = n;
-    return 1;
-}
 
-void build_all_group_grids() { ++group_link_calls.build_all_group_grids; }
 
 const char* gel_display_name(uint16_t gel) {
     static char text[8];

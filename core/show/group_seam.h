@@ -28,11 +28,6 @@ struct GroupLinkCalls {
     uint32_t refresh_group_cue_stacks = 0;
     uint32_t refresh_group_fx_cues = 0;
     uint32_t retarget_fx_groups = 0;
-    uint32_t build_group_grid = 0;
-    uint32_t copy_grid = 0;
-    uint32_t move_grid = 0;
-    uint32_t build_all_group_grids = 0;
-    uint32_t last_grid_from = 0, last_grid_to = 0;
     uint32_t last_group = 0;
     uint32_t last_removed_group = 0;
 };
@@ -52,9 +47,7 @@ void retarget_fx_group_entries(uint32_t from, uint32_t to);
 // The icon of group n: the icon of its first member's head type; 0 while icons are not loaded.
 uint32_t group_icon_id(uint32_t n);
 
-// The automatic grid 100 + n of a group, built from the group's members.
-int build_group_grid(uint32_t n, int flags);
-void build_all_group_grids();
+
 
 // The display name of a gel number; the gel table takes this over.
 const char* gel_display_name(uint16_t gel);

@@ -12,6 +12,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/show/channel_slots.h"
+#include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/group_seam.h"
 #include "core/show/object_store.h"

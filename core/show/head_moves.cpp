@@ -12,7 +12,7 @@
 #include "core/show/engine_post_seam.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
-#include "core/show/layout_item_seam.h"
+#include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"

@@ -13,7 +13,7 @@
 #include "core/show/display_times.h"
 #include "core/show/groups.h"
 #include "core/show/keypad_parse.h"
-#include "core/show/layout_item_seam.h"
+#include "core/show/layout_items.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"

@@ -39,7 +39,6 @@ void mark_all_windows_dirty() { ++show_link_calls.mark_all_windows_dirty; }
 void mark_data_windows_dirty() { ++show_link_calls.mark_data_windows_dirty; }
 void mark_window_dirty(uint32_t) { ++show_link_calls.mark_window_dirty; }
 void mark_loaded_head_files() { ++show_link_calls.mark_loaded_head_files; }
-void remove_head_layout_items(uint32_t) { ++show_link_calls.remove_head_layout_items; }
 void rdm_take_selection(uint32_t) { ++show_link_calls.rdm_selection_handover; }
 
 uint32_t universe_output_port_address(uint32_t) { return 0; }

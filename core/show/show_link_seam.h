@@ -22,7 +22,6 @@ struct ShowLinkCalls {
     uint32_t mark_data_windows_dirty = 0;
     uint32_t mark_window_dirty = 0;
     uint32_t mark_loaded_head_files = 0;
-    uint32_t remove_head_layout_items = 0;
     uint32_t rdm_selection_handover = 0;
     uint32_t group_changed = 0;
     uint32_t send_remove_cue = 0;
@@ -58,7 +57,6 @@ void mark_all_windows_dirty();
 void mark_data_windows_dirty();
 void mark_window_dirty(uint32_t window);
 void mark_loaded_head_files();
-void remove_head_layout_items(uint32_t ch);
 void rdm_take_selection(uint32_t ch);
 // Change hook of the show-data sync for a recorded or copied group.
 void group_changed(uint32_t n);

@@ -43,15 +43,27 @@ struct KeyMacro {
 };
 
 struct LayoutItem {
+    LayoutItem* next;
     uint32_t id;
-    uint16_t type;        // 2 = object
-    uint16_t kind;        // 4 = "Form"
-    uint32_t model_code;
+    uint16_t type;        // 1 head, 2 object
+    uint16_t kind;        // objects: 1 "Truss", 2 "Pipe", 3 "Wall", 4 "Form", ... 7 "Room"
+    uint32_t words[3];
+    uint32_t parent_id;   // the object this item hangs on; 0 = none
+    uint32_t words2[2];
+    uint32_t model_code;  // objects
+    uint32_t channel;     // heads: the head's first channel
     uint32_t head_number;
+    uint16_t head_type_id;
     float x, y, z;
-    float width;
+    float rx, ry, rz;     // degrees, kept in -180..180
+    float head_value;
+    uint32_t flags;
+    float length, width, height;  // objects, metres
+    float arc;
+    char name[16];
     char* text;
     int32_t change_counter;
+    uint32_t acknowledge_mask;
 };
 
 struct ShowBitmap {

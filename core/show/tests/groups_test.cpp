@@ -30,7 +30,9 @@ TEST_F(Groups, RecordsTheSelectionInOrderWithoutExcludedHeads) {
     EXPECT_EQ(members(5), std::vector<uint32_t>({7, 1}));
     EXPECT_EQ(group_at(5)->change_counter, 1);
     EXPECT_EQ(show_link_calls.group_changed, 1u);
-    EXPECT_EQ(group_link_calls.build_group_grid, 1u);
+    ASSERT_NE(grid_table[105], nullptr);  // the automatic grid of the group
+    EXPECT_EQ(grid_table[105]->flags & grid_generated, grid_generated);
+    clear_grid_table();
     EXPECT_EQ(group_link_calls.vis_update_group, 1u);
 }
 
@@ -237,7 +239,7 @@ TEST_F(Groups, AutoGroupsByGelText) {
             EXPECT_EQ(members(n), std::vector<uint32_t>({101}));
         }
     EXPECT_TRUE(blue);
-    EXPECT_EQ(group_link_calls.build_all_group_grids, 1u);
+    clear_grid_table();
 }
 
 }  // namespace

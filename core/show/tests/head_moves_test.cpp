@@ -1,7 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/show/head_moves.h"
-#include "core/show/layout_item_seam.h"
+#include "core/show/layout_items.h"
 
 namespace {
 
@@ -44,6 +44,7 @@ protected:
 
 TEST_F(HeadMoves, MovingUpKeepsProgrammingGroupsAndFx) {
     patch(1, 5, big);
+    ASSERT_NE(create_head_layout_item(1), 0u);
     cue_with(1, {{1, 10}, {9, 90}, {16, 160}});
     FxInstance* fx = new_fx_instance(1, 0, 0, 0);
     fx->channels[0].channel = 3;
@@ -61,7 +62,9 @@ TEST_F(HeadMoves, MovingUpKeepsProgrammingGroupsAndFx) {
     EXPECT_EQ(cue_table[1]->fx_list->channels[0].channel, 11u);
     EXPECT_EQ(group_at(2)->member_count, 1u);
     EXPECT_EQ(group_at(2)->members[0], 9u);
-    EXPECT_GT(rechannel_layout_calls(), 0u);
+    ASSERT_NE(layout_item_list, nullptr);
+    EXPECT_EQ(layout_item_list->channel, 9u);  // the layout item follows its head
+    clear_layout_items();
     free_fx_instance(cue_table[1]->fx_list);
     cue_table[1]->fx_list = nullptr;
 }

@@ -1,6 +1,6 @@
 #include "core/show/tests/show_fixture.h"
 
-#include "core/show/layout_item_seam.h"
+#include "core/show/layout_items.h"
 #include "core/show/level_commands.h"
 
 namespace {
@@ -231,7 +231,7 @@ TEST(ZoneLevel, FallsOffWithDistance) {
     item->kind = 4;
     item->model_code = 0x30003;
     item->width = 4;
-    register_layout_item(item);
+    append_layout_item(item);
     EXPECT_EQ(zone_proximity_level(9, 0, 50, 0), 255);
     EXPECT_EQ(zone_proximity_level(9, 1, 0, 0), 127);
     EXPECT_EQ(zone_proximity_level(9, 0, 0, 2), 0);

@@ -13,6 +13,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/engine_post_seam.h"
+#include "core/show/grid_store.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/keypad_parse.h"
@@ -31,6 +32,7 @@ protected:
         clear_personality_list();
         ASSERT_TRUE(allocate_channel_slots());
         clear_group_table();
+        clear_grid_table();
         for (auto& c : cue_table) free_cue(c), c = nullptr;
         for (auto& s : cue_stack_table) free_cue_stack(s), s = nullptr;
         clear_user_table();
@@ -51,6 +53,7 @@ protected:
     }
     void SetUp() override { reset(1); }
     void TearDown() override {
+        clear_grid_table();
         clear_group_table();
         for (auto& c : cue_table) free_cue(c), c = nullptr;
         clear_personality_list();

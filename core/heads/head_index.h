@@ -1,0 +1,61 @@
+#pragma once
+// The head index: one entry per head file of the heads folder, with the names other systems use
+// for the head type, its RDM identity and its flags, saved as heads/headindex.csv. The table is
+// built apart and swapped in whole under a lock, so a reader never sees it half rebuilt.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+constexpr uint32_t head_flag_user_tag = 0x80000000u;
+constexpr uint32_t head_flag_loaded = 0x40000000u;
+
+struct HeadIndexEntry {
+    char manufacturer[50];
+    char name[50];
+    char mode[50];
+    char file[160];
+    char capture_manufacturer[50];
+    char capture_name[50];
+    char wyg_name[160];
+    char old_file[50];
+    uint16_t channel_count;
+    uint16_t rdm_manufacturer;
+    uint16_t rdm_model;
+    uint16_t rdm_personality;
+    uint32_t file_word;
+    uint32_t flags;
+    int32_t match_score;
+    int16_t attribute_channels[64];
+};
+
+struct HeadIndex {
+    std::vector<HeadIndexEntry> entries;
+    uint32_t first_letter[256];
+};
+
+// The current index (never null); hold the returned pointer while reading it.
+std::shared_ptr<HeadIndex> current_head_index();
+// Sorts a new table, fills its first-letter positions and makes it the current index.
+void install_head_index(std::vector<HeadIndexEntry> entries);
+// The sort order of the index: manufacturer, name, mode, file, letters folded.
+bool head_entry_before(const HeadIndexEntry& a, const HeadIndexEntry& b);
+
+// <show folder>/heads/<file>(.hed); false (and out empty) for a name that is not a plain file name.
+bool head_file_path(const char* file, char* out, size_t size);
+
+const HeadIndexEntry* find_head_index_entry(const HeadIndex& index, const char* manufacturer, const char* name,
+                                            const char* mode);
+const HeadIndexEntry* find_head_index_entry_by_file(const HeadIndex& index, const char* file);
+// Writes the head file path to out (160 characters) and returns its channel count; 0 when unknown.
+uint16_t find_head_file(const char* manufacturer, const char* name, const char* mode, char* out);
+uint16_t find_head_file_by_old_name(const char* file, char* out);
+int find_head_file_by_rdm_id(char* out, uint16_t rdm_manufacturer, uint16_t rdm_model, uint16_t rdm_personality,
+                             uint16_t channel_count);
+
+// headindex.csv: the count read (0 when the file cannot be read), and 1 when written.
+int read_head_index_file(const char* path);
+int write_head_index_file(const char* path);
+// userheads.csv: sets the user tags of the entries it names; writes the tagged entries.
+int read_user_heads_file(const char* path);
+int write_user_heads_file(const char* path);
+int tag_user_heads(const char* manufacturer, const char* name, const char* mode);

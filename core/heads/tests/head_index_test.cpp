@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/heads/head_index.h"
+
+namespace {
+
+HeadIndexEntry entry(const char* manufacturer, const char* name, const char* mode, const char* file) {
+    HeadIndexEntry e{};
+    std::snprintf(e.manufacturer, sizeof e.manufacturer, "%s", manufacturer);
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+    std::snprintf(e.file, sizeof e.file, "%s", file);
+    return e;
+}
+
+class HeadIndexTest : public ::testing::Test {
+protected:
+    std::filesystem::path folder;
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("head-index-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        install_head_index({});
+    }
+    void TearDown() override {
+        install_head_index({});
+        std::filesystem::remove_all(folder);
+    }
+};
+
+TEST_F(HeadIndexTest, SortFoldsLettersAndPutsPunctuationFirst) {
+    install_head_index({entry("beta", "x", "", "f1"), entry("Alpha", "b", "", "f2"), entry("alpha", "a", "", "f3"),
+                        entry("_first", "a", "", "f4"), entry("Alph", "z", "", "f5")});
+    const auto index = current_head_index();
+    std::vector<std::string> files;
+    for (const auto& e : index->entries) files.push_back(e.file);
+    EXPECT_EQ(files, std::vector<std::string>({"f4", "f5", "f3", "f2", "f1"}));
+    EXPECT_EQ(index->first_letter[static_cast<unsigned char>('b')], 4u);
+}
+
+TEST_F(HeadIndexTest, LookupsByNamesFileOldNameAndRdm) {
+    HeadIndexEntry spot = entry("Acme", "Spot", "Std", "Acme_Spot_Std");
+    spot.channel_count = 16;
+    std::snprintf(spot.old_file, sizeof spot.old_file, "Acme_spot_old");
+    spot.rdm_manufacturer = 0x1234;
+    spot.rdm_model = 7;
+    spot.rdm_personality = 2;
+    install_head_index({entry("Acme", "Wash", "", "Acme_Wash"), spot});
+    const auto index = current_head_index();
+    ASSERT_NE(find_head_index_entry(*index, "ACME", "spot", "std"), nullptr);
+    EXPECT_EQ(find_head_index_entry(*index, "Acme", "Spot", ""), nullptr);
+    ASSERT_NE(find_head_index_entry_by_file(*index, "/somewhere/Acme_spot_STD.hed"), nullptr);
+    char out[160];
+    EXPECT_EQ(find_head_file("Acme", "SPOT", "std", out), 16);
+    EXPECT_NE(std::string(out).find("heads/Acme_Spot_Std.hed"), std::string::npos);
+    EXPECT_EQ(find_head_file("Acme", "None", "", out), 0);
+    EXPECT_EQ(find_head_file_by_old_name("Acme_Spot_Old.hed", out), 16);
+    EXPECT_STREQ(out, "Acme_Spot_Std.hed");
+    EXPECT_EQ(find_head_file_by_rdm_id(out, 0x1234, 7, 2, 16), 1);
+    EXPECT_STREQ(out, "Acme_Spot_Std");
+    EXPECT_EQ(find_head_file_by_rdm_id(out, 0x1234, 7, 2, 15), 0);
+    EXPECT_EQ(find_head_file_by_rdm_id(out, 0, 7, 2, 16), 0);
+}
+
+TEST_F(HeadIndexTest, FilePathsStayInTheHeadsFolder) {
+    char out[160];
+    EXPECT_TRUE(head_file_path("Acme_Spot", out, sizeof out));
+    EXPECT_NE(std::string(out).find("/heads/Acme_Spot.hed"), std::string::npos);
+    EXPECT_TRUE(head_file_path("Acme_Spot.hed", out, sizeof out));
+    EXPECT_EQ(std::string(out).find(".hed.hed"), std::string::npos);
+    for (const char* bad : {"../escape", "a/b", "..", ""}) {
+        EXPECT_FALSE(head_file_path(bad, out, sizeof out)) << bad;
+        EXPECT_STREQ(out, "");
+    }
+}
+
+TEST_F(HeadIndexTest, CsvRoundTripKeepsColumnsEvenWithCommas) {
+    HeadIndexEntry e = entry("Acme, Inc", "Spot", "Std", "Acme_Spot_Std");
+    e.channel_count = 12;
+    e.file_word = 0xDEADBEEF;
+    e.flags = 0x5 | head_flag_user_tag;
+    e.rdm_manufacturer = 0xABCD;
+    e.rdm_personality = 3;
+    std::snprintf(e.wyg_name, sizeof e.wyg_name, "Spot#2");
+    install_head_index({e});
+    const std::string path = (folder / "headindex.csv").string();
+    ASSERT_EQ(write_head_index_file(path.c_str()), 1);
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Acme  Inc,Spot,Std,Acme_Spot_Std,12,deadbeef,,,Spot#2,,00000005,abcd,0000,3");
+    install_head_index({});
+    ASSERT_EQ(read_head_index_file(path.c_str()), 1);
+    const auto& back = current_head_index()->entries.at(0);
+    EXPECT_STREQ(back.file, "Acme_Spot_Std");
+    EXPECT_EQ(back.channel_count, 12);
+    EXPECT_EQ(back.file_word, 0xDEADBEEFu);
+    EXPECT_EQ(back.flags, 0x5u);
+    EXPECT_EQ(back.rdm_manufacturer, 0xABCD);
+    EXPECT_EQ(back.attribute_channels[10], 255);
+}
+
+TEST_F(HeadIndexTest, MalformedLinesAreSkippedAndMissingFilesEmptyTheIndex) {
+    const std::string path = (folder / "bad.csv").string();
+    std::ofstream(path) << "A,B,C,D,1,0,,,,,0,0,0,0\r\nshort,line\nE,F,G,H,2,0,,,,,0,0,0,0\n";
+    EXPECT_EQ(read_head_index_file(path.c_str()), 2);
+    EXPECT_EQ(read_head_index_file((folder / "missing.csv").string().c_str()), 0);
+    EXPECT_TRUE(current_head_index()->entries.empty());
+}
+
+TEST_F(HeadIndexTest, UserTagsToggleByTheFirstMatch) {
+    install_head_index({entry("Acme", "Spot", "Std", "a"), entry("Acme", "Spot", "Ext", "b"), entry("Other", "X", "", "c")});
+    EXPECT_EQ(tag_user_heads("acme", "spot", nullptr), 2);
+    const std::string path = (folder / "userheads.csv").string();
+    ASSERT_EQ(write_user_heads_file(path.c_str()), 1);
+    EXPECT_EQ(tag_user_heads("Acme", "", ""), 2);  // the first match is tagged: all are cleared
+    for (const auto& e : current_head_index()->entries) EXPECT_FALSE(e.flags & head_flag_user_tag);
+    EXPECT_EQ(read_user_heads_file(path.c_str()), 2);
+    EXPECT_EQ(tag_user_heads("Nobody", nullptr, nullptr), 0);
+}
+
+TEST_F(HeadIndexTest, ReadersKeepTheTableTheyHoldWhileItIsReplaced) {
+    install_head_index({entry("Acme", "Spot", "", "a")});
+    const auto held = current_head_index();
+    install_head_index({});
+    EXPECT_EQ(held->entries.size(), 1u);
+    EXPECT_TRUE(current_head_index()->entries.empty());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// The 3D layout: one ordered list of head and object items with positions in metres and
+// rotations in degrees. Objects carry the items that hang on them when they move or turn.
+#include <cstdint>
+
+#include "core/show/show_records.h"
+
+constexpr uint32_t max_layout_item_id = 102901;
+constexpr uint16_t layout_head = 1;
+constexpr uint16_t layout_object = 2;
+enum LayoutObjectKind : uint16_t { kind_none, kind_truss, kind_pipe, kind_wall, kind_form, kind_furniture, kind_people, kind_room };
+
+// Layout change flags the visualiser reads and clears.
+constexpr uint16_t layout_items_changed = 0x1;
+constexpr uint16_t layout_positions_changed = 0x4;
+
+extern LayoutItem* layout_item_list;
+extern uint32_t last_layout_item_id;
+extern uint32_t layout_parent_id;
+extern uint16_t layout_change_flags;
+struct LayoutCursor {
+    float x = -5, y = 10, z = -5, step = 1;
+};
+extern LayoutCursor layout_cursor;
+// Set while a head is morphed: head items are neither made nor removed.
+extern bool head_morph_active;
+
+uint32_t allocate_layout_item_id();
+LayoutItem* append_new_layout_item();
+void append_layout_item(LayoutItem* item);
+LayoutItem* last_layout_item();
+void delete_layout_item(LayoutItem* item);
+LayoutItem* find_layout_item(uint32_t id);
+LayoutItem* find_head_layout_item(uint32_t ch);
+void prepare_layout_placement(uint32_t heads);
+uint32_t create_head_layout_item(uint32_t ch);
+uint32_t create_layout_object(uint16_t kind, uint32_t model, const char* name);
+int remove_head_layout_items(uint32_t ch);
+void rechannel_head_layout_items(uint32_t from, uint32_t to);
+// Hangs an item on an object; refused (0) when that would close a loop of parents.
+int set_layout_item_parent(LayoutItem* item, uint32_t parent_id);
+int set_layout_item_position(LayoutItem* item, float x, float y, float z, float rx, float ry, float rz);
+int move_layout_item(LayoutItem* item, float dx, float dy, float dz, bool carry);
+int rotate_layout_item(LayoutItem* item, float drx, float dry, float drz, bool carry);
+// Announces a changed item to the show-data sync.
+void layout_item_changed(LayoutItem* item);
+// Frees every item (a new show, tests).
+void clear_layout_items();

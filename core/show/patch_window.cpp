@@ -1,0 +1,274 @@
+#include "core/show/patch_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/heads/personality_counts.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/dimmer_curves.h"
+#include "core/show/engine_post_seam.h"
+#include "core/show/group_seam.h"
+#include "core/show/groups.h"
+#include "core/show/head_file_seam.h"
+#include "core/show/layout_items.h"
+#include "core/show/patching.h"
+#include "core/show/selection.h"
+#include "core/show/show_link_seam.h"
+
+char patch_window_message[128] = {};
+bool patch_one_number_per_head = false;
+
+namespace {
+
+bool layout_option() { return console_settings.visualiser & 1; }
+
+void mark_parts(uint32_t start, uint32_t count, uint32_t set, uint32_t clear) {
+    for (uint32_t k = 0; k < count && start + k <= patch_channel_count(); ++k) {
+        channel_slot_table[start + k].patch_flags |= set;
+        channel_slot_table[start + k].patch_flags &= ~clear;
+    }
+}
+
+bool valid_start(uint32_t s, const Personality* p) {
+    const uint32_t pos = (s - 1) % 512 + 1;
+    return pos >= p->dmx_min && pos <= p->dmx_max && (p->dmx_divby == 0 || pos % p->dmx_divby == 0);
+}
+
+// The next valid start from s followed by unpatched slots for the whole head; 0 when none.
+uint32_t next_unpatched_start(uint32_t s, const Personality* p) {
+    const uint32_t n = personality_channel_count(p);
+    for (uint32_t r = s; n && r + n - 1 <= patch_channel_count(); ++r) {
+        if (!valid_start(r, p)) continue;
+        uint32_t k = 0;
+        while (k < n && !channel_slot_table[r + k].personality) ++k;
+        if (k == n) return r;
+    }
+    return 0;
+}
+
+bool has_attribute(const Personality* p, int a) { return p->coarse_channel_of[a] != no_channel_index; }
+
+}  // namespace
+
+int patch_head(uint32_t a, uint32_t b, Personality* p) {
+    if (!p || !check_head_fits(a, p)) return 0;
+    char text[64];
+    int result = 0;
+    const uint32_t e = p->element_count;
+    if (p->options & person_repeat) {
+        if (e == 0) return 0;
+        const uint32_t c = p->channel_count;
+        for (uint32_t i = 0; i < e; ++i) {
+            std::snprintf(text, sizeof text, "%s %u", p->short_name, b);
+            if (patch_personality_at(a + c * i, patch_one_number_per_head ? b : b + i, p, text)) {
+                result = 1;
+                if (i == 0) mark_parts(a, c, patch_multipart | patch_first_part | patch_main_part, 0);
+                else mark_parts(a + c * i, c, patch_multipart, patch_first_part | patch_main_part);
+            }
+        }
+        if (result && layout_option()) create_head_layout_item(a);
+    } else if (p->options & (person_elements_before | person_elements_after)) {
+        Personality* q = p->other_part;
+        if (!q) {
+            post_command_line_message("Could not load extra personality", true);
+            return 0;
+        }
+        if (q->channel_count != personality_channels_per_element(p)) {
+            post_command_line_message("Extra personality has wrong num of chans", true);
+            return 0;
+        }
+        const uint32_t c = q->channel_count;
+        if (p->options & person_elements_before) {
+            for (uint32_t i = 1; i <= e; ++i) {
+                std::snprintf(text, sizeof text, "%s %u", q->short_name, b);
+                const uint32_t at = a + (i - 1) * c;
+                if (patch_personality_at(at, patch_one_number_per_head ? b : b + i, q, text))
+                    mark_parts(at, c, patch_multipart | (i == 1 ? patch_first_part : 0), patch_main_part);
+            }
+            if (p->channel_count) {
+                result = patch_personality_at(a + e * c, b, p, p->short_name);
+                if (result) mark_parts(a + e * c, p->channel_count, patch_multipart | patch_main_part, patch_first_part);
+                if (result && layout_option()) create_head_layout_item(a + e * c);
+            }
+        } else {
+            if (p->channel_count && patch_personality_at(a, b, p, p->short_name)) {
+                result = 1;
+                mark_parts(a, p->channel_count, patch_multipart | patch_first_part | patch_main_part, 0);
+            }
+            for (uint32_t i = 1; i <= e; ++i) {
+                std::snprintf(text, sizeof text, "%s %u", q->short_name, b);
+                const uint32_t at = a + p->channel_count + (i - 1) * c;
+                if (patch_personality_at(at, patch_one_number_per_head ? b : b + i, q, text)) {
+                    result = 1;
+                    mark_parts(at, c, patch_multipart, patch_first_part | patch_main_part);
+                }
+            }
+            if (result && layout_option()) create_head_layout_item(a);
+        }
+    } else {
+        if (personality_is_bitmap(p)) std::snprintf(text, sizeof text, "PixMap%u", 0u);
+        else std::snprintf(text, sizeof text, "%s", p->short_name);
+        result = p->channel_count ? patch_personality_at(a, b, p, text) : 0;
+        if (result && layout_option()) create_head_layout_item(a);
+    }
+    if (result && !has_attribute(p, 0) && (p->options2 & person2_virtual_dimmer))
+        result = create_virtual_dimmer(a) ? 1 : result;
+    return result;
+}
+
+int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number) {
+    if (!patch_head(start, head_number, p)) return 0;
+    const uint32_t n = personality_channel_count(p);
+    if (p->options & person_virtual_channels) {
+        mark_parts(start, n, patch_no_output, 0);
+        engine_post_channel_range(start, n);
+        refresh_extra_address_links(start);
+    } else {
+        engine_post_channel_range(start, n);
+    }
+    return 1;
+}
+
+uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, const char* x, uint32_t* last_start) {
+    Personality* p = current_personality;
+    if (last_start) *last_start = 0;
+    if (!p) return 0;
+    if (f) {
+        s = find_free_address(s ? s : 1, p);
+        if (!s) {
+            post_command_line_message("No room to patch heads", true);
+            return 0;
+        }
+    } else if (s == 0) {
+        s = 1;
+    }
+    if (b == 0 || b > 65024) b = next_free_head_number(1);
+    if (p->options & person_master) n = 1;
+    const uint32_t footprint = personality_channel_count(p);
+    if (t == 0) t = footprint;
+    post_command_line_message("Starting patch...", false);
+    prepare_layout_placement(n);
+    patch_batch_active = 1;
+    uint32_t patched = 0, last = 0;
+    bool room = true;
+    for (uint32_t i = 1; i <= n; ++i) {
+        if (patch_head_and_notify(s, p, b)) {
+            ++patched;
+            last = s;
+            std::snprintf(patch_window_message, sizeof patch_window_message, "Patched %u %s", n,
+                          personality_file_name(p));
+            if (personality_is_generic_dimmer(p) && x && x[0]) set_extra_addresses_from_text(s, x);
+            select_head(s);
+        }
+        if (i == n) break;
+        const uint32_t e = p->element_count;
+        if (patch_one_number_per_head) b += 1;
+        else if (p->options & person_repeat) b += e;
+        else if (p->options & (person_elements_before | person_elements_after)) b += e + 1;
+        else b += 1;
+        s += t;
+        if (f || s > patch_channel_count() || !valid_start(s, p)) s = s <= patch_channel_count() ? next_unpatched_start(s, p) : 0;
+        if (s == 0 || s + footprint - 1 > patch_channel_count()) {
+            room = false;
+            break;
+        }
+    }
+    patch_batch_active = 0;
+    // The heads that went in get their indexes and groups even when the series ran out of room.
+    rebuild_patch_indexes();
+    if (patch_window_options.auto_head_type_groups) create_all_head_type_groups();
+    if (personality_is_generic_dimmer(p) && x && x[0]) refresh_all_extra_address_links();
+    mark_data_windows_dirty();
+    patch_one_number_per_head = false;
+    if (!room) post_command_line_message("No room to patch heads", true);
+    if (last_start) *last_start = last;
+    return patched;
+}
+
+uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe) {
+    deselect_all_heads();
+    patch_changed = 1;
+    if (!current_personality) {
+        current_personality = load_head_type_file("generic dimmer");
+        if (!current_personality) current_personality = load_head_type_file("generic_dimmer");
+        if (!current_personality) {
+            post_command_line_message("Choose a personality first", true);
+            return 0;
+        }
+    }
+    Personality* p = current_personality;
+    const uint32_t total = patch_channel_count();
+    uint32_t count = 1, step = std::max<uint32_t>(personality_channel_count(p), 0), first = next_free_head_number(1);
+    uint32_t start = 0;
+    bool search = false, have_address = false;
+    std::string text = command_line_text;
+    if ((p->options & person_master) && text.find('@') == std::string::npos) text = "1@" + text;
+    std::string extras;
+    if (const size_t star = text.find('*'); star != std::string::npos) {
+        const long v = std::atol(text.c_str() + star + 1);
+        if (v > 0 && uint32_t(v) <= total) first = static_cast<uint32_t>(v);
+        text.resize(star);
+    }
+    const size_t at = text.find('@');
+    const std::string before = text.substr(0, at);
+    if (const size_t slash = text.find('/'); slash != std::string::npos)
+        step = static_cast<uint32_t>(std::strtoul(text.c_str() + slash + 1, nullptr, 10));
+    if (const size_t gt = before.find('>'); gt != std::string::npos) {
+        const uint32_t a = static_cast<uint32_t>(std::strtoul(before.c_str(), nullptr, 10));
+        const uint32_t z = static_cast<uint32_t>(std::strtoul(before.c_str() + gt + 1, nullptr, 10));
+        if (a > 0 && a < z) {
+            first = a;
+            count = z - a + 1;
+        } else if (gt == 0 && z > 0) {
+            first = z;
+        }
+    } else if (!before.empty() && std::isdigit(static_cast<unsigned char>(before[0]))) {
+        const long v = std::atol(before.c_str());
+        if (console_settings.theatre_patch_syntax && at != std::string::npos) {
+            if (v > 0) first = static_cast<uint32_t>(v);
+        } else {
+            count = v < 1 || uint32_t(v) > total ? 1 : static_cast<uint32_t>(v);
+        }
+    }
+    if (p->options & person_master) count = 1;
+    if (at != std::string::npos) {
+        std::string address = text.substr(at + 1);
+        if (!address.empty() && address[0] == '+') {
+            search = true;
+            address.erase(0, 1);
+        }
+        if (const size_t plus = address.find('+'); plus != std::string::npos) {
+            extras = address.substr(plus + 1);
+            address.resize(plus);
+        }
+        const size_t sep = address.find_first_of("-.");
+        uint32_t universe = default_universe ? default_universe : 1, channel = 0;
+        if (sep != std::string::npos && sep >= 1 && sep <= 3) {
+            universe = static_cast<uint32_t>(std::strtoul(address.c_str(), nullptr, 10));
+            channel = static_cast<uint32_t>(std::strtoul(address.c_str() + sep + 1, nullptr, 10));
+        } else {
+            channel = static_cast<uint32_t>(std::strtoul(address.c_str(), nullptr, 10));
+        }
+        if (universe >= 1 && channel >= 1 && channel <= 512) {
+            start = (universe - 1) * 512 + channel;
+            have_address = true;
+        }
+    }
+    if (!have_address) {
+        start = default_channel;
+        if (start == 0) {
+            search = true;
+            start = default_universe ? (default_universe - 1) * 512 + 1 : 1;
+        }
+    }
+    const bool extra_ok = count == 1 && !search;
+    return patch_heads(count, start, step, first, search, extra_ok ? extras.c_str() : "");
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Patching from the patch window: one head of any layout, a series of heads at a start address
+// with a channel step, and the typed patch command ("5@2-1", "10>20@1", theatre syntax).
+#include <cstdint>
+
+#include "core/heads/personality.h"
+
+// The patch window's message text ("Patched %i %s") and its one-number-per-head choice.
+extern char patch_window_message[128];
+extern bool patch_one_number_per_head;
+
+int patch_head(uint32_t start, uint32_t head_number, Personality* p);
+int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number);
+// Patches n heads of the current head type; the number patched (0 when none), and the start
+// of the last one in last_start. Running out of room still rebuilds the indexes and groups.
+uint32_t patch_heads(uint32_t n, uint32_t start, uint32_t step, uint32_t first_number, bool search_free,
+                     const char* extra_text, uint32_t* last_start = nullptr);
+uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe);
