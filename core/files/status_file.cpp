@@ -2,6 +2,7 @@
 
 #include "core/files/atomic_file.h"
 #include "core/files/file_access.h"
+#include "core/files/options_record.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/settings_record.h"
@@ -93,6 +94,11 @@ int playback_status_loader(RecordReader& r, const char* letters) {
     return 1;
 }
 
+int options_loader(RecordReader& r, const char* letters) {
+    if (std::strcmp(letters, "Y") != 0) return 1;
+    return read_options_record(r);
+}
+
 void write_show_settings(RecordWriter& w) {
     write_settings_record(w, show_save_state.current_show_path, SettingsSource::show_file);
 }
@@ -175,6 +181,8 @@ void register_status_file_records() {
     set_show_record_loader('T', settings_loader);
     set_show_record_loader('E', media_server_loader);
     set_show_record_loader('J', playback_status_loader);
+    set_show_record_loader('Y', options_loader);
+    set_show_section_writer(ShowSection::options, write_options_record);
     set_show_section_writer(ShowSection::settings, write_show_settings);
     set_show_section_writer(ShowSection::media_server, write_show_media_server);
     set_show_section_writer(ShowSection::playback_status, write_show_playback_status);

@@ -20,5 +20,6 @@ int load_status_file(char* show_path_out, const char* profile);
 // The early start-up read of the addresses, colour scheme and universe count.
 int load_startup_status();
 
-// The T, E1 and J readers and the settings, media-server and playback-status section writers.
+// The T, Y, E1 and J readers and the settings, options, media-server and playback-status
+// section writers.
 void register_status_file_records();
