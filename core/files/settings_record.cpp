@@ -76,37 +76,37 @@ Field word32(int8_t g, uint32_t& w) { return word(g, w, h32); }
 Field chars(int8_t g, char* t, uint16_t size) { Field f; f.kind = text; f.group = g; f.chars = t; f.size = size; return f; }
 Field real_word(int8_t g, float& v) { Field f; f.kind = real; f.group = g; f.number = &v; return f; }
 Field constant(uint32_t v, Kind k = h16) { Field f; f.kind = k; f.constant = v; return f; }
-Field spec(int8_t g, Special s) { Field f; f.kind = special; f.group = g; f.sp = s; return f; }
+Field compound(int8_t g, Special s) { Field f; f.kind = special; f.group = g; f.sp = s; return f; }
 
 std::vector<Field> build_fields() {
     std::vector<Field> t;
     auto add = [&t](Field f) { t.push_back(f); };
     // 1-4
-    add(spec(always, sp_line1).end());
+    add(compound(always, sp_line1).end());
     add(word(3, S.calibration_level).with(fix_level));
-    add(spec(0, sp_universe_flags).end());
+    add(compound(0, sp_universe_flags).end());
     add(opt32(4, "IP address").net().early());
     add(constant(0));
     add(opt32(4, "Subnet mask").net().early());
     add(chars(4, S.network_text, 159).net());
     add(word32(4, S.network_word).net().end());
     add(opt(dropped, "Colour scheme").early());
-    add(spec(1, sp_wing_count).end());
-    add(spec(1, sp_wings));
+    add(compound(1, sp_wing_count).end());
+    add(compound(1, sp_wings));
     // 13-16
     add(opt32(9, "Touch screen"));
     add(opt32(3, "Encoders"));
     add(opt32(7, "Faulty faders mask"));
     add(opt(3, "Corvane keyboard mode"));
     add(opt(7, "Corvane Wings and Interfaces").end());
-    add(spec(1, sp_fader_calibration).end());
+    add(compound(1, sp_fader_calibration).end());
     add(chars(5, S.media_text, 159).early());
     add(opt_text(5, "Reserved", 159).early().end());
     add(opt(9, "Reduced rate output").with(fix_reduced_rate));
     add(word(2, S.playback_option_word));
     add(word(dropped, S.configured_universes).with(fix_raise_6).early());
     add(constant(0, h32).end());
-    add(spec(0, sp_zone_words).end());
+    add(compound(0, sp_zone_words).end());
     // 18-22
     for (const char* name : {"Serial com port", "Remote trigger type", "Remote trigger action"}) add(opt(7, name));
     add(opt(6, "Timecode frame type"));
@@ -121,7 +121,7 @@ std::vector<Field> build_fields() {
     add(opt(3, "Run in Execute window"));
     add(chars(3, S.execute_text, 15).end());
     add(opt(8, "Show data sync type").end());
-    add(spec(5, sp_media_servers));
+    add(compound(5, sp_media_servers));
     // 24-29
     add(opt(9, "Level above 0 to activate LTP"));
     add(opt(9, "Hysteresis on fader / encoder moves"));
@@ -130,7 +130,7 @@ std::vector<Field> build_fields() {
     add(opt(3, "Icon size").with(fix_icon_size).end());
     add(constant(29));
     add(opt(3, "Country").early().end());
-    add(spec(2, sp_remotes));
+    add(compound(2, sp_remotes));
     for (const char* name : {"Timecode generation", "Timecode decode", "MIDI in type", "MIDI out type", "MIDI out chan"})
         add(opt(6, name));
     add(opt(6, "MIDI in chan").end());
@@ -142,7 +142,7 @@ std::vector<Field> build_fields() {
     add(opt(4, "Web server").net());
     add(opt(4, "Web server port").net().with(fix_web_port).end());
     // 30-34
-    add(spec(dropped, sp_sixteen));
+    add(compound(dropped, sp_sixteen));
     add(opt(4, "Enable remote access").net());
     add(word(7, S.port_words[0]).net().end());
     for (int i = 1; i <= 16; ++i) {
@@ -160,7 +160,7 @@ std::vector<Field> build_fields() {
     add(opt(3, "Force window on external monitor"));
     add(word(3, S.cue_storage_word).end());
     // 35-40
-    add(spec(0, sp_universe_fourth));
+    add(compound(0, sp_universe_fourth));
     add(word(7, S.port_words[21]).net());
     add(opt(7, "Playback sync port").net().with(fix_sync_port));
     add(opt32(4, "Show data sync IP").net());
@@ -192,16 +192,16 @@ std::vector<Field> build_fields() {
     add(opt_real(3, "Latitude"));
     add(opt_real(3, "Longitude").end());
     // 41-48
-    add(spec(10, sp_keldnet));
-    add(spec(1, sp_wing_words).end());
+    add(compound(10, sp_keldnet));
+    add(compound(1, sp_wing_words).end());
     add(opt(3, "Message Window").from(46).end());
-    add(spec(3, sp_display_words).end());
+    add(compound(3, sp_display_words).end());
     for (int i = 0; i < 6; ++i) add(i == 5 ? word32(3, S.core_words[i]).from(52).end() : word32(3, S.core_words[i]).from(52));
     add(opt32(3, "Playback sync slave mode").from(54));
     add(opt32(3, "Net session ID").from(54));
     add(chars(3, S.net_session_name, 15).from(54));
     add(opt32(3, "Net session mode").from(54).end());
-    add(spec(0, sp_universe_fifth).from(57).end());
+    add(compound(0, sp_universe_fifth).from(57).end());
     add(word(1, S.last_wing_word).end());
     // 49-56
     add(word32(3, S.line49_words[0]));
@@ -240,14 +240,12 @@ uint32_t option_id(const char* name) {
 }
 
 uint32_t cached_option_id(const Field& f) {
-    static uint32_t ids[256];
-    static bool ready = false;
-    if (!ready) {
-        const auto& t = fields();
-        for (size_t i = 0; i < t.size() && i < 256; ++i) ids[i] = t[i].option ? option_id(t[i].option) : 0;
-        ready = true;
-    }
-    return ids[&f - fields().data()];
+    static const std::vector<uint32_t> ids = [] {
+        std::vector<uint32_t> v;
+        for (const Field& field : fields()) v.push_back(field.option ? option_id(field.option) : 0);
+        return v;
+    }();
+    return ids[size_t(&f - fields().data())];
 }
 
 // ---- writing
