@@ -370,6 +370,10 @@ struct LoadContext {
     char* show_path_out;
     uint32_t universes_read = 0;
     uint32_t wing_count = 0;
+    // Values older files need for later fields, kept whether or not their group loads.
+    uint32_t raw_network_word = 0;
+    uint32_t raw_colour_scheme = 0;
+    uint32_t raw_multi_console_words = 0;
 
     bool applies(int group) const {
         if (startup) return false;
@@ -610,6 +614,9 @@ void read_field(LoadContext& c, const Field& f) {
         case h32: {
             uint32_t v = f.kind == h32 ? show_record_read_hex32(r) : show_record_read_hex(r);
             v = fixed_value(f, v, version);
+            if (f.word == &S.network_word) c.raw_network_word = v;
+            if (f.word == &S.multi_console_words[0] || f.word == &S.multi_console_words[1]) c.raw_multi_console_words |= v;
+            if (f.option && id == opt_colour_scheme) c.raw_colour_scheme = v;
             if (c.startup && keep && f.word == &S.configured_universes) {
                 S.configured_universes = v;
                 return;
@@ -674,6 +681,27 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
 
 namespace {
 
+void apply_old_version_rules(const LoadContext& c) {
+    const uint16_t version = c.r.show_file_version;
+    const uint32_t universes = std::min<uint32_t>(c.universes_read, max_universes);
+    if (version <= 21 && c.applies(group_dmx_io)) {
+        const uint32_t nibble = c.raw_network_word & 15;
+        for (uint32_t u = 0; u < universes; ++u)
+            S.universes.second[u] = (S.universes.second[u] & 0x00ffffff) | nibble << 24 | nibble << 28;
+    }
+    if (version < 28 && c.applies(group_mode)) S.display_word = c.raw_colour_scheme;
+    if (version <= 42 && c.applies(group_multi_console) && c.raw_multi_console_words)
+        set_setup_value(opt_show_data_sync_type, 4);
+    if (version <= 49 && c.applies(group_dmx_io)) {
+        // Files of that age knew 32 universes; the others get the console's defaults.
+        for (uint32_t u = 32; u < max_universes; ++u) {
+            S.universes.flags[u] = 0x1100000 + (u % 16) * 17;
+            S.universes.second[u] = (u / 16) << 24 | (u / 16) << 28;
+            S.universes.third[u] = S.universe_fourth[u] = S.universe_fifth[u] = 0;
+        }
+    }
+}
+
 void read_fields(LoadContext& c) {
     const uint16_t version = c.r.show_file_version;
     for (const Field& f : fields()) {
@@ -709,6 +737,7 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
             settings_record_hooks.set_ms_state(S.multi_console_state);
         if (version < 63) S.multi_console_state = multi_console_state_before;
     }
+    apply_old_version_rules(c);
     set_setup_value(option_id("Console mode (advanced settings)"), 0);
     if (c.applies(group_network)) settings_record_hooks.engine_post_settings();
     return 1;

@@ -224,3 +224,24 @@ TEST_F(SettingsRecordTest, HostileCountsAreCappedByTheirTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsRecordTest, OldFilesGetTheirUniverseAndSyncDefaults) {
+    settings_record_state.multi_console_words[1] = 1;
+    settings_record_state.universes.second[0] = 0x00000005;
+    settings_record_state.network_word = 0x3;
+    std::string text = write(SettingsSource::status_file);
+    reset_settings_record_state();
+    // Cut the record after line 35 so that a version-21 file's lines are what is read.
+    const size_t line35_end = text.find("0000,0001,\n");
+    ASSERT_NE(line35_end, std::string::npos);
+    text = text.substr(0, line35_end + std::strlen("0000,0001,")) + ";";
+    load(text, settings_mask_all, SettingsSource::status_file, 21, false);
+    EXPECT_EQ(value("Show data sync type"), 4u);
+    EXPECT_EQ(settings_record_state.universes.second[0], 0x33000005u);
+    EXPECT_EQ(settings_record_state.universes.flags[33], 0x1100000u + 1 * 17);
+    EXPECT_EQ(settings_record_state.universes.second[33], 0x22000000u);
+}
+
+}  // namespace
