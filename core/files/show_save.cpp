@@ -1,5 +1,6 @@
 #include "core/files/show_save.h"
 
+#include "core/files/atomic_file.h"
 #include "core/files/cue_records.h"
 #include "core/files/file_access.h"
 #include "core/files/fx_records.h"
@@ -42,36 +43,9 @@ bool file_exists(const char* path) {
     return ::stat(path, &st) == 0;
 }
 
-std::string folder_of(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    const char* back = std::strrchr(path, '\\');
-    if (back > slash) slash = back;
-    return slash ? std::string(path, size_t(slash - path)) : std::string(".");
-}
+bool finish_file(FILE* file, const RecordWriter& w) { return finish_record_file(file, w); }
 
-// Makes a rename in folder survive a power cut.
-void sync_folder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Flushes, syncs and closes; false when any of it failed (the file must not replace another).
-bool finish_file(FILE* file, const RecordWriter& w) {
-    bool ok = !w.write_failed;
-    if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
-    if (ok && ::fsync(fileno(file)) != 0) ok = false;
-    if (std::fclose(file) != 0) ok = false;
-    return ok;
-}
-
-// Replaces to with from in one step; the folder is synced afterwards.
-bool replace_file(const char* from, const char* to) {
-    if (std::rename(from, to) != 0) return false;
-    sync_folder(folder_of(to));
-    return true;
-}
+bool replace_file(const char* from, const char* to) { return replace_file_atomically(from, to); }
 
 // Backup copies are aged by the console's clock.
 void stamp_now(const char* path) {
@@ -92,26 +66,7 @@ bool copy_beside(const char* from, const char* to) {
     return ok;
 }
 
-bool copy_bytes(const char* from, const char* to) {
-    FILE* in = fopen_utf8(from, "rb");
-    if (!in) return false;
-    FILE* out = fopen_utf8(to, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    char buffer[65536];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        if (std::fwrite(buffer, 1, n, out) != n) ok = false;
-    if (std::ferror(in)) ok = false;
-    std::fclose(in);
-    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0) ok = false;
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok) ::unlink(to);
-    return ok;
-}
+bool copy_bytes(const char* from, const char* to) { return copy_file_bytes(from, to); }
 
 // Seconds since the file was last written, or -1 when there is none.
 int64_t file_age_s(const char* path, int64_t now) {

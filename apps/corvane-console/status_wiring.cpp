@@ -1,0 +1,48 @@
+#include "apps/corvane-console/status_wiring.h"
+
+#include "core/files/settings_record.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/show_load.h"
+#include "core/files/small_status_files.h"
+#include "core/files/status_file.h"
+#include "core/input/subsystem_hooks.h"
+
+#include <cstdio>
+
+namespace {
+
+int read_console_status(const HookArgs&) { return load_startup_status(); }
+
+int read_status_file(const HookArgs& args) {
+    char show[160] = "";
+    int loaded = load_status_file(show, nullptr);
+    if (args.out && args.out_size) std::snprintf(args.out, args.out_size, "%s", show);
+    // The start-up show load takes only the media-server settings from the show.
+    show_load_state.settings_load_mask = settings_mask_show_load;
+    return loaded;
+}
+
+int restore_playbacks(const HookArgs& args) {
+    return load_playback_status_file("show/playbackstatus.dat", std::time_t(args.a), uint32_t(args.b), args.c);
+}
+
+int write_playbacks(const HookArgs&) { return save_playback_status_file("show/playbackstatus.dat"); }
+
+void save_status(const char* show) { save_status_file(show, nullptr); }
+void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
+void colour_scheme(uint32_t scheme) { call_hook(SubsystemHook::set_colour_scheme, int(scheme)); }
+
+}  // namespace
+
+void connect_status_files_to_console() {
+    register_status_file_records();
+    set_subsystem_hook(SubsystemHook::read_console_status, &read_console_status);
+    set_subsystem_hook(SubsystemHook::load_status_file, &read_status_file);
+    set_subsystem_hook(SubsystemHook::restore_playback_status, &restore_playbacks);
+    set_subsystem_hook(SubsystemHook::write_playback_status, &write_playbacks);
+    show_console_hooks.save_status_file = &save_status;
+    show_console_hooks.settings_changed_a = &notify_settings_changed_hook_a;
+    show_console_hooks.settings_changed_b = &notify_settings_changed_hook_b;
+    settings_record_hooks.engine_post_settings = &post_settings;
+    settings_record_hooks.set_colour_scheme = &colour_scheme;
+}

@@ -1,0 +1,121 @@
+#include "core/files/atomic_file.h"
+
+#include "core/files/file_access.h"
+#include "core/files/record_writer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+void sync_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool copy_stream(FILE* in, FILE* out) {
+    char buffer[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        if (std::fwrite(buffer, 1, n, out) != n) ok = false;
+    if (std::ferror(in)) ok = false;
+    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+std::string folder_of_path(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* back = std::strrchr(path, '\\');
+    if (back > slash) slash = back;
+    if (!slash) return ".";
+    if (slash == path) return "/";
+    return std::string(path, size_t(slash - path));
+}
+
+FILE* open_temp_beside(const char* target, std::string& temp_out) {
+    std::string pattern = folder_of_path(target) + "/.corvane-XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return nullptr;
+    }
+    temp_out = pattern;
+    return file;
+}
+
+bool finish_record_file(FILE* file, const RecordWriter& w) {
+    bool ok = !w.write_failed;
+    if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+    if (ok && ::fsync(fileno(file)) != 0) ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    return ok;
+}
+
+bool replace_file_atomically(const char* from, const char* to) {
+    if (std::rename(from, to) == 0) {
+        sync_folder(folder_of_path(to));
+        return true;
+    }
+    if (errno != EXDEV) return false;
+    FILE* in = fopen_utf8(from, "rb");
+    if (!in) return false;
+    std::string temp;
+    FILE* out = open_temp_beside(to, temp);
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    bool ok = copy_stream(in, out);
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), to) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    sync_folder(folder_of_path(to));
+    ::unlink(from);
+    return true;
+}
+
+bool copy_file_bytes(const char* from, const char* to) {
+    FILE* in = fopen_utf8(from, "rb");
+    if (!in) return false;
+    FILE* out = fopen_utf8(to, "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    bool ok = copy_stream(in, out);
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) ::unlink(to);
+    return ok;
+}
+
+bool write_record_file_atomically(const char* path, void (*fill)(RecordWriter& w, const void* context),
+                                  const void* context) {
+    std::string temp;
+    FILE* file = open_temp_beside(path, temp);
+    if (!file) return false;
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_file(*w, file);
+    fill(*w, context);
+    if (!finish_record_file(file, *w) || !replace_file_atomically(temp.c_str(), path)) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Replacing a file so that a crash or power cut leaves either the old or the new one: write a
+// uniquely named temporary file in the target's folder, sync it, then one rename.
+#include <cstdio>
+#include <string>
+
+struct RecordWriter;
+
+// The folder part of path ("." when it has none).
+std::string folder_of_path(const char* path);
+// Creates a new temporary file in target's folder (mkstemp, mode 0600) and opens it for writing;
+// its path goes to temp_out. Null when it cannot be created.
+FILE* open_temp_beside(const char* target, std::string& temp_out);
+// Flushes, syncs and closes; false when any of it failed (the file must not replace another).
+bool finish_record_file(FILE* file, const RecordWriter& w);
+// Replaces to with from in one step and syncs the folder. When the two lie on different devices
+// the bytes go to a temporary file beside to first, so the replacement is still one rename.
+bool replace_file_atomically(const char* from, const char* to);
+// A synced byte copy of from under the name to (replaced); to is removed when the copy failed.
+bool copy_file_bytes(const char* from, const char* to);
+
+// Writes a record file through a temporary file beside path and one rename; fill writes the
+// text. False (and the old file untouched) when any step failed.
+bool write_record_file_atomically(const char* path, void (*fill)(RecordWriter& w, const void* context),
+                                  const void* context);

@@ -1,0 +1,40 @@
+// Reads arbitrary bytes as the records of a status file (T with every group, Y, J) and as a show.
+#include "core/files/options_record.h"
+#include "core/files/record_reader.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/show_load.h"
+#include "core/files/small_status_files.h"
+#include "core/files/status_file.h"
+#include "core/input/command_line_messages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = [] {
+        reset_show_file_seams();
+        register_status_file_records();
+        return true;
+    }();
+    (void)ready;
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, reinterpret_cast<const char*>(data), size, 0x55, 0);
+    char letters[record_field_capacity];
+    char show[160];
+    while (!r->end_of_text && show_record_read_line(*r, letters)) {
+        if (std::strcmp(letters, "T") == 0)
+            load_settings_record(*r, show, settings_mask_all, SettingsSource::status_file, true, true);
+        else if (std::strcmp(letters, "Y") == 0)
+            read_options_record(*r);
+        else if (std::strcmp(letters, "J") == 0)
+            load_playback_status_record(*r, 0, 0, 0);
+    }
+    show_load_state.settings_load_mask = settings_mask_all;
+    load_show_text(reinterpret_cast<const char*>(data), size, 1);
+    clear_show_file_tables();
+    clear_recent_command_line_messages();
+    return 0;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The settings record T: every console setting, in the show files and the status file. The
+// setup options carry most of its fields; the words below are the rest, carried unchanged.
+#include "core/output/universe_settings.h"
+
+#include <cstdint>
+
+struct RecordReader;
+struct RecordWriter;
+
+// Groups of settings_load_mask (bit n allows a load to change group n).
+enum SettingsGroup : int {
+    group_dmx_io = 0, group_wings, group_remote, group_mode, group_network, group_media_server,
+    group_midi_smpte, group_ports, group_multi_console, group_hardware, group_keldnet,
+};
+constexpr uint16_t settings_mask_all = 0x7ff;
+constexpr uint16_t settings_mask_show_load = 0x20;
+constexpr uint16_t settings_mask_status_options = 0xef;
+
+constexpr int settings_wing_entries = 8;
+constexpr int settings_remote_entries = 4;
+constexpr int settings_media_servers = 50;
+constexpr int settings_keldnet_devices = 128;
+constexpr int settings_keldnet_ports = 16;
+
+struct SettingsWingEntry {
+    uint32_t words[7];
+    char name[16];
+};
+
+struct SettingsRemoteEntry {
+    int32_t x, y;
+    uint32_t words[3];
+};
+
+// One entry of the media-server table the console controls.
+struct SettingsMediaServer {
+    char name[16];
+    uint32_t flags;
+    uint32_t address;
+    uint32_t words[4];   // words[0] is the entry type, 0 for a free entry
+    char texts[2][141];
+    char short_texts[2][16];
+};
+
+struct SettingsKeldnetPort {
+    uint32_t number;
+    char name[160];
+    uint32_t flags;
+    uint32_t words[7];
+};
+
+struct SettingsKeldnetDevice {
+    uint32_t number;
+    char name[160];
+    uint32_t port_count;
+    uint32_t flags;
+    uint32_t words[2];   // words[0] is the device type
+    uint32_t long_words[2];
+    uint32_t bytes[6];
+    uint32_t trailer;
+    SettingsKeldnetPort ports[settings_keldnet_ports];
+};
+constexpr uint32_t keldnet_type_with_ports = 13130;
+
+// What the settings record carries besides the setup options.
+struct SettingsRecordState {
+    uint32_t calibration[4];
+    uint32_t calibration_level;
+    char usb_stick_path[160];
+    char network_text[160];
+    uint32_t network_word;
+    SettingsWingEntry wings[settings_wing_entries];
+    uint32_t fader_calibration[settings_wing_entries];
+    char media_text[160];
+    uint32_t playback_option_word;
+    uint32_t configured_universes;
+    UniverseTable universes;   // flags, zone word (second), mapping word (third)
+    uint32_t universe_fourth[max_universes];
+    uint32_t universe_fifth[max_universes];
+    char universe_names[max_universes][16];
+    char execute_text[16];
+    SettingsMediaServer media_servers[settings_media_servers];
+    uint32_t multi_window_flag;
+    uint32_t multi_window_address;
+    SettingsRemoteEntry remotes[settings_remote_entries];
+    uint32_t port_words[26];
+    uint32_t touch_words[4];
+    uint32_t display_word;
+    uint32_t cue_storage_word;
+    uint32_t multi_console_words[2];
+    uint32_t wing_option_word;
+    uint32_t wing_words[settings_wing_entries];
+    uint32_t last_wing_word;
+    int32_t display_position[2];
+    uint32_t display_words[3];
+    uint32_t core_words[6];
+    char net_session_name[16];
+    uint32_t line49_words[2];
+    float line49_floats[2];
+    uint32_t multi_console_state;
+    uint32_t hardware_words[3];
+    char second_show_folder[160];
+    char port_texts[4][160];
+    uint32_t keldnet_count;
+    SettingsKeldnetDevice keldnet[settings_keldnet_devices];
+};
+extern SettingsRecordState settings_record_state;
+void reset_settings_record_state();
+
+// Where a T record comes from; only the status file may change network services and addresses.
+enum class SettingsSource { show_file, status_file };
+
+// Writes the T record. The wireless key goes only into the status file.
+void write_settings_record(RecordWriter& w, const char* show_path, SettingsSource source);
+// Reads one T record whose letters have been read, applying the groups allowed by mask.
+// show_path_out (160 bytes, may be null) receives the record's show path. Returns 1.
+int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, SettingsSource source,
+                         bool apply_calibration, bool merge_media_servers);
+// The early start-up read: keeps only the addresses, colour scheme, media texts, universe count,
+// "Country" and "Extended logging".
+int load_startup_settings(RecordReader& r);
+
+// Calls the settings record makes into other subsystems; recording defaults.
+struct SettingsRecordHooks {
+    void (*apply_wing_settings)();
+    void (*set_colour_scheme)(uint32_t scheme);
+    void (*engine_post_settings)();
+    void (*set_ms_state)(uint32_t state);
+};
+extern SettingsRecordHooks settings_record_hooks;
+struct SettingsRecordCalls {
+    uint32_t wing_settings_applied = 0;
+    uint32_t colour_scheme_set = 0;
+    uint32_t settings_posted = 0;
+    uint32_t ms_state = 0;
+};
+extern SettingsRecordCalls settings_record_calls;
+void reset_settings_record_hooks();

@@ -1,0 +1,274 @@
+#include "core/files/small_status_files.h"
+
+#include "core/files/atomic_file.h"
+#include "core/files/file_access.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_seams.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
+#include "core/platform/clock.h"
+#include "core/services/data_paths.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+SmallStatusState small_status_state;
+SmallStatusCalls small_status_calls;
+
+namespace {
+
+bool no_active_playback(int, uint32_t*, uint32_t*, uint32_t*) { return false; }
+void record_restore(int playback, uint32_t page, uint32_t step, uint32_t level, int, int) {
+    SmallStatusCalls& c = small_status_calls;
+    if (c.restored_count < 256) c.restored[c.restored_count++] = {playback, page, step, level};
+}
+std::time_t wall_now() { return std::time_t(platform::wall_time_s()); }
+
+constexpr const char* calibration_file = "calibrate.dat";
+constexpr const char* core_params_file = "coreparams.dat";
+
+uint32_t option_id_by_name(const char* name) {
+    for (const SetupOption& o : setup_options)
+        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
+    return 0;
+}
+
+uint32_t country_id() { return option_id_by_name("Country"); }
+
+// Runs read_record for each record of the file at path with the given letters; false when the
+// file cannot be opened.
+template <typename Each>
+bool read_record_file(const char* path, Each each) {
+    FILE* file = fopen_utf8(path, "rb");
+    if (!file) return false;
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_file(*r, file);
+    show_record_begin(*r);
+    char letters[record_field_capacity];
+    while (!r->end_of_text && show_record_read_line(*r, letters)) {
+        if (std::strcmp(letters, "V") == 0)
+            r->show_file_version = show_record_read_hex(*r);
+        else
+            each(*r, letters);
+    }
+    std::fclose(file);
+    return true;
+}
+
+void write_small_header(RecordWriter& w, const char* title) {
+    show_record_printf(w, "\\ %s\n\n", title);
+    write_short_version_record(w);
+    show_record_printf(w, "\n");
+}
+
+struct PlaybackStatusContext {
+    const char* show_name;
+    uint32_t show_word;
+};
+
+}  // namespace
+
+SmallStatusHooks small_status_hooks = {no_active_playback, record_restore, wall_now};
+
+void reset_small_status_hooks() {
+    small_status_hooks = {no_active_playback, record_restore, wall_now};
+    small_status_calls = {};
+}
+
+void write_playback_status_record(RecordWriter& w, const char* show_name, uint32_t show_word) {
+    struct Entry {
+        uint32_t playback, page, step, level;
+    };
+    Entry entries[playback_status_last + 1];
+    int count = 0;
+    for (int p = 0; p <= playback_status_last; ++p) {
+        Entry e{uint32_t(p), 0, 0, 0};
+        if (small_status_hooks.active_playback(p, &e.page, &e.step, &e.level)) entries[count++] = e;
+    }
+    show_record_printf(w, "J,%04x,%04x,%08x,%08x,\"%s\",\n", 0, count, uint32_t(small_status_hooks.now()), show_word,
+                       show_record_text(w, show_name ? show_name : ""));
+    for (int i = 0; i < count; ++i) {
+        show_record_printf(w, "%x,%x,%x,%x,", entries[i].playback, entries[i].page, entries[i].step, entries[i].level);
+        if (i % 10 == 9 || i == count - 1) show_record_printf(w, "\n");
+    }
+    show_record_printf(w, ";\n");
+}
+
+int save_playback_status_file(const char* path) {
+    if (show_console_hooks.playback_start_mode()) return 0;
+    PlaybackStatusContext context{"", 0};
+    auto fill = [](RecordWriter& w, const void* c) {
+        auto* pc = static_cast<const PlaybackStatusContext*>(c);
+        write_small_header(w, "Corvane playback status file");
+        write_playback_status_record(w, pc->show_name, pc->show_word);
+    };
+    return write_record_file_atomically(data_path_utf8(path), fill, &context) ? 1 : 0;
+}
+
+int load_playback_status_record(RecordReader& r, std::time_t oldest_time, uint32_t show_word, int level_flag) {
+    show_record_read_hex(r);
+    uint32_t count = show_record_read_hex(r);
+    uint32_t written = show_record_read_hex32(r);
+    uint32_t record_word = show_record_read_hex32(r);
+    char name[record_field_capacity];
+    show_record_read_text(r, name, sizeof name);
+    if (count == 0 || written == 0 || std::time_t(written) < oldest_time) {
+        show_record_skip_record(r);
+        return 0;
+    }
+    bool restore = show_word == 0 || show_word == record_word;
+    for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+        uint32_t playback = show_record_read_hex32(r), page = show_record_read_hex32(r);
+        uint32_t step = show_record_read_hex32(r), level = show_record_read_hex32(r);
+        if (r.record_failed) break;
+        if (restore && playback <= playback_status_last && page < playback_status_pages)
+            small_status_hooks.restore_playback_state(int(playback), page, step, level, 1, level_flag);
+    }
+    show_record_skip_record(r);
+    return 1;
+}
+
+int load_playback_status_file(const char* path, std::time_t oldest_time, uint32_t show_word, int level_flag) {
+    if (!path || !path[0]) return 0;
+    bool opened = read_record_file(data_path_utf8(path), [&](RecordReader& r, const char* letters) {
+        if (std::strcmp(letters, "J") == 0) load_playback_status_record(r, oldest_time, show_word, level_flag);
+    });
+    return opened ? 1 : 0;
+}
+
+int save_calibration_file() {
+    auto fill = [](RecordWriter& w, const void*) {
+        const SettingsRecordState& s = settings_record_state;
+        write_small_header(w, "Corvane calibration file");
+        show_record_printf(w, "t1,%04x,%04x,%04x,%04x,\n%04x,;\n", s.calibration[0] & 0xffff,
+                           s.calibration[1] & 0xffff, s.calibration[2] & 0xffff, s.calibration[3] & 0xffff,
+                           s.calibration_level & 0xffff);
+    };
+    return write_record_file_atomically(calibration_file, fill, nullptr) ? 1 : 0;
+}
+
+int save_calibration_file_unless_playback_mode() {
+    return show_console_hooks.playback_start_mode() ? 0 : save_calibration_file();
+}
+
+int load_calibration_file() {
+    bool opened = read_record_file(calibration_file, [](RecordReader& r, const char* letters) {
+        if (std::strcmp(letters, "t1") != 0) return;
+        SettingsRecordState& s = settings_record_state;
+        for (uint32_t& c : s.calibration) c = show_record_read_hex(r);
+        uint32_t level = show_record_read_hex(r);
+        s.calibration_level = level ? level : 70;
+    });
+    if (!opened) post_command_line_message("Can't open cal file", true);
+    return opened ? 1 : 0;
+}
+
+int save_core_params_file() {
+    if (show_console_hooks.playback_start_mode()) return 0;
+    auto fill = [](RecordWriter& w, const void*) {
+        write_small_header(w, "Corvane core parameters file");
+        show_record_printf(w, "t2,%04x,\n%04x,%04x,\n\"%s\",;\n", settings_record_state.configured_universes & 0xffff,
+                           29, setup_value(country_id()) & 0xffff,
+                           show_record_text(w, show_console_hooks.console_serial(), 15));
+    };
+    return write_record_file_atomically(core_params_file, fill, nullptr) ? 1 : 0;
+}
+
+int load_core_params_file() {
+    bool opened = read_record_file(core_params_file, [](RecordReader& r, const char* letters) {
+        if (std::strcmp(letters, "t2") != 0) return;
+        uint32_t universes = show_record_read_hex(r);
+        show_record_read_hex(r);
+        uint32_t country = show_record_read_hex(r);
+        char serial[16];
+        show_record_read_text(r, serial, sizeof serial);
+        settings_record_state.configured_universes = universes < 6 ? 6 : universes > 200 ? 200 : universes;
+        set_setup_value(country_id(), country);
+        std::snprintf(small_status_state.serial, sizeof small_status_state.serial, "%s", serial);
+    });
+    if (!opened) post_command_line_message("Can't open core params file", true);
+    return opened ? 1 : 0;
+}
+
+void write_media_server_settings_record(RecordWriter& w) {
+    show_record_printf(w, "E1,");
+    for (uint32_t v : small_status_state.media_server_words) show_record_printf(w, "%08x,", v);
+    show_record_printf(w, ";\n");
+}
+
+int load_media_server_settings_record(RecordReader& r) {
+    for (uint32_t& v : small_status_state.media_server_words) v = show_record_read_hex32(r);
+    return 1;
+}
+
+namespace {
+
+void write_media_header(RecordWriter& w, const char* title) {
+    show_record_printf(w, "\\ %s\n\\ \n", title);
+    write_short_version_record(w, "Stelmar 1");
+    show_record_printf(w, "\n");
+}
+
+}  // namespace
+
+int save_media_server_status_file(const char* path) {
+    auto fill = [](RecordWriter& w, const void*) {
+        write_media_header(w, "Stelmar status file");
+        write_media_server_settings_record(w);
+    };
+    return write_record_file_atomically(data_path_utf8(path), fill, nullptr) ? 1 : 0;
+}
+
+int save_capture_status_file(const char* path) {
+    auto fill = [](RecordWriter& w, const void*) {
+        write_media_header(w, "Tessary status file");
+        show_record_printf(w, "en,%08x,%08x,;\n", small_status_state.media_server_address,
+                           small_status_state.media_server_mask);
+    };
+    return write_record_file_atomically(data_path_utf8(path), fill, nullptr) ? 1 : 0;
+}
+
+int load_media_server_status_file(const char* path) {
+    bool opened = read_record_file(data_path_utf8(path), [](RecordReader& r, const char* letters) {
+        if (std::strcmp(letters, "E1") == 0) {
+            load_media_server_settings_record(r);
+        } else if (std::strcmp(letters, "en") == 0) {
+            small_status_state.media_server_address = show_record_read_hex32(r);
+            small_status_state.media_server_mask = show_record_read_hex32(r);
+        }
+        // ef: capture areas belong to the stand-alone server; the console drops them.
+    });
+    return opened ? 1 : 0;
+}
+
+int write_wifi_client_file() {
+    const char* ssid = setup_text_value(option_id_by_name("Wireless SSID"));
+    const char* key = setup_text_value(opt_wireless_key);
+    // A quote or line end would let the setting write further lines into the configuration.
+    for (const char* text : {ssid, key})
+        if (std::strpbrk(text, "\"\\\r\n")) return 0;
+    auto fill = [](RecordWriter& w, const void*) {
+        show_record_printf(w, "ctrl_interface=/var/run/wpa_supplicant\nctrl_interface_group=0\neapol_version=1\n"
+                              "ap_scan=2\nfast_reauth=1\nnetwork={\n");
+        show_record_printf(w, "ssid=\"%s\"\nproto=WPA\nkey_mgmt=WPA-PSK\npairwise=TKIP\ngroup=TKIP\n",
+                           setup_text_value(option_id_by_name("Wireless SSID")));
+        show_record_printf(w, "psk=\"%s\"\n}\n", setup_text_value(opt_wireless_key));
+    };
+    // The temporary file is created readable by its owner only, and the rename keeps that.
+    return write_record_file_atomically(data_path_utf8("show/wpaconf"), fill, nullptr) ? 1 : 0;
+}
+
+void notify_settings_changed_hook_a() {}
+void notify_settings_changed_hook_b() {}
+int platform_start_hook() { return 1; }
+void platform_sys_info_hook() {}
+int platform_time_check_hook() { return 0; }
+int platform_network_applied_hook() { return 1; }
+int platform_read_ip_address(const char*) { return 0; }
+int platform_show_prompt_allowed() { return 1; }
+const char* platform_status_text_a() { return ""; }
+const char* platform_status_text_c() { return ""; }
+const char* platform_status_text_d() { return ""; }

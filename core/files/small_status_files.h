@@ -1,0 +1,79 @@
+#pragma once
+// The small record files beside the status file: playback status, calibration, core parameters,
+// the media-server settings record and file, the wireless client file; and the console-hardware
+// hooks that do nothing on this platform.
+#include <cstdint>
+#include <ctime>
+
+struct RecordReader;
+struct RecordWriter;
+
+constexpr int playback_status_last = 201;
+constexpr int playback_status_pages = 500;
+constexpr int media_server_config_words = 11;
+constexpr uint32_t playback_status_max_age_s = 3600;
+
+// What the playback status and the core parameters read and write elsewhere.
+struct SmallStatusHooks {
+    // The state of an active playback; false when it is not active.
+    bool (*active_playback)(int playback, uint32_t* page, uint32_t* step, uint32_t* level);
+    void (*restore_playback_state)(int playback, uint32_t page, uint32_t step, uint32_t level, int flag,
+                                   int level_flag);
+    std::time_t (*now)();
+};
+extern SmallStatusHooks small_status_hooks;
+struct SmallStatusCalls {
+    struct Restored {
+        int playback;
+        uint32_t page, step, level;
+    };
+    Restored restored[256];
+    int restored_count = 0;
+};
+extern SmallStatusCalls small_status_calls;
+void reset_small_status_hooks();
+
+// The core parameters and the media-server words.
+struct SmallStatusState {
+    uint32_t configured_universes = 64;
+    uint32_t country = 0;
+    char serial[16] = {};
+    uint32_t media_server_words[media_server_config_words] = {};
+    uint32_t media_server_address = 0;
+    uint32_t media_server_mask = 0;
+};
+extern SmallStatusState small_status_state;
+
+void write_playback_status_record(RecordWriter& w, const char* show_name, uint32_t show_word);
+int save_playback_status_file(const char* path);
+int load_playback_status_file(const char* path, std::time_t oldest_time, uint32_t show_word, int level_flag);
+// One J record whose letters have been read.
+int load_playback_status_record(RecordReader& r, std::time_t oldest_time, uint32_t show_word, int level_flag);
+
+int save_calibration_file();
+int save_calibration_file_unless_playback_mode();
+int load_calibration_file();
+int save_core_params_file();
+int load_core_params_file();
+
+void write_media_server_settings_record(RecordWriter& w);
+int load_media_server_settings_record(RecordReader& r);
+int save_media_server_status_file(const char* path);
+int save_capture_status_file(const char* path);
+int load_media_server_status_file(const char* path);
+
+// The wireless client file for the console hardware; written readable by its owner only.
+int write_wifi_client_file();
+
+// Console-hardware hooks: no effect on this platform.
+void notify_settings_changed_hook_a();
+void notify_settings_changed_hook_b();
+int platform_start_hook();
+void platform_sys_info_hook();
+int platform_time_check_hook();
+int platform_network_applied_hook();
+int platform_read_ip_address(const char* text);
+int platform_show_prompt_allowed();
+const char* platform_status_text_a();
+const char* platform_status_text_c();
+const char* platform_status_text_d();

@@ -1,0 +1,189 @@
+#include "core/files/status_file.h"
+
+#include "core/files/atomic_file.h"
+#include "core/files/file_access.h"
+#include "core/files/options_record.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/show_load.h"
+#include "core/files/show_record_table.h"
+#include "core/files/show_save.h"
+#include "core/files/small_status_files.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+struct StatusContext {
+    const char* show_path;
+};
+
+void write_status_text(RecordWriter& w, const void* context) {
+    auto* c = static_cast<const StatusContext*>(context);
+    show_record_printf(w, "\\ Corvane status file\n\n");
+    write_short_version_record(w);
+    show_record_printf(w, "\n");
+    write_settings_record(w, c->show_path, SettingsSource::status_file);
+}
+
+bool file_exists(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0;
+}
+
+// A complete copy of from under the name to, or none at all.
+bool copy_file_atomically(const char* from, const char* to) {
+    std::string temp;
+    FILE* out = open_temp_beside(to, temp);
+    if (!out) return false;
+    std::fclose(out);
+    bool ok = copy_file_bytes(from, temp.c_str()) && replace_file_atomically(temp.c_str(), to);
+    if (!ok) remove_utf8(temp.c_str());
+    return ok;
+}
+
+// Reads V and T of the file at path; settings when false loads only the start-up fields.
+int read_status_records(const char* path, char* show_path_out, bool full) {
+    FILE* file = fopen_utf8(path, "rb");
+    if (!file) return 0;
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_file(*r, file);
+    show_record_begin(*r);
+    bool have_version = false, have_settings = false;
+    char letters[record_field_capacity];
+    while (!r->end_of_text && show_record_read_line(*r, letters)) {
+        if (std::strcmp(letters, "V") == 0) {
+            r->show_file_version = show_record_read_hex(*r);
+            have_version = true;
+        } else if (std::strcmp(letters, "T") == 0) {
+            // Without a version the fields cannot be placed; the next fall-back is safer.
+            if (!have_version) break;
+            if (full)
+                load_settings_record(*r, show_path_out, settings_mask_all, SettingsSource::status_file, true, false);
+            else
+                load_startup_settings(*r);
+            have_settings = true;
+        }
+    }
+    std::fclose(file);
+    return have_version && have_settings ? 1 : 0;
+}
+
+int settings_loader(RecordReader& r, const char*) {
+    load_settings_record(r, nullptr, show_load_state.settings_load_mask, SettingsSource::show_file, false, false);
+    return 1;
+}
+
+int media_server_loader(RecordReader& r, const char* letters) {
+    if (std::strcmp(letters, "E1") != 0) return 1;
+    return load_media_server_settings_record(r);
+}
+
+int playback_status_loader(RecordReader& r, const char* letters) {
+    if (std::strcmp(letters, "J") != 0) return 1;
+    // A show file's playback status is only carried: the start-up restores from its own file.
+    show_record_skip_record(r);
+    return 1;
+}
+
+int options_loader(RecordReader& r, const char* letters) {
+    if (std::strcmp(letters, "Y") != 0) return 1;
+    return read_options_record(r);
+}
+
+void write_show_settings(RecordWriter& w) {
+    write_settings_record(w, show_save_state.current_show_path, SettingsSource::show_file);
+}
+void write_show_media_server(RecordWriter& w) { write_media_server_settings_record(w); }
+void write_show_playback_status(RecordWriter& w) { write_playback_status_record(w, "", 0); }
+
+}  // namespace
+
+int save_status_file(const char* show_path, const char* status_path) {
+    if (show_console_hooks.playback_start_mode()) return 0;
+    save_calibration_file();
+    const std::string target = data_path_utf8(status_path && status_path[0] ? status_path : status_file_name);
+    StatusContext context{show_path ? show_path : ""};
+    return write_record_file_atomically(target.c_str(), write_status_text, &context) ? 1 : 0;
+}
+
+int load_status_settings(const char* path, char* show_path_out) {
+    if (show_path_out) show_path_out[0] = 0;
+    return read_status_records(path, show_path_out, true);
+}
+
+int load_status_file(char* show_path_out, const char* profile) {
+    show_path_out[0] = 0;
+    if (profile && profile[0]) {
+        if (!load_status_settings(data_path_utf8(profile), show_path_out)) {
+            log_printf_plain("Could not read profile status file");
+            return 0;
+        }
+        return 1;
+    }
+    const std::string status = data_path_utf8(status_file_name);
+    const std::string last = data_path_utf8(last_status_file_name);
+    if (load_status_settings(status.c_str(), show_path_out)) {
+        log_printf_plain("Status show file %s", show_path_out);
+        copy_file_atomically(status.c_str(), last.c_str());
+        return 1;
+    }
+    log_printf_plain("Unable to read status file");
+    if (load_status_settings(last.c_str(), show_path_out)) {
+        log_printf_plain("Loaded status last file");
+        return 1;
+    }
+    log_printf_plain("Unable to read status last file");
+    show_message("Can't open status file", true);
+    int loaded = load_status_settings(factory_status_file_name, show_path_out);
+    log_printf_plain(loaded ? "Loaded factory default status" : "Unable to load factory default status");
+    load_core_params_file();
+    load_calibration_file();
+    return loaded;
+}
+
+int load_startup_status() {
+    const std::string status = data_path_utf8(status_file_name);
+    const std::string last = data_path_utf8(last_status_file_name);
+    const char* path = nullptr;
+    bool factory = false;
+    if (file_exists(status.c_str()))
+        path = status.c_str();
+    else if (file_exists(last.c_str()))
+        path = last.c_str();
+    else if (file_exists(factory_status_file_name)) {
+        path = factory_status_file_name;
+        factory = true;
+    }
+    if (!path) {
+        show_message("Can't open status file", true);
+        load_core_params_file();
+        load_calibration_file();
+        return 0;
+    }
+    int loaded = read_status_records(path, nullptr, false);
+    if (factory) {
+        load_core_params_file();
+        load_calibration_file();
+    }
+    return loaded;
+}
+
+void register_status_file_records() {
+    set_show_record_loader('T', settings_loader);
+    set_show_record_loader('E', media_server_loader);
+    set_show_record_loader('J', playback_status_loader);
+    set_show_record_loader('Y', options_loader);
+    set_show_section_writer(ShowSection::options, write_options_record);
+    set_show_section_writer(ShowSection::settings, write_show_settings);
+    set_show_section_writer(ShowSection::media_server, write_show_media_server);
+    set_show_section_writer(ShowSection::playback_status, write_show_playback_status);
+}

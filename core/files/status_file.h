@@ -1,0 +1,25 @@
+#pragma once
+// The status file: the console's memory between runs. It names the show to load at the next
+// start and holds the settings record; a backup copy and a factory file stand behind it.
+#include <cstdint>
+
+struct RecordWriter;
+
+constexpr const char* status_file_name = "show/status.dat";
+constexpr const char* last_status_file_name = "show/laststatus.dat";
+constexpr const char* factory_status_file_name = "factorystatus.dat";   // the working folder
+
+// Writes the status file (null or empty status_path: "show/status.dat" in the data folder);
+// 0 in the playback start mode or when it cannot be written, and the old file stays.
+int save_status_file(const char* show_path, const char* status_path);
+// Reads a status file with every settings group; show_path_out gets 160 bytes. 1 when the file
+// holds a V and a T record.
+int load_status_settings(const char* path, char* show_path_out);
+// The full status load with its fall-backs; show_path_out gets the show to load (empty: none).
+int load_status_file(char* show_path_out, const char* profile);
+// The early start-up read of the addresses, colour scheme and universe count.
+int load_startup_status();
+
+// The T, Y, E1 and J readers and the settings, options, media-server and playback-status
+// section writers.
+void register_status_file_records();

@@ -1,0 +1,157 @@
+#include "core/files/options_record.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/input/setup_options.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+uint32_t id_of(const char* name) {
+    for (const SetupOption& o : setup_options)
+        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
+    ADD_FAILURE() << "no option " << name;
+    return 0;
+}
+uint32_t value(const char* name) { return setup_value(id_of(name)); }
+void set(const char* name, uint32_t v) { set_setup_value(id_of(name), v); }
+
+class OptionsRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_setup_values();
+        reset_options_record_state();
+        reset_options_record_hooks();
+    }
+    std::string write() {
+        static char buffer[20000];
+        auto w = std::make_unique<RecordWriter>();
+        show_record_writer_to_memory(*w, buffer, sizeof buffer);
+        write_options_record(*w);
+        return std::string(buffer, show_record_bytes_written(*w));
+    }
+    void read(const std::string& text, uint16_t version = 0x55) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), version, 0);
+        char letters[record_field_capacity];
+        ASSERT_EQ(show_record_read_line(*r, letters), 1);
+        ASSERT_STREQ(letters, "Y");
+        EXPECT_EQ(read_options_record(*r), 1);
+        EXPECT_FALSE(r->record_failed) << r->last_error;
+        EXPECT_TRUE(r->record_ended);
+    }
+    // A Y record of count n holding the given number of fields of value 1 (no engine rows).
+    static std::string record_of(uint32_t n, int fields) {
+        char head[16];
+        std::snprintf(head, sizeof head, "Y,%04x,", n);
+        std::string text = head;
+        for (int i = 0; i < fields; ++i) text += "0001,";
+        return text + ";";
+    }
+};
+
+TEST_F(OptionsRecordTest, WrittenRecordReadsBackUnchanged) {
+    set("Programmer tracking", 1);
+    set("Activate playbacks on start", 2);
+    set("Crossfade button function", 3);
+    set("Playback col tags", 1);
+    options_record_state.words[44] = 1500;
+    options_record_state.words[148] = 0x12345678;
+    options_record_state.option_group[5] = 7;
+    options_record_state.option_group[14] = 9;
+    const std::string text = write();
+    reset_setup_values();
+    reset_options_record_state();
+    read(text);
+    EXPECT_EQ(value("Programmer tracking"), 1u);
+    EXPECT_EQ(value("Activate playbacks on start"), 2u);
+    EXPECT_EQ(options_record_state.words[44], 1500u);
+    EXPECT_EQ(options_record_state.option_group[5], 7u);
+    EXPECT_EQ(write(), text);
+    EXPECT_EQ(options_record_calls.programmer_mode_sent, 1u);
+    EXPECT_EQ(options_record_calls.step_times_recalculated, 1u);
+}
+
+TEST_F(OptionsRecordTest, ShortRecordsTakeTheAbsentDefaults) {
+    // N = 160: fields 161-162 are absent.
+    set("Derive settings from previous Cue", 0);
+    options_record_state.words[161] = 1;
+    read(record_of(160, 150));
+    EXPECT_EQ(options_record_state.words[161], 0xf00u);
+    EXPECT_EQ(options_record_state.words[162], 0xf00u);
+    EXPECT_EQ(value("Derive settings from previous Cue"), 1u);
+}
+
+TEST_F(OptionsRecordTest, CountNinetyReadsUpToFieldEightyEight) {
+    // At N 90 the record holds fields 2-88; field 89 and later are absent.
+    std::string text = "Y,005a,";
+    for (int f = 2; f <= 88; ++f) {
+        const char* v = "0000,";
+        if (f == 68) v = "0005,";
+        if (f == 69) v = "0006,";
+        if (f >= 78 && f <= 87) v = "0002,";
+        if (f == 76) v = "0007,";
+        if (f == 77) v = "0008,";
+        if (f == 88) v = "0001,";
+        text += v;
+    }
+    text += ";";
+    set("Activate playbacks on start", 2);
+    read(text);
+    EXPECT_EQ(value("Keep a backup archive"), 1u);
+    EXPECT_EQ(value("Activate playbacks on start"), 0u);
+    // Fields 76-87 stand as read; the four words of fields 141-144 come from words A and B.
+    EXPECT_EQ(options_record_state.option_group[0], 7u);
+    EXPECT_EQ(options_record_state.option_group[2], 2u);
+    EXPECT_EQ(options_record_state.option_group[11], 2u);
+    EXPECT_EQ(options_record_state.option_group[12], 7u);
+    EXPECT_EQ(options_record_state.option_group[15], 8u);
+}
+
+TEST_F(OptionsRecordTest, LaterCountsSkipTheirExtraFields) {
+    set("Playback col tags", 1);
+    std::string text = write();
+    // N 170: nine more 32-bit fields after field 162, then the engine-source rows.
+    size_t rows = text.find("\n0000,0000,0000,0000,0000,\n0000,0000,0000,0000,0000,\n");
+    ASSERT_NE(rows, std::string::npos);
+    text.insert(rows, "\n11111111,22222222,33333333,44444444,55555555,66666666,77777777,88888888,99999999,");
+    text.replace(2, 4, "00aa");
+    reset_setup_values();
+    read(text);
+    EXPECT_EQ(value("Playback col tags"), 1u);
+    EXPECT_EQ(options_record_state.words[162], 0xf00u);
+}
+
+TEST_F(OptionsRecordTest, VersionSevenHasNoCountField) {
+    // 59 fields: 2-43 (minus 32-33), and N = 61 reads 44-61 as well.
+    std::string text = "Y,";
+    for (int f = 2; f <= 61; ++f) {
+        if (f == 32 || f == 33) continue;
+        text += f == 61 ? "0001," : "0000,";
+    }
+    text += "0001,;";   // field 63 would be next; it is not read at N 61
+    set("Delete Cue Stacks on remove Playbacks", 1);
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), 7, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    read_options_record(*r);
+    EXPECT_EQ(value("Unused chans return to defaults"), 1u);
+    EXPECT_EQ(value("Delete Cue Stacks on remove Playbacks"), 0u);   // absent default
+}
+
+TEST_F(OptionsRecordTest, OldHotTakeoverDetectTimeIsRaised) {
+    set("Hot takeover detect time", 50);
+    const std::string full = write();
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, full.data(), full.size(), 30, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    read_options_record(*r);
+    EXPECT_EQ(value("Hot takeover detect time"), 166u);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_seams.h"
+#include "core/input/setup_options.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+uint32_t id_of(const char* name) {
+    for (const SetupOption& o : setup_options)
+        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
+    ADD_FAILURE() << "no option " << name;
+    return 0;
+}
+uint32_t value(const char* name) { return setup_value(id_of(name)); }
+void set(const char* name, uint32_t v) { set_setup_value(id_of(name), v); }
+
+class SettingsRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_setup_values();
+        reset_settings_record_state();
+        reset_settings_record_hooks();
+        reset_show_file_seams();
+        show_seam_calls.universe_count = 4;
+    }
+
+    std::string write(SettingsSource source, const char* show = "show/a.shw") {
+        static char buffer[200000];
+        auto w = std::make_unique<RecordWriter>();
+        show_record_writer_to_memory(*w, buffer, sizeof buffer);
+        write_settings_record(*w, show, source);
+        EXPECT_EQ(w->overflow_count, 0u);
+        return std::string(buffer, show_record_bytes_written(*w));
+    }
+
+    // Reads text as one T record of a file of the given version; returns the show path.
+    std::string load(const std::string& text, uint16_t mask, SettingsSource source, uint16_t version = 0x55,
+                     bool clean = true) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), version, 0);
+        char letters[record_field_capacity];
+        EXPECT_EQ(show_record_read_line(*r, letters), 1);
+        EXPECT_STREQ(letters, "T");
+        char show[160];
+        EXPECT_EQ(load_settings_record(*r, show, mask, source, true, false), 1);
+        if (clean) {
+            EXPECT_FALSE(r->record_failed) << r->last_error;
+        }
+        return show;
+    }
+
+    void set_distinct_values() {
+        set("IP address", 0x7f000001);
+        set("Subnet mask", 0xff000000);
+        set("Web server", 1);
+        set("Web server port", 8181);
+        set("Serial baud rate", 5);
+        set("Timecode generation", 1);
+        set("sACN transmit priority", 150);
+        set("Icon size", 2);
+        set_setup_text_value(id_of("Reserved"), "media two");
+        set_setup_text_value(opt_wireless_key, "secret-key");
+        set_setup_float_value(id_of("Latitude"), 51.5f);
+        SettingsRecordState& s = settings_record_state;
+        s.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+        s.universes.second[2] = 0x12000000;
+        std::strcpy(s.universe_names[3], "Stage left");
+        std::strcpy(s.media_text, "media one");
+        std::strcpy(s.media_servers[1].name, "Server");
+        s.media_servers[1].address = 0x7f000002;
+        std::strcpy(s.wings[2].name, "Wing 3");
+        s.keldnet_count = 1;
+        s.keldnet[0] = SettingsKeldnetDevice{};
+        s.keldnet[0].number = 3;
+        std::strcpy(s.keldnet[0].name, "Node");
+        s.keldnet[0].flags = 5;
+        s.keldnet[0].words[0] = keldnet_type_with_ports;
+        s.keldnet[0].port_count = 2;
+        s.keldnet[0].ports[1].number = 9;
+        s.keldnet[0].trailer = 0xabcdef;
+    }
+};
+
+TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
+    set_distinct_values();
+    const std::string first = write(SettingsSource::status_file);
+    ASSERT_NE(first.find("secret-key"), std::string::npos);
+
+    reset_setup_values();
+    reset_settings_record_state();
+    EXPECT_EQ(load(first, settings_mask_all, SettingsSource::status_file), "show/a.shw");
+    EXPECT_EQ(value("Web server port"), 8181u);
+    EXPECT_EQ(value("sACN transmit priority"), 150u);
+    EXPECT_FLOAT_EQ(setup_float_value(id_of("Latitude")), 51.5f);
+    EXPECT_EQ(settings_record_state.keldnet_count, 1u);
+    EXPECT_EQ(settings_record_state.keldnet[0].ports[1].number, 9u);
+    EXPECT_STREQ(settings_record_state.universe_names[3], "Stage left");
+    // The colour scheme is the console's own after any load that carries the mode group.
+    set("Colour scheme", 5);
+    std::string again = write(SettingsSource::status_file);
+    EXPECT_EQ(load(again, settings_mask_all, SettingsSource::status_file), "show/a.shw");
+    EXPECT_EQ(value("Colour scheme"), 3u);
+    again = write(SettingsSource::status_file);
+    load(again, settings_mask_all, SettingsSource::status_file);
+    EXPECT_EQ(write(SettingsSource::status_file), again);
+    EXPECT_EQ(settings_record_calls.colour_scheme_set, 3u);
+    EXPECT_GE(settings_record_calls.settings_posted, 1u);
+}
+
+TEST_F(SettingsRecordTest, MediaServerMaskChangesOnlyMediaServerFields) {
+    set_distinct_values();
+    const std::string text = write(SettingsSource::status_file);
+    reset_setup_values();
+    reset_settings_record_state();
+    set("Serial baud rate", 2);
+    load(text, settings_mask_show_load, SettingsSource::status_file);
+    EXPECT_STREQ(settings_record_state.media_text, "media one");
+    EXPECT_STREQ(setup_text_value(id_of("Reserved")), "media two");
+    EXPECT_STREQ(settings_record_state.media_servers[1].name, "Server");
+    EXPECT_EQ(value("Serial baud rate"), 2u);
+    EXPECT_EQ(value("IP address"), 0u);
+    EXPECT_EQ(value("Timecode generation"), 0u);
+    EXPECT_EQ(settings_record_state.universes.flags[0], 0u);
+    EXPECT_STREQ(settings_record_state.wings[2].name, "");
+    EXPECT_EQ(settings_record_state.keldnet_count, 0u);
+    EXPECT_EQ(settings_record_calls.wing_settings_applied, 0u);
+}
+
+TEST_F(SettingsRecordTest, GroupsFollowTheirMaskBits) {
+    set_distinct_values();
+    const std::string text = write(SettingsSource::status_file);
+    struct Case {
+        uint16_t mask;
+        bool universes, wings, midi, ports, keldnet;
+    };
+    for (const Case& c : {Case{0x1, true, false, false, false, false}, Case{0x2, false, true, false, false, false},
+                          Case{0x40, false, false, true, false, false}, Case{0x80, false, false, false, true, false},
+                          Case{0x400, false, false, false, false, true}}) {
+        reset_setup_values();
+        reset_settings_record_state();
+        load(text, c.mask, SettingsSource::status_file);
+        EXPECT_EQ(settings_record_state.universes.flags[0] != 0, c.universes) << c.mask;
+        EXPECT_EQ(std::strcmp(settings_record_state.wings[2].name, "Wing 3") == 0, c.wings) << c.mask;
+        EXPECT_EQ(value("Timecode generation") == 1, c.midi) << c.mask;
+        EXPECT_EQ(value("Serial baud rate") == 5, c.ports) << c.mask;
+        EXPECT_EQ(settings_record_state.keldnet_count == 1, c.keldnet) << c.mask;
+    }
+}
+
+TEST_F(SettingsRecordTest, ShowFileCannotOpenPortsOrChangeAddresses) {
+    set_distinct_values();
+    const std::string show_text = write(SettingsSource::show_file);
+    EXPECT_EQ(show_text.find("secret-key"), std::string::npos);
+    const std::string status_text = write(SettingsSource::status_file);
+    reset_setup_values();
+    reset_settings_record_state();
+    // Even with every group allowed, a show only brings its non-network settings.
+    load(status_text, settings_mask_all, SettingsSource::show_file);
+    EXPECT_EQ(value("Web server"), 0u);
+    EXPECT_EQ(value("Web server port"), 0u);
+    EXPECT_EQ(value("IP address"), 0u);
+    EXPECT_EQ(value("Subnet mask"), 0u);
+    EXPECT_STREQ(setup_text_value(opt_wireless_key), "");
+    EXPECT_EQ(settings_record_state.media_servers[1].address, 0x7f000002u);   // a device in the show
+    EXPECT_EQ(value("Serial baud rate"), 5u);
+    EXPECT_EQ(value("sACN transmit priority"), 150u);
+}
+
+TEST_F(SettingsRecordTest, OutOfRangeValuesLoadAsDefaults) {
+    set_distinct_values();
+    set("Web server port", 0);
+    set("Icon size", 0);
+    settings_record_state.universes.flags[1] = universe_output_enabled | universe_hot_takeover;
+    settings_record_state.calibration_level = 200;
+    for (uint32_t stored : {0u, 250u}) {
+        set("sACN transmit priority", stored);
+        const std::string text = write(SettingsSource::status_file);
+        load(text, settings_mask_all, SettingsSource::status_file);
+        EXPECT_EQ(value("sACN transmit priority"), stored ? 200u : 100u);
+    }
+    EXPECT_EQ(value("Web server port"), 8080u);
+    EXPECT_EQ(value("Icon size"), 1u);
+    EXPECT_EQ(settings_record_state.universes.flags[1], universe_hot_takeover);
+    EXPECT_EQ(settings_record_state.calibration_level, 70u);
+}
+
+TEST_F(SettingsRecordTest, VersionWithoutHotTakeoverLineReadsTheNextLine) {
+    set("Playback sync type", 0x11);
+    set("Hot takeover fade type", 0x12);
+    set("Hot takeover detect time", 0x1234);
+    set("Hot takeover fade time", 0x14);
+    set("Hot takeover mode", 7);
+    std::string text = write(SettingsSource::status_file);
+    size_t line = text.find("\n0011,0012,1234,0014,\n");
+    ASSERT_NE(line, std::string::npos);
+    text.erase(line, std::strlen("\n0011,0012,1234,0014,"));
+    reset_setup_values();
+    // Only the lines up to 37 matter here: the later lines of a real version-36 file differ too.
+    load(text, settings_mask_all, SettingsSource::status_file, 36, false);
+    EXPECT_EQ(value("Hot takeover mode"), 7u);
+    EXPECT_EQ(value("Hot takeover detect time"), 0u);
+}
+
+TEST_F(SettingsRecordTest, HostileCountsAreCappedByTheirTables) {
+    // 300 universes, 20 wings and 60 media servers: reads past the tables are dropped.
+    std::string text = "T,\"\",0,0,0,0,\"\",\n46,012c,";
+    for (int u = 0; u < 300; ++u) text += "80000000,";
+    text += "7f000001,0,ff000000,\"\",0,\n0,0014,";
+    for (int i = 0; i < 20; ++i) text += "1,2,3,4,5,6,7,\"w\",";
+    text += ";";
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), 0x55, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    EXPECT_EQ(load_settings_record(*r, nullptr, settings_mask_all, SettingsSource::status_file, false, false), 1);
+    EXPECT_EQ(settings_record_state.universes.flags[199], universe_output_enabled);
+    EXPECT_EQ(settings_record_state.wings[7].words[0], 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsRecordTest, OldFilesGetTheirUniverseAndSyncDefaults) {
+    settings_record_state.multi_console_words[1] = 1;
+    settings_record_state.universes.second[0] = 0x00000005;
+    settings_record_state.network_word = 0x3;
+    std::string text = write(SettingsSource::status_file);
+    reset_settings_record_state();
+    // Cut the record after line 35 so that a version-21 file's lines are what is read.
+    const size_t line35_end = text.find("0000,0001,\n");
+    ASSERT_NE(line35_end, std::string::npos);
+    text = text.substr(0, line35_end + std::strlen("0000,0001,")) + ";";
+    load(text, settings_mask_all, SettingsSource::status_file, 21, false);
+    EXPECT_EQ(value("Show data sync type"), 4u);
+    EXPECT_EQ(settings_record_state.universes.second[0], 0x33000005u);
+    EXPECT_EQ(settings_record_state.universes.flags[33], 0x1100000u + 1 * 17);
+    EXPECT_EQ(settings_record_state.universes.second[33], 0x22000000u);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_load.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/status_file.h"
+#include "core/input/console_log.h"
+#include "core/input/setup_options.h"
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A data folder and a working folder of their own, with the log open in the data folder.
+class StatusFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir data, work;
+    char previous_cwd[4096] = {};
+
+    void SetUp() override {
+        ASSERT_NE(getcwd(previous_cwd, sizeof previous_cwd), nullptr);
+        ASSERT_EQ(chdir(work.path().toUtf8().constData()), 0);
+        set_data_folder(data.path());
+        QDir(data.path()).mkpath("show");
+        reset_setup_values();
+        reset_settings_record_state();
+        reset_settings_record_hooks();
+        reset_show_file_seams();
+        show_seam_calls.universe_count = 2;
+        set_log_options(true, false);
+        ASSERT_TRUE(open_console_log(1796634302, nullptr));
+    }
+    void TearDown() override {
+        close_console_log();
+        set_data_folder(QString());
+        ASSERT_EQ(chdir(previous_cwd), 0);
+    }
+
+    std::string path(const char* rel) { return (data.path() + "/" + rel).toStdString(); }
+    std::string log_text() {
+        flush_console_log();
+        return read_all(data.path().toStdString() + "/" + log_file_name());
+    }
+    void corrupt(const std::string& file) { std::ofstream(file) << "\\ no records here\n"; }
+};
+
+TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
+    set_setup_value(opt_ip_address, 0x7f000001);
+    set_setup_text_value(opt_wireless_key, "k3y");
+    ASSERT_EQ(save_status_file("show/mine.shw", nullptr), 1);
+    const std::string status = path("show/status.dat");
+    struct stat st;
+    ASSERT_EQ(stat(status.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string text = read_all(status);
+    EXPECT_EQ(text.rfind("\\ Corvane status file\n\nV,0055,\"Corvane 1\";\n\nT,\"show/mine.shw\",", 0), 0u);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(data.path() + "/show").entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    reset_setup_values();
+    char show[160];
+    ASSERT_EQ(load_status_file(show, nullptr), 1);
+    EXPECT_STREQ(show, "show/mine.shw");
+    EXPECT_EQ(setup_value(opt_ip_address), 0x7f000001u);
+    EXPECT_STREQ(setup_text_value(opt_wireless_key), "k3y");
+    EXPECT_EQ(read_all(path("show/laststatus.dat")), text);
+    EXPECT_NE(log_text().find("Status show file show/mine.shw"), std::string::npos);
+}
+
+TEST_F(StatusFileTest, PlaybackStartModeWritesNothing) {
+    show_seam_calls.playback_start_mode = true;
+    EXPECT_EQ(save_status_file("show/mine.shw", nullptr), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("show/status.dat"))));
+}
+
+TEST_F(StatusFileTest, MissingStatusFallsBackToTheBackupCopy) {
+    ASSERT_EQ(save_status_file("show/backup.shw", "show/laststatus.dat"), 1);
+    char show[160];
+    ASSERT_EQ(load_status_file(show, nullptr), 1);
+    EXPECT_STREQ(show, "show/backup.shw");
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Unable to read status file"), std::string::npos);
+    EXPECT_NE(log.find("Loaded status last file"), std::string::npos);
+}
+
+TEST_F(StatusFileTest, StatusWithoutVersionRecordIsNotTrusted) {
+    ASSERT_EQ(save_status_file("show/good.shw", "show/laststatus.dat"), 1);
+    std::string text = read_all(path("show/laststatus.dat"));
+    text.replace(text.find("V,0055"), 1, "\\");   // the V record becomes a comment
+    std::ofstream(path("show/status.dat")) << text;
+    char show[160];
+    ASSERT_EQ(load_status_file(show, nullptr), 1);
+    EXPECT_STREQ(show, "show/good.shw");
+}
+
+TEST_F(StatusFileTest, BothCorruptLoadTheFactoryFile) {
+    ASSERT_EQ(save_status_file("show/factory.shw", (data.path() + "/factory.tmp").toUtf8().constData()), 1);
+    ASSERT_TRUE(QFile::rename(data.path() + "/factory.tmp", work.path() + "/factorystatus.dat"));
+    corrupt(path("show/status.dat"));
+    corrupt(path("show/laststatus.dat"));
+    char show[160];
+    EXPECT_EQ(load_status_file(show, nullptr), 1);
+    EXPECT_STREQ(show, "show/factory.shw");
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Unable to read status last file"), std::string::npos);
+    EXPECT_NE(log.find("Loaded factory default status"), std::string::npos);
+
+    QFile::remove(work.path() + "/factorystatus.dat");
+    EXPECT_EQ(load_status_file(show, nullptr), 0);
+    EXPECT_STREQ(show, "");
+    EXPECT_NE(log_text().find("Unable to load factory default status"), std::string::npos);
+}
+
+TEST_F(StatusFileTest, StartupReadKeepsOnlyItsFields) {
+    set_setup_value(opt_ip_address, 0x7f000001);
+    set_setup_value(opt_colour_scheme, 4);
+    set_setup_value(opt_serial_com_port, 3);
+    ASSERT_EQ(save_status_file("show/x.shw", nullptr), 1);
+    reset_setup_values();
+    EXPECT_EQ(load_startup_status(), 1);
+    EXPECT_EQ(setup_value(opt_ip_address), 0x7f000001u);
+    EXPECT_EQ(setup_value(opt_colour_scheme), 4u);
+    EXPECT_EQ(setup_value(opt_serial_com_port), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatusFileTest, ShowLoadAppliesOnlyTheShowsSettings) {
+    register_status_file_records();
+    static char buffer[200000];
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_memory(*w, buffer, sizeof buffer);
+    show_record_printf(*w, "V,0055,\"Corvane 1\",01080005,0000,0000,;\n");
+    set_setup_value(opt_ip_address, 0x0a000001);
+    set_setup_value(opt_serial_com_port, 4);
+    // A status-file form, so the hostile values are really in the text.
+    write_settings_record(*w, "show/usb.shw", SettingsSource::status_file);
+    const std::string text(buffer, show_record_bytes_written(*w));
+    reset_setup_values();
+    show_load_state.settings_load_mask = settings_mask_all;
+    EXPECT_EQ(load_show_text(text.data(), text.size(), 1), 1);
+    EXPECT_EQ(setup_value(opt_ip_address), 0u);
+    EXPECT_EQ(setup_value(opt_serial_com_port), 4u);
+    show_load_state.settings_load_mask = 0;
+}
+
+}  // namespace
