@@ -76,7 +76,7 @@ int64_t file_age_s(const char* path, int64_t now) {
 }
 
 void set_status_text(StatusText& status) {
-    current_time_text(status.text, sizeof status.text);
+    save_time_text(status.text, sizeof status.text);
     status.tick = show_console_hooks.engine_tick();
 }
 
@@ -117,7 +117,7 @@ void write_closing_sections(RecordWriter& w, bool with_playback_status) {
 
 }  // namespace
 
-void current_time_text(char* buffer, size_t size) {
+void save_time_text(char* buffer, size_t size) {
     std::time_t now = std::time_t(platform::wall_time_s());
     std::tm tm{};
     localtime_r(&now, &tm);
@@ -201,7 +201,7 @@ int save_show_file(const char* path, int update_status) {
     show_load_state.loaded_with_errors = false;
     show_save_state.last_save_text.tick = show_console_hooks.engine_tick();
     if (update_status) show_console_hooks.save_status_file(path);
-    current_time_text(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text);
+    save_time_text(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text);
     if (used_emergency) {
         show_message("Show saved to emergency file - all further changes will be lost", true);
         return 0;
@@ -371,7 +371,7 @@ int autosave_slice() {
     }
     s.last_save_text.tick = show_console_hooks.engine_tick();
     if (s.autosave_update_status) show_console_hooks.save_status_file(s.autosave_target);
-    current_time_text(s.last_autosave_text, sizeof s.last_autosave_text);
+    save_time_text(s.last_autosave_text, sizeof s.last_autosave_text);
     s.autosave_state = 0;
     s.autosave_target[0] = s.autosave_temp[0] = 0;
     s.autosave_is_newest = true;

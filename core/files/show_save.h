@@ -51,4 +51,4 @@ void remove_empty_temp_saves();
 void close_emergency_file();
 
 // Local time as "%d %b %Y %H:%M:%S".
-void current_time_text(char* buffer, size_t size);
+void save_time_text(char* buffer, size_t size);

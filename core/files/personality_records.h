@@ -1,0 +1,24 @@
+#pragma once
+// Head types as P records: in show files, in head files (.hed, scrambled) and in memory.
+#include "core/heads/personality.h"
+
+struct RecordReader;
+struct RecordWriter;
+
+// Reads the fields of one P record whose letters have been read. Strict: show-file ids (above 99
+// refused, the file's id kept). file_id receives the id as read. replace: a loaded head type to
+// read into. detached: a head type outside personality_list, owned by the caller.
+Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* file_id, Personality* replace,
+                                     bool from_library_pack, bool detached);
+int read_companion_record(RecordReader& r, Personality* parent, bool from_library_pack, bool strict, int index);
+
+int write_personality_record(RecordWriter& w, const Personality* head);
+int write_all_personality_records(RecordWriter& w);
+
+Personality* read_personality_file(const char* path, Personality* replace, bool detached);
+Personality* read_personality_file_detached(const char* path);
+// 1 when written; 0 for a null head or a file that cannot be opened.
+int save_personality_file(const char* path, Personality* head);
+
+// The P loader, the personalities section writer and the head-file loader hook.
+void register_personality_records();

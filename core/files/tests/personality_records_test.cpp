@@ -1,0 +1,263 @@
+#include "core/files/personality_records.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_load.h"
+#include "core/files/show_record_table.h"
+#include "core/files/show_save.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/object_store.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+// Qt's keyword macro would eat the head type's sub-head table.
+#undef slots
+
+namespace {
+
+std::string record_text(const Personality* p) {
+    static char buffer[200000];
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_memory(*w, buffer, sizeof buffer);
+    write_personality_record(*w, p);
+    return std::string(buffer, show_record_bytes_written(*w));
+}
+
+// A head type that fills every group of the record, with a companion.
+Personality* build_head(uint16_t id, const char* file_name) {
+    uint16_t given = id;
+    Personality* p = nullptr;
+    EXPECT_EQ(register_personality(file_name, &given, 3, true, &p), 1);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "Spot");
+    std::snprintf(p->mode, sizeof p->mode, "Mode 1");
+    std::snprintf(p->description, sizeof p->description, "Spot Mode 1");
+    std::snprintf(p->old_file_name, sizeof p->old_file_name, "%s", file_name);
+    p->pan_range = 540;
+    p->tilt_range = 270;
+    p->dmx_divby = 1;
+    p->dmx_min = 1;
+    p->dmx_max = 510;
+    p->options = person_elements_before;
+    const char* names[] = {"Dim", "Pan", "Red"};
+    const int32_t attributes[] = {0, 4, 6};
+    for (uint16_t c = 0; c < 3; ++c) {
+        PersonalityChannel& ch = p->channels[c];
+        std::snprintf(ch.name, sizeof ch.name, "%s", names[c]);
+        ch.type = c ? channel_ltp : channel_htp;
+        ch.attribute = attributes[c];
+        ch.locate = c == 1 ? 0x180 : 0;
+        ch.default_level = 0x100;
+        ch.lowlight = 0x110;
+        ch.highlight = 0x1ff;
+        ch.type2 = 8;
+        ch.icon = 0x1000 + c;
+        ch.element = c;
+    }
+    p->ranges = new_attribute_ranges(2);
+    p->range_count = 2;
+    p->ranges[0] = {1, 0, 127, 3, 0x02, 7, 2, 1, "Left"};
+    p->ranges[1] = {2, 128, 255, 0, 0x10, 9, 0, 0, "Right"};
+    PersonalityPreset* preset = new_personality_preset(2);
+    std::snprintf(preset->name, sizeof preset->name, "Blue");
+    preset->entries[0] = {2, 200};
+    preset->entries[1] = {0, 255};
+    preset->preset_flags = 0x20;
+    preset->icon = 5;
+    p->presets = preset;
+    p->preset_count = 1;
+    PersonalityMacro* macro = new_personality_macro((2 + 1) * (1 + 1) - 1);
+    std::snprintf(macro->name, sizeof macro->name, "Lamp on");
+    macro->channel_count = 2;
+    macro->step_count = 1;
+    for (int b = 0; b < 5; ++b) macro->data[b] = static_cast<uint8_t>(b + 1);
+    macro->icon = 0x77;
+    p->macros = macro;
+    p->macro_count = 1;
+    p->head_file_word = 0xabcdef01;
+    p->element_count = 2;
+    p->part_channels = 1;
+    p->grid_width = 2;
+    p->grid_height = 1;
+    p->slots = new_multi_patch_slots(1);
+    p->slot_count = 1;
+    std::snprintf(p->slots[0].head_file, sizeof p->slots[0].head_file, "sub_head");
+    p->slots[0].head_count = 4;
+    p->slots[0].dmx_offset = 10;
+    std::snprintf(p->wysiwyg_name, sizeof p->wysiwyg_name, "Wys name");
+    p->change_counter = 3;
+    p->rot_speed_slow = 2.5f;
+    p->weight = 12.25f;
+    p->base_width = 300;
+    p->network = 0x21;
+    p->options2 = 0x10 | 0x8;   // UV mixing, has a companion
+    p->filters = 5;
+    p->dmx_offset = 2;
+    p->esta_manufacturer_id = 0x1234;
+    p->save_date = 20261219;
+    p->element_entries = new_personality_elements(1);
+    p->element_entry_count = 1;
+    p->element_entries[0] = {7, 1.5f, 2.5f, 0, 0, 0, 90, 0.5f, 0.25f, 1};
+
+    uint16_t cid = static_cast<uint16_t>(id + 1);
+    Personality* c = nullptr;
+    std::string companion = std::string(file_name) + "_part";
+    EXPECT_EQ(register_personality(companion.c_str(), &cid, 1, true, &c), 1);
+    std::snprintf(c->manufacturer, sizeof c->manufacturer, "Maker");
+    std::snprintf(c->channels[0].name, sizeof c->channels[0].name, "Cell");
+    c->channels[0].type = channel_htp;
+    p->other_part = c;
+    // Derived channel data as a loaded head type carries it.
+    finalise_personality_channels(c);
+    finalise_personality_channels(p);
+    return p;
+}
+
+class PersonalityRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clear_personality_list();
+        clear_show_file_tables();
+        clear_recent_command_line_messages();
+    }
+    void TearDown() override {
+        clear_personality_list();
+        clear_show_file_tables();
+    }
+    Personality* read_text(const std::string& text, bool strict = true) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+        char letters[record_field_capacity];
+        EXPECT_EQ(show_record_read_line(*r, letters), 1);
+        EXPECT_STREQ(letters, "P");
+        uint16_t id = 0;
+        Personality* p = read_personality_record(*r, strict, &id, nullptr, false, false);
+        last_file_id = id;
+        return p;
+    }
+    bool any_message(const char* part) {
+        for (const auto& m : recent_command_line_messages())
+            if (m.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    uint16_t last_file_id = 0;
+};
+
+TEST_F(PersonalityRecords, HeadFileIsScrambledAndReadsBackIdentical) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Personality* head = build_head(5, "maker_spot_mode1");
+    head->options |= person_library_marks;
+    const std::string path = (dir.path() + "/maker_spot_mode1.hed").toStdString();
+    ASSERT_EQ(save_personality_file(path.c_str(), head), 1);
+    EXPECT_EQ(head->options & 0x40000000u, 0u);   // no longer as delivered
+
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    const int first = std::fgetc(f);
+    std::fclose(f);
+    EXPECT_NE(first & 0x80, 0);
+
+    const std::string before = record_text(head);
+    Personality* copy = read_personality_file_detached(path.c_str());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->id, 0);
+    copy->id = head->id;
+    copy->other_part = head->other_part;   // detached reads register no companion
+    EXPECT_EQ(record_text(copy), before);
+    free_personality(copy);
+}
+
+TEST_F(PersonalityRecords, RoundTripThroughAShow) {
+    register_personality_records();
+    Personality* head = build_head(5, "maker_spot_mode1");
+    const std::string before = record_text(head);
+
+    static char buffer[400000];
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_memory(*w, buffer, sizeof buffer);
+    write_show_records(*w, "memory.shw");
+    const std::string show(buffer, show_record_bytes_written(*w));
+    ASSERT_NE(show.find("P,0005,\"maker_spot_mode1\""), std::string::npos);
+
+    clear_personality_list();
+    clear_show_file_tables();
+    load_show_text(show.data(), show.size(), 0);
+    Personality* back = find_personality_by_id(5);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->other_part, nullptr);
+    EXPECT_EQ(back->other_part->id, 6);
+    EXPECT_EQ(record_text(back), before);
+}
+
+TEST_F(PersonalityRecords, NamedHeadAlreadyLoadedRemapsTheFileId) {
+    uint16_t id = 7;
+    ASSERT_EQ(register_personality("maker_wash", &id, 2, true, nullptr), 1);
+    Personality* p = read_text("P,0003,\"maker_wash\",\"M\",\"X\",\"W\",0002;");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->id, 7);
+    EXPECT_EQ(show_load_state.personality_id_remap[3], 7);
+    EXPECT_TRUE(any_message("Named personality allready loaded"));
+}
+
+TEST_F(PersonalityRecords, GenericDimmerUnderAnotherIdIsRemembered) {
+    Personality* p = read_text("P,0005,\"generic_dimmer\",\"Generic\",\"Dimmer\",\"Dim\",0001,0,0,0,0,0,1,1,200,0,"
+                               "\"Dim\",1,0,0;");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->id, 1);
+    EXPECT_EQ(show_load_state.generic_dimmer_file_id, 5);
+}
+
+struct DamagedCase {
+    const char* text;
+    const char* message;
+};
+
+TEST_F(PersonalityRecords, DamagedRecordsAreReportedByLine) {
+    const DamagedCase cases[] = {
+        {"P,0064,\"too_high\",\"M\",\"X\",\"S\",0001;", "Personality ID oor"},
+        {"P,0004,\"empty\",\"Maker\",\"Mode\",\"S\",0000;", "Maker S Mode no chans"},
+        {"P,zz04,\"bad\",\"M\",\"X\",\"S\",0001;", "Line "},
+        // Counts far beyond the text: every loop stops at the record's end.
+    };
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        clear_personality_list();
+        clear_recent_command_line_messages();
+        read_text(c.text);
+        EXPECT_TRUE(any_message(c.message));
+        EXPECT_TRUE(any_message("Line "));
+    }
+}
+
+TEST_F(PersonalityRecords, CountsBeyondTheTextStopAtTheRecordEnd) {
+    Personality* p = read_text("P,0004,\"huge\",\"M\",\"X\",\"S\",0400,ffff,00ff,ffff,0,0,1,1,1,0,\"a\",1,0;");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->channel_count, 0x400);
+    EXPECT_STREQ(p->channels[0].name, "a");
+    EXPECT_EQ(p->preset_count, 0);
+    EXPECT_EQ(p->macro_count, 0);
+}
+
+TEST_F(PersonalityRecords, OutOfRangeIndexesAreClampedToTheHead) {
+    // Range on channel 9 and preset entry on channel 8 of a 2-channel head; locate 5 ignored.
+    Personality* p = read_text("P,0004,\"clamp\",\"M\",\"X\",\"S\",0002,0001,0000,0001,0,0,1,1,200,0,"
+                               "\"A\",1,0,\"B\",1,0,0001,0005,0080,"
+                               "0009,\"R\",0000,00ff,0000,00000000,"
+                               "\"P\",0001,0000,00000000,0008,0010;");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->range_count, 1);
+    EXPECT_EQ(p->ranges[0].channel, 0);
+    ASSERT_NE(p->presets, nullptr);
+    EXPECT_EQ(p->presets->entries[0].channel, 0u);
+    EXPECT_EQ(p->channels[0].locate & 0x100, 0);
+    EXPECT_EQ(p->channels[1].locate & 0x100, 0);
+}
+
+}  // namespace
