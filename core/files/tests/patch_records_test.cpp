@@ -1,0 +1,126 @@
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_load.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+class PatchRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console_settings = ConsoleSettings{};
+        console_settings.universe_count = 1;
+        clear_personality_list();
+        clear_show_file_tables();
+        ASSERT_TRUE(allocate_channel_slots());
+        clear_recent_command_line_messages();
+        uint16_t id = 4;
+        ASSERT_EQ(register_personality("maker_par", &id, 3, true, &head), 1);
+        const char* names[] = {"Dim", "Red", "Pan"};
+        const int32_t attributes[] = {0, 16, 4};
+        for (int c = 0; c < 3; ++c) {
+            std::snprintf(head->channels[c].name, 16, "%s", names[c]);
+            head->channels[c].attribute = attributes[c];
+            head->channels[c].type = channel_ltp;
+            head->channels[c].default_level = 0x180;
+        }
+        finalise_personality_channels(head);
+    }
+    void TearDown() override {
+        reset_channel_slots();
+        clear_personality_list();
+        clear_show_file_tables();
+    }
+    int read(const std::string& text) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+        char letters[record_field_capacity];
+        int result = 0;
+        while (show_record_read_line(*r, letters)) result = read_patch_channel_record(*r, false);
+        return result;
+    }
+    std::string write_patch() {
+        static char buffer[100000];
+        auto w = std::make_unique<RecordWriter>();
+        show_record_writer_to_memory(*w, buffer, sizeof buffer);
+        write_all_patch(*w);
+        return std::string(buffer, show_record_bytes_written(*w));
+    }
+    bool any_message(const char* part) {
+        for (const auto& m : recent_command_line_messages())
+            if (m.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    Personality* head = nullptr;
+};
+
+TEST_F(PatchRecords, HeadRoundTripsThroughTheRecords) {
+    const std::string text =
+        "L,a,\"Front\",1,4,0,0,ffff,0,0,7,0;\r\n"
+        "L,b,\"Front\",2,4,1,0,ffff,0,3,7,1f4,\"Side\",20,0,0,0,0,1,80,2,1,5a,203,ff0000;\r\n"
+        "L,c,\"Front\",2,4,2,0,ffff,0,0,7,0;\r\n";
+    ASSERT_EQ(read(text), 1);
+    const ChannelSlot& first = channel_slot_table[10];
+    EXPECT_EQ(first.personality, head);
+    EXPECT_EQ(first.head_start, 10u);
+    EXPECT_EQ(first.default_value, 0x180);
+    EXPECT_EQ(first.patch_flags & patch_group_mask, 0u);        // intensity
+    EXPECT_EQ(channel_slot_table[11].patch_flags & patch_group_mask, 0x20u);  // colour
+    EXPECT_EQ(channel_slot_table[12].patch_flags & patch_group_mask, 0x30u);  // position
+    EXPECT_NE(channel_slot_table[11].selection_flags & SEL_NO_PARK, 0u);
+    EXPECT_EQ(channel_slot_table[11].park_level, 0x80);
+    EXPECT_EQ(head->usage_count, 1);
+
+    const std::string once = write_patch();
+    reset_channel_slots();
+    head->usage_count = 0;
+    ASSERT_EQ(read(once), 1);
+    EXPECT_EQ(write_patch(), once);
+    EXPECT_NE(once.find("\"Side\",20,"), std::string::npos);
+    EXPECT_NE(once.find("L,c,\"Front\",32,4,2,0,ffff,0,0,7,0;\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(PatchRecords, RemappedIdsResolve) {
+    show_load_state.personality_id_remap[9] = 4;
+    EXPECT_EQ(read("L,1,\"\",0,9,0;"), 1);
+    EXPECT_EQ(channel_slot_table[1].personality, head);
+}
+
+struct BadCase {
+    const char* text;
+    const char* message;
+};
+
+TEST_F(PatchRecords, BadRecordsAreRefusedByLine) {
+    const BadCase cases[] = {
+        {"L,0,\"\",0,4,0;", "Channel invalid ignored"},
+        {"L,ffffffff,\"\",0,4,0;", "Channel from out of range Universe ignored"},
+        {"L,5,\"\",0,63,0;", "Referenced personality not found"},
+        {"L,5,\"\",0,4,3;", "Invalid channel index in lamp"},
+        {"L,1ff,\"\",0,4,0;", "Head won't fit in supported universes - ignored"},
+        {"L,5,\"\",0,4,1;", "Index for unknown lamp"},
+        {"L,1,\"\",0,4,2;", "Head won't fit in supported universes - ignored"},
+        {"L,5,\"\",0,4,0;L,5,\"\",0,4,0;", "Channel already in use"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        reset_channel_slots();
+        clear_recent_command_line_messages();
+        EXPECT_EQ(read(c.text), 0);
+        EXPECT_TRUE(any_message(c.message));
+        EXPECT_TRUE(any_message("Line "));
+    }
+}
+
+}  // namespace
