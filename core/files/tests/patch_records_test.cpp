@@ -3,6 +3,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_load.h"
+#include "core/files/show_save.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -89,6 +90,28 @@ TEST_F(PatchRecords, HeadRoundTripsThroughTheRecords) {
     EXPECT_EQ(write_patch(), once);
     EXPECT_NE(once.find("\"Side\",20,"), std::string::npos);
     EXPECT_NE(once.find("L,c,\"Front\",32,4,2,0,ffff,0,0,7,0;\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(PatchRecords, PatchAndHeadTypeRoundTripThroughAShow) {
+    register_personality_records();
+    register_patch_records();
+    ASSERT_EQ(read("L,a,\"Front\",1,4,0,0,ffff,0,0,7,0;L,b,\"Front\",2,4,1,0,ffff,0,0,7,0;"
+                   "L,c,\"Front\",2,4,2,0,ffff,0,0,7,0,\"\",0,0,0,0,0,1,40;"),
+              1);
+    const std::string patch = write_patch();
+    static char buffer[200000];
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_memory(*w, buffer, sizeof buffer);
+    write_show_records(*w, "memory.shw");
+    const std::string show(buffer, show_record_bytes_written(*w));
+
+    reset_channel_slots();
+    clear_personality_list();
+    clear_show_file_tables();
+    load_show_text(show.data(), show.size(), 0);
+    ASSERT_NE(find_personality_by_id(4), nullptr);
+    EXPECT_EQ(channel_slot_table[10].personality, find_personality_by_id(4));
+    EXPECT_EQ(write_patch(), patch);
 }
 
 TEST_F(PatchRecords, RemappedIdsResolve) {
