@@ -166,6 +166,7 @@ bool names_match(const Personality* t, const char* file_name, const char* manufa
 bool read_channels(RecordReader& r, Personality* p) {
     for (u16 c = 0; c < p->channel_count && !r.record_ended; ++c) {
         PersonalityChannel& ch = p->channels[c];
+        ch = PersonalityChannel{};   // a replaced head type keeps nothing of its old channels
         show_record_read_text(r, ch.name, 16);
         ch.type = keep_channel_flags(r, show_record_read_hex32(r));
         ch.attribute = convert_attribute(r, show_record_read_hex32(r), &ch.type);
@@ -436,6 +437,9 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
         p->file_version = static_cast<int32_t>(show_record_read_hex32(r));
         p->save_date = static_cast<int32_t>(show_record_read_hex32(r));
     }
+    free_personality_elements(p->element_entries);
+    p->element_entries = nullptr;
+    p->element_entry_count = 0;
     if (v > 84) {
         const u16 count = show_record_read_hex(r);
         if (count == 0) return;
@@ -470,6 +474,9 @@ int read_companion_record(RecordReader& r, Personality* parent, bool from_librar
     }
     Personality* c = nullptr;
     if (!register_personality(file_name, &id, channels, strict, &c) || !c || !c->channels) {
+        // A companion already loaded under this file name stays the parent's companion, so a
+        // re-read head type does not lose its link.
+        if (c && strcasecmp(c->file_name, file_name) == 0) parent->other_part = c;
         drop_companion_rest(r, channels);
         return 0;
     }

@@ -214,6 +214,34 @@ TEST_F(PersonalityRecords, GenericDimmerUnderAnotherIdIsRemembered) {
     EXPECT_EQ(show_load_state.generic_dimmer_file_id, 5);
 }
 
+TEST_F(PersonalityRecords, ReplaceNeedsAMatchingTarget) {
+    Personality* head = build_head(5, "maker_spot_mode1");
+    const std::string text = record_text(head);
+    head->channels[1].locate = 0x1ff;
+    head->pan_range = 1;
+    uint16_t id = 0;
+    {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+        char letters[record_field_capacity];
+        ASSERT_EQ(show_record_read_line(*r, letters), 1);
+        EXPECT_EQ(read_personality_record(*r, false, &id, head, false, false), head);
+    }
+    EXPECT_EQ(head->pan_range, 540);
+    EXPECT_EQ(head->channels[1].locate, 0x180);
+    EXPECT_EQ(record_text(head), text);
+
+    Personality* other = build_head(20, "maker_other");
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    std::snprintf(other->short_name, sizeof other->short_name, "Other");
+    EXPECT_EQ(read_personality_record(*r, false, &id, other, false, false), nullptr);
+    EXPECT_TRUE(any_message("Replace personality mismatch"));
+    EXPECT_STREQ(other->file_name, "maker_other");
+}
+
 struct DamagedCase {
     const char* text;
     const char* message;
