@@ -1,5 +1,7 @@
 #include "apps/corvane-console/status_wiring.h"
 
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
@@ -36,6 +38,8 @@ void colour_scheme(uint32_t scheme) { call_hook(SubsystemHook::set_colour_scheme
 
 void connect_status_files_to_console() {
     register_status_file_records();
+    register_personality_records();
+    register_patch_records();
     set_subsystem_hook(SubsystemHook::read_console_status, &read_console_status);
     set_subsystem_hook(SubsystemHook::load_status_file, &read_status_file);
     set_subsystem_hook(SubsystemHook::restore_playback_status, &restore_playbacks);
