@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/engine/engine_builders.h"
 #include "core/input/console_log.h"
 
 namespace engine {
@@ -10,6 +11,9 @@ namespace {
 
 ControlSurface surface;
 ControlSurfaceHooks hooks;
+
+constexpr uint16_t second_master_slot = 202;
+constexpr uint16_t programmer_slot = 203;
 
 FaderSlot* fader_at(uint32_t fader) { return fader < fader_count ? &surface.fader_table[fader] : nullptr; }
 
@@ -120,6 +124,21 @@ void apply_all_fader_levels() {
         hooks.set_playback_fader_level(i, l >= 255 ? 256 : l);
     }
     surface.applying_fader_levels = false;
+    post_programmer_level();
+    const uint16_t second = surface.second_master_level > 256 ? 256 : surface.second_master_level;
+    engine_post_playback_levels(second_master_slot, second, 0, second, 0);
+}
+
+uint32_t programmer_level() {
+    const uint32_t own =
+        surface.programmer_level_override == 0xffff ? surface.programmer_master_level : surface.programmer_level_override;
+    const uint64_t l = (uint64_t(own) * surface.grand_master_level) >> 8;
+    return l > 256 ? 256 : uint32_t(l);
+}
+
+void post_programmer_level() {
+    const uint16_t l = uint16_t(programmer_level());
+    engine_post_playback_levels(programmer_slot, l, 0, l, 0);
 }
 
 void sync_all_faders() {

@@ -40,6 +40,11 @@ struct ControlSurface {
     uint8_t wing_input[wing_count][24][2];
     uint16_t command_mode;   // 0x100: DMX-input buttons press button 3
     bool applying_fader_levels;
+    // Kept by the master faders: 0xFFFF override means none; 256 is full.
+    uint16_t programmer_level_override = 0xffff;
+    uint16_t programmer_master_level = 256;
+    uint16_t second_master_level = 256;
+    uint16_t grand_master_level = 256;
 };
 ControlSurface& control_surface();
 
@@ -65,6 +70,9 @@ void set_fader_touch_state(uint32_t fader, uint32_t position, bool touched);
 void apply_fader_value(uint32_t fader, uint32_t level);
 void apply_all_fader_levels();
 void sync_all_faders();
+void post_programmer_level();
+// The programmer's level under the grand master, 0-256.
+uint32_t programmer_level();
 uint32_t press_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 uint32_t run_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 void apply_dmx_input_faders(uint32_t wing);

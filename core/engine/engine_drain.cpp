@@ -158,7 +158,7 @@ void dispatch(const EngineCommand& c) {
             es.channel_trace.channel = c.args[0];
             es.channel_trace.source_output = low16(c.args[1]);
             break;
-        case cmd_remote_solo: es.remote_solo = low16(c.args[0]); break;
+        case cmd_remote_solo: engine_remote_solo(low16(c.args[0])); break;
         default:
             // Playback, cue, group, FX and read-back handlers live with the playback runtime;
             // until a handler takes a block, it goes straight back so nothing leaks.

@@ -88,6 +88,15 @@ void apply_intensity_masters() {
     }
 }
 
+void engine_remote_solo(uint16_t value) {
+    if (es.remote_solo && !value) {
+        if (es.solo_count) --es.solo_count;
+    } else if (!es.remote_solo && value) {
+        ++es.solo_count;
+    }
+    es.remote_solo = value;
+}
+
 void choose_step_by_level(EnginePlayback& p) {
     const uint32_t n = stack_step_count(p);
     if (n == 0) return;

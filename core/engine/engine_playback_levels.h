@@ -13,5 +13,7 @@ void choose_step_by_level(EnginePlayback& p);
 void master_level(EnginePlayback& p, uint16_t previous_level_b);
 void master_off(EnginePlayback& p);
 void apply_intensity_masters();
+// Command 44: a remote solo counts once in solo_count while it is on.
+void engine_remote_solo(uint16_t value);
 
 }  // namespace engine

@@ -105,6 +105,32 @@ TEST_F(ControlSurfaceTest, DmxInputPressesOnceAboveTheButtonThresholdAndScalesLe
     EXPECT_EQ(get_fader_value(10), 127u);
 }
 
+struct GrandMasterCase {
+    uint16_t override_level, programmer_master, grand;
+    uint16_t posted;
+};
+
+class GrandMasterTest : public ControlSurfaceTest, public ::testing::WithParamInterface<GrandMasterCase> {};
+
+TEST_P(GrandMasterTest, TheProgrammerLevelIsScaledByTheGrandMaster) {
+    const GrandMasterCase& c = GetParam();
+    ControlSurface& s = control_surface();
+    const ControlSurface saved = s;
+    s.programmer_level_override = c.override_level;
+    s.programmer_master_level = c.programmer_master;
+    s.grand_master_level = c.grand;
+    s.second_master_level = 128;
+    apply_all_fader_levels();
+    tick();
+    EXPECT_EQ(es.slots[slot_programmer].level, c.posted);
+    EXPECT_EQ(es.slots[202].level, 128);
+    s = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GrandMasterTest,
+                         ::testing::Values(GrandMasterCase{0xffff, 256, 128, 128}, GrandMasterCase{200, 256, 128, 100},
+                                           GrandMasterCase{0xffff, 256, 0, 0}, GrandMasterCase{0xffff, 0xfffe, 0xfffe, 256}));
+
 TEST_F(ControlSurfaceTest, AFaderAtHalfDimsAFullCueToHalfAndAtFullGivesFull) {
     patch(1, ch_intensity);
     post_cue(1, {{1, 255}});

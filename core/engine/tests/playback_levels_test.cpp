@@ -129,5 +129,13 @@ TEST_F(PlaybackLevelsTest, SoloIsCountedOnceWhileItStays) {
     EXPECT_EQ(es.solo_count, 0);
 }
 
+TEST_F(PlaybackLevelsTest, RemoteSoloCountsOnceWhileOn) {
+    for (auto [v, count] : {std::pair{1, 1}, {2, 1}, {0, 0}, {0, 0}}) {
+        engine_post_remote_solo(uint16_t(v));
+        tick();
+        EXPECT_EQ(es.solo_count, count) << "remote solo " << v;
+    }
+}
+
 }  // namespace
 }  // namespace engine_test
