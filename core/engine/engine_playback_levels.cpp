@@ -116,10 +116,19 @@ void master_level(EnginePlayback& p, uint16_t previous_level_b) {
     }
     if (!stack_step_count(p) || !master_cue(p)) return;
     if (opts & size_master) {
+        const Cue* cue = master_cue(p);
         for_each_master_channel(p, [&](EngineChannel& c) {
-            c.master_size_target = p.level_b;
-            c.master_size = p.level_b;
-            c.master_size_increment = 0;
+            const uint16_t target = p.level_b;
+            c.master_size_target = target;
+            const int32_t t = int32_t(class_times(p, c, cue, !(c.master_size < target)).fade);
+            if (t != 0 && target != c.master_size) {
+                int32_t inc = (int32_t(target) - int32_t(c.master_size)) / t;
+                if (inc == 0) inc = target > c.master_size ? 1 : -1;
+                c.master_size_increment = inc;
+            } else {
+                c.master_size = target;
+                c.master_size_increment = 0;
+            }
         });
     }
     if (opts & speed_master) {

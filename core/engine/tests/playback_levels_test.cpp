@@ -129,6 +129,24 @@ TEST_F(PlaybackLevelsTest, SoloIsCountedOnceWhileItStays) {
     EXPECT_EQ(es.solo_count, 0);
 }
 
+TEST_F(PlaybackLevelsTest, ASizeMasterFadesTheMasterSizeInTheCueTime) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {0, 0, 0, 4});
+    load(1, {{1}}, halt_at_last(0x2000000));
+    tick();
+    EngineChannel& c = es.live_channels[1];
+    const uint16_t before = c.master_size;
+    ASSERT_EQ(before, 256);
+    level(1, 256, 128);
+    EXPECT_EQ(c.master_size_target, 128);
+    EXPECT_EQ(c.master_size, before);
+    EXPECT_EQ(c.master_size_increment, (128 - int32_t(before)) / 4);
+    engine_post_reset_playback(1);
+    tick();
+    EXPECT_EQ(c.master_size, 256);
+    EXPECT_EQ(c.master_size_increment, 0);
+}
+
 TEST_F(PlaybackLevelsTest, RemoteSoloCountsOnceWhileOn) {
     for (auto [v, count] : {std::pair{1, 1}, {2, 1}, {0, 0}, {0, 0}}) {
         engine_post_remote_solo(uint16_t(v));
