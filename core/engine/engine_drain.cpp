@@ -7,6 +7,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 
@@ -157,7 +158,7 @@ void dispatch(const EngineCommand& c) {
             es.channel_trace.channel = c.args[0];
             es.channel_trace.source_output = low16(c.args[1]);
             break;
-        case cmd_remote_solo: es.remote_solo = low16(c.args[0]); break;
+        case cmd_remote_solo: engine_remote_solo(low16(c.args[0])); break;
         default:
             // Playback, cue, group, FX and read-back handlers live with the playback runtime;
             // until a handler takes a block, it goes straight back so nothing leaks.
@@ -205,11 +206,7 @@ void drain_engine_commands() {
     for (int s = 0; s < playback_slot_count - 1; ++s) {
         EnginePlayback& p = es.slots[s];
         if (!(p.flags & pb_levels_changed)) continue;
-        // Levels land at once; masters, solo and fader functions join with the playback runtime.
-        p.level = p.pending_level > 256 ? 256 : p.pending_level;
-        p.level_b = p.pending_level_b;
-        // All ones: the poster had no stack to take a function level from, so it stays.
-        if (p.pending_function_level != 0xffffffffu) p.function_level = uint16_t(p.pending_function_level);
+        apply_playback_levels(p, p.pending_level, int16_t(p.pending_solo), p.pending_level_b, p.pending_function_level);
     }
     EnginePlayback& preview = es.slots[slot_preview_programmer];
     if ((preview.flags & pb_levels_changed) && (es.vis_flags & 0x2) && es.preview_channels) {

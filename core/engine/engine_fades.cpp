@@ -17,23 +17,6 @@ bool has_entry_times(const Cue* cue, uint32_t i) {
 
 bool is_chase_step(const EnginePlayback& p) { return (p.step_flags & st_chase) != 0; }
 
-// Delay and fade of the channel's attribute class from the chase block or the cue; `out` picks
-// the intensity-out pair.
-ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const Cue* cue, bool out) {
-    int k;
-    if (c.flags & ch_intensity) k = out ? 1 : 0;
-    else k = (c.flags & 0x30) == 0x10 ? 3 : (c.flags & 0x30) == 0x20 ? 2 : (c.flags & 0x30) == 0x30 ? 4 : (out ? 1 : 0);
-    if (is_chase_step(p)) return {p.chase.delays[k], p.chase.fades[k]};
-    if (!cue) return {0, 0};
-    switch (k) {
-        case 0: return {cue->int_in_delay, cue->int_in_fade};
-        case 1: return {cue->int_out_delay, cue->int_out_fade};
-        case 2: return {cue->colour_delay, cue->colour_fade};
-        case 3: return {cue->beam_delay, cue->beam_fade};
-        default: return {cue->pos_delay, cue->pos_fade};
-    }
-}
-
 bool manual_xfade(const EnginePlayback& p) { return (second_options(p) & so_manual_xfade) != 0; }
 
 // The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
@@ -95,6 +78,22 @@ uint32_t elapsed_ticks(const EnginePlayback& p) {
 }
 
 }  // namespace
+
+ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const Cue* cue, bool out) {
+    int k;
+    if (c.flags & ch_intensity) k = out ? 1 : 0;
+    else k = (c.flags & 0x30) == 0x10 ? 3 : (c.flags & 0x30) == 0x20 ? 2 : (c.flags & 0x30) == 0x30 ? 4 : (out ? 1 : 0);
+    if (is_chase_step(p)) return {p.chase.delays[k], p.chase.fades[k]};
+    if (!cue) return {0, 0};
+    switch (k) {
+        case 0: return {cue->int_in_delay, cue->int_in_fade};
+        case 1: return {cue->int_out_delay, cue->int_out_fade};
+        case 2: return {cue->colour_delay, cue->colour_fade};
+        case 3: return {cue->beam_delay, cue->beam_fade};
+        default: return {cue->pos_delay, cue->pos_fade};
+    }
+}
+
 
 uint32_t scale_by_rate(uint32_t ticks, uint16_t rate) {
     if (rate == 256) return ticks;

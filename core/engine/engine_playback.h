@@ -100,6 +100,9 @@ void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, 
 int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks);
 int move_next_cue_when_dark(EnginePlayback& p, const Cue* cue, uint16_t ticks);
 uint8_t fine_value_lookup(const CueEntry* entries, uint32_t count, uint32_t from, uint32_t fine_channel);
+// Delay and fade of the channel's attribute class from the chase block or the cue; `out` picks
+// the intensity-out pair.
+ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const Cue* cue, bool out);
 // Saturating time scale by a rate (256 = unity).
 uint32_t scale_by_rate(uint32_t ticks, uint16_t rate);
 

@@ -1,5 +1,6 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
 
 namespace engine {
@@ -251,6 +252,7 @@ void hold_playback(EnginePlayback& p, uint16_t ticks) {
 void deactivate_playback(EnginePlayback& p) {
     if (first_options(p) & so_master_bits) {
         p.flags &= ~0x40000u;
+        master_off(p);
         return;
     }
     if (!(p.flags & pb_active)) return;
@@ -308,7 +310,8 @@ void engine_reset_playback(uint32_t slot) {
     if (slot >= uint32_t(playback_slot_count)) return;
     EnginePlayback& p = es.slots[slot];
     alloc_playback_channel_nodes(int(slot));
-    if (p.flags & pb_active) deactivate_playback(p);
+    // A master stack is never active, yet its effect must end with the slot.
+    if ((p.flags & pb_active) || (first_options(p) & so_master_bits)) deactivate_playback(p);
     if (p.stack) {
         if (stack_step_count(p) && p.next_cue) unref_engine_cue(p, p.next_cue);
         p.next_cue = 0;

@@ -1,0 +1,82 @@
+#pragma once
+// The model of the fader control surface (GUI thread): where each fader stands, the level the
+// system wants it at, whether it has picked that level up, and what it and its buttons control.
+#include <cstdint>
+
+namespace engine {
+
+constexpr uint32_t fader_count = 202;
+constexpr uint32_t fader_button_count = 6;
+constexpr uint32_t wing_count = 8;
+
+constexpr uint32_t pickup_taken = 0x1, pickup_below = 0x2, pickup_touched = 0x4;
+constexpr uint32_t fader_none = 0, fader_playback = 1, fader_channel = 5, fader_head = 6, fader_group = 7;
+
+struct FaderSlot {
+    uint32_t current;     // physical position 0-255
+    uint32_t requested;   // level the system wants 0-255
+    uint32_t pickup;
+    uint32_t type;
+    uint32_t target;
+    uint32_t last_move_tick;
+};
+
+struct FaderButton {
+    uint32_t state;
+    uint32_t function;
+    uint32_t parameter;
+};
+
+struct ControlSurface {
+    FaderSlot fader_table[fader_count];
+    FaderButton fader_buttons[fader_count][fader_button_count];
+    uint16_t wing_mode[wing_count];
+    uint16_t wing_offset[wing_count];
+    uint16_t motorised_faders;
+    uint16_t fader_selection_started;
+    // DMX-input wings: the value and valid byte of each position.
+    uint32_t wing_setup_word[wing_count];
+    uint32_t wing_fader_count[wing_count];
+    uint8_t wing_input[wing_count][24][2];
+    uint16_t command_mode;   // 0x100: DMX-input buttons press button 3
+    bool applying_fader_levels;
+    // Kept by the master faders: 0xFFFF override means none; 256 is full.
+    uint16_t programmer_level_override = 0xffff;
+    uint16_t programmer_master_level = 256;
+    uint16_t second_master_level = 256;
+    uint16_t grand_master_level = 256;
+};
+ControlSurface& control_surface();
+
+// What the surface drives in the rest of the console; unset entries do nothing.
+struct ControlSurfaceHooks {
+    void (*set_playback_fader_level)(uint32_t playback, uint32_t level);
+    void (*set_channel_programmer_value)(uint32_t channel, uint32_t level);
+    void (*remove_channel_from_programmer)(uint32_t channel);
+    void (*handle_playback_button)(uint32_t parameter, uint32_t function, uint32_t pressed);
+    void (*set_motor_fader)(uint32_t fader, uint32_t level);
+    uint32_t (*engine_tick_count)();
+};
+ControlSurfaceHooks& control_surface_hooks();
+
+void reset_control_surface();
+void clear_fader(uint32_t fader);
+uint32_t get_fader_value(uint32_t fader);
+uint32_t get_fader_requested(uint32_t fader);
+uint32_t get_fader_target(uint32_t fader);
+void take_fader_position(uint32_t fader);
+void move_fader(uint32_t fader, uint32_t level);
+void set_fader_touch_state(uint32_t fader, uint32_t position, bool touched);
+void apply_fader_value(uint32_t fader, uint32_t level);
+void apply_all_fader_levels();
+void sync_all_faders();
+void post_programmer_level();
+// The programmer's level under the grand master, 0-256.
+uint32_t programmer_level();
+uint32_t press_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
+uint32_t run_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
+void apply_dmx_input_faders(uint32_t wing);
+void set_playback_go_function(uint32_t fader, uint32_t code);
+char fader_pickup_mark(uint32_t fader);
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#include "core/engine/tests/playback_fixture.h"
+
+namespace engine_test {
+namespace {
+
+constexpr uint32_t keep_all = 0xffffffffu;   // function level left as it is
+
+EngineStackOptions halt_at_last(uint32_t option_a = 0, uint32_t option_b = 0) {
+    EngineStackOptions o;
+    o.option_a = so_halt_at_last_step | option_a;
+    o.option_b = option_b;
+    return o;
+}
+
+class PlaybackLevelsTest : public PlaybackTest {
+protected:
+    void level(uint16_t slot, uint16_t l, uint16_t b, uint16_t solo = 0) {
+        engine_post_playback_levels(slot, l, solo, b, keep_all);
+        tick();
+    }
+    // Playback 0 holds channel 1 at full with no fade.
+    void dimmer_at_full(uint16_t start_level = 256) {
+        patch(1, ch_intensity);
+        post_cue(1, {{1, 255}});
+        load(0, {{1}}, halt_at_last());
+        activate(0, 256, start_level);
+        ticks(2);
+    }
+};
+
+TEST_F(PlaybackLevelsTest, TheFaderScalesADimmerAtFullToHalfAndBack) {
+    dimmer_at_full();
+    EXPECT_EQ(out(1), 255);
+    level(0, 128, 128);
+    EXPECT_EQ(out(1), 127);   // 0xffff × 128 >> 8 = 0x7fff
+    level(0, 256, 256);
+    EXPECT_EQ(out(1), 255);
+}
+
+TEST_F(PlaybackLevelsTest, AFaderBackFromZeroRestoresTheCueLevel) {
+    dimmer_at_full();
+    level(0, 0, 0);
+    EXPECT_EQ(out(1), 0);
+    level(0, 128, 128);
+    ticks(2);
+    EXPECT_EQ(out(1), 127);
+}
+
+TEST_F(PlaybackLevelsTest, ALowerLevelRescalesTheTargetAndTheRunningFade) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {0, 100, 0, 0});
+    load(0, {{1}}, halt_at_last());
+    activate(0, 256, 200);
+    ticks(10);
+    const PlaybackChannel& r = es.slots[0].channels[1];
+    const ChannelSource before = es.live_channels[1].sources[0];
+    EXPECT_EQ(r.target_value, 0xff00 * 200 >> 8);
+    engine_post_playback_levels(0, 100, 0, 100, keep_all);
+    tick();
+    const ChannelSource& after = es.live_channels[1].sources[0];
+    EXPECT_EQ(r.target_value, (0xff00 * 200 >> 8) * 100 / 200);
+    // One step of the halved increment ran after the rescale.
+    EXPECT_EQ(after.increment, before.increment * 100 / 200);
+    EXPECT_EQ(after.value, uint32_t(before.value * 100 / 200 + before.increment * 100 / 200));
+    level(0, 0, 0);
+    EXPECT_EQ(es.live_channels[1].sources[0].value, 0u);
+    EXPECT_EQ(es.live_channels[1].sources[0].increment, 0);
+    EXPECT_EQ(out(1), 0);
+}
+
+struct MasterCase {
+    uint16_t first, second;   // level b of the two intensity masters (256 = full)
+    bool double_range;
+    uint16_t scaler;
+    uint8_t output;
+};
+
+class IntensityMasterTest : public PlaybackLevelsTest, public ::testing::WithParamInterface<MasterCase> {};
+
+TEST_P(IntensityMasterTest, MastersMultiplyIntoTheChannelScaler) {
+    const MasterCase& m = GetParam();
+    dimmer_at_full();
+    const uint32_t opt_b = m.double_range ? 0x100000 : 0;
+    load(1, {{1}}, halt_at_last(0x1000000, opt_b));
+    load(2, {{1}}, halt_at_last(0x1000000));
+    tick();
+    engine_post_playback_levels(1, 256, 0, m.first, keep_all);
+    engine_post_playback_levels(2, 256, 0, m.second, keep_all);
+    ticks(2);
+    EXPECT_EQ(es.live_channels[1].scaler, m.scaler);
+    EXPECT_EQ(out(1), m.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, IntensityMasterTest,
+                         ::testing::Values(MasterCase{128, 256, false, 128, 127}, MasterCase{128, 128, false, 64, 63},
+                                           MasterCase{0, 256, false, 0, 0}, MasterCase{128, 256, true, 256, 255},
+                                           MasterCase{64, 128, true, 64, 63}));
+
+TEST_F(PlaybackLevelsTest, ReleasingAnIntensityMasterRestoresFullScale) {
+    dimmer_at_full();
+    load(1, {{1}}, halt_at_last(0x1000000));
+    level(1, 256, 64);
+    EXPECT_EQ(es.live_channels[1].scaler, 64);
+    engine_post_reset_playback(1);
+    ticks(2);
+    EXPECT_EQ(es.live_channels[1].scaler, 256);
+    EXPECT_EQ(out(1), 255);
+}
+
+TEST_F(PlaybackLevelsTest, TheFaderChoosesTheStepOfAJumpingStack) {
+    patch(1, ch_intensity);
+    for (uint16_t q = 1; q <= 4; ++q) post_cue(q, {{1, uint8_t(q * 60)}});
+    load(0, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}, {4, 0, st_halts}}, halt_at_last(0, so_fader_jumps_to_step));
+    activate(0);
+    tick();
+    for (auto [b, step] : {std::pair{255, 3}, {64, 1}, {0, 0}, {256, 3}}) {
+        level(0, 256, uint16_t(b));
+        ticks(2);
+        EXPECT_EQ(es.slots[0].step, step) << "level b " << b;
+    }
+}
+
+TEST_F(PlaybackLevelsTest, SoloIsCountedOnceWhileItStays) {
+    dimmer_at_full();
+    level(0, 256, 256, 1);
+    level(0, 256, 256, 1);
+    EXPECT_EQ(es.solo_count, 1);
+    level(0, 256, 256, 0);
+    EXPECT_EQ(es.solo_count, 0);
+}
+
+TEST_F(PlaybackLevelsTest, ASizeMasterFadesTheMasterSizeInTheCueTime) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 255}}, {0, 0, 0, 4});
+    load(1, {{1}}, halt_at_last(0x2000000));
+    tick();
+    EngineChannel& c = es.live_channels[1];
+    const uint16_t before = c.master_size;
+    ASSERT_EQ(before, 256);
+    level(1, 256, 128);
+    EXPECT_EQ(c.master_size_target, 128);
+    EXPECT_EQ(c.master_size, before);
+    EXPECT_EQ(c.master_size_increment, (128 - int32_t(before)) / 4);
+    engine_post_reset_playback(1);
+    tick();
+    EXPECT_EQ(c.master_size, 256);
+    EXPECT_EQ(c.master_size_increment, 0);
+}
+
+TEST_F(PlaybackLevelsTest, RemoteSoloCountsOnceWhileOn) {
+    for (auto [v, count] : {std::pair{1, 1}, {2, 1}, {0, 0}, {0, 0}}) {
+        engine_post_remote_solo(uint16_t(v));
+        tick();
+        EXPECT_EQ(es.solo_count, count) << "remote solo " << v;
+    }
+}
+
+}  // namespace
+}  // namespace engine_test
