@@ -73,11 +73,6 @@ void write_fx_sub_record(RecordWriter& w, const FxInstance* fx) {
     }
 }
 
-bool fail(RecordReader& r, const char* message) {
-    show_record_parse_error(r, message);
-    return false;
-}
-
 // One FX sub-record into the cue's list; false fails the record.
 bool read_fx_sub_record(RecordReader& r, Cue* cue, FxInstance**& tail, const uint16_t* wave_remap, int& skipped) {
     uint16_t id = show_record_read_hex(r);
@@ -87,20 +82,9 @@ bool read_fx_sub_record(RecordReader& r, Cue* cue, FxInstance**& tail, const uin
         ++skipped;
         return true;
     }
-    if (wave_remap) {
-        id = id <= 200 ? wave_remap[id] : 0;
-        if (!id) return fail(r, "Referenced wave id not found");
-    }
-    FxWave* wave = find_wave(id);
-    if (!wave && id <= 200 && show_load_state.wave_id_remap[id]) wave = find_wave(show_load_state.wave_id_remap[id]);
-    if (!wave) return fail(r, "Wave not found");
-    if (!record_count_fits(r, count, 7, no_table_limit)) return false;
-    FxInstance* fx = new_fx_instance(count, 0, 0, 0);
+    FxInstance* fx = begin_cue_fx_record(r, cue, tail, id, count, 7, wave_remap);
     if (!fx) return false;
-    *tail = fx;
-    tail = &fx->next;
-    ++cue->fx_count;
-    fx->wave = wave;
+    const FxWave* wave = fx->wave;
     fx->options = show_record_read_hex(r);
     fx->fade_in = show_record_read_hex(r);
     fx->fade_out = show_record_read_hex(r);
@@ -408,4 +392,29 @@ uint32_t write_all_cue_records(RecordWriter& w, uint32_t first, uint32_t n) {
         if (n <= max_cue_number && show_console_hooks.engine_tick() - start > 2) return number + 1;
     }
     return number;
+}
+
+FxInstance* begin_cue_fx_record(RecordReader& r, Cue* cue, FxInstance**& tail, uint16_t id, uint32_t count,
+                                uint32_t fields_each, const uint16_t* wave_remap) {
+    if (wave_remap) {
+        id = id <= 200 ? wave_remap[id] : 0;
+        if (!id) {
+            show_record_parse_error(r, "Referenced wave id not found");
+            return nullptr;
+        }
+    }
+    FxWave* wave = find_wave(id);
+    if (!wave && id <= 200 && show_load_state.wave_id_remap[id]) wave = find_wave(show_load_state.wave_id_remap[id]);
+    if (!wave) {
+        show_record_parse_error(r, "Wave not found");
+        return nullptr;
+    }
+    if (!record_count_fits(r, count, fields_each, no_table_limit)) return nullptr;
+    FxInstance* fx = new_fx_instance(count, 0, 0, 0);
+    if (!fx) return nullptr;
+    *tail = fx;
+    tail = &fx->next;
+    ++cue->fx_count;
+    fx->wave = wave;
+    return fx;
 }

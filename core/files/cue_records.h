@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct Cue;
+struct FxInstance;
 struct RecordReader;
 struct RecordWriter;
 
@@ -20,3 +21,9 @@ int write_cue_record(RecordWriter& w, const Cue* cue, bool body_only);
 // Writes cues from first up, at most n; with n at most 5000 also stops once the engine tick has
 // moved on by more than 2. Returns the number to continue from (5001 when done).
 uint32_t write_all_cue_records(RecordWriter& w, uint32_t first, uint32_t n);
+
+// Starts an FX sub-record of a cue: finds its wave (through the import's remap and the load's wave-id
+// remap), checks that count entries of fields_each fields fit the record, and appends a new instance to
+// the cue's list. Null (with the message shown) fails the record.
+FxInstance* begin_cue_fx_record(RecordReader& r, Cue* cue, FxInstance**& tail, uint16_t id, uint32_t count,
+                                uint32_t fields_each, const uint16_t* wave_remap);

@@ -75,28 +75,11 @@ void write_reduced_fx(RecordWriter& w, const FxInstance* fx, bool selected_only)
     }
 }
 
-bool fail(RecordReader& r, const char* message) {
-    show_record_parse_error(r, message);
-    return false;
-}
-
 bool read_reduced_fx(RecordReader& r, Cue* cue, FxInstance**& tail, const uint16_t* wave_remap) {
     uint16_t id = show_record_read_hex(r);
     uint32_t count = show_record_read_hex32(r);
-    if (wave_remap) {
-        id = id <= 200 ? wave_remap[id] : 0;
-        if (!id) return fail(r, "Referenced wave id not found");
-    }
-    FxWave* wave = find_wave(id);
-    if (!wave && id <= 200 && show_load_state.wave_id_remap[id]) wave = find_wave(show_load_state.wave_id_remap[id]);
-    if (!wave) return fail(r, "Wave not found");
-    if (!record_count_fits(r, count, 1, no_table_limit)) return false;
-    FxInstance* fx = new_fx_instance(count, 0, 0, 0);
+    FxInstance* fx = begin_cue_fx_record(r, cue, tail, id, count, 1, wave_remap);
     if (!fx) return false;
-    *tail = fx;
-    tail = &fx->next;
-    ++cue->fx_count;
-    fx->wave = wave;
     fx->options = show_record_read_hex(r);
     fx->size = show_record_read_hex(r);
     fx->fade_in = ms_to_ticks(show_record_read_hex32(r));
