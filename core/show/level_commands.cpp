@@ -51,6 +51,18 @@ void mark_range(std::vector<uint8_t>& marks, uint32_t from, uint32_t to, bool on
     for (uint32_t n = lo; n <= hi && n < marks.size(); ++n) marks[n] = on;
 }
 
+// Reselects the marked heads from one head number to another (both already checked to be head
+// numbers), walking in the typed direction.
+void reselect_marked_range(const uint8_t* marks, uint32_t from, uint32_t to) {
+    if (to >= from) {
+        for (uint32_t n = from; n <= to; ++n)
+            if (marks[n]) reselect_head_by_number(n);
+    } else {
+        for (uint32_t n = from; n >= to && n >= 1; --n)
+            if (marks[n]) reselect_head_by_number(n);
+    }
+}
+
 void mark_elements(uint32_t from, uint32_t to, bool on) {
     const uint32_t lo = from < to ? from : to, hi = from < to ? to : from;
     for (uint32_t e = lo; e <= hi; ++e)
@@ -235,13 +247,7 @@ int select_typed_heads(const KeypadToken* tokens, uint32_t count, const uint8_t*
             }
             if (state == '+') {
                 if (thru && previous) {
-                    if (t.number >= previous) {
-                        for (uint32_t n = previous; n <= t.number; ++n)
-                            if (marks[n]) reselect_head_by_number(n);
-                    } else {
-                        for (uint32_t n = previous; n >= t.number && n >= 1; --n)
-                            if (marks[n]) reselect_head_by_number(n);
-                    }
+                    reselect_marked_range(marks, previous, t.number);
                 } else if (marks[t.number]) {
                     reselect_head_by_number(t.number);
                 }
@@ -673,13 +679,7 @@ int select_from_command_line(bool groups) {
                 }
                 if (walk == '+') {
                     if (walk_thru && prev) {
-                        if (t.number >= prev) {
-                            for (uint32_t n = prev; n <= t.number; ++n)
-                                if (set[n]) reselect_head_by_number(n);
-                        } else {
-                            for (uint32_t n = prev; n >= t.number && n >= 1; --n)
-                                if (set[n]) reselect_head_by_number(n);
-                        }
+                        reselect_marked_range(set.data(), prev, t.number);
                     } else if (set[t.number]) {
                         reselect_head_by_number(t.number);
                     }
