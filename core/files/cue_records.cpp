@@ -169,24 +169,27 @@ void finish_loaded_cue(Cue* cue, bool body_only) {
     check_fx_channels(cue, body_only);
 }
 
+bool read_cue_number_and_name(RecordReader& r, bool replacing, uint16_t& number, char (&name)[16]) {
+    number = show_record_read_hex(r);
+    if (number == 0 || number > max_cue_number) {
+        show_record_parse_error(r, "Scene id out of range");
+        return false;
+    }
+    if (replacing) {
+        free_cue(cue_table[number]);
+        cue_table[number] = nullptr;
+    } else if (cue_table[number]) {
+        show_record_parse_error(r, "Scene already allocated");
+        return false;
+    }
+    show_record_read_text(r, name, sizeof name);
+    return true;
+}
+
 Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing) {
     uint16_t number = 0;
     char name[16] = "";
-    if (!body_only) {
-        number = show_record_read_hex(r);
-        if (number == 0 || number > max_cue_number) {
-            show_record_parse_error(r, "Scene id out of range");
-            return nullptr;
-        }
-        if (replacing) {
-            free_cue(cue_table[number]);
-            cue_table[number] = nullptr;
-        } else if (cue_table[number]) {
-            show_record_parse_error(r, "Scene already allocated");
-            return nullptr;
-        }
-        show_record_read_text(r, name, sizeof name);
-    }
+    if (!body_only && !read_cue_number_and_name(r, replacing, number, name)) return nullptr;
     const uint16_t v = r.show_file_version;
     uint32_t entries = 0, time_count = 0;
     uint16_t fx_declared = 0;

@@ -22,6 +22,9 @@ int write_cue_record(RecordWriter& w, const Cue* cue, bool body_only);
 // moved on by more than 2. Returns the number to continue from (5001 when done).
 uint32_t write_all_cue_records(RecordWriter& w, uint32_t first, uint32_t n);
 
+// The cue number and name that open a cue record: refuses a number outside 1-5000 and, unless
+// replacing (which frees the cue of that number first), one already taken.
+bool read_cue_number_and_name(RecordReader& r, bool replacing, uint16_t& number, char (&name)[16]);
 // Starts an FX sub-record of a cue: finds its wave (through the import's remap and the load's wave-id
 // remap), checks that count entries of fields_each fields fit the record, and appends a new instance to
 // the cue's list. Null (with the message shown) fails the record.

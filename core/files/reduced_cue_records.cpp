@@ -201,21 +201,7 @@ Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wa
     (void)importing;
     uint16_t number = 0;
     char name[16] = "";
-    if (!body_only) {
-        number = show_record_read_hex(r);
-        if (number == 0 || number > max_cue_number) {
-            show_record_parse_error(r, "Scene id out of range");
-            return nullptr;
-        }
-        if (replacing) {
-            free_cue(cue_table[number]);
-            cue_table[number] = nullptr;
-        } else if (cue_table[number]) {
-            show_record_parse_error(r, "Scene already allocated");
-            return nullptr;
-        }
-        show_record_read_text(r, name, sizeof name);
-    }
+    if (!body_only && !read_cue_number_and_name(r, replacing, number, name)) return nullptr;
     uint32_t entries = show_record_read_hex32(r);
     uint16_t fx_count = show_record_read_hex(r);
     uint32_t time_count = show_record_read_hex32(r);
