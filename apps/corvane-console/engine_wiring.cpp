@@ -1,5 +1,6 @@
 #include "apps/corvane-console/engine_wiring.h"
 
+#include "apps/corvane-console/settings_to_engine.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
@@ -27,6 +28,8 @@ int stop_engine(const HookArgs&) {
     return 0;
 }
 
+int post_settings(const HookArgs&) { return post_settings_to_engine(); }
+
 int handle_engine_events() { return engine::process_engine_events(); }
 
 int write_engine_events() {
@@ -40,6 +43,7 @@ void connect_engine_to_console() {
     set_subsystem_hook(SubsystemHook::post_universe_count, &size_engine);
     set_subsystem_hook(SubsystemHook::start_engine_thread, &start_engine);
     set_subsystem_hook(SubsystemHook::stop_engine_thread, &stop_engine);
+    set_subsystem_hook(SubsystemHook::engine_post_settings, &post_settings);
     // The engine counts its ticks from its own start, just before the log opens, so the log's
     // reset has nothing to do: the GUI never writes the engine's counter.
     set_engine_tick_source(&engine::engine_tick_for_log, nullptr);

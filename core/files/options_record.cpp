@@ -188,11 +188,7 @@ const std::vector<OptionField>& table() {
     return t;
 }
 
-uint32_t option_id(const char* name) {
-    for (const SetupOption& o : setup_options)
-        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
-    return 0;
-}
+uint32_t option_id(const char* name) { return setup_option_id(name); }
 
 uint32_t current(const OptionField& f) {
     if (f.rule == rule_group) return S.option_group[f.group_index];

@@ -233,11 +233,9 @@ const std::vector<Field>& fields() {
     return table;
 }
 
-uint32_t option_id(const char* name) {
-    for (const SetupOption& o : setup_options)
-        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
-    return 0;
-}
+// Through the setup table's own lookup, which builds the table on first use: the first settings
+// record of a run may come before anything else touched the setup options.
+uint32_t option_id(const char* name) { return setup_option_id(name); }
 
 uint32_t cached_option_id(const Field& f) {
     static const std::vector<uint32_t> ids = [] {

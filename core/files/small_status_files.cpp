@@ -30,11 +30,7 @@ std::time_t wall_now() { return std::time_t(platform::wall_time_s()); }
 constexpr const char* calibration_file = "calibrate.dat";
 constexpr const char* core_params_file = "coreparams.dat";
 
-uint32_t option_id_by_name(const char* name) {
-    for (const SetupOption& o : setup_options)
-        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
-    return 0;
-}
+uint32_t option_id_by_name(const char* name) { return setup_option_id(name); }
 
 uint32_t country_id() { return option_id_by_name("Country"); }
 

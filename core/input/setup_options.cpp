@@ -272,6 +272,13 @@ void reset_setup_values() {
     apply_setup_side_effects();
 }
 
+uint32_t setup_option_id(const char* name) {
+    ensure_table();
+    for (const SetupOption& o : setup_options)
+        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
+    return 0;
+}
+
 int setup_option_index(uint32_t id) {
     ensure_table();
     if (!index_built) {

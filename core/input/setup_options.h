@@ -51,6 +51,8 @@ extern uint32_t setup_option_hidden[setup_option_count];
 // Puts every value back to its default (also done before first use).
 void reset_setup_values();
 
+// The id of the option with this name, or 0.
+uint32_t setup_option_id(const char* name);
 // The table index of an option id (entries 1 to 189), or -1.
 int setup_option_index(uint32_t id);
 // Found: prompt "Set option <name>" (prompt at least 64 bytes), the choice list of list types,

@@ -1,13 +1,38 @@
 #include "core/output/engine_senders.h"
 
 #include "core/engine/engine_output.h"
+#include "core/engine/engine_state.h"
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
 #include "core/output/sacn.h"
+#include "core/output/universe_settings.h"
+
+#include <arpa/inet.h>
 
 namespace {
 
-void take_frame_state(const engine::DmxFrame& frame) { output_engine.engine_tick = frame.tick; }
+void take_frame_state(const engine::DmxFrame& frame) {
+    output_engine.engine_tick = frame.tick;
+    output_engine.engine_universe_count = int(frame.universe_count);
+}
+
+// The engine keeps its settings with the first octet of an address in the top byte; the sockets
+// want network byte order.
+void take_engine_settings() {
+    const engine::EngineSettings& s = engine::es.settings;
+    output_engine.ip_address = htonl(s.own_ip);
+    output_engine.subnet_mask = htonl(s.subnet_mask);
+    output_engine.send_to_applications = s.send_to_applications != 0;
+    output_engine.hot_takeover_mode = s.takeover_mode;
+    output_engine.debug_mode = s.debug_word;
+}
+
+// The protocols read the universe table in the order flags, second word (sub-nets), third word
+// (nets and the universe mode bits); the engine holds the same words as flags, zone and mapping.
+void take_engine_universes() {
+    take_universe_table(int(engine::es.universe_count), engine::es.universe_flags, engine::es.universe_zone,
+                        engine::es.universe_mapping);
+}
 
 struct ArtnetSender : engine::DmxSender {
     void send(const engine::DmxFrame& frame) override {
@@ -15,6 +40,12 @@ struct ArtnetSender : engine::DmxSender {
         artnet_output(frame.output, frame.input, frame.output_mode);
     }
     void poll_input(uint8_t* input) override { poll_artnet_input(input); }
+    void reopen() override {
+        take_engine_settings();
+        take_engine_universes();
+        open_artnet_socket();
+    }
+    void reset_universe_state() override { take_engine_universes(); }
 };
 
 struct SacnSender : engine::DmxSender {
@@ -23,6 +54,12 @@ struct SacnSender : engine::DmxSender {
         sacn_output(frame.output, frame.input, frame.output_mode);
     }
     void poll_input(uint8_t* input) override { poll_sacn_input(input); }
+    void reopen() override {
+        take_engine_settings();
+        take_engine_universes();
+        open_sacn_socket();
+    }
+    void reset_universe_state() override { take_engine_universes(); }
 };
 
 int engine_change_test(int universe, const uint8_t*) {

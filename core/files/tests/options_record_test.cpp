@@ -11,8 +11,7 @@
 namespace {
 
 uint32_t id_of(const char* name) {
-    for (const SetupOption& o : setup_options)
-        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, name) == 0) return o.id;
+    if (uint32_t id = setup_option_id(name)) return id;
     ADD_FAILURE() << "no option " << name;
     return 0;
 }
