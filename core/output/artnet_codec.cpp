@@ -73,8 +73,10 @@ size_t build_artnet_poll_reply(uint8_t (&out)[artnet_poll_reply_size], uint32_t 
         out[174 + j] = 0xC0;
         out[178 + j] = 0x80;
         out[182 + j] = 0x80;
-        out[186 + j] = ports.output[j];
-        out[190 + j] = ports.input[j];
+        // Input switches first, then output switches, where every node reads them (and where
+        // our own node list looks for a node's output switches).
+        out[186 + j] = ports.input[j];
+        out[190 + j] = ports.output[j];
     }
     out[200] = 1;
     return artnet_poll_reply_size;

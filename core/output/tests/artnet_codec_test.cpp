@@ -52,8 +52,8 @@ TEST(ArtnetCodec, PollAndPollReplyLayout) {
         EXPECT_EQ(r[174 + j], 0xC0);
         EXPECT_EQ(r[178 + j], 0x80);
         EXPECT_EQ(r[182 + j], 0x80);
-        EXPECT_EQ(r[186 + j], 0x10 + j);
-        EXPECT_EQ(r[190 + j], 0x20 + j);
+        EXPECT_EQ(r[186 + j], 0x20 + j);
+        EXPECT_EQ(r[190 + j], 0x10 + j);
     }
     EXPECT_EQ(r[200], 1);
     EXPECT_EQ(r[211], 0);

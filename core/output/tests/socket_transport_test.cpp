@@ -222,8 +222,8 @@ TEST_F(ArtnetSocketTest, PollIsAnsweredAndReplyDecodes) {
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->size(), artnet_poll_reply_size);
     EXPECT_EQ((*reply)[9], 0x21);
-    EXPECT_EQ((*reply)[187], 0x03);
-    EXPECT_EQ((*reply)[191], 0x04);
+    EXPECT_EQ((*reply)[187], 0x04);   // input switch of port 1
+    EXPECT_EQ((*reply)[191], 0x03);   // output switch
     artnet_receive(in.data());   // drains the socket (own packets are ignored)
 }
 

@@ -117,14 +117,16 @@ TEST_F(TsharkPeerTest, ArtPollReplyDecodes) {
     ASSERT_GT(broadcast.socket, 0);
     ASSERT_EQ(open_artnet_socket(), 1);
     engine_universe_table.flags[0] = 0x3;
+    set_universe_input_address(1, 0x15);   // sub-net 1, universe 5
     ASSERT_EQ(send_artnet_poll_reply(), 1);
     auto p = broadcast.take();
     ASSERT_TRUE(p);
     std::vector<CapturedDatagram> taken{captured(*p, "127.255.255.255", artnet_port)};
     std::string fields = tshark(taken, "-T fields -E separator=, -e artnet.header.opcode -e artnet.poll_reply.ip_address "
                                        "-e artnet.poll_reply.short_name -e artnet.poll_reply.long_name "
-                                       "-e artnet.poll_reply.num_ports");
-    EXPECT_EQ(fields, "0x2100,127.0.0.1,Keldwyn Corvane,Keldwyn Corvane console,4\n");
+                                       "-e artnet.poll_reply.num_ports -e artnet.poll_reply.swout_1 "
+                                       "-e artnet.poll_reply.swin_2");
+    EXPECT_EQ(fields, "0x2100,127.0.0.1,Keldwyn Corvane,Keldwyn Corvane console,4,0x03,0x15\n");
     EXPECT_EQ(malformed(taken), "");
 }
 
