@@ -61,7 +61,7 @@ FxWave* create_fx_wave(const char* name, uint16_t heads, uint16_t attributes, ui
     }
     uint16_t id = 1;
     while (wave_id_used(id)) ++id;
-    if (id >= max_unused_wave_id) {
+    if (id >= wave_id_limit) {
         post_command_line_message("Too many waves loaded", true);
         return nullptr;
     }

@@ -15,7 +15,9 @@ constexpr uint16_t wave_palette = 0x80;
 constexpr uint16_t wave_not_saved = 0x8000;   // not written back to the FX folder (inbuilt waves)
 // FxWave::flags2 (pixel flags) bit.
 constexpr uint16_t wave_pixel_map = 0x2;
-// Waves above this id are never freed as unused; console-made waves stay below it.
+// Waves made in the console take ids below this one.
+constexpr uint16_t wave_id_limit = 200;
+// Waves above this id are never freed as unused.
 constexpr uint16_t max_unused_wave_id = 200;
 
 // The defaults record's FX fields (owned by the programming defaults; 20 ticks after a reset).
