@@ -124,29 +124,3 @@ void clear_cue_tables() {
         stack = nullptr;
     }
 }
-
-int recalc_cue_max_times(Cue* cue) {
-    if (!cue) return 0;
-    const uint16_t delays[] = {cue->int_in_delay, cue->int_out_delay, cue->pos_delay, cue->colour_delay,
-                               cue->beam_delay};
-    const uint16_t fades[] = {cue->int_in_fade, cue->int_out_fade, cue->pos_fade, cue->colour_fade,
-                              cue->beam_fade};
-    uint32_t longest_delay = 0, longest_fade = 0, longest_total = 0;
-    for (int i = 0; i < 5; ++i) {
-        longest_delay = std::max<uint32_t>(longest_delay, delays[i]);
-        longest_fade = std::max<uint32_t>(longest_fade, fades[i]);
-        longest_total = std::max<uint32_t>(longest_total, uint32_t(delays[i]) + fades[i]);
-    }
-    for (uint32_t i = 0; cue->channel_times && i < cue->channel_time_count; ++i) {
-        const CueTimeEntry& t = cue->channel_times[i];
-        if (!(t.flags & 1)) continue;
-        longest_delay = std::max<uint32_t>(longest_delay, t.delay);
-        longest_fade = std::max<uint32_t>(longest_fade, t.fade);
-        longest_total = std::max<uint32_t>(longest_total, uint32_t(t.delay) + t.fade);
-    }
-    if (cue->fx_list) longest_fade = std::max<uint32_t>({longest_fade, cue->fx_in_fade, cue->fx_out_fade});
-    cue->longest_delay = uint16_t(std::min<uint32_t>(longest_delay, 0xFFFF));
-    cue->longest_fade = uint16_t(std::min<uint32_t>(longest_fade, 0xFFFF));
-    cue->longest_total = uint16_t(std::min<uint32_t>(longest_total, 0xFFFF));
-    return 1;
-}

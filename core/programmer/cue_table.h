@@ -33,12 +33,19 @@ struct Cue {
     uint16_t pos_delay, pos_fade, colour_delay, colour_fade, beam_delay, beam_fade;
     uint16_t fx_in_delay, fx_in_fade, fx_out_delay, fx_out_fade;
     uint16_t longest_delay, longest_fade, longest_total;   // derived
-    uint16_t flags;         // bit 0 blocked, bit 4 written mark
+    uint16_t flags;         // cue_flag_* bits below
     uint32_t icon_id;
     uint32_t cue_options;   // bit 0 Block FX
     uint32_t change_count;
     uint16_t reference_count;   // steps playing the cue; recomputed, never kept incrementally
+    uint32_t individual_time_flags;   // derived: two bits per time group with own channel times
 };
+
+// Cue::flags bits.
+constexpr uint16_t cue_flag_changed = 0x1;        // edited since the engine copies were made
+constexpr uint16_t cue_flag_pushed = 0x4;         // a loaded playback already took the change
+constexpr uint16_t cue_flag_sync_pending = 0x100; // still to be passed to cue_changed
+constexpr uint16_t cue_flag_rerecorded = 0x400;   // replaced by a re-record, not yet posted
 
 // CueStep::step_flags bits.
 constexpr uint32_t step_follows_chase = 0x100;     // starts after the previous step; lasts the chase time
@@ -102,6 +109,10 @@ struct CueStack {
 };
 // CueStack::stack_flags bit: the steps changed since the playbacks loaded the stack.
 constexpr uint32_t stack_changed_flag = 8;
+// Further change bits of CueStack::stack_flags, acted on and cleared by the engine push.
+constexpr uint32_t stack_channel_list_changed = 0x1;
+constexpr uint32_t stack_reload_needed = 0x2;
+constexpr uint32_t stack_push_bits = stack_channel_list_changed | stack_reload_needed | stack_changed_flag;
 
 constexpr uint16_t max_cue_number = 5000;
 constexpr uint16_t max_cue_stack_number = 2000;

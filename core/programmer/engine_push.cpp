@@ -1,0 +1,141 @@
+#include "core/programmer/engine_push.h"
+
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_stack_copy.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/engine_push_seam.h"
+
+#include <cstdlib>
+#include <cstring>
+
+EnginePushState engine_push_state;
+
+void reset_engine_push_state() { engine_push_state = EnginePushState{}; }
+
+namespace {
+
+// The engine keeps the channel list it is sent and frees it as one block.
+void* copy_channel_list(const OverrideList* list) {
+    if (!list) return nullptr;
+    const size_t bytes = sizeof(OverrideList) + size_t(list->count) * sizeof(CueEntry);
+    auto* copy = static_cast<OverrideList*>(std::malloc(bytes));
+    if (!copy) return nullptr;
+    copy->count = list->count;
+    copy->entries = reinterpret_cast<CueEntry*>(copy + 1);
+    if (list->count) std::memcpy(copy->entries, list->entries, size_t(list->count) * sizeof(CueEntry));
+    return copy;
+}
+
+void post_channel_list(uint16_t p, const OverrideList* list) {
+    void* copy = copy_channel_list(list);
+    if (list && !copy) return;
+    if (!engine::engine_post_channel_list(p, copy)) std::free(copy);
+}
+
+// Re-posts the runs of steps whose cues changed, marking those cues as taken by a playback.
+void post_changed_step_runs(uint16_t p, CueStack& stack) {
+    int first = -1, last = -1;
+    for (uint16_t i = 0; stack.steps && i < stack.step_count; ++i) {
+        const uint16_t n = stack.steps[i].cue_number;
+        Cue* cue = (n >= 1 && n <= max_cue_number) ? cue_table[n] : nullptr;
+        if (cue && (cue->flags & cue_flag_changed)) {
+            cue->flags |= cue_flag_pushed;
+            if (first < 0) first = i;
+            last = i;
+        } else if (first >= 0) {
+            engine::engine_post_reload_step_cues(p, uint16_t(first), uint16_t(last));
+            first = -1;
+        }
+    }
+    if (first >= 0) engine::engine_post_reload_step_cues(p, uint16_t(first), uint16_t(last));
+}
+
+void run_push(uint32_t tick) {
+    engine_push_state.last_push_tick = tick;
+    engine_push_state.push_deferred = false;
+    push_changed_stacks_to_engine();
+}
+
+}  // namespace
+
+void refresh_playback_stacks() {
+    const uint32_t tick = engine_push_hooks().engine_tick();
+    if (tick == engine_push_state.last_push_tick) {
+        engine_push_state.push_deferred = true;
+        return;
+    }
+    run_push(tick);
+}
+
+void push_changed_stacks_to_engine() {
+    EnginePushHooks& hooks = engine_push_hooks();
+    for (uint16_t p = 0; p < push_playback_count; ++p) {
+        CueStack* stack = hooks.playback_stack(p);
+        if (!stack) continue;
+        post_changed_step_runs(p, *stack);
+        // The first change bit that matches decides: a reload carries the steps and the list.
+        if (stack->stack_flags & stack_reload_needed) {
+            hooks.unload_playback_stack(p);
+            hooks.load_page_stack_into_playback(p, hooks.loaded_page());
+            hooks.cue_stack_changed(stack);
+        } else if (stack->stack_flags & stack_changed_flag) {
+            engine::engine_post_stack_update(p, stack, hooks.stack_options(*stack), 1);
+            hooks.cue_stack_changed(stack);
+        } else if (stack->stack_flags & stack_channel_list_changed) {
+            post_channel_list(p, stack->override_list);
+            hooks.cue_stack_changed(stack);
+        }
+    }
+    for (CueStack* s : cue_stack_table)
+        if (s) s->stack_flags &= ~stack_push_bits;
+    engine_push_state.push_done = true;
+    if (engine_push_state.cue_scan_next == 1) scan_changed_cues();
+}
+
+void scan_changed_cues() {
+    EnginePushState& st = engine_push_state;
+    if (st.cue_scan_next == 1) {
+        if (!st.push_done) return;
+        st.push_done = false;
+    } else if (st.cue_scan_next > max_cue_number) {
+        st.cue_scan_next = 1;
+        return;
+    }
+    int removals = 0;
+    for (uint32_t n = st.cue_scan_next; n <= max_cue_number; ++n) {
+        Cue* cue = cue_table[n];
+        if (!cue || !(cue->flags & cue_flag_changed)) continue;
+        const bool taken = cue->flags & cue_flag_pushed;
+        cue->flags &= uint16_t(~(cue_flag_changed | cue_flag_pushed));
+        if (cue->flags & cue_flag_sync_pending) {
+            cue->flags &= uint16_t(~cue_flag_sync_pending);   // passed on once, not on every later scan
+            engine_push_hooks().cue_changed(cue);
+        }
+        if (taken) continue;
+        // No loaded playback uses it: the engine drops its cached copy. The cue that fills the
+        // slice is finished like the others, so its change still reaches multi-console sync.
+        engine::engine_post_remove_cue(uint16_t(n));
+        if (++removals == cue_removals_per_pass) {
+            st.cue_scan_next = n + 1;
+            return;
+        }
+    }
+    st.cue_scan_next = 1;
+}
+
+void playback_stack_stage() {
+    EnginePushState& st = engine_push_state;
+    EnginePushHooks& hooks = engine_push_hooks();
+    if (st.push_deferred) {
+        const uint32_t tick = hooks.engine_tick();
+        if (tick != st.last_push_tick) run_push(tick);
+    } else {
+        scan_changed_cues();
+    }
+    if (st.delayed_programmer_clear_tick && hooks.engine_tick() >= st.delayed_programmer_clear_tick &&
+        !st.push_done && !st.push_deferred) {
+        st.delayed_programmer_clear_tick = 0;
+        hooks.clear_programmer(0, 0);
+        hooks.mark_all_windows_dirty();
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The wave list operations (create, copy, compatibility, parts, free unused, save, clear the FX
+// folder), FX directions and the FX name tables. GUI thread.
+#include <cstdint>
+
+#include "core/programmer/text_helpers.h"
+
+struct FxWave;
+struct FxInstance;
+
+// FxWave::flags bits.
+constexpr uint16_t wave_single_attribute = 0x1;
+constexpr uint16_t wave_no_crossfade = 0x2;
+constexpr uint16_t wave_palette = 0x80;
+constexpr uint16_t wave_not_saved = 0x8000;   // not written back to the FX folder (inbuilt waves)
+// FxWave::flags2 (pixel flags) bit.
+constexpr uint16_t wave_pixel_map = 0x2;
+// Waves made in the console take ids below this one.
+constexpr uint16_t wave_id_limit = 200;
+// Waves above this id are never freed as unused.
+constexpr uint16_t max_unused_wave_id = 200;
+
+// The defaults record's FX fields (owned by the programming defaults; 20 ticks after a reset).
+struct FxDefaults {
+    uint16_t fx_speed = 20;   // ticks
+    uint16_t fx_in_time = 0, fx_out_time = 0;
+};
+extern FxDefaults fx_defaults;
+
+FxWave* create_fx_wave(const char* name, uint16_t heads, uint16_t attributes, uint16_t steps);
+FxWave* copy_fx_wave(const FxWave* wave, const char* new_name);
+int waves_have_same_attributes(const FxWave* a, const FxWave* b);
+int waves_compatible(const FxWave* a, const FxWave* b);
+int replace_instance_wave(FxInstance* fx, FxWave* wave);
+int fx_direction_id(const FxInstance* fx);
+int set_fx_direction(FxInstance* fx, int id);
+int fx_wave_part_count(const FxWave* wave);
+// 1-7 for an inbuilt FX name (folders and a three-letter extension ignored), 0 otherwise.
+int inbuilt_fx_kind(const char* path);
+int free_unused_waves();
+// 1 when every wave that belongs in the FX folder was written; a wave whose name is not a plain
+// file name is refused (logged) and makes the result 0.
+int save_all_waves();
+int clear_fx_folder();
+// "show folder/fx/name.wve" into out; false when the name could leave the folder or does not fit.
+bool fx_wave_file_path(char* out, unsigned out_size, const char* wave_name);
+
+extern const ValueNameEntry fx_direction_table[16];
+extern const ValueNameEntry fx_fade_type_table[7];
+extern const ValueNameEntry fx_add_mode_table[4];
+extern const ValueNameEntry fx_group_spread_table[3];

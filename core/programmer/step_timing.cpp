@@ -1,0 +1,126 @@
+#include "core/programmer/step_timing.h"
+
+#include "core/files/time_conversions.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+
+#include <algorithm>
+
+StepTimingHooks& step_timing_hooks() {
+    static StepTimingHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// FxInstance::options bits: the in and out times follow the cue's times.
+constexpr uint16_t fx_in_follows_cue = 0x10;
+constexpr uint16_t fx_out_follows_cue = 0x20;
+
+// Bits of Cue::individual_time_flags for a channel of that class and value; 0 for an unknown class.
+uint32_t individual_time_bits(int attribute_class, uint8_t value) {
+    switch (attribute_class) {
+        case 0x00: return value ? 0x21 : 0x42;
+        case 0x10: return 0x108;
+        case 0x20: return 0x84;
+        case 0x30: return 0x210;
+        default: return 0;
+    }
+}
+
+uint16_t clamp16(uint32_t v) { return uint16_t(std::min<uint32_t>(v, 0xFFFF)); }
+
+}  // namespace
+
+void recalc_chase_timing(ChaseTimingBlock* c) {
+    if (!c) return;
+    int32_t ticks = engine_ms_to_ticks(c->step_ms);
+    uint16_t step = uint16_t(ticks);   // -1 (too long) reads as the longest step
+    if (step == 0) step = 1;
+    // A crossfade longer than the step would make the wait wrap; it fills the step at most.
+    uint16_t xfade = uint16_t(std::min<uint32_t>((uint32_t(step) * c->xfade_fraction) >> 8, step));
+    if (xfade == 0) xfade = 1;
+    // Fades that followed the crossfade keep following it.
+    for (uint16_t& fade : c->fades)
+        if (fade == c->xfade_ticks) fade = xfade;
+    c->xfade_ticks = xfade;
+    for (int k = 0; k < time_group_count; ++k) {
+        if (c->flags & (1u << k))
+            c->fades[k] = c->delays[k] < step ? uint16_t(step - c->delays[k]) : 0;   // no wrap past the step
+        else
+            c->delays[k] = uint16_t(step - xfade);
+    }
+    c->wait_ticks = uint16_t(step - xfade);
+    for (uint16_t& fade : c->fades)
+        if (fade == 0) fade = 1;
+    c->step_ticks = step;
+}
+
+int recalc_step_max_times(StepTimes* s) {
+    if (!s) return 0;
+    uint32_t d = 0, f = 1, t = 1;
+    for (int k = 0; k < time_group_count; ++k) {
+        d = std::max<uint32_t>(d, s->delays[k]);
+        f = std::max<uint32_t>(f, s->fades[k]);
+        t = std::max<uint32_t>(t, uint32_t(s->delays[k]) + s->fades[k]);
+    }
+    s->longest_delay = clamp16(d);
+    s->longest_fade = clamp16(f);
+    s->longest_total = clamp16(t);
+    return 1;
+}
+
+int recalc_cue_max_times(Cue* cue) {
+    if (!cue) return 0;
+    cue->individual_time_flags = 0;
+    // Group order: Int In, Int Out, Colour, Beam, Pos.
+    const uint16_t delays[] = {cue->int_in_delay, cue->int_out_delay, cue->colour_delay, cue->beam_delay,
+                               cue->pos_delay};
+    const uint16_t fades[] = {cue->int_in_fade, cue->int_out_fade, cue->colour_fade, cue->beam_fade,
+                              cue->pos_fade};
+    uint32_t d = 0, f = 0, t = 0;
+    for (int k = 0; k < time_group_count; ++k) {
+        d = std::max<uint32_t>(d, delays[k]);
+        f = std::max<uint32_t>(f, fades[k]);
+        t = std::max<uint32_t>(t, uint32_t(delays[k]) + fades[k]);
+    }
+    const auto channel_class = step_timing_hooks().channel_attribute_class;
+    for (uint32_t i = 0; cue->channel_times && i < cue->channel_time_count; ++i) {
+        const CueTimeEntry& e = cue->channel_times[i];
+        if (!(e.flags & 1)) continue;
+        f = std::max<uint32_t>(f, e.fade);
+        d = std::max<uint32_t>(d, e.delay);
+        t = std::max<uint32_t>(t, uint32_t(e.delay) + e.fade);
+        if (i < cue->entry_count && cue->entries && channel_class) {
+            const CueEntry& entry = cue->entries[i];
+            cue->individual_time_flags |= individual_time_bits(channel_class(entry.channel), entry.level);
+        }
+    }
+    const FxInstance* fx = cue->fx_list;
+    for (uint32_t n = 0; fx && n < cue->fx_count; ++n, fx = fx->next) {
+        if (!(fx->options & fx_in_follows_cue) && fx->fade_in > f) {
+            f = fx->fade_in;
+            t = std::max<uint32_t>(t, fx->fade_in);
+        }
+        if (!(fx->options & fx_out_follows_cue) && fx->fade_out > f) {
+            f = fx->fade_out;
+            t = std::max<uint32_t>(t, fx->fade_out);
+        }
+    }
+    // A sum beyond 16 bits is kept at the longest time a field holds rather than wrapped short.
+    cue->longest_delay = clamp16(d);
+    cue->longest_fade = clamp16(f);
+    cue->longest_total = clamp16(t);
+    return 1;
+}
+
+int clear_cue_individual_times(Cue* cue) {
+    if (!cue) return 0;
+    // The time array lives inside the cue's own block: dropping it frees nothing.
+    cue->channel_times = nullptr;
+    cue->channel_time_count = 0;
+    FxInstance* fx = cue->fx_list;
+    for (uint32_t n = 0; fx && n < cue->fx_count; ++n, fx = fx->next)
+        fx->options |= fx_in_follows_cue | fx_out_follows_cue;
+    return recalc_cue_max_times(cue);
+}

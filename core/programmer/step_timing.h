@@ -1,0 +1,45 @@
+#pragma once
+// Derived times of chases, cue stack steps and cues, in engine ticks. GUI thread; each function
+// changes only the record it is given.
+#include <cstdint>
+
+struct Cue;
+
+constexpr int time_group_count = 5;   // Int In, Int Out, Colour, Beam, Pos
+
+// The chase block of a stack (the same layout serves FX timing).
+struct ChaseTimingBlock {
+    uint32_t step_ms;   // chase step time; tap tempo writes the tapped interval here
+    uint16_t delays[time_group_count];
+    uint16_t fx_delays[2];
+    uint16_t fades[time_group_count];
+    uint16_t fx_fades[2];
+    uint16_t wait_ticks;    // derived: step ticks - crossfade ticks
+    uint16_t xfade_ticks;   // derived
+    uint32_t flags;         // bit k: group k keeps its delay and its fade fills the rest of the step
+    uint16_t step_ticks;    // derived
+    uint16_t spare;
+    uint16_t xfade_fraction;   // crossfade as 1/256 of the step
+};
+
+// The time fields of a cue stack step.
+struct StepTimes {
+    uint16_t delays[time_group_count];
+    uint16_t fx_delays[2];
+    uint16_t fades[time_group_count];
+    uint16_t fx_fades[2];
+    uint16_t longest_delay, longest_fade, longest_total;   // derived
+};
+
+// Which time group a patched channel belongs to is the patch's business; -1 = not patched.
+// attribute_class: 0 intensity, 0x10 beam, 0x20 colour, 0x30 position.
+struct StepTimingHooks {
+    int (*channel_attribute_class)(uint32_t channel) = nullptr;   // null: no channel counts as patched
+};
+StepTimingHooks& step_timing_hooks();
+
+void recalc_chase_timing(ChaseTimingBlock* chase);
+int recalc_step_max_times(StepTimes* step);
+// recalc_cue_max_times (cue_table.h) is defined beside these.
+// Drops the cue's own channel times and lets its FX in and out times follow the cue.
+int clear_cue_individual_times(Cue* cue);

@@ -1,0 +1,174 @@
+#include "core/programmer/engine_push.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "core/engine/engine_queues.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/engine_push_seam.h"
+
+namespace {
+
+using engine::EngineCommand;
+
+uint32_t fake_tick = 100;
+
+class EnginePush : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::clear_engine_rings();
+        reset_engine_push_seam();
+        reset_engine_push_state();
+        fake_tick = 100;
+        engine_push_hooks().engine_tick = [] { return fake_tick; };
+    }
+    void TearDown() override {
+        take_commands();
+        clear_cue_tables();
+        reset_engine_push_seam();
+        reset_engine_push_state();
+    }
+    // Every command posted since the last call; the blocks they carry are freed here.
+    std::vector<EngineCommand> take_commands() {
+        std::vector<EngineCommand> out;
+        for (;;) {
+            EngineCommand c;
+            engine::take_engine_command(c);
+            if (c.type == 0) break;
+            if (c.type == engine::cmd_stack_update || c.type == engine::cmd_playback_channel_list)
+                std::free(engine::get_pointer<void>(c, 1));
+            out.push_back(c);
+        }
+        return out;
+    }
+    static size_t count(const std::vector<EngineCommand>& v, uint16_t type) {
+        size_t n = 0;
+        for (const EngineCommand& c : v) n += c.type == type;
+        return n;
+    }
+    CueStack* load_stack(uint16_t playback, uint16_t number, std::vector<uint16_t> cues) {
+        CueStack* s = new_cue_stack(number);
+        s->steps = new_cue_steps(uint16_t(cues.size()));
+        s->step_count = uint16_t(cues.size());
+        for (size_t i = 0; i < cues.size(); ++i) s->steps[i].cue_number = cues[i];
+        cue_stack_table[number] = s;
+        engine_push_seam.loaded_stacks[playback] = s;
+        return s;
+    }
+    Cue* make_cue(uint16_t n, uint16_t flags = 0) {
+        cue_table[n] = new_cue(n, 0, 0);
+        cue_table[n]->flags = flags;
+        return cue_table[n];
+    }
+};
+
+TEST_F(EnginePush, OnePushPerTickHoweverManyEdits) {
+    CueStack* s = load_stack(0, 1, {});
+    for (int edit = 0; edit < 3; ++edit) {
+        s->stack_flags |= stack_changed_flag;
+        refresh_playback_stacks();
+    }
+    EXPECT_EQ(count(take_commands(), engine::cmd_stack_update), 1u) << "the first edit pushes at once";
+    EXPECT_TRUE(engine_push_state.push_deferred);
+    playback_stack_stage();
+    EXPECT_TRUE(take_commands().empty()) << "still the same tick";
+    ++fake_tick;
+    playback_stack_stage();
+    EXPECT_EQ(count(take_commands(), engine::cmd_stack_update), 1u) << "the deferred edits go in one push";
+    EXPECT_FALSE(engine_push_state.push_deferred);
+    EXPECT_EQ(s->stack_flags & stack_push_bits, 0u);
+    playback_stack_stage();
+    EXPECT_TRUE(take_commands().empty());
+}
+
+TEST_F(EnginePush, ChangedCueReloadsItsStepRuns) {
+    make_cue(1);
+    make_cue(2, cue_flag_changed);
+    load_stack(4, 1, {1, 1, 2, 2, 1, 2});
+    ++fake_tick;
+    refresh_playback_stacks();
+    std::vector<std::pair<int, int>> ranges;
+    auto commands = take_commands();
+    for (const EngineCommand& c : commands) {
+        if (c.type != engine::cmd_reload_step_cues) continue;
+        EXPECT_EQ(engine::low16(c.args[0]), 4);
+        ranges.emplace_back(engine::high16(c.args[0]), int(c.args[1]));
+    }
+    EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{2, 3}, {5, 5}}));
+    EXPECT_EQ(count(commands, engine::cmd_remove_cue), 0u) << "a loaded playback uses the cue";
+    EXPECT_EQ(cue_table[2]->flags & (cue_flag_changed | cue_flag_pushed), 0) << "the scan after the push clears the marks";
+}
+
+TEST_F(EnginePush, UnusedCueRemovalsAreSpreadOverPasses) {
+    for (uint16_t n = 1; n <= 300; ++n) make_cue(n, cue_flag_changed);
+    ++fake_tick;
+    refresh_playback_stacks();
+    EXPECT_EQ(count(take_commands(), engine::cmd_remove_cue), 101u);
+    playback_stack_stage();
+    EXPECT_EQ(count(take_commands(), engine::cmd_remove_cue), 101u);
+    playback_stack_stage();
+    EXPECT_EQ(count(take_commands(), engine::cmd_remove_cue), 98u);
+    playback_stack_stage();
+    EXPECT_TRUE(take_commands().empty());
+    for (uint16_t n = 1; n <= 300; ++n) ASSERT_EQ(cue_table[n]->flags & cue_flag_changed, 0) << n;
+}
+
+TEST_F(EnginePush, ReloadWinsOverStepUpdateAndAllStacksAreCleared) {
+    CueStack* s = load_stack(7, 3, {});
+    s->stack_flags = stack_reload_needed | stack_changed_flag | 0x20;
+    CueStack* unloaded = new_cue_stack(9);
+    unloaded->stack_flags = stack_changed_flag | stack_channel_list_changed;
+    cue_stack_table[9] = unloaded;
+    ++fake_tick;
+    refresh_playback_stacks();
+    EXPECT_EQ(count(take_commands(), engine::cmd_stack_update), 0u);
+    EXPECT_EQ(engine_push_seam.unloaded, std::vector<uint16_t>{7});
+    EXPECT_EQ(engine_push_seam.reloaded, std::vector<uint16_t>{7});
+    EXPECT_EQ(engine_push_seam.changed_stacks, std::vector<uint16_t>{3});
+    EXPECT_EQ(s->stack_flags, 0x20u) << "bits other than 0, 1 and 3 stay";
+    EXPECT_EQ(unloaded->stack_flags, 0u);
+}
+
+TEST_F(EnginePush, ChannelListChangeSendsACopyOfTheList) {
+    CueStack* s = load_stack(2, 5, {});
+    s->override_list = new_override_list(2);
+    s->override_list->entries[0] = {10, 99, 0, 0};
+    s->override_list->entries[1] = {11, 7, 0, 0};
+    s->stack_flags = stack_channel_list_changed;
+    ++fake_tick;
+    refresh_playback_stacks();
+    EngineCommand c;
+    engine::take_engine_command(c);
+    ASSERT_EQ(c.type, engine::cmd_playback_channel_list);
+    EXPECT_EQ(c.args[0], 2u);
+    auto* copy = engine::get_pointer<OverrideList>(c, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, s->override_list);
+    ASSERT_EQ(copy->count, 2u);
+    EXPECT_EQ(copy->entries[1].channel, 11u);
+    EXPECT_EQ(copy->entries[1].level, 7);
+    std::free(copy);
+}
+
+TEST_F(EnginePush, SyncIsPassedOnceAndTheDelayedClearWaitsForThePush) {
+    Cue* c = make_cue(12, cue_flag_changed | cue_flag_sync_pending);
+    engine_push_state.delayed_programmer_clear_tick = 101;
+    ++fake_tick;   // 101
+    refresh_playback_stacks();
+    EXPECT_EQ(engine_push_seam.changed_cues, std::vector<uint16_t>{12});
+    EXPECT_EQ(c->flags, 0);
+    c->flags = cue_flag_changed;
+    ++fake_tick;
+    refresh_playback_stacks();
+    EXPECT_EQ(engine_push_seam.changed_cues.size(), 1u) << "the pending sync was passed on already";
+    EXPECT_EQ(engine_push_seam.programmer_clears, 0u);
+    playback_stack_stage();
+    EXPECT_EQ(engine_push_seam.programmer_clears, 1u);
+    EXPECT_EQ(engine_push_seam.windows_dirty, 1u);
+    EXPECT_EQ(engine_push_state.delayed_programmer_clear_tick, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "core/programmer/step_timing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/time_conversions.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+
+namespace {
+
+struct ChaseCase {
+    const char* what;
+    uint32_t step_ms;
+    uint16_t fraction, old_xfade;
+    uint32_t flags;
+    uint16_t delay0, fade0, fade1;
+    uint16_t step, xfade, wait, want_delay0, want_fade0, want_fade1;
+};
+
+TEST(ChaseTiming, RulesOverATableOfCases) {
+    const uint16_t t500 = uint16_t(engine_ms_to_ticks(500));
+    const uint16_t t1000 = uint16_t(engine_ms_to_ticks(1000));
+    const ChaseCase cases[] = {
+        // Half crossfade: the crossfade is half the step, truncated; the fade keeps its value.
+        {"half", 500, 128, 0, 0, 0, 5, 7, t500, uint16_t(t500 / 2), uint16_t(t500 - t500 / 2), uint16_t(t500 - t500 / 2), 5, 7},
+        {"no crossfade is one tick", 500, 0, 0, 0, 0, 5, 7, t500, 1, uint16_t(t500 - 1), uint16_t(t500 - 1), 5, 7},
+        // Fade 0 follows the old crossfade and moves with the new one; fade 1 had its own value.
+        {"fade follows tap tempo", 1000, 128, 8, 0, 0, 8, 5, t1000, uint16_t(t1000 / 2), uint16_t(t1000 - t1000 / 2),
+         uint16_t(t1000 - t1000 / 2), uint16_t(t1000 / 2), 5},
+        // Group 0 keeps its delay and its fade fills the rest of the step.
+        {"delay kept", 1000, 128, 0, 0x1, 10, 3, 3, t1000, uint16_t(t1000 / 2), uint16_t(t1000 - t1000 / 2), 10,
+         uint16_t(t1000 - 10), 3},
+        // A delay beyond the step gives the shortest fade, not a wrapped one.
+        {"delay beyond step", 500, 128, 0, 0x1, 100, 3, 3, t500, uint16_t(t500 / 2), uint16_t(t500 - t500 / 2), 100, 1, 3},
+        {"zero fade becomes one", 500, 128, 5, 0, 0, 0, 0, t500, uint16_t(t500 / 2), uint16_t(t500 - t500 / 2),
+         uint16_t(t500 - t500 / 2), 1, 1},
+        {"zero step is one tick", 0, 128, 0, 0, 0, 4, 4, 1, 1, 0, 0, 4, 4},
+        // A crossfade fraction above one step fills the step; the wait does not wrap.
+        {"crossfade above the step", 500, 512, 0, 0, 0, 4, 4, t500, t500, 0, 0, 4, 4},
+    };
+    for (const ChaseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChaseTimingBlock b{};
+        b.step_ms = c.step_ms;
+        b.xfade_fraction = c.fraction;
+        b.xfade_ticks = c.old_xfade;
+        b.flags = c.flags;
+        b.delays[0] = c.delay0;
+        b.fades[0] = c.fade0;
+        b.fades[1] = c.fade1;
+        recalc_chase_timing(&b);
+        EXPECT_EQ(b.step_ticks, c.step);
+        EXPECT_EQ(b.xfade_ticks, c.xfade);
+        EXPECT_EQ(b.wait_ticks, c.wait);
+        EXPECT_EQ(b.delays[0], c.want_delay0);
+        EXPECT_EQ(b.fades[0], c.want_fade0);
+        EXPECT_EQ(b.fades[1], c.want_fade1);
+    }
+}
+
+TEST(StepTiming, AllZeroStepHasFadeAndTotalOne) {
+    StepTimes s{};
+    EXPECT_EQ(recalc_step_max_times(&s), 1);
+    EXPECT_EQ(s.longest_delay, 0);
+    EXPECT_EQ(s.longest_fade, 1);
+    EXPECT_EQ(s.longest_total, 1);
+    s.delays[4] = 20, s.fades[4] = 5, s.fades[1] = 24;
+    recalc_step_max_times(&s);
+    EXPECT_EQ(s.longest_delay, 20);
+    EXPECT_EQ(s.longest_fade, 24);
+    EXPECT_EQ(s.longest_total, 25);   // one group's delay + fade, not the largest delay + largest fade
+}
+
+class CueTiming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        step_timing_hooks().channel_attribute_class = [](uint32_t ch) -> int {
+            switch (ch) {
+                case 1: return 0x00;   // intensity
+                case 2: return 0x10;   // beam
+                case 3: return 0x20;   // colour
+                case 4: return 0x30;   // position
+                default: return -1;    // not patched
+            }
+        };
+    }
+    void TearDown() override {
+        step_timing_hooks() = StepTimingHooks{};
+        free_cue(cue);
+    }
+    Cue* make(std::initializer_list<CueEntry> entries, bool times) {
+        const uint32_t n = uint32_t(entries.size());
+        cue = new_cue(1, n, times ? n : 0);
+        uint32_t i = 0;
+        for (const CueEntry& e : entries) cue->entries[i++] = e;
+        return cue;
+    }
+    Cue* cue = nullptr;
+};
+
+TEST_F(CueTiming, IndividualBeamFadeSetsLongestTimesAndFlags) {
+    make({{2, 100, 0, 0}}, true);
+    const uint16_t five_s = 166;
+    cue->channel_times[0] = {10, five_s, 1};
+    recalc_cue_max_times(cue);
+    EXPECT_EQ(cue->longest_fade, five_s);
+    EXPECT_EQ(cue->longest_delay, 10);
+    EXPECT_EQ(cue->longest_total, five_s + 10);
+    EXPECT_EQ(cue->individual_time_flags, 0x108u);
+}
+
+TEST_F(CueTiming, FlagsByClassAndValue) {
+    struct Case { uint32_t channel; uint8_t value; uint32_t flags; } cases[] = {
+        {1, 200, 0x21}, {1, 0, 0x42}, {3, 9, 0x84}, {4, 9, 0x210}, {9, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel * 1000 + c.value);
+        free_cue(cue);
+        make({{c.channel, c.value, 0, 0}}, true);
+        cue->channel_times[0] = {0, 3, 1};
+        recalc_cue_max_times(cue);
+        EXPECT_EQ(cue->individual_time_flags, c.flags);
+        EXPECT_EQ(cue->longest_fade, 3);   // the times count even for an unpatched channel
+    }
+}
+
+TEST_F(CueTiming, EntryWithoutValidBitUsesGroupTimes) {
+    make({{2, 100, 0, 0}}, true);
+    cue->channel_times[0] = {0, 500, 0};
+    cue->beam_delay = 4, cue->beam_fade = 6;
+    recalc_cue_max_times(cue);
+    EXPECT_EQ(cue->longest_fade, 6);
+    EXPECT_EQ(cue->longest_total, 10);
+    EXPECT_EQ(cue->individual_time_flags, 0u);
+}
+
+TEST_F(CueTiming, FxTimesCountUnlessTheyFollowTheCue) {
+    make({{1, 255, 0, 0}}, false);
+    cue->int_in_delay = 5, cue->int_in_fade = 20;
+    FxInstance* fx = new_fx_instance(0, 0, 0, 0);
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    fx->fade_out = 100;
+    recalc_cue_max_times(cue);
+    EXPECT_EQ(cue->longest_fade, 20) << "both times follow the cue at allocation";
+    fx->options &= uint16_t(~0x20);
+    recalc_cue_max_times(cue);
+    EXPECT_EQ(cue->longest_fade, 100);
+    EXPECT_EQ(cue->longest_total, 100);
+    EXPECT_EQ(cue->longest_delay, 5);
+}
+
+TEST_F(CueTiming, ClearingIndividualTimesDropsThemAndLetsFxFollow) {
+    make({{2, 100, 0, 0}}, true);
+    cue->channel_times[0] = {0, 300, 1};
+    FxInstance* fx = new_fx_instance(0, 0, 0, 0);
+    fx->options = 0;
+    fx->fade_in = 50;
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    EXPECT_EQ(clear_cue_individual_times(cue), 1);
+    EXPECT_EQ(cue->channel_time_count, 0u);
+    EXPECT_EQ(cue->channel_times, nullptr);
+    EXPECT_EQ(fx->options & 0x30, 0x30);
+    EXPECT_EQ(cue->longest_fade, 0);
+    EXPECT_EQ(clear_cue_individual_times(nullptr), 0);
+    EXPECT_EQ(recalc_cue_max_times(nullptr), 0);
+}
+
+}  // namespace
