@@ -42,15 +42,17 @@ void PlaybackFixture::TearDown() {
     tick();
     engine::engine_post_reset_all_playbacks();
     tick();
-    reset_playbacks_and_masters();
     clear_page_table();
+    reset_playbacks_and_masters();
     clear_cue_tables();
     EngineTest::TearDown();
 }
 
-Cue* PlaybackFixture::make_cue(uint16_t number, const std::vector<std::pair<uint32_t, uint8_t>>& entries) {
+Cue* PlaybackFixture::make_cue(uint16_t number, const std::vector<std::pair<uint32_t, uint8_t>>& entries,
+                               uint16_t fade) {
     Cue* cue = new_cue(number, uint32_t(entries.size()), 0);
     for (size_t i = 0; i < entries.size(); ++i) cue->entries[i] = {entries[i].first, entries[i].second, 0, 0};
+    cue->int_in_fade = cue->int_out_fade = cue->longest_fade = cue->longest_total = fade;
     cue_table[number] = cue;
     engine::engine_post_cue_copy(1, cue, 0);
     return cue;
@@ -58,6 +60,14 @@ Cue* PlaybackFixture::make_cue(uint16_t number, const std::vector<std::pair<uint
 
 CueStack* PlaybackFixture::make_stack(uint16_t number, const std::vector<StepSpec>& steps, uint32_t option_a,
                                       uint32_t option_b) {
+    if (CueStack* old = cue_stack_table[number]) {
+        for (uint16_t p = 0; p < playback_count; ++p)
+            if (playback_state.stack[p] == old) unload_playback_stack(p);
+        remove_stack_from_pages(old);
+        free_cue_steps(old->steps, old->step_count);
+        free_cue_stack(old);
+        cue_stack_table[number] = nullptr;
+    }
     CueStack* s = new_cue_stack(number);
     const uint16_t n = uint16_t(steps.size());
     s->steps = new_cue_steps(n);

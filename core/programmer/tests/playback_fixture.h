@@ -22,8 +22,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A cue of (channel, level) entries, also copied to the engine.
-    Cue* make_cue(uint16_t number, const std::vector<std::pair<uint32_t, uint8_t>>& entries);
+    // A cue of (channel, level) entries with an intensity fade in ticks, also copied to the engine.
+    Cue* make_cue(uint16_t number, const std::vector<std::pair<uint32_t, uint8_t>>& entries, uint16_t fade = 0);
     // A stack of steps in natural ring order, in the stack table.
     CueStack* make_stack(uint16_t number, const std::vector<StepSpec>& steps, uint32_t option_a = 0,
                          uint32_t option_b = 0);
