@@ -123,7 +123,7 @@ bool is_non_playback_fader(uint16_t p) {
 bool is_split_wing_second_block(uint16_t p) {
     if (compact_console()) return p >= 15 && p <= 29;
     if (p < 10 || !playback_valid(p)) return false;
-    const int w = (p - 10) / 24;
+    const int w = wing_of_playback(p);
     if (!(wing_mode_flags[w] & wing_split)) return false;
     const int i = p - 24 * w - 25;
     return i >= 0 && i <= 14;

@@ -28,6 +28,7 @@ TEST_F(PlaybackTablesTest, PageGroupsWithAndWithoutASplitWing) {
     EXPECT_EQ(first_split_wing_playback(), 10);
     EXPECT_TRUE(is_split_wing_second_block(25));
     EXPECT_FALSE(is_split_wing_second_block(24));
+    EXPECT_TRUE(is_split_wing_second_block(39));   // the first wing's second block of 15
     EXPECT_TRUE(is_non_playback_fader(25));   // 15 + 15 layout: the wing's last nine are no faders
 }
 
