@@ -26,8 +26,6 @@ uint32_t tick() { return engine::engine_tick.load(); }
 
 CueStack* stack_of(uint16_t p) { return playback_valid(p) ? ps.stack[p] : nullptr; }
 
-bool sync_on(const CueStack* s) { return (playback_options.playback_sync_type & 1) || stack_has_b(s, sb_send_state); }
-
 // A step index from a link word, kept inside the stack.
 uint16_t limit_step(const CueStack* s, uint32_t i) {
     if (!s || s->step_count == 0) return 0;
@@ -113,7 +111,7 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
     if (level_only(s)) {
         ps.active[p] = 1;
         engine::engine_post_stack_playback_levels(p, s, ps.output_level[p], uint16_t(ps.swop[p]), get_playback_level(p));
-        if (sync_on(s)) h.sync_send_level(p, ps.output_level[p]);
+        if (playback_sync_on(s)) h.sync_send_level(p, ps.output_level[p]);
         if (stack_is_prog_master(s)) {
             engine::control_surface().programmer_level_override = ps.output_level[p];
             engine::post_programmer_level();
@@ -132,7 +130,7 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
                                           limited_rate(ps.speed_rate[p], global_speed_rate),
                                           limited_rate(ps.size_rate[p], global_size_rate), stack_engine_order(s), t.time);
     if (!hold) {
-        if (sync_on(s)) h.sync_send_activate(p, ps.output_level[p]);
+        if (playback_sync_on(s)) h.sync_send_activate(p, ps.output_level[p]);
         if (CueStep* st = stack_step_at(s, ps.current_step[p])) st->start_tick = tick();
         ps.active[p] = 1;
         ps.release_end_tick[p] = 0;
@@ -163,7 +161,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
         }
         engine::engine_post_release_playback(p, 0, 0);
         ps.held[p] = 0;
-        if (sync_on(s)) h.sync_send_release(p);
+        if (playback_sync_on(s)) h.sync_send_release(p);
     }
     ps.media_wait_flags[p] &= ~0x20;
     ps.pending_step[p] = no_pending_step;
@@ -196,7 +194,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
             engine::engine_post_release_playback(p, release_time, 0);
             ps.held[p] = 0;
         }
-        if (sync_on(s)) h.sync_send_release(p);
+        if (playback_sync_on(s)) h.sync_send_release(p);
         ps.active[p] = 0;
         if (release_time == 0 && stack_has_b(s, sb_release_executes_last)) {
             h.run_step_bang_text(p, ps.current_step[p]);
@@ -255,7 +253,7 @@ void go_playback(uint16_t p) {
         } else {
             if (stack_has_a(s, sa_go_jumps_out_of_loop) && step_is_chase(st)) t.code |= pc_go_on;
             engine::engine_post_playback_control(p, ps.current_step[p], t.code, t.time);
-            if (sync_on(s)) playback_hooks().sync_send_go(p);
+            if (playback_sync_on(s)) playback_hooks().sync_send_go(p);
             ps.current_step[p] = limit_step(s, st->next_step);
         }
     }
@@ -286,7 +284,7 @@ void set_playback_step(uint16_t p, uint16_t step, bool without_fade) {
         time = fader_fade_time(get_playback_level(p));
     }
     engine::engine_post_playback_control(p, step, code, time);
-    if (sync_on(s)) playback_hooks().sync_send_jump(p, step);
+    if (playback_sync_on(s)) playback_hooks().sync_send_jump(p, step);
     engine::engine_post_playback_step(p, step, 0);
     sync_next_if_set(p);
 }
@@ -377,7 +375,7 @@ void back_playback_step(uint16_t p) {
         time = fader_fade_time(get_playback_level(p));
     }
     engine::engine_post_playback_control(p, ps.current_step[p], code, time);
-    if (sync_on(s)) playback_hooks().sync_send_jump(p, ps.current_step[p]);
+    if (playback_sync_on(s)) playback_hooks().sync_send_jump(p, ps.current_step[p]);
     engine::engine_post_playback_step(p, ps.current_step[p], 0);
     ps.stepped_back[p] = 1;
     sync_next_if_set(p);
@@ -400,7 +398,7 @@ void advance_playback_step(uint16_t p) {
         time = fader_fade_time(get_playback_level(p));
     }
     engine::engine_post_playback_control(p, ps.current_step[p], code, time);
-    if (sync_on(s)) playback_hooks().sync_send_jump(p, ps.current_step[p]);
+    if (playback_sync_on(s)) playback_hooks().sync_send_jump(p, ps.current_step[p]);
     ps.step_running[p] = 1;
     sync_next_if_set(p);
 }
@@ -479,7 +477,7 @@ void unload_playback_stack(uint16_t p) {
     if (!s) return;
     if (ps.active[p]) {
         engine::engine_post_release_playback(p, 0, 0);
-        if (sync_on(s)) playback_hooks().sync_send_release(p);
+        if (playback_sync_on(s)) playback_hooks().sync_send_release(p);
         playback_hooks().mark_window_dirty(17);
     }
     engine::engine_post_reset_playback(p);

@@ -27,8 +27,6 @@ uint32_t level_of(int32_t v) { return v <= 0 ? 0 : v >= int32_t(full_level) ? fu
 
 uint16_t clamp_level(uint32_t v) { return uint16_t(v > full_level ? full_level : v); }
 
-bool sync_on(const CueStack* s) { return (playback_options.playback_sync_type & 1) || stack_has_b(s, sb_send_state); }
-
 bool all_at_threshold(uint16_t p) {
     const uint32_t t = playback_options.ltp_threshold;
     return level_of(ps.fader_level[p]) <= t && level_of(ps.test_level[p]) <= t && level_of(ps.flash_level[p]) <= t;
@@ -158,7 +156,7 @@ void post_playback_levels(uint16_t p) {
     if (!playback_valid(p)) return;
     const CueStack* s = ps.stack[p];
     engine::engine_post_stack_playback_levels(p, s, ps.output_level[p], uint16_t(ps.swop[p]), get_playback_level(p));
-    if (sync_on(s)) playback_hooks().sync_send_level(p, ps.output_level[p]);
+    if (playback_sync_on(s)) playback_hooks().sync_send_level(p, ps.output_level[p]);
     playback_hooks().update_playback_legend(p);
 }
 
@@ -226,7 +224,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
                     h.reload_playback_from_page(p, page);
                 }
                 h.update_playback_legend(p);
-                if (sync_on(ps.stack[p])) h.sync_send_level(p, ps.output_level[p]);
+                if (playback_sync_on(ps.stack[p])) h.sync_send_level(p, ps.output_level[p]);
                 return;
             }
             if (rising && stack_has_a(s, sa_fader_activates)) ps.flash_activated[p] = 0;

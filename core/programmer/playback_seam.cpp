@@ -12,6 +12,8 @@
 
 PlaybackOptions playback_options;
 
+bool playback_sync_on(const CueStack* s) { return (playback_options.playback_sync_type & 1) || stack_has_b(s, sb_send_state); }
+
 namespace {
 
 void note(const char* name, long p = -1, long a = -1, long b = -1) {

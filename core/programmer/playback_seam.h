@@ -26,6 +26,8 @@ struct PlaybackOptions {
     bool multi_console_kind8 = false;   // multi-console control of kind 8 is in use
 };
 extern PlaybackOptions playback_options;
+// Playback sync messages go out when "Playback sync type" has bit 0 or the stack asks for them.
+bool playback_sync_on(const CueStack* stack);
 
 struct PlaybackHooks {
     // Multi-console playback sync messages.

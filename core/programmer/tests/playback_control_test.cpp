@@ -370,5 +370,58 @@ TEST_F(PlaybackControlTest, ReleaseAllSkipsTheHeldSelectAndReports) {
     EXPECT_EQ(recent_command_line_messages().back().text, "Released all playbacks");
 }
 
+
+TEST_F(PlaybackControlTest, EngineReportsMoveTheStepAndReleaseWhereAsked) {
+    CueStack* s = loaded(0, 3, sa_release_after_last_step | sa_move_when_dark);
+    activate_playback(0, false, 0);
+    playback_step_started(0, 2, 1);
+    EXPECT_EQ(ps.current_step[0], 2);
+    EXPECT_EQ(s->current_step, 2);
+    EXPECT_EQ(ps.mwd_pending[0], 1);
+    EXPECT_TRUE(called("run_step_bang_text 0 2"));
+    playback_step_finished(0, 2, 1);   // only the dark move ended
+    EXPECT_EQ(ps.mwd_pending[0], 0);
+    EXPECT_EQ(ps.active[0], 1);
+    playback_step_finished(0, 2, 0);   // the last step finished
+    EXPECT_EQ(ps.active[0], 0);
+    EXPECT_TRUE(called("stop_stack_test 10"));
+}
+
+TEST_F(PlaybackControlTest, AStompedPlaybackIsReleasedWhenItKeepsNoChannels) {
+    loaded(0, 2);
+    activate_playback(0, false, 0);
+    playback_step_state_changed(0, 1, 1, 7, 0);   // stomping off: only the state is taken
+    EXPECT_EQ(ps.active[0], 1);
+    EXPECT_EQ(ps.current_step[0], 1);
+    EXPECT_EQ(ps.stack[0]->steps[1].start_tick, 7u);
+    playback_options.stomp_playbacks = 1;
+    playback_step_state_changed(0, 1, 1, 7, 3);
+    EXPECT_EQ(ps.active[0], 1);
+    playback_step_state_changed(0, 1, 1, 7, 0);
+    EXPECT_EQ(ps.active[0], 0);
+}
+
+TEST_F(PlaybackControlTest, MasterStacksOnlyPostLevels) {
+    loaded(0, 1, sa_intensity_master | sa_fader_controls_htp);
+    loaded(1, 1, sa_fader_controls_htp, sb_prog_master);
+    ps.output_level[0] = ps.output_level[1] = 128;
+    ps.fader_level[0] = ps.fader_level[1] = 128;
+    activate_playback(0, false, 0);
+    activate_playback(1, false, 0);
+    EXPECT_TRUE(queued(cmd_activate_playback).empty());
+    const auto levels = queued(cmd_playback_levels);
+    ASSERT_EQ(levels.size(), 3u);   // the master, the programmer master, then the programmer's slot
+    EXPECT_EQ(low16(levels[0].args[0]), 0);
+    EXPECT_EQ(low16(levels[2].args[0]), 203);
+    EXPECT_EQ(high16(levels[2].args[0]), 128);
+    EXPECT_EQ(ps.active[0], 1);
+    drain();
+    release_playback(1, false, false);
+    const auto after = queued(cmd_playback_levels);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(high16(after[0].args[0]), 256);   // the programmer back at its own master
+    EXPECT_EQ(low16(queued(cmd_release_playback)[0].args[0]), 1);
+}
+
 }  // namespace
 }  // namespace playback_test
