@@ -187,6 +187,8 @@ void set_playback_test_level(uint16_t p, uint16_t level) {
 
 void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_level) {
     if (!playback_valid(p) || !ps.stack[p]) return;
+    old_level = clamp_level(old_level);
+    new_level = clamp_level(new_level);
     const CueStack* s = ps.stack[p];
     PlaybackHooks& h = playback_hooks();
     const bool xfade = stack_has_b(s, sb_fader_manual_xfade);
@@ -253,6 +255,8 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
 
 void manual_crossfade_move(uint16_t p, uint16_t x, uint16_t y) {
     if (!playback_valid(p) || !ps.stack[p]) return;
+    x = clamp_level(x);
+    y = clamp_level(y);
     CueStack* s = ps.stack[p];
     const bool split = playback_options.split_crossfade != 0;
     uint16_t& state = ps.xfade_state[p];
@@ -294,7 +298,7 @@ void manual_crossfade_move(uint16_t p, uint16_t x, uint16_t y) {
     };
     auto falling_rule = [&] {
         if (x > 4 || (split && y > 4)) {
-            post_position(p, 256 - std::min<uint32_t>(x, 256), 256 - std::min<uint32_t>(y, 256));
+            post_position(p, 256u - x, 256u - y);
         } else {
             post_position(p, 255, 255);
             state = xf_bottom;
@@ -304,7 +308,7 @@ void manual_crossfade_move(uint16_t p, uint16_t x, uint16_t y) {
         if (x <= 249 || (split && y <= 249)) {
             advance_and_pause(p);
             state = xf_falling;
-            post_position(p, 256 - std::min<uint32_t>(x, 256), 256 - std::min<uint32_t>(y, 256));
+            post_position(p, 256u - x, 256u - y);
         }
     };
     auto bottom_rule = [&] {

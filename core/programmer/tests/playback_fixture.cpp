@@ -58,7 +58,7 @@ Cue* PlaybackFixture::make_cue(uint16_t number, const std::vector<std::pair<uint
     return cue;
 }
 
-CueStack* PlaybackFixture::make_stack(uint16_t number, const std::vector<StepSpec>& steps, uint32_t option_a,
+CueStack* PlaybackFixture::make_stack(uint16_t number, const std::vector<TestStep>& steps, uint32_t option_a,
                                       uint32_t option_b) {
     if (CueStack* old = cue_stack_table[number]) {
         for (uint16_t p = 0; p < playback_count; ++p)

@@ -11,7 +11,7 @@ namespace playback_test {
 
 using engine::EngineCommand;
 
-struct StepSpec {
+struct TestStep {
     uint16_t cue;
     uint32_t flags = 0;
     float id = 0;   // index + 1 when 0
@@ -25,7 +25,7 @@ protected:
     // A cue of (channel, level) entries with an intensity fade in ticks, also copied to the engine.
     Cue* make_cue(uint16_t number, const std::vector<std::pair<uint32_t, uint8_t>>& entries, uint16_t fade = 0);
     // A stack of steps in natural ring order, in the stack table.
-    CueStack* make_stack(uint16_t number, const std::vector<StepSpec>& steps, uint32_t option_a = 0,
+    CueStack* make_stack(uint16_t number, const std::vector<TestStep>& steps, uint32_t option_a = 0,
                          uint32_t option_b = 0);
     // Puts the stack on (page, playback) and loads the playback from its current page.
     void place(uint16_t page, uint16_t playback, CueStack* stack);

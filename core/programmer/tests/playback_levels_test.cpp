@@ -25,7 +25,7 @@ class PlaybackLevelsTest : public PlaybackFixture {
 protected:
     CueStack* loaded(uint16_t p, int n, uint32_t a = 0, uint32_t b = 0, uint32_t step_flags = 0) {
         if (!cue_table[1]) make_cue(1, {{1, 255}});
-        std::vector<StepSpec> steps(size_t(n), StepSpec{1, step_flags | step_wait_for_go});
+        std::vector<TestStep> steps(size_t(n), TestStep{1, step_flags | step_wait_for_go});
         CueStack* s = make_stack(uint16_t(10 + p), steps, a, b);
         place(1, p, s);
         drain();
