@@ -423,5 +423,32 @@ TEST_F(PlaybackControlTest, MasterStacksOnlyPostLevels) {
     EXPECT_EQ(low16(queued(cmd_release_playback)[0].args[0]), 1);
 }
 
+TEST_F(PlaybackControlTest, AStoredStepOutsideTheStackLoadsAtTheFirstStep) {
+    make_cue(1, {{1, 255}});
+    CueStack* s = make_stack(1, {{1}, {1}, {1}});
+    s->current_step = 7;   // as a damaged file may leave it
+    page_table[1].stacks[4] = s;
+    playback_hooks().load_page_stack_into_playback(4, 1);
+    const auto loads = queued(cmd_load_playback);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].args[3], 0u);
+    EXPECT_EQ(ps.current_step[4], 0);
+}
+
+TEST_F(PlaybackControlTest, AWingPlaybackReloadsFromItsOwnGroupsPage) {
+    CueStack* first = loaded(22, 1);   // W1-13, page group 2
+    CueStack* fifth = make_stack(50, {{1}});
+    page_table[5].stacks[22] = fifth;
+    activate_playback(22, false, 0);
+    current_pages[1] = 7;   // another group's page changes nothing here
+    release_playback(22, false, false);
+    EXPECT_EQ(ps.stack[22], first);
+    activate_playback(22, false, 0);
+    current_pages[2] = 5;
+    release_playback(22, false, false);
+    EXPECT_EQ(ps.stack[22], fifth);
+    EXPECT_EQ(ps.loaded_page[22], 5);
+}
+
 }  // namespace
 }  // namespace playback_test
