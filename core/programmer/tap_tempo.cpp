@@ -3,6 +3,7 @@
 #include "core/programmer/formatting_settings.h"
 
 uint32_t last_tap_period_ms = 0;
+TapTempo playback_tap_records[tap_playback_count];
 
 namespace {
 

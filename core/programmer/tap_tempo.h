@@ -7,6 +7,10 @@ struct TapTempo {
     uint32_t stamps[4];    // engine ticks of the taps, oldest first
 };
 
+// One tap record per playback (0-201), for the playbacks' tap tempo.
+constexpr int tap_playback_count = 202;
+extern TapTempo playback_tap_records[tap_playback_count];
+
 // The last valid period tap_tempo produced, for the buttons that show the tapped tempo.
 extern uint32_t last_tap_period_ms;
 

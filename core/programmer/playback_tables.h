@@ -1,0 +1,122 @@
+#pragma once
+// The console side of the 202 playbacks (0-9 main, 10-201 on eight wings of 24): their state
+// arrays, names, page groups, wing modes, masters and resets.
+#include <cstdint>
+
+#include "core/programmer/page_table.h"
+
+struct CueStack;
+
+constexpr uint16_t no_pending_step = 0xffff;
+constexpr uint16_t no_select_held = 0xffff;
+constexpr int wing_count_of_playbacks = 8;
+constexpr int page_group_count = current_page_count;   // 17
+
+// One entry per playback in each array; reset values are those of reset_playback_state.
+struct PlaybackStateTable {
+    CueStack* stack[playback_count];
+    uint16_t active[playback_count];
+    int16_t fader_level[playback_count];
+    uint16_t test_level[playback_count];
+    int16_t flash_level[playback_count];
+    uint16_t output_level[playback_count];
+    uint16_t loaded_page[playback_count];
+    uint16_t current_step[playback_count];
+    uint16_t pending_step[playback_count];
+    int16_t step_running[playback_count];
+    int16_t stepped_back[playback_count];
+    int16_t held[playback_count];
+    uint32_t release_end_tick[playback_count];
+    uint16_t flash_down[playback_count];
+    int16_t swop[playback_count];
+    int16_t select_down[playback_count];
+    int16_t flash_activated[playback_count];
+    uint16_t xfade_state[playback_count];
+    int16_t fader_zero_reassert[playback_count];
+    int16_t mwd_pending[playback_count];
+    int32_t media_wait_flags[playback_count];
+    uint32_t media_wait_time[playback_count];
+    uint8_t media_wait_layer[playback_count];
+    uint32_t last_selected_tick[playback_count];
+    int32_t start_seconds[playback_count];
+    int32_t start_hundredths[playback_count];
+    int32_t time_offset_seconds[playback_count];
+    int32_t time_offset_hundredths[playback_count];
+    uint16_t speed_rate[playback_count];
+    uint16_t size_rate[playback_count];
+    // Words of the key-macro recorder.
+    uint16_t key_macro_word_a[playback_count];
+    int32_t key_macro_word_b[playback_count];
+    uint32_t key_macro_word_c[playback_count];
+    // Kept only from start-up to start-up.
+    void* audio_player[playback_count];
+    int32_t remote_word_a[playback_count];
+    int32_t remote_word_b[playback_count];
+    int16_t remote_word_c[playback_count];
+    uint16_t remote_word_d[playback_count];
+    uint16_t remote_word_e[playback_count];
+    uint16_t remote_word_f[playback_count];
+};
+extern PlaybackStateTable playback_state;
+
+// Playback-side globals (the current pages are page_table's current_pages).
+extern uint16_t selected_playback;
+extern uint16_t last_activated_playback;
+extern uint16_t select_held_playback;
+extern uint32_t select_press_tick;
+extern uint16_t global_speed_rate;
+extern uint16_t global_size_rate;
+extern uint16_t add_swop_mode;
+extern uint16_t last_xfade_level;
+
+// Master levels 0-256. The grand master, the programmer master and its override live on the
+// control surface (engine::control_surface()); these are the rest.
+extern uint16_t preset_master_level;
+extern uint16_t playback_fader_master_level;
+extern uint16_t add_swap_master_level;
+extern uint16_t further_master_level;
+extern uint16_t master_words[4];
+// Remote page words: one per page group, then three more.
+extern uint16_t remote_page_words[page_group_count];
+extern uint16_t remote_page_extra[3];
+
+// Wing modes and settings (saved with the show's settings record).
+constexpr uint16_t wing_post_settings = 0x4;
+constexpr uint16_t wing_settings_zero = 0x10;
+constexpr uint16_t wing_second_half_off = 0x20 | 0x40;
+constexpr uint16_t wing_no_playback_faders = 0x80;
+constexpr uint16_t wing_split = 0x800;
+constexpr uint16_t wing_groups_empty = 0x1000;
+extern uint16_t wing_mode_flags[wing_count_of_playbacks];
+struct WingSettings {
+    uint32_t first = 24;
+    uint32_t second = 0;
+    uint16_t posted_a = 0, posted_b = 0;
+    uint16_t further[3] = {};
+};
+extern WingSettings wing_settings[wing_count_of_playbacks];
+
+// "PB%i" / "W%i-%i" in one static buffer, overwritten by the next call; empty above 201.
+const char* playback_name(uint16_t playback);
+
+bool compact_console();
+uint16_t page_group_of_playback(uint16_t playback);
+uint16_t wing_of_playback(uint16_t playback);
+// loaded_page while active, else the current page of the playback's group.
+uint16_t playback_page(uint16_t playback);
+void page_group_range(uint16_t group, uint16_t* first, uint16_t* last, uint16_t* fader_count, uint16_t* wing);
+uint16_t page_group_first_playback(uint16_t group);
+uint16_t page_group_size(uint16_t group);
+
+bool is_non_playback_fader(uint16_t playback);
+bool is_split_wing_second_block(uint16_t playback);
+int first_split_wing_playback();
+bool no_swop_active();
+
+void post_wing_sources_to_engine();
+int clear_split_wing_mode();
+void reset_playback_state();
+void reset_playbacks_and_masters();
+
+// A playback number 0-201 with a stack loaded.
+inline bool playback_valid(uint32_t playback) { return playback < uint32_t(playback_count); }

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+
+namespace playback_test {
+namespace {
+
+class PlaybackTablesTest : public PlaybackFixture {};
+
+TEST_F(PlaybackTablesTest, NamesOfMainAndWingPlaybacks) {
+    const std::pair<uint16_t, const char*> cases[] = {{0, "PB1"},   {9, "PB10"},   {10, "W1-1"}, {33, "W1-24"},
+                                                      {34, "W2-1"}, {201, "W8-24"}, {202, ""},   {0xffff, ""}};
+    for (const auto& [p, name] : cases) EXPECT_STREQ(playback_name(p), name) << p;
+}
+
+TEST_F(PlaybackTablesTest, PageGroupsWithAndWithoutASplitWing) {
+    const std::pair<uint16_t, uint16_t> plain[] = {{0, 0}, {9, 0}, {10, 1}, {21, 1}, {22, 2}, {190, 16}, {201, 16}};
+    for (const auto& [p, g] : plain) EXPECT_EQ(page_group_of_playback(p), g) << p;
+    EXPECT_EQ(wing_of_playback(34), 1);
+    wing_mode_flags[0] = wing_split;
+    const std::pair<uint16_t, uint16_t> split[] = {{24, 1}, {25, 2}, {45, 3}, {46, 4}, {58, 5}};
+    for (const auto& [p, g] : split) EXPECT_EQ(page_group_of_playback(p), g) << p;
+    EXPECT_EQ(first_split_wing_playback(), 10);
+    EXPECT_TRUE(is_split_wing_second_block(25));
+    EXPECT_FALSE(is_split_wing_second_block(24));
+    EXPECT_TRUE(is_split_wing_second_block(39));   // the first wing's second block of 15
+    EXPECT_TRUE(is_non_playback_fader(25));   // 15 + 15 layout: the wing's last nine are no faders
+}
+
+TEST_F(PlaybackTablesTest, PageGroupRanges) {
+    uint16_t first, last, count, wing;
+    page_group_range(3, &first, &last, &count, &wing);
+    EXPECT_EQ(first, 34);
+    EXPECT_EQ(last, 45);
+    EXPECT_EQ(count, 12);
+    EXPECT_EQ(wing, 2);
+    page_group_range(0, &first, &last, &count, &wing);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 9);
+    EXPECT_EQ(count, 10);
+    page_group_range(16, &first, &last, &count, &wing);
+    EXPECT_EQ(first, 190);
+    EXPECT_EQ(last, 201);
+    page_group_range(17, &first, &last, &count, &wing);
+    EXPECT_EQ(first + last + count + wing, 0);
+    wing_mode_flags[1] = wing_groups_empty;
+    EXPECT_EQ(page_group_size(3), 0);
+}
+
+TEST_F(PlaybackTablesTest, TheCompactConsoleHasItsOwnFirstGroups) {
+    playback_options.console_type = 2;
+    EXPECT_EQ(page_group_of_playback(14), 0);
+    EXPECT_EQ(page_group_of_playback(15), 1);
+    EXPECT_EQ(page_group_of_playback(33), 1);
+    EXPECT_EQ(page_group_size(1), 15);
+    EXPECT_TRUE(is_non_playback_fader(20));
+    playback_options.console_mode = 2;   // advanced mode lays out like the full console
+    EXPECT_EQ(page_group_of_playback(14), 1);
+}
+
+TEST_F(PlaybackTablesTest, ThePageOfAPlaybackIsItsLoadedPageWhileActive) {
+    CueStack* s = make_stack(1, {{0}});
+    place(1, 3, s);
+    current_pages[0] = 4;
+    EXPECT_EQ(playback_page(3), 4);
+    playback_state.active[3] = 1;
+    EXPECT_EQ(playback_page(3), 1);
+}
+
+TEST_F(PlaybackTablesTest, WingSourcesArePostedForMarkedWingsOnly) {
+    wing_mode_flags[2] = wing_post_settings;
+    wing_settings[2].first = 12;
+    wing_settings[2].second = 7;
+    wing_mode_flags[3] = wing_post_settings | wing_settings_zero;
+    wing_settings[3].first = 24;
+    playback_hook_calls().clear();
+    post_wing_sources_to_engine();
+    ASSERT_EQ(playback_hook_calls().size(), 2u);
+    EXPECT_EQ(playback_hook_calls()[0], "post_wing_settings 2 12 7");
+    EXPECT_EQ(playback_hook_calls()[1], "post_wing_settings 3 0 0");
+}
+
+TEST_F(PlaybackTablesTest, ResetPutsStateAndMastersBack) {
+    playback_state.pending_step[7] = 3;
+    playback_state.speed_rate[7] = 10;
+    playback_state.swop[7] = 1;
+    current_pages[5] = 9;
+    playback_fader_master_level = 12;
+    wing_mode_flags[1] = wing_split;
+    EXPECT_FALSE(no_swop_active());
+    reset_playbacks_and_masters();
+    EXPECT_EQ(playback_state.pending_step[7], no_pending_step);
+    EXPECT_EQ(playback_state.speed_rate[7], 256);
+    EXPECT_EQ(current_pages[5], 1);
+    EXPECT_EQ(playback_fader_master_level, 256);
+    EXPECT_EQ(wing_mode_flags[1], 0);
+    EXPECT_EQ(wing_settings[1].first, 24u);
+    EXPECT_TRUE(no_swop_active());
+}
+
+TEST_F(PlaybackTablesTest, ClearingTheSplitModeOnlyOnTheCompactConsole) {
+    wing_mode_flags[0] = wing_split | wing_groups_empty | 0x4;
+    wing_mode_flags[1] = 0xffff;
+    EXPECT_EQ(clear_split_wing_mode(), 1);
+    playback_options.console_type = 2;
+    EXPECT_EQ(clear_split_wing_mode(), 0);
+    EXPECT_EQ(wing_mode_flags[0], (wing_split | wing_groups_empty | 0x4) & 0xe523);
+    EXPECT_EQ(wing_mode_flags[1], 0xe523);
+}
+
+}  // namespace
+}  // namespace playback_test
