@@ -301,10 +301,10 @@ void step_selected_heads_rotation_range(uint32_t attribute) {
         case 0x4000: first = 0x5000, second = 0x3000; break;
         default: continue;
         }
+        const PersonalityChannel& pc = p->channels[s->head_offset];
         auto find_type = [&](uint16_t want) -> const AttributeRange* {
-            for (uint16_t i = 0; p->ranges && i < p->range_count; ++i)
-                if (p->ranges[i].channel == s->head_offset && (range_type_word(p->ranges[i]) & 0xf000) == want)
-                    return &p->ranges[i];
+            for (uint32_t i = pc.first_range; p->ranges && i < p->range_count && i < uint32_t(pc.first_range) + pc.range_count; ++i)
+                if ((range_type_word(p->ranges[i]) & 0xf000) == want) return &p->ranges[i];
             return nullptr;
         };
         const AttributeRange* found = find_type(first);

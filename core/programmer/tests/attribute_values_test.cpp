@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/programmer/attribute_values.h"
+#include "core/show/object_store.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/programmer_seam.h"
@@ -158,6 +159,30 @@ TEST_F(AttributeValues, HueShiftTurnsRedIntoGreenOnBothColourModels) {
     EXPECT_EQ(at(4).value, 0);   // white of the mixing head goes out
     EXPECT_TRUE(at(4).selection_flags & prog_in_programmer);
     EXPECT_EQ(levels(10, 3), std::vector<int>({255, 0, 255}));
+}
+
+TEST_F(AttributeValues, RotationStepsIntoTheOppositeRangeMirrored) {
+    Personality* gobo = make_type("Gobo", {10});
+    gobo->ranges = new_attribute_ranges(4);
+    gobo->range_count = 4;
+    const uint8_t bounds[4][2] = {{0, 63}, {64, 127}, {128, 191}, {192, 255}};
+    const uint8_t types[4] = {0x20, 0x30, 0x40, 0x50};   // type codes 0x2000 .. 0x5000
+    for (int i = 0; i < 4; ++i) {
+        gobo->ranges[i].low = bounds[i][0];
+        gobo->ranges[i].high = bounds[i][1];
+        gobo->ranges[i].range_flags = types[i];
+    }
+    gobo->channels[0].first_range = 0;
+    gobo->channels[0].range_count = 4;
+    patch(1, 1, gobo);
+    select({1});
+    set_selected_heads_attribute(10, 16, nullptr, 1);
+    step_selected_heads_rotation_range(10);   // 0x2000 -> 0x3000, mirrored
+    EXPECT_EQ(at(1).value, 64 + (255 - 16 * 256 / 63) * 63 / 256);
+    step_selected_heads_rotation_range(10);   // 0x3000 -> 0x2000, mirrored back to where it started
+    EXPECT_EQ(at(1).value, 16);
+    step_selected_heads_rotation_range(4);    // not a rotation attribute
+    EXPECT_EQ(at(1).value, 16);
 }
 
 }  // namespace

@@ -158,6 +158,19 @@ TEST_F(Programmer, BlindKeepsValuesOffTheOutputUntilSwitchedOff) {
     EXPECT_EQ(last_of(cmds, cmd_playback_channel_list)->entries[0].level, 77);
 }
 
+TEST_F(Programmer, RemovingAHeadTakesItsVirtualDimmerToo) {
+    Personality* rgb = make_type("RGB", {16, 17, 18}, person_rgb_mixing);
+    patch(1, 1, rgb);
+    patch(10, 2, dimmer);
+    at(1).vdim_link = 10;
+    for (uint32_t ch : {1u, 2u, 3u, 10u}) set_channel_programmer_value(ch, 90, nullptr);
+    remove_head_from_programmer(1, 0);
+    EXPECT_TRUE(programmer_channels().empty());
+    EXPECT_EQ(at(10).value, 0);
+    remove_head_from_programmer(2, 0);   // not a head start: nothing
+    EXPECT_TRUE(programmer_is_clear());
+}
+
 TEST_F(Programmer, AllocationFailureIsReportedAsFailure) {
     fail_next_show_allocations(1);
     EXPECT_FALSE(allocate_programmer());
