@@ -124,6 +124,13 @@ void post_full_patch_to_engine() {
 
 uint32_t find_head_channel_by_number(uint32_t n) {
     if (n == 0 || n > max_head_number) return 0;
+    // The head-number index answers directly unless the number is shared by several heads.
+    if (head_number_index && head_number_index[n] && valid_channel(head_number_index[n])) {
+        const ChannelSlot& s = channel_slot_table[head_number_index[n]];
+        const ChannelSlot* start = slot_of(s.channel - s.head_offset);
+        if (patched_start(start) && start->head_number == n && !(start->selection_flags & SEL_DUPLICATE_NUMBER))
+            return start->channel;
+    }
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
         if (!patched_start(s) || s->head_number != n) continue;
         if (s->selection_flags & SEL_DUPLICATE_NUMBER) {

@@ -34,6 +34,8 @@ const ChannelSlot* list_table = nullptr;
 uint32_t throttle_tick = 0;
 int32_t throttle_count = 0;
 bool blind_was_active = false;
+// The channel count the lists were sized for; a patch grown since is cut to it until reallocated.
+uint32_t allocated_channels = 0;
 
 uint32_t now() { return engine::engine_tick.load(); }
 
@@ -117,6 +119,34 @@ void release_programmer_slot(int fade) {
     programmer_slot_active = false;
 }
 
+// HIGHLIGHT entries of the selected heads' marked channels (the marks come from the highlight
+// code): the head type's highlight and lowlight values, or full and dark defaults.
+uint32_t add_highlight_entries(OverrideList& out, uint32_t capacity) {
+    constexpr uint16_t defined = 0x100;
+    uint32_t o = 0;
+    for (ChannelSlot* s = selected_head_first; s && o < capacity; s = s->next_selected) {
+        if (!s->personality) continue;
+        int value = -1;
+        if (s->selection_flags & prog_highlight_mark) {
+            if (s->high_light & defined) value = s->high_light & 0xff;
+            else if (!(s->locate_value & defined)) value = s->attribute <= 1 ? 255 : 0;
+        } else if (s->selection_flags & prog_lowlight_mark) {
+            if (s->low_light & defined) {
+                value = s->low_light & 0xff;
+                if (s->attribute == 0 && head_channel_count(s->channel) == 1) {
+                    if (!(s->selection_flags & prog_in_programmer)) value = 0;
+                    else if (selection_state.highlight_state == 2 && s->value <= 128) value = s->value < 65 ? 64 : 0;
+                    else value = s->value / 2;
+                }
+            } else if (s->attribute == 0) {
+                value = 255;
+            }
+        }
+        if (value >= 0) out.entries[o++] = {s->channel, static_cast<uint8_t>(value), 0, 0};
+    }
+    return o;
+}
+
 }  // namespace
 
 bool channel_is_rgb(const ChannelSlot& s) { return s.personality && (s.personality->options & person_rgb_mixing); }
@@ -151,6 +181,7 @@ bool allocate_programmer() {
     step[0].step_flags = 0x600;
     step[0].cue_id = 1;
     programmer_output_list->count = 0;
+    allocated_channels = n;
     reset_programmer_channels();
     if (!engine::engine_post_load_stack(programmer_engine_slot, programmer_stack, engine::EngineStackOptions{},
                                         programmer_engine_order, 0))
@@ -171,6 +202,7 @@ void free_programmer() {
     programmer_stack = nullptr;
     programmer_output_list = nullptr;
     programmer_slot_active = false;
+    allocated_channels = 0;
 }
 
 void reset_programmer_channels() {
@@ -417,12 +449,13 @@ void send_programmer_to_engine(int fade) {
     check_list_table();
     const bool fade_running = now() < programmer_fade_end_tick;
     // The edit gesture is marked by its first change (which saves the undo state), not by sends.
-    const uint32_t capacity = patch_channel_count();
+    const uint32_t capacity = allocated_channels;
     const uint16_t highlight_mode = console_settings.highlight_mode;
     OverrideList& out = *programmer_output_list;
     Cue& cue = *programmer_cue;
     uint32_t o = 0, e = 0;
     bool any_times = false;
+    if (selection_state.highlight_state != 0 && highlight_mode != 0) o = add_highlight_entries(out, capacity);
     for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
         if (!s->personality) continue;
         const uint32_t marks = s->selection_flags & (prog_highlight_mark | prog_lowlight_mark);

@@ -6,6 +6,7 @@
 #include "core/programmer/record_memory.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/selection.h"
 
 namespace {
 
@@ -169,6 +170,38 @@ TEST_F(Programmer, RemovingAHeadTakesItsVirtualDimmerToo) {
     EXPECT_EQ(at(10).value, 0);
     remove_head_from_programmer(2, 0);   // not a head start: nothing
     EXPECT_TRUE(programmer_is_clear());
+}
+
+TEST_F(Programmer, HighlightedChannelsSendTheirHighlightValuesInPlaceOfTheProgrammer) {
+    patch(1, 1, spot);
+    select({1});
+    set_channel_programmer_value(1, 30, nullptr);
+    set_channel_programmer_value(4, 5, nullptr);
+    at(1).selection_flags |= prog_highlight_mark;   // intensity, no highlight value: full
+    at(4).selection_flags |= prog_highlight_mark;
+    at(4).high_light = 0x100 | 200;
+    at(2).selection_flags |= prog_lowlight_mark;    // pan without a lowlight value: no entry
+    console_settings.highlight_mode = 1;
+    selection_state.highlight_state = 1;
+    request_programmer_update(0);
+    auto cmds = take_commands();
+    const auto* list = last_of(cmds, cmd_playback_channel_list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries.size(), 2u);
+    EXPECT_EQ(list->entries[0].channel, 1u);
+    EXPECT_EQ(list->entries[0].level, 255);
+    EXPECT_EQ(list->entries[1].channel, 4u);
+    EXPECT_EQ(list->entries[1].level, 200);
+
+    // "Normal" mode dims the highlighted channels' programmer entries instead.
+    console_settings.highlight_mode = 0;
+    set_tick(1);
+    request_programmer_update(0);
+    cmds = take_commands();
+    list = last_of(cmds, cmd_playback_channel_list);
+    ASSERT_EQ(list->entries.size(), 2u);
+    EXPECT_EQ(list->entries[0].level, 0);
+    EXPECT_EQ(list->entries[1].level, 0);
 }
 
 TEST_F(Programmer, AllocationFailureIsReportedAsFailure) {
