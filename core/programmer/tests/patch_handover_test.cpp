@@ -7,6 +7,10 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/cue_stack_edit.h"
+#include "core/show/grid_store.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
+#include "core/show/patching.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/programmer_seam.h"
 
@@ -78,6 +82,31 @@ TEST_F(PatchHandover, SpecialCuesOverrideAndHeadsWithoutLowlightGetBlue) {
     show_settings.lowlight_cue = 9;
     refresh_head_attribute_info(0);
     EXPECT_EQ(at(20).low_light, 0x100 | 99);
+}
+
+TEST_F(PatchHandover, PixelMapHeadTakesItsGridNumberAsSpecialValues) {
+    ASSERT_EQ(patch_personality_at(1, 1, dimmer, "PixMap 7"), 1);
+    patch(5, 2, dimmer);
+    patch(6, 3, dimmer);
+    rebuild_patch_indexes();
+    at(1).patch_flags |= 0x10000;   // the pixel-map attribute bits
+    grid_table[7] = new_grid(7, 2, 2, 2);
+    refresh_head_attribute_info(0);
+    EXPECT_EQ(at(1).locate_value, 0x107);
+    EXPECT_EQ(at(1).default_value, 0x107);
+    EXPECT_EQ(at(1).high_light, 0x107);
+    EXPECT_EQ(at(1).low_light, 0x107);
+
+    // Without grid 7 the largest group's automatic grid stands in.
+    clear_grid_table();
+    Group* small = new_group(1, 1);
+    small->members[0] = 5;
+    group_table[1] = small;
+    Group* big = new_group(3, 2);
+    big->members[0] = 5, big->members[1] = 6;
+    group_table[3] = big;
+    refresh_head_attribute_info(0);
+    EXPECT_EQ(at(1).locate_value, 0x100 | 103);
 }
 
 // Patch a dimmer and an RGB head, set levels, record a cue into a stack: what the engine is

@@ -17,6 +17,7 @@
 #include "core/programmer/undo.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/engine_post_seam.h"
+#include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
@@ -72,6 +73,7 @@ void ProgrammerTest::TearDown() {
     for (auto& c : cue_table) free_cue(c), c = nullptr;
     free_stacks();
     clear_group_table();
+    clear_grid_table();
     clear_personality_list();
 }
 
