@@ -29,6 +29,10 @@ struct ProgrammerOptions {
     uint16_t record_merge_overrides_times = 0;  // "Record merge overrides times": 0 Yes, 1 No
     uint16_t icon_size = 0;                  // "Icon size": 5 and 6 switch snapshot icons off
     uint16_t console_mode = 0;               // 2: heads follow the first selected head
+    // The default time block: delays and fades in cue order (intensity in, intensity out,
+    // position, colour, beam), then the FX fade-in and fade-out defaults; engine ticks.
+    uint16_t default_times[10] = {};
+    uint16_t default_fx_in_fade = 0, default_fx_out_fade = 0;
 };
 extern ProgrammerOptions programmer_options;
 

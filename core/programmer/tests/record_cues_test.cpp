@@ -116,6 +116,27 @@ TEST_F(RecordCues, MergeKeepsOldTimesWhenMergeDoesNotOverrideThem) {
     EXPECT_EQ(cue_table[3]->channel_times[0].fade, 10);
 }
 
+TEST_F(RecordCues, NewCueTakesTheProgrammerTimesAndItsGroupTimesPerChannel) {
+    programmer_options.default_times[1] = 33;   // intensity-in fade
+    programmer_options.default_times[5] = 66;   // position fade
+    copy_default_times_to_programmer();
+    ProgrammerTimes own;
+    own.fade_time = 7;
+    own.spread_fade = 1;
+    set_channel_programmer_value(1, 10, &own);
+    program({{10, 1}, {11, 2}});
+    ASSERT_EQ(record_into_cue(5, 0), 1);
+    const Cue* c = cue_table[5];
+    EXPECT_EQ(c->int_in_fade, 33);
+    EXPECT_EQ(c->pos_fade, 66);
+    ASSERT_EQ(c->channel_time_count, 3u);
+    EXPECT_EQ(c->channel_times[0].fade, 7);    // own time
+    EXPECT_EQ(c->channel_times[0].flags & 1u, 1u);
+    EXPECT_EQ(c->channel_times[1].fade, 33);   // intensity group time
+    EXPECT_EQ(c->channel_times[2].fade, 66);   // pan: position group time
+    EXPECT_EQ(c->channel_times[2].flags, 0u);
+}
+
 TEST_F(RecordCues, TrackingStoresOnlyWhatChangedSinceTheLastRecord) {
     programmer_options.programmer_tracking = 1;
     program({{1, 100}, {2, 100}});
