@@ -6,6 +6,7 @@
 
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/object_store.h"
 
 ShowSettings show_settings{};
@@ -18,59 +19,60 @@ bool park_mode = false;
 ProgrammerCalls programmer_calls{};
 std::map<uint32_t, uint8_t> unpatched_test_levels;
 
-namespace {
-std::vector<ProgrammerEntry>& entries() {
-    static std::vector<ProgrammerEntry> table;
-    return table;
-}
-}  // namespace
 
-ProgrammerEntry& programmer_entry(uint32_t ch) {
-    static ProgrammerEntry dummy;
-    if (!valid_channel(ch)) return dummy = ProgrammerEntry{};
-    if (entries().size() != patch_channel_count() + 1) entries().assign(patch_channel_count() + 1, ProgrammerEntry{});
-    return entries()[ch];
-}
 
-void clear_programmer_entries() {
-    entries().clear();
-    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) channel_slot_table[ch].selection_flags &= ~SEL_IN_PROGRAMMER;
-}
 
 void clear_programmer_calls() { programmer_calls = ProgrammerCalls{}; }
 
-void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry*) {
-    if (!valid_channel(ch)) return;
-    ProgrammerEntry& e = programmer_entry(ch);
-    e.level = value;
-    e.in_use = true;
-    channel_slot_table[ch].selection_flags |= SEL_IN_PROGRAMMER;
+ProgrammerEntry::Level::operator uint8_t() const {
+    const ChannelSlot* s = slot_of(ch);
+    return s ? s->value : 0;
 }
 
-void adjust_channel_programmer_value(uint32_t ch, int32_t step) {
-    if (!valid_channel(ch)) return;
-    int32_t v = programmer_entry(ch).level + step;
-    set_channel_programmer_value(ch, static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v), nullptr);
+ProgrammerEntry::Level& ProgrammerEntry::Level::operator=(uint8_t value) {
+    if (valid_channel(ch)) set_channel_programmer_value(ch, value, static_cast<const ProgrammerTimes*>(nullptr));
+    return *this;
 }
 
-void remove_channel_from_programmer(uint32_t ch, int) {
-    if (!valid_channel(ch)) return;
-    programmer_entry(ch) = ProgrammerEntry{};
-    channel_slot_table[ch].selection_flags &= ~SEL_IN_PROGRAMMER;
+ProgrammerEntry::InUse::operator bool() const {
+    const ChannelSlot* s = slot_of(ch);
+    return s && (s->selection_flags & SEL_IN_PROGRAMMER);
 }
 
-void remove_head_from_programmer(uint32_t head_start, int) {
-    ChannelSlot* s = slot_of(head_start);
-    if (!s || !s->personality) return;
-    for (uint32_t k = 0; k < s->personality->channel_count && valid_channel(head_start + k); ++k) {
-        remove_channel_from_programmer(head_start + k, 0);
-        if (uint32_t v = channel_slot_table[head_start + k].vdim_link) remove_channel_from_programmer(v, 0);
+ProgrammerEntry::InUse& ProgrammerEntry::InUse::operator=(bool on) {
+    if (!valid_channel(ch)) return *this;
+    if (on) activate_programmer_channel(ch);
+    else remove_channel_from_programmer(ch, 0);
+    return *this;
+}
+
+ProgrammerEntry programmer_entry(uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    const uint32_t c = s ? ch : 0;
+    return ProgrammerEntry{{c}, {c}, s ? static_cast<int16_t>(s->programmer_half) : int16_t(0),
+                           s ? s->fade_time : uint16_t(0), s ? s->second_fade_time : uint16_t(0)};
+}
+
+void clear_programmer_entries() { reset_programmer_channels(); }
+
+void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry* times) {
+    if (!times || !(times->has_time || times->second_time_given)) {
+        set_channel_programmer_value(ch, value, static_cast<const ProgrammerTimes*>(nullptr));
+        return;
     }
+    ProgrammerTimes t;
+    t.fade_time = times->time;
+    t.delay = times->second_time;
+    t.spread_fade = t.spread_delay = 1;
+    set_channel_programmer_value(ch, value, &t);
 }
+
+
+
+
+
 
 void activate_head_attribute_group(uint32_t, uint32_t) { ++programmer_calls.activate_head_attribute_group; }
-void end_programmer_edit() { ++programmer_calls.end_programmer_edit; }
-void push_undo_state() { ++programmer_calls.push_undo_state; }
 int restore_undo_selection() { return 0; }
 
 void set_levels_from_command_line(uint32_t attribute_mask, int, int) {
@@ -78,41 +80,9 @@ void set_levels_from_command_line(uint32_t attribute_mask, int, int) {
     programmer_calls.levels_time_text = command_line_text;
 }
 
-void zero_programmer_intensities() {
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-        if (s->attribute == 0 && !(s->selection_flags & SEL_SELECTED) && programmer_entry(s->channel).in_use)
-            programmer_entry(s->channel).level = 0;
-}
 
-uint8_t get_selected_heads_output_level() {
-    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
-        if (s->attribute == 0 && s->personality) return programmer_entry(s->channel).level;
-    return 0;
-}
 
-uint32_t find_head_channel_by_number(uint32_t n) {
-    if (n == 0 || n > max_head_number) return 0;
-    if (head_number_index && head_number_index[n]) {
-        const ChannelSlot& s = channel_slot_table[head_number_index[n]];
-        return s.channel - s.head_offset;
-    }
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-        if (s->personality && s->head_offset == 0 && s->head_number == n) return s->channel;
-    return 0;
-}
 
-uint32_t find_head_number_range_end(uint32_t n) {
-    const uint32_t first = find_head_channel_by_number(n);
-    if (!first) return n;
-    const Personality* type = channel_slot_table[first].personality;
-    uint32_t end = n;
-    while (end < max_head_number) {
-        const uint32_t next = find_head_channel_by_number(end + 1);
-        if (!next || channel_slot_table[next].personality != type) break;
-        ++end;
-    }
-    return end;
-}
 
 void format_head_number(uint32_t ch, char* buffer, size_t size) {
     const ChannelSlot* s = slot_of(ch);
@@ -141,10 +111,8 @@ void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
 
 void refresh_playback_stacks() { ++programmer_calls.refresh_playback_stacks; }
 void remove_channel_from_palettes(uint32_t) { ++programmer_calls.remove_channel_from_palettes; }
-void refresh_head_attribute_info(uint32_t) { ++programmer_calls.refresh_head_attribute_info; }
 void suspend_patch_test() { ++programmer_calls.suspend_patch_test; }
 void resume_patch_test() { ++programmer_calls.resume_patch_test; }
-void request_programmer_update(int) { ++programmer_calls.request_programmer_update; }
 void recount_cue_references() {
     ++programmer_calls.recount_cue_references;
     for (uint32_t c = 1; c <= max_cue_number; ++c)
@@ -190,10 +158,5 @@ int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
     return copy_cue(stack->steps[step].cue_number, to, 0);
 }
 
-bool programmer_is_clear() {
-    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
-        if (channel_slot_table[ch].selection_flags & SEL_IN_PROGRAMMER) return false;
-    return true;
-}
 void copy_channel_in_palettes(uint32_t, uint32_t) { ++programmer_calls.copy_channel_in_palettes; }
 uint8_t convert_channel_value(uint32_t, uint32_t, uint8_t value) { return value; }

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "core/programmer/page_table.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/undo.h"
 #include "core/show/show_records.h"
 
 struct TimingEntry;
@@ -49,21 +52,39 @@ inline void set_page_stack(uint32_t page, uint32_t pb, uint32_t stack) {
 constexpr uint32_t max_exec_grids = 100;
 extern ExecGrid* exec_grid_table[max_exec_grids + 1];
 
+// A view of one channel's programmer fields in the patch slot (a blank view outside the patch).
+// Level and in_use write through the programmer; the rest are read-only copies.
 struct ProgrammerEntry {
-    uint8_t level;
+    struct Level {
+        uint32_t ch;
+        operator uint8_t() const;
+        Level& operator=(uint8_t value);
+    };
+    struct InUse {
+        uint32_t ch;
+        operator bool() const;
+        InUse& operator=(bool on);   // activates the channel, or removes it from the programmer
+    };
+    Level level;
+    InUse in_use;
     int16_t palette;   // negative: the channel refers to a palette
-    bool in_use;
     uint16_t fade_time, second_fade_time;
 };
-// The programmer entry of a channel (a shared dummy outside the patch).
-ProgrammerEntry& programmer_entry(uint32_t ch);
+ProgrammerEntry programmer_entry(uint32_t ch);
+// Empties the programmer (the show model's reset).
 void clear_programmer_entries();
 
+// FAN state of the programmer: on = fan_mode_on (lamp 63), type = fan_type (1 "*/", 2 "*+",
+// 3 "*-", 4 "*."), and the spreading rules of the encoder steps.
 struct ProgrammerFan {
     bool on = false;
     int32_t type = 0;
-    uint16_t setting_a = 0, both_ways = 0;
+    uint16_t setting_a = 0, both_ways = 0;   // handed to the level-time record by the keypad
     int16_t setting_b = 0, setting_c = 0;
+    uint16_t group_mode = 0;    // 0 by head order, 1 inside the head's selected group, 2 by selected group
+    uint16_t block_size = 0;    // n > 0: blocks of n + 1 heads share one position
+    uint16_t repeat = 0;        // n > 0: positions repeat every n + 1 heads
+    uint16_t centre_mode = 0;   // 0 centred, 1 mirrored, 2 from the first head
 };
 extern ProgrammerFan programmer_fan;
 
@@ -77,16 +98,12 @@ extern PlaybackState playback_state;
 extern bool park_mode;
 
 struct ProgrammerCalls {
-    uint32_t end_programmer_edit = 0;
-    uint32_t push_undo_state = 0;
-    uint32_t refresh_head_attribute_info = 0;
     uint32_t remove_channel_from_palettes = 0;
     uint32_t activate_head_attribute_group = 0;
     uint32_t send_parked_channels = 0;
     uint32_t refresh_playback_stacks = 0;
     uint32_t suspend_patch_test = 0;
     uint32_t resume_patch_test = 0;
-    uint32_t request_programmer_update = 0;
     uint32_t recount_cue_references = 0;
     uint32_t mark_playbacks_dirty = 0;
     uint32_t reload_playback_stack = 0;
@@ -102,19 +119,12 @@ void clear_programmer_calls();
 // Raw test levels of unpatched channels.
 extern std::map<uint32_t, uint8_t> unpatched_test_levels;
 
+// The keypad's times: time is the fade, second_time the delay.
 void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry* times);
-void adjust_channel_programmer_value(uint32_t ch, int32_t step);
-void remove_channel_from_programmer(uint32_t ch, int flag);
-void remove_head_from_programmer(uint32_t head_start, int flag);
 void activate_head_attribute_group(uint32_t ch, uint32_t group);
-void end_programmer_edit();
-void push_undo_state();
+uint8_t get_selected_heads_output_level();
 int restore_undo_selection();
 void set_levels_from_command_line(uint32_t attribute_mask, int a, int b);
-void zero_programmer_intensities();
-uint8_t get_selected_heads_output_level();
-uint32_t find_head_number_range_end(uint32_t head_number);
-uint32_t find_head_channel_by_number(uint32_t head_number);
 void format_head_number(uint32_t ch, char* buffer, size_t size);
 int get_current_playback(int32_t* playback);
 const char* playback_name(int32_t playback);
@@ -122,14 +132,10 @@ void send_parked_channels_to_engine();
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level);
 void refresh_playback_stacks();
 void remove_channel_from_palettes(uint32_t ch);
-void refresh_head_attribute_info(uint32_t ch);
 void suspend_patch_test();
 void resume_patch_test();
-void request_programmer_update(int force);
 // The reference counts of all cues from the stacks' steps.
 void recount_cue_references();
-// No channel is active in the programmer and the programmer cue holds no FX.
-bool programmer_is_clear();
 // The four palette tables copy a channel's entries to another channel.
 void copy_channel_in_palettes(uint32_t from, uint32_t to);
 // A cue value converted between the head types of two channels.

@@ -1,0 +1,301 @@
+#include "core/programmer/patch_handover.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_state.h"
+#include "core/show/channel_slots.h"
+#include "core/show/dimmer_curves.h"
+#include "core/show/engine_post_seam.h"
+#include "core/show/grid_store.h"
+#include "core/show/groups.h"
+#include "core/show/programmer_seam.h"
+
+uint16_t personality_filter = 0;
+
+namespace {
+
+constexpr uint16_t defined = 0x100;
+constexpr uint32_t pixmap_bits = 0x210000;
+PatchSettingsSource settings_source = nullptr;
+
+bool patched_start(const ChannelSlot* s) { return s && s->personality && s->head_offset == 0; }
+bool multipart(const ChannelSlot* s) { return (s->patch_flags & patch_multipart) != 0; }
+
+uint32_t intensity_channel_of(const ChannelSlot& s) {
+    const Personality* p = s.personality;
+    if (!p) return 0;
+    const uint32_t start = s.channel - s.head_offset;
+    const uint16_t k = p->coarse_channel_of[0];
+    return k != no_channel_index && valid_channel(start + k) ? start + k : 0;
+}
+
+bool slot_patch_record(uint32_t ch, engine::ChannelPatchRecord* r) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return false;
+    r->channel = ch;
+    r->flags = s->patch_flags;
+    r->low_limit = s->low_level;
+    r->high_limit = s->high_level;
+    r->home = s->default_value;
+    r->curve = s->curve;
+    r->link_channel = s->extra_source;
+    r->axis_channel = s->pair_link;
+    r->fine_channel = s->fine_link;
+    r->intensity_channel = intensity_channel_of(*s);
+    r->attribute = static_cast<uint16_t>(s->attribute);
+    r->head_offset = s->head_offset;
+    return true;
+}
+
+uint32_t show_channel_count() { return patch_channel_count(); }
+
+// Calls post for every unbroken run of ascending channel numbers.
+template <typename Post>
+void post_runs(std::vector<uint32_t> channels, Post post) {
+    size_t i = 0;
+    while (i < channels.size()) {
+        size_t j = i + 1;
+        while (j < channels.size() && channels[j] == channels[j - 1] + 1) ++j;
+        post(channels[i], static_cast<uint32_t>(j - i));
+        i = j;
+    }
+}
+
+void hand_over(EnginePost&& p) {
+    std::vector<uint32_t> channels;
+    switch (p.command) {
+    case engine_command_channel_info:
+        for (const EngineChannelRecord& r : p.channels) channels.push_back(r.channel);
+        post_runs(channels, [](uint32_t first, uint32_t n) { engine::engine_post_channel_range(first, n); });
+        break;
+    case engine_command_clear_channels:
+        post_runs(p.cleared, [](uint32_t first, uint32_t n) { engine::engine_post_clear_channel_range(first, n); });
+        break;
+    case engine_command_channel_links:
+        for (const auto& l : p.links) channels.push_back(l.first);
+        post_runs(channels, [](uint32_t first, uint32_t n) { engine::engine_post_channel_links(first, n); });
+        break;
+    case engine_command_vdim_links: engine::engine_post_channel_pairs(0); break;
+    case engine_command_patch: post_full_patch_to_engine(); break;
+    case engine_command_remove_cue: engine::engine_post_remove_cue(static_cast<uint16_t>(p.argument)); break;
+    case engine_command_dimmer_curve:
+        if (p.levels.size() >= 256)
+            engine::engine_post_dimmer_curve(static_cast<uint16_t>(p.argument), p.levels.data(), 256);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void install_engine_patch_handover() {
+    engine::EngineShowSource& src = engine::engine_show_source();
+    if (!src.channel_patch_record) src.channel_patch_record = slot_patch_record;
+    if (!src.channel_count) src.channel_count = show_channel_count;
+    set_engine_post_hook(hand_over);
+}
+
+void set_patch_settings_source(PatchSettingsSource source) { settings_source = source; }
+
+void post_full_patch_to_engine() {
+    engine::EngineSettingsValues values{};
+    if (settings_source && settings_source(&values)) engine::engine_post_settings(values);
+    const uint32_t total = patch_channel_count();
+    uint32_t first = 0;
+    for (uint32_t ch = 1; ch <= total + 1; ++ch) {
+        const bool in = ch <= total && (channel_slot_table[ch].selection_flags & SEL_PATCHED_LIST);
+        if (in && !first) first = ch;
+        if (!in && first) {
+            engine::engine_post_channel_range(first, ch - first);
+            first = 0;
+        }
+    }
+    for (uint32_t n = 1; n <= user_curve_count; ++n) {
+        const Curve* c = user_curve_table[n];
+        if (!c) continue;
+        const uint32_t number = n + 3;   // user curves are numbers 4-23
+        engine::engine_post_dimmer_curve(static_cast<uint16_t>(number - 1), c->points, 256);
+        engine::engine_post_curve(static_cast<uint16_t>(number + 15), c->points, 256);
+    }
+}
+
+uint32_t find_head_channel_by_number(uint32_t n) {
+    if (n == 0 || n > max_head_number) return 0;
+    // The head-number index answers directly unless the number is shared by several heads.
+    if (head_number_index && head_number_index[n] && valid_channel(head_number_index[n])) {
+        const ChannelSlot& s = channel_slot_table[head_number_index[n]];
+        const ChannelSlot* start = slot_of(s.channel - s.head_offset);
+        if (patched_start(start) && start->head_number == n && !(start->selection_flags & SEL_DUPLICATE_NUMBER))
+            return start->channel;
+    }
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!patched_start(s) || s->head_number != n) continue;
+        if (s->selection_flags & SEL_DUPLICATE_NUMBER) {
+            if (personality_filter && personality_filter != s->personality->id) continue;
+            if (multipart(s)) continue;
+        }
+        return s->channel;
+    }
+    return 0;
+}
+
+uint32_t find_head_channel_by_number_and_part(uint32_t n, uint32_t part) {
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!s->personality || s->head_number != n) continue;
+        if (s->personality->options & person_duplicate) {   // heads addressed by element number
+            if (s->element == part) return s->channel;
+            continue;
+        }
+        if (s->head_offset != 0) continue;
+        if (!(s->selection_flags & SEL_DUPLICATE_NUMBER)) return s->channel;
+        if (part) {
+            if (channel_element_index(s->channel) == part) return s->channel;
+        } else if ((!personality_filter || personality_filter == s->personality->id) && !multipart(s)) {
+            return s->channel;
+        }
+    }
+    return 0;
+}
+
+uint32_t find_head_number_range_end(uint32_t n) {
+    const uint32_t b = find_head_channel_by_number(n);
+    if (!b || !patched_head_list) return n;
+    const Personality* type = channel_slot_table[b].personality;
+    uint32_t largest = 0, d = 0;
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!patched_start(s) || s->head_number < n) continue;
+        const uint32_t e = s->head_number;
+        if (s->personality == type) {
+            if (e > largest) largest = e;
+        } else if (!multipart(s) && (!d || e < d)) {
+            d = e;
+        }
+    }
+    if (!largest) return n;
+    if (d && d < largest) return d - 1;
+    return largest;
+}
+
+void seed_virtual_dimmer_defaults(uint32_t head) {
+    const ChannelSlot* h = slot_of(head);
+    if (!h || !h->personality) return;
+    const Personality* p = h->personality;
+    const uint16_t cyan = p->coarse_channel_of[16];
+    if (p->coarse_channel_of[0] != no_channel_index || cyan == no_channel_index || !(p->options & person_rgb_mixing))
+        return;
+    const ChannelSlot* first = slot_of(head + cyan);
+    if (!first || !first->vdim_link) return;
+    const uint32_t count = head_channel_count(head);
+    for (uint32_t k = 0; k < count; ++k) {
+        ChannelSlot* c = slot_of(head + k);
+        if (!c) continue;
+        const uint32_t a = c->attribute;
+        const bool mixes = (a >= 16 && a <= 18) || (a == 19 && (p->options & person_white_mix)) ||
+                           (a == 27 && (p->options & person_amber_mix)) || (a == 60 && (p->options2 & person2_uv_mix));
+        if (mixes) c->default_value = static_cast<uint16_t>(c->locate_value | defined);
+    }
+}
+
+namespace {
+
+void copy_head_type_values(ChannelSlot* start, bool* pixmap) {
+    const Personality* p = start->personality;
+    const uint32_t count = head_channel_count(start->channel);
+    for (uint32_t k = 0; k < count; ++k) {
+        ChannelSlot* c = slot_of(start->channel + k);
+        if (!c || !c->personality || c->head_offset >= c->personality->channel_count) continue;
+        const PersonalityChannel& pc = c->personality->channels[c->head_offset];
+        c->locate_value = pc.locate;
+        c->default_value = pc.default_level;
+        c->high_light = pc.highlight;
+        c->low_light = pc.lowlight;
+        if (c->patch_flags & pixmap_bits) *pixmap = true;
+    }
+    (void)p;
+    seed_virtual_dimmer_defaults(start->channel);
+}
+
+// The auto grid of the group with the most members among groups 1-99, 0 when there is none.
+uint32_t largest_group_grid() {
+    uint32_t best = 0, members = 0;
+    for (uint32_t g = 1; g <= 99; ++g)
+        if (group_table[g] && group_table[g]->member_count > members) best = g, members = group_table[g]->member_count;
+    return best ? 100 + best : 0;
+}
+
+void set_pixmap_heads(ChannelSlot* only) {
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!patched_start(s) || (only && s != only)) continue;
+        if (!std::strstr(s->text, "PixMap")) continue;
+        const uint32_t count = head_channel_count(s->channel);
+        ChannelSlot* pix = nullptr;
+        for (uint32_t k = 0; k < count && !pix; ++k) {
+            ChannelSlot* c = slot_of(s->channel + k);
+            if (c && (c->patch_flags & pixmap_bits)) pix = c;
+        }
+        if (!pix) continue;
+        int g = 0, second = 1;
+        if (std::strlen(s->text) > 6) std::sscanf(s->text + 6, "%i-%i", &g, &second);
+        if (g < 1 || g > static_cast<int>(max_grid_number) || !grid_table[g]) g = static_cast<int>(largest_group_grid());
+        if (g >= 1 && g <= 254) {
+            const uint16_t v = static_cast<uint16_t>(g | defined);
+            pix->locate_value = pix->default_value = pix->high_light = pix->low_light = v;
+        }
+    }
+}
+
+void apply_special_cue(uint16_t number, uint16_t ChannelSlot::*field, ChannelSlot* only) {
+    const Cue* c = number >= 1 && number <= max_cue_number ? cue_table[number] : nullptr;
+    for (uint32_t i = 0; c && i < c->entry_count; ++i) {
+        ChannelSlot* s = slot_of(c->entries[i].channel);
+        if (!s || !s->personality) continue;
+        if (only && s->channel - s->head_offset != only->channel) continue;
+        s->*field = static_cast<uint16_t>(c->entries[i].level | defined);
+    }
+}
+
+void default_lowlight(ChannelSlot* start) {
+    const Personality* p = start->personality;
+    const uint16_t k[3] = {p->coarse_channel_of[16], p->coarse_channel_of[17], p->coarse_channel_of[18]};
+    if (k[0] == no_channel_index || k[1] == no_channel_index || k[2] == no_channel_index) return;
+    const uint32_t count = head_channel_count(start->channel);
+    for (uint32_t i = 0; i < count; ++i)
+        if (const ChannelSlot* c = slot_of(start->channel + i); c && (c->low_light & defined)) return;
+    const bool rgb = (p->options & person_rgb_mixing) != 0;
+    const uint8_t blue[3] = {uint8_t(rgb ? 0 : 255), uint8_t(rgb ? 0 : 255), uint8_t(rgb ? 255 : 0)};
+    for (int i = 0; i < 3; ++i)
+        if (ChannelSlot* c = slot_of(start->channel + k[i])) c->low_light = static_cast<uint16_t>(blue[i] | defined);
+}
+
+}  // namespace
+
+void refresh_head_attribute_info(uint32_t ch) {
+    ChannelSlot* only = nullptr;
+    if (ch) {
+        ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) return;
+        only = slot_of(s->channel - s->head_offset);
+    }
+    bool pixmap = false;
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
+        if (patched_start(s) && (!only || s == only)) copy_head_type_values(s, &pixmap);
+    if (pixmap) set_pixmap_heads(only);
+    apply_special_cue(show_settings.locate_cue, &ChannelSlot::locate_value, only);
+    apply_special_cue(show_settings.default_cue, &ChannelSlot::default_value, only);
+    apply_special_cue(show_settings.highlight_cue, &ChannelSlot::high_light, only);
+    apply_special_cue(show_settings.lowlight_cue, &ChannelSlot::low_light, only);
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
+        if (patched_start(s) && (!only || s == only)) default_lowlight(s);
+}
+
+int compare_channels_by_head_number(uint32_t a, uint32_t b) {
+    const ChannelSlot* x = slot_of(a);
+    const ChannelSlot* y = slot_of(b);
+    if (!x || !y) return 0;
+    const int64_t d = int64_t(x->head_number) - int64_t(y->head_number);
+    if (d) return d < 0 ? -1 : 1;
+    return (x->selection_flags & 0x400000) ? 1 : 0;
+}

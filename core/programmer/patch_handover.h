@@ -1,0 +1,29 @@
+#pragma once
+// Handing the patch to the engine, the four special values of every patched channel (locate,
+// default, highlight, lowlight) and finding heads by head number.
+#include <cstdint>
+
+// 0 or a personality id: restricts head-number lookups among duplicate head numbers.
+extern uint16_t personality_filter;
+
+// Installs the hand-over of the show model's patch posts to the engine's command queue, and the
+// engine's reader of channel patch records when none is installed yet. Until this runs the show
+// model keeps its posts in its recording list.
+void install_engine_patch_handover();
+
+// Full patch to the engine: the settings (when a source is set), every unbroken run of patched
+// channels as a channel range, and the user curves 4-23. The show model's send_patch_to_engine
+// arrives here through the hand-over.
+void post_full_patch_to_engine();
+// What the patch hand-over reads of the setup options for commands 28 and 34; none: not posted.
+namespace engine { struct EngineSettingsValues; }
+using PatchSettingsSource = bool (*)(engine::EngineSettingsValues* out);
+void set_patch_settings_source(PatchSettingsSource source);
+
+uint32_t find_head_channel_by_number(uint32_t head_number);
+uint32_t find_head_channel_by_number_and_part(uint32_t head_number, uint32_t part);
+uint32_t find_head_number_range_end(uint32_t head_number);
+// One head (the head of ch), or every patched head when ch is 0.
+void refresh_head_attribute_info(uint32_t ch);
+void seed_virtual_dimmer_defaults(uint32_t head);
+int compare_channels_by_head_number(uint32_t a, uint32_t b);

@@ -1,0 +1,53 @@
+#pragma once
+// What the programmer uses of its neighbours that they have not built yet: the recalculation mark
+// of the show model, the engine's readback words, the console masters and options, and the
+// multi-console change note. Each is the least the programmer needs; the owners fold them in.
+#include <cstdint>
+
+// Sets the recalculation and changed-since-sync mark on a channel and raises the global flag.
+// Returns non-zero for a channel of the patch.
+int mark_channel_for_recalc(uint32_t ch);
+extern bool channel_recalc_pending;
+
+// The engine's readback word of a channel: level in bits 8-15, reference word in bits 16-31,
+// driving playback in the low byte (0xff = none). The engine installs the reader; without one
+// every channel reads as level 0, not driven.
+using ChannelReadback = uint32_t (*)(uint32_t ch);
+void set_channel_readback(ChannelReadback reader);
+uint32_t channel_readback_value(uint32_t ch);
+
+// Console masters (256 = full) and the Prog Master playback's override (0xffff = none).
+extern uint16_t grand_master_level;
+extern uint16_t prog_master_level;
+extern uint16_t prog_level_override;
+
+// The console options the programmer and recording read, as stored.
+struct ProgrammerOptions {
+    uint16_t activate_chans_head = 0;        // "Activate chans/head": 0 Chans, 1 Head, 2 IPCB, 3 IPC, 4 Col
+    uint16_t programmer_tracking = 0;        // "Programmer tracking": 0 No, 1 Yes
+    uint16_t programmer_overrides_fx = 0;    // "Programmer overrides FX": 0 No, 1 Yes
+    uint16_t record_merge_overrides_times = 0;  // "Record merge overrides times": 0 Yes, 1 No
+    uint16_t icon_size = 0;                  // "Icon size": 5 and 6 switch snapshot icons off
+    uint16_t console_mode = 0;               // 2: heads follow the first selected head
+    // The default time block: delays and fades in cue order (intensity in, intensity out,
+    // position, colour, beam), then the FX fade-in and fade-out defaults; engine ticks.
+    uint16_t default_times[10] = {};
+    uint16_t default_fx_in_fade = 0, default_fx_out_fade = 0;
+};
+extern ProgrammerOptions programmer_options;
+
+// Calls that only notify their owner, counted for tests.
+struct ProgrammerServiceCalls {
+    uint32_t cue_changed = 0;
+    uint16_t last_changed_cue = 0;
+    uint32_t grids_marked_changed = 0;
+    uint32_t data_windows_dirty = 0;
+    uint32_t resync_channel_faders = 0;
+};
+extern ProgrammerServiceCalls programmer_service_calls;
+
+// Multi-console change note for a stored cue.
+void cue_changed(uint16_t cue);
+
+// Input-side flag of the shell: pan and tilt encoders step in fine units (SHIFT is held_keys.shift).
+extern bool pan_tilt_fine;

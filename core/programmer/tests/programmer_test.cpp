@@ -1,0 +1,219 @@
+#include <cstdlib>
+
+#include "core/engine/engine_command.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/record_memory.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/selection.h"
+
+namespace {
+
+using namespace engine;
+
+class Programmer : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        dimmer = make_type("Dim", {0});
+        spot = make_type("Spot", {0, 4, 5, 6});
+    }
+    Personality* dimmer = nullptr;
+    Personality* spot = nullptr;
+};
+
+TEST_F(Programmer, AtMostFiveSendsPerEngineTickAndTheBaseTaskSendsTheRest) {
+    patch(1, 1, dimmer);
+    set_tick(7);
+    set_channel_programmer_value(1, 100, nullptr);
+    for (int i = 0; i < 6; ++i) request_programmer_update(0);
+    EXPECT_EQ(count_of(take_commands(), cmd_cue_copy), 5);
+    EXPECT_TRUE(programmer_update_pending);
+
+    // Still the same tick: the stage keeps the update pending rather than dropping it.
+    refresh_programmer_after_tick();
+    EXPECT_EQ(count_of(take_commands(), cmd_cue_copy), 0);
+    EXPECT_TRUE(programmer_update_pending);
+
+    set_tick(8);
+    refresh_programmer_after_tick();
+    EXPECT_EQ(count_of(take_commands(), cmd_cue_copy), 1);
+    EXPECT_FALSE(programmer_update_pending);
+
+    // A forced (faded) update ignores the throttle.
+    for (int i = 0; i < 5; ++i) request_programmer_update(0);
+    take_commands();
+    request_programmer_update(20);
+    EXPECT_EQ(count_of(take_commands(), cmd_cue_copy), 1);
+}
+
+TEST_F(Programmer, FirstValueActivatesSlotAndEmptyProgrammerReleasesIt) {
+    patch(1, 1, dimmer);
+    prog_master_level = 128;
+    grand_master_level = 128;
+    set_channel_programmer_value(1, 200, nullptr);
+    request_programmer_update(0);
+    auto cmds = take_commands();
+    ASSERT_EQ(count_of(cmds, cmd_activate_playback), 1);
+    const auto* act = last_of(cmds, cmd_activate_playback);
+    EXPECT_EQ(low16(act->command.args[0]), programmer_engine_slot);
+    EXPECT_EQ(high16(act->command.args[0]), 64);   // 128 x 128 / 256
+    EXPECT_EQ(low16(act->command.args[4]), programmer_engine_order);
+    const auto* list = last_of(cmds, cmd_playback_channel_list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries.size(), 1u);
+    EXPECT_EQ(list->entries[0].channel, 1u);
+    EXPECT_EQ(list->entries[0].level, 200);
+    EXPECT_EQ(key_lamp_state(programmer_lamp), 1);
+
+    set_tick(1);
+    set_channel_programmer_value(1, 10, nullptr);
+    request_programmer_update(0);
+    cmds = take_commands();
+    EXPECT_EQ(count_of(cmds, cmd_activate_playback), 0);
+    ASSERT_EQ(count_of(cmds, cmd_playback_control), 1);
+    EXPECT_EQ(high16(last_of(cmds, cmd_playback_control)->command.args[0]), 0);
+
+    remove_channel_from_programmer(1, 0);
+    request_programmer_update(0);
+    cmds = take_commands();
+    EXPECT_EQ(count_of(cmds, cmd_release_playback), 1);
+    EXPECT_EQ(count_of(cmds, cmd_cue_copy), 0);
+    EXPECT_FALSE(programmer_slot_active);
+    EXPECT_EQ(key_lamp_state(programmer_lamp), 0);
+}
+
+TEST_F(Programmer, TimedValueTravelsAsCueEntryUntilItsFadeHasEnded) {
+    patch(1, 1, dimmer);
+    ProgrammerTimes t;
+    t.fade_time = 30;
+    t.delay = 10;
+    t.spread_fade = 1;
+    set_channel_programmer_value(1, 255, &t);
+    request_programmer_update(0);
+    auto cmds = take_commands();
+    const auto* cue = last_of(cmds, cmd_cue_copy);
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(cue->entries.size(), 1u);
+    ASSERT_EQ(cue->times.size(), 1u);
+    EXPECT_EQ(cue->times[0].delay, 10);
+    EXPECT_EQ(cue->times[0].fade, 30);
+    EXPECT_EQ(cue->times[0].flags & 1u, 1u);
+    EXPECT_TRUE(last_of(cmds, cmd_playback_channel_list)->entries.empty());
+
+    set_tick(40);   // fade end 40: not yet past it
+    refresh_programmer_after_tick();
+    EXPECT_EQ(count_of(take_commands(), cmd_cue_copy), 0);
+    set_tick(42);
+    refresh_programmer_after_tick();   // forces the update by itself
+    cmds = take_commands();
+    ASSERT_NE(last_of(cmds, cmd_cue_copy), nullptr);
+    EXPECT_TRUE(last_of(cmds, cmd_cue_copy)->entries.empty());
+    ASSERT_EQ(last_of(cmds, cmd_playback_channel_list)->entries.size(), 1u);
+    EXPECT_FALSE(at(1).selection_flags & prog_timed);
+}
+
+TEST_F(Programmer, ActivatingByAttributeClassTakesTheHeadsChannelsOfThatClass) {
+    patch(1, 1, spot);   // 1 intensity, 2 pan, 3 tilt, 4 colour
+    programmer_options.activate_chans_head = 2;
+    set_channel_programmer_value(2, 128, nullptr);
+    EXPECT_EQ(programmer_channels(), std::vector<uint32_t>({2, 3}));
+    programmer_options.activate_chans_head = 1;
+    set_channel_programmer_value(1, 9, nullptr);
+    EXPECT_EQ(programmer_channels(), std::vector<uint32_t>({1, 2, 3, 4}));
+    EXPECT_EQ(programmer_channel_count, 4);
+}
+
+TEST_F(Programmer, ListStaysInOutputOrderAndRemovalKeepsOnlyItsBits) {
+    for (uint32_t ch : {1u, 2u, 3u, 4u, 5u}) patch(ch, ch, dimmer);
+    for (uint32_t ch : {4u, 1u, 5u, 3u}) set_channel_programmer_value(ch, 50, nullptr);
+    EXPECT_EQ(programmer_channels(), std::vector<uint32_t>({1, 3, 4, 5}));
+    at(3).selection_flags |= prog_record_mark | prog_recorded;
+    remove_channel_from_programmer(3, 0);
+    EXPECT_EQ(programmer_channels(), std::vector<uint32_t>({1, 4, 5}));
+    EXPECT_EQ(at(3).selection_flags & (prog_in_programmer | prog_record_mark | prog_recorded), 0u);
+    EXPECT_EQ(at(3).value, 0);   // intensity-like: value cleared
+    remove_channel_from_programmer(5, 0);   // the tail
+    set_channel_programmer_value(2, 1, nullptr);
+    EXPECT_EQ(programmer_channels(), std::vector<uint32_t>({1, 2, 4}));
+    EXPECT_EQ(programmer_channel_list.tail->channel, 4u);
+}
+
+TEST_F(Programmer, BlindKeepsValuesOffTheOutputUntilSwitchedOff) {
+    patch(1, 1, dimmer);
+    set_channel_programmer_value(1, 77, nullptr);
+    request_programmer_update(0);
+    take_commands();
+    blind_mode = true;
+    set_tick(1);
+    request_programmer_update(0);
+    auto cmds = take_commands();
+    EXPECT_EQ(count_of(cmds, cmd_release_playback), 1);
+    EXPECT_EQ(count_of(cmds, cmd_cue_copy), 0);
+    blind_mode = false;
+    set_tick(2);
+    request_programmer_update(0);
+    cmds = take_commands();
+    EXPECT_EQ(count_of(cmds, cmd_activate_playback), 1);
+    EXPECT_EQ(last_of(cmds, cmd_playback_channel_list)->entries[0].level, 77);
+}
+
+TEST_F(Programmer, RemovingAHeadTakesItsVirtualDimmerToo) {
+    Personality* rgb = make_type("RGB", {16, 17, 18}, person_rgb_mixing);
+    patch(1, 1, rgb);
+    patch(10, 2, dimmer);
+    at(1).vdim_link = 10;
+    for (uint32_t ch : {1u, 2u, 3u, 10u}) set_channel_programmer_value(ch, 90, nullptr);
+    remove_head_from_programmer(1, 0);
+    EXPECT_TRUE(programmer_channels().empty());
+    EXPECT_EQ(at(10).value, 0);
+    remove_head_from_programmer(2, 0);   // not a head start: nothing
+    EXPECT_TRUE(programmer_is_clear());
+}
+
+TEST_F(Programmer, HighlightedChannelsSendTheirHighlightValuesInPlaceOfTheProgrammer) {
+    patch(1, 1, spot);
+    select({1});
+    set_channel_programmer_value(1, 30, nullptr);
+    set_channel_programmer_value(4, 5, nullptr);
+    at(1).selection_flags |= prog_highlight_mark;   // intensity, no highlight value: full
+    at(4).selection_flags |= prog_highlight_mark;
+    at(4).high_light = 0x100 | 200;
+    at(2).selection_flags |= prog_lowlight_mark;    // pan without a lowlight value: no entry
+    console_settings.highlight_mode = 1;
+    selection_state.highlight_state = 1;
+    request_programmer_update(0);
+    auto cmds = take_commands();
+    const auto* list = last_of(cmds, cmd_playback_channel_list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entries.size(), 2u);
+    EXPECT_EQ(list->entries[0].channel, 1u);
+    EXPECT_EQ(list->entries[0].level, 255);
+    EXPECT_EQ(list->entries[1].channel, 4u);
+    EXPECT_EQ(list->entries[1].level, 200);
+
+    // "Normal" mode dims the highlighted channels' programmer entries instead.
+    console_settings.highlight_mode = 0;
+    set_tick(1);
+    request_programmer_update(0);
+    cmds = take_commands();
+    list = last_of(cmds, cmd_playback_channel_list);
+    ASSERT_EQ(list->entries.size(), 2u);
+    EXPECT_EQ(list->entries[0].level, 0);
+    EXPECT_EQ(list->entries[1].level, 0);
+}
+
+TEST_F(Programmer, AllocationFailureIsReportedAsFailure) {
+    fail_next_show_allocations(1);
+    EXPECT_FALSE(allocate_programmer());
+    fail_next_show_allocations(0);
+    EXPECT_EQ(programmer_cue, nullptr);
+    EXPECT_EQ(programmer_stack, nullptr);
+    EXPECT_EQ(programmer_output_list, nullptr);
+    request_programmer_update(0);   // nothing to send with, and no crash
+    EXPECT_TRUE(take_commands().empty());
+    EXPECT_TRUE(allocate_programmer());
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include <string>
+
+#include "core/input/command_line_messages.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/programmer/undo.h"
+
+namespace {
+
+class Undo : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        Personality* dimmer = make_type("Dim", {0});
+        patch(1, 1, dimmer);
+        patch(2, 2, dimmer);
+    }
+    // One edit gesture: a value set, then the gesture ends.
+    static void edit(uint32_t ch, uint8_t value) {
+        set_channel_programmer_value(ch, value, nullptr);
+        end_programmer_edit();
+    }
+    static std::string last_message() {
+        auto m = recent_command_line_messages();
+        return m.empty() ? "" : m.back().text;
+    }
+    static bool in(uint32_t ch) { return at(ch).selection_flags & prog_in_programmer; }
+};
+
+TEST_F(Undo, FirstUndoAfterAnEditRestoresTheStateBeforeIt) {
+    edit(1, 50);
+    edit(1, 80);
+    undo_programmer(false);
+    EXPECT_EQ(last_message(), "Undone");
+    EXPECT_EQ(at(1).value, 50);
+    undo_programmer(false);
+    EXPECT_FALSE(in(1));   // before the first edit the channel was not in the programmer
+    EXPECT_EQ(programmer_channel_count, 0);
+    undo_programmer(false);
+    EXPECT_EQ(last_message(), "Undone all");
+
+    undo_programmer(true);
+    EXPECT_EQ(last_message(), "Redone");
+    EXPECT_EQ(at(1).value, 50);
+    undo_programmer(true);
+    EXPECT_EQ(at(1).value, 80);
+    undo_programmer(true);
+    EXPECT_EQ(last_message(), "Redone all");
+    EXPECT_EQ(at(1).value, 80);
+}
+
+TEST_F(Undo, OneGestureIsOneStepHoweverManyChangesItMakes) {
+    edit(1, 10);
+    set_channel_programmer_value(1, 20, nullptr);
+    set_channel_programmer_value(2, 30, nullptr);
+    adjust_channel_programmer_value(1, 5);
+    end_programmer_edit();
+    EXPECT_EQ(undo_depth(), 2);
+    undo_programmer(false);
+    EXPECT_EQ(at(1).value, 10);
+    EXPECT_FALSE(in(2));
+}
+
+TEST_F(Undo, RingKeepsTheFourNewestStates) {
+    for (uint8_t v = 1; v <= 5; ++v) edit(1, v * 10);
+    for (int i = 0; i < 4; ++i) undo_programmer(false);
+    EXPECT_EQ(at(1).value, 10);   // the state before the second edit; the oldest one is gone
+    undo_programmer(false);
+    EXPECT_EQ(last_message(), "Undone all");
+    EXPECT_EQ(at(1).value, 10);
+}
+
+TEST_F(Undo, NewEditAfterUndoDropsTheRedo) {
+    edit(1, 50);
+    edit(1, 80);
+    undo_programmer(false);
+    edit(2, 9);
+    undo_programmer(true);
+    EXPECT_EQ(last_message(), "Redone all");
+    undo_programmer(false);
+    EXPECT_FALSE(in(2));
+    EXPECT_EQ(at(1).value, 50);
+}
+
+TEST_F(Undo, OffTakesNoSnapshotsAndUndoesNothing) {
+    undo_enabled = false;
+    edit(1, 50);
+    clear_recent_command_line_messages();
+    undo_programmer(false);
+    EXPECT_TRUE(recent_command_line_messages().empty());
+    EXPECT_EQ(at(1).value, 50);
+}
+
+TEST_F(Undo, UnpatchedChannelDoesNotComeBack) {
+    edit(2, 70);
+    edit(1, 60);
+    remove_channel_from_programmer(2, 0);
+    at(2).personality = nullptr;   // as unpatching leaves the slot
+    end_programmer_edit();
+    undo_programmer(false);
+    EXPECT_FALSE(in(2));
+}
+
+}  // namespace
