@@ -10,9 +10,16 @@
 #include <strings.h>
 
 #include "core/files/file_access.h"
+#include "core/files/personality_records.h"
+#include "core/heads/personality_counts.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
+#include "core/show/object_store.h"
+
+#include <dirent.h>
 
 namespace {
 
@@ -105,9 +112,9 @@ std::shared_ptr<HeadIndex> current_head_index() {
     return index_slot();
 }
 
-void install_head_index(std::vector<HeadIndexEntry> entries) {
+void install_head_index(std::vector<HeadIndexEntry> entries, bool sort) {
     auto index = std::make_shared<HeadIndex>();
-    std::sort(entries.begin(), entries.end(), head_entry_before);
+    if (sort) std::sort(entries.begin(), entries.end(), head_entry_before);
     index->entries = std::move(entries);
     std::fill(std::begin(index->first_letter), std::end(index->first_letter), 0u);
     std::vector<bool> set(256, false);
@@ -296,4 +303,148 @@ int tag_user_heads(const char* manufacturer, const char* name, const char* mode)
     std::snprintf(path, sizeof path, "%s/heads/userheads.csv", show_dir_path() ? show_dir_path() : ".");
     write_user_heads_file(path);
     return matched;
+}
+
+namespace {
+
+template <size_t N>
+void copy_text(char (&to)[N], const char* from) {
+    std::snprintf(to, N, "%s", from ? from : "");
+}
+
+std::string heads_folder() {
+    const char* show = show_dir_path();
+    return std::string(show && show[0] ? show : ".") + "/heads";
+}
+
+template <typename Visit>
+bool for_each_head_file(const char* folder, Visit visit) {
+    DIR* dir = folder ? ::opendir(folder) : nullptr;
+    if (!dir) return false;
+    while (const dirent* d = ::readdir(dir))
+        if (std::strstr(d->d_name, ".hed") && !visit(d->d_name)) break;
+    ::closedir(dir);
+    return true;
+}
+
+}  // namespace
+
+bool fill_head_index_entry(const char* path, HeadIndexEntry* e) {
+    *e = HeadIndexEntry{};
+    std::fill(std::begin(e->attribute_channels), std::end(e->attribute_channels), int16_t(255));
+    char base[160];
+    base_name(path, base, sizeof base);
+    copy_text(e->file, base);
+    Personality* p = path ? read_personality_file_detached(path) : nullptr;
+    if (!p) return false;
+    copy_text(e->manufacturer, p->manufacturer);
+    copy_text(e->name, p->short_name);
+    copy_text(e->mode, p->mode);
+    copy_text(e->capture_manufacturer, p->capture_make);
+    copy_text(e->capture_name, p->capture_name);
+    copy_text(e->wyg_name, p->wysiwyg_name);
+    copy_text(e->old_file, p->old_file_name);
+    e->channel_count = personality_channel_count(p);
+    e->file_word = p->head_file_word;
+    e->flags = p->filters & ~(head_flag_user_tag | head_flag_loaded);
+    e->rdm_manufacturer = p->esta_manufacturer_id;
+    e->rdm_model = p->rdm_model_id;
+    e->rdm_personality = p->rdm_personality;
+    for (uint16_t k = 0; p->channels && k < p->channel_count; ++k) {
+        const int32_t a = p->channels[k].attribute;
+        if (a >= 0 && a < 64 && !(p->channels[k].type & (channel_fine | channel_24bit_high)))
+            e->attribute_channels[a] = static_cast<int16_t>(k);
+    }
+    free_personality(p);
+    return true;
+}
+
+int count_head_files(const char* folder) {
+    int n = 0;
+    if (!for_each_head_file(folder, [&](const char*) { return ++n, true; })) return -1;
+    return n;
+}
+
+int generate_head_index(const char* folder, int expected) {
+    log_printf("Generating head index\n");
+    install_head_index({});
+    if (expected < 0) expected = 0;
+    std::vector<HeadIndexEntry> entries;
+    try {
+        entries.reserve(static_cast<size_t>(expected));
+        std::string base = folder ? folder : ".";
+        const bool listed = for_each_head_file(folder, [&](const char* name) {
+            if (entries.size() >= static_cast<size_t>(expected)) return false;
+            HeadIndexEntry e;
+            fill_head_index_entry((base + "/" + name).c_str(), &e);
+            entries.push_back(e);
+            if (entries.size() % 100 == 0) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%i...Creating head index", static_cast<int>(entries.size()));
+                post_command_line_progress(text, 2.0f);
+            }
+            return true;
+        });
+        if (!listed) return expected;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    install_head_index(std::move(entries));
+    log_printf("Head index generated\n");
+    return expected;
+}
+
+int refresh_head_index_for_file(const char* path) {
+    char base[160];
+    base_name(path, base, sizeof base);
+    if (!base[0]) return 0;
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    bool found = false;
+    for (HeadIndexEntry& e : entries)
+        if (equal_names(e.file, base)) {
+            const uint32_t kept = e.flags & (head_flag_user_tag | head_flag_loaded);
+            fill_head_index_entry(path, &e);
+            e.flags |= kept;
+            found = true;
+            break;
+        }
+    if (!found) {
+        HeadIndexEntry e;
+        fill_head_index_entry(path, &e);
+        entries.push_back(e);
+    }
+    // A refilled entry keeps its place until the next full sort.
+    install_head_index(std::move(entries), !found);
+    write_head_index_file((heads_folder() + "/headindex.csv").c_str());
+    return 1;
+}
+
+void mark_loaded_head_files() {
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    for (HeadIndexEntry& e : entries) e.flags &= ~head_flag_loaded;
+    for (const Personality* p = personality_list; p; p = p->next) {
+        char base[160];
+        base_name(personality_file_name(p), base, sizeof base);
+        for (HeadIndexEntry& e : entries)
+            if (base[0] && equal_names(e.file, base)) e.flags |= head_flag_loaded;
+    }
+    install_head_index(std::move(entries), false);
+}
+
+int build_head_index(bool force) {
+    const std::string folder = heads_folder();
+    const std::string index_file = folder + "/headindex.csv";
+    if (!force) read_head_index_file(index_file.c_str());
+    const int files = std::max(count_head_files(folder.c_str()), 0);
+    if (force || files != static_cast<int>(current_head_index()->entries.size())) {
+        set_activity_holdoff(300);
+        post_command_line_message("Creating head index file...", false);
+        generate_head_index(folder.c_str(), files);
+        write_head_index_file(index_file.c_str());
+        post_command_line_message("Completed head index file.", false);
+        set_activity_holdoff(0);
+    }
+    read_user_heads_file((folder + "/userheads.csv").c_str());
+    mark_loaded_head_files();
+    return 1;
 }

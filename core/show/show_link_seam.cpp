@@ -38,7 +38,6 @@ void configure_fader(uint32_t) { ++show_link_calls.configure_fader; }
 void mark_all_windows_dirty() { ++show_link_calls.mark_all_windows_dirty; }
 void mark_data_windows_dirty() { ++show_link_calls.mark_data_windows_dirty; }
 void mark_window_dirty(uint32_t) { ++show_link_calls.mark_window_dirty; }
-void mark_loaded_head_files() { ++show_link_calls.mark_loaded_head_files; }
 void rdm_take_selection(uint32_t) { ++show_link_calls.rdm_selection_handover; }
 
 uint32_t universe_output_port_address(uint32_t) { return 0; }

@@ -21,7 +21,6 @@ struct ShowLinkCalls {
     uint32_t mark_all_windows_dirty = 0;
     uint32_t mark_data_windows_dirty = 0;
     uint32_t mark_window_dirty = 0;
-    uint32_t mark_loaded_head_files = 0;
     uint32_t rdm_selection_handover = 0;
     uint32_t group_changed = 0;
     uint32_t send_remove_cue = 0;
@@ -56,6 +55,7 @@ void configure_fader(uint32_t fader);
 void mark_all_windows_dirty();
 void mark_data_windows_dirty();
 void mark_window_dirty(uint32_t window);
+// The head index's loaded marks (core/heads/head_index.h).
 void mark_loaded_head_files();
 void rdm_take_selection(uint32_t ch);
 // Change hook of the show-data sync for a recorded or copied group.
