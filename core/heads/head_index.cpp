@@ -24,6 +24,8 @@
 namespace {
 
 std::mutex index_mutex;
+// Held by every copy-change-install of the table, so two of them never lose each other's change.
+std::mutex index_edit_mutex;
 std::shared_ptr<HeadIndex>& index_slot() {
     static std::shared_ptr<HeadIndex> index = std::make_shared<HeadIndex>();
     return index;
@@ -252,6 +254,7 @@ int write_head_index_file(const char* path) {
 int read_user_heads_file(const char* path) {
     std::vector<std::string> lines;
     if (!read_lines(path, &lines)) return 0;
+    std::lock_guard edit(index_edit_mutex);
     auto copy = std::make_shared<HeadIndex>(*current_head_index());
     int tagged = 0;
     for (const std::string& line : lines) {
@@ -280,6 +283,7 @@ int write_user_heads_file(const char* path) {
 
 int tag_user_heads(const char* manufacturer, const char* name, const char* mode) {
     if (!manufacturer || !manufacturer[0]) return 0;
+    std::unique_lock edit(index_edit_mutex);
     std::vector<HeadIndexEntry> entries = current_head_index()->entries;
     int matched = 0;
     bool tag = true;
@@ -292,10 +296,12 @@ int tag_user_heads(const char* manufacturer, const char* name, const char* mode)
         else e.flags &= ~head_flag_user_tag;
     }
     if (!matched) {
+        edit.unlock();
         post_command_line_message("No heads found", true);
         return 0;
     }
     install_head_index(std::move(entries));
+    edit.unlock();
     char text[64];
     std::snprintf(text, sizeof text, tag ? "Set User tag for %i heads" : "Cleared User tag for %i heads", matched);
     post_command_line_message(text, false);
@@ -367,7 +373,6 @@ int count_head_files(const char* folder) {
 
 int generate_head_index(const char* folder, int expected) {
     log_printf("Generating head index\n");
-    install_head_index({});
     if (expected < 0) expected = 0;
     std::vector<HeadIndexEntry> entries;
     try {
@@ -385,10 +390,16 @@ int generate_head_index(const char* folder, int expected) {
             }
             return true;
         });
-        if (!listed) return expected;
+        if (!listed) {
+            install_head_index({});
+            return expected;
+        }
     } catch (const std::bad_alloc&) {
+        install_head_index({});
         return 0;
     }
+    // Readers keep the old table until the new one is complete.
+    std::lock_guard edit(index_edit_mutex);
     install_head_index(std::move(entries));
     log_printf("Head index generated\n");
     return expected;
@@ -398,6 +409,7 @@ int refresh_head_index_for_file(const char* path) {
     char base[160];
     base_name(path, base, sizeof base);
     if (!base[0]) return 0;
+    std::unique_lock edit(index_edit_mutex);
     std::vector<HeadIndexEntry> entries = current_head_index()->entries;
     bool found = false;
     for (HeadIndexEntry& e : entries)
@@ -415,11 +427,13 @@ int refresh_head_index_for_file(const char* path) {
     }
     // A refilled entry keeps its place until the next full sort.
     install_head_index(std::move(entries), !found);
+    edit.unlock();
     write_head_index_file((heads_folder() + "/headindex.csv").c_str());
     return 1;
 }
 
 void mark_loaded_head_files() {
+    std::lock_guard edit(index_edit_mutex);
     std::vector<HeadIndexEntry> entries = current_head_index()->entries;
     for (HeadIndexEntry& e : entries) e.flags &= ~head_flag_loaded;
     for (const Personality* p = personality_list; p; p = p->next) {

@@ -297,8 +297,12 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
     for (uint32_t k = 0; k < new_heads; ++k) {
         const uint32_t at = room + k * fq;
         if (!patch_head(at, into_elements ? number : number + k, q)) {
+            // The heads made so far go again; the old head stays as it was.
+            for (const HeadShape& made : shapes) unpatch_head(made.first, true);
+            rechannel_head_layout_items(room, first);
             head_morph_active = false;
             rebuild_patch_indexes();
+            if (selected) select_head(first);
             return 0;
         }
         shapes.push_back(shape_of_type(at, q));

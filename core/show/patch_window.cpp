@@ -141,7 +141,15 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
         }
         if (result && layout_option()) create_head_layout_item(a);
     } else if (p->options & (person_elements_before | person_elements_after)) {
-        Personality* q = p->other_part;
+        // The element type named in the head type comes from its head file; else the linked one.
+        Personality* q = nullptr;
+        if (p->other_file_name[0]) {
+            char name[sizeof p->other_file_name];
+            std::snprintf(name, sizeof name, "%s", p->other_file_name);
+            if (std::strstr(name, ".hed")) file_base_name_in_place(name);
+            q = load_head_type_file(name);
+        }
+        if (!q) q = p->other_part;
         if (!q) {
             post_command_line_message("Could not load extra personality", true);
             return 0;
@@ -150,6 +158,7 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
             post_command_line_message("Extra personality has wrong num of chans", true);
             return 0;
         }
+        p->other_part = q;
         const uint32_t c = q->channel_count;
         if (p->options & person_elements_before) {
             for (uint32_t i = 1; i <= e; ++i) {
@@ -277,7 +286,8 @@ uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_univer
     }
     Personality* p = current_personality;
     const uint32_t total = patch_channel_count();
-    uint32_t count = 1, step = std::max<uint32_t>(personality_channel_count(p), 0), first = next_free_head_number(1);
+    uint32_t count = 1, step = std::max<uint32_t>(personality_channel_count(p), p->dmx_offset);
+    uint32_t first = next_free_head_number(1);
     uint32_t start = 0;
     bool search = false, have_address = false;
     std::string text = command_line_text;

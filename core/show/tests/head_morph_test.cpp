@@ -167,4 +167,19 @@ TEST_F(HeadMorph, SubHeadsBecomeSeparateHeads) {
     EXPECT_EQ(cue_entries(1), (std::vector<std::pair<uint32_t, int>>{{1, 11}, {4, 33}}));
 }
 
+TEST_F(HeadMorph, PlainHeadIntoAnElementHeadGivesEveryElementItsProgramming) {
+    Personality* cell = make_type("Cell", {0, 6}, person_repeat);
+    cell->element_count = 2;
+    patch(1, 30, wheel);
+    cue_with(1, {{1, 50}, {2, 60}, {3, 70}});
+    current_personality = cell;
+    ASSERT_EQ(morph_head(1), 1);
+    EXPECT_EQ(at(1).personality, cell);
+    EXPECT_EQ(at(1).head_number, 30u);
+    EXPECT_EQ(at(3).head_number, 31u);
+    EXPECT_TRUE(at(3).patch_flags & patch_multipart);
+    EXPECT_EQ(cue_entries(1), (std::vector<std::pair<uint32_t, int>>{{1, 50}, {2, 60}, {3, 50}, {4, 60}}));
+    EXPECT_EQ(at(5).personality, nullptr);
+}
+
 }  // namespace
