@@ -10,6 +10,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
+#include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
@@ -337,11 +338,24 @@ int build_group_grid(uint32_t n, bool rebuild) {
     if (!first || !first->personality) return 0;
     const uint32_t members = group->member_count;
     uint32_t columns = 0, rows = 0;
-    bool by_column = false;
+    bool by_column = false, by_layout = false;
+    uint16_t layout_flags = 0;
     const Personality* p = first->personality;
+    const uint32_t dup = personality_duplicate_element_count(p);
     if (kept_w && kept_h) {
         columns = kept_w;
         rows = kept_h;
+    } else if ((flags & grid_expands_elements) && dup) {
+        // Every member spread over its element layout, one layout after another.
+        by_layout = true;
+        const uint32_t w = p->grid_width, h = p->grid_height;
+        if ((w < 2 && h < 2) || w * h < dup) {
+            columns = 1, rows = dup * members, layout_flags = insert_downwards;
+        } else if (h < w) {
+            columns = w, rows = h * members, layout_flags = insert_downwards;
+        } else {
+            columns = w * members, rows = h;
+        }
     } else if (personality_channels_per_element(p)) {
         rows = p->grid_height;
         if (rows < std::max<uint32_t>(p->grid_width, 2)) rows = p->grid_width >= 2 ? p->grid_width : p->element_count;
@@ -362,15 +376,23 @@ int build_group_grid(uint32_t n, bool rebuild) {
         std::unique_lock lock(grid_locks[number]);
         grid_table[number] = g;
     }
+    uint32_t next = 0;
     for (uint32_t i = 0; i < members; ++i) {
         const uint32_t ch = group->members[i];
-        const ChannelSlot* s = slot_of(ch);
+        ChannelSlot* s = slot_of(ch);
         if (!s || !s->personality) continue;
+        if (by_layout) {
+            if (ChannelSlot* head = slot_of(ch - s->head_offset)) insert_duplicate_element_head(g, head, &next, layout_flags, 0);
+            continue;
+        }
         const uint32_t cell = by_column ? (i / rows) + (i % rows) * columns : i;
         set_grid_cell_from_channel(g, cell, ch, s->element, false, 0);
     }
-    std::unique_lock lock(grid_locks[number]);
-    g->flags |= grid_generated;
+    {
+        std::unique_lock lock(grid_locks[number]);
+        g->flags |= grid_generated;
+    }
+    engine_post_group(n, 0);
     return 1;
 }
 

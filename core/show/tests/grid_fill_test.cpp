@@ -189,4 +189,32 @@ TEST_F(GridFill, TilePatternRunsInSnakesOfHalfTiles) {
     EXPECT_EQ(h[7 * 8 + 7], 64u);
 }
 
+TEST_F(GridFill, ExpandingGroupGridLaysEachMemberOutByItsElements) {
+    uint16_t id = 0;
+    Personality* quad = nullptr;
+    register_personality("Quad", &id, 4, false, &quad);
+    for (int k = 0; k < 4; ++k) quad->channels[k].attribute = 0;
+    quad->options = person_duplicate;
+    quad->grid_width = quad->grid_height = 2;
+    finalise_personality_channels(quad);
+    for (int k = 0; k < 4; ++k) quad->channels[k].element = static_cast<uint16_t>(k + 1);
+    patch(1, 1, quad);
+    patch(5, 2, quad);
+    make_group(3, {1, 5});
+    ASSERT_EQ(build_group_grid(3, false), 1);
+    grid_table[103]->flags |= grid_expands_elements;
+    clear_recorded_engine_posts();
+    ASSERT_EQ(build_group_grid(3, false), 1);
+    const Grid* g = grid_table[103];
+    ASSERT_EQ(g->width, 4);
+    ASSERT_EQ(g->height, 2);
+    std::vector<uint32_t> intensities;
+    for (uint32_t i = 0; i < 8; ++i) intensities.push_back(g->cells[i].intensity);
+    EXPECT_EQ(intensities, (std::vector<uint32_t>{1, 2, 5, 6, 3, 4, 7, 8}));
+    EXPECT_TRUE(g->flags & grid_generated);
+    ASSERT_FALSE(recorded_engine_posts().empty());
+    EXPECT_EQ(recorded_engine_posts().back().command, engine_command_group);
+    EXPECT_EQ(recorded_engine_posts().back().members, (std::vector<uint32_t>{1, 5}));
+}
+
 }  // namespace
