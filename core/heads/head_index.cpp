@@ -462,3 +462,29 @@ int build_head_index(bool force) {
     mark_loaded_head_files();
     return 1;
 }
+
+int generate_attribute_offsets() {
+    set_activity_holdoff(300);
+    std::unique_lock edit(index_edit_mutex);
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        HeadIndexEntry& e = entries[i];
+        const bool none = std::all_of(std::begin(e.attribute_channels), std::end(e.attribute_channels),
+                                      [](int16_t c) { return c == 255; });
+        if (!none) continue;
+        char path[1024];
+        if (!head_file_path(e.file, path, sizeof path)) continue;
+        HeadIndexEntry read;
+        fill_head_index_entry(path, &read);
+        std::copy(std::begin(read.attribute_channels), std::end(read.attribute_channels), e.attribute_channels);
+        if ((i + 1) % 1000 == 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Generating attribute offset table %i", static_cast<int>(i + 1));
+            post_command_line_message(text, false);
+        }
+    }
+    install_head_index(std::move(entries), false);
+    edit.unlock();
+    set_activity_holdoff(0);
+    return 1;
+}

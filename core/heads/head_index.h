@@ -73,5 +73,7 @@ int refresh_head_index_for_file(const char* path);
 int build_head_index(bool force);
 // Number of entries of folder whose names contain ".hed"; -1 when it cannot be listed.
 int count_head_files(const char* folder);
+// Reads the attribute-to-channel table of every entry that has none from its head file.
+int generate_attribute_offsets();
 // Sets the loaded flag of the entries whose head types are loaded, clears it on the others.
 void mark_loaded_head_files();

@@ -229,6 +229,12 @@ TEST_F(HeadFolderTest, BuildTrustsTheSavedIndexWhileTheFileCountIsUnchanged) {
 
     ASSERT_EQ(build_head_index(true), 1);
     EXPECT_EQ(current_head_index()->entries.size(), 3u);
+
+    // Read from headindex.csv the attribute tables are empty until the head files are read.
+    ASSERT_EQ(build_head_index(false), 1);
+    EXPECT_EQ(current_head_index()->entries.at(0).attribute_channels[6], 255);
+    ASSERT_EQ(generate_attribute_offsets(), 1);
+    EXPECT_EQ(current_head_index()->entries.at(0).attribute_channels[6], 3);
 }
 
 TEST_F(HeadFolderTest, UserTagsSurviveARebuild) {

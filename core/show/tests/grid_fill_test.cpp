@@ -217,4 +217,19 @@ TEST_F(GridFill, ExpandingGroupGridLaysEachMemberOutByItsElements) {
     EXPECT_EQ(recorded_engine_posts().back().members, (std::vector<uint32_t>{1, 5}));
 }
 
+TEST_F(GridFill, PartsOfAMultiPartHeadGoIntoConsecutiveGrids) {
+    Personality* cell = make_type("Cell", {0, 16}, person_repeat);
+    cell->element_count = 3;
+    ASSERT_EQ(patch_head(1, 1, cell), 1);
+    rebuild_patch_indexes();
+    ASSERT_EQ(resize_grid(1, 3, 1), 1);
+    ASSERT_EQ(resize_grid(2, 3, 1), 1);
+    for (uint32_t ch : {1u, 3u, 5u}) select_head(ch);
+    GridInsertRequest request{grid_table[1], 0, insert_parts_in_grids, 0};
+    ASSERT_EQ(insert_heads_into_grid(&request), 1);
+    // Part 1 here, part 2 in grid 2, part 3 would go to grid 3, which does not exist.
+    EXPECT_EQ(heads(grid_table[1]), (std::vector<uint32_t>{1, 0, 0}));
+    EXPECT_EQ(heads(grid_table[2]), (std::vector<uint32_t>{2, 0, 0}));
+}
+
 }  // namespace
