@@ -236,8 +236,7 @@ uint32_t create_head_layout_item(uint32_t ch) {
 uint32_t create_layout_object(uint16_t kind, uint32_t model, const char* name) {
     const uint32_t id = allocate_layout_item_id();
     if (!id) return 0;
-    uint32_t same = 1;
-    for (const LayoutItem* i = layout_item_list; i; i = i->next) same += i->type == layout_object && i->kind == kind;
+    const uint32_t same = next_layout_object_number(layout_object, kind);
     LayoutItem* item = append_new_layout_item();
     if (!item) return 0;
     item->id = id;
@@ -260,7 +259,13 @@ int remove_head_layout_items(uint32_t ch) {
     if (head_morph_active) return 0;
     for (LayoutItem* i = layout_item_list; i;) {
         LayoutItem* next = i->next;
-        if (i->type == layout_head && i->channel == ch) delete_layout_item(i);
+        if (i->type == layout_head && i->channel == ch) {
+            const uint32_t id = i->id;
+            const int32_t counter = i->change_counter;
+            delete_layout_item(i);
+            // Announced once it is gone.
+            send_remove_automation(16, id, counter);
+        }
         i = next;
     }
     items_changed();
@@ -550,3 +555,135 @@ int place_heads_from_grid(uint32_t n, int t, float sx, float sy) {
     show_changed_mark = true;
     return 1;
 }
+
+LayoutItem* clone_layout_item(const LayoutItem* item) {
+    if (!item) return nullptr;
+    const uint32_t id = allocate_layout_item_id();
+    if (!id) return nullptr;
+    LayoutItem* copy = new_layout_item();
+    if (!copy) return nullptr;
+    char* text = nullptr;
+    if (item->text) {
+        text = static_cast<char*>(alloc_show_memory(std::strlen(item->text) + 1));
+        if (!text) {
+            free_layout_item(copy);
+            return nullptr;
+        }
+        std::strcpy(text, item->text);
+    }
+    *copy = *item;
+    copy->text = text;
+    copy->id = id;
+    copy->next = nullptr;
+    append_layout_item(copy);
+    return copy;
+}
+
+int move_layout_item_before(LayoutItem* item, LayoutItem* other) {
+    if (!item || !other || item == other) return 0;
+    LayoutItem** from = nullptr;
+    bool other_listed = false;
+    for (LayoutItem** link = &layout_item_list; *link; link = &(*link)->next) {
+        if (*link == item) from = link;
+        if (*link == other) other_listed = true;
+    }
+    if (!from || !other_listed) return 0;
+    *from = item->next;
+    for (LayoutItem** link = &layout_item_list; *link; link = &(*link)->next)
+        if (*link == other) {
+            item->next = other;
+            *link = item;
+            break;
+        }
+    items_changed();
+    return 1;
+}
+
+const char* layout_item_name(uint32_t id) {
+    if (id == 0) return "";
+    const LayoutItem* i = find_layout_item(id);
+    if (!i) return "Invalid";
+    return i->type == layout_object ? i->name : "Non Obj";
+}
+
+uint32_t clone_head_layout_item(uint32_t from, uint32_t to) {
+    const LayoutItem* source = find_head_layout_item(from);
+    if (!source) return 0;
+    LayoutItem* copy = clone_layout_item(source);
+    if (!copy) return 0;
+    copy->channel = to;
+    if (const ChannelSlot* s = slot_of(to); s && s->personality) copy->head_number = s->head_number;
+    copy->x += 0.5f;
+    layout_item_changed(copy);
+    return copy->id;
+}
+
+namespace {
+
+// Channels whose head has a head item; head items of unpatched channels are deleted.
+std::vector<bool> mark_head_items() {
+    std::vector<bool> marked(patch_channel_count() + 1, false);
+    for (LayoutItem* i = layout_item_list; i;) {
+        LayoutItem* next = i->next;
+        if (i->type == layout_head) {
+            const ChannelSlot* s = slot_of(i->channel);
+            if (s && s->personality) marked[i->channel] = true;
+            else delete_layout_item(i), items_changed();
+        }
+        i = next;
+    }
+    return marked;
+}
+
+bool inner_part(const ChannelSlot& s) {
+    return (s.patch_flags & patch_multipart) && !(s.patch_flags & patch_first_part) && !(s.patch_flags & patch_main_part);
+}
+
+}  // namespace
+
+void rebuild_head_layout_items() {
+    const std::vector<bool> marked = mark_head_items();
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
+        const ChannelSlot& s = channel_slot_table[ch];
+        if (s.personality && s.head_offset == 0 && !inner_part(s) && !marked[ch]) create_head_layout_item(ch);
+    }
+}
+
+void add_selected_head_layout_items() {
+    const std::vector<bool> marked = mark_head_items();
+    std::vector<uint32_t> heads;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (s->head_offset == 0 && !inner_part(*s) && s->channel < marked.size() && !marked[s->channel])
+            heads.push_back(s->channel);
+    for (uint32_t ch : heads) create_head_layout_item(ch);
+}
+
+int selected_head_layout_item(uint32_t n, LayoutItem** out) {
+    if (out) *out = nullptr;
+    uint32_t k = 0;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        if (s->head_offset != 0 || (s->selection_flags & SEL_EXCLUDED)) continue;
+        if (k++ == n) {
+            if (out) *out = find_head_layout_item(s->channel);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+uint32_t next_layout_object_number(uint16_t type, uint16_t kind) {
+    uint32_t n = 1;
+    for (const LayoutItem* i = layout_item_list; i; i = i->next) n += i->type == type && i->kind == kind;
+    return n;
+}
+
+int swap_layout_item_axes(LayoutItem* item) {
+    if (!item) return 0;
+    std::swap(item->y, item->z);
+    std::swap(item->ry, item->rz);
+    positions_changed(item);
+    return 1;
+}
+
+uint32_t layout_item_flag(const LayoutItem* item) { return item ? item->flags & 1u : 0; }
+uint32_t layout_item_flag_by_id(uint32_t id) { return layout_item_flag(find_layout_item(id)); }

@@ -45,6 +45,22 @@ int set_layout_item_position(LayoutItem* item, float x, float y, float z, float 
 int move_layout_item(LayoutItem* item, float dx, float dy, float dz, bool carry);
 int rotate_layout_item(LayoutItem* item, float drx, float dry, float drz, bool carry);
 LayoutItem* find_head_layout_item_by_number(uint32_t head_number);
+// A copy of every field (and the text) under a new id, appended; null when no id or memory.
+LayoutItem* clone_layout_item(const LayoutItem* item);
+int move_layout_item_before(LayoutItem* item, LayoutItem* other);
+// "" for 0, an object's name, "Non Obj" for a head, "Invalid" for an id no item has.
+const char* layout_item_name(uint32_t id);
+// Clones the first head item of from for the new channel to, half a metre along; its id or 0.
+uint32_t clone_head_layout_item(uint32_t from, uint32_t to);
+// Deletes head items of unpatched channels and makes items for patched heads that have none.
+void rebuild_head_layout_items();
+void add_selected_head_layout_items();
+// The head item of the n-th selected head (null when it has none); 1 when there is an n-th head.
+int selected_head_layout_item(uint32_t n, LayoutItem** out);
+uint32_t next_layout_object_number(uint16_t type, uint16_t kind);
+int swap_layout_item_axes(LayoutItem* item);
+uint32_t layout_item_flag(const LayoutItem* item);
+uint32_t layout_item_flag_by_id(uint32_t id);
 // The first slot of the patched head of a head item; null for objects and unpatched channels.
 ChannelSlot* layout_item_head_slot(const LayoutItem* item);
 // Head items of a channel take its head type id / head number; 0 when the channel is unpatched.

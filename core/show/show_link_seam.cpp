@@ -62,3 +62,7 @@ void send_remove_cue_stack(uint32_t) { ++show_link_calls.send_remove_cue_stack; 
 void page_changed(uint32_t) { ++show_link_calls.page_changed; }
 void cue_stack_changed(uint32_t) { ++show_link_calls.cue_stack_changed; }
 void send_remove_grid(uint32_t) { ++show_link_calls.send_remove_grid; }
+void send_remove_automation(uint32_t, uint32_t id, int32_t) {
+    ++show_link_calls.send_remove_automation;
+    show_link_calls.last_removed_item = id;
+}

@@ -3,6 +3,7 @@
 #include "core/show/layout_items.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -224,6 +225,63 @@ TEST_F(Layout, GridCellsBecomeAPlaneOfHeads) {
     EXPECT_FLOAT_EQ(find_layout_item(existing)->z, -9);
     EXPECT_FLOAT_EQ(find_layout_item(existing)->rx, -90);  // 270 kept within a half turn
     EXPECT_EQ(place_heads_from_grid(2, 1, 0, 0), 0);
+}
+
+TEST_F(Layout, ListUpkeepNamesClonesAndOrder) {
+    EXPECT_STREQ(layout_item_name(0), "");
+    EXPECT_STREQ(layout_item_name(77), "Invalid");
+    LayoutItem* pipe = find_layout_item(create_layout_object(kind_pipe, 0, "Bar A"));
+    pipe->text = static_cast<char*>(std::malloc(6));
+    std::strcpy(pipe->text, "notes");
+    EXPECT_STREQ(layout_item_name(pipe->id), "Bar A");
+    patch(1, 4, generic_dimmer());
+    patch(2, 9, generic_dimmer());
+    const uint32_t head = create_head_layout_item(1);
+    EXPECT_STREQ(layout_item_name(head), "Non Obj");
+    LayoutItem* copy = clone_layout_item(pipe);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->id, pipe->id);
+    EXPECT_STREQ(copy->text, "notes");
+    EXPECT_NE(copy->text, pipe->text);
+    EXPECT_EQ(last_layout_item(), copy);
+    ASSERT_EQ(move_layout_item_before(copy, pipe), 1);
+    EXPECT_EQ(layout_item_list, copy);
+    EXPECT_EQ(move_layout_item_before(copy, copy), 0);
+    const uint32_t twin = clone_head_layout_item(1, 2);
+    ASSERT_NE(twin, 0u);
+    EXPECT_EQ(find_layout_item(twin)->head_number, 9u);
+    EXPECT_FLOAT_EQ(find_layout_item(twin)->x, find_layout_item(head)->x + 0.5f);
+    EXPECT_EQ(next_layout_object_number(layout_object, kind_pipe), 3u);
+}
+
+TEST_F(Layout, RebuildFollowsThePatchAndRemovalsAreAnnounced) {
+    patch(1, 1, generic_dimmer());
+    patch(2, 2, generic_dimmer());
+    ASSERT_NE(create_head_layout_item(3), 0u);  // nothing patched there
+    rebuild_head_layout_items();
+    EXPECT_EQ(find_head_layout_item(3), nullptr);
+    ASSERT_NE(find_head_layout_item(1), nullptr);
+    ASSERT_NE(find_head_layout_item(2), nullptr);
+    const uint32_t id = find_head_layout_item(2)->id;
+    clear_show_link_calls();
+    ASSERT_EQ(remove_head_layout_items(2), 1);
+    EXPECT_EQ(show_link_calls.send_remove_automation, 1u);
+    EXPECT_EQ(show_link_calls.last_removed_item, id);
+    select_head(2);
+    add_selected_head_layout_items();
+    ASSERT_NE(find_head_layout_item(2), nullptr);
+    LayoutItem* out = nullptr;
+    EXPECT_EQ(selected_head_layout_item(0, &out), 1);
+    EXPECT_EQ(out, find_head_layout_item(2));
+    EXPECT_EQ(selected_head_layout_item(1, &out), 0);
+    LayoutItem* item = find_head_layout_item(1);
+    item->y = 1, item->z = 2, item->ry = 30;
+    ASSERT_EQ(swap_layout_item_axes(item), 1);
+    EXPECT_EQ(item->y, 2);
+    EXPECT_EQ(item->rz, 30);
+    item->flags = 3;
+    EXPECT_EQ(layout_item_flag_by_id(item->id), 1u);
+    EXPECT_EQ(layout_item_flag_by_id(99999), 0u);
 }
 
 }  // namespace
