@@ -305,10 +305,60 @@ int tag_user_heads(const char* manufacturer, const char* name, const char* mode)
     char text[64];
     std::snprintf(text, sizeof text, tag ? "Set User tag for %i heads" : "Cleared User tag for %i heads", matched);
     post_command_line_message(text, false);
+    save_user_heads();
+    return matched;
+}
+
+int save_user_heads() {
     char path[1024];
     std::snprintf(path, sizeof path, "%s/heads/userheads.csv", show_dir_path() ? show_dir_path() : ".");
-    write_user_heads_file(path);
-    return matched;
+    return write_user_heads_file(path);
+}
+
+int toggle_user_head_tag(const char* path) {
+    char base[160];
+    base_name(path, base, sizeof base);
+    if (!base[0]) return 0;
+    std::unique_lock edit(index_edit_mutex);
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    HeadIndexEntry* e = nullptr;
+    for (HeadIndexEntry& x : entries)
+        if (same_first_byte(x.file, base) && equal_names(x.file, base)) {
+            e = &x;
+            break;
+        }
+    if (!e) return 0;
+    e->flags ^= head_flag_user_tag;
+    const bool tagged = e->flags & head_flag_user_tag;
+    install_head_index(std::move(entries), false);
+    edit.unlock();
+    save_user_heads();
+    char text[256];
+    std::snprintf(text, sizeof text, tagged ? "Set User tag for %s" : "Cleared User tag for %s", path);
+    post_command_line_message(text, false);
+    return 1;
+}
+
+int copy_external_names_from_index(Personality* p, bool force) {
+    if (!p) return 0;
+    if (!force && p->capture_make[0] && p->capture_name[0] && p->wysiwyg_name[0]) return 0;
+    if (strcasecmp(p->manufacturer, "Generic") == 0 && strcasecmp(p->short_name, "Dimmer") == 0) return 0;
+    char base[160];
+    base_name(p->file_name[0] ? p->file_name : personality_file_name(p), base, sizeof base);
+    if (!base[0]) return 0;
+    const auto index = current_head_index();
+    const uint16_t channels = personality_channel_count(p);
+    for (const HeadIndexEntry& e : index->entries) {
+        if (!e.file[0] || !equal_names(e.file, base) || e.channel_count != channels) continue;
+        auto take = [force](char* to, size_t size, const char* from) {
+            if (from[0] && (force || !to[0])) std::snprintf(to, size, "%s", from);
+        };
+        take(p->capture_make, sizeof p->capture_make, e.capture_manufacturer);
+        take(p->capture_name, sizeof p->capture_name, e.capture_name);
+        take(p->wysiwyg_name, sizeof p->wysiwyg_name, e.wyg_name);
+        return 1;
+    }
+    return 0;
 }
 
 namespace {

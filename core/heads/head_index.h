@@ -60,6 +60,13 @@ int write_head_index_file(const char* path);
 int read_user_heads_file(const char* path);
 int write_user_heads_file(const char* path);
 int tag_user_heads(const char* manufacturer, const char* name, const char* mode);
+// Flips the user tag of the entry of one head file and saves heads/userheads.csv; 0 when unknown.
+int toggle_user_head_tag(const char* path);
+int save_user_heads();
+
+struct Personality;
+// Fills a head type's Capture and Wyg names from its index entry (force: over names it has).
+int copy_external_names_from_index(Personality* p, bool force);
 
 // Fills an entry from one head file; a file that cannot be read still gives its file name.
 bool fill_head_index_entry(const char* path, HeadIndexEntry* entry);

@@ -262,4 +262,31 @@ TEST_F(HeadFolderTest, RefreshAddsANewFileAndRefillsAKnownOneInPlace) {
     EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Wash", "Acme_Beam", "Acme_Spot"}));
 }
 
+TEST_F(HeadFolderTest, ToggleTagAndExternalNames) {
+    HeadIndexEntry e = entry("Acme", "Spot", "", "Acme_Spot");
+    e.channel_count = 4;
+    std::snprintf(e.capture_manufacturer, sizeof e.capture_manufacturer, "ACME");
+    std::snprintf(e.wyg_name, sizeof e.wyg_name, "Spot#1");
+    install_head_index({e});
+    EXPECT_EQ(toggle_user_head_tag("Acme_Spot.hed"), 1);
+    EXPECT_TRUE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+    EXPECT_TRUE(std::filesystem::exists(heads / "userheads.csv"));
+    EXPECT_EQ(toggle_user_head_tag("Acme_Spot.hed"), 1);
+    EXPECT_FALSE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+    EXPECT_EQ(toggle_user_head_tag("Nobody.hed"), 0);
+
+    Personality* p = new_personality(4);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+    std::snprintf(p->short_name, sizeof p->short_name, "Spot");
+    std::snprintf(p->capture_name, sizeof p->capture_name, "Mine");
+    EXPECT_EQ(copy_external_names_from_index(p, false), 1);
+    EXPECT_STREQ(p->capture_make, "ACME");
+    EXPECT_STREQ(p->capture_name, "Mine");  // kept: the index has none
+    EXPECT_STREQ(p->wysiwyg_name, "Spot#1");
+    EXPECT_EQ(copy_external_names_from_index(p, false), 0);  // all three set already
+    p->channel_count = 5;
+    EXPECT_EQ(copy_external_names_from_index(p, true), 0);  // another channel count
+    free_personality(p);
+}
+
 }  // namespace
