@@ -454,3 +454,33 @@ int create_grid_groups(const Grid* g) {
     show_message("Created grid groups", false);
     return 1;
 }
+
+int create_multi_head_groups(const Grid* g) {
+    if (!g) return 1;
+    std::vector<uint32_t> done;
+    for (uint32_t i = 0; g->cells && i < cell_count(g); ++i) {
+        const GridCell& c = g->cells[i];
+        if (!(c.flags & cell_used)) continue;
+        const uint32_t ch = c.colour[0] ? c.colour[0] : c.intensity;
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality || !(s->patch_flags & patch_multipart)) continue;
+        const uint32_t first = head_part_base_channel(ch);
+        const ChannelSlot* f = slot_of(first);
+        if (!f || !(f->patch_flags & patch_first_part) || std::find(done.begin(), done.end(), first) != done.end()) continue;
+        done.push_back(first);
+        const ChannelSlot* main = slot_of(head_base_channel(ch));
+        const Personality* whole = main && main->personality ? main->personality : f->personality;
+        const uint32_t per = personality_channels_per_element(whole);
+        if (!per) continue;
+        deselect_all_heads();
+        const uint32_t elements = head_element_base_channel(ch);
+        for (uint32_t k = 0; k < whole->element_count; ++k) select_head(elements + k * per);
+        char name[sizeof f->text];
+        std::snprintf(name, sizeof name, "%s", f->text);
+        record_named_group(name);
+    }
+    deselect_all_heads();
+    mark_window_dirty(5);
+    show_message("Created multi head groups", false);
+    return 1;
+}

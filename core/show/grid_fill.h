@@ -42,3 +42,5 @@ int expand_grid_element_cells(Grid* grid, uint32_t cell, uint32_t head_channel, 
 int build_group_grid(uint32_t group, bool rebuild);
 void build_all_group_grids();
 int create_grid_groups(const Grid* grid);
+// One group per multi-element head in the grid, named by the head, of its element sub-heads.
+int create_multi_head_groups(const Grid* grid);

@@ -232,4 +232,22 @@ TEST_F(GridFill, PartsOfAMultiPartHeadGoIntoConsecutiveGrids) {
     EXPECT_EQ(heads(grid_table[2]), (std::vector<uint32_t>{2, 0, 0}));
 }
 
+TEST_F(GridFill, OneGroupPerMultiElementHead) {
+    Personality* cell = make_type("Cell", {0, 16}, person_repeat);
+    cell->element_count = 3;
+    ASSERT_EQ(patch_head(1, 1, cell), 1);
+    ASSERT_EQ(patch_head(7, 10, cell), 1);
+    rebuild_patch_indexes();
+    ASSERT_EQ(resize_grid(1, 6, 1), 1);
+    GridInsertRequest request{grid_table[1], 0, 0, 0};
+    ASSERT_EQ(insert_heads_into_grid(&request), 1);
+    ASSERT_EQ(create_multi_head_groups(grid_table[1]), 1);
+    EXPECT_EQ(last_message(), "Created multi head groups");
+    std::vector<std::vector<uint32_t>> groups;
+    for (uint32_t n = 1; n <= 10; ++n)
+        if (const Group* g = group_at(n)) groups.emplace_back(g->members, g->members + g->member_count);
+    EXPECT_EQ(groups, (std::vector<std::vector<uint32_t>>{{1, 3, 5}, {7, 9, 11}}));
+    EXPECT_EQ(count_selected_heads(), 0u);
+}
+
 }  // namespace
