@@ -245,6 +245,11 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
             last = s;
             std::snprintf(patch_window_message, sizeof patch_window_message, "Patched %u %s", n,
                           personality_file_name(p));
+            if (i > 1 && (i - 1) % 100 == 0) {
+                char progress[32];
+                std::snprintf(progress, sizeof progress, "Patched %u...", i);
+                post_command_line_message(progress, false);
+            }
             if (personality_is_generic_dimmer(p) && x && x[0]) set_extra_addresses_from_text(s, x);
             select_head(s);
         }
