@@ -227,7 +227,7 @@ TEST_F(GridFill, PartsOfAMultiPartHeadGoIntoConsecutiveGrids) {
     for (uint32_t ch : {1u, 3u, 5u}) select_head(ch);
     GridInsertRequest request{grid_table[1], 0, insert_parts_in_grids, 0};
     ASSERT_EQ(insert_heads_into_grid(&request), 1);
-    // Part 1 here, part 2 in grid 2, part 3 would go to grid 3, which does not exist.
+    // The first sub-head here, the second in grid 2; the third would go to grid 3, which does not exist.
     EXPECT_EQ(heads(grid_table[1]), (std::vector<uint32_t>{1, 0, 0}));
     EXPECT_EQ(heads(grid_table[2]), (std::vector<uint32_t>{2, 0, 0}));
 }
