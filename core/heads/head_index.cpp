@@ -10,13 +10,22 @@
 #include <strings.h>
 
 #include "core/files/file_access.h"
+#include "core/files/personality_records.h"
+#include "core/heads/personality_counts.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
+#include "core/show/object_store.h"
+
+#include <dirent.h>
 
 namespace {
 
 std::mutex index_mutex;
+// Held by every copy-change-install of the table, so two of them never lose each other's change.
+std::mutex index_edit_mutex;
 std::shared_ptr<HeadIndex>& index_slot() {
     static std::shared_ptr<HeadIndex> index = std::make_shared<HeadIndex>();
     return index;
@@ -105,9 +114,9 @@ std::shared_ptr<HeadIndex> current_head_index() {
     return index_slot();
 }
 
-void install_head_index(std::vector<HeadIndexEntry> entries) {
+void install_head_index(std::vector<HeadIndexEntry> entries, bool sort) {
     auto index = std::make_shared<HeadIndex>();
-    std::sort(entries.begin(), entries.end(), head_entry_before);
+    if (sort) std::sort(entries.begin(), entries.end(), head_entry_before);
     index->entries = std::move(entries);
     std::fill(std::begin(index->first_letter), std::end(index->first_letter), 0u);
     std::vector<bool> set(256, false);
@@ -245,6 +254,7 @@ int write_head_index_file(const char* path) {
 int read_user_heads_file(const char* path) {
     std::vector<std::string> lines;
     if (!read_lines(path, &lines)) return 0;
+    std::lock_guard edit(index_edit_mutex);
     auto copy = std::make_shared<HeadIndex>(*current_head_index());
     int tagged = 0;
     for (const std::string& line : lines) {
@@ -273,6 +283,7 @@ int write_user_heads_file(const char* path) {
 
 int tag_user_heads(const char* manufacturer, const char* name, const char* mode) {
     if (!manufacturer || !manufacturer[0]) return 0;
+    std::unique_lock edit(index_edit_mutex);
     std::vector<HeadIndexEntry> entries = current_head_index()->entries;
     int matched = 0;
     bool tag = true;
@@ -285,15 +296,245 @@ int tag_user_heads(const char* manufacturer, const char* name, const char* mode)
         else e.flags &= ~head_flag_user_tag;
     }
     if (!matched) {
+        edit.unlock();
         post_command_line_message("No heads found", true);
         return 0;
     }
     install_head_index(std::move(entries));
+    edit.unlock();
     char text[64];
     std::snprintf(text, sizeof text, tag ? "Set User tag for %i heads" : "Cleared User tag for %i heads", matched);
     post_command_line_message(text, false);
+    save_user_heads();
+    return matched;
+}
+
+int save_user_heads() {
     char path[1024];
     std::snprintf(path, sizeof path, "%s/heads/userheads.csv", show_dir_path() ? show_dir_path() : ".");
-    write_user_heads_file(path);
-    return matched;
+    return write_user_heads_file(path);
+}
+
+int toggle_user_head_tag(const char* path) {
+    char base[160];
+    base_name(path, base, sizeof base);
+    if (!base[0]) return 0;
+    std::unique_lock edit(index_edit_mutex);
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    HeadIndexEntry* e = nullptr;
+    for (HeadIndexEntry& x : entries)
+        if (same_first_byte(x.file, base) && equal_names(x.file, base)) {
+            e = &x;
+            break;
+        }
+    if (!e) return 0;
+    e->flags ^= head_flag_user_tag;
+    const bool tagged = e->flags & head_flag_user_tag;
+    install_head_index(std::move(entries), false);
+    edit.unlock();
+    save_user_heads();
+    char text[256];
+    std::snprintf(text, sizeof text, tagged ? "Set User tag for %s" : "Cleared User tag for %s", path);
+    post_command_line_message(text, false);
+    return 1;
+}
+
+int copy_external_names_from_index(Personality* p, bool force) {
+    if (!p) return 0;
+    if (!force && p->capture_make[0] && p->capture_name[0] && p->wysiwyg_name[0]) return 0;
+    if (strcasecmp(p->manufacturer, "Generic") == 0 && strcasecmp(p->short_name, "Dimmer") == 0) return 0;
+    char base[160];
+    base_name(p->file_name[0] ? p->file_name : personality_file_name(p), base, sizeof base);
+    if (!base[0]) return 0;
+    const auto index = current_head_index();
+    const uint16_t channels = personality_channel_count(p);
+    for (const HeadIndexEntry& e : index->entries) {
+        if (!e.file[0] || !equal_names(e.file, base) || e.channel_count != channels) continue;
+        auto take = [force](char* to, size_t size, const char* from) {
+            if (from[0] && (force || !to[0])) std::snprintf(to, size, "%s", from);
+        };
+        take(p->capture_make, sizeof p->capture_make, e.capture_manufacturer);
+        take(p->capture_name, sizeof p->capture_name, e.capture_name);
+        take(p->wysiwyg_name, sizeof p->wysiwyg_name, e.wyg_name);
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+template <size_t N>
+void copy_text(char (&to)[N], const char* from) {
+    std::snprintf(to, N, "%s", from ? from : "");
+}
+
+std::string heads_folder() {
+    const char* show = show_dir_path();
+    return std::string(show && show[0] ? show : ".") + "/heads";
+}
+
+template <typename Visit>
+bool for_each_head_file(const char* folder, Visit visit) {
+    DIR* dir = folder ? ::opendir(folder) : nullptr;
+    if (!dir) return false;
+    while (const dirent* d = ::readdir(dir))
+        if (std::strstr(d->d_name, ".hed") && !visit(d->d_name)) break;
+    ::closedir(dir);
+    return true;
+}
+
+}  // namespace
+
+bool fill_head_index_entry(const char* path, HeadIndexEntry* e) {
+    *e = HeadIndexEntry{};
+    std::fill(std::begin(e->attribute_channels), std::end(e->attribute_channels), int16_t(255));
+    char base[160];
+    base_name(path, base, sizeof base);
+    copy_text(e->file, base);
+    Personality* p = path ? read_personality_file_detached(path) : nullptr;
+    if (!p) return false;
+    copy_text(e->manufacturer, p->manufacturer);
+    copy_text(e->name, p->short_name);
+    copy_text(e->mode, p->mode);
+    copy_text(e->capture_manufacturer, p->capture_make);
+    copy_text(e->capture_name, p->capture_name);
+    copy_text(e->wyg_name, p->wysiwyg_name);
+    copy_text(e->old_file, p->old_file_name);
+    e->channel_count = personality_channel_count(p);
+    e->file_word = p->head_file_word;
+    e->flags = p->filters & ~(head_flag_user_tag | head_flag_loaded);
+    e->rdm_manufacturer = p->esta_manufacturer_id;
+    e->rdm_model = p->rdm_model_id;
+    e->rdm_personality = p->rdm_personality;
+    for (uint16_t k = 0; p->channels && k < p->channel_count; ++k) {
+        const int32_t a = p->channels[k].attribute;
+        if (a >= 0 && a < 64 && !(p->channels[k].type & (channel_fine | channel_24bit_high)))
+            e->attribute_channels[a] = static_cast<int16_t>(k);
+    }
+    free_personality(p);
+    return true;
+}
+
+int count_head_files(const char* folder) {
+    int n = 0;
+    if (!for_each_head_file(folder, [&](const char*) { return ++n, true; })) return -1;
+    return n;
+}
+
+int generate_head_index(const char* folder, int expected) {
+    log_printf("Generating head index\n");
+    if (expected < 0) expected = 0;
+    std::vector<HeadIndexEntry> entries;
+    try {
+        entries.reserve(static_cast<size_t>(expected));
+        std::string base = folder ? folder : ".";
+        const bool listed = for_each_head_file(folder, [&](const char* name) {
+            if (entries.size() >= static_cast<size_t>(expected)) return false;
+            HeadIndexEntry e;
+            fill_head_index_entry((base + "/" + name).c_str(), &e);
+            entries.push_back(e);
+            if (entries.size() % 100 == 0) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%i...Creating head index", static_cast<int>(entries.size()));
+                post_command_line_progress(text, 2.0f);
+            }
+            return true;
+        });
+        if (!listed) {
+            install_head_index({});
+            return expected;
+        }
+    } catch (const std::bad_alloc&) {
+        install_head_index({});
+        return 0;
+    }
+    // Readers keep the old table until the new one is complete.
+    std::lock_guard edit(index_edit_mutex);
+    install_head_index(std::move(entries));
+    log_printf("Head index generated\n");
+    return expected;
+}
+
+int refresh_head_index_for_file(const char* path) {
+    char base[160];
+    base_name(path, base, sizeof base);
+    if (!base[0]) return 0;
+    std::unique_lock edit(index_edit_mutex);
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    bool found = false;
+    for (HeadIndexEntry& e : entries)
+        if (equal_names(e.file, base)) {
+            const uint32_t kept = e.flags & (head_flag_user_tag | head_flag_loaded);
+            fill_head_index_entry(path, &e);
+            e.flags |= kept;
+            found = true;
+            break;
+        }
+    if (!found) {
+        HeadIndexEntry e;
+        fill_head_index_entry(path, &e);
+        entries.push_back(e);
+    }
+    // A refilled entry keeps its place until the next full sort.
+    install_head_index(std::move(entries), !found);
+    edit.unlock();
+    write_head_index_file((heads_folder() + "/headindex.csv").c_str());
+    return 1;
+}
+
+void mark_loaded_head_files() {
+    std::lock_guard edit(index_edit_mutex);
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    for (HeadIndexEntry& e : entries) e.flags &= ~head_flag_loaded;
+    for (const Personality* p = personality_list; p; p = p->next) {
+        char base[160];
+        base_name(personality_file_name(p), base, sizeof base);
+        for (HeadIndexEntry& e : entries)
+            if (base[0] && equal_names(e.file, base)) e.flags |= head_flag_loaded;
+    }
+    install_head_index(std::move(entries), false);
+}
+
+int build_head_index(bool force) {
+    const std::string folder = heads_folder();
+    const std::string index_file = folder + "/headindex.csv";
+    if (!force) read_head_index_file(index_file.c_str());
+    const int files = std::max(count_head_files(folder.c_str()), 0);
+    if (force || files != static_cast<int>(current_head_index()->entries.size())) {
+        set_activity_holdoff(300);
+        post_command_line_message("Creating head index file...", false);
+        generate_head_index(folder.c_str(), files);
+        write_head_index_file(index_file.c_str());
+        post_command_line_message("Completed head index file.", false);
+        set_activity_holdoff(0);
+    }
+    read_user_heads_file((folder + "/userheads.csv").c_str());
+    mark_loaded_head_files();
+    return 1;
+}
+
+int generate_attribute_offsets() {
+    set_activity_holdoff(300);
+    std::unique_lock edit(index_edit_mutex);
+    std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        HeadIndexEntry& e = entries[i];
+        const bool none = std::all_of(std::begin(e.attribute_channels), std::end(e.attribute_channels),
+                                      [](int16_t c) { return c == 255; });
+        if (!none) continue;
+        char path[1024];
+        if (!head_file_path(e.file, path, sizeof path)) continue;
+        HeadIndexEntry read;
+        fill_head_index_entry(path, &read);
+        std::copy(std::begin(read.attribute_channels), std::end(read.attribute_channels), e.attribute_channels);
+        if ((i + 1) % 1000 == 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Generating attribute offset table %i", static_cast<int>(i + 1));
+            post_command_line_message(text, false);
+        }
+    }
+    install_head_index(std::move(entries), false);
+    edit.unlock();
+    set_activity_holdoff(0);
+    return 1;
 }

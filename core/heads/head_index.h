@@ -35,8 +35,9 @@ struct HeadIndex {
 
 // The current index (never null); hold the returned pointer while reading it.
 std::shared_ptr<HeadIndex> current_head_index();
-// Sorts a new table, fills its first-letter positions and makes it the current index.
-void install_head_index(std::vector<HeadIndexEntry> entries);
+// Sorts a new table (unless told not to), fills its first-letter positions and makes it the
+// current index.
+void install_head_index(std::vector<HeadIndexEntry> entries, bool sort = true);
 // The sort order of the index: manufacturer, name, mode, file, letters folded.
 bool head_entry_before(const HeadIndexEntry& a, const HeadIndexEntry& b);
 
@@ -59,3 +60,27 @@ int write_head_index_file(const char* path);
 int read_user_heads_file(const char* path);
 int write_user_heads_file(const char* path);
 int tag_user_heads(const char* manufacturer, const char* name, const char* mode);
+// Flips the user tag of the entry of one head file and saves heads/userheads.csv; 0 when unknown.
+int toggle_user_head_tag(const char* path);
+int save_user_heads();
+
+struct Personality;
+// Fills a head type's Capture and Wyg names from its index entry (force: over names it has).
+int copy_external_names_from_index(Personality* p, bool force);
+
+// Fills an entry from one head file; a file that cannot be read still gives its file name.
+bool fill_head_index_entry(const char* path, HeadIndexEntry* entry);
+// Rebuilds the index from the files of folder whose names contain ".hed", at most expected of
+// them; returns expected (0 when out of memory, the index then empty).
+int generate_head_index(const char* folder, int expected);
+// Adds or refills the entry of one head file, then rewrites heads/headindex.csv.
+int refresh_head_index_for_file(const char* path);
+// Loads heads/headindex.csv and regenerates it when forced or when the number of head files in
+// the heads folder differs; then the user tags and the loaded marks. Returns 1.
+int build_head_index(bool force);
+// Number of entries of folder whose names contain ".hed"; -1 when it cannot be listed.
+int count_head_files(const char* folder);
+// Reads the attribute-to-channel table of every entry that has none from its head file.
+int generate_attribute_offsets();
+// Sets the loaded flag of the entries whose head types are loaded, clears it on the others.
+void mark_loaded_head_files();

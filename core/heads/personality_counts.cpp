@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/heads/head_index.h"
 #include "core/input/console_log.h"
 
 namespace {
@@ -9,8 +10,7 @@ const AttributeRange empty_range{};
 }
 
 uint16_t library_head_channel_count(const char* manufacturer, const char* short_name, const char* mode) {
-    log_printf("Failed to match <%s_%s_%s>", manufacturer, short_name, mode);
-    return 0;
+    return find_head_file(manufacturer, short_name, mode, nullptr);
 }
 
 uint16_t personality_channel_count(const Personality* p) {

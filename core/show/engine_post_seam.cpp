@@ -1,7 +1,10 @@
 #include "core/show/engine_post_seam.h"
 
+#include <cstring>
+
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/groups.h"
 
 namespace {
 
@@ -103,6 +106,17 @@ int send_patch_to_engine() {
 int engine_post_remove_cue(uint32_t cue) {
     EnginePost p{engine_command_remove_cue, {}, {}, {}};
     p.argument = cue;
+    post(std::move(p));
+    return 1;
+}
+
+int engine_post_group(uint32_t n, uint32_t) {
+    const Group* g = group_at(n);
+    if (!g) return 0;
+    EnginePost p{engine_command_group, {}, {}, {}};
+    p.argument = n;
+    p.members.assign(g->members, g->members + g->member_count);
+    std::memcpy(p.name, g->name, sizeof p.name);
     post(std::move(p));
     return 1;
 }

@@ -31,6 +31,7 @@ enum EngineCommandType : uint32_t {
     engine_command_dimmer_curve = 33,
     engine_command_channel_links = 46,
     engine_command_vdim_links = 49,
+    engine_command_group = 50,        // a copy of a group's members and name
     engine_command_patch = 60,        // the whole patch with the per-user block marks
 };
 
@@ -41,6 +42,8 @@ struct EnginePost {
     std::vector<std::pair<uint32_t, uint32_t>> links;       // commands 46 and 49
     uint32_t argument = 0;                                  // command 32: the cue; 33: the curve number
     std::vector<uint16_t> levels{};                         // command 33: 256 output levels
+    std::vector<uint32_t> members{};                        // command 50: the group's members
+    char name[16] = {};                                     // command 50: the group's name
 };
 
 using EnginePostHook = void (*)(EnginePost&& post);
@@ -57,5 +60,7 @@ int engine_post_vdim_links(uint32_t unused);
 int send_patch_to_engine();
 // Drops the engine's copy of a cue.
 int engine_post_remove_cue(uint32_t cue);
+// Hands the engine its own copy of a group (after an automatic grid was built); 0 for no group.
+int engine_post_group(uint32_t group, uint32_t unused);
 // Hands the engine its own copy of a dimmer curve.
 int engine_post_dimmer_curve(uint32_t number, const uint16_t* levels);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/grid_store.h"
 #include "core/show/object_store.h"
 #include "core/show/show_link_seam.h"
 
@@ -67,6 +69,15 @@ Matrix axis(int which, float degrees) {
 
 // R(rx, ry, rz) = Ry(ry) Rx(rx) Rz(rz).
 Matrix rotation(float rx, float ry, float rz) { return multiply(multiply(axis(1, ry), axis(0, rx)), axis(2, rz)); }
+Matrix transpose(const Matrix& a) {
+    Matrix r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r.m[i][j] = a.m[j][i];
+    return r;
+}
+void apply(const Matrix& a, const float v[3], float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a.m[i][0] * v[0] + a.m[i][1] * v[1] + a.m[i][2] * v[2];
+}
 Matrix inverse_rotation(float rx, float ry, float rz) {
     return multiply(multiply(axis(2, -rz), axis(0, -rx)), axis(1, -ry));
 }
@@ -225,8 +236,7 @@ uint32_t create_head_layout_item(uint32_t ch) {
 uint32_t create_layout_object(uint16_t kind, uint32_t model, const char* name) {
     const uint32_t id = allocate_layout_item_id();
     if (!id) return 0;
-    uint32_t same = 1;
-    for (const LayoutItem* i = layout_item_list; i; i = i->next) same += i->type == layout_object && i->kind == kind;
+    const uint32_t same = next_layout_object_number(layout_object, kind);
     LayoutItem* item = append_new_layout_item();
     if (!item) return 0;
     item->id = id;
@@ -249,7 +259,13 @@ int remove_head_layout_items(uint32_t ch) {
     if (head_morph_active) return 0;
     for (LayoutItem* i = layout_item_list; i;) {
         LayoutItem* next = i->next;
-        if (i->type == layout_head && i->channel == ch) delete_layout_item(i);
+        if (i->type == layout_head && i->channel == ch) {
+            const uint32_t id = i->id;
+            const int32_t counter = i->change_counter;
+            delete_layout_item(i);
+            // Announced once it is gone.
+            send_remove_automation(16, id, counter);
+        }
         i = next;
     }
     items_changed();
@@ -305,3 +321,369 @@ void clear_layout_items() {
     layout_change_flags = 0;
     layout_cursor = LayoutCursor{};
 }
+
+namespace {
+
+constexpr uint32_t model_end_measured_a = 65537, model_end_measured_b = 131073;
+constexpr uint32_t model_circular_a = 65539, model_circular_b = 65540;
+constexpr double to_degrees = 180.0 / 3.141592653589793;
+
+bool circular(const LayoutItem* o) { return o->model_code == model_circular_a || o->model_code == model_circular_b; }
+float full_arc(const LayoutItem* o) { return o->arc <= 0 || o->arc > 360 ? 360.0f : o->arc; }
+
+LayoutMatrix to_layout(const Matrix& m) {
+    LayoutMatrix r{};
+    std::memcpy(r.m, m.m, sizeof r.m);
+    return r;
+}
+Matrix from_layout(const LayoutMatrix& m) {
+    Matrix r{};
+    std::memcpy(r.m, m.m, sizeof r.m);
+    return r;
+}
+
+// The angles of an orientation decomposed as Ry(ry) Rx(rx) Rz(rz).
+void decompose(const Matrix& m, float* rx, float* ry, float* rz) {
+    const float e = m.m[1][2];  // -sin(rx)
+    if (e < -0.999f) {
+        *rx = 90, *rz = 0;
+        *ry = static_cast<float>(std::atan2(m.m[0][1], m.m[0][0]) * to_degrees);
+    } else if (e > 0.999f) {
+        *rx = -90, *rz = 0;
+        *ry = static_cast<float>(std::atan2(-m.m[0][1], m.m[0][0]) * to_degrees);
+    } else {
+        *rx = static_cast<float>(std::asin(-e) * to_degrees);
+        *ry = static_cast<float>(std::atan2(m.m[0][2], m.m[2][2]) * to_degrees);
+        *rz = static_cast<float>(std::atan2(m.m[1][0], m.m[1][1]) * to_degrees);
+    }
+}
+
+bool valid_head_item(const LayoutItem* h) {
+    return h && h->type == layout_head && h->channel >= 1 && h->channel <= patch_channel_count();
+}
+
+}  // namespace
+
+LayoutItem* find_head_layout_item_by_number(uint32_t n) {
+    for (LayoutItem* i = layout_item_list; i; i = i->next)
+        if (i->type == layout_head && i->head_number == n) return i;
+    return nullptr;
+}
+
+ChannelSlot* layout_item_head_slot(const LayoutItem* item) {
+    if (!valid_head_item(item)) return nullptr;
+    ChannelSlot* s = slot_of(item->channel);
+    if (!s || !s->personality) return nullptr;
+    return slot_of(item->channel - s->head_offset);
+}
+
+int refresh_layout_item_type_ids(uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return 0;
+    for (LayoutItem* i = layout_item_list; i; i = i->next)
+        if (i->type == layout_head && i->channel == ch) i->head_type_id = s->personality->id;
+    return 1;
+}
+
+int refresh_layout_item_head_numbers(uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return 0;
+    for (LayoutItem* i = layout_item_list; i; i = i->next)
+        if (i->type == layout_head && i->channel == ch) i->head_number = s->head_number;
+    return 1;
+}
+
+LayoutMatrix layout_rotation(float rx, float ry, float rz) { return to_layout(rotation(rx, ry, rz)); }
+
+void layout_item_anchor(const LayoutItem* o, const LayoutMatrix& r, float out[3]) {
+    out[0] = o->x, out[1] = o->y, out[2] = o->z;
+    if (o->model_code != model_end_measured_a && o->model_code != model_end_measured_b) return;
+    const float offset[3] = {o->length / 2, -o->height / 2, 0};
+    float turned[3];
+    apply(from_layout(r), offset, turned);
+    for (int i = 0; i < 3; ++i) out[i] += turned[i];
+}
+
+int mount_head_on_object(LayoutItem* h, const LayoutItem* o, float a, uint32_t mount) {
+    if (!h || !o || h->type != layout_head || o->type != layout_object) return 0;
+    const Matrix r = rotation(o->rx, o->ry, o->rz);
+    float anchor[3];
+    layout_item_anchor(o, to_layout(r), anchor);
+    if (r.m[0][0] < 0) a = -a;
+    const float w = o->width, ht = o->height;
+    float across = 0, up = 0;
+    switch (mount & 0xff) {
+    case 1: across = -w / 2; break;
+    case 2: across = w / 2; break;
+    case 3: across = -w / 2, up = ht; break;
+    case 4: across = w / 2, up = ht; break;
+    case 5: across = w / 2 + 0.25f, up = ht; break;
+    case 6: across = w / 2 + 0.25f; break;
+    default: break;
+    }
+    const uint32_t turns = (mount >> 8) & 0xf;
+    Matrix turn = axis(0, -90.0f * static_cast<float>(turns));
+    const ChannelSlot* s = layout_item_head_slot(h);
+    const Personality* p = s ? s->personality : nullptr;
+    float local[3] = {a, up, across};
+    if (circular(o)) {
+        // Round the arc: the distance is an angle, the radius half the object's length.
+        const float radius = o->length / 2 + across;
+        const float t = a * 0.017453292519943295f;
+        local[0] = radius * std::cos(t), local[1] = up, local[2] = radius * std::sin(t);
+        turn = multiply(axis(1, -a), turn);
+    }
+    if (p && p->shape == 20) {
+        // A head without a yoke of its own: half its length (millimetres) off the mounting height.
+        local[1] -= static_cast<float>(p->total_height) / 2000.0f;
+        turn = multiply(turn, axis(2, 90));
+    } else if (p && p->coarse_channel_of[4] == no_channel_index) {
+        const float down[3] = {0, -1, 0};
+        float out[3];
+        apply(turn, down, out);
+        for (int i = 0; i < 3; ++i) local[i] += 0.3f * out[i];
+    }
+    float world[3];
+    apply(r, local, world);
+    h->x = anchor[0] + world[0], h->y = anchor[1] + world[1], h->z = anchor[2] + world[2];
+    decompose(multiply(r, turn), &h->rx, &h->ry, &h->rz);
+    positions_changed(h);
+    return 1;
+}
+
+int remount_head_layout_item(LayoutItem* h, uint32_t mount) {
+    if (!valid_head_item(h) || !h->parent_id) return 0;
+    const LayoutItem* o = find_layout_item(h->parent_id);
+    if (!o || o->type != layout_object) return 0;
+    const Matrix r = rotation(o->rx, o->ry, o->rz);
+    float anchor[3];
+    layout_item_anchor(o, to_layout(r), anchor);
+    const float rel[3] = {h->x - anchor[0], h->y - anchor[1], h->z - anchor[2]};
+    float local[3];
+    apply(transpose(r), rel, local);
+    float distance = local[0];
+    if (circular(o)) distance = static_cast<float>(std::atan2(local[2], local[0]) * to_degrees);
+    else if (r.m[0][0] < 0) distance = -distance;  // mounting flips it back
+    return mount_head_on_object(h, o, distance, mount);
+}
+
+uint32_t head_mount_code(uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    return s ? s->window_half[0] : 0;
+}
+
+int set_head_mount(uint32_t ch, uint32_t mount) {
+    ChannelSlot* s = slot_of(ch);
+    if (!s) return 0;
+    s->window_half[0] = static_cast<uint16_t>(mount);
+    for (LayoutItem* i = layout_item_list; i; i = i->next)
+        if (i->type == layout_head && i->channel == ch) remount_head_layout_item(i, mount);
+    return 1;
+}
+
+int mount_head_at_slot(LayoutItem* h, uint32_t object_id, uint32_t index, uint32_t count, uint32_t mount) {
+    LayoutItem* o = find_layout_item(object_id);
+    if (!o || o->type != layout_object || count == 0 || !valid_head_item(h)) return 0;
+    if (!set_layout_item_parent(h, object_id)) return 0;
+    float distance = ((static_cast<float>(index) + 0.5f) / static_cast<float>(count) - 0.5f) * o->length;
+    if (circular(o)) {
+        const float arc = full_arc(o);
+        distance = arc / 2 - (static_cast<float>(index) + 0.5f) * arc / static_cast<float>(count);
+    }
+    return mount_head_on_object(h, o, distance, mount);
+}
+
+int arrange_head_layout_items(int order) {
+    std::vector<LayoutItem*> heads;
+    for (LayoutItem* i = layout_item_list; i; i = i->next)
+        if (i->type == layout_head) heads.push_back(i);
+    if (heads.empty()) return 0;
+    std::sort(heads.begin(), heads.end(), [order](const LayoutItem* a, const LayoutItem* b) {
+        if (order == 2 && a->head_type_id != b->head_type_id) return a->head_type_id < b->head_type_id;
+        if (order != 1 && order != 2 && a->head_number != b->head_number) return a->head_number < b->head_number;
+        if (a->channel != b->channel) return a->channel < b->channel;
+        return a->id < b->id;
+    });
+    float x = -4.5f, z = 0;
+    for (size_t k = 0; k < heads.size(); ++k) {
+        LayoutItem* h = heads[k];
+        const bool new_row = k > 0 && (order == 2 ? h->head_type_id != heads[k - 1]->head_type_id : k % 10 == 0);
+        if (new_row) x = -4.5f, z -= 1;
+        h->x = x, h->y = 5, h->z = z;
+        h->rx = h->ry = h->rz = 0;
+        x += 1;
+    }
+    layout_change_flags |= layout_positions_changed;
+    show_changed_mark = true;
+    return 1;
+}
+
+int place_heads_from_grid(uint32_t n, int t, float sx, float sy) {
+    const Grid* g = n >= 1 && n <= max_grid_number ? grid_table[n] : nullptr;
+    if (!g || !g->width || !g->height || !g->cells) return 0;
+    const float width = g->width, height = g->height;
+    if (sx == 0) sx = 20 / width;
+    if (sy == 0) sy = 10 / height;
+    const uint32_t cells = uint32_t(g->width) * g->height;
+    for (uint32_t i = 0; i < cells; ++i) {
+        const GridCell& cell = g->cells[i];
+        if (!(cell.flags & cell_used) || !cell.head || (cell.flags & cell_holds_group)) continue;
+        LayoutItem* item = find_head_layout_item_by_number(cell.head);
+        if (!item) {
+            uint32_t ch = cell.colour[0] ? cell.colour[0] : cell.colour[1] ? cell.colour[1] : cell.colour[2] ? cell.colour[2] : cell.intensity;
+            const ChannelSlot* s = slot_of(ch);
+            if (!s || !s->personality) continue;
+            ch -= s->head_offset;
+            item = find_head_layout_item(ch);
+            if (!item) item = find_layout_item(create_head_layout_item(ch));
+            if (!item) continue;
+        }
+        const float c = static_cast<float>(i % g->width), r = static_cast<float>(i / g->width);
+        const float u = -sx * width / 2 + sx * c, v = sy * r - sy * height / 2, w = 20 - sy * r;
+        float pos[3], rot[3];
+        switch (t) {
+        case 1: pos[0] = u, pos[1] = w, pos[2] = -9, rot[0] = 270, rot[1] = 0, rot[2] = 0; break;
+        case 2: pos[0] = -8, pos[1] = w, pos[2] = u, rot[0] = 90, rot[1] = 270, rot[2] = 0; break;
+        case 3: pos[0] = 8, pos[1] = w, pos[2] = u, rot[0] = 90, rot[1] = 90, rot[2] = 0; break;
+        case 4: pos[0] = u, pos[1] = 0, pos[2] = v, rot[0] = 0, rot[1] = 0, rot[2] = 180; break;
+        default: pos[0] = u, pos[1] = 15, pos[2] = v, rot[0] = rot[1] = rot[2] = 0; break;
+        }
+        item->x = pos[0], item->y = pos[1], item->z = pos[2];
+        item->rx = reduce_angle(rot[0]), item->ry = reduce_angle(rot[1]), item->rz = reduce_angle(rot[2]);
+    }
+    layout_change_flags |= layout_positions_changed;
+    show_changed_mark = true;
+    return 1;
+}
+
+LayoutItem* clone_layout_item(const LayoutItem* item) {
+    if (!item) return nullptr;
+    const uint32_t id = allocate_layout_item_id();
+    if (!id) return nullptr;
+    LayoutItem* copy = new_layout_item();
+    if (!copy) return nullptr;
+    char* text = nullptr;
+    if (item->text) {
+        text = static_cast<char*>(alloc_show_memory(std::strlen(item->text) + 1));
+        if (!text) {
+            free_layout_item(copy);
+            return nullptr;
+        }
+        std::strcpy(text, item->text);
+    }
+    *copy = *item;
+    copy->text = text;
+    copy->id = id;
+    copy->next = nullptr;
+    append_layout_item(copy);
+    return copy;
+}
+
+int move_layout_item_before(LayoutItem* item, LayoutItem* other) {
+    if (!item || !other || item == other) return 0;
+    LayoutItem** from = nullptr;
+    bool other_listed = false;
+    for (LayoutItem** link = &layout_item_list; *link; link = &(*link)->next) {
+        if (*link == item) from = link;
+        if (*link == other) other_listed = true;
+    }
+    if (!from || !other_listed) return 0;
+    *from = item->next;
+    for (LayoutItem** link = &layout_item_list; *link; link = &(*link)->next)
+        if (*link == other) {
+            item->next = other;
+            *link = item;
+            break;
+        }
+    items_changed();
+    return 1;
+}
+
+const char* layout_item_name(uint32_t id) {
+    if (id == 0) return "";
+    const LayoutItem* i = find_layout_item(id);
+    if (!i) return "Invalid";
+    return i->type == layout_object ? i->name : "Non Obj";
+}
+
+uint32_t clone_head_layout_item(uint32_t from, uint32_t to) {
+    const LayoutItem* source = find_head_layout_item(from);
+    if (!source) return 0;
+    LayoutItem* copy = clone_layout_item(source);
+    if (!copy) return 0;
+    copy->channel = to;
+    if (const ChannelSlot* s = slot_of(to); s && s->personality) copy->head_number = s->head_number;
+    copy->x += 0.5f;
+    layout_item_changed(copy);
+    return copy->id;
+}
+
+namespace {
+
+// Channels whose head has a head item; head items of unpatched channels are deleted.
+std::vector<bool> mark_head_items() {
+    std::vector<bool> marked(patch_channel_count() + 1, false);
+    for (LayoutItem* i = layout_item_list; i;) {
+        LayoutItem* next = i->next;
+        if (i->type == layout_head) {
+            const ChannelSlot* s = slot_of(i->channel);
+            if (s && s->personality) marked[i->channel] = true;
+            else delete_layout_item(i), items_changed();
+        }
+        i = next;
+    }
+    return marked;
+}
+
+bool inner_part(const ChannelSlot& s) {
+    return (s.patch_flags & patch_multipart) && !(s.patch_flags & patch_first_part) && !(s.patch_flags & patch_main_part);
+}
+
+}  // namespace
+
+void rebuild_head_layout_items() {
+    const std::vector<bool> marked = mark_head_items();
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
+        const ChannelSlot& s = channel_slot_table[ch];
+        if (s.personality && s.head_offset == 0 && !inner_part(s) && !marked[ch]) create_head_layout_item(ch);
+    }
+}
+
+void add_selected_head_layout_items() {
+    const std::vector<bool> marked = mark_head_items();
+    std::vector<uint32_t> heads;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (s->head_offset == 0 && !inner_part(*s) && s->channel < marked.size() && !marked[s->channel])
+            heads.push_back(s->channel);
+    for (uint32_t ch : heads) create_head_layout_item(ch);
+}
+
+int selected_head_layout_item(uint32_t n, LayoutItem** out) {
+    if (out) *out = nullptr;
+    uint32_t k = 0;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        if (s->head_offset != 0 || (s->selection_flags & SEL_EXCLUDED)) continue;
+        if (k++ == n) {
+            if (out) *out = find_head_layout_item(s->channel);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+uint32_t next_layout_object_number(uint16_t type, uint16_t kind) {
+    uint32_t n = 1;
+    for (const LayoutItem* i = layout_item_list; i; i = i->next) n += i->type == type && i->kind == kind;
+    return n;
+}
+
+int swap_layout_item_axes(LayoutItem* item) {
+    if (!item) return 0;
+    std::swap(item->y, item->z);
+    std::swap(item->ry, item->rz);
+    positions_changed(item);
+    return 1;
+}
+
+uint32_t layout_item_flag(const LayoutItem* item) { return item ? item->flags & 1u : 0; }
+uint32_t layout_item_flag_by_id(uint32_t id) { return layout_item_flag(find_layout_item(id)); }

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
+#include "core/files/file_access.h"
+#include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -19,6 +22,7 @@
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
+#include "core/show/media_server_seam.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
@@ -56,6 +60,67 @@ uint32_t next_unpatched_start(uint32_t s, const Personality* p) {
 
 bool has_attribute(const Personality* p, int a) { return p->coarse_channel_of[a] != no_channel_index; }
 
+int32_t last_media_server_entry = -1;
+
+// A head type the library knows by manufacturer, name and mode, loaded from its head file.
+Personality* load_library_type(const MultiPatchSlot& slot, bool* found) {
+    char path[160];
+    *found = find_head_file(slot.manufacturer, slot.short_name, slot.mode, path) != 0;
+    if (!*found) return nullptr;
+    file_base_name_in_place(path);
+    return load_head_type_file(path);
+}
+
+// One head of a master head type: its entries name other head types, each patched its repeat
+// count of times from the address carried on from the entry before.
+int patch_master_head(uint32_t a, uint32_t b, Personality* p) {
+    if (!p->slots || p->slot_count == 0) return 0;
+    bool same_names = true;
+    const MultiPatchSlot* reference = &p->slots[0];
+    for (uint16_t i = 0; i < p->slot_count; ++i)
+        same_names &= strcasecmp(p->slots[i].short_name, p->slots[0].short_name) == 0;
+    for (uint16_t i = 0; i < p->slot_count; ++i)
+        if (p->slots[i].head_number_index == 0) {
+            reference = &p->slots[i];
+            break;
+        }
+    const bool media = strcasecmp(p->manufacturer, "media server") == 0;
+    uint32_t e = a, layer = 1;
+    int result = 0;
+    char text[64];
+    for (uint16_t i = 0; i < p->slot_count; ++i) {
+        const MultiPatchSlot& slot = p->slots[i];
+        bool found = false;
+        Personality* q = load_library_type(slot, &found);
+        if (!found) {
+            post_command_line_message("Multi element Personality not found", true);
+            return 0;
+        }
+        if (!q) {
+            post_command_line_message("Multi element Personality file open error", true);
+            return 0;
+        }
+        uint32_t h = b + slot.head_number_index;
+        for (uint32_t r = 0; r < slot.head_count; ++r) {
+            if ((e - 1) % 512 + 1 > q->dmx_max) e = ((e - 1) / 512 + 1) * 512 + 1;
+            std::snprintf(text, sizeof text, "%s", q->short_name);
+            if (media) {
+                const char* word = same_names ? slot.mode : slot.short_name;
+                if (strcasecmp(slot.short_name, reference->short_name) != 0 || strcasecmp(slot.mode, reference->mode) != 0)
+                    std::snprintf(text, sizeof text, "%s", word);
+                else if (std::strstr(word, "Layer"))
+                    std::snprintf(text, sizeof text, "Layer %u", layer++);
+                else
+                    std::snprintf(text, sizeof text, "L%u %s", layer++, word);
+            }
+            result = q->channel_count ? patch_personality_at(e, h, q, text) : 0;
+            e += slot.dmx_offset ? slot.dmx_offset : q->channel_count;
+            h += slot.head_number_offset ? slot.head_number_offset : 1;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 int patch_head(uint32_t a, uint32_t b, Personality* p) {
@@ -76,7 +141,15 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
         }
         if (result && layout_option()) create_head_layout_item(a);
     } else if (p->options & (person_elements_before | person_elements_after)) {
-        Personality* q = p->other_part;
+        // The element type named in the head type comes from its head file; else the linked one.
+        Personality* q = nullptr;
+        if (p->other_file_name[0]) {
+            char name[sizeof p->other_file_name];
+            std::snprintf(name, sizeof name, "%s", p->other_file_name);
+            if (std::strstr(name, ".hed")) file_base_name_in_place(name);
+            q = load_head_type_file(name);
+        }
+        if (!q) q = p->other_part;
         if (!q) {
             post_command_line_message("Could not load extra personality", true);
             return 0;
@@ -85,6 +158,7 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
             post_command_line_message("Extra personality has wrong num of chans", true);
             return 0;
         }
+        p->other_part = q;
         const uint32_t c = q->channel_count;
         if (p->options & person_elements_before) {
             for (uint32_t i = 1; i <= e; ++i) {
@@ -113,6 +187,8 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
             }
             if (result && layout_option()) create_head_layout_item(a);
         }
+    } else if (p->options & person_master) {
+        result = patch_master_head(a, b, p);
     } else {
         if (personality_is_bitmap(p)) std::snprintf(text, sizeof text, "PixMap%u", 0u);
         else std::snprintf(text, sizeof text, "%s", p->short_name);
@@ -141,6 +217,9 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     Personality* p = current_personality;
     if (last_start) *last_start = 0;
     if (!p) return 0;
+    if (p->media_server_type && p->media_layer_count)
+        last_media_server_entry =
+            add_media_server_entry(p->media_server_type, p->short_name, p->media_layer_count, b, p->media_options);
     if (f) {
         s = find_free_address(s ? s : 1, p);
         if (!s) {
@@ -153,7 +232,8 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     if (b == 0 || b > 65024) b = next_free_head_number(1);
     if (p->options & person_master) n = 1;
     const uint32_t footprint = personality_channel_count(p);
-    if (t == 0) t = footprint;
+    if (p->dmx_offset) t = std::max<uint32_t>(t, p->dmx_offset);
+    else if (t == 0) t = footprint;
     post_command_line_message("Starting patch...", false);
     prepare_layout_placement(n);
     patch_batch_active = 1;
@@ -165,6 +245,11 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
             last = s;
             std::snprintf(patch_window_message, sizeof patch_window_message, "Patched %u %s", n,
                           personality_file_name(p));
+            if (i > 1 && (i - 1) % 100 == 0) {
+                char progress[32];
+                std::snprintf(progress, sizeof progress, "Patched %u...", i);
+                post_command_line_message(progress, false);
+            }
             if (personality_is_generic_dimmer(p) && x && x[0]) set_extra_addresses_from_text(s, x);
             select_head(s);
         }
@@ -206,7 +291,8 @@ uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_univer
     }
     Personality* p = current_personality;
     const uint32_t total = patch_channel_count();
-    uint32_t count = 1, step = std::max<uint32_t>(personality_channel_count(p), 0), first = next_free_head_number(1);
+    uint32_t count = 1, step = std::max<uint32_t>(personality_channel_count(p), p->dmx_offset);
+    uint32_t first = next_free_head_number(1);
     uint32_t start = 0;
     bool search = false, have_address = false;
     std::string text = command_line_text;
@@ -271,4 +357,64 @@ uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_univer
     }
     const bool extra_ok = count == 1 && !search;
     return patch_heads(count, start, step, first, search, extra_ok ? extras.c_str() : "");
+}
+
+uint32_t patch_heads_by_file(const char* name, uint32_t n, uint32_t universe, uint32_t channel, uint32_t first_number) {
+    if (!name || !is_plain_file_name(name)) return 0;
+    Personality* p = load_head_type_file(name);
+    if (!p) return 0;
+    current_personality = p;
+    uint32_t start = 1;
+    if (universe && channel) start = channel + (universe - 1) * 512;
+    else if (universe) start = (universe - 1) * 512 + 1;
+    else if (channel) start = channel;
+    return patch_heads(n, start, 0, first_number, true, "");
+}
+
+uint32_t patch_stelmar_server(int32_t entry) {
+    uint32_t universe = 0;
+    const uint32_t universes = patch_channel_count() / 512;
+    while (universe < universes && count_universe_unflagged_channels(universe) != 0) ++universe;
+    if (universe >= universes) {
+        post_command_line_message("No free universes for Stelmar", true);
+        return 0;
+    }
+    const uint32_t number = next_free_head_number(1);
+    if (entry != -1) select_media_server_entry(entry);
+    last_media_server_entry = -1;
+    if (!patch_heads_by_file("media server_stelmar", 1, universe + 1, 1, number)) return 0;
+    const int32_t registered = last_media_server_entry >= 0 ? last_media_server_entry : entry;
+    uint32_t address = 0;
+    if (registered >= 0 && registered <= 49 && find_artnet_node_by_name("stelmar", &address) == 1) {
+        set_media_server_entry_address(registered, address, true);
+        if (media_server_check_connection(registered)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Retrieving all thumbnails for server %i", registered + 1);
+            post_command_line_message(text, false);
+            media_server_request_refresh(registered);
+        }
+    }
+    return number;
+}
+
+uint32_t patch_pixel_map_heads(uint32_t n, uint32_t number, int32_t entry) {
+    if (n > 8) n = 1;
+    char name[16];
+    if (number) std::snprintf(name, sizeof name, "Pix%u", number);
+    else std::snprintf(name, sizeof name, "Pix");
+    uint32_t head = next_free_head_number(patch_channel_count() / 1000 * 1000 + 1);
+    if (head >= 65536) head = 64000;
+    static const char* const files[] = {"generic_bitmap_with fx 3", "generic bitmapfx2", "generic_bitmap_with fx 2",
+                                        "generic bitmapfx"};
+    static const char* const notes[] = {"Patched Pixelmap (v3)", "Patched Pixelmap (v2)", "Patched Pixelmap (v2)",
+                                        "Patched Pixelmap (v1)"};
+    for (int i = 0; i < 4; ++i) {
+        if (entry != -1) select_media_server_entry(entry);
+        if (n == 0 || !patch_heads_by_file(files[i], n, 0, 0, head)) continue;
+        add_media_server_entry(11, name, n, head, 0);
+        show_message(notes[i], false);
+        return head;
+    }
+    show_message("Patch Pixelmap failed", true);
+    return 0;
 }

@@ -16,3 +16,10 @@ int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number);
 uint32_t patch_heads(uint32_t n, uint32_t start, uint32_t step, uint32_t first_number, bool search_free,
                      const char* extra_text, uint32_t* last_start = nullptr);
 uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe);
+// Loads the head file of that name, makes it current and patches n heads from the address
+// (channel 1 of the universe when no channel is given, channel 1 when neither).
+uint32_t patch_heads_by_file(const char* name, uint32_t n, uint32_t universe, uint32_t channel, uint32_t first_number);
+// The own media server in the first universe without output; the head number used, 0 on failure.
+uint32_t patch_stelmar_server(int32_t entry);
+// n pixel-map heads (at most 8) from the newest pixel-map head file; the head number, 0 on failure.
+uint32_t patch_pixel_map_heads(uint32_t n, uint32_t number, int32_t entry);

@@ -38,7 +38,6 @@ void configure_fader(uint32_t) { ++show_link_calls.configure_fader; }
 void mark_all_windows_dirty() { ++show_link_calls.mark_all_windows_dirty; }
 void mark_data_windows_dirty() { ++show_link_calls.mark_data_windows_dirty; }
 void mark_window_dirty(uint32_t) { ++show_link_calls.mark_window_dirty; }
-void mark_loaded_head_files() { ++show_link_calls.mark_loaded_head_files; }
 void rdm_take_selection(uint32_t) { ++show_link_calls.rdm_selection_handover; }
 
 uint32_t universe_output_port_address(uint32_t) { return 0; }
@@ -63,3 +62,7 @@ void send_remove_cue_stack(uint32_t) { ++show_link_calls.send_remove_cue_stack; 
 void page_changed(uint32_t) { ++show_link_calls.page_changed; }
 void cue_stack_changed(uint32_t) { ++show_link_calls.cue_stack_changed; }
 void send_remove_grid(uint32_t) { ++show_link_calls.send_remove_grid; }
+void send_remove_automation(uint32_t, uint32_t id, int32_t) {
+    ++show_link_calls.send_remove_automation;
+    show_link_calls.last_removed_item = id;
+}

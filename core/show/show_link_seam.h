@@ -21,7 +21,6 @@ struct ShowLinkCalls {
     uint32_t mark_all_windows_dirty = 0;
     uint32_t mark_data_windows_dirty = 0;
     uint32_t mark_window_dirty = 0;
-    uint32_t mark_loaded_head_files = 0;
     uint32_t rdm_selection_handover = 0;
     uint32_t group_changed = 0;
     uint32_t send_remove_cue = 0;
@@ -30,6 +29,8 @@ struct ShowLinkCalls {
     uint32_t cue_stack_changed = 0;
     uint32_t grid_changed = 0;
     uint32_t send_remove_grid = 0;
+    uint32_t send_remove_automation = 0;
+    uint32_t last_removed_item = 0;  // the id of the last item announced as removed
 };
 extern ShowLinkCalls show_link_calls;
 void clear_show_link_calls();
@@ -56,6 +57,7 @@ void configure_fader(uint32_t fader);
 void mark_all_windows_dirty();
 void mark_data_windows_dirty();
 void mark_window_dirty(uint32_t window);
+// The head index's loaded marks (core/heads/head_index.h).
 void mark_loaded_head_files();
 void rdm_take_selection(uint32_t ch);
 // Change hook of the show-data sync for a recorded or copied group.
@@ -65,6 +67,8 @@ void send_remove_cue_stack(uint32_t n);
 void page_changed(uint32_t page);
 void cue_stack_changed(uint32_t n);
 void send_remove_grid(uint32_t n);
+// Announces a removed show item (kind 16: a layout item) with its id and change counter.
+void send_remove_automation(uint32_t kind, uint32_t id, int32_t change_counter);
 
 // Network port addresses of a universe (0-based) and whether it has network output or input.
 uint32_t universe_output_port_address(uint32_t universe);

@@ -5,7 +5,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/files/personality_records.h"
 #include "core/heads/head_index.h"
+#include "core/services/data_paths.h"
+#include "core/show/object_store.h"
 
 namespace {
 
@@ -129,6 +132,161 @@ TEST_F(HeadIndexTest, ReadersKeepTheTableTheyHoldWhileItIsReplaced) {
     install_head_index({});
     EXPECT_EQ(held->entries.size(), 1u);
     EXPECT_TRUE(current_head_index()->entries.empty());
+}
+
+// A head file written by the show files' writer: intensity, 16-bit pan, colour wheel.
+void write_head_file(const std::filesystem::path& path, const char* manufacturer, const char* name, const char* mode,
+                     uint16_t rdm_manufacturer = 0) {
+    Personality* p = new_personality(4);
+    p->channels = new_personality_channels(4);
+    const int32_t attributes[4] = {0, 4, 4, 6};
+    for (int c = 0; c < 4; ++c) p->channels[c].attribute = attributes[c];
+    p->channels[0].type = channel_htp;
+    p->channels[1].type |= channel_coarse;
+    p->channels[2].type |= channel_fine;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", manufacturer);
+    std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
+    std::snprintf(p->mode, sizeof p->mode, "%s", mode);
+    std::snprintf(p->file_name, sizeof p->file_name, "%s", path.stem().string().c_str());
+    std::snprintf(p->capture_name, sizeof p->capture_name, "CapSpot");
+    p->esta_manufacturer_id = rdm_manufacturer;
+    p->filters = 0x5;
+    ASSERT_EQ(save_personality_file(path.string().c_str(), p), 1);
+    free_personality(p);
+}
+
+class HeadFolderTest : public HeadIndexTest {
+protected:
+    std::filesystem::path heads;
+    void SetUp() override {
+        HeadIndexTest::SetUp();
+        heads = folder / "heads";
+        std::filesystem::create_directories(heads);
+        set_show_folder_setting(QString::fromStdString(folder.string()));
+        ASSERT_EQ(std::string(show_dir_path()), folder.string());
+    }
+    void TearDown() override {
+        set_show_folder_setting(QString());
+        HeadIndexTest::TearDown();
+    }
+    static std::vector<std::string> files() {
+        std::vector<std::string> v;
+        for (const auto& e : current_head_index()->entries) v.push_back(e.file);
+        return v;
+    }
+};
+
+TEST_F(HeadFolderTest, GeneratesEntriesFromTheHeadFilesOfAFolder) {
+    write_head_file(heads / "Zeta_Wash_Std.hed", "Zeta", "Wash", "Std", 0x4d41);
+    write_head_file(heads / "Acme_Spot.hed", "Acme", "Spot", "");
+    write_head_file(heads / "Acme_Spot_Old.hed.bak", "Acme", "Spot", "Old");
+    std::ofstream(heads / "Broken.hed") << "not a head file";
+    std::ofstream(heads / "readme.txt") << "ignored";
+    ASSERT_EQ(count_head_files(heads.string().c_str()), 4);
+    ASSERT_EQ(generate_head_index(heads.string().c_str(), 4), 4);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Broken", "Acme_Spot", "Acme_Spot_Old.hed", "Zeta_Wash_Std"}));
+    const auto index = current_head_index();
+    const HeadIndexEntry* wash = find_head_index_entry(*index, "Zeta", "WASH", "std");
+    ASSERT_NE(wash, nullptr);
+    EXPECT_EQ(wash->channel_count, 4);
+    EXPECT_EQ(wash->rdm_manufacturer, 0x4d41);
+    EXPECT_EQ(wash->flags, 0x5u);
+    EXPECT_STREQ(wash->capture_name, "CapSpot");
+    EXPECT_EQ(wash->attribute_channels[0], 0);
+    EXPECT_EQ(wash->attribute_channels[4], 1);  // the fine half does not count
+    EXPECT_EQ(wash->attribute_channels[6], 3);
+    EXPECT_EQ(wash->attribute_channels[5], 255);
+    // An unreadable head file keeps its file name and nothing else.
+    const HeadIndexEntry* broken = find_head_index_entry_by_file(*index, "Broken.hed");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_STREQ(broken->manufacturer, "");
+    EXPECT_EQ(broken->channel_count, 0);
+    // At most the expected number of entries.
+    EXPECT_EQ(generate_head_index(heads.string().c_str(), 2), 2);
+    EXPECT_EQ(current_head_index()->entries.size(), 2u);
+}
+
+TEST_F(HeadFolderTest, BuildTrustsTheSavedIndexWhileTheFileCountIsUnchanged) {
+    write_head_file(heads / "Acme_Spot.hed", "Acme", "Spot", "");
+    write_head_file(heads / "Acme_Wash.hed", "Acme", "Wash", "");
+    ASSERT_EQ(build_head_index(false), 1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Spot", "Acme_Wash"}));
+    ASSERT_TRUE(std::filesystem::exists(heads / "headindex.csv"));
+
+    // Same count, one file replaced by another name: the saved index stands.
+    std::filesystem::remove(heads / "Acme_Wash.hed");
+    write_head_file(heads / "Acme_Beam.hed", "Acme", "Beam", "");
+    install_head_index({});
+    ASSERT_EQ(build_head_index(false), 1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Spot", "Acme_Wash"}));
+
+    // One more file: regenerated and rewritten.
+    write_head_file(heads / "Acme_Strobe.hed", "Acme", "Strobe", "");
+    ASSERT_EQ(build_head_index(false), 1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Beam", "Acme_Spot", "Acme_Strobe"}));
+    install_head_index({});
+    EXPECT_EQ(read_head_index_file((heads / "headindex.csv").string().c_str()), 3);
+
+    ASSERT_EQ(build_head_index(true), 1);
+    EXPECT_EQ(current_head_index()->entries.size(), 3u);
+
+    // Read from headindex.csv the attribute tables are empty until the head files are read.
+    ASSERT_EQ(build_head_index(false), 1);
+    EXPECT_EQ(current_head_index()->entries.at(0).attribute_channels[6], 255);
+    ASSERT_EQ(generate_attribute_offsets(), 1);
+    EXPECT_EQ(current_head_index()->entries.at(0).attribute_channels[6], 3);
+}
+
+TEST_F(HeadFolderTest, UserTagsSurviveARebuild) {
+    write_head_file(heads / "Acme_Spot.hed", "Acme", "Spot", "");
+    ASSERT_EQ(build_head_index(true), 1);
+    ASSERT_EQ(tag_user_heads("Acme", "Spot", ""), 1);
+    ASSERT_EQ(build_head_index(true), 1);
+    EXPECT_TRUE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+}
+
+TEST_F(HeadFolderTest, RefreshAddsANewFileAndRefillsAKnownOneInPlace) {
+    write_head_file(heads / "Acme_Spot.hed", "Acme", "Spot", "");
+    write_head_file(heads / "Acme_Wash.hed", "Acme", "Wash", "");
+    ASSERT_EQ(build_head_index(true), 1);
+    write_head_file(heads / "Acme_Beam.hed", "Acme", "Beam", "");
+    ASSERT_EQ(refresh_head_index_for_file((heads / "Acme_Beam.hed").string().c_str()), 1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Beam", "Acme_Spot", "Acme_Wash"}));
+    // Renamed inside: refilled where it stands until the next sort.
+    write_head_file(heads / "Acme_Wash.hed", "Acme", "Aaa", "");
+    ASSERT_EQ(refresh_head_index_for_file((heads / "Acme_Wash.hed").string().c_str()), 1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Beam", "Acme_Spot", "Acme_Wash"}));
+    EXPECT_STREQ(current_head_index()->entries.at(2).name, "Aaa");
+    install_head_index({});
+    EXPECT_EQ(read_head_index_file((heads / "headindex.csv").string().c_str()), 3);
+    EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Wash", "Acme_Beam", "Acme_Spot"}));
+}
+
+TEST_F(HeadFolderTest, ToggleTagAndExternalNames) {
+    HeadIndexEntry e = entry("Acme", "Spot", "", "Acme_Spot");
+    e.channel_count = 4;
+    std::snprintf(e.capture_manufacturer, sizeof e.capture_manufacturer, "ACME");
+    std::snprintf(e.wyg_name, sizeof e.wyg_name, "Spot#1");
+    install_head_index({e});
+    EXPECT_EQ(toggle_user_head_tag("Acme_Spot.hed"), 1);
+    EXPECT_TRUE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+    EXPECT_TRUE(std::filesystem::exists(heads / "userheads.csv"));
+    EXPECT_EQ(toggle_user_head_tag("Acme_Spot.hed"), 1);
+    EXPECT_FALSE(current_head_index()->entries.at(0).flags & head_flag_user_tag);
+    EXPECT_EQ(toggle_user_head_tag("Nobody.hed"), 0);
+
+    Personality* p = new_personality(4);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+    std::snprintf(p->short_name, sizeof p->short_name, "Spot");
+    std::snprintf(p->capture_name, sizeof p->capture_name, "Mine");
+    EXPECT_EQ(copy_external_names_from_index(p, false), 1);
+    EXPECT_STREQ(p->capture_make, "ACME");
+    EXPECT_STREQ(p->capture_name, "Mine");  // kept: the index has none
+    EXPECT_STREQ(p->wysiwyg_name, "Spot#1");
+    EXPECT_EQ(copy_external_names_from_index(p, false), 0);  // all three set already
+    p->channel_count = 5;
+    EXPECT_EQ(copy_external_names_from_index(p, true), 0);  // another channel count
+    free_personality(p);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/show/grid_fill.h"
+#include "core/show/patch_window.h"
 
 namespace {
 
@@ -87,6 +88,166 @@ TEST_F(GridFill, GridGroupsFollowTheCellOrders) {
     EXPECT_EQ(members_of("Grid3 centre"), std::vector<uint32_t>({1, 2, 3, 6, 9, 8, 7, 4, 5}));
     EXPECT_EQ(members_of("Grid3 horiz"), std::vector<uint32_t>({1, 4, 7, 2, 5, 8, 3, 6, 9}));
     EXPECT_EQ(members_of("Grid3 h edges"), std::vector<uint32_t>({1, 3, 4, 6, 7, 9, 2, 5, 8}));
+}
+
+// A head type of four elements on a 4 x 2 layout (repeat kind: each element its own sub-head of
+// one intensity channel and one red channel).
+Personality* four_by_two(uint16_t code) {
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    register_personality("Bar", &id, 2, false, &p);
+    std::snprintf(p->short_name, sizeof p->short_name, "Bar");
+    p->channels[0].attribute = 0;
+    p->channels[1].attribute = 16;
+    p->options = person_repeat;
+    p->element_count = 8;
+    p->grid_width = 4;
+    p->grid_height = 2;
+    p->element_order = code;
+    finalise_personality_channels(p);
+    return p;
+}
+
+TEST_F(GridFill, WiringOrders) {
+    using Cells = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(element_wiring_order(3, 2, 0), (Cells{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(element_wiring_order(3, 2, 3), (Cells{{2, 0}, {2, 1}, {1, 0}, {1, 1}, {0, 0}, {0, 1}}));
+    EXPECT_EQ(element_wiring_order(3, 2, 6), (Cells{{2, 1}, {1, 1}, {0, 1}, {2, 0}, {1, 0}, {0, 0}}));
+    EXPECT_EQ(element_wiring_order(3, 2, 8), (Cells{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}));
+    EXPECT_EQ(element_wiring_order(2, 3, 13), (Cells{{0, 2}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {1, 2}}));
+    EXPECT_EQ(element_wiring_order(4, 3, 0x8002),
+              (Cells{{1, 2}, {0, 1}, {1, 0}, {2, 0}, {3, 1}, {2, 2}, {1, 1}}));
+}
+
+TEST_F(GridFill, MultiElementHeadWrapsToTheNextRowWhenItDoesNotFit) {
+    Personality* bar = four_by_two(0);
+    ASSERT_EQ(patch_head(1, 1, bar), 1);
+    rebuild_patch_indexes();
+    ASSERT_EQ(resize_grid(1, 8, 4), 1);
+    uint32_t cell = 6;
+    ASSERT_EQ(insert_multi_element_head(grid_table[1], &at(1), &cell, 0, 0), 1);
+    std::vector<uint32_t> expected(32, 0);
+    for (uint32_t k = 0; k < 8; ++k) expected[8 * (1 + k / 4) + k % 4] = 1 + k;
+    EXPECT_EQ(heads(grid_table[1]), expected);
+    EXPECT_EQ(cell, 8u * 1 + 4);
+    // The next one goes beside it; a third finds no room.
+    ASSERT_EQ(insert_multi_element_head(grid_table[1], &at(1), &cell, 0, 0), 1);
+    EXPECT_EQ(grid_table[1]->cells[8 + 4].head, 1u);
+    EXPECT_EQ(insert_multi_element_head(grid_table[1], &at(1), &cell, 0, 0), 0);
+    EXPECT_EQ(last_message(), "Multi element head won't fit");
+}
+
+TEST_F(GridFill, DuplicateElementHeadByItsLayoutAndExpanded) {
+    uint16_t id = 0;
+    Personality* dup = nullptr;
+    register_personality("Dup", &id, 7, false, &dup);
+    for (int k = 0; k < 7; ++k) dup->channels[k].attribute = 0, dup->channels[k].element = static_cast<uint16_t>(k + 1);
+    dup->options = person_duplicate;
+    dup->element_order = 0x8002;
+    finalise_personality_channels(dup);
+    for (int k = 0; k < 7; ++k) dup->channels[k].element = static_cast<uint16_t>(k + 1);
+    patch(1, 9, dup);
+    ASSERT_EQ(resize_grid(1, 6, 5), 1);
+    uint32_t cell = 0;
+    ASSERT_EQ(insert_duplicate_element_head(grid_table[1], &at(1), &cell, 0, 0), 1);
+    // Element k + 1 at the BB7 offsets.
+    const uint32_t bb7[7][2] = {{1, 2}, {0, 1}, {1, 0}, {2, 0}, {3, 1}, {2, 2}, {1, 1}};
+    for (uint32_t k = 0; k < 7; ++k) {
+        const GridCell& c = grid_table[1]->cells[bb7[k][1] * 6 + bb7[k][0]];
+        EXPECT_EQ(c.head, 9u) << k;
+        EXPECT_EQ(c.intensity, 1 + k) << k;
+    }
+    // Expansion: only element 1 is written at the anchor, the rest spread around it.
+    ASSERT_EQ(resize_grid(2, 6, 5), 1);
+    grid_table[2]->flags |= grid_expands_elements;
+    cell = 0;
+    ASSERT_EQ(insert_duplicate_element_head(grid_table[2], &at(1), &cell, 0, 0), 1);
+    for (uint32_t k = 0; k < 7; ++k) {
+        const GridCell& c = grid_table[2]->cells[bb7[k][1] * 6 + bb7[k][0]];
+        EXPECT_EQ(c.intensity, 1 + k) << k;
+        EXPECT_EQ((c.flags & cell_expanded) != 0, k > 0) << k;
+    }
+}
+
+TEST_F(GridFill, TilePatternRunsInSnakesOfHalfTiles) {
+    patch_dimmers(64);
+    ASSERT_EQ(resize_grid(3, 8, 8), 1);
+    ASSERT_EQ(fill_grid_tile_pattern(grid_table[3]), 1);
+    const auto h = heads(grid_table[3]);
+    // Left half: rows 0-3 over columns 0-4, rows 4-7 over columns 0-2, snaking from the top left.
+    EXPECT_EQ(std::vector<uint32_t>(h.begin(), h.begin() + 5), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<uint32_t>(h.begin() + 8, h.begin() + 13), (std::vector<uint32_t>{10, 9, 8, 7, 6}));
+    EXPECT_EQ(h[4 * 8 + 0], 21u);
+    EXPECT_EQ(h[5 * 8 + 0], 26u);  // row 5 runs back: 26 at column 0
+    EXPECT_EQ(h[7 * 8 + 2], 30u);
+    // Right half from its top right: row 0 runs 33, 34, 35 from column 7 leftwards.
+    EXPECT_EQ(h[7], 33u);
+    EXPECT_EQ(h[5], 35u);
+    EXPECT_EQ(h[8 + 5], 36u);
+    EXPECT_EQ(h[4 * 8 + 3], 49u);
+    EXPECT_EQ(h[7 * 8 + 3], 64u - 4);
+    EXPECT_EQ(h[7 * 8 + 7], 64u);
+}
+
+TEST_F(GridFill, ExpandingGroupGridLaysEachMemberOutByItsElements) {
+    uint16_t id = 0;
+    Personality* quad = nullptr;
+    register_personality("Quad", &id, 4, false, &quad);
+    for (int k = 0; k < 4; ++k) quad->channels[k].attribute = 0;
+    quad->options = person_duplicate;
+    quad->grid_width = quad->grid_height = 2;
+    finalise_personality_channels(quad);
+    for (int k = 0; k < 4; ++k) quad->channels[k].element = static_cast<uint16_t>(k + 1);
+    patch(1, 1, quad);
+    patch(5, 2, quad);
+    make_group(3, {1, 5});
+    ASSERT_EQ(build_group_grid(3, false), 1);
+    grid_table[103]->flags |= grid_expands_elements;
+    clear_recorded_engine_posts();
+    ASSERT_EQ(build_group_grid(3, false), 1);
+    const Grid* g = grid_table[103];
+    ASSERT_EQ(g->width, 4);
+    ASSERT_EQ(g->height, 2);
+    std::vector<uint32_t> intensities;
+    for (uint32_t i = 0; i < 8; ++i) intensities.push_back(g->cells[i].intensity);
+    EXPECT_EQ(intensities, (std::vector<uint32_t>{1, 2, 5, 6, 3, 4, 7, 8}));
+    EXPECT_TRUE(g->flags & grid_generated);
+    ASSERT_FALSE(recorded_engine_posts().empty());
+    EXPECT_EQ(recorded_engine_posts().back().command, engine_command_group);
+    EXPECT_EQ(recorded_engine_posts().back().members, (std::vector<uint32_t>{1, 5}));
+}
+
+TEST_F(GridFill, PartsOfAMultiPartHeadGoIntoConsecutiveGrids) {
+    Personality* cell = make_type("Cell", {0, 16}, person_repeat);
+    cell->element_count = 3;
+    ASSERT_EQ(patch_head(1, 1, cell), 1);
+    rebuild_patch_indexes();
+    ASSERT_EQ(resize_grid(1, 3, 1), 1);
+    ASSERT_EQ(resize_grid(2, 3, 1), 1);
+    for (uint32_t ch : {1u, 3u, 5u}) select_head(ch);
+    GridInsertRequest request{grid_table[1], 0, insert_parts_in_grids, 0};
+    ASSERT_EQ(insert_heads_into_grid(&request), 1);
+    // The first sub-head here, the second in grid 2; the third would go to grid 3, which does not exist.
+    EXPECT_EQ(heads(grid_table[1]), (std::vector<uint32_t>{1, 0, 0}));
+    EXPECT_EQ(heads(grid_table[2]), (std::vector<uint32_t>{2, 0, 0}));
+}
+
+TEST_F(GridFill, OneGroupPerMultiElementHead) {
+    Personality* cell = make_type("Cell", {0, 16}, person_repeat);
+    cell->element_count = 3;
+    ASSERT_EQ(patch_head(1, 1, cell), 1);
+    ASSERT_EQ(patch_head(7, 10, cell), 1);
+    rebuild_patch_indexes();
+    ASSERT_EQ(resize_grid(1, 6, 1), 1);
+    GridInsertRequest request{grid_table[1], 0, 0, 0};
+    ASSERT_EQ(insert_heads_into_grid(&request), 1);
+    ASSERT_EQ(create_multi_head_groups(grid_table[1]), 1);
+    EXPECT_EQ(last_message(), "Created multi head groups");
+    std::vector<std::vector<uint32_t>> groups;
+    for (uint32_t n = 1; n <= 10; ++n)
+        if (const Group* g = group_at(n)) groups.emplace_back(g->members, g->members + g->member_count);
+    EXPECT_EQ(groups, (std::vector<std::vector<uint32_t>>{{1, 3, 5}, {7, 9, 11}}));
+    EXPECT_EQ(count_selected_heads(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "core/show/layout_items.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 class Layout : public ShowTest {
@@ -111,6 +114,174 @@ TEST_F(Layout, PlacementWalksTheCursor) {
     prepare_layout_placement(2);
     EXPECT_FLOAT_EQ(layout_cursor.step, (12 - 1) / 2.0f);
     EXPECT_EQ(find_layout_item(create_head_layout_item(3))->parent_id, truss);
+}
+
+class Mounting : public Layout {
+protected:
+    LayoutItem* truss = nullptr;
+    LayoutItem* head = nullptr;
+    Personality* mover = nullptr;
+    void SetUp() override {
+        Layout::SetUp();
+        mover = make_type("Mover", {0, 4, 5});
+        patch(1, 1, mover);
+        truss = find_layout_item(create_layout_object(kind_truss, 0, nullptr));
+        set_layout_item_position(truss, 0, 5, 0, 0, 0, 0);
+        head = find_layout_item(create_head_layout_item(1));
+    }
+    static void expect_at(const LayoutItem* i, float x, float y, float z) {
+        EXPECT_NEAR(i->x, x, 1e-4);
+        EXPECT_NEAR(i->y, y, 1e-4);
+        EXPECT_NEAR(i->z, z, 1e-4);
+    }
+};
+
+TEST_F(Mounting, SidesAndQuarterTurns) {
+    struct Case {
+        uint32_t mount;
+        float y, z, rx;
+    } cases[] = {{1, 5, -0.26f, 0}, {2, 5, 0.26f, 0}, {4, 5.52f, 0.26f, 0}, {5, 5.52f, 0.51f, 0}, {0x102, 5, 0.26f, -90},
+                 {0x202, 5, 0.26f, 180}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(mount_head_on_object(head, truss, 2, c.mount), 1);
+        expect_at(head, 2, c.y, c.z);
+        // The stored angles give the same orientation as the turn about the length axis.
+        const LayoutMatrix got = layout_rotation(head->rx, head->ry, head->rz), want = layout_rotation(c.rx, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(got.m[i][j], want.m[i][j], 1e-4) << c.mount;
+    }
+    EXPECT_EQ(mount_head_on_object(truss, truss, 0, 1), 0);  // only heads are mounted
+}
+
+TEST_F(Mounting, TurnedObjectKeepsTheDistanceFromItsStart) {
+    set_layout_item_position(truss, 0, 5, 0, 0, 180, 0);
+    ASSERT_EQ(mount_head_on_object(head, truss, 2, 2), 1);
+    expect_at(head, 2, 5, -0.26f);
+    EXPECT_NEAR(std::fabs(head->ry), 180, 1e-3);
+}
+
+TEST_F(Mounting, HeadsWithoutPanHangFurtherOutAndEndMeasuredModelsUseTheirEnd) {
+    Personality* par = make_type("Par", {0});
+    patch(10, 2, par);
+    LayoutItem* can = find_layout_item(create_head_layout_item(10));
+    ASSERT_EQ(mount_head_on_object(can, truss, 1, 0), 1);
+    expect_at(can, 1, 4.7f, 0);
+    truss->model_code = 65537;
+    ASSERT_EQ(mount_head_on_object(can, truss, 1, 0), 1);
+    expect_at(can, 7, 4.7f - 0.26f, 0);
+}
+
+TEST_F(Mounting, SlotsSpreadHeadsAlongTheObjectAndRemountKeepsTheirPlace) {
+    ASSERT_EQ(mount_head_at_slot(head, truss->id, 0, 4, 2), 1);
+    EXPECT_EQ(head->parent_id, truss->id);
+    expect_at(head, -4.5f, 5, 0.26f);
+    ASSERT_EQ(set_head_mount(1, 0x101), 1);
+    EXPECT_EQ(head_mount_code(1), 0x101u);
+    expect_at(head, -4.5f, 5, -0.26f);
+    EXPECT_NEAR(std::fabs(head->rx), 90, 1e-3);
+    EXPECT_EQ(mount_head_at_slot(head, truss->id, 0, 0, 2), 0);
+    EXPECT_EQ(mount_head_at_slot(head, 999, 0, 4, 2), 0);
+}
+
+TEST_F(Layout, ArrangeInRowsOfTenOrByType) {
+    Personality* a = make_type("A", {0});
+    Personality* b = make_type("B", {0});
+    for (uint32_t k = 0; k < 12; ++k) {
+        patch(1 + k, 12 - k, k < 5 ? b : a);
+        create_head_layout_item(1 + k);
+    }
+    ASSERT_EQ(arrange_head_layout_items(0), 1);  // by head number: head 1 is channel 12
+    EXPECT_FLOAT_EQ(find_head_layout_item(12)->x, -4.5f);
+    EXPECT_FLOAT_EQ(find_head_layout_item(12)->y, 5);
+    EXPECT_FLOAT_EQ(find_head_layout_item(3)->x, 4.5f);
+    EXPECT_FLOAT_EQ(find_head_layout_item(2)->z, -1);
+    ASSERT_EQ(arrange_head_layout_items(2), 1);  // by type: A's seven heads, then B's five on a new row
+    EXPECT_FLOAT_EQ(find_head_layout_item(6)->x, -4.5f);
+    EXPECT_FLOAT_EQ(find_head_layout_item(12)->x, 1.5f);
+    EXPECT_FLOAT_EQ(find_head_layout_item(1)->z, -1);
+    EXPECT_FLOAT_EQ(find_head_layout_item(1)->x, -4.5f);
+    clear_layout_items();
+    EXPECT_EQ(arrange_head_layout_items(1), 0);
+}
+
+TEST_F(Layout, GridCellsBecomeAPlaneOfHeads) {
+    patch(1, 1, generic_dimmer());
+    patch(2, 2, generic_dimmer());
+    ASSERT_EQ(resize_grid(1, 2, 1), 1);
+    set_grid_cell(grid_table[1], 0, 1, 1, 0, 0, 0);
+    set_grid_cell(grid_table[1], 1, 2, 2, 0, 0, 0);
+    const uint32_t existing = create_head_layout_item(2);
+    ASSERT_EQ(place_heads_from_grid(1, 4, 0, 0), 1);
+    const LayoutItem* first = find_head_layout_item(1);
+    ASSERT_NE(first, nullptr);  // made for the cell
+    EXPECT_FLOAT_EQ(first->x, -10);
+    EXPECT_FLOAT_EQ(first->y, 0);
+    EXPECT_FLOAT_EQ(first->z, -5);
+    EXPECT_FLOAT_EQ(first->rz, 180);
+    EXPECT_FLOAT_EQ(find_layout_item(existing)->x, 0);
+    ASSERT_EQ(place_heads_from_grid(1, 1, 4, 2), 1);
+    EXPECT_FLOAT_EQ(find_layout_item(existing)->x, 0);
+    EXPECT_FLOAT_EQ(find_layout_item(existing)->y, 20);
+    EXPECT_FLOAT_EQ(find_layout_item(existing)->z, -9);
+    EXPECT_FLOAT_EQ(find_layout_item(existing)->rx, -90);  // 270 kept within a half turn
+    EXPECT_EQ(place_heads_from_grid(2, 1, 0, 0), 0);
+}
+
+TEST_F(Layout, ListUpkeepNamesClonesAndOrder) {
+    EXPECT_STREQ(layout_item_name(0), "");
+    EXPECT_STREQ(layout_item_name(77), "Invalid");
+    LayoutItem* pipe = find_layout_item(create_layout_object(kind_pipe, 0, "Bar A"));
+    pipe->text = static_cast<char*>(std::malloc(6));
+    std::strcpy(pipe->text, "notes");
+    EXPECT_STREQ(layout_item_name(pipe->id), "Bar A");
+    patch(1, 4, generic_dimmer());
+    patch(2, 9, generic_dimmer());
+    const uint32_t head = create_head_layout_item(1);
+    EXPECT_STREQ(layout_item_name(head), "Non Obj");
+    LayoutItem* copy = clone_layout_item(pipe);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->id, pipe->id);
+    EXPECT_STREQ(copy->text, "notes");
+    EXPECT_NE(copy->text, pipe->text);
+    EXPECT_EQ(last_layout_item(), copy);
+    ASSERT_EQ(move_layout_item_before(copy, pipe), 1);
+    EXPECT_EQ(layout_item_list, copy);
+    EXPECT_EQ(move_layout_item_before(copy, copy), 0);
+    const uint32_t twin = clone_head_layout_item(1, 2);
+    ASSERT_NE(twin, 0u);
+    EXPECT_EQ(find_layout_item(twin)->head_number, 9u);
+    EXPECT_FLOAT_EQ(find_layout_item(twin)->x, find_layout_item(head)->x + 0.5f);
+    EXPECT_EQ(next_layout_object_number(layout_object, kind_pipe), 3u);
+}
+
+TEST_F(Layout, RebuildFollowsThePatchAndRemovalsAreAnnounced) {
+    patch(1, 1, generic_dimmer());
+    patch(2, 2, generic_dimmer());
+    ASSERT_NE(create_head_layout_item(3), 0u);  // nothing patched there
+    rebuild_head_layout_items();
+    EXPECT_EQ(find_head_layout_item(3), nullptr);
+    ASSERT_NE(find_head_layout_item(1), nullptr);
+    ASSERT_NE(find_head_layout_item(2), nullptr);
+    const uint32_t id = find_head_layout_item(2)->id;
+    clear_show_link_calls();
+    ASSERT_EQ(remove_head_layout_items(2), 1);
+    EXPECT_EQ(show_link_calls.send_remove_automation, 1u);
+    EXPECT_EQ(show_link_calls.last_removed_item, id);
+    select_head(2);
+    add_selected_head_layout_items();
+    ASSERT_NE(find_head_layout_item(2), nullptr);
+    LayoutItem* out = nullptr;
+    EXPECT_EQ(selected_head_layout_item(0, &out), 1);
+    EXPECT_EQ(out, find_head_layout_item(2));
+    EXPECT_EQ(selected_head_layout_item(1, &out), 0);
+    LayoutItem* item = find_head_layout_item(1);
+    item->y = 1, item->z = 2, item->ry = 30;
+    ASSERT_EQ(swap_layout_item_axes(item), 1);
+    EXPECT_EQ(item->y, 2);
+    EXPECT_EQ(item->rz, 30);
+    item->flags = 3;
+    EXPECT_EQ(layout_item_flag_by_id(item->id), 1u);
+    EXPECT_EQ(layout_item_flag_by_id(99999), 0u);
 }
 
 }  // namespace

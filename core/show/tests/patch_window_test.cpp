@@ -1,5 +1,10 @@
 #include "core/show/tests/show_fixture.h"
 
+#include <map>
+
+#include "core/heads/head_index.h"
+#include "core/show/head_file_seam.h"
+#include "core/show/media_server_seam.h"
 #include "core/show/patch_window.h"
 
 namespace {
@@ -74,6 +79,171 @@ TEST_F(PatchWindow, SubHeadsTakeConsecutiveNumbers) {
     EXPECT_EQ(at(5).head_number, 3u);
     EXPECT_TRUE(at(1).patch_flags & patch_first_part);
     EXPECT_FALSE(at(3).patch_flags & patch_first_part);
+}
+
+// Head files of the library for the tests below, by file name.
+std::map<std::string, Personality*>& library() {
+    static std::map<std::string, Personality*> types;
+    return types;
+}
+Personality* library_loader(const char* name) {
+    auto it = library().find(name ? name : "");
+    return it == library().end() ? nullptr : it->second;
+}
+
+class PatchLibrary : public PatchWindow {
+protected:
+    void SetUp() override {
+        PatchWindow::SetUp();
+        library().clear();
+        set_head_type_loader(library_loader);
+        clear_media_server_seam();
+        install_head_index({});
+    }
+    void TearDown() override {
+        set_head_type_loader(nullptr);
+        install_head_index({});
+        clear_media_server_seam();
+        library().clear();
+        PatchWindow::TearDown();
+    }
+    // A library head type known to the index and the loader under <Test>_<name>.
+    static Personality* library_type(const char* name, std::initializer_list<int> attributes, const char* mode = "") {
+        Personality* p = make_type(name, attributes);
+        std::snprintf(p->mode, sizeof p->mode, "%s", mode);
+        HeadIndexEntry e{};
+        std::snprintf(e.manufacturer, sizeof e.manufacturer, "Test");
+        std::snprintf(e.name, sizeof e.name, "%s", name);
+        std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+        std::snprintf(e.file, sizeof e.file, "Test_%s%s%s", name, mode[0] ? "_" : "", mode);
+        e.channel_count = p->channel_count;
+        std::vector<HeadIndexEntry> entries = current_head_index()->entries;
+        entries.push_back(e);
+        install_head_index(entries);
+        library()[e.file] = p;
+        return p;
+    }
+    static void add_slot(Personality* master, const char* name, const char* mode, uint16_t number_index, uint16_t count) {
+        MultiPatchSlot* grown = new_multi_patch_slots(static_cast<uint16_t>(master->slot_count + 1));
+        if (master->slots) std::memcpy(grown, master->slots, sizeof(MultiPatchSlot) * master->slot_count);
+        free_multi_patch_slots(master->slots);
+        master->slots = grown;
+        MultiPatchSlot& s = master->slots[master->slot_count++];
+        std::snprintf(s.manufacturer, sizeof s.manufacturer, "Test");
+        std::snprintf(s.short_name, sizeof s.short_name, "%s", name);
+        std::snprintf(s.mode, sizeof s.mode, "%s", mode);
+        s.head_number_index = number_index;
+        s.head_count = count;
+    }
+};
+
+TEST_F(PatchLibrary, ElementsBeforeTheBaseTakeTheNumbersAfterIt) {
+    Personality* element = make_type("Pixel", {16, 17, 18});
+    Personality* bar = make_type("Bar", {0, 4});
+    bar->options = person_elements_before;
+    bar->element_count = 4;
+    bar->part_channels = 3;
+    bar->other_part = element;
+    current_personality = bar;
+    ASSERT_EQ(patch_heads(2, 1, 0, 7, false, nullptr), 2u);
+    for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(at(1 + 3 * k).personality, element) << k;
+        EXPECT_EQ(at(1 + 3 * k).head_number, 8 + k) << k;
+        EXPECT_EQ((at(1 + 3 * k).patch_flags & patch_first_part) != 0, k == 0) << k;
+    }
+    EXPECT_EQ(at(13).personality, bar);
+    EXPECT_EQ(at(13).head_number, 7u);
+    EXPECT_TRUE(at(13).patch_flags & patch_main_part);
+    // The next head of the series starts after the whole footprint with the next free numbers.
+    EXPECT_EQ(at(15).personality, element);
+    EXPECT_EQ(at(27).personality, bar);
+    EXPECT_EQ(at(27).head_number, 12u);
+    EXPECT_EQ(at(15).head_number, 13u);
+}
+
+TEST_F(PatchLibrary, MasterHeadPatchesItsEntriesFromTheLibrary) {
+    library_type("Spot", {0, 4});
+    library_type("Wash", {0, 16, 17});
+    Personality* master = make_type("Rig", {});
+    master->options = person_master;
+    add_slot(master, "Spot", "", 0, 2);
+    add_slot(master, "Wash", "", 10, 1);
+    current_personality = master;
+    type("3@1-1");  // a master head is always one head
+    ASSERT_EQ(patch_heads_from_text(0, 1), 1u);
+    EXPECT_STREQ(at(1).personality->short_name, "Spot");
+    EXPECT_EQ(at(1).head_number, 1u);
+    EXPECT_STREQ(at(3).personality->short_name, "Spot");
+    EXPECT_EQ(at(3).head_number, 2u);
+    EXPECT_STREQ(at(5).personality->short_name, "Wash");
+    EXPECT_EQ(at(5).head_number, 11u);
+    EXPECT_EQ(at(8).personality, nullptr);
+}
+
+TEST_F(PatchLibrary, MasterHeadFailures) {
+    Personality* master = make_type("Rig", {});
+    master->options = person_master;
+    add_slot(master, "Missing", "", 0, 1);
+    EXPECT_EQ(patch_head(1, 1, master), 0);
+    library_type("Spot", {0});
+    library().erase("Test_Spot");
+    master->slots[0] = MultiPatchSlot{};
+    std::snprintf(master->slots[0].manufacturer, sizeof master->slots[0].manufacturer, "Test");
+    std::snprintf(master->slots[0].short_name, sizeof master->slots[0].short_name, "Spot");
+    master->slots[0].head_count = 1;
+    EXPECT_EQ(patch_head(1, 1, master), 0);
+    EXPECT_EQ(last_message(), "Multi element Personality file open error");
+}
+
+TEST_F(PatchLibrary, MediaServerLayersAreNamedByLayer) {
+    library_type("Server", {0, 8}, "Layer");
+    Personality* master = make_type("Stelmar", {});
+    std::snprintf(master->manufacturer, sizeof master->manufacturer, "Media Server");
+    master->options = person_master;
+    add_slot(master, "Server", "Layer", 0, 2);
+    ASSERT_EQ(patch_head(1, 1, master), 1);
+    EXPECT_STREQ(at(1).text, "Layer 1");
+    EXPECT_STREQ(at(3).text, "Layer 2");
+}
+
+TEST_F(PatchLibrary, PixelMapHeadsUseTheNewestFileThatLoads) {
+    reset(2);
+    Personality* bitmap = make_type("Bitmap", {16, 17, 18});
+    library()["generic bitmapfx2"] = bitmap;
+    ASSERT_EQ(patch_pixel_map_heads(2, 3, -1), 1001u);
+    EXPECT_EQ(at(1).personality, bitmap);
+    EXPECT_EQ(at(1).head_number, 1001u);
+    EXPECT_EQ(at(4).head_number, 1002u);
+    ASSERT_EQ(media_server_seam.entries.size(), 1u);
+    EXPECT_EQ(media_server_seam.entries[0].type, 11);
+    EXPECT_EQ(media_server_seam.entries[0].name, "Pix3");
+    EXPECT_EQ(media_server_seam.entries[0].count, 2u);
+    EXPECT_EQ(last_message(), "Patched Pixelmap (v2)");
+    library().clear();
+    EXPECT_EQ(patch_pixel_map_heads(1, 0, -1), 0u);
+    EXPECT_EQ(last_message(), "Patch Pixelmap failed");
+}
+
+TEST_F(PatchLibrary, OwnMediaServerGoesToTheFirstFreeUniverse) {
+    reset(3);
+    Personality* server = make_type("Stelmar", {0, 8, 9});
+    server->media_server_type = 5;
+    server->media_layer_count = 4;
+    library()["media server_stelmar"] = server;
+    patch(1, 1, generic_dimmer());
+    media_server_seam.nodes = {"Stelmar 1"};
+    media_server_seam.node_addresses = {0x7f000002};
+    media_server_seam.answers = true;
+    const uint32_t number = patch_stelmar_server(3);
+    ASSERT_EQ(number, 2u);
+    EXPECT_EQ(at(513).personality, server);
+    ASSERT_EQ(media_server_seam.entries.size(), 1u);
+    EXPECT_EQ(media_server_seam.entries[0].index, 3);
+    EXPECT_EQ(media_server_seam.entries[0].count, 4u);
+    EXPECT_EQ(media_server_seam.entry_address, 0x7f000002u);
+    EXPECT_TRUE(media_server_seam.entry_enabled);
+    EXPECT_EQ(media_server_seam.refreshes, 1u);
+    EXPECT_EQ(last_message(), "Retrieving all thumbnails for server 4");
 }
 
 }  // namespace

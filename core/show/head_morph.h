@@ -1,0 +1,18 @@
+#pragma once
+// Morphing a patched head into the patch window's current head type: the new head is patched in
+// free room, takes the old head's programming channel by channel (matched by attribute and
+// element, values mapped between the two types' ranges), groups and layout place, and then moves
+// to the old address once the old head is unpatched.
+#include <cstdint>
+
+#include "core/heads/personality.h"
+
+int morph_head(uint32_t ch);
+int morph_head_to_element_head(uint32_t ch);
+// Carries the programming of one head run onto another; 0 when either is missing.
+int morph_programming_between_heads(uint32_t old_start, uint32_t new_start, bool repoint_fx, bool to_programmer);
+// The 256-entry value map from an old channel's ranges to a new channel's.
+void build_morph_value_map(const Personality* old_type, uint16_t old_channel, const Personality* new_type,
+                           uint16_t new_channel, uint8_t map[256]);
+// Rewrites the stored values of a channel in palettes, cues and cue-stack override lists.
+void remap_morphed_channel(uint32_t ch, const uint8_t map[256], bool to_programmer);
