@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 
@@ -101,6 +102,7 @@ void reset_engine_cue_table() { std::memset(&table(), 0, sizeof(CueTable)); }
 
 void release_cue_copy(Cue* copy) {
     if (!copy) return;
+    detach_cue_copy_fx(copy);
     for (int s = 0; s < playback_slot_count; ++s)
         if (es.slots[s].cue_data == copy) es.slots[s].cue_data = nullptr;
     post_engine_block_event(ev_free_cue, copy);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/programmer/cue_table.h"
 
@@ -193,6 +194,7 @@ void apply_playback_levels(EnginePlayback& p, uint16_t level, int16_t solo, uint
         }
         r = next;
     }
+    apply_playback_fx_levels(p);
 }
 
 }  // namespace engine
