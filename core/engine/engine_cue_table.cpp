@@ -290,10 +290,7 @@ void engine_cue_copy(const EngineCommand& c) {
 
 void engine_remove_cue(const EngineCommand& c) { drop_engine_cue(nullptr, uint16_t(c.args[0] > 0xffff ? 0xffff : c.args[0]), false); }
 
-void engine_cue_fx_update(const EngineCommand& c) {
-    // FX instance lists are matched and merged by the FX code; the list always goes back.
-    post_engine_block_event(ev_free_fx_list, get_pointer<void>(c, 2));
-}
+void engine_cue_fx_update(const EngineCommand& c) { engine_fx_list_update(c); }
 
 void engine_reload_step_cues(const EngineCommand& c) {
     const uint16_t slot = low16(c.args[0]);

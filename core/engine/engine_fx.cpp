@@ -1,6 +1,7 @@
 #include "core/engine/engine_fx.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_levels.h"
@@ -565,6 +566,37 @@ void release_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
 
 // ---- Step start ----
 
+namespace {
+
+// The same FX again on the next step: it runs on without a restart.
+bool same_fx(const FxInstance& a, const FxInstance& b) {
+    constexpr uint16_t ignored = 0x1 | 0x2 | 0x10 | 0x20 | 0x40;
+    if (a.wave->id != b.wave->id || a.channel_count != b.channel_count) return false;
+    if ((a.options & ~ignored) != (b.options & ~ignored) || a.xfade != b.xfade) return false;
+    if (std::memcmp(a.fx_palettes, b.fx_palettes, sizeof a.fx_palettes) != 0) return false;
+    for (uint32_t m = 0; m < a.channel_count; ++m) {
+        const FxChannelEntry &x = a.channels[m], &y = b.channels[m];
+        if (x.channel != y.channel || x.period_ms != y.period_ms || x.xfade != y.xfade || x.size != y.size ||
+            x.offset != y.offset)
+            return false;
+    }
+    return true;
+}
+
+// The instance this playback already runs on the new instance's first member channel, when
+// the new one only repeats it.
+FxInstance* continued_fx(EnginePlayback& p, FxInstance& fx) {
+    uint32_t cursor = 0;
+    EngineChannel* c = channel_at(fx_row_channel(fx, 0, cursor));
+    if (!c || c->fx_owner != &p) return nullptr;
+    const PlaybackChannel& rec = p.channels[c->channel];
+    FxInstance* old = channel_fx_instance(*c);
+    if (!(rec.owner & fx_source_role) || (rec.phase & fx_phase_fading_out) || old == &fx) return nullptr;
+    return fx_instance_valid(old) && same_fx(*old, fx) ? old : nullptr;
+}
+
+}  // namespace
+
 void start_step_fx(EnginePlayback& p, const Cue& cue) {
     if (!p.channels) return;
     uint32_t k = 0;
@@ -577,6 +609,10 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
         FxSlot* slot = take_fx_slot(p, cue.number, fx);
         if (!slot) return;   // all 256 slots run: the rest are not run
         const bool restart_mark = fx->layout_flags & (fb_refade_each_step | fb_restart_each_step);
+        FxInstance* old = continued_fx(p, *fx);
+        uint32_t cursor0 = 0;
+        const EngineChannel* first = channel_at(fx_row_channel(*fx, 0, cursor0));
+        const uint32_t first_phase = first ? first->fx_layer[0].phase : 0;
         uint32_t position = 0;
         for (uint32_t row = 0; row < fx->channel_count; ++row) {
             uint32_t cursor = 0;
@@ -594,8 +630,10 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
                 rec.phase = uint8_t((rec.phase | fx_phase_in_cue_fx) & ~(fx_phase_fading_out | fx_phase_stopping));
                 if (!c->fx_owner || c->fx_owner == &p || stands_before(p, c->fx_owner)) set_channel_fx_owner(*c, &p);
                 if (c->fx_owner != &p) continue;
+                const bool continues = old && c->owner_fx == old;
                 take_instance(*c, *fx, row, here);
-                start_channel_fx(p, rec, *c, true, true, 0);
+                if (!continues) start_channel_fx(p, rec, *c, true, true, 0);
+                else if ((old->options ^ fx->options) & 0x2) advance_fx_phase(p, rec, *c, first_phase, false);
                 if (restart_mark) c->flags2 |= f2_fx_restart;
             }
         }

@@ -86,6 +86,9 @@ void release_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
 void apply_playback_fx_levels(EnginePlayback& p);
 void apply_cue_fx_speed(EnginePlayback& p, FxInstance& fx);
 void apply_cue_fx_size(EnginePlayback& p, FxInstance& fx);
+// Command 26: the installed FX of a cue take an edited list's settings in place; the list goes back.
+struct EngineCommand;
+void engine_fx_list_update(const EngineCommand& c);
 // A cue copy about to be freed: every channel and slot that runs one of its FX lets go of it.
 void detach_cue_copy_fx(const Cue* copy);
 

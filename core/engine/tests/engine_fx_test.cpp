@@ -227,5 +227,51 @@ TEST_F(FxTest, CueCopyGoingAwayDetachesItsFx) {
     EXPECT_EQ(out(1), 0);
 }
 
+TEST_F(FxTest, EditedFxListUpdatesTheRunningCopyInPlace) {
+    patch(1, ch_intensity);
+    FxWave* w = wave({0, 255});
+    FxInstance* show = fx(w, {1});
+    post_fx_cue(1, {show});
+    run(1, 1);
+    ticks(3);
+    const uint32_t phase = ch(1).fx_layer[0].phase;
+    Cue cue{};
+    cue.number = 1;
+    cue.fx_list = show;
+    cue.fx_count = 1;
+    show->channels[0].period_ms = 500;   // twice as fast, same phase offset
+    ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].speed, 3932u);
+    EXPECT_EQ(ch(1).fx_layer[0].phase, phase + 3932);   // carried on at the new speed, not restarted
+
+    cue.fx_count = 2;   // a list of another length changes nothing
+    show->channels[0].period_ms = 250;
+    show->next = fx(w, {1});
+    ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].speed, 3932u);
+}
+
+TEST_F(FxTest, SameFxOnTheNextStepRunsOnWithoutRestart) {
+    patch(1, ch_intensity);
+    FxWave* w = wave({0, 255});
+    post_fx_cue(1, {fx(w, {1})});
+    post_fx_cue(2, {fx(w, {1})});
+    FxInstance* other = fx(wave({255, 0}), {1});
+    post_fx_cue(3, {other});
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}});
+    activate(1);
+    ticks(5);
+    const uint32_t before = ch(1).fx_layer[0].phase;
+    control(1, 0x4);   // GO: the same FX
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].phase, before + 1966);
+    control(1, 0x4);   // GO: another wave restarts
+    tick();
+    EXPECT_NE(ch(1).fx_layer[0].phase, before + 2 * 1966);
+    EXPECT_EQ(ch(1).fx_layer[0].step_levels[0], 255);
+}
+
 }  // namespace
 }  // namespace engine_test
