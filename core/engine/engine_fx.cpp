@@ -281,6 +281,14 @@ void compute_fx_speed(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
         f.duty = f.duty_choices;
 }
 
+void refresh_fx_speeds(EnginePlayback& p) {
+    if (!p.channels) return;
+    for (PlaybackChannel* r = p.active_channels; r; r = r->next) {
+        EngineChannel* c = channel_at(uint32_t(r - p.channels));
+        if (c && (r->owner & fx_source_role) && c->fx_owner == &p && c->owner_fx) compute_fx_speed(p, *r, *c);
+    }
+}
+
 uint32_t rate_curve(uint32_t period, uint32_t fader) {
     const int64_t p = period, f = std::min<uint32_t>(fader, 256);
     int64_t r = p + (((256 - f) * p) >> 7);

@@ -273,5 +273,22 @@ TEST_F(FxTest, SameFxOnTheNextStepRunsOnWithoutRestart) {
     EXPECT_EQ(ch(1).fx_layer[0].step_levels[0], 255);
 }
 
+TEST_F(FxTest, FxRateAndPauseReachRunningFx) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    engine_post_playback_rates(1, 256, 0, 128);   // FX rate at half: half the period
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].speed, 3932u);
+    engine_post_playback_rates(1, 256, 0x1 | 0x4, 128);   // pause
+    tick();
+    const uint32_t phase = ch(1).fx_layer[0].phase;
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].phase, phase);
+    engine_post_playback_rates(1, 256, 0x1, 128);   // run on
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].phase, phase + 3932);
+}
+
 }  // namespace
 }  // namespace engine_test
