@@ -281,6 +281,11 @@ void compute_fx_speed(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
         f.duty = f.duty_choices;
 }
 
+void rederive_fx_speed(EngineChannel& c) {
+    if (!c.fx_owner || !c.owner_fx) return;
+    if (PlaybackChannel* r = fx_record(*c.fx_owner, c)) advance_fx_phase(*c.fx_owner, *r, c, 0, false);
+}
+
 void refresh_fx_speeds(EnginePlayback& p) {
     if (!p.channels) return;
     for (PlaybackChannel* r = p.active_channels; r; r = r->next) {

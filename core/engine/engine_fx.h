@@ -66,6 +66,8 @@ void stop_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 int fade_out_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 void restart_channel_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 void compute_fx_speed(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+// The channel's FX speed derived again by its owner (a speed master moved).
+void rederive_fx_speed(EngineChannel& c);
 // Every FX the playback drives takes its speed again (FX rate or pause changed).
 void refresh_fx_speeds(EnginePlayback& p);
 int load_fx_step_values(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);

@@ -290,5 +290,26 @@ TEST_F(FxTest, FxRateAndPauseReachRunningFx) {
     EXPECT_EQ(ch(1).fx_layer[0].phase, phase + 3932);
 }
 
+TEST_F(FxTest, SpeedMasterStretchesTheFxPeriod) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    PlaybackTest::post_cue(5, {{1, 0}});
+    EngineStackOptions master;
+    master.option_a = 0x4000000;   // "Cue Stack is a Speed Master"
+    load(2, {{5, 0, st_halts}}, master);
+    engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    tick();
+    struct Case {
+        uint16_t level_b;
+        uint32_t speed;
+    } cases[] = {{128, 983}, {64, 393}, {256, 1966}};   // periods 2000, 5000, 1000 ms
+    for (const Case& k : cases) {
+        engine_post_playback_levels(2, 256, 0, k.level_b, 0xffffffffu);
+        tick();
+        EXPECT_EQ(ch(1).fx_layer[0].speed, k.speed) << "master " << k.level_b;
+    }
+}
+
 }  // namespace
 }  // namespace engine_test
