@@ -311,5 +311,17 @@ TEST_F(FxTest, SpeedMasterStretchesTheFxPeriod) {
     }
 }
 
+TEST_F(FxTest, StepsBeyondFifteenComeFromTheStepTable) {
+    patch(1, ch_intensity);
+    std::vector<uint8_t> values(20);
+    for (size_t t = 0; t < values.size(); ++t) values[t] = uint8_t(t * 10);
+    FxInstance* f = fx(wave(values), {1});
+    f->channels[0].period_ms = 30;   // a step a tick
+    post_fx_cue(1, {f});
+    run(1, 1);
+    while ((ch(1).fx_layer[0].phase >> 16) != 17) tick();
+    EXPECT_NEAR(out(1), 170, 10);   // between step 17 (170) and 18 (180)
+}
+
 }  // namespace
 }  // namespace engine_test
