@@ -323,5 +323,23 @@ TEST_F(FxTest, StepsBeyondFifteenComeFromTheStepTable) {
     EXPECT_NEAR(out(1), 170, 10);   // between step 17 (170) and 18 (180)
 }
 
+TEST_F(FxTest, PauseAtBoundaryWaitsForTheNextStep) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    EnginePlayback& p = es.slots[1];
+    fx_pause_at_boundary(p);
+    EXPECT_TRUE(p.flags & pb_fx_pause_pending);
+    EXPECT_FALSE(p.flags & pb_fx_paused);
+    int steps = 0;
+    while (!fx_pause_reached(p) && steps < 100) {
+        tick();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 33);   // (65536 - 1965) / 1966 steps to the boundary, rounded up
+    EXPECT_FALSE(p.flags & pb_fx_pause_pending);
+    EXPECT_EQ(ch(1).fx_layer[0].phase >> 16, 1u);
+}
+
 }  // namespace
 }  // namespace engine_test
