@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_levels.h"
@@ -786,11 +787,13 @@ int fx_pause_reached(EnginePlayback& p) {
 
 void detach_cue_copy_fx(const Cue* copy) {
     if (!copy || !copy->fx_list) return;
-    for (uint32_t n = 1; n <= es.channel_count && es.current; ++n) {
-        EngineChannel& c = es.current[n];
-        if (c.owner_fx && in_list(copy, c.owner_fx)) {
-            c.owner_fx = nullptr;
-            clear_channel_fx(c);
+    for (EngineChannel* array : {es.live_channels, es.preview_channels}) {
+        for (uint32_t n = 1; n <= es.channel_count && array; ++n) {
+            EngineChannel& c = array[n];
+            if (c.owner_fx && in_list(copy, c.owner_fx)) {
+                c.owner_fx = nullptr;
+                clear_channel_fx(c);
+            }
         }
     }
     for (int s = 0; s < playback_slot_count && es.slots; ++s) {

@@ -36,9 +36,10 @@ const Palette* palette_of(uint32_t reference) {
 
 const PaletteEntry* entry_for(const Palette& pal, uint32_t channel) {
     if (!pal.entries) return nullptr;
-    const PaletteEntry* end = pal.entries + pal.entry_count;
-    const PaletteEntry* e =
-        std::lower_bound(static_cast<const PaletteEntry*>(pal.entries), end, channel, [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
+    const PaletteEntry* begin = pal.entries;
+    const PaletteEntry* end = begin + pal.entry_count;
+    auto before = [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; };
+    const PaletteEntry* e = std::lower_bound(begin, end, channel, before);
     return (e != end && e->channel == channel) ? e : nullptr;
 }
 
