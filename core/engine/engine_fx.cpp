@@ -194,8 +194,16 @@ void free_fx_slot(EnginePlayback& p, FxSlot* slot) {
     release_cue_if_unused(p, cue);
 }
 
+void add_fx_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    if (!(rec.owner & fx_source_role)) {
+        rec.fx_slot = no_fx_slot;   // records start zeroed: slot 0 is not theirs
+        rec.fx_row = 0;
+    }
+    add_channel_source(p, rec, c, fx_source_role);
+}
+
 void leave_fx_slot(EnginePlayback& p, PlaybackChannel& rec) {
-    if (rec.fx_slot < uint32_t(fx_slots_per_playback)) {
+    if ((rec.owner & fx_source_role) && rec.fx_slot < uint32_t(fx_slots_per_playback)) {
         FxSlot& s = p.fx_slots[rec.fx_slot];
         if (s.users && --s.users == 0) free_fx_slot(p, &s);
     }
@@ -636,8 +644,8 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
                 if (!c) continue;   // a channel beyond the patch is skipped
                 if ((c->flags & ch_ltp) && (p.flags & pb_held)) continue;
                 PlaybackChannel& rec = p.channels[ch];
-                if (rec.owner & fx_source_role) leave_fx_slot(p, rec);
-                add_channel_source(p, rec, *c, fx_source_role);
+                leave_fx_slot(p, rec);
+                add_fx_source(p, rec, *c);
                 rec.fx_slot = slot->number;
                 rec.fx_row = row;
                 ++slot->users;

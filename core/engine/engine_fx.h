@@ -50,6 +50,9 @@ bool fx_instance_valid(const FxInstance* fx);
 
 FxSlot* take_fx_slot(EnginePlayback& p, uint16_t cue, FxInstance* instance);   // null when none is free
 void free_fx_slot(EnginePlayback& p, FxSlot* slot);
+// Makes the record an FX source of the playback (use this, not add_channel_source, so that a
+// fresh record holds no slot).
+void add_fx_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 void leave_fx_slot(EnginePlayback& p, PlaybackChannel& rec);
 // 1 when an active slot of the playback runs a cue's FX (the cue copy must stay).
 bool fx_slots_run_cue(const EnginePlayback& p, uint16_t cue);
