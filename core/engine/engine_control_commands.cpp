@@ -1,3 +1,4 @@
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 
@@ -278,7 +279,10 @@ void apply_playback_rates(EnginePlayback& p, uint16_t r, uint16_t f) {
             if (mine) retime_channel_fade(p, rec, c);
         });
     }
-    if (f != p.fx_rate) p.fx_rate = f;   // FX speeds follow with the FX code
+    if (f != p.fx_rate) {
+        p.fx_rate = f;
+        refresh_fx_speeds(p);
+    }
 }
 
 void engine_set_rates(const EngineCommand& cmd) {
@@ -295,6 +299,7 @@ void engine_set_rates(const EngineCommand& cmd) {
             } else if (!(options & 0x4)) {
                 p.flags &= ~uint32_t(pb_fx_paused);
             }
+            refresh_fx_speeds(p);
             return;
         }
         apply_playback_rates(p, time_rate, fx_rate);

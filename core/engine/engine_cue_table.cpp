@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 
@@ -101,6 +102,7 @@ void reset_engine_cue_table() { std::memset(&table(), 0, sizeof(CueTable)); }
 
 void release_cue_copy(Cue* copy) {
     if (!copy) return;
+    detach_cue_copy_fx(copy);
     for (int s = 0; s < playback_slot_count; ++s)
         if (es.slots[s].cue_data == copy) es.slots[s].cue_data = nullptr;
     post_engine_block_event(ev_free_cue, copy);
@@ -288,10 +290,7 @@ void engine_cue_copy(const EngineCommand& c) {
 
 void engine_remove_cue(const EngineCommand& c) { drop_engine_cue(nullptr, uint16_t(c.args[0] > 0xffff ? 0xffff : c.args[0]), false); }
 
-void engine_cue_fx_update(const EngineCommand& c) {
-    // FX instance lists are matched and merged by the FX code; the list always goes back.
-    post_engine_block_event(ev_free_fx_list, get_pointer<void>(c, 2));
-}
+void engine_cue_fx_update(const EngineCommand& c) { engine_fx_list_update(c); }
 
 void engine_reload_step_cues(const EngineCommand& c) {
     const uint16_t slot = low16(c.args[0]);

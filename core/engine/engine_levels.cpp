@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_hooks.h"
 
 namespace engine {
@@ -599,8 +600,12 @@ int32_t fx_wave_value(EngineChannel& c, int layer_index) {
         low = f.step_levels[o];
         high = f.step_levels[f.next_step];
         shape = f.step_shapes[f.next_step];
+    } else if (layer_index == 0 && c.owner_fx) {
+        // Longer FX read their steps from the instance's step table.
+        const FxStepPair t = fx_step_pair(c, o, f.next_step);
+        low = t.value_a, high = t.value_b, shape = t.kind_b;
     } else {
-        // Longer FX keep their steps in the owner's FX step table; without it the layer holds.
+        // Without the table the layer holds.
         uint32_t s = std::min<uint32_t>(o, 14);
         low = high = f.step_levels[s];
         shape = f.step_shapes[s];

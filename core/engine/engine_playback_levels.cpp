@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/programmer/cue_table.h"
 
@@ -133,7 +134,10 @@ void master_level(EnginePlayback& p, uint16_t previous_level_b) {
     }
     if (opts & speed_master) {
         const uint16_t rate = (b == 256 && previous_level_b < 2) ? 255 : uint16_t(std::min<uint32_t>(b, 0xffff));
-        for_each_master_channel(p, [&](EngineChannel& c) { c.fx_rate_scaler = rate; });
+        for_each_master_channel(p, [&](EngineChannel& c) {
+            c.fx_rate_scaler = rate;
+            rederive_fx_speed(c);
+        });
     }
 }
 
@@ -147,7 +151,10 @@ void master_off(EnginePlayback& p) {
             c.master_size_increment = 0;
         });
     if (opts & speed_master) {
-        for_each_master_channel(p, [](EngineChannel& c) { c.fx_rate_scaler = 256; });
+        for_each_master_channel(p, [](EngineChannel& c) {
+            c.fx_rate_scaler = 256;
+            rederive_fx_speed(c);
+        });
     }
 }
 
@@ -193,6 +200,7 @@ void apply_playback_levels(EnginePlayback& p, uint16_t level, int16_t solo, uint
         }
         r = next;
     }
+    apply_playback_fx_levels(p);
 }
 
 }  // namespace engine

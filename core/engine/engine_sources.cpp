@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 
@@ -177,7 +178,7 @@ void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
 }
 
 void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    if ((rec.owner & 0x08) && c.fx_owner == &p) set_channel_fx_owner(c, nullptr);
+    if (rec.owner & 0x08) release_channel_fx(p, rec, c);
     if (c.flags & ch_ltp) {
         if (c.sources[0].playback == &p) {
             if (rec.owner & 0x07) rec.target_value = present_value(c);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Cue;
+struct FxInstance;
 
 namespace engine {
 
@@ -60,6 +61,7 @@ enum : uint16_t {
     f2_one_shot_a = 0x100,
     f2_one_shot_b = 0x200,
     f2_following = 0x400,
+    f2_fx_restart = 0x800,   // the FX restarts or re-fades when the channel's delay ends
 };
 
 struct EnginePlayback;
@@ -133,6 +135,8 @@ struct alignas(64) EngineChannel {
     uint32_t raw_value;
     uint16_t last_step;
     uint16_t output_words[3];
+    uint32_t fx_table_offset;   // first step-table word of the channel's member row
+    uint32_t fx_member_index;   // the channel's position among a group FX's channels
 };
 
 enum : uint8_t {
@@ -152,6 +156,9 @@ struct TimedStepEvent {
 struct FxSlot {
     FxSlot* next;
     uint16_t number;
+    uint16_t cue;              // the engine cue whose FX it runs
+    ::FxInstance* instance;    // that cue's FX instance (the engine's copy)
+    uint32_t users;            // channel records using it
 };
 
 struct PlaybackChannel {

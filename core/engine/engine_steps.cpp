@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
@@ -278,6 +279,7 @@ void start_step(EnginePlayback& p) {
             }
             rec.phase |= 0x01;
         }
+        start_step_fx(p, *cue);
     } else {
         post_step_fade_done(p, p.step);
         p.step_remaining = 1;
@@ -380,7 +382,7 @@ void preload_step_cues(EnginePlayback& p, uint16_t step) {
 }
 
 void release_cue_if_unused(EnginePlayback& p, uint16_t cue) {
-    if (cue == 0 || cue == p.cue_number) return;
+    if (cue == 0 || cue == p.cue_number || fx_slots_run_cue(p, cue)) return;
     stop_running_cue(p, cue);
 }
 

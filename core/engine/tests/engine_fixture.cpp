@@ -7,6 +7,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_fx_copy.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_output.h"
@@ -109,8 +110,9 @@ std::vector<EngineCommand> EngineTest::take_events() {
     for (const EngineCommand& e : engine_event_overflow()) out.push_back(e);
     engine_event_overflow().clear();
     for (const EngineCommand& e : out) {
-        if (e.type == ev_free_block || e.type == ev_free_stack || e.type == ev_free_cue || e.type == ev_free_fx_list)
-            std::free(get_pointer<void>(e, 0));
+        if (e.type == ev_free_block || e.type == ev_free_stack) std::free(get_pointer<void>(e, 0));
+        if (e.type == ev_free_cue) free_engine_cue_copy(get_pointer<void>(e, 0));
+        if (e.type == ev_free_fx_list) free_fx_list_block(get_pointer<void>(e, 0));
         if (e.type == ev_levels_read || e.type == ev_dmx_read) free_engine_read_block(get_pointer<EngineReadBlock>(e, 2));
     }
     return out;

@@ -1,0 +1,56 @@
+#pragma once
+// FX instance copies for the engine, made on the posting (GUI) thread. Each copy is one malloc
+// block: the instance, its own copy of the wave (so the engine never reads a wave the show may
+// free), the member table, the per-member step values resolved from palettes, and the extra
+// records of a group FX (phase offset and direction of each channel). std::free (or
+// free_fx_instance) releases a copy whole.
+#include <cstdint>
+
+struct Cue;
+struct FxInstance;
+
+namespace engine {
+
+// What the copy needs of the show's patch and groups. Until the show installs these, group FX
+// resolve no channels and palette values fall back only to direct entries.
+struct FxShowChannel {
+    uint16_t attribute;
+    uint16_t element;      // 1 for a head's first element
+    uint32_t head_first;   // the head's first channel
+    uint8_t home;
+    uint32_t partner;      // partner channel, 0 when none
+};
+struct FxCopyShowHooks {
+    // The head first channels of a show group; null when the group has gone.
+    const uint32_t* (*group_heads)(uint16_t group, uint32_t* count) = nullptr;
+    // The patch facts of a channel; false when it is not patched.
+    bool (*channel_info)(uint32_t channel, FxShowChannel* out) = nullptr;
+    // The channel of attribute a in the head starting at head_first (not excluded from FX), 0 when none.
+    uint32_t (*head_channel)(uint32_t head_first, uint16_t attribute) = nullptr;
+};
+FxCopyShowHooks& fx_copy_show_hooks();
+
+// Null when the instance is null or memory runs out.
+FxInstance* clone_fx_instance(const FxInstance* fx);
+// The next channel of member row `row` by the show's patch and groups; 0 at the end.
+uint32_t show_fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& cursor);
+// Frees each instance of a list; returns 1 (null accepted).
+int free_fx_instance_list(FxInstance* list);
+// The same for a list handed back as a block (the default for event 139).
+void free_fx_list_block(void* list);
+// Frees an engine cue copy and its FX list (the default for event 138).
+void free_engine_cue_copy(void* cue);
+// Clones the show cue's FX list into the copy, instance by instance up to its FX count, stopping
+// at the first failure; the copy's count is the number cloned.
+void clone_cue_fx_list(const Cue& show_cue, Cue& copy);
+// Command 13 with a cue copy that carries its FX; 0 when nothing was posted (nothing stays allocated).
+int engine_post_cue_with_fx(uint16_t slot, const Cue* cue, uint16_t options);
+// Command 26 with a fresh FX list of the cue; 0 when the cue has no FX or the post failed.
+int engine_post_cue_fx(uint16_t slot, const Cue* cue);
+
+// Phase offsets and flags of the extra records of a group FX whose member m has channel counts
+// counts[m]; exposed for tests. `phases` and `flags` hold one entry per channel, member-major.
+void group_fx_records(const FxInstance& fx, uint16_t first_column_attribute, uint16_t columns,
+                      const uint32_t* counts, uint16_t* phases, uint16_t* flags);
+
+}  // namespace engine

@@ -1,0 +1,345 @@
+// FX on channels driven through cue copies and playback commands on the injected 30 ms tick.
+#include <cstdlib>
+
+#include "core/engine/engine_fx.h"
+#include "core/engine/engine_fx_copy.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_stack_copy.h"
+#include "core/engine/tests/playback_fixture.h"
+#include "core/programmer/fx_table.h"
+
+namespace engine_test {
+namespace {
+
+class FxTest : public PlaybackTest {
+protected:
+    void TearDown() override {
+        for (FxInstance* f : instances) free_fx_instance(f);
+        for (FxWave* w : waves) free_fx_wave(w);
+        PlaybackTest::TearDown();
+    }
+
+    // A one-row wave; each value is one step, all linear.
+    FxWave* wave(const std::vector<uint8_t>& values, uint16_t flags = 0) {
+        FxWave* w = new_fx_wave(uint16_t(waves.size() + 1), 1, 1, uint16_t(values.size()));
+        for (size_t t = 0; t < values.size(); ++t) w->samples[t] = values[t];
+        w->attributes[0] = 0;
+        w->flags = flags;
+        waves.push_back(w);
+        return w;
+    }
+
+    FxInstance* fx(FxWave* w, const std::vector<uint32_t>& members, int16_t amplitude = 256, uint16_t fade_in = 0,
+                   int32_t period_ms = 1000) {
+        FxInstance* f = new_fx_instance(uint32_t(members.size()), 0, 0, 0);
+        f->wave = w;
+        f->options = 0x80;   // values from 0, not centred
+        f->fade_in = fade_in;
+        f->period_ms = uint32_t(period_ms);
+        for (size_t m = 0; m < members.size(); ++m)
+            f->channels[m] = FxChannelEntry{members[m], period_ms, 1000, amplitude, 0, 0x2};
+        instances.push_back(f);
+        return f;
+    }
+
+    void post_fx_cue(uint16_t number, const std::vector<FxInstance*>& list, uint16_t int_out_fade = 0) {
+        for (size_t i = 0; i < list.size(); ++i) list[i]->next = i + 1 < list.size() ? list[i + 1] : nullptr;
+        Cue cue{};
+        cue.number = number;
+        cue.fx_list = list.empty() ? nullptr : list[0];
+        cue.fx_count = uint16_t(list.size());
+        cue.int_out_fade = int_out_fade;
+        ASSERT_EQ(engine_post_cue_with_fx(1, &cue, 0), 1);
+    }
+
+    void run(uint16_t slot, uint16_t cue, const EngineStackOptions& options = {}, uint16_t level_b = 256) {
+        load(slot, {{cue, 0, st_halts}}, options);
+        engine_post_activate_playback(slot, 256, 0, 0, 0, level_b, 256, 256, 0, 0);
+        tick();
+    }
+
+    EngineChannel& ch(uint32_t n) { return es.current[n]; }
+
+    std::vector<FxInstance*> instances;
+    std::vector<FxWave*> waves;
+};
+
+TEST(FxRateCurve, StretchesThePeriodByFaderLevel) {
+    struct Case {
+        uint32_t fader, period;
+    } cases[] = {{256, 1000}, {192, 1500}, {128, 2000}, {64, 5000}, {32, 13750}, {16, 24765}, {0, 112536}, {999, 1000}};
+    for (const Case& k : cases) EXPECT_EQ(rate_curve(1000, k.fader), k.period) << "fader " << k.fader;
+    EXPECT_EQ(rate_curve(0xffffffffu, 0), 0xffffffffu);   // saturates instead of wrapping
+}
+
+TEST_F(FxTest, OneSecondMemberPeriodRunsAt1966PerStep) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    EXPECT_EQ(ch(1).fx_layer[0].speed, 1966u);
+    const uint32_t before = ch(1).fx_layer[0].phase;
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].phase - before, 1966u);
+}
+
+TEST_F(FxTest, FourStepFxRepeatsEveryFourSeconds) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 85, 170, 255}), {1})});
+    run(1, 1);
+    const uint32_t start = ch(1).fx_layer[0].phase;
+    const uint8_t first = out(1);
+    const uint32_t cycle = 4u << 16;
+    ticks(133);   // 133.33 ticks of 30 ms are 4 s
+    const uint32_t now = ch(1).fx_layer[0].phase;
+    const uint32_t apart = std::min((now + cycle - start) % cycle, (start + cycle - now) % cycle);
+    EXPECT_LE(apart, ch(1).fx_layer[0].speed);
+    EXPECT_NEAR(out(1), first, 3);
+    ticks(67);   // half way round: two steps on
+    EXPECT_EQ((ch(1).fx_layer[0].phase >> 16), ((start >> 16) + 2) % 4);
+}
+
+TEST_F(FxTest, FaderControlsFxSize) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    EngineStackOptions o;
+    o.option_a = so_fader_fx_size;
+    run(1, 1, o, 255);
+    EXPECT_EQ(ch(1).fx_size, 256);
+    EXPECT_EQ(out(1), 255);
+    struct Case {
+        uint16_t level_b, size;
+        uint8_t output;
+    } cases[] = {{25, 0, 0}, {140, 128, 127}, {255, 256, 255}};
+    for (const Case& k : cases) {
+        engine_post_playback_levels(1, 256, 0, k.level_b, 0xffffffffu);
+        tick();
+        EXPECT_EQ(ch(1).fx_size, k.size) << "level_b " << k.level_b;
+        EXPECT_EQ(out(1), k.output) << "level_b " << k.level_b;
+    }
+}
+
+TEST_F(FxTest, FxFadesInOverTheInstanceFadeTime) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1}, 256, 10)});
+    run(1, 1);
+    EXPECT_EQ(out(1), 0);   // the first step computes at level 0
+    ticks(5);
+    EXPECT_NEAR(out(1), 127, 2);   // computed at 5/10 of full
+    ticks(6);
+    EXPECT_EQ(out(1), 255);
+    EXPECT_EQ(ch(1).fx_layer[0].fade_increment, 0);
+}
+
+TEST_F(FxTest, StopWithCueOutFadeFadesTheFxLevel) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})}, 30);
+    run(1, 1);
+    EnginePlayback& p = es.slots[1];
+    stop_channel_fx(p, p.channels[1], ch(1));
+    EXPECT_EQ(ch(1).owner_fx, nullptr);
+    ticks(15);
+    EXPECT_EQ(out(1), 136);   // each step computes before its fall: 1 - 14 x 2184 / 65536
+    ticks(16);
+    EXPECT_EQ(out(1), 0);
+}
+
+TEST_F(FxTest, ReleasedOwnerHandsTheFxToTheOtherPlaybackWithItsFadeIn) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1}, 256, 10)});
+    post_fx_cue(2, {fx(wave({255, 255}), {1}, 128, 10)});
+    run(1, 1);
+    load(2, {{2, 0, st_halts}});
+    engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(15);
+    EnginePlayback* owner = ch(1).fx_owner;
+    ASSERT_TRUE(owner == &es.slots[1] || owner == &es.slots[2]);
+    EnginePlayback* other = owner == &es.slots[1] ? &es.slots[2] : &es.slots[1];
+    const uint8_t owner_out = owner == &es.slots[1] ? 255 : 127, other_out = owner_out == 255 ? 127 : 255;
+    EXPECT_EQ(out(1), owner_out);
+
+    engine_post_release_playback(owner->slot_index, 0, 0);
+    tick();
+    EXPECT_EQ(ch(1).fx_owner, other);
+    EXPECT_NEAR(out(1), owner_out, 20);   // cross-fading from the released FX
+    ticks(4);
+    // Fifth step after the release: the new FX at 4/10, the released one at 5/10.
+    EXPECT_NEAR(out(1), other_out * 0.4 + owner_out * 0.5, 2);
+    ticks(8);
+    EXPECT_EQ(out(1), other_out);
+    EXPECT_EQ(es.slots[owner->slot_index].fx_active, nullptr);
+}
+
+TEST_F(FxTest, LastHolderReleasedClearsTheChannelFx) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    run(1, 1);
+    EXPECT_EQ(out(1), 255);
+    engine_post_release_playback(1, 0, 0);
+    ticks(2);
+    EXPECT_EQ(ch(1).fx_owner, nullptr);
+    EXPECT_EQ(ch(1).fx_value, 0);
+    EXPECT_EQ(out(1), 0);
+}
+
+TEST_F(FxTest, BadIndicesAndGoneHeadsAreSkipped) {
+    for (uint32_t n = 1; n <= 3; ++n) patch(n, ch_intensity);
+    clear_engine_event_log();
+    FxInstance* broken = fx(wave({255, 255}), {2});
+    broken->marker = 0;
+    FxInstance* group = fx(wave({255, 255}), {7});
+    group->layout_flags = fx_on_groups;
+    const uint32_t heads[] = {1, 999999, 3};
+    ASSERT_EQ(engine_post_group_copy(7, heads, 3), 1);
+    post_fx_cue(1, {fx(wave({255, 255}), {999999, 2}), broken, group});
+    run(1, 1);
+    EXPECT_EQ(out(1), 255);   // group head 1
+    EXPECT_EQ(out(2), 255);   // the member beside the one beyond the patch
+    EXPECT_EQ(out(3), 255);   // group head 3, past the head that has gone
+    bool logged = false;
+    for (const EngineLogEntry& e : pending_engine_log_entries()) logged |= e.code == fx_event_bad_marker;
+    EXPECT_TRUE(logged);
+
+    // A record whose member row or slot lies outside its instance is refused, not read.
+    EnginePlayback& p = es.slots[1];
+    PlaybackChannel& rec = p.channels[2];
+    const FxLayer before = ch(2).fx_layer[0];
+    rec.fx_row = 50;
+    clear_engine_event_log();
+    start_channel_fx(p, rec, ch(2), true, true, 0);
+    compute_fx_speed(p, rec, ch(2));
+    EXPECT_EQ(ch(2).fx_layer[0].step_levels[0], before.step_levels[0]);
+    ASSERT_FALSE(pending_engine_log_entries().empty());
+    EXPECT_EQ(pending_engine_log_entries()[0].code, fx_event_bad_marker);
+    rec.fx_slot = 999;
+    leave_fx_slot(p, rec);
+    EXPECT_EQ(rec.fx_slot, no_fx_slot);
+}
+
+TEST_F(FxTest, CueCopyGoingAwayDetachesItsFx) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    run(1, 1);
+    ASSERT_NE(ch(1).owner_fx, nullptr);
+    detach_cue_copy_fx(installed_engine_cue(1));
+    EXPECT_EQ(ch(1).owner_fx, nullptr);
+    EXPECT_EQ(es.slots[1].fx_active, nullptr);
+    tick();
+    EXPECT_EQ(out(1), 0);
+}
+
+TEST_F(FxTest, EditedFxListUpdatesTheRunningCopyInPlace) {
+    patch(1, ch_intensity);
+    FxWave* w = wave({0, 255});
+    FxInstance* show = fx(w, {1});
+    post_fx_cue(1, {show});
+    run(1, 1);
+    ticks(3);
+    const uint32_t phase = ch(1).fx_layer[0].phase;
+    Cue cue{};
+    cue.number = 1;
+    cue.fx_list = show;
+    cue.fx_count = 1;
+    show->channels[0].period_ms = 500;   // twice as fast, same phase offset
+    ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].speed, 3932u);
+    EXPECT_EQ(ch(1).fx_layer[0].phase, phase + 3932);   // carried on at the new speed, not restarted
+
+    cue.fx_count = 2;   // a list of another length changes nothing
+    show->channels[0].period_ms = 250;
+    show->next = fx(w, {1});
+    ASSERT_EQ(engine_post_cue_fx(1, &cue), 1);
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].speed, 3932u);
+}
+
+TEST_F(FxTest, SameFxOnTheNextStepRunsOnWithoutRestart) {
+    patch(1, ch_intensity);
+    FxWave* w = wave({0, 255});
+    post_fx_cue(1, {fx(w, {1})});
+    post_fx_cue(2, {fx(w, {1})});
+    FxInstance* other = fx(wave({255, 0}), {1});
+    post_fx_cue(3, {other});
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}});
+    activate(1);
+    ticks(5);
+    const uint32_t before = ch(1).fx_layer[0].phase;
+    control(1, 0x4);   // GO: the same FX
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].phase, before + 1966);
+    control(1, 0x4);   // GO: another wave restarts
+    tick();
+    EXPECT_NE(ch(1).fx_layer[0].phase, before + 2 * 1966);
+    EXPECT_EQ(ch(1).fx_layer[0].step_levels[0], 255);
+}
+
+TEST_F(FxTest, FxRateAndPauseReachRunningFx) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    engine_post_playback_rates(1, 256, 0, 128);   // FX rate at half: half the period
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].speed, 3932u);
+    engine_post_playback_rates(1, 256, 0x1 | 0x4, 128);   // pause
+    tick();
+    const uint32_t phase = ch(1).fx_layer[0].phase;
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].phase, phase);
+    engine_post_playback_rates(1, 256, 0x1, 128);   // run on
+    tick();
+    EXPECT_EQ(ch(1).fx_layer[0].phase, phase + 3932);
+}
+
+TEST_F(FxTest, SpeedMasterStretchesTheFxPeriod) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    PlaybackTest::post_cue(5, {{1, 0}});
+    EngineStackOptions master;
+    master.option_a = 0x4000000;   // "Cue Stack is a Speed Master"
+    load(2, {{5, 0, st_halts}}, master);
+    engine_post_activate_playback(2, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    tick();
+    struct Case {
+        uint16_t level_b;
+        uint32_t speed;
+    } cases[] = {{128, 983}, {64, 393}, {256, 1966}};   // periods 2000, 5000, 1000 ms
+    for (const Case& k : cases) {
+        engine_post_playback_levels(2, 256, 0, k.level_b, 0xffffffffu);
+        tick();
+        EXPECT_EQ(ch(1).fx_layer[0].speed, k.speed) << "master " << k.level_b;
+    }
+}
+
+TEST_F(FxTest, StepsBeyondFifteenComeFromTheStepTable) {
+    patch(1, ch_intensity);
+    std::vector<uint8_t> values(20);
+    for (size_t t = 0; t < values.size(); ++t) values[t] = uint8_t(t * 10);
+    FxInstance* f = fx(wave(values), {1});
+    f->channels[0].period_ms = 30;   // a step a tick
+    post_fx_cue(1, {f});
+    run(1, 1);
+    while ((ch(1).fx_layer[0].phase >> 16) != 17) tick();
+    EXPECT_NEAR(out(1), 170, 10);   // between step 17 (170) and 18 (180)
+}
+
+TEST_F(FxTest, PauseAtBoundaryWaitsForTheNextStep) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    EnginePlayback& p = es.slots[1];
+    fx_pause_at_boundary(p);
+    EXPECT_TRUE(p.flags & pb_fx_pause_pending);
+    EXPECT_FALSE(p.flags & pb_fx_paused);
+    int steps = 0;
+    while (!fx_pause_reached(p) && steps < 100) {
+        tick();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 33);   // (65536 - 1965) / 1966 steps to the boundary, rounded up
+    EXPECT_FALSE(p.flags & pb_fx_pause_pending);
+    EXPECT_EQ(ch(1).fx_layer[0].phase >> 16, 1u);
+}
+
+}  // namespace
+}  // namespace engine_test
