@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_running_update.h"
 
 namespace engine {
 
@@ -256,17 +257,10 @@ void engine_cue_copy(const EngineCommand& c) {
     } else if (any_bit(s.running)) {
         if (s.replacement) release_cue_copy(s.replacement);
         s.replacement = copy;
-        // A cue changed under its only user is taken at once; the running-cue update that
-        // re-targets the step lives with the tracked-jump code and swaps the copy here.
+        // A cue changed under its only user is taken at once, in place.
         for_each_running_playback([&](EnginePlayback& p) {
             if ((p.flags & pb_waiting_cue) || p.cue_number != cue || !is_sole_cue_user(p, cue)) return;
-            if (!(c.args[1] & 0x10)) return;
-            Cue* old = s.installed;
-            s.installed = s.replacement;
-            s.replacement = nullptr;
-            p.cue_data = s.installed;
-            post_engine_block_event(ev_free_cue, old);
-            start_step(p);
+            update_running_cue(p, (c.args[1] & 0x10) != 0);
         });
     } else {
         release_cue_copy(s.installed);
