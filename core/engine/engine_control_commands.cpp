@@ -1,3 +1,4 @@
+#include "core/engine/engine_bookkeeping.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_running_update.h"
@@ -110,6 +111,7 @@ void go_path(EnginePlayback& p) {
         }
         return;
     }
+    if (const CueStep* cur = stack_step(p, p.step); cur && (cur->step_flags & st_chase)) restart_short_node_fades(p);
     advance_step(p, false);
 }
 

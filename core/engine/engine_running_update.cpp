@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_queues.h"
 #include "core/engine/engine_running_update_seam.h"
 #include "core/files/time_conversions.h"
 
@@ -200,6 +201,26 @@ void replay_level(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, con
     rec.owner = uint8_t((rec.owner & ~0x02) | 0x01);
 }
 
+// Debug mode 1: the programmer's first intensity channel that another playback holds first, or
+// whose value is far from the output, is logged.
+void check_programmer_channels(EnginePlayback& p, const Cue& cue) {
+    if (es.settings.debug_word != 1 || p.slot_index != slot_programmer || cue.entry_count == 0) return;
+    for (const PlaybackChannel* r = p.active_channels; r; r = r->next) {
+        const EngineChannel* c = channel_at(uint32_t(r - p.channels));
+        if (!c || !(c->flags & ch_intensity)) continue;
+        const EnginePlayback* first = c->sources[0].playback;
+        if (first != &p) {
+            log_engine_event(27, c->channel, first ? first->slot_index : 0);
+            return;
+        }
+        const int64_t diff = int64_t(c->sources[0].value >> 8) - int64_t(c->level);
+        if (diff > 8192 || diff < -8192) {
+            log_engine_event(28, c->channel, uint32_t(diff < 0 ? -diff : diff));
+            return;
+        }
+    }
+}
+
 void stop_tracked_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
     if (!(rec.owner & 0x08)) add_channel_source(p, rec, c, 0x08);
     fx_hooks.stop_channel_fx(p, rec, c);
@@ -306,6 +327,7 @@ int update_running_cue(EnginePlayback& p, bool restart) {
         if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
         if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
     }
+    check_programmer_channels(p, *cue);
     if (restart && !was_untimed) p.flags &= ~uint32_t(pb_first_chase_untimed);
     if (p.pending_go_state == 1) p.pending_go_state = 2;
     return 1;

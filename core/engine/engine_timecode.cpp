@@ -55,6 +55,11 @@ bool still_counting(EnginePlayback& p, uint32_t detect) {
 
 }  // namespace
 
+void receive_timecode_frame(int32_t value) {
+    timecode_value.store(value, std::memory_order_release);
+    timecode_state.fetch_or(0x1, std::memory_order_acq_rel);
+}
+
 int stack_timecode_range(EnginePlayback& p) {
     p.tc_range_low = p.tc_range_high = 0;
     const uint16_t n = stack_step_count(p);

@@ -112,6 +112,26 @@ TEST_F(BookkeepingTest, AChannelListIsAppliedAndAKeptChannelStaysInPlace) {
     EXPECT_EQ(es.slots[0].channels[3].owner, 0);
 }
 
+TEST_F(BookkeepingTest, TheStacksOwnChannelListIsAppliedOnActivation) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 100}});
+    CueStep step{};
+    step.cue_number = 1;
+    OverrideList* list = list_of({{2, 60}});
+    CueStack stack{};
+    stack.number = 1;
+    stack.step_count = 1;
+    stack.steps = &step;
+    stack.override_list = list;
+    ASSERT_EQ(engine_post_load_stack(0, &stack, halt_at_last(), 0, 0), 1);
+    std::free(list);   // the copy carries its own
+    activate(0, 256, 128);
+    ticks(2);
+    EXPECT_EQ(out(1), 100 * 128 / 256);
+    EXPECT_EQ(out(2), 60 * 128 / 256);   // a list value is scaled by the level too
+}
+
 TEST_F(BookkeepingTest, AChannelListForASlotWithoutAStackGoesBack) {
     patch(1, ch_intensity);
     for (uint16_t slot : {uint16_t(7), uint16_t(300)}) {

@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "core/engine/engine_clock.h"
 #include "core/engine/engine_timecode.h"
 #include "core/engine/tests/playback_fixture.h"
 
@@ -43,8 +42,7 @@ protected:
     }
     // A timecode frame from the input side: value, then the "frame received" bit.
     void frame(uint32_t t) {
-        timecode_value.store(int32_t(t), std::memory_order_release);
-        timecode_state.fetch_or(0x1, std::memory_order_acq_rel);
+        receive_timecode_frame(int32_t(t));
         tick();
     }
 };
