@@ -14,11 +14,12 @@ class RunningUpdateTest : public PlaybackTest {
 protected:
     // n halting steps; step i runs cue i + 1, which sets channel i + 1 to level_of(i).
     static uint8_t level_of(uint32_t i) { return uint8_t(20 + i % 200); }
-    void stack_of_steps(uint16_t n, uint32_t zero_htp_step = 0xffff, EngineStackOptions o = tracking()) {
+    void stack_of_steps(uint16_t n, uint32_t zero_htp_step = 0xffff, EngineStackOptions o = tracking(),
+                        CueTimes times = {}) {
         std::vector<TestStep> steps;
         for (uint16_t i = 0; i < n; ++i) {
             patch(i + 1u, ch_intensity);
-            post_cue(uint16_t(i + 1), {{i + 1u, level_of(i)}});
+            post_cue(uint16_t(i + 1), {{i + 1u, level_of(i)}}, times);
             steps.push_back({uint16_t(i + 1), 0, st_halts | (i == zero_htp_step ? st_zero_old_htp : 0u)});
         }
         load(0, steps, o);
@@ -84,6 +85,25 @@ TEST_F(RunningUpdateTest, ZeroOldHtpStopsTheReplayOfIntensities) {
     for (uint32_t i = 0; i < 6; ++i) {
         const uint8_t want = i >= 3 ? level_of(i) : 0;
         EXPECT_EQ(out(i + 1), want) << "channel " << i + 1;
+    }
+}
+
+TEST_F(RunningUpdateTest, ReplayedLevelsFadeUnlessTheJumpHadNoTimes) {
+    for (uint16_t control_bits : {uint16_t(0x1), uint16_t(0x1 | 0x10)}) {
+        SCOPED_TRACE(control_bits);
+        engine_post_reset_playback(0);
+        tick();
+        stack_of_steps(3, 0xffff, tracking(), {0, 40, 0, 40});
+        control(0, control_bits, 2);
+        ticks(5);
+        if (control_bits & 0x10) {
+            EXPECT_EQ(out(1), level_of(0));
+        } else {
+            EXPECT_GT(out(1), 0);
+            EXPECT_LT(out(1), level_of(0));
+            ticks(40);
+            EXPECT_EQ(out(1), level_of(0));
+        }
     }
 }
 
