@@ -213,10 +213,10 @@ void apply_fader_value(uint32_t fader, uint32_t level) {
     switch (f->type) {
         case fader_playback: {
             const uint32_t l = level >= 255 ? 256 : level;
-            if (hooks.set_playback_fader_level) hooks.set_playback_fader_level(f->target, l);
+            if (hooks.set_playback_fader_level) hooks.set_playback_fader_level(fader, l);
             if (ask(hooks.follows_last_touched) && old < l && l > (hooks.ltp_activate_level ? hooks.ltp_activate_level() : 0) &&
                 hooks.select_playback)
-                hooks.select_playback(f->target);
+                hooks.select_playback(fader);
             break;
         }
         case fader_channel:

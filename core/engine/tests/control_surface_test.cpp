@@ -347,3 +347,29 @@ TEST_F(WingTest, ATypedPlaybackButtonPressesButtonThreeOrReportsABadNumber) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+uint32_t selected = 0xffff;
+
+TEST_F(WingTest, ARisingPlaybackFaderSelectsItsPlaybackWhenTheSettingAsks) {
+    reset_all_faders();
+    selected = 0xffff;
+    control_surface_hooks().follows_last_touched = [] { return true; };
+    control_surface_hooks().ltp_activate_level = []() -> uint32_t { return 20; };
+    control_surface_hooks().select_playback = [](uint32_t pb) { selected = pb; };
+    fader(6).current = 0;
+    take_fader_position(6);
+    fader(6).current = 0;
+    set_fader_touch_state(6, 15, false);   // not above the activation level
+    EXPECT_EQ(selected, 0xffffu);
+    set_fader_touch_state(6, 40, false);
+    EXPECT_EQ(selected, 6u);
+    selected = 0xffff;
+    set_fader_touch_state(6, 30, false);   // falling
+    EXPECT_EQ(selected, 0xffffu);
+}
+
+}  // namespace
+}  // namespace engine_test
