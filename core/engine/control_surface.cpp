@@ -140,6 +140,7 @@ void reset_control_surface() {
         reset_fader(surface.fader_table[i]);
         for (FaderButton& b : surface.fader_buttons[i]) b.state = b.parameter = 0;
     }
+    if (hooks.clear_wing_section_pages) hooks.clear_wing_section_pages();
 }
 
 void clear_fader(uint32_t fader) {

@@ -88,6 +88,7 @@ struct ControlSurfaceHooks {
     void (*select_playback)(uint32_t playback);
     uint32_t (*selected_playback)();
     void (*clear_command_mode)();
+    void (*clear_wing_section_pages)();   // the 24 page offsets of the wing sections
 };
 ControlSurfaceHooks& control_surface_hooks();
 

@@ -103,7 +103,10 @@ void reset_engine_cue_table() { std::memset(&table(), 0, sizeof(CueTable)); }
 void release_cue_copy(Cue* copy) {
     if (!copy) return;
     for (int s = 0; s < playback_slot_count; ++s)
-        if (es.slots[s].cue_data == copy) es.slots[s].cue_data = nullptr;
+        if (es.slots[s].cue_data == copy) {
+            es.slots[s].cue_data = nullptr;
+            log_engine_event(21, uint32_t(s), copy->number);
+        }
     post_engine_block_event(ev_free_cue, copy);
 }
 
