@@ -301,13 +301,10 @@ int update_running_cue(EnginePlayback& p, bool restart) {
     if (!p.cue_data || !slot || !slot->replacement || !p.channels) return 0;
     const bool was_untimed = (p.flags & pb_first_chase_untimed) != 0;
     if (restart) p.flags |= pb_first_chase_untimed;
-    Cue* old = p.cue_data;
+    const Cue* old = p.cue_data;
+    Cue* installed = slot->installed;   // the copy the table owns, normally the running one
     Cue* cue = slot->replacement;
     if (p.level == 0) reset_dark_start_values(p);
-    if (slot->installed != old && slot->installed) {
-        // Never left behind: the installed copy that is not the running one goes back too.
-        release_cue_copy(slot->installed);
-    }
     slot->installed = cue;
     slot->replacement = nullptr;
     p.cue_data = cue;
@@ -317,7 +314,7 @@ int update_running_cue(EnginePlayback& p, bool restart) {
     retarget_entries(p, *cue);
     settle_after_update(p, *cue, old, restart);
 
-    release_cue_copy(old);
+    release_cue_copy(installed);
     p.cue_data = cue;
     const CueStep* cur = stack_step(p, p.step);
     const bool mark = cur && (cur->step_flags & st_mark);
