@@ -310,10 +310,8 @@ void engine_reload_step_cues(const EngineCommand& c) {
     } else {
         for (uint32_t j = first; j <= last; ++j) drop_engine_cue(&p, stack_step(p, j)->cue_number, false);
     }
-    if ((p.flags & pb_active) && tracking && p.step != 0 && p.step >= first) {
-        p.track_target = p.step;
-        p.track_pending = 1;
-    }
+    // A whole replay is armed: a bare pending flag would walk from a stale cursor.
+    if ((p.flags & pb_active) && tracking && p.step != 0 && p.step >= first) start_tracked_jump(p, p.step);
 }
 
 void engine_group_copy_command(const EngineCommand& c) {

@@ -119,6 +119,22 @@ TEST_F(RunningUpdateTest, AJumpOverManyStepsCompletesWithinThreeEngineSteps) {
     for (uint32_t i = 0; i < 121; ++i) ASSERT_EQ(out(i + 1), level_of(i)) << "channel " << i + 1;
 }
 
+TEST_F(RunningUpdateTest, ReloadedStepCuesReplayTheWholeTrackedState) {
+    stack_of_steps(4);
+    control(0, 0x1, 3);
+    ticks(4);
+    ASSERT_EQ(out(1), level_of(0));
+    engine_post_reload_step_cues(0, 0, 3);
+    tick();
+    EXPECT_EQ(es.slots[0].track_pending, 1);   // waits for the cues it asked for
+    EXPECT_EQ(es.slots[0].track_target, 3);
+    EXPECT_FALSE(take(ev_cue_needed).empty());
+    for (uint16_t i = 0; i < 4; ++i) post_cue(uint16_t(i + 1), {{i + 1u, uint8_t(level_of(i) + 1)}});
+    ticks(3);
+    EXPECT_EQ(es.slots[0].track_pending, 0);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(out(i + 1), level_of(i) + 1) << "channel " << i + 1;
+}
+
 TEST_F(RunningUpdateTest, TheTrackedJumpCommandChecksItsSlotAndStep) {
     stack_of_steps(4);
     for (auto [slot, step] : {std::pair{209, 1}, {0, 4}, {0, 60000}}) {
