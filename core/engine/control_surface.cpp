@@ -269,6 +269,7 @@ void apply_all_fader_levels() {
     post_programmer_level();
     const uint16_t second = surface.second_master_level > 256 ? 256 : surface.second_master_level;
     engine_post_playback_levels(second_master_slot, second, 0, second, 0);
+    if (ask(hooks.channels_under_test) && hooks.refresh_channel_test_levels) hooks.refresh_channel_test_levels();
 }
 
 uint32_t programmer_level() {

@@ -89,6 +89,9 @@ struct ControlSurfaceHooks {
     uint32_t (*selected_playback)();
     void (*clear_command_mode)();
     void (*clear_wing_section_pages)();   // the 24 page offsets of the wing sections
+    // Channels under test in the patch window get their test levels again after all levels.
+    bool (*channels_under_test)();
+    void (*refresh_channel_test_levels)();
 };
 ControlSurfaceHooks& control_surface_hooks();
 
