@@ -56,6 +56,42 @@ struct ControlSurfaceHooks {
     void (*handle_playback_button)(uint32_t parameter, uint32_t function, uint32_t pressed);
     void (*set_motor_fader)(uint32_t fader, uint32_t level);
     uint32_t (*engine_tick_count)();
+
+    // The show, the selection and the programmer, as the wing modes and select buttons use them.
+    uint32_t (*stored_playback_level)(uint32_t playback);   // 0-255
+    uint32_t (*channel_level)(uint32_t channel);            // the channel's current level 0-255
+    uint32_t (*channel_count)();
+    // The intensity channel (else the first channel) of the head at this place in head-number
+    // order; 0 when there is none.
+    uint32_t (*head_intensity_channel)(uint32_t index);
+    // Of the index-th selected head (each head once): its intensity channel, or its first channel
+    // when its personality has none; 0 beyond the selection.
+    uint32_t (*selected_head_channel)(uint32_t index);
+    // The first channel of the first selected head that is not excluded; 0 when none.
+    uint32_t (*first_selected_channel)();
+    void (*update_all_playback_legends)();
+    bool (*head_selection_empty)();
+    bool (*selecting_additive)();
+    bool (*recording_allowed)();
+    void (*select_head)(uint32_t channel);
+    void (*deselect_head)(uint32_t channel);
+    void (*deselect_all_heads)();
+    void (*toggle_head_selection)(uint32_t channel);
+    void (*set_group_intensity)(uint32_t group, uint32_t level);
+    void (*remove_group_from_programmer)(uint32_t group);
+    void (*add_group_to_selection)(uint32_t group, bool add);
+    void (*select_group)(uint32_t group);
+    bool (*group_selected)(uint32_t group);
+    // "Current playback follows last touched" and "Level above 0 to activate LTP".
+    bool (*follows_last_touched)();
+    uint32_t (*ltp_activate_level)();
+    void (*select_playback)(uint32_t playback);
+    uint32_t (*selected_playback)();
+    void (*clear_command_mode)();
+    void (*clear_wing_section_pages)();   // the 24 page offsets of the wing sections
+    // Channels under test in the patch window get their test levels again after all levels.
+    bool (*channels_under_test)();
+    void (*refresh_channel_test_levels)();
 };
 ControlSurfaceHooks& control_surface_hooks();
 
@@ -78,5 +114,19 @@ uint32_t run_fader_button(uint32_t fader, uint32_t button, uint32_t pressed);
 void apply_dmx_input_faders(uint32_t wing);
 void set_playback_go_function(uint32_t fader, uint32_t code);
 char fader_pickup_mark(uint32_t fader);
+
+// Wing modes (bits 1-15 of wing_mode).
+constexpr uint16_t wing_playbacks = 0, wing_heads = 2, wing_dmx_channels = 4, wing_selected_intensities = 6,
+                   wing_selected_head = 8, wing_groups = 16;
+void reset_all_faders();
+void configure_wing_faders(uint32_t wing);
+void set_all_wing_modes(uint16_t mode);
+void refresh_selection_wings();
+void follow_programmer_levels();
+uint32_t set_channel_level_from_panel(uint32_t index, uint32_t level);
+// Shortens a media item name in place ("Image 12" to "I 12", "Mov 3" to "Mv3").
+void abbreviate_media_name(char* text);
+// The typed "n/..." command: presses button 3 of playback n (or of the selected playback).
+void press_playback_button_command(char* text, uint32_t pressed);
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "core/engine/engine_fx.h"
+#include "core/engine/engine_bookkeeping.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_running_update.h"
 
 namespace engine {
 
@@ -18,19 +20,8 @@ void for_each_record(EnginePlayback& p, F f) {
 void jump_path(EnginePlayback& p, uint16_t t, uint16_t control) {
     const uint16_t n = stack_step_count(p);
     if (t >= n) return;
-    if ((control & 0x2) && t == p.step && is_sole_cue_user(p, p.cue_number)) {
-        // Take a waiting replacement copy of the running cue in place.
-        EngineCueSlot* s = engine_cue_slot(p.cue_number);
-        if (s && s->replacement) {
-            Cue* old = s->installed;
-            s->installed = s->replacement;
-            s->replacement = nullptr;
-            p.cue_data = s->installed;
-            post_engine_block_event(ev_free_cue, old);
-            start_step(p);
-            return;
-        }
-    }
+    if ((control & 0x2) && t == p.step && is_sole_cue_user(p, p.cue_number) && update_running_cue(p, (control & 0x10) != 0))
+        return;
     if (control & 0x10) {
         if (p.flags & pb_running) p.flags |= pb_first_chase_untimed | pb_keep_running;
         else p.flags = (p.flags | pb_first_chase_untimed) & ~uint32_t(pb_keep_running);
@@ -121,6 +112,7 @@ void go_path(EnginePlayback& p) {
         }
         return;
     }
+    if (const CueStep* cur = stack_step(p, p.step); cur && (cur->step_flags & st_chase)) restart_short_node_fades(p);
     advance_step(p, false);
 }
 

@@ -3,6 +3,7 @@
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_running_update.h"
 
 namespace engine {
 
@@ -104,7 +105,10 @@ void release_cue_copy(Cue* copy) {
     if (!copy) return;
     detach_cue_copy_fx(copy);
     for (int s = 0; s < playback_slot_count; ++s)
-        if (es.slots[s].cue_data == copy) es.slots[s].cue_data = nullptr;
+        if (es.slots[s].cue_data == copy) {
+            es.slots[s].cue_data = nullptr;
+            log_engine_event(21, uint32_t(s), copy->number);
+        }
     post_engine_block_event(ev_free_cue, copy);
 }
 
@@ -258,17 +262,10 @@ void engine_cue_copy(const EngineCommand& c) {
     } else if (any_bit(s.running)) {
         if (s.replacement) release_cue_copy(s.replacement);
         s.replacement = copy;
-        // A cue changed under its only user is taken at once; the running-cue update that
-        // re-targets the step lives with the tracked-jump code and swaps the copy here.
+        // A cue changed under its only user is taken at once, in place.
         for_each_running_playback([&](EnginePlayback& p) {
             if ((p.flags & pb_waiting_cue) || p.cue_number != cue || !is_sole_cue_user(p, cue)) return;
-            if (!(c.args[1] & 0x10)) return;
-            Cue* old = s.installed;
-            s.installed = s.replacement;
-            s.replacement = nullptr;
-            p.cue_data = s.installed;
-            post_engine_block_event(ev_free_cue, old);
-            start_step(p);
+            update_running_cue(p, (c.args[1] & 0x10) != 0);
         });
     } else {
         release_cue_copy(s.installed);
@@ -312,10 +309,8 @@ void engine_reload_step_cues(const EngineCommand& c) {
     } else {
         for (uint32_t j = first; j <= last; ++j) drop_engine_cue(&p, stack_step(p, j)->cue_number, false);
     }
-    if ((p.flags & pb_active) && tracking && p.step != 0 && p.step >= first) {
-        p.track_target = p.step;
-        p.track_pending = 1;
-    }
+    // A whole replay is armed: a bare pending flag would walk from a stale cursor.
+    if ((p.flags & pb_active) && tracking && p.step != 0 && p.step >= first) start_tracked_jump(p, p.step);
 }
 
 void engine_group_copy_command(const EngineCommand& c) {

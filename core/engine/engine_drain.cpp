@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine/engine_bookkeeping.h"
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_running_update.h"
+#include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
 
 namespace engine {
@@ -159,6 +162,9 @@ void dispatch(const EngineCommand& c) {
             es.channel_trace.source_output = low16(c.args[1]);
             break;
         case cmd_remote_solo: engine_remote_solo(low16(c.args[0])); break;
+        case cmd_audio_levels: engine_audio_levels(c); break;
+        case cmd_tracked_jump: engine_tracked_jump(c); break;
+        case cmd_playback_channel_list: engine_playback_channel_list(c); break;
         default:
             // Playback, cue, group, FX and read-back handlers live with the playback runtime;
             // until a handler takes a block, it goes straight back so nothing leaks.

@@ -4,6 +4,7 @@
 
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_sound.h"
 #include "core/programmer/cue_table.h"
 
 namespace engine {
@@ -168,8 +169,9 @@ void apply_playback_levels(EnginePlayback& p, uint16_t level, int16_t solo, uint
     }
     const uint32_t l0 = p.level;
     const uint16_t previous_b = p.level_b;
-    p.level = std::min<uint16_t>(level, 256);
-    p.level_b = level_b;
+    const SoundLevels heard = sound_controlled_levels(p, std::min<uint16_t>(level, 256), level_b);
+    p.level = std::min<uint16_t>(heard.level, 256);
+    p.level_b = heard.level_b;
     if (second_options(p) & so_fader_jumps_to_step) choose_step_by_level(p);
     // All ones: the poster had no stack to take a function level from, so it stays.
     if (function_level != 0xffffffffu) p.function_level = uint16_t(function_level);

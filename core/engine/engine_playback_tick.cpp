@@ -1,5 +1,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_running_update.h"
+#include "core/engine/engine_timecode.h"
 #include "core/engine/engine_tick.h"
 #include "core/engine/engine_clock.h"
 
@@ -122,9 +124,11 @@ void tick_playback(EnginePlayback& p) {
             return;
         }
     }
-    // Tracked-jump replays belong to the running-cue update; without it a pending jump is dropped.
-    if (p.track_pending) p.track_pending = 0;
-    if (p.pending_go_state == 2) p.pending_go_state = 0;
+    if (p.track_pending) replay_tracking(p);
+    if (p.pending_go_state == 2) {
+        start_tracked_jump(p, p.pending_go_step);
+        p.pending_go_state = 0;
+    }
     if (p.flags & pb_go_received) count_down_step_events(p);
     const uint32_t now = engine_tick.load(std::memory_order_relaxed);
     if (p.dark_move_deadline && p.dark_move_deadline < now) {
@@ -147,6 +151,7 @@ void tick_playback(EnginePlayback& p) {
             }
         }
     }
+    if (summary & 0x80) follow_playback_timecode(p);
 }
 
 void tick_all_playbacks() {

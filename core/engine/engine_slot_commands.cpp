@@ -1,3 +1,4 @@
+#include "core/engine/engine_bookkeeping.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_playback_levels.h"
@@ -116,6 +117,7 @@ void activate(EnginePlayback& p, uint16_t level, int16_t solo, uint16_t options,
     }
     p.flags &= ~uint32_t(pb_waiting_cue | pb_range_lock | pb_take_htp | pb_fx_paused);
     if (options & 0x400) p.flags |= pb_take_htp;
+    apply_channel_list(p);
     if (stack_step_count(p) == 0) return;
 
     const CueStep* next = stack_step(p, p.next_step);

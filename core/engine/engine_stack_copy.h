@@ -21,6 +21,11 @@ struct EngineStackOptions {
     uint8_t repeat_type = 0;           // 0 normal, 1 bounce, 2 random
     uint8_t direction = 1;             // 1 forward
     uint16_t repeats = 0;
+    // Sound control: band 0-14, threshold 0-255, level mode or beat divisor, envelope step.
+    uint16_t audio_channel = 0;
+    uint16_t audio_level = 0;
+    uint16_t audio_parameter_1 = 0;
+    uint16_t audio_parameter_2 = 0;
 };
 
 // First option word.

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/engine/engine_bookkeeping.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_hooks.h"
@@ -165,7 +166,10 @@ void engine_tick_once() {
 
     for (int i = 0; i < es.steps_per_tick; ++i) run_engine_step();
 
-    if (es.ownership_changed && es.settings.stomp_mode != 0) es.ownership_changed = false;
+    if (es.ownership_changed && es.settings.stomp_mode != 0) {
+        stomp_check();
+        es.ownership_changed = false;
+    }
     trace_channel();
     es.tick_running = false;
 }

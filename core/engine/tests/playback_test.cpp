@@ -283,11 +283,14 @@ TEST_F(PlaybackTest, AMissingCueIsAskedForAndItsArrivalStartsTheStep) {
 }
 
 TEST_F(PlaybackTest, ACueCopyForARunningCueWaitsUntilItsStepEnds) {
+    // Two playbacks run the cue, so neither takes the new copy in place.
     patch(1, ch_intensity);
     post_cue(1, {{1, 10}});
     post_cue(2, {{1, 20}});
     load(1, {{1}, {2, 1, st_halts}});
+    load(2, {{1}, {2, 1, st_halts}});
     activate(1);
+    activate(2);
     tick();
     Cue* first = installed_engine_cue(1);
     post_cue(1, {{1, 90}});
@@ -295,6 +298,7 @@ TEST_F(PlaybackTest, ACueCopyForARunningCueWaitsUntilItsStepEnds) {
     EXPECT_EQ(installed_engine_cue(1), first);
     ASSERT_NE(engine_cue_slot(1)->replacement, nullptr);
     control(1, 0x4);
+    control(2, 0x4);
     tick();
     EXPECT_NE(installed_engine_cue(1), first);
     EXPECT_EQ(engine_cue_slot(1)->replacement, nullptr);

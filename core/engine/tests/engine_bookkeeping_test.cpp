@@ -1,0 +1,146 @@
+#include <cstdlib>
+
+#include "core/engine/engine_bookkeeping.h"
+#include "core/engine/tests/playback_fixture.h"
+
+namespace engine_test {
+namespace {
+
+EngineStackOptions halt_at_last(uint32_t option_b = 0) {
+    EngineStackOptions o;
+    o.option_a = so_halt_at_last_step;
+    o.option_b = option_b;
+    return o;
+}
+
+class BookkeepingTest : public PlaybackTest {
+protected:
+    // Playback `slot` runs one step whose cue sets channel 1.
+    void hold_channel(uint16_t slot, uint16_t cue, uint8_t level, uint16_t priority) {
+        post_cue(cue, {{1, level}});
+        load(slot, {{cue}}, halt_at_last());
+        activate(slot, 256, 256, priority);
+    }
+    // Event 128 posted for the slot since the last call.
+    bool reported(uint16_t slot) {
+        bool seen = false;
+        for (const EngineCommand& e : take(ev_playback_status))
+            if (low16(e.args[0]) == slot) seen = true;
+        return seen;
+    }
+    static OverrideList* list_of(std::initializer_list<std::pair<uint32_t, uint8_t>> entries) {
+        auto* l = static_cast<OverrideList*>(std::calloc(1, sizeof(OverrideList) + entries.size() * sizeof(CueEntry)));
+        l->entries = reinterpret_cast<CueEntry*>(l + 1);
+        for (auto [ch, v] : entries) l->entries[l->count++] = CueEntry{ch, v, 0, 0};
+        return l;
+    }
+};
+
+TEST_F(BookkeepingTest, APlaybackWhoseOnlyChannelIsTakenIsReported) {
+    es.settings.stomp_mode = 1;
+    patch(1, ch_ltp);
+    hold_channel(0, 1, 100, 0);
+    ticks(2);
+    ASSERT_EQ(es.slots[0].status_word, 1u);
+    (void)reported(0);
+    hold_channel(1, 2, 200, 5);
+    tick();
+    EXPECT_EQ(out(1), 200);
+    EXPECT_EQ(es.slots[0].status_word, 0u);
+    EXPECT_TRUE(reported(0));
+    EXPECT_EQ(es.slots[1].status_word, 1u);
+    EXPECT_EQ(es.slots[5].status_word, 0xffffffffu);   // never active
+}
+
+struct StompCase {
+    uint32_t mode;
+    uint32_t lower_count;   // status word of the playback with the lower intensity
+};
+
+class IntensityStompTest : public BookkeepingTest, public ::testing::WithParamInterface<StompCase> {};
+
+TEST_P(IntensityStompTest, TheLowerIntensityCountsOnlyWhenEverySourceCounts) {
+    es.settings.stomp_mode = GetParam().mode;
+    patch(1, ch_intensity);
+    hold_channel(0, 1, 100, 0);
+    hold_channel(1, 2, 200, 5);
+    ticks(2);
+    engine_post_playback_reassert(1, 0);   // ownership changes again once both hold the channel
+    tick();
+    EXPECT_EQ(es.slots[0].status_word, GetParam().lower_count);
+    EXPECT_EQ(es.slots[1].status_word, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, IntensityStompTest, ::testing::Values(StompCase{1, 1}, StompCase{2, 0}));
+
+TEST_F(BookkeepingTest, ChannelsTakenByTheProgrammerAreNotReported) {
+    es.settings.stomp_mode = 1;
+    patch(1, ch_ltp);
+    hold_channel(0, 1, 100, 0);
+    ticks(2);
+    (void)reported(0);
+    es.live_channels[1].sources[0].playback = &es.slots[slot_programmer];
+    stomp_check();
+    EXPECT_EQ(es.slots[0].status_word, 0xffffffffu);
+    EXPECT_FALSE(reported(0));
+}
+
+TEST_F(BookkeepingTest, AChannelListIsAppliedAndAKeptChannelStaysInPlace) {
+    for (uint32_t ch = 1; ch <= 3; ++ch) patch(ch, ch_intensity);
+    hold_channel(0, 1, 100, 0);
+    ticks(2);
+    engine_post_channel_list(0, list_of({{2, 50}}));
+    tick();
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(out(2), 50);
+    EXPECT_EQ(take(ev_free_block).size(), 1u);   // the list block went back
+    const PlaybackChannel& kept = es.slots[0].channels[2];
+    ASSERT_EQ(kept.owner & 0x04, 0x04);
+
+    engine_post_channel_list(0, list_of({{2, 80}, {3, 30}}));
+    tick();
+    EXPECT_EQ(out(2), 80);
+    EXPECT_EQ(out(3), 30);
+    EXPECT_EQ(kept.owner & 0x24, 0x04);   // kept, not released and re-taken
+    EXPECT_EQ(es.live_channels[2].source_count, 1);
+
+    engine_post_channel_list(0, nullptr);
+    tick();
+    EXPECT_EQ(out(1), 100);
+    EXPECT_EQ(out(2), 0);
+    EXPECT_EQ(out(3), 0);
+    EXPECT_EQ(es.slots[0].channels[3].owner, 0);
+}
+
+TEST_F(BookkeepingTest, TheStacksOwnChannelListIsAppliedOnActivation) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 100}});
+    CueStep step{};
+    step.cue_number = 1;
+    OverrideList* list = list_of({{2, 60}});
+    CueStack stack{};
+    stack.number = 1;
+    stack.step_count = 1;
+    stack.steps = &step;
+    stack.override_list = list;
+    ASSERT_EQ(engine_post_load_stack(0, &stack, halt_at_last(), 0, 0), 1);
+    std::free(list);   // the copy carries its own
+    activate(0, 256, 128);
+    ticks(2);
+    EXPECT_EQ(out(1), 100 * 128 / 256);
+    EXPECT_EQ(out(2), 60 * 128 / 256);   // a list value is scaled by the level too
+}
+
+TEST_F(BookkeepingTest, AChannelListForASlotWithoutAStackGoesBack) {
+    patch(1, ch_intensity);
+    for (uint16_t slot : {uint16_t(7), uint16_t(300)}) {
+        engine_post_channel_list(slot, list_of({{1, 50}}));
+        tick();
+        EXPECT_EQ(take(ev_free_block).size(), 1u) << "slot " << slot;
+    }
+    EXPECT_EQ(out(1), 0);
+}
+
+}  // namespace
+}  // namespace engine_test
