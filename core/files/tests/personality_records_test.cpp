@@ -289,3 +289,52 @@ TEST_F(PersonalityRecords, OutOfRangeIndexesAreClampedToTheHead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads one P record of text as a file of the given version would carry it.
+Personality* read_as_version(const std::string& text, uint16_t version, bool for_import) {
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), version, 0);
+    char letters[record_field_capacity];
+    EXPECT_EQ(show_record_read_line(*r, letters), 1);
+    uint16_t id = 0;
+    return for_import ? read_personality_record_for_import(*r, &id)
+                      : read_personality_record(*r, false, &id, nullptr, false, false);
+}
+
+bool refuse_all(const char*, const char*, const char*) { return false; }
+
+TEST_F(PersonalityRecords, OlderFilesDeriveWhiteMixingFromTheChannelNames) {
+    Personality* head = build_head(6, "maker_led_mode1");
+    head->options |= person_amber_mix;
+    head->channels[2].attribute = 19;
+    std::snprintf(head->channels[2].name, sizeof head->channels[2].name, "Cool White");
+    const std::string text = record_text(head);
+    clear_personality_list();
+    Personality* current = read_as_version(text, record_format_version, false);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->options & person_white_mix, 0u);
+    clear_personality_list();
+    Personality* old = read_as_version(text, 76, false);
+    ASSERT_NE(old, nullptr);
+    EXPECT_NE(old->options & person_white_mix, 0u);
+    EXPECT_NE(old->options & person_amber_mix, 0u);
+}
+
+TEST_F(PersonalityRecords, ImportDropsHeadTypesNotChosen) {
+    Personality* head = build_head(7, "maker_beam_mode1");
+    const std::string text = record_text(head);
+    clear_personality_list();
+    personality_import_hooks.import_personality_selected = refuse_all;
+    EXPECT_EQ(read_as_version(text, record_format_version, true), nullptr);
+    EXPECT_EQ(personality_list, nullptr);
+    EXPECT_TRUE(recent_command_line_messages().empty());
+    // The filter is the import's only: the show load reads the same record.
+    EXPECT_NE(read_as_version(text, record_format_version, false), nullptr);
+    personality_import_hooks.import_personality_selected = [](const char*, const char*, const char*) { return true; };
+    clear_personality_list();
+    EXPECT_NE(read_as_version(text, record_format_version, true), nullptr);
+}
+
+}  // namespace
