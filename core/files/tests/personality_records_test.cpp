@@ -338,3 +338,53 @@ TEST_F(PersonalityRecords, ImportDropsHeadTypesNotChosen) {
 }
 
 }  // namespace
+
+#include "core/files/personality_summary.h"
+
+namespace {
+
+TEST_F(PersonalityRecords, SummaryOfATwoPartHeadCountsItsElements) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    uint16_t id = 8;
+    Personality* p = nullptr;
+    ASSERT_EQ(register_personality("maker_bar_mode1", &id, 10, true, &p), 1);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "Bar");
+    std::snprintf(p->mode, sizeof p->mode, "Mode 1");
+    for (uint16_t c = 0; c < 10; ++c) {
+        p->channels[c].attribute = c == 9 ? 4 : int32_t(c);
+        p->channels[c].type = channel_ltp | (c == 9 ? channel_fine : 0);
+    }
+    p->options |= person_elements_before;
+    p->part_channels = 4;
+    p->element_count = 3;
+    const std::string path = (dir.path() + "/maker_bar_mode1.hed").toStdString();
+    ASSERT_EQ(save_personality_file(path.c_str(), p), 1);
+    clear_personality_list();
+
+    PersonalitySummary s;
+    ASSERT_EQ(read_personality_summary(path.c_str(), s), 1);
+    EXPECT_EQ(s.channel_total, 22u);
+    EXPECT_STREQ(s.element_text, "3E");
+    EXPECT_STREQ(s.description, "Bar Mode 1");
+    EXPECT_EQ(s.attribute_channel[4], 4);   // the fine channel of attribute 4 does not count
+    EXPECT_EQ(s.attribute_channel[40], 255);
+    EXPECT_EQ(personality_list, nullptr);   // nothing stays loaded
+    EXPECT_EQ(read_personality_summary((path + ".none").c_str(), s), 0);
+
+    // Loading it looks for the companion through the fixture library.
+    personality_file_hooks.find_personality_file = [](char* out, const char*, const char*, const char*,
+                                                      const char*) {
+        std::snprintf(out, 160, "/nonexistent/companion.hed");
+        return true;
+    };
+    Personality* loaded = load_personality(path.c_str(), nullptr);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->other_part, nullptr);
+    personality_file_hooks.find_personality_file = [](char*, const char*, const char*, const char*, const char*) {
+        return false;
+    };
+}
+
+}  // namespace
