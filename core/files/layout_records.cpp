@@ -8,6 +8,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/setup_options.h"
 #include "core/programmer/cue_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
@@ -64,6 +65,15 @@ void read_old_form(RecordReader& r, LayoutItem& item, uint32_t count) {
     skip_fields(r, count);
 }
 
+// Shows of version 49 and older inserted their heads into the visualiser on their own.
+void switch_on_visualiser_auto_insert() {
+    for (const SetupOption& o : setup_options)
+        if (o.id && o.id != 65535 && o.value && std::strcmp(o.name, "Visualiser") == 0) {
+            set_setup_value(o.id, setup_value(o.id) | 1u);
+            return;
+        }
+}
+
 bool structure_differs(const LayoutItem& a, const LayoutItem& b) {
     return a.type != b.type || a.flags != b.flags || a.words[1] != b.words[1] || a.kind != b.kind ||
            a.channel != b.channel || a.head_type_id != b.head_type_id || a.model_code != b.model_code ||
@@ -77,6 +87,7 @@ int read_layout_item_record(RecordReader& r, bool sync) {
     const uint16_t type = show_record_read_hex(r);
     const uint16_t kind = show_record_read_hex(r);
     const uint32_t count = show_record_read_hex32(r);
+    if (r.show_file_version < 50) switch_on_visualiser_auto_insert();
     LayoutItem* item = sync ? find_layout_item(id) : nullptr;
     LayoutItem kept{};
     if (item) {
@@ -111,6 +122,11 @@ int read_layout_item_record(RecordReader& r, bool sync) {
         else skip_fields(r, count);
     } else {
         read_old_form(r, *item, count);
+    }
+    if (r.record_failed && !kept.id) {
+        // A field that could not be read: the record is dropped, not half taken.
+        delete_layout_item(item);
+        return 0;
     }
     if (type == layout_head && !valid_channel(item->channel)) {
         delete_layout_item(item);

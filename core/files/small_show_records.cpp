@@ -103,6 +103,10 @@ int read_view_record(RecordReader& r, bool replace) {
     if (r.show_file_version >= 68)
         for (uint32_t i = 0; i < n; ++i)
             for (float& f : windows[i].floats) f = show_record_read_float(r);
+    if (r.record_failed) {
+        free_view(v);
+        return 0;
+    }
     stored_view_table[number] = v;
     return 1;
 }
@@ -161,13 +165,14 @@ AutomationRecord* append_automation() {
 AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace) {
     uint16_t id = show_record_read_hex(r);
     AutomationRecord* a = nullptr;
+    bool created = false;
     if (strict || replace) {
         a = find_automation(id);
         if (a && !replace) {
             show_record_parse_error(r, "Autom already allocated");
             return nullptr;
         }
-        if (!a) a = append_automation();
+        if (!a) a = append_automation(), created = true;
     } else {
         uint32_t free_id = 0;
         while (free_id < max_automations && find_automation(uint16_t(free_id))) ++free_id;
@@ -177,6 +182,7 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
         }
         id = uint16_t(free_id);
         a = append_automation();
+        created = true;
     }
     if (!a) return nullptr;
     a->id = id;
@@ -196,7 +202,15 @@ AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool repl
             a->text = dup_show_text(text);
         }
     }
-    return a;
+    if (r.record_failed && created) {
+        for (AutomationRecord** link = &automation_records; *link; link = &(*link)->next)
+            if (*link == a) {
+                *link = a->next;
+                break;
+            }
+        free_automation_record(a);
+    }
+    return r.record_failed ? nullptr : a;
 }
 
 int write_automation_record(RecordWriter& w, const AutomationRecord* a) {
@@ -245,6 +259,11 @@ int read_curve_record(RecordReader& r) {
             if (i < 256) f.handle_bytes[i] = b;
         }
     f.change_counter = loaded_change_count(show_record_read_hex32(r));
+    if (r.record_failed) {
+        free_curve(c);
+        f = CurveFields{};
+        return 0;
+    }
     user_curve_table[number] = c;
     refresh_user_curve_names();
     return 1;
@@ -418,6 +437,11 @@ int read_key_macro_record(RecordReader& r, bool replace) {
     } else {
         k->change_counter = 1;
     }
+    if (r.record_failed) {
+        key_macro_records[number] = nullptr;
+        free_key_macro_record(k);
+        return 0;
+    }
     return 1;
 }
 
@@ -443,11 +467,13 @@ int read_text_record(RecordReader& r) {
     char text[record_field_capacity];
     show_record_read_text(r, text, sizeof text);
     if (number > max_show_texts) return 0;
+    const uint32_t counter = versioned_counter(r);
+    if (r.record_failed) return 0;
     char* copy = dup_show_text(text);
     if (!copy) return 0;
     free_show_text(show_text_table[number].text);
     show_text_table[number].text = copy;
-    show_text_table[number].change_counter = versioned_counter(r);
+    show_text_table[number].change_counter = counter;
     return 1;
 }
 

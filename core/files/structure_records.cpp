@@ -87,6 +87,11 @@ Group* read_group_record(RecordReader& r, bool replace) {
         }
     }
     g->stored_word = v > 78 ? show_record_read_hex32(r) : 0;
+    if (r.record_failed) {
+        group_table[number] = nullptr;
+        free_group(g);
+        return nullptr;
+    }
     return g;
 }
 
@@ -187,6 +192,10 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
         for (int i = 2; i < 8; ++i) g->feed_options[i] = 1.0f;
         g->flags &= ~0x8u;
     }
+    if (r.record_failed) {
+        free_grid(g);
+        return nullptr;
+    }
     grid_table[number] = g;
     return g;
 }
@@ -277,6 +286,11 @@ ExecGrid* read_exec_grid_record(RecordReader& r) {
     show_record_read_text(r, f.wallpaper, sizeof f.wallpaper);
     f.change_counter = r.show_file_version > 35 ? loaded_change_count(show_record_read_hex32(r)) : 1;
     g->owner_user = r.show_file_version > 83 ? show_record_read_hex(r) : 0;
+    if (r.record_failed) {
+        free_exec_grid(g);
+        exec_grid_page_fields[number] = ExecGridPageFields{};
+        return nullptr;
+    }
     exec_grid_table[number] = g;
     return g;
 }
@@ -312,9 +326,6 @@ ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
         free_exec_grid_item(item);
         return nullptr;
     }
-    ExecGridItem** link = &g->cells[cell];
-    while (*link) link = &(*link)->next;
-    *link = item;
     item->kind = kind;
     f.link = show_record_read_hex(r);
     show_record_read_text(r, f.name, sizeof f.name);
@@ -324,6 +335,13 @@ ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
     if (bitmap[0] && strcasecmp(bitmap, "(null)") != 0) std::snprintf(f.bitmap, sizeof f.bitmap, "%s", bitmap);
     f.word = show_record_read_hex32(r);
     *exec_item_fields(item) = f;
+    if (r.record_failed) {
+        free_exec_grid_item(item);
+        return nullptr;
+    }
+    ExecGridItem** link = &g->cells[cell];
+    while (*link) link = &(*link)->next;
+    *link = item;
     return item;
 }
 

@@ -20,6 +20,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/users.h"
+#include "core/input/setup_options.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +38,9 @@ const char* const patch_text =
 
 const char* const structure_text =
     "H,00000001,1,0,5,ff0000,1,7,0,8,9,\"Spot left\",00000003,\r\n"
-    "\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\r\n1,1,4,12,abcdef;"
+    "\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\r\n1,1,4,12,abcdef;"
     "H,00000002,2,1,a,0,0,0,0,0,0,\"\",00000000,\r\n"
-    "\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\r\n10002,12.000000,0.520000,0.520000,\"Truss 1\",5,\"Steel\","
+    "\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\r\n10002,12.000000,0.520000,0.520000,\"Truss 1\",5,\"Steel\","
     "1.500000,2.000000,3.000000;"
     "G,0001,\"Front\",4,1,0,9999,4,00000000,\r\n00000000,0003,\r\n1,0,-2,0000abcd;"
     "g,00c9,\"Late\",0,00000007,\r\n00000002,0,\r\n00000000;"
@@ -142,6 +143,10 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     EXPECT_EQ(second, first);
     reload(second);
     EXPECT_EQ(save_show(), second);
+
+    // Views and key macros follow the options record, ahead of everything else.
+    const size_t y = second.find("\nY,"), z = second.find("\nZ,"), k = second.find("\nK,"), u = second.find("\nU,");
+    EXPECT_TRUE(y < z && z < k && k < u);
 
     // What the records carry survived the two loads.
     const LayoutItem* spot = find_layout_item(1);
@@ -248,9 +253,9 @@ TEST_F(StructureRecords, RecordsReadAsTheirVersionsSay) {
     EXPECT_EQ(curve_fields[1].change_counter, 9u);
     // Type-2 item with a count of 12 reads ten fields and ignores two; a head beyond the
     // console's channels leaves no item.
-    ASSERT_TRUE(read("H,00000005,2,4,c,0,0,0,0,0,0,\"\",0,\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"0\","
+    ASSERT_TRUE(read("H,00000005,2,4,c,0,0,0,0,0,0,\"\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\","
                      "30001,1,1,1,\"Box\",0,\"\",1,2,3,ee,ff;"
-                     "H,00000006,1,0,5,0,0,0,0,0,0,\"\",0,\"0\",\"0\",\"0\",\"0\",\"0\",\"0\",\"\\\"!\","
+                     "H,00000006,1,0,5,0,0,0,0,0,0,\"\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\","
                      "9c40,1,4,0,0;"));
     ASSERT_NE(find_layout_item(5), nullptr);
     EXPECT_EQ(find_layout_item(5)->object_params[2], 3.0f);
@@ -267,6 +272,51 @@ TEST_F(StructureRecords, RecordsReadAsTheirVersionsSay) {
     EXPECT_STREQ(stored_view_table[1]->name, "A");
     ASSERT_TRUE(read(keep));
     EXPECT_EQ(stored_view_table[1], nullptr);
+}
+
+template <typename Read>
+void read_one(const std::string& text, Read read) {
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+    char letters[record_field_capacity];
+    ASSERT_TRUE(show_record_read_line(*r, letters));
+    read(*r);
+}
+
+TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
+    ASSERT_TRUE(read(patch_text));
+    ASSERT_TRUE(read("H,00000001,1,0,5,0,0,0,0,0,0,\"A\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",1,1,4,0,0;"
+                     "H,00000002,1,0,5,0,0,0,0,0,0,\"B\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",4,2,4,0,0;"));
+    layout_change_flags = 0;
+    // Weight 2.5 is kept; the item stays first in the list.
+    RecordWriter masker;
+    const std::string weight = show_record_masked_float_text(masker, 2.5f);
+    read_one("H,00000001,1,0,5,0,0,0,0,0,0,\"A2\",7,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"" + weight +
+                 "\",1,1,4,0,0;",
+             [](RecordReader& r) { EXPECT_EQ(read_layout_item_record(r, true), 1); });
+    ASSERT_EQ(layout_item_list->id, 1u);
+    EXPECT_STREQ(layout_item_list->text, "A2");
+    EXPECT_EQ(layout_item_list->weight, 2.5f);
+    EXPECT_EQ(layout_change_flags, layout_positions_changed);
+    EXPECT_EQ(layout_item_list->next->id, 2u);
+    EXPECT_EQ(layout_item_list->next->next, nullptr);
+
+    // Groups and grids: the load refuses a taken number, sync replaces it.
+    ASSERT_TRUE(read("G,0003,\"One\",1,1,0,0,0,0;"));
+    read_one("G,0003,\"Two\",1,4,0,0,0,0;", [](RecordReader& r) { EXPECT_NE(read_group_record(r, true), nullptr); });
+    EXPECT_STREQ(group_at(3)->name, "Two");
+    EXPECT_EQ(group_at(3)->members[0], 4u);
+    ASSERT_TRUE(read("R,0006,\"\",0,0001,0001,1,1,0,0,1,0,;"));
+    read_one("R,0006,\"\",0,0401,0001;", [](RecordReader& r) { EXPECT_EQ(read_grid_record(r, true), nullptr); });
+    EXPECT_EQ(grid_table[6], nullptr);   // a refused replacement leaves the number empty
+
+    // Items of files before version 50 switch on the visualiser's automatic insert.
+    const int index = setup_option_index(9);
+    ASSERT_GE(index, 0);
+    set_setup_value(9, 0);
+    ASSERT_TRUE(read("H,00000009,2,1,0,0,0,0,0,0,0,\"\",1,2,3,4,5,6,7,0;", 48));
+    EXPECT_EQ(setup_value(9) & 1u, 1u);
+    EXPECT_EQ(find_layout_item(9)->z, 3.0f);
 }
 
 TEST_F(StructureRecords, ImportedAutomationsTakeTheLowestFreeId) {
@@ -314,6 +364,9 @@ TEST_F(StructureRecords, DamagedRecordsAreRefusedByLine) {
         {"K,0002,\"\",ffff,0,0,0,0,0;", "Count beyond end of record"},
         {"r,ffffffff,1,2;", "Count beyond end of record"},
         {"K,01f5,\"\",0,0,0,0,0,0;", nullptr},
+        {"G,0004,\"\",1,1,zz,0,0,0;", "Bad number"},
+        {"H,00000003,2,1,a,0,0,0,0,0,0,\"\",0,\"?\",\"FG@C\";", "Bad number"},
+        {"A,0005,\"Text\",xyz;", "Bad number"},
         {"A,03e9,\"Too far\",0;", nullptr},
         {"U,0015,\"\",0,0,0,0,0,0;", nullptr},
     };
@@ -329,6 +382,9 @@ TEST_F(StructureRecords, DamagedRecordsAreRefusedByLine) {
     }
     EXPECT_EQ(grid_table[3], nullptr);
     EXPECT_EQ(show_text_table[1000].text, nullptr);
+    EXPECT_EQ(group_at(4), nullptr);
+    EXPECT_EQ(show_text_table[5].text, nullptr);
+    EXPECT_EQ(find_layout_item(3), nullptr);
     // Items for a missing page or cell are dropped, not failed.
     EXPECT_TRUE(read("N,000c,0000,0,1,0,0,0,\"\",\"\",0;M,0001,\"\",0,0,0,1,2,\"\",0,0;N,0001,0002,0,1,0,0,0,\"\",\"\",0;"));
     EXPECT_EQ(exec_grid_table[1]->cells[0], nullptr);
