@@ -7,6 +7,8 @@
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/heads/personality.h"
+#include "core/heads/personality_counts.h"
+#include "core/heads/personality_registry.h"
 #include "core/show/object_store.h"
 
 namespace {
@@ -31,9 +33,39 @@ uint16_t head_file_version(const char* path) {
     return version;
 }
 
+uint32_t own_analysis(Personality* p) { return p->analysis_flags; }
+void no_attribute_summary(const Personality*, char* out, size_t size) {
+    if (size) out[0] = 0;
+}
+bool not_in_editor(const Personality*) { return false; }
+
 }  // namespace
 
 PersonalityFileHooks personality_file_hooks = {no_companion_file};
+PersonalityAnalysisHooks personality_analysis_hooks = {own_analysis, no_attribute_summary, not_in_editor};
+
+int read_personality_file_info(const char* path, char* text, size_t text_size, uint32_t* channel_total,
+                               uint32_t* analysis_flags, uint32_t* filters) {
+    if (!path) return 0;
+    char found[1024];
+    // Quietly: a missing file is the caller's answer, not an error on the command line.
+    FILE* f = fopen_utf8(path, "rb");
+    if (f) std::fclose(f);
+    else if (!find_file_ignoring_case(found, path)) return 0;
+    Personality* p = read_personality_file(path, nullptr, false);
+    if (!p) return 0;
+    const uint32_t flags = personality_analysis_hooks.analyse_personality(p);
+    if (analysis_flags) *analysis_flags = flags;
+    if (filters) *filters = p->filters;
+    if (channel_total) *channel_total = personality_channel_count(p);
+    if (text && text_size) {
+        char summary[100];
+        personality_analysis_hooks.attribute_summary(p, summary, sizeof summary);
+        std::snprintf(text, text_size, "%s %s", summary, p->description);
+    }
+    if (!personality_analysis_hooks.open_in_head_editor(p)) release_unused_personality(p, false);
+    return 1;
+}
 
 int read_personality_summary(const char* path, PersonalitySummary& out) {
     out = PersonalitySummary{};

@@ -1,6 +1,7 @@
 #pragma once
 // What the head library index and the file windows read from a head file without keeping a head
 // type, and the load of a head type with the companion of an older two-part head.
+#include <cstddef>
 #include <cstdint>
 
 struct Personality;
@@ -31,6 +32,20 @@ struct PersonalityFileHooks {
                                   const char* file_name);
 };
 extern PersonalityFileHooks personality_file_hooks;
+
+// What the file windows show of a head file: the head type is loaded (or the loaded one of that
+// file name used), analysed and released again unless a patched head or the head editor holds it.
+// 1, or 0 when no head type could be read.
+int read_personality_file_info(const char* path, char* text, size_t text_size, uint32_t* channel_total,
+                               uint32_t* analysis_flags, uint32_t* filters);
+// The fixture library's analysis of a head type; until it is folded in, the head type's own flags
+// and an empty attribute summary.
+struct PersonalityAnalysisHooks {
+    uint32_t (*analyse_personality)(Personality* p);
+    void (*attribute_summary)(const Personality* p, char* out, size_t size);
+    bool (*open_in_head_editor)(const Personality* p);
+};
+extern PersonalityAnalysisHooks personality_analysis_hooks;
 
 // read_personality_file, then the separately stored companion of an older two-part head type.
 Personality* load_personality(const char* path, Personality* replace);

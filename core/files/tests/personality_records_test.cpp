@@ -382,6 +382,18 @@ TEST_F(PersonalityRecords, SummaryOfATwoPartHeadCountsItsElements) {
     Personality* loaded = load_personality(path.c_str(), nullptr);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->other_part, nullptr);
+    clear_personality_list();
+
+    // File info loads the head type, and releases it again when nothing uses it.
+    char text[160];
+    uint32_t total = 0, flags = 1, filters = 1;
+    ASSERT_EQ(read_personality_file_info(path.c_str(), text, sizeof text, &total, &flags, &filters), 1);
+    EXPECT_EQ(total, 22u);
+    EXPECT_EQ(filters, 0u);
+    EXPECT_EQ(personality_list, nullptr);
+    clear_recent_command_line_messages();
+    EXPECT_EQ(read_personality_file_info((path + ".none").c_str(), text, sizeof text, &total, &flags, &filters), 0);
+    EXPECT_TRUE(recent_command_line_messages().empty());
     personality_file_hooks.find_personality_file = [](char*, const char*, const char*, const char*, const char*) {
         return false;
     };
