@@ -284,6 +284,31 @@ void derive_lowlights(Personality* p) {
     }
 }
 
+// Files of version 59 and older carry no element numbers: a Duplicate head numbers the repeats
+// of each attribute in channel order, from 1 when they share one name, else from 0.
+void derive_duplicate_elements(Personality* p) {
+    constexpr uint32_t fine_flags = channel_fine | 0x2000000u;
+    uint32_t count[64] = {}, differing[64] = {}, next[64] = {};
+    const char* first_name[64] = {};
+    for (u16 c = 0; c < p->channel_count; ++c) {
+        const PersonalityChannel& ch = p->channels[c];
+        if ((ch.type & fine_flags) || ch.attribute < 0 || ch.attribute > 63) continue;
+        const int a = ch.attribute;
+        if (!count[a]++) first_name[a] = ch.name;
+        else if (strcasecmp(first_name[a], ch.name) != 0) ++differing[a];
+    }
+    for (int a = 0; a < 64; ++a) next[a] = differing[a] ? 0 : 1;
+    for (u16 c = 0; c < p->channel_count; ++c) {
+        PersonalityChannel& ch = p->channels[c];
+        if (ch.type & channel_fine) {
+            if (c > 0) ch.element = p->channels[c - 1].element;
+            continue;
+        }
+        if (ch.attribute < 0 || ch.attribute > 63 || count[ch.attribute] < 2) continue;
+        ch.element = uint16_t(next[ch.attribute]++);
+    }
+}
+
 }  // namespace
 
 PersonalityImportHooks personality_import_hooks = {default_import_selected};
@@ -500,6 +525,9 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
             highest = std::max(highest, p->channels[c].element);
         }
         if (p->options & person_duplicate) p->element_count = highest;
+    } else {
+        p->dmx_offset = 0;
+        if (p->options & person_duplicate) derive_duplicate_elements(p);
     }
     if (v > 80) {
         p->esta_manufacturer_id = show_record_read_hex(r);

@@ -322,6 +322,27 @@ TEST_F(PersonalityRecords, OlderFilesDeriveWhiteMixingFromTheChannelNames) {
     EXPECT_NE(old->options & person_amber_mix, 0u);
 }
 
+TEST_F(PersonalityRecords, OlderDuplicateHeadsNumberTheirElements) {
+    uint16_t id = 9;
+    Personality* p = nullptr;
+    ASSERT_EQ(register_personality("maker_strip_mode1", &id, 5, true, &p), 1);
+    const char* names[] = {"Cell", "Cell", "cell", "Fine", "Pan"};
+    const int32_t attributes[] = {0, 0, 0, 0, 4};
+    for (uint16_t c = 0; c < 5; ++c) {
+        std::snprintf(p->channels[c].name, sizeof p->channels[c].name, "%s", names[c]);
+        p->channels[c].attribute = attributes[c];
+        p->channels[c].type = channel_ltp | (c == 3 ? channel_fine : 0);
+        p->channels[c].element = 7;
+    }
+    p->options |= person_duplicate;
+    const std::string text = record_text(p);
+    clear_personality_list();
+    Personality* old = read_as_version(text, 59, false);
+    ASSERT_NE(old, nullptr);
+    const uint16_t expected[] = {1, 2, 3, 3, 0};   // one name: from 1; the fine channel follows; Pan alone keeps its 0
+    for (uint16_t c = 0; c < 5; ++c) EXPECT_EQ(old->channels[c].element, expected[c]) << c;
+}
+
 TEST_F(PersonalityRecords, ImportDropsHeadTypesNotChosen) {
     Personality* head = build_head(7, "maker_beam_mode1");
     const std::string text = record_text(head);
