@@ -206,7 +206,8 @@ bool cell_selected(const GridCell& c) {
     uint32_t key = c.intensity;
     for (int i = 0; i < 3 && !key; ++i) key = c.colour[i];
     const ChannelSlot* s = key ? slot_of(key) : nullptr;
-    return s && s->selection_flags;
+    // This model keeps the patched-list mark in the same word, so the selected bit decides.
+    return s && (s->selection_flags & SEL_SELECTED);
 }
 
 }  // namespace

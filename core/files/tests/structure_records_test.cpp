@@ -319,6 +319,28 @@ TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
     EXPECT_EQ(find_layout_item(9)->z, 3.0f);
 }
 
+TEST_F(StructureRecords, SelectedOnlyGridsBlankTheCellsOfUnselectedHeads) {
+    ASSERT_TRUE(read(patch_text));
+    // Cell 0 keyed by its intensity channel 1, cell 1 by channel 5 alone (its only channel).
+    ASSERT_TRUE(read("R,0001,\"\",0,0002,0001,\r\n1,0,0,0,1,1,\r\n2,0,5,0,0,1,\r\n;"));
+    auto grid_text = [] {
+        static char buffer[4000];
+        RecordWriter w;
+        show_record_writer_to_memory(w, buffer, sizeof buffer);
+        EXPECT_EQ(write_grid_record(w, 1, true), 1);
+        return std::string(buffer, show_record_bytes_written(w));
+    };
+    channel_slot_table[5].selection_flags |= SEL_SELECTED;
+    std::string text = grid_text();
+    EXPECT_NE(text.find("\r\n0,0,0,0,0,0,\r\n2,0,5,0,0,1,"), std::string::npos);
+    channel_slot_table[5].selection_flags &= ~SEL_SELECTED;
+    channel_slot_table[1].selection_flags |= SEL_SELECTED;
+    text = grid_text();
+    EXPECT_NE(text.find("\r\n1,0,0,0,1,1,\r\n0,0,0,0,0,0,"), std::string::npos);
+    RecordWriter none;
+    EXPECT_EQ(write_grid_record(none, 2, false), 0);
+}
+
 TEST_F(StructureRecords, ImportedAutomationsTakeTheLowestFreeId) {
     const std::string text = "D,0005,0,0,0,0,0,0,\"\",0,0,0,0,0,0,\"\";";
     for (int i = 0; i < 199; ++i) {
