@@ -6,6 +6,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
+#include "core/files/structure_wiring.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
@@ -192,4 +193,6 @@ void patch_section(RecordWriter& w) { write_all_patch(w); }
 void register_patch_records() {
     set_show_record_loader('L', patch_loader);
     set_show_section_writer(ShowSection::patch, patch_section);
+    // The records that refer to patched channels come with the patch.
+    register_show_structure_records();
 }

@@ -229,7 +229,96 @@ bool read_ranges_presets_macros(RecordReader& r, Personality* p, u16 ranges, u16
 
 void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, bool strict);
 
+bool import_filter_active = false;
+
+bool default_import_selected(const char*, const char*, const char*) { return true; }
+
+bool intensity_attribute(int32_t a) { return a == 0 || a == 1; }
+bool position_attribute(int32_t a) { return a == 4 || a == 5 || (a >= 46 && a <= 51); }
+
+// Files of version 76 and older: amber and white mixing as the heads of that time meant them.
+void derive_colour_mixing(Personality* p) {
+    if (p->options2 & 0x10) {
+        p->options |= person_amber_mix | person_white_mix;
+    } else if (p->options & person_white_mix) {
+        p->options |= person_amber_mix;
+    } else if (p->options & person_amber_mix) {
+        for (u16 c = 0; c < p->channel_count; ++c) {
+            const PersonalityChannel& ch = p->channels[c];
+            if (ch.attribute != 19 && ch.attribute != 27) continue;
+            char lower[16];
+            for (size_t i = 0; i < sizeof lower; ++i) lower[i] = char(std::tolower(uint8_t(ch.name[i])));
+            lower[15] = 0;
+            if (std::strstr(lower, "white")) p->options |= person_white_mix;
+        }
+    }
+}
+
+// Files of version 23 and older carry no default, lowlight or highlight words.
+void derive_level_words(Personality* p) {
+    for (u16 c = 0; c < p->channel_count; ++c) {
+        PersonalityChannel& ch = p->channels[c];
+        ch.lowlight = ch.highlight = 0;
+        ch.type2 = 0;
+        ch.default_level = ch.locate;
+        if (!(ch.locate & 0x100)) continue;
+        if (intensity_attribute(ch.attribute)) ch.default_level = 0x100;
+        if (!position_attribute(ch.attribute)) ch.highlight = ch.locate;
+    }
+}
+
+// Files before version 25: lowlights from a preset named "blue", else a half-level intensity.
+void derive_lowlights(Personality* p) {
+    for (u16 c = 0; c < p->channel_count; ++c)
+        if (p->channels[c].lowlight & 0x100) return;
+    const PersonalityPreset* blue = nullptr;
+    for (const PersonalityPreset* q = p->presets; q && !blue; q = q->next)
+        if (strcasecmp(q->name, "blue") == 0) blue = q;
+    if (blue)
+        for (u16 e = 0; e < blue->entry_count; ++e)
+            if (blue->entries[e].channel < p->channel_count)
+                p->channels[blue->entries[e].channel].lowlight = uint16_t(blue->entries[e].value | 0x100);
+    for (u16 c = 0; c < p->channel_count; ++c) {
+        PersonalityChannel& ch = p->channels[c];
+        if (ch.attribute == 0) ch.lowlight = blue ? ch.highlight : 0x180;
+    }
+}
+
+// Files of version 59 and older carry no element numbers: a Duplicate head numbers the repeats
+// of each attribute in channel order, from 1 when they share one name, else from 0.
+void derive_duplicate_elements(Personality* p) {
+    constexpr uint32_t fine_flags = channel_fine | 0x2000000u;
+    uint32_t count[64] = {}, differing[64] = {}, next[64] = {};
+    const char* first_name[64] = {};
+    for (u16 c = 0; c < p->channel_count; ++c) {
+        const PersonalityChannel& ch = p->channels[c];
+        if ((ch.type & fine_flags) || ch.attribute < 0 || ch.attribute > 63) continue;
+        const int a = ch.attribute;
+        if (!count[a]++) first_name[a] = ch.name;
+        else if (strcasecmp(first_name[a], ch.name) != 0) ++differing[a];
+    }
+    for (int a = 0; a < 64; ++a) next[a] = differing[a] ? 0 : 1;
+    for (u16 c = 0; c < p->channel_count; ++c) {
+        PersonalityChannel& ch = p->channels[c];
+        if (ch.type & channel_fine) {
+            if (c > 0) ch.element = p->channels[c - 1].element;
+            continue;
+        }
+        if (ch.attribute < 0 || ch.attribute > 63 || count[ch.attribute] < 2) continue;
+        ch.element = uint16_t(next[ch.attribute]++);
+    }
+}
+
 }  // namespace
+
+PersonalityImportHooks personality_import_hooks = {default_import_selected};
+
+Personality* read_personality_record_for_import(RecordReader& r, uint16_t* file_id) {
+    import_filter_active = true;
+    Personality* p = read_personality_record(r, false, file_id, nullptr, false, false);
+    import_filter_active = false;
+    return p;
+}
 
 Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* file_id, Personality* replace,
                                      bool from_library_pack, bool detached) {
@@ -243,6 +332,8 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
         show_record_parse_error(r, "Personality ID oor");
         return nullptr;
     }
+    if (import_filter_active && !personality_import_hooks.import_personality_selected(manufacturer, short_name, mode))
+        return nullptr;
 
     Personality* p = nullptr;
     if (detached) {
@@ -300,12 +391,14 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
     }
     if (from_library_pack) p->options |= person_library_marks;
     read_channels(r, p);
+    if (r.show_file_version <= 76) derive_colour_mixing(p);
     if (r.show_file_version > 6) {
         if (!read_ranges_presets_macros(r, p, ranges, presets, macros)) {
             show_record_parse_error(r, "Out of space for person data");
         }
     }
     read_tail_groups(r, p, from_library_pack, strict);
+    if (r.show_file_version < 25) derive_lowlights(p);
     if (!p->channel_count && !p->slot_count) {
         char text[160];
         std::snprintf(text, sizeof text, "%s %s %s no chans", p->manufacturer, p->short_name, p->mode);
@@ -341,7 +434,10 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
             ch.highlight = show_record_read_hex(r);
         }
     } else {
-        for (u16 c = 0; c < p->channel_count; ++c) p->channels[c].default_level = p->channels[c].locate;
+        p->other_file_name[0] = 0;
+        p->part_word = 0;
+        p->element_count = p->part_channels = p->grid_width = p->grid_height = p->element_order = 0;
+        derive_level_words(p);
     }
     if (v > 25) show_record_read_text(r, p->description, sizeof p->description);
     if (v > 31) {
@@ -429,6 +525,9 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
             highest = std::max(highest, p->channels[c].element);
         }
         if (p->options & person_duplicate) p->element_count = highest;
+    } else {
+        p->dmx_offset = 0;
+        if (p->options & person_duplicate) derive_duplicate_elements(p);
     }
     if (v > 80) {
         p->esta_manufacturer_id = show_record_read_hex(r);

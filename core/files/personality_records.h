@@ -10,6 +10,13 @@ struct RecordWriter;
 // read into. detached: a head type outside personality_list, owned by the caller.
 Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* file_id, Personality* replace,
                                      bool from_library_pack, bool detached);
+// The import of another show: a head type the operator did not choose is dropped (null, no
+// message) before anything is made.
+Personality* read_personality_record_for_import(RecordReader& r, uint16_t* file_id);
+struct PersonalityImportHooks {
+    bool (*import_personality_selected)(const char* manufacturer, const char* short_name, const char* mode);
+};
+extern PersonalityImportHooks personality_import_hooks;
 int read_companion_record(RecordReader& r, Personality* parent, bool from_library_pack, bool strict, int index);
 
 int write_personality_record(RecordWriter& w, const Personality* head);

@@ -50,6 +50,17 @@ bool fetch_line(RecordReader& r) {
 bool next_line(RecordReader& r) {
     if (!fetch_line(r)) return false;
     ++r.line_number;
+    if (r.file && !r.unscrambling && r.expanded_personality_marker && !r.marker_form_known) {
+        int i = 0;
+        while (i < r.line_length && is_line_character(r.line[i])) ++i;
+        if (i < r.line_length) {
+            r.marker_form_known = true;
+            if (uint8_t(r.line[i]) & 0x80) {
+                r.unscrambling = true;
+                r.key = record_scramble_seed;
+            }
+        }
+    }
     if (r.unscrambling) unscramble_line(r);
     return true;
 }
@@ -125,6 +136,7 @@ void show_record_reader_from_file(RecordReader& r, FILE* file) {
     r.memory = nullptr;
     r.memory_length = r.memory_offset = 0;
     r.unscrambling = false;
+    r.marker_form_known = false;
     r.show_file_version = 0;
     r.show_file_flags = 0;
 }

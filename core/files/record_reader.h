@@ -33,6 +33,9 @@ struct RecordReader {
     uint16_t show_file_version = 0;
     uint16_t show_file_flags = 0;
     bool expanded_personality_marker = false;
+    // A head file expanded from the library pack has a plain marker line and scrambled lines
+    // after it: the first line with text after the marker decides.
+    bool marker_form_known = false;
 
     // Set when a field of the current record could not be taken as it stands (a number that is
     // not one or does not fit, an over-long field); cleared when the next record starts.

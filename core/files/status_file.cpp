@@ -9,6 +9,7 @@
 #include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
+#include "core/files/small_show_records.h"
 #include "core/files/show_save.h"
 #include "core/files/small_status_files.h"
 #include "core/input/command_line_messages.h"
@@ -182,7 +183,7 @@ void register_status_file_records() {
     set_show_record_loader('E', media_server_loader);
     set_show_record_loader('J', playback_status_loader);
     set_show_record_loader('Y', options_loader);
-    set_show_section_writer(ShowSection::options, write_options_record);
+    set_show_section_writer(ShowSection::options, write_options_with_views);
     set_show_section_writer(ShowSection::settings, write_show_settings);
     set_show_section_writer(ShowSection::media_server, write_show_media_server);
     set_show_section_writer(ShowSection::playback_status, write_show_playback_status);

@@ -64,6 +64,11 @@ struct LayoutItem {
     char* text;
     int32_t change_counter;
     uint32_t acknowledge_mask;
+    float weight;          // kilograms; 0 on a head item: the head type's weight
+    char texture[16];      // objects
+    uint32_t object_word;  // objects, carried unchanged
+    float object_params[3];
+    uint32_t head_word2;   // heads, carried unchanged
 };
 
 struct ShowBitmap {

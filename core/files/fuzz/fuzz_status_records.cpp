@@ -1,11 +1,17 @@
-// Reads arbitrary bytes as the records of a status file (T with every group, Y, J) and as a show.
+// Reads arbitrary bytes as the records of a status file (T with every group, Y, J) and as a show
+// with its head types, patch, layout, groups, grids, exec grids, views and the other small records.
 #include "core/files/options_record.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
+#include "core/files/structure_wiring.h"
+#include "core/heads/personality_registry.h"
+#include "core/show/channel_slots.h"
 #include "core/input/command_line_messages.h"
 
 #include <cstddef>
@@ -17,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         reset_show_file_seams();
         register_status_file_records();
+        register_personality_records();
+        register_patch_records();
+        allocate_channel_slots();
         return true;
     }();
     (void)ready;
@@ -35,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     show_load_state.settings_load_mask = settings_mask_all;
     load_show_text(reinterpret_cast<const char*>(data), size, 1);
     clear_show_file_tables();
+    clear_show_structure_tables();
+    reset_channel_slots();
+    clear_personality_list();
     clear_recent_command_line_messages();
     return 0;
 }

@@ -289,3 +289,135 @@ TEST_F(PersonalityRecords, OutOfRangeIndexesAreClampedToTheHead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads one P record of text as a file of the given version would carry it.
+Personality* read_as_version(const std::string& text, uint16_t version, bool for_import) {
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), version, 0);
+    char letters[record_field_capacity];
+    EXPECT_EQ(show_record_read_line(*r, letters), 1);
+    uint16_t id = 0;
+    return for_import ? read_personality_record_for_import(*r, &id)
+                      : read_personality_record(*r, false, &id, nullptr, false, false);
+}
+
+bool refuse_all(const char*, const char*, const char*) { return false; }
+
+TEST_F(PersonalityRecords, OlderFilesDeriveWhiteMixingFromTheChannelNames) {
+    Personality* head = build_head(6, "maker_led_mode1");
+    head->options |= person_amber_mix;
+    head->channels[2].attribute = 19;
+    std::snprintf(head->channels[2].name, sizeof head->channels[2].name, "Cool White");
+    const std::string text = record_text(head);
+    clear_personality_list();
+    Personality* current = read_as_version(text, record_format_version, false);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->options & person_white_mix, 0u);
+    clear_personality_list();
+    Personality* old = read_as_version(text, 76, false);
+    ASSERT_NE(old, nullptr);
+    EXPECT_NE(old->options & person_white_mix, 0u);
+    EXPECT_NE(old->options & person_amber_mix, 0u);
+}
+
+TEST_F(PersonalityRecords, OlderDuplicateHeadsNumberTheirElements) {
+    uint16_t id = 9;
+    Personality* p = nullptr;
+    ASSERT_EQ(register_personality("maker_strip_mode1", &id, 5, true, &p), 1);
+    const char* names[] = {"Cell", "Cell", "cell", "Fine", "Pan"};
+    const int32_t attributes[] = {0, 0, 0, 0, 4};
+    for (uint16_t c = 0; c < 5; ++c) {
+        std::snprintf(p->channels[c].name, sizeof p->channels[c].name, "%s", names[c]);
+        p->channels[c].attribute = attributes[c];
+        p->channels[c].type = channel_ltp | (c == 3 ? channel_fine : 0);
+        p->channels[c].element = 7;
+    }
+    p->options |= person_duplicate;
+    const std::string text = record_text(p);
+    clear_personality_list();
+    Personality* old = read_as_version(text, 59, false);
+    ASSERT_NE(old, nullptr);
+    const uint16_t expected[] = {1, 2, 3, 3, 0};   // one name: from 1; the fine channel follows; Pan alone keeps its 0
+    for (uint16_t c = 0; c < 5; ++c) EXPECT_EQ(old->channels[c].element, expected[c]) << c;
+}
+
+TEST_F(PersonalityRecords, ImportDropsHeadTypesNotChosen) {
+    Personality* head = build_head(7, "maker_beam_mode1");
+    const std::string text = record_text(head);
+    clear_personality_list();
+    personality_import_hooks.import_personality_selected = refuse_all;
+    EXPECT_EQ(read_as_version(text, record_format_version, true), nullptr);
+    EXPECT_EQ(personality_list, nullptr);
+    EXPECT_TRUE(recent_command_line_messages().empty());
+    // The filter is the import's only: the show load reads the same record.
+    EXPECT_NE(read_as_version(text, record_format_version, false), nullptr);
+    personality_import_hooks.import_personality_selected = [](const char*, const char*, const char*) { return true; };
+    clear_personality_list();
+    EXPECT_NE(read_as_version(text, record_format_version, true), nullptr);
+}
+
+}  // namespace
+
+#include "core/files/personality_summary.h"
+
+namespace {
+
+TEST_F(PersonalityRecords, SummaryOfATwoPartHeadCountsItsElements) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    uint16_t id = 8;
+    Personality* p = nullptr;
+    ASSERT_EQ(register_personality("maker_bar_mode1", &id, 10, true, &p), 1);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "Bar");
+    std::snprintf(p->mode, sizeof p->mode, "Mode 1");
+    for (uint16_t c = 0; c < 10; ++c) {
+        p->channels[c].attribute = c == 9 ? 4 : int32_t(c);
+        p->channels[c].type = channel_ltp | (c == 9 ? channel_fine : 0);
+    }
+    p->options |= person_elements_before;
+    p->part_channels = 4;
+    p->element_count = 3;
+    const std::string path = (dir.path() + "/maker_bar_mode1.hed").toStdString();
+    ASSERT_EQ(save_personality_file(path.c_str(), p), 1);
+    clear_personality_list();
+
+    PersonalitySummary s;
+    ASSERT_EQ(read_personality_summary(path.c_str(), s), 1);
+    EXPECT_EQ(s.channel_total, 22u);
+    EXPECT_STREQ(s.element_text, "3E");
+    EXPECT_STREQ(s.description, "Bar Mode 1");
+    EXPECT_EQ(s.attribute_channel[4], 4);   // the fine channel of attribute 4 does not count
+    EXPECT_EQ(s.attribute_channel[40], 255);
+    EXPECT_EQ(personality_list, nullptr);   // nothing stays loaded
+    EXPECT_EQ(read_personality_summary((path + ".none").c_str(), s), 0);
+
+    // Loading it looks for the companion through the fixture library.
+    personality_file_hooks.find_personality_file = [](char* out, const char*, const char*, const char*,
+                                                      const char*) {
+        std::snprintf(out, 160, "/nonexistent/companion.hed");
+        return true;
+    };
+    Personality* loaded = load_personality(path.c_str(), nullptr);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->other_part, nullptr);
+    clear_personality_list();
+
+    // File info loads the head type, and releases it again when nothing uses it.
+    char text[160];
+    uint32_t total = 0, flags = 1, filters = 1;
+    ASSERT_EQ(read_personality_file_info(path.c_str(), text, sizeof text, &total, &flags, &filters), 1);
+    EXPECT_EQ(total, 22u);
+    EXPECT_EQ(filters, 0u);
+    EXPECT_EQ(personality_list, nullptr);
+    clear_recent_command_line_messages();
+    EXPECT_EQ(read_personality_file_info((path + ".none").c_str(), text, sizeof text, &total, &flags, &filters), 0);
+    EXPECT_TRUE(recent_command_line_messages().empty());
+    personality_file_hooks.find_personality_file = [](char*, const char*, const char*, const char*, const char*) {
+        return false;
+    };
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+#include "core/files/library_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+
+#include "core/files/atomic_file.h"
+#include "core/files/file_access.h"
+#include "core/files/fx_records.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_scramble.h"
+#include "core/files/record_writer.h"
+#include "core/files/show_file_seams.h"
+#include "core/files/show_load.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/programmer/fx_table.h"
+#include "core/services/data_paths.h"
+
+LibraryFileHooks library_file_hooks;
+LibraryFileCalls library_file_calls;
+
+namespace {
+
+bool default_stop() { return library_file_calls.stop_requested; }
+void default_self_contained(uint16_t) { ++library_file_calls.fx_made_self_contained; }
+
+const char* const expanded_line = "\\ Expanded personality from heads.all\n";
+constexpr size_t pack_text_size = 100;
+
+std::string in_folder(const char* folder, const char* name) {
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path + name;
+}
+
+// Entry names come from the pack: only a bare head-file name may become a path.
+bool acceptable_entry_name(const char* name) {
+    const size_t n = std::strlen(name);
+    return is_plain_file_name(name) && !std::strchr(name, '\\') && !std::strchr(name, ':') && n > 4 &&
+           strcasecmp(name + n - 4, ".hed") == 0;
+}
+
+// The stamp of the last PP record of the marker, empty without one.
+std::string expanded_stamp(const std::string& marker) {
+    FILE* f = fopen_utf8(marker.c_str(), "rb");
+    if (!f) return {};
+    show_console_hooks.set_activity_holdoff(300);
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_file(*r, f);
+    show_record_begin(*r);
+    std::string stamp;
+    char letters[record_field_capacity];
+    while (show_record_read_line(*r, letters)) {
+        if (std::strcmp(letters, "PP") != 0) continue;
+        char name[pack_text_size], text[pack_text_size];
+        show_record_read_text(*r, name, sizeof name);
+        show_record_read_text(*r, text, sizeof text);
+        stamp = text;
+    }
+    show_console_hooks.set_activity_holdoff(0);
+    std::fclose(f);
+    log_printf("Heads exp file last expand time %s", stamp.c_str());
+    return stamp;
+}
+
+// Ends one output file; false when anything written to it was lost.
+bool close_output(FILE*& file, RecordWriter& w) {
+    if (!file) return true;
+    const bool ok = !w.write_failed && std::fflush(file) == 0 && !std::ferror(file);
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    show_record_writer_to_file(w, nullptr);
+    return ok && closed;
+}
+
+bool write_marker(const std::string& path, const std::string& stamp) {
+    struct Marker {
+        const std::string* stamp;
+    } m{&stamp};
+    return write_record_file_atomically(
+        path.c_str(),
+        [](RecordWriter& w, const void* c) {
+            const std::string& s = *static_cast<const Marker*>(c)->stamp;
+            show_record_printf(w, "PP,\"All persons\",\"%s\",0,0;", show_record_text(w, s.c_str(), 99));
+        },
+        &m);
+}
+
+}  // namespace
+
+void reset_library_file_hooks() {
+    library_file_hooks = {default_stop, default_self_contained};
+    library_file_calls = LibraryFileCalls{};
+}
+
+namespace {
+struct LibraryHooksInit {
+    LibraryHooksInit() { reset_library_file_hooks(); }
+} library_hooks_init;
+}  // namespace
+
+int expand_heads_library(const char* folder) {
+    const std::string old_stamp = expanded_stamp(in_folder(folder, "heads.exp"));
+    const std::string probe_path = in_folder(folder, "dummy");
+    FILE* out = fopen_utf8(probe_path.c_str(), "wb");
+    if (!out) {
+        post_command_line_message("Not able to write head files - check permissions", false);
+        log_printf("Not able to write head files - check permissions");
+        return 0;
+    }
+    const std::string pack_path = in_folder(folder, "heads.all");
+    FILE* pack = fopen_utf8(pack_path.c_str(), "rb");
+    if (!pack) {
+        log_printf("Could not open heads.all %s", pack_path.c_str());
+        std::fclose(out);
+        return 0;
+    }
+    remove_utf8(in_folder(folder, "JB Lighting_VScanP2_P2 Hog.hed").c_str());
+
+    auto r = std::make_unique<RecordReader>();
+    auto w = std::make_unique<RecordWriter>();
+    show_record_reader_from_file(*r, pack);
+    r->unscrambling = true;
+    r->key = record_scramble_seed;
+    show_record_begin(*r);
+    show_record_writer_to_file(*w, out);
+    std::string stamp;
+    bool first = true, ok = true;
+    int heads = 0;
+    char letters[record_field_capacity];
+    auto stop = [&](int result) {
+        std::fclose(pack);
+        close_output(out, *w);
+        return result;
+    };
+    while (show_record_read_line_copy(*r, out ? w.get() : nullptr, letters)) {
+        if (library_file_hooks.heads_expansion_stop()) return stop(0);
+        if (std::strcmp(letters, "PP") != 0) {
+            if (out) show_record_copy_record(*r, *w);
+            if (heads % 100 == 0) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%i...Expanding heads library.", heads);
+                post_command_line_progress(text, 2.0f);
+            }
+            continue;
+        }
+        char name[pack_text_size], record_stamp[pack_text_size];
+        show_record_read_text(*r, name, sizeof name);
+        show_record_read_text(*r, record_stamp, sizeof record_stamp);
+        show_record_read_hex(*r);
+        show_record_read_hex(*r);
+        r->key = record_scramble_seed;
+        if (first) stamp = record_stamp, first = false;
+        if (!close_output(out, *w)) ok = false;
+        if (!old_stamp.empty() && strcasecmp(old_stamp.c_str(), record_stamp) == 0) {
+            log_printf("Library heads already expanded, expand time %s", record_stamp);
+            return stop(0);
+        }
+        if (!acceptable_entry_name(name)) {
+            // Its content is passed over; nothing outside the heads folder is ever named.
+            log_printf("Refused head file name in heads.all: %s", name);
+            ok = false;
+            continue;
+        }
+        const std::string path = in_folder(folder, name);
+        out = fopen_utf8(path.c_str(), "wb");
+        if (!out || std::fputs(expanded_line, out) < 0) {
+            post_command_line_message("Error expanding heads", false);
+            log_printf("Error expanding heads %s", path.c_str());
+            return stop(0);
+        }
+        show_record_writer_to_file(*w, out);
+        show_record_start_scrambling(*w);
+        ++heads;
+    }
+    std::fclose(pack);
+    if (!close_output(out, *w)) ok = false;
+    if (!ok) {
+        // A head file that could not be written completely, or an entry refused: the marker stays
+        // as it was, so the next start tries again.
+        post_command_line_message("Error expanding heads", false);
+        log_printf("Error expanding heads %s", pack_path.c_str());
+        return 0;
+    }
+    remove_utf8(probe_path.c_str());
+    if (!write_marker(in_folder(folder, "heads.exp"), stamp)) {
+        log_printf("Error expanding heads %s", in_folder(folder, "heads.exp").c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void extract_personality_from_library(const char* folder, const char* file_name) {
+    if (!file_name || !acceptable_entry_name(file_name)) return;
+    FILE* pack = fopen_utf8(in_folder(folder, "heads.all").c_str(), "rb");
+    if (!pack) return;
+    auto r = std::make_unique<RecordReader>();
+    auto w = std::make_unique<RecordWriter>();
+    show_record_reader_from_file(*r, pack);
+    r->unscrambling = true;
+    r->key = record_scramble_seed;
+    show_record_begin(*r);
+    FILE* out = nullptr;
+    bool writing = false, written = false;
+    char letters[record_field_capacity];
+    while (show_record_read_line_copy(*r, out ? w.get() : nullptr, letters)) {
+        if (std::strcmp(letters, "PP") != 0) {
+            if (out) show_record_copy_record(*r, *w);
+            continue;
+        }
+        close_output(out, *w);
+        if (writing) {
+            written = true;
+            break;
+        }
+        char name[pack_text_size], stamp[pack_text_size];
+        show_record_read_text(*r, name, sizeof name);
+        show_record_read_text(*r, stamp, sizeof stamp);
+        show_record_read_hex(*r);
+        show_record_read_hex(*r);
+        r->key = record_scramble_seed;
+        if (strcasecmp(name, file_name) != 0) continue;   // other head files are passed over
+        out = fopen_utf8(in_folder(folder, file_name).c_str(), "wb");
+        if (!out) break;
+        std::fputs(expanded_line, out);
+        show_record_writer_to_file(*w, out);
+        writing = true;
+    }
+    (void)written;
+    std::fclose(pack);
+    close_output(out, *w);
+}
+
+void copy_head_file_plain(const char* path) {
+    if (!path || std::strlen(path) + 5 >= path_buffer_size) return;
+    char dst[path_buffer_size];
+    std::snprintf(dst, sizeof dst, "%s", path);
+    set_file_extension(dst, ".hd1", true);
+    FILE* in = fopen_utf8(path, "rb");
+    if (!in) return;
+    FILE* out = fopen_utf8(dst, "wb");
+    if (!out) {
+        std::fclose(in);
+        return;
+    }
+    auto r = std::make_unique<RecordReader>();
+    auto w = std::make_unique<RecordWriter>();
+    show_record_reader_from_file(*r, in);
+    show_record_writer_to_file(*w, out);
+    w->scrambling_suppressed = true;
+    // A saved head file is scrambled from its first byte; an expanded one after its plain marker.
+    show_record_begin(*r);
+    if (!r->unscrambling && std::strstr(r->line, "Expanded personality from heads.all"))
+        r->expanded_personality_marker = true;
+    char letters[record_field_capacity];
+    while (show_record_read_line_copy(*r, w.get(), letters)) show_record_copy_record(*r, *w);
+    std::fclose(in);
+    close_output(out, *w);
+}
+
+// FX libraries.
+
+int load_fx_library(const char* path) {
+    std::memset(show_load_state.wave_id_remap, 0, sizeof show_load_state.wave_id_remap);
+    uint16_t remap[201] = {};
+    FILE* f = path ? fopen_utf8(path, "r") : nullptr;
+    if (!f) {
+        post_command_line_message("Can't open FX library file", true);
+        return 0;
+    }
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_file(*r, f);
+    r->show_file_version = 0;
+    show_record_begin(*r);
+    char letters[record_field_capacity];
+    int result = 1;
+    while (show_record_read_line(*r, letters)) {
+        if (std::strcmp(letters, "W") == 0) {
+            uint16_t file_id = 0;
+            const FxWave* wave = load_wave_record(*r, false, &file_id, false, false);
+            if (wave && file_id < 200) remap[file_id] = wave->id;
+        } else if (std::strcmp(letters, "X") == 0) {
+            if (!load_fx_record(*r, remap, false)) {
+                result = 0;
+                break;
+            }
+        } else if (std::strcmp(letters, "V") == 0) {
+            r->show_file_version = show_record_read_hex(*r);
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+namespace {
+
+void fill_fx_library(RecordWriter& w, const void* context) {
+    const char* path = static_cast<const char*>(context);
+    show_record_stop_scrambling(w);
+    show_record_printf(w, "\\ Corvane FX Library File.\n\\ Lighting console FX waves and FX.\n");
+    show_record_printf(w, "\\ File saved as '%s'\n", path);
+    const uint32_t last = show_patch_hooks.last_patched_channel();
+    show_record_printf(w, "V,%04x,\"Corvane 1\",%08x,%04x;\n\n", record_format_version, 0x01080005u,
+                       last ? (last - 1) / 512 : 0);
+    for (const FxWave* wave = wave_list; wave; wave = wave->next) write_wave_record(w, wave);
+    for (uint16_t id = 1; id <= max_fx_number; ++id)
+        if (fx_table[id]) write_fx_record(w, id, true);
+}
+
+}  // namespace
+
+int save_fx_library(const char* path) {
+    if (!path || show_console_hooks.playback_start_mode()) return 0;
+    for (uint16_t id = 1; id <= max_fx_number; ++id)
+        if (fx_table[id]) library_file_hooks.make_fx_self_contained(id);
+    return write_record_file_atomically(path, fill_fx_library, path) ? 1 : 0;
+}
+
+// File copy.
+
+int copy_file_with_progress(const char* dst, const char* src) {
+    FILE* in = src ? fopen_utf8(src, "rb") : nullptr;
+    if (!in) return 0;
+    FILE* out = dst ? fopen_utf8(dst, "wb") : nullptr;
+    if (!out) {
+        std::fclose(in);
+        return 0;
+    }
+    show_console_hooks.set_activity_holdoff(3600);
+    char block[512];
+    bool ok = true;
+    for (uint32_t b = 0;; ++b) {
+        const size_t n = std::fread(block, 1, sizeof block, in);
+        if (n == 0) break;
+        if (b % 200 == 0) {
+            char text[200];
+            std::snprintf(text, sizeof text, "Copying %s %ik", src, int(b / 2));
+            post_command_line_message(text, false);
+        }
+        if (std::fwrite(block, 1, n, out) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (std::ferror(in)) ok = false;
+    show_console_hooks.set_activity_holdoff(0);
+    std::fclose(in);
+    if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) remove_utf8(dst);
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The heads library pack heads.all and its marker heads.exp, FX library files (.fxl) and the
+// byte copy of a file with progress texts.
+#include <cstdint>
+
+// What these operations ask of the console shell and the programmer; recording defaults.
+struct LibraryFileHooks {
+    // The shut-down asked the expansion job to stop.
+    bool (*heads_expansion_stop)();
+    // An FX that plays a cue of its own gets a private copy of it, so its X record carries the steps.
+    void (*make_fx_self_contained)(uint16_t fx_id);
+};
+extern LibraryFileHooks library_file_hooks;
+struct LibraryFileCalls {
+    uint32_t fx_made_self_contained = 0;
+    bool stop_requested = false;   // what the default heads_expansion_stop answers
+};
+extern LibraryFileCalls library_file_calls;
+void reset_library_file_hooks();
+
+// folder: the heads folder, with or without a trailing separator. 1 when the pack was expanded;
+// 0 when it was already expanded, stopped or failed.
+int expand_heads_library(const char* folder);
+// Writes the head file file_name of folder's heads.all into folder, as plain text.
+void extract_personality_from_library(const char* folder, const char* file_name);
+// Writes the unscrambled text of a head file beside it, with the extension ".hd1".
+void copy_head_file_plain(const char* path);
+
+// 1 when the library's waves and FX were merged into the show; 0 on failure.
+int load_fx_library(const char* path);
+// 1 when every wave and FX was written and the file replaced; 0 when refused or failed (the old
+// file then stays as it was).
+int save_fx_library(const char* path);
+
+// 1 when src was copied to dst completely; 0 when either could not be opened or a write failed
+// (dst is then removed).
+int copy_file_with_progress(const char* dst, const char* src);

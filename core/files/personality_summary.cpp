@@ -1,0 +1,127 @@
+#include "core/files/personality_summary.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/files/file_access.h"
+#include "core/files/personality_records.h"
+#include "core/files/record_reader.h"
+#include "core/heads/personality.h"
+#include "core/heads/personality_counts.h"
+#include "core/heads/personality_registry.h"
+#include "core/show/object_store.h"
+
+namespace {
+
+bool no_companion_file(char*, const char*, const char*, const char*, const char*) { return false; }
+
+// The record-format version of a head file: its V record, read before the P record.
+uint16_t head_file_version(const char* path) {
+    FILE* f = fopen_utf8(path, "rb");
+    if (!f) return 0;
+    RecordReader* r = new RecordReader;
+    show_record_reader_from_file(*r, f);
+    show_record_begin(*r);
+    uint16_t version = 0;
+    char letters[record_field_capacity];
+    while (show_record_read_line(*r, letters)) {
+        if (std::strcmp(letters, "V") == 0) version = show_record_read_hex(*r);
+        else break;
+    }
+    std::fclose(f);
+    delete r;
+    return version;
+}
+
+uint32_t own_analysis(Personality* p) { return p->analysis_flags; }
+void no_attribute_summary(const Personality*, char* out, size_t size) {
+    if (size) out[0] = 0;
+}
+bool not_in_editor(const Personality*) { return false; }
+
+}  // namespace
+
+PersonalityFileHooks personality_file_hooks = {no_companion_file};
+PersonalityAnalysisHooks personality_analysis_hooks = {own_analysis, no_attribute_summary, not_in_editor};
+
+int read_personality_file_info(const char* path, char* text, size_t text_size, uint32_t* channel_total,
+                               uint32_t* analysis_flags, uint32_t* filters) {
+    if (!path) return 0;
+    char found[1024];
+    // Quietly: a missing file is the caller's answer, not an error on the command line.
+    FILE* f = fopen_utf8(path, "rb");
+    if (f) std::fclose(f);
+    else if (!find_file_ignoring_case(found, path)) return 0;
+    Personality* p = read_personality_file(path, nullptr, false);
+    if (!p) return 0;
+    const uint32_t flags = personality_analysis_hooks.analyse_personality(p);
+    if (analysis_flags) *analysis_flags = flags;
+    if (filters) *filters = p->filters;
+    if (channel_total) *channel_total = personality_channel_count(p);
+    if (text && text_size) {
+        char summary[100];
+        personality_analysis_hooks.attribute_summary(p, summary, sizeof summary);
+        std::snprintf(text, text_size, "%s %s", summary, p->description);
+    }
+    if (!personality_analysis_hooks.open_in_head_editor(p)) release_unused_personality(p, false);
+    return 1;
+}
+
+int read_personality_summary(const char* path, PersonalitySummary& out) {
+    out = PersonalitySummary{};
+    std::memset(out.attribute_channel, 255, sizeof out.attribute_channel);
+    FILE* probe = path ? fopen_utf8(path, "rb") : nullptr;
+    if (!probe) return 0;
+    std::fclose(probe);
+    // The one P reader fills a head type apart from the loaded ones; the summary is taken from it.
+    Personality* p = read_personality_file_detached(path);
+    if (!p) return 1;
+    const uint16_t version = head_file_version(path);
+    if (version < 26 || !p->mode[0]) std::snprintf(out.description, sizeof out.description, "%s",
+                                                   version < 26 ? p->mode : p->short_name);
+    else std::snprintf(out.description, sizeof out.description, "%s %s", p->short_name, p->mode);
+    std::snprintf(out.own_description, sizeof out.own_description, "%s", p->description);
+    std::snprintf(out.manufacturer, sizeof out.manufacturer, "%s", p->manufacturer);
+    std::snprintf(out.short_name, sizeof out.short_name, "%s", p->short_name);
+    std::snprintf(out.mode, sizeof out.mode, "%s", p->mode);
+    std::snprintf(out.capture_make, sizeof out.capture_make, "%s", p->capture_make);
+    std::snprintf(out.capture_name, sizeof out.capture_name, "%s", p->capture_name);
+    std::snprintf(out.wysiwyg_name, sizeof out.wysiwyg_name, "%s", p->wysiwyg_name);
+    std::snprintf(out.old_file_name, sizeof out.old_file_name, "%s", p->old_file_name);
+    out.index_word = p->head_file_word;
+    out.filters = p->filters;
+    out.esta_manufacturer_id = p->esta_manufacturer_id;
+    out.rdm_model_id = p->rdm_model_id;
+    out.rdm_personality = p->rdm_personality;
+    out.channel_total = p->channel_count;
+    for (uint16_t c = 0; c < p->channel_count; ++c) {
+        const PersonalityChannel& ch = p->channels[c];
+        if (ch.type & (channel_fine | 0x2000000u)) continue;
+        if (ch.attribute >= 0 && ch.attribute <= 63) out.attribute_channel[ch.attribute] = uint8_t(c);
+    }
+    if (p->options & (person_elements_before | person_elements_after)) {
+        out.channel_total = p->channel_count + uint32_t(p->part_channels) * p->element_count;
+        std::snprintf(out.element_text, sizeof out.element_text, "%iE", p->element_count);
+    } else if (p->options & person_repeat) {
+        out.channel_total = uint32_t(p->channel_count) * p->element_count;
+        std::snprintf(out.element_text, sizeof out.element_text, "%iE", p->element_count);
+    } else if (p->options & person_duplicate) {
+        uint32_t highest = 0;
+        for (uint16_t c = 0; c < p->channel_count; ++c)
+            if (p->channels[c].element > highest) highest = p->channels[c].element;
+        std::snprintf(out.element_text, sizeof out.element_text, "%iDE",
+                      version > 59 ? int(highest) : int(p->element_count));
+    }
+    free_personality(p);
+    return 1;
+}
+
+Personality* load_personality(const char* path, Personality* replace) {
+    Personality* p = read_personality_file(path, replace, false);
+    if (!p || p->other_part || !(p->options & (person_elements_before | person_elements_after))) return p;
+    char companion[160];
+    if (personality_file_hooks.find_personality_file(companion, p->other_manufacturer, p->other_short_name,
+                                                     p->other_mode, p->other_file_name))
+        p->other_part = read_personality_file(companion, replace, false);
+    return p;
+}

@@ -1,0 +1,517 @@
+#include "core/files/small_show_records.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/files/options_record.h"
+#include "core/files/record_fields.h"
+#include "core/files/record_limits.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
+#include "core/input/command_line_messages.h"
+#include "core/programmer/cue_table.h"
+#include "core/show/dimmer_curves.h"
+#include "core/show/object_store.h"
+#include "core/show/users.h"
+
+StoredView* stored_view_table[max_stored_views + 1];
+AutomationRecord* automation_records;
+CurveFields curve_fields[21];
+RdmDeviceEntry rdm_device_entries[max_rdm_devices];
+uint32_t rdm_device_entry_count;
+KeyMacroRecord* key_macro_records[max_key_macro_records + 1];
+ShowText show_text_table[max_show_texts + 1];
+uint32_t rdm_apply_calls;
+
+namespace {
+
+void count_set_personality(uint64_t, uint8_t) { ++rdm_apply_calls; }
+void count_set_address(uint64_t, uint16_t) { ++rdm_apply_calls; }
+
+void free_view(StoredView* v) {
+    if (!v) return;
+    std::free(v->windows);
+    std::free(v->extras);
+    std::free(v);
+}
+
+void free_key_macro_record(KeyMacroRecord* k) {
+    if (!k) return;
+    std::free(k->steps);
+    std::free(k);
+}
+
+void free_automation_record(AutomationRecord* a) {
+    if (!a) return;
+    std::free(a->text);
+    std::free(a);
+}
+
+// The read counter of a file of this version: from version 36 (after 35) the field, 0 as 1.
+uint32_t versioned_counter(RecordReader& r) {
+    return r.show_file_version > 35 ? loaded_change_count(show_record_read_hex32(r)) : 1;
+}
+
+}  // namespace
+
+RdmApplyHooks rdm_apply_hooks = {count_set_personality, count_set_address};
+
+// Views.
+
+int read_view_record(RecordReader& r, bool replace) {
+    const uint32_t number = show_record_read_hex32(r);
+    if (number == 0 || number > max_stored_views) {
+        show_record_parse_error(r, "View out of range");
+        return 0;
+    }
+    if (stored_view_table[number]) {
+        if (!replace) return 1;
+        free_view(stored_view_table[number]);
+        stored_view_table[number] = nullptr;
+    }
+    char name[16];
+    show_record_read_text(r, name, sizeof name);
+    const uint16_t n = show_record_read_hex(r);
+    const uint16_t m = show_record_read_hex(r);
+    if (n == 0 && m == 0) return 1;
+    if (!record_count_fits(r, uint64_t(n) * 7 + uint64_t(m) * 5, 1, UINT32_MAX)) return 0;
+    auto* v = static_cast<StoredView*>(std::calloc(1, sizeof(StoredView)));
+    auto* windows = static_cast<StoredViewWindow*>(std::calloc(n ? n : 1, sizeof(StoredViewWindow)));
+    auto* extras = static_cast<StoredViewExtra*>(std::calloc(m ? m : 1, sizeof(StoredViewExtra)));
+    if (!v || !windows || !extras) {
+        std::free(v), std::free(windows), std::free(extras);
+        post_command_line_message("Out of space for view data", true);
+        return 1;
+    }
+    v->number = uint16_t(number);
+    v->window_count = n, v->extra_count = m;
+    v->windows = windows, v->extras = extras;
+    std::snprintf(v->name, sizeof v->name, "%s", name);
+    for (uint32_t i = 0; i < n; ++i)
+        for (int k = 0; k < 7; ++k) windows[i].values[k] = show_record_read_hex(r);
+    for (uint32_t i = 0; i < m; ++i) {
+        for (uint16_t& a : extras[i].a) a = show_record_read_hex(r);
+        for (uint32_t& b : extras[i].b) b = show_record_read_hex32(r);
+    }
+    v->change_counter = versioned_counter(r);
+    if (r.show_file_version >= 39)
+        for (uint32_t i = 0; i < n; ++i)
+            for (int k = 7; k < 11; ++k) windows[i].values[k] = show_record_read_hex(r);
+    v->view_word = show_record_read_hex32(r);
+    v->screen_mask = show_record_read_hex(r);
+    if (r.show_file_version >= 68)
+        for (uint32_t i = 0; i < n; ++i)
+            for (float& f : windows[i].floats) f = show_record_read_float(r);
+    if (r.record_failed) {
+        free_view(v);
+        return 0;
+    }
+    stored_view_table[number] = v;
+    return 1;
+}
+
+int write_view_record(RecordWriter& w, uint32_t number) {
+    const StoredView* v = number >= 1 && number <= max_stored_views ? stored_view_table[number] : nullptr;
+    if (!v) return 0;
+    show_record_printf(w, "Z,%04x,\"%s\",%04x,%04x,\n", number, show_record_text(w, v->name, 15), v->window_count,
+                       v->extra_count);
+    for (uint32_t i = 0; i < v->window_count; ++i) {
+        for (int k = 0; k < 7; ++k) show_record_printf(w, "%04x,", v->windows[i].values[k]);
+        show_record_printf(w, "\n");
+    }
+    for (uint32_t i = 0; i < v->extra_count; ++i) {
+        const StoredViewExtra& e = v->extras[i];
+        show_record_printf(w, "%04x,%04x,%04x,%08x,%08x,\n", e.a[0], e.a[1], e.a[2], e.b[0], e.b[1]);
+    }
+    show_record_printf(w, "%08x,\n", v->change_counter);
+    for (uint32_t i = 0; i < v->window_count; ++i) {
+        for (int k = 7; k < 11; ++k) show_record_printf(w, "%04x,", v->windows[i].values[k]);
+        show_record_printf(w, "\n");
+    }
+    show_record_printf(w, "%08x,%04x,", v->view_word, v->screen_mask);
+    for (uint32_t i = 0; i < v->window_count; ++i) {
+        show_record_printf(w, "\n");
+        for (float f : v->windows[i].floats) show_record_printf(w, "%f,", double(f));
+    }
+    show_record_printf(w, ";\n");
+    return 1;
+}
+
+// Automations.
+
+namespace {
+
+AutomationRecord* find_automation(uint16_t id) {
+    for (AutomationRecord* a = automation_records; a; a = a->next)
+        if (a->id == id) return a;
+    return nullptr;
+}
+
+AutomationRecord* append_automation() {
+    auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+    if (!a) {
+        post_command_line_message("Out of space for autom data", true);
+        return nullptr;
+    }
+    AutomationRecord** link = &automation_records;
+    while (*link) link = &(*link)->next;
+    *link = a;
+    return a;
+}
+
+}  // namespace
+
+AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace) {
+    uint16_t id = show_record_read_hex(r);
+    AutomationRecord* a = nullptr;
+    bool created = false;
+    if (strict || replace) {
+        a = find_automation(id);
+        if (a && !replace) {
+            show_record_parse_error(r, "Autom already allocated");
+            return nullptr;
+        }
+        if (!a) a = append_automation(), created = true;
+    } else {
+        uint32_t free_id = 0;
+        while (free_id < max_automations && find_automation(uint16_t(free_id))) ++free_id;
+        if (free_id == max_automations) {
+            show_record_parse_error(r, "Out of space for autom");
+            return nullptr;
+        }
+        id = uint16_t(free_id);
+        a = append_automation();
+        created = true;
+    }
+    if (!a) return nullptr;
+    a->id = id;
+    a->trigger = show_record_read_hex(r);
+    for (uint32_t& t : a->trigger_words) t = show_record_read_hex32(r);
+    show_record_read_text(r, a->name, sizeof a->name);
+    a->action_type = show_record_read_hex32(r);
+    for (uint32_t& p : a->action_params) p = show_record_read_hex32(r);
+    a->action_value = show_record_read_float(r);
+    a->change_counter = loaded_change_count(show_record_read_hex32(r));
+    show_record_read_hex32(r);   // reserved
+    if (r.show_file_version > 76) {
+        char text[record_field_capacity];
+        show_record_read_text(r, text, sizeof text);
+        if (text[0]) {
+            std::free(a->text);
+            a->text = dup_show_text(text);
+        }
+    }
+    if (r.record_failed && created) {
+        for (AutomationRecord** link = &automation_records; *link; link = &(*link)->next)
+            if (*link == a) {
+                *link = a->next;
+                break;
+            }
+        free_automation_record(a);
+    }
+    return r.record_failed ? nullptr : a;
+}
+
+int write_automation_record(RecordWriter& w, const AutomationRecord* a) {
+    if (!a) return 0;
+    show_record_printf(w, "D,%04x,%04x,%08x,%08x,%08x,%08x,%08x,\"%s\",\n%08x,%08x,%08x,%f,%08x,%08x,\"%s\";\n\n", a->id,
+                       a->trigger, a->trigger_words[0], a->trigger_words[1], a->trigger_words[2], a->trigger_words[3],
+                       a->trigger_words[4], show_record_text(w, a->name, 15), a->action_type, a->action_params[0],
+                       a->action_params[1], double(a->action_value), a->change_counter, 0u,
+                       show_record_text(w, a->text ? a->text : ""));
+    return 1;
+}
+
+int write_all_automation(RecordWriter& w) {
+    for (const AutomationRecord* a = automation_records; a; a = a->next) write_automation_record(w, a);
+    return 1;
+}
+
+// User curves.
+
+int read_curve_record(RecordReader& r) {
+    const uint32_t number = show_record_read_hex32(r);
+    if (number == 0 || number > user_curve_count) return 0;
+    free_curve(user_curve_table[number]);
+    user_curve_table[number] = nullptr;
+    curve_fields[number] = CurveFields{};
+    Curve* c = new_curve(uint16_t(number));
+    if (!c) return 0;
+    CurveFields& f = curve_fields[number];
+    show_record_read_text(r, c->name, sizeof c->name);
+    for (uint32_t& word : f.words) word = show_record_read_hex32(r);
+    const uint32_t points = show_record_read_hex(r);
+    f.point_count = uint16_t(points > 256 ? 256 : points);
+    for (uint32_t i = 0; i < points && !r.record_ended; ++i) {
+        const uint16_t p = show_record_read_hex(r);
+        if (i < 256) c->points[i] = p;
+    }
+    const uint32_t handles = show_record_read_hex(r);
+    f.handle_count = uint16_t(handles > 256 ? 256 : handles);
+    for (uint32_t i = 0; i < handles && !r.record_ended; ++i) {
+        const uint16_t a = show_record_read_hex(r), b = show_record_read_hex(r);
+        if (i < 256) f.handles[i][0] = a, f.handles[i][1] = b;
+    }
+    if (r.show_file_version > 66)
+        for (uint32_t i = 0; i < handles && !r.record_ended; ++i) {
+            const uint8_t b = show_record_read_hex8(r);
+            if (i < 256) f.handle_bytes[i] = b;
+        }
+    f.change_counter = loaded_change_count(show_record_read_hex32(r));
+    if (r.record_failed) {
+        free_curve(c);
+        f = CurveFields{};
+        return 0;
+    }
+    user_curve_table[number] = c;
+    refresh_user_curve_names();
+    return 1;
+}
+
+int write_curve_record(RecordWriter& w, uint32_t number) {
+    const Curve* c = number >= 1 && number <= user_curve_count ? user_curve_table[number] : nullptr;
+    if (!c) return 1;
+    const CurveFields& f = curve_fields[number];
+    show_record_printf(w, "U,%04x,\"%s\",%08x,%08x,%08x,%04x,\n", number, show_record_text(w, c->name, 15), f.words[0],
+                       f.words[1], f.words[2], f.point_count);
+    for (uint32_t i = 0; i < f.point_count; ++i)
+        show_record_printf(w, (i + 1) % 16 ? "%04x," : "%04x,\n", c->points[i]);
+    show_record_printf(w, "%04x,\n", f.handle_count);
+    for (uint32_t i = 0; i < f.handle_count; ++i)
+        show_record_printf(w, (i + 1) % 8 ? "%04x,%04x," : "%04x,%04x,\n", f.handles[i][0], f.handles[i][1]);
+    for (uint32_t i = 0; i < f.handle_count; ++i)
+        show_record_printf(w, (i + 1) % 8 ? "%02x," : "%02x,\n", f.handle_bytes[i]);
+    show_record_printf(w, "%08x;\n", loaded_change_count(f.change_counter));
+    return 1;
+}
+
+int write_all_curves(RecordWriter& w) {
+    for (uint32_t n = 1; n <= user_curve_count; ++n) write_curve_record(w, n);
+    return 1;
+}
+
+// Users. The password field holds the salted hash ("salt$digest"), never the password; a file
+// of older consoles that carries a password as it was typed has it hashed on reading.
+
+namespace {
+
+bool looks_hashed(const char* text) {
+    const char* dollar = std::strchr(text, '$');
+    if (!dollar || dollar == text || !dollar[1]) return false;
+    for (const char* c = text; *c; ++c)
+        if (c != dollar && !std::strchr("0123456789abcdefABCDEF", *c)) return false;
+    return true;
+}
+
+}  // namespace
+
+int read_users_record(RecordReader& r) {
+    const uint32_t count = show_record_read_hex32(r);
+    for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+        UserProfile scratch{};
+        UserProfile& u = i < max_users ? user_table[i + 1] : scratch;   // users beyond ten are read and dropped
+        u.rights = show_record_read_hex32(r);
+        show_record_read_text(r, u.name, sizeof u.name);
+        char password[record_field_capacity];
+        show_record_read_text(r, password, sizeof password);
+        u.group = show_record_read_hex(r);
+        u.words[0] = show_record_read_hex32(r);
+        u.words[1] = show_record_read_hex32(r);
+        u.password[0] = 0;
+        if (&u == &scratch) continue;
+        if (looks_hashed(password)) u.password_hash = password;
+        else set_user_password(uint16_t(i + 1), password);
+        std::memset(password, 0, sizeof password);
+    }
+    return 1;
+}
+
+int write_users_record(RecordWriter& w) {
+    show_record_printf(w, "u,%04x,\n", max_users);
+    for (uint32_t n = 1; n <= max_users; ++n) {
+        const UserProfile& u = user_table[n];
+        show_record_printf(w, "%08lx,\"%s\",\"%s\",%04x,%08lx,%08lx,\n", static_cast<unsigned long>(u.rights),
+                           show_record_text(w, u.name, 15), show_record_text(w, u.password_hash.c_str()), u.group,
+                           static_cast<unsigned long>(u.words[0]), static_cast<unsigned long>(u.words[1]));
+    }
+    show_record_printf(w, ";\n");
+    return 1;
+}
+
+// RDM devices.
+
+int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
+    if (restore) rdm_device_entry_count = 0;
+    const uint32_t count = show_record_read_hex32(r);
+    if (!record_count_fits(r, count, 8, UINT32_MAX)) return 0;
+    for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
+        RdmDeviceEntry e{};
+        e.uid = show_record_read_hex64(r);
+        e.word_a = show_record_read_hex32(r);
+        e.universe = show_record_read_hex32(r);
+        const uint32_t flags = show_record_read_hex32(r);
+        e.word_b = show_record_read_hex32(r);
+        e.word_c = show_record_read_hex(r);
+        e.personality = uint8_t(show_record_read_hex(r));
+        e.address = show_record_read_hex(r);
+        RdmDeviceEntry* known = nullptr;
+        for (uint32_t k = 0; k < rdm_device_entry_count && !known; ++k)
+            if (rdm_device_entries[k].uid == e.uid) known = &rdm_device_entries[k];
+        if (restore && !known && rdm_device_entry_count < max_rdm_devices) {
+            known = &rdm_device_entries[rdm_device_entry_count++];
+            *known = e;
+            known->flags = flags & ~0x40u & 0x00ffffffu;
+            known->port = uint8_t(flags >> 24);
+        }
+        if (!known) continue;
+        if (apply) {
+            rdm_apply_hooks.set_personality(e.uid, e.personality);
+            rdm_apply_hooks.set_dmx_address(e.uid, e.address);
+        }
+        if (restore) {
+            known->personality = e.personality;
+            known->address = e.address;
+            known->word_c = e.word_c;
+        }
+    }
+    return 1;
+}
+
+int write_rdm_devices_record(RecordWriter& w) {
+    if (!rdm_device_entry_count) return 0;
+    show_record_printf(w, "r,%08x,\n", rdm_device_entry_count);
+    for (uint32_t k = 0; k < rdm_device_entry_count; ++k) {
+        const RdmDeviceEntry& e = rdm_device_entries[k];
+        show_record_printf(w, "%016llX,%08x,%08x,%08x,%08x,%04x,%04x,%04x,", static_cast<unsigned long long>(e.uid),
+                           e.word_a, e.universe, e.flags | (uint32_t(e.port) << 24), e.word_b, e.word_c,
+                           e.personality, e.address);
+    }
+    show_record_printf(w, ";\n");
+    return 1;
+}
+
+// Key macros.
+
+int read_key_macro_record(RecordReader& r, bool replace) {
+    const uint32_t number = show_record_read_hex32(r);
+    if (number == 0 || number > max_key_macro_records) return 0;
+    if (key_macro_records[number]) {
+        if (!replace) return 0;
+        free_key_macro_record(key_macro_records[number]);
+        key_macro_records[number] = nullptr;
+    }
+    char name[16];
+    show_record_read_text(r, name, sizeof name);
+    const uint16_t steps = show_record_read_hex(r);
+    if (!record_count_fits(r, steps, 5, 0xffff)) return 0;
+    auto* k = static_cast<KeyMacroRecord*>(std::calloc(1, sizeof(KeyMacroRecord)));
+    auto* list = static_cast<KeyMacroStep*>(std::calloc(steps ? steps : 1, sizeof(KeyMacroStep)));
+    if (!k || !list) {
+        std::free(k), std::free(list);
+        post_command_line_message("Out of space for key macro data", true);
+        return 1;
+    }
+    key_macro_records[number] = k;
+    k->number = uint16_t(number);
+    k->step_count = steps;
+    k->steps = list;
+    std::snprintf(k->name, sizeof k->name, "%s", name);
+    k->flags = show_record_read_hex32(r);
+    for (uint16_t& key : k->key) key = show_record_read_hex(r);
+    const bool old = r.show_file_version <= 60;
+    if (old && k->key[0] == 1 && k->key[1] > 156) k->key[0] = 5, k->key[1] = uint16_t(k->key[1] - 157);
+    if (old && k->key[2] == 1) k->key[2] = 5, k->key[3] = 0;
+    for (uint32_t i = 0; i < steps; ++i) {
+        KeyMacroStep& s = list[i];
+        s.time = show_record_read_hex32(r);
+        s.type = show_record_read_hex(r);
+        s.item = show_record_read_hex(r);
+        s.action = show_record_read_hex32(r);
+        s.params = show_record_read_hex32(r);
+        if (old && s.type == 1 && s.item > 156) s.type = 5, s.item = uint16_t(s.item - 157);
+    }
+    if (r.show_file_version >= 20) {
+        k->word = show_record_read_hex32(r);
+        k->change_counter = r.show_file_version >= 36 ? loaded_change_count(show_record_read_hex32(r)) : 1;
+    } else {
+        k->change_counter = 1;
+    }
+    if (r.record_failed) {
+        key_macro_records[number] = nullptr;
+        free_key_macro_record(k);
+        return 0;
+    }
+    return 1;
+}
+
+int write_key_macro_record(RecordWriter& w, uint32_t number) {
+    const KeyMacroRecord* k =
+        number >= 1 && number <= max_key_macro_records ? key_macro_records[number] : nullptr;
+    if (!k) return 0;
+    show_record_printf(w, "K,%04x,\"%s\",%04x,%08x,%04x,%04x,%04x,%04x,\n", number, show_record_text(w, k->name, 15),
+                       k->step_count, k->flags, k->key[0], k->key[1], k->key[2], k->key[3]);
+    for (uint32_t i = 0; i < k->step_count; ++i) {
+        const KeyMacroStep& s = k->steps[i];
+        show_record_printf(w, "%08x,%04x,%04x,%08x,%08x,", s.time, s.type, s.item, s.action, s.params);
+        if ((i + 1) % 10 == 0) show_record_printf(w, "\n");
+    }
+    show_record_printf(w, "%08x,%08x;\n", k->word, loaded_change_count(k->change_counter));
+    return 1;
+}
+
+// Show texts.
+
+int read_text_record(RecordReader& r) {
+    const uint32_t number = show_record_read_hex32(r);
+    char text[record_field_capacity];
+    show_record_read_text(r, text, sizeof text);
+    if (number > max_show_texts) return 0;
+    const uint32_t counter = versioned_counter(r);
+    if (r.record_failed) return 0;
+    char* copy = dup_show_text(text);
+    if (!copy) return 0;
+    free_show_text(show_text_table[number].text);
+    show_text_table[number].text = copy;
+    show_text_table[number].change_counter = counter;
+    return 1;
+}
+
+int write_text_record(RecordWriter& w, uint32_t number) {
+    if (number > max_show_texts || !show_text_table[number].text) return 1;
+    show_record_printf(w, "A,%04x,\"%s\",%08x;\n", number, show_record_text(w, show_text_table[number].text),
+                       loaded_change_count(show_text_table[number].change_counter));
+    return 1;
+}
+
+int write_all_text_records(RecordWriter& w) {
+    for (uint32_t n = 1; n <= max_show_texts; ++n) write_text_record(w, n);
+    return 1;
+}
+
+void write_options_with_views(RecordWriter& w) {
+    write_options_record(w);
+    for (uint32_t n = 1; n <= max_stored_views; ++n) write_view_record(w, n);
+    for (uint32_t n = 1; n <= max_key_macro_records; ++n) write_key_macro_record(w, n);
+}
+
+void clear_small_show_records() {
+    for (StoredView*& v : stored_view_table) free_view(v), v = nullptr;
+    while (automation_records) {
+        AutomationRecord* next = automation_records->next;
+        free_automation_record(automation_records);
+        automation_records = next;
+    }
+    for (uint32_t n = 1; n <= user_curve_count; ++n) {
+        free_curve(user_curve_table[n]);
+        user_curve_table[n] = nullptr;
+        curve_fields[n] = CurveFields{};
+    }
+    rdm_device_entry_count = 0;
+    for (KeyMacroRecord*& k : key_macro_records) free_key_macro_record(k), k = nullptr;
+    for (ShowText& t : show_text_table) {
+        free_show_text(t.text);
+        t = ShowText{};
+    }
+    rdm_apply_calls = 0;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Stored views (Z), automations (D), user curves (U), users (u), RDM devices (r), key macros (K)
+// and show texts (A).
+//
+// Views, automations, RDM devices, key macros and texts are held here, whole, until their owning
+// subsystems take the tables over; user curves keep their points in the show model's curve table
+// and the rest of the U record beside it.
+#include <cstdint>
+
+struct RecordReader;
+struct RecordWriter;
+
+constexpr uint32_t max_stored_views = 48;
+constexpr uint32_t max_automations = 199;   // ids 0-198
+constexpr uint32_t max_show_texts = 1000;
+constexpr uint32_t max_key_macro_records = 500;
+constexpr uint32_t max_rdm_devices = 1024;
+
+struct StoredViewWindow {
+    uint16_t values[11];   // 1 console window, 2 state flags, 4 screen; the rest the window manager's
+    float floats[8];
+};
+struct StoredViewExtra {
+    uint16_t a[3];
+    uint32_t b[2];
+};
+struct StoredView {
+    uint16_t number;
+    char name[16];
+    uint32_t change_counter;
+    uint32_t view_word;
+    uint16_t screen_mask;
+    uint16_t window_count, extra_count;
+    StoredViewWindow* windows;
+    StoredViewExtra* extras;
+};
+extern StoredView* stored_view_table[max_stored_views + 1];
+
+struct AutomationRecord {
+    AutomationRecord* next;
+    uint16_t id;
+    uint16_t trigger;
+    uint32_t trigger_words[5];
+    char name[16];
+    uint32_t action_type;
+    uint32_t action_params[2];
+    float action_value;
+    uint32_t change_counter;
+    char* text;
+};
+extern AutomationRecord* automation_records;
+
+struct CurveFields {
+    uint32_t words[3];
+    uint16_t point_count;
+    uint16_t handle_count;
+    uint16_t handles[256][2];
+    uint8_t handle_bytes[256];
+    uint32_t change_counter;
+};
+extern CurveFields curve_fields[21];
+
+struct RdmDeviceEntry {
+    uint64_t uid;
+    uint32_t word_a, universe, flags, word_b;
+    uint16_t word_c;
+    uint8_t personality;
+    uint16_t address;
+    uint8_t port;   // direct interface port, 0 = found through Art-Net
+};
+extern RdmDeviceEntry rdm_device_entries[max_rdm_devices];
+extern uint32_t rdm_device_entry_count;
+
+struct KeyMacroStep {
+    uint32_t time;
+    uint16_t type, item;
+    uint32_t action, params;
+};
+struct KeyMacroRecord {
+    uint16_t number;
+    char name[16];
+    uint16_t step_count;
+    uint32_t flags;
+    uint16_t key[4];   // type 1, code 1, type 2, code 2
+    uint32_t word;
+    uint32_t change_counter;
+    KeyMacroStep* steps;
+};
+extern KeyMacroRecord* key_macro_records[max_key_macro_records + 1];
+
+struct ShowText {
+    char* text;
+    uint32_t change_counter;
+};
+extern ShowText show_text_table[max_show_texts + 1];
+
+// What the r record asks of the RDM subsystem when it applies stored settings; recording default.
+struct RdmApplyHooks {
+    void (*set_personality)(uint64_t uid, uint8_t personality);
+    void (*set_dmx_address)(uint64_t uid, uint16_t address);
+};
+extern RdmApplyHooks rdm_apply_hooks;
+extern uint32_t rdm_apply_calls;
+
+int read_view_record(RecordReader& r, bool replace);
+int write_view_record(RecordWriter& w, uint32_t number);
+AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace);
+int write_automation_record(RecordWriter& w, const AutomationRecord* a);
+int write_all_automation(RecordWriter& w);
+int read_curve_record(RecordReader& r);
+int write_curve_record(RecordWriter& w, uint32_t number);
+int write_all_curves(RecordWriter& w);
+int read_users_record(RecordReader& r);
+int write_users_record(RecordWriter& w);
+int read_rdm_devices_record(RecordReader& r, bool restore, bool apply);
+int write_rdm_devices_record(RecordWriter& w);
+int read_key_macro_record(RecordReader& r, bool replace);
+int write_key_macro_record(RecordWriter& w, uint32_t number);
+int read_text_record(RecordReader& r);
+int write_text_record(RecordWriter& w, uint32_t number);
+int write_all_text_records(RecordWriter& w);
+
+// The Y record with the views and key macros that follow it.
+void write_options_with_views(RecordWriter& w);
+void clear_small_show_records();
