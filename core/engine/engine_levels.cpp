@@ -49,7 +49,8 @@ uint32_t advance_intensity_source(EngineChannel& c, int slot) {
         s.value = curve_fade_value(c, slot);
     } else if (curved) {
         if (s.value > 0xffffff) s.value = 0;
-    } else {
+    } else if (s.increment != 0 || s.value > 0xffffff) {
+        // A source at rest is only read, so its cache line stays clean.
         s.value += uint32_t(s.increment);
         if (s.value > 0xffffff) s.value = s.increment > 0 ? 0xffffff : 0;
     }
@@ -101,6 +102,60 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
     if (!offset_curve && level < low) level = low;
     if (c.flags & ch_output_zero) return 0;
     return uint16_t(std::min<uint32_t>(level, high));
+}
+
+// Stores a computed level and writes the channel's output byte (unless a link writes it).
+inline void store_channel_level(EngineChannel& c, uint32_t number, uint32_t level, uint8_t* out) {
+    // Stored only when it changed: a channel at rest then leaves its record's line clean, which
+    // saves writing the line back to memory every step.
+    if (!(c.flags & ch_level_not_stored) && (c.level != level || c.level_copy != level))
+        c.level = c.level_copy = uint16_t(level);
+    if ((c.flags & ch_16bit)) {
+        if (EngineChannel* fine = channel_at(c.fine_channel)) {
+            uint16_t v = (c.flags & ch_curve) && c.curve >= 3 && c.curve <= 13
+                             ? uint16_t(es.dimmer_curves[c.curve][level >> 8] << 8)
+                             : uint16_t(level << 8);
+            if (fine->level != v || fine->level_copy != v) fine->level = fine->level_copy = v;
+        }
+    }
+    if (!(c.link_state & link_state_linked)) {
+        uint32_t curve16 = 0x10000;
+        const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+        uint16_t shaped = (c.flags & shaping)
+                              ? shape_output_level(c, level, true, &curve16)
+                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
+        if (curve16 <= 0xffff && (c.flags & ch_16bit))
+            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
+        out[number - 1] = uint8_t(shaped >> 8);
+    }
+}
+
+// A channel that needs none of the rules beyond its sources: no FX, pixel map, link, follow,
+// live offset, crossfade or curved fade, and either LTP with a source or intensity with exactly
+// one. Its level comes straight from its source slot; the result equals compute_channel's.
+constexpr uint16_t plain_flags2_mask = f2_live_offset | f2_pixmap_mix | f2_xfade;
+
+inline bool is_plain_channel(const EngineChannel& c) {
+    return c.link_state == 0 && c.pixmap_grid == 0 && !(c.flags & ch_follows) && !(c.flags2 & plain_flags2_mask) &&
+           ((c.timing_mode >> 16) & 0xf) < 4 && (c.source_count == 1 || (c.source_count > 1 && (c.flags & ch_ltp)));
+}
+
+void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
+    ChannelSource& s0 = c.sources[0];
+    uint32_t level;
+    if (c.flags & ch_ltp) {
+        if (s0.increment != 0) s0.value += uint32_t(s0.increment);
+        const uint32_t v = s0.value;
+        if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
+        level = std::min<uint32_t>(v >> 8, 0xffff);
+    } else {
+        int64_t R = advance_intensity_source(c, 0);
+        const int role = s0.playback ? s0.playback->slot_index : -1;
+        if (es.solo_count != 0 && role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback))
+            R = 0;
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (max64(R, 0) >> 8)) >> 8, 0xffff));
+    }
+    store_channel_level(c, number, level, out);
 }
 
 // Channel record c is channel number `number`; the hot path reads only its first cache line
@@ -202,7 +257,7 @@ void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
             bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
             if (curved && s0.increment != 0)
                 s0.value = curve_fade_value(c, 0);
-            else
+            else if (s0.increment != 0)
                 s0.value += uint32_t(s0.increment);
             V = s0.value;
             if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
@@ -365,25 +420,7 @@ void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
         level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (max64(R, 0) >> 8)) >> 8, 0xffff));
     }
 
-    if (!(c.flags & ch_level_not_stored)) c.level = c.level_copy = uint16_t(level);
-    if ((c.flags & ch_16bit)) {
-        if (EngineChannel* fine = channel_at(c.fine_channel)) {
-            uint16_t v = (c.flags & ch_curve) && c.curve >= 3 && c.curve <= 13
-                             ? uint16_t(es.dimmer_curves[c.curve][level >> 8] << 8)
-                             : uint16_t(level << 8);
-            fine->level = fine->level_copy = v;
-        }
-    }
-    if (!(c.link_state & link_state_linked)) {
-        uint32_t curve16 = 0x10000;
-        const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
-        uint16_t shaped = (c.flags & shaping)
-                              ? shape_output_level(c, level, true, &curve16)
-                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
-        if (curve16 <= 0xffff && (c.flags & ch_16bit))
-            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
-        out[number - 1] = uint8_t(shaped >> 8);
-    }
+    store_channel_level(c, number, level, out);
 }
 
 }  // namespace
@@ -443,7 +480,10 @@ void run_active_channels() {
         }
         const uint32_t number = list.channels[i];
         EngineChannel& c = es.current[number];
-        compute_channel(c, number, out);
+        if (is_plain_channel(c))
+            compute_plain_channel(c, number, out);
+        else
+            compute_channel(c, number, out);
         // A channel leaving the list takes the last one's place, which runs next.
         if (c.flags2 & f2_unheld)
             deactivate_channel(c);
