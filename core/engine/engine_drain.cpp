@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine/engine_channel_list.h"
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_hooks.h"
@@ -88,6 +89,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_playback_control: engine_control_playback(c); break;
         case cmd_playback_reassert: engine_reassert_playback(c); break;
         case cmd_stack_update: engine_update_playback_stack(c); break;
+        case cmd_playback_channel_list: engine_set_channel_list(c); break;
         case cmd_activate_playback: engine_activate_playback(c); break;
         case cmd_release_playback: engine_release_playback(c); break;
         case cmd_cue_fx_update: engine_cue_fx_update(c); break;

@@ -1,4 +1,5 @@
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_channel_list.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
@@ -114,6 +115,7 @@ void activate(EnginePlayback& p, uint16_t level, int16_t solo, uint16_t options,
         p.flags &= ~uint32_t(pb_timed_go);
         p.go_time = 0;
     }
+    if (p.stack->stack.override_list) apply_channel_list(p);
     p.flags &= ~uint32_t(pb_waiting_cue | pb_range_lock | pb_take_htp | pb_fx_paused);
     if (options & 0x400) p.flags |= pb_take_htp;
     if (stack_step_count(p) == 0) return;
@@ -315,7 +317,7 @@ void engine_reset_playback(uint32_t slot) {
     if (p.stack) {
         if (stack_step_count(p) && p.next_cue) unref_engine_cue(p, p.next_cue);
         p.next_cue = 0;
-        post_engine_block_event(ev_free_stack, p.stack);
+        return_stack_copy(p.stack);
         p.stack = nullptr;
     }
     // Copies this slot still holds on the idle list would otherwise wait for an engine reset.
@@ -410,7 +412,7 @@ void engine_update_playback_stack(const EngineCommand& c) {
         p->next_cue = step_cue(*p, p->next_step);
         if (p->next_cue) ref_engine_cue(*p, p->next_cue);
     }
-    post_engine_block_event(ev_free_stack, previous);
+    return_stack_copy(previous);
     post_step_status(*p);
 }
 

@@ -61,7 +61,16 @@ struct EngineStack {
     CueStack stack;   // steps and channel list point into the same block
     EngineStackOptions options;
     ChaseTiming chase;
+    // The channel list the copy was made with (inside the block, null when none). Command 17 may
+    // point stack.override_list at a list of its own, which goes back apart from the block.
+    OverrideList* own_list;
 };
+
+// The options a stack copy carries, read from the show's record: its option words A and B and the
+// summary of its steps' triggers. The record keeps the chase share, repeat settings, release time
+// and attributes and the fader function in words whose places are not yet fixed; those keep
+// their defaults here and the caller fills them.
+EngineStackOptions engine_stack_options(const CueStack& stack);
 
 // Null when out of memory. Step texts are not copied (the engine never reads them); the runtime
 // words of each step start at 0.
