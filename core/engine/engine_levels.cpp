@@ -132,15 +132,23 @@ inline void store_channel_level(EngineChannel& c, uint32_t number, uint32_t leve
 
 // A channel that needs none of the rules beyond its sources: no FX, pixel map, link, follow,
 // live offset, crossfade or curved fade, and either LTP with a source or intensity with exactly
-// one. Its level comes straight from its source slot; the result equals compute_channel's.
+// one. Its level comes straight from its source slot; the result equals compute_channel's. It
+// is the common case, so its path is kept short and the rest lives out of line.
 constexpr uint16_t plain_flags2_mask = f2_live_offset | f2_pixmap_mix | f2_xfade;
+constexpr uint32_t curved_timing = 0xc0000;   // fade shape bits 16..19 of 4 or more
 
 inline bool is_plain_channel(const EngineChannel& c) {
-    return c.link_state == 0 && c.pixmap_grid == 0 && !(c.flags & ch_follows) && !(c.flags2 & plain_flags2_mask) &&
-           ((c.timing_mode >> 16) & 0xf) < 4 && (c.source_count == 1 || (c.source_count > 1 && (c.flags & ch_ltp)));
+    const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & ch_follows) |
+                         (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing);
+    return odd == 0 && c.source_count != 0 && (c.source_count == 1 || (c.flags & ch_ltp));
 }
 
-void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
+__attribute__((noinline)) void store_channel_level_out_of_line(EngineChannel& c, uint32_t number, uint32_t level,
+                                                              uint8_t* out) {
+    store_channel_level(c, number, level, out);
+}
+
+inline void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
     ChannelSource& s0 = c.sources[0];
     uint32_t level;
     if (c.flags & ch_ltp) {
@@ -149,18 +157,30 @@ void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
         if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
         level = std::min<uint32_t>(v >> 8, 0xffff);
     } else {
-        int64_t R = advance_intensity_source(c, 0);
-        const int role = s0.playback ? s0.playback->slot_index : -1;
-        if (es.solo_count != 0 && role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback))
-            R = 0;
-        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (max64(R, 0) >> 8)) >> 8, 0xffff));
+        if (s0.increment != 0 || s0.value > 0xffffff) {
+            s0.value += uint32_t(s0.increment);
+            if (s0.value > 0xffffff) s0.value = s0.increment > 0 ? 0xffffff : 0;
+        }
+        if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
+        int64_t R = s0.value;
+        if (es.solo_count != 0) {
+            const int role = s0.playback ? s0.playback->slot_index : -1;
+            if (role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback)) R = 0;
+        }
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
     }
-    store_channel_level(c, number, level, out);
+    constexpr uint32_t full_tail = ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+    if (c.flags & full_tail) {
+        store_channel_level_out_of_line(c, number, level, out);
+        return;
+    }
+    if (c.level != level || c.level_copy != level) c.level = c.level_copy = uint16_t(level);
+    out[number - 1] = uint8_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit) >> 8);
 }
 
 // Channel record c is channel number `number`; the hot path reads only its first cache line
 // and the source slots it uses.
-void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
+__attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
     const uint16_t n = c.source_count;
     const bool has_fx = c.link_state & link_state_fx_owner;
     if (c.flags & ch_follows) c.flags2 |= f2_following;
@@ -425,6 +445,8 @@ void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
 
 }  // namespace
 
+void compute_channel_by_all_rules(EngineChannel& c, uint32_t number, uint8_t* out) { compute_channel(c, number, out); }
+
 uint16_t fixed_channel_level(const EngineChannel& c) {
     if ((c.flags & ch_ltp) && (c.home & 0x100)) return uint16_t((c.home & 0xff) << 8);
     return 0;
@@ -473,13 +495,13 @@ void run_active_channels() {
 
     ActiveList& list = current_active_list();
     constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
+    // Neither the array nor the list storage moves during the walk; only the count changes.
+    EngineChannel* const records = es.current;
+    const uint32_t* const numbers = list.channels;
     for (uint32_t i = 0; i < list.count;) {
-        if (i + ahead < list.count) {
-            const char* p = reinterpret_cast<const char*>(&es.current[list.channels[i + ahead]]);
-            __builtin_prefetch(p);
-        }
-        const uint32_t number = list.channels[i];
-        EngineChannel& c = es.current[number];
+        if (i + ahead < list.count) __builtin_prefetch(&records[numbers[i + ahead]]);
+        const uint32_t number = numbers[i];
+        EngineChannel& c = records[number];
         if (is_plain_channel(c))
             compute_plain_channel(c, number, out);
         else
