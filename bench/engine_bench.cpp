@@ -289,11 +289,14 @@ BENCHMARK(BM_PlaybackTickOnly)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecon
 
 namespace {
 
-// The per-channel level computation alone over the same show: the walk of the active list.
+// The per-channel level computation alone over the same show: the walk of the active list, cut
+// to its first range(1) channels (a short walk stays in the caches, the whole one does not).
+// "in_order" counts list neighbours that lie close in memory.
 void BM_ChannelLevelsOnly(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
-    uint32_t keep = es.live_active.count;
-    es.live_active.count = std::min<uint32_t>(keep, uint32_t(state.range(1)));
+    const uint32_t keep = es.live_active.count;
+    const uint32_t walked = std::min<uint32_t>(keep, uint32_t(state.range(1)));
+    es.live_active.count = walked;
     for (auto _ : state) {
         run_active_channels();
         benchmark::DoNotOptimize(es.buffers.output[0]);
@@ -304,7 +307,9 @@ void BM_ChannelLevelsOnly(benchmark::State& state) {
         in_order += es.live_active.channels[i] > es.live_active.channels[i - 1] &&
                     es.live_active.channels[i] - es.live_active.channels[i - 1] < 8;
     state.counters["in_order"] = in_order;
-    es.live_active.count = keep;
+    // Every channel of this show keeps a source, so none left the cut list and the rest is intact.
+    if (es.live_active.count == walked) es.live_active.count = keep;
+    else state.SkipWithError("a channel left the active list; the show is no longer whole");
 }
 BENCHMARK(BM_ChannelLevelsOnly)->Args({300, 2000})->Args({300, 20000})->Args({300, 200000})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
