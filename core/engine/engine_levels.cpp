@@ -131,16 +131,43 @@ inline void store_channel_level(EngineChannel& c, uint32_t number, uint32_t leve
 }
 
 // A channel that needs none of the rules beyond its sources: no FX, pixel map, link, follow,
-// live offset, crossfade or curved fade, and either LTP with a source or intensity with exactly
-// one. Its level comes straight from its source slot; the result equals compute_channel's. It
+// live offset, crossfade or curved fade, and either LTP with a source or intensity whose holders
+// merge plainly. Its level comes straight from its source slot; the result equals compute_channel's. It
 // is the common case, so its path is kept short and the rest lives out of line.
 constexpr uint16_t plain_flags2_mask = f2_live_offset | f2_pixmap_mix | f2_xfade;
 constexpr uint32_t curved_timing = 0xc0000;   // fade shape bits 16..19 of 4 or more
 
+// Several holders of an intensity channel merge by plain highest-takes-precedence when none is the
+// programmer or a parked list, none has "All chans controlled LTP" or "HTP always active", and
+// no playback is soloed.
+bool plain_htp_holders(const EngineChannel& c) {
+    if (es.solo_count != 0) return false;
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    for (int i = 0; i < n; ++i) {
+        const EnginePlayback* pb = c.sources[i].playback;
+        if (!pb) continue;
+        if (pb->slot_index >= slot_parked_floor && pb->slot_index <= slot_parked_replace) return false;
+        if (pb->flags & (pb_all_ltp | pb_htp_always)) return false;
+    }
+    return true;
+}
+
 inline bool is_plain_channel(const EngineChannel& c) {
     const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & ch_follows) |
                          (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing);
-    return odd == 0 && c.source_count != 0 && (c.source_count == 1 || (c.flags & ch_ltp));
+    if (odd != 0 || c.source_count == 0) return false;
+    return c.source_count == 1 || (c.flags & ch_ltp) || plain_htp_holders(c);
+}
+
+// One step of an intensity source slot without a curved fade; its value after the step.
+inline uint32_t advance_plain_source(EngineChannel& c, int slot) {
+    ChannelSource& s = c.sources[slot];
+    if (s.increment != 0 || s.value > 0xffffff) {
+        s.value += uint32_t(s.increment);
+        if (s.value > 0xffffff) s.value = s.increment > 0 ? 0xffffff : 0;
+    }
+    if (s.counter != 0 && --s.counter == 0) channel_fade_phase(c, slot);
+    return s.value;
 }
 
 __attribute__((noinline)) void store_channel_level_out_of_line(EngineChannel& c, uint32_t number, uint32_t level,
@@ -156,17 +183,17 @@ inline void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* ou
         const uint32_t v = s0.value;
         if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
         level = std::min<uint32_t>(v >> 8, 0xffff);
-    } else {
-        if (s0.increment != 0 || s0.value > 0xffffff) {
-            s0.value += uint32_t(s0.increment);
-            if (s0.value > 0xffffff) s0.value = s0.increment > 0 ? 0xffffff : 0;
-        }
-        if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
-        int64_t R = s0.value;
+    } else if (c.source_count == 1) {
+        int64_t R = advance_plain_source(c, 0);
         if (es.solo_count != 0) {
             const int role = s0.playback ? s0.playback->slot_index : -1;
             if (role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback)) R = 0;
         }
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
+    } else {
+        const int n = std::min<int>(c.source_count, source_slot_count);
+        int64_t R = 0;
+        for (int i = 0; i < n; ++i) R = max64(R, advance_plain_source(c, i));
         level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
     }
     constexpr uint32_t full_tail = ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;

@@ -17,6 +17,8 @@ struct PlainCase {
     uint16_t scaler = 256, low = 0, high = 0xffff, curve = 0;
     uint16_t sources = 1;
     bool solo_elsewhere = false;
+    bool crossfade = false;   // every second holder fades the other way
+    int holder_slot = 1;      // slot of the first holder
 };
 
 class PlainLevelsTest : public EngineTest, public ::testing::WithParamInterface<PlainCase> {};
@@ -33,7 +35,9 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
     c.curve = pc.curve;
     if (pc.flags & ch_16bit) c.fine_channel = 2;
     for (int i = 0; i < pc.sources; ++i) {
-        c.sources[i] = ChannelSource{pc.value + uint32_t(i) * 0x10000, pc.increment, pc.counter, &es.slots[1 + i]};
+        const int32_t inc = pc.crossfade && (i % 2) ? -pc.increment : pc.increment;
+        c.sources[i] = ChannelSource{pc.value + uint32_t(i) * 0x10000, inc, uint16_t(pc.counter + i),
+                                     &es.slots[pc.holder_slot + i]};
         ++c.source_count;
     }
     activate_channel(c);
@@ -69,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"int_inverted_limits", ch_intensity | ch_inverted, 0x300000, 0x1000, 0, 256, 0x1000, 0xe000},
                       PlainCase{"int_output_zero", ch_intensity | ch_output_zero, 0x800000, 0, 0},
                       PlainCase{"int_fixed_level", ch_intensity | ch_fixed_level, 0x800000, 0, 0},
-                      PlainCase{"int_soloed_out", ch_intensity, 0x800000, 0, 0, 256, 0, 0xffff, 0, 1, true}),
+                      PlainCase{"int_soloed_out", ch_intensity, 0x800000, 0, 0, 256, 0, 0xffff, 0, 1, true},
+                      PlainCase{"int_two_crossfading", ch_intensity, 0x7f0000, 0x20000, 0, 256, 0, 0xffff, 0, 2, false, true},
+                      PlainCase{"int_three_running_out", ch_intensity, 0x200000, 0x8000, 1, 200, 0, 0xffff, 0, 3, false, true},
+                      PlainCase{"int_ten_holders", ch_intensity | ch_inverted, 0x10000, 0x1000, 0, 256, 0, 0xffff, 0, 10, false, true},
+                      PlainCase{"int_two_soloed_out", ch_intensity, 0x800000, 0x100, 0, 256, 0, 0xffff, 0, 2, true},
+                      PlainCase{"int_parked_floor", ch_intensity, 0x400000, -0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_parked_floor},
+                      PlainCase{"int_programmer_first", ch_intensity, 0x400000, 0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_programmer}),
     [](const ::testing::TestParamInfo<PlainCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
