@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -243,6 +244,16 @@ void build_playback_show(uint32_t chase_ms) {
     install_dmx_sender(SenderSlot::sacn, &sacn);
 }
 
+// Resident memory of the process (what the slots' channel records really occupy shows here).
+double resident_mib() {
+    unsigned long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lu %lu", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
 void BM_EngineStepPlaybacks(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
     uint32_t running = 0;
@@ -254,6 +265,8 @@ void BM_EngineStepPlaybacks(benchmark::State& state) {
         process_engine_events();   // the GUI side's share: the step and fade events of the step
     }
     state.counters["playbacks"] = running;
+    state.counters["engine_state_MiB"] = double(engine_state_bytes()) / (1024.0 * 1024.0);
+    state.counters["resident_MiB"] = resident_mib();
     state.counters["active_channels"] = es.live_active.count;
     state.counters["packets_per_step"] =
         benchmark::Counter(double(artnet.packets + sacn.packets), benchmark::Counter::kAvgIterations);
@@ -271,5 +284,33 @@ void BM_PlaybackTickOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlaybackTickOnly)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// The per-channel level computation alone over the same show: the walk of the active list, cut
+// to its first range(1) channels (a short walk stays in the caches, the whole one does not).
+// "in_order" counts list neighbours that lie close in memory.
+void BM_ChannelLevelsOnly(benchmark::State& state) {
+    build_playback_show(uint32_t(state.range(0)));
+    const uint32_t keep = es.live_active.count;
+    const uint32_t walked = std::min<uint32_t>(keep, uint32_t(state.range(1)));
+    es.live_active.count = walked;
+    for (auto _ : state) {
+        run_active_channels();
+        benchmark::DoNotOptimize(es.buffers.output[0]);
+    }
+    state.counters["active_channels"] = es.live_active.count;
+    uint32_t in_order = 0;
+    for (uint32_t i = 1; i < es.live_active.count; ++i)
+        in_order += es.live_active.channels[i] > es.live_active.channels[i - 1] &&
+                    es.live_active.channels[i] - es.live_active.channels[i - 1] < 8;
+    state.counters["in_order"] = in_order;
+    // Every channel of this show keeps a source, so none left the cut list and the rest is intact.
+    if (es.live_active.count == walked) es.live_active.count = keep;
+    else state.SkipWithError("a channel left the active list; the show is no longer whole");
+}
+BENCHMARK(BM_ChannelLevelsOnly)->Args({300, 2000})->Args({300, 20000})->Args({300, 200000})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

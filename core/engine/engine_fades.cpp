@@ -70,7 +70,7 @@ void place_fade(EngineChannel& c, PlaybackChannel& rec, ChannelSource& s, uint32
 bool is_current_cue_source(const EnginePlayback& p, const PlaybackChannel& rec, const EngineChannel& c) {
     const Cue* cue = p.cue_data;
     return (rec.owner & 0x02) && cue && rec.entry_index < cue->entry_count &&
-           cue->entries[rec.entry_index].channel == c.channel;
+           cue->entries[rec.entry_index].channel == channel_number(c);
 }
 
 uint32_t elapsed_ticks(const EnginePlayback& p) {
@@ -383,7 +383,7 @@ int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks) {
         if (!c || !(c->flags & ch_ltp) || !c->dark_channel) continue;
         EngineChannel* d = channel_at(c->dark_channel);
         if (!d) continue;
-        const PlaybackChannel& dr = p.channels[d->channel];
+        const PlaybackChannel& dr = p.channels[channel_number(*d)];
         if (d->level != 0) {
             if (dr.target_value == 0) result = 1;
             continue;
@@ -392,10 +392,10 @@ int move_when_dark(EnginePlayback& p, const Cue& cue, uint16_t ticks) {
         result = 1;
         const bool lit_by_cue = (dr.owner & 0x02) && (dr.phase & 0x02) && p.cue_data &&
                                 dr.entry_index < p.cue_data->entry_count &&
-                                p.cue_data->entries[dr.entry_index].channel == d->channel &&
+                                p.cue_data->entries[dr.entry_index].channel == channel_number(*d) &&
                                 p.cue_data->entries[dr.entry_index].level != 0;
         if (!(p.level != 0 || (dr.start_value == 0 && !lit_by_cue))) continue;
-        PlaybackChannel& rec = p.channels[c->channel];
+        PlaybackChannel& rec = p.channels[channel_number(*c)];
         if (rec.owner & 0x04) continue;
         const uint16_t present = present_value(*c);
         if (!(rec.owner & 0x02)) add_channel_source(p, rec, *c, 0x02);
@@ -416,7 +416,7 @@ uint32_t curve_fade_value(EngineChannel& c, int slot) {
     ChannelSource& s = c.sources[slot];
     EnginePlayback* p = s.playback;
     if (!p || !p->channels) return uint32_t(std::clamp<int64_t>(int64_t(s.value) + s.increment, 0, 0xffffff));
-    const PlaybackChannel& rec = p->channels[c.channel];
+    const PlaybackChannel& rec = p->channels[channel_number(c)];
     const uint32_t mode = c.timing_mode & 0xf0000;
     const uint16_t* table = es.shapes[mode == 0x50000 ? 2 : mode == 0x60000 ? 1 : 7];
     const uint32_t n = c.curve_ticks, k = s.counter;
@@ -440,7 +440,7 @@ void channel_fade_phase(EngineChannel& c, int slot) {
         s.increment = 0;
         return;
     }
-    PlaybackChannel& rec = p->channels[c.channel];
+    PlaybackChannel& rec = p->channels[channel_number(c)];
     if (!(rec.owner & 0x07)) {
         // A slot no playback step drives: the value stands where the fade left it.
         s.increment = 0;
@@ -480,6 +480,28 @@ void channel_fade_phase(EngineChannel& c, int slot) {
         }
         default: s.increment = 0; break;
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
+                           uint32_t entry) {
+    if (!list.entries || entry >= list.count) return;
+    const CueEntry& e = list.entries[entry];
+    uint32_t v = uint32_t(e.level) << 8;
+    if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
+    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
+    rec.target_value = uint16_t(v);
+    ChannelSource* s = fade_slot(p, c);
+    if (!s) return;
+    if (p.slot_index <= 201) {
+        c.palette_ref = 0;
+        c.raw_value = 0;
+        c.last_step = 0;
+    }
+    set_done(rec, *s, v);
 }
 
 }  // namespace engine

@@ -50,7 +50,8 @@ uint32_t advance_intensity_source(EngineChannel& c, int slot) {
         s.value = curve_fade_value(c, slot);
     } else if (curved) {
         if (s.value > 0xffffff) s.value = 0;
-    } else {
+    } else if (s.increment != 0 || s.value > 0xffffff) {
+        // A source at rest is only read, so its cache line stays clean.
         s.value += uint32_t(s.increment);
         if (s.value > 0xffffff) s.value = s.increment > 0 ? 0xffffff : 0;
     }
@@ -104,9 +105,110 @@ uint16_t shape_output_level(const EngineChannel& c, uint32_t level, bool fixed_r
     return uint16_t(std::min<uint32_t>(level, high));
 }
 
+// Stores a computed level and writes the channel's output byte (unless a link writes it).
+inline void store_channel_level(EngineChannel& c, uint32_t number, uint32_t level, uint8_t* out) {
+    // Stored only when it changed: a channel at rest then leaves its record's line clean, which
+    // saves writing the line back to memory every step.
+    if (!(c.flags & ch_level_not_stored) && (c.level != level || c.level_copy != level))
+        c.level = c.level_copy = uint16_t(level);
+    if ((c.flags & ch_16bit)) {
+        if (EngineChannel* fine = channel_at(c.fine_channel)) {
+            uint16_t v = (c.flags & ch_curve) && c.curve >= 3 && c.curve <= 13
+                             ? uint16_t(es.dimmer_curves[c.curve][level >> 8] << 8)
+                             : uint16_t(level << 8);
+            if (fine->level != v || fine->level_copy != v) fine->level = fine->level_copy = v;
+        }
+    }
+    if (!(c.link_state & link_state_linked)) {
+        uint32_t curve16 = 0x10000;
+        const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+        uint16_t shaped = (c.flags & shaping)
+                              ? shape_output_level(c, level, true, &curve16)
+                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
+        if (curve16 <= 0xffff && (c.flags & ch_16bit))
+            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
+        out[number - 1] = uint8_t(shaped >> 8);
+    }
+}
+
+// A channel that needs none of the rules beyond its sources: no FX, pixel map, link, follow,
+// live offset, crossfade or curved fade, and either LTP with a source or intensity whose holders
+// merge plainly. Its level comes straight from its source slot; the result equals compute_channel's. It
+// is the common case, so its path is kept short and the rest lives out of line.
+constexpr uint16_t plain_flags2_mask = f2_live_offset | f2_pixmap_mix | f2_xfade;
+constexpr uint32_t curved_timing = 0xc0000;   // fade shape bits 16..19 of 4 or more
+
+// Several holders of an intensity channel merge by plain highest-takes-precedence when none is the
+// programmer or a parked list, none has "All chans controlled LTP" or "HTP always active", and
+// no playback is soloed.
+bool plain_htp_holders(const EngineChannel& c) {
+    if (es.solo_count != 0) return false;
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    for (int i = 0; i < n; ++i) {
+        const EnginePlayback* pb = c.sources[i].playback;
+        if (!pb) continue;
+        if (pb->slot_index >= slot_parked_floor && pb->slot_index <= slot_parked_replace) return false;
+        if (pb->flags & (pb_all_ltp | pb_htp_always)) return false;
+    }
+    return true;
+}
+
+inline bool is_plain_channel(const EngineChannel& c) {
+    const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & ch_follows) |
+                         (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing);
+    if (odd != 0 || c.source_count == 0) return false;
+    return c.source_count == 1 || (c.flags & ch_ltp) || plain_htp_holders(c);
+}
+
+// One step of an intensity source slot without a curved fade; its value after the step.
+inline uint32_t advance_plain_source(EngineChannel& c, int slot) {
+    ChannelSource& s = c.sources[slot];
+    if (s.increment != 0 || s.value > 0xffffff) {
+        s.value += uint32_t(s.increment);
+        if (s.value > 0xffffff) s.value = s.increment > 0 ? 0xffffff : 0;
+    }
+    if (s.counter != 0 && --s.counter == 0) channel_fade_phase(c, slot);
+    return s.value;
+}
+
+__attribute__((noinline)) void store_channel_level_out_of_line(EngineChannel& c, uint32_t number, uint32_t level,
+                                                              uint8_t* out) {
+    store_channel_level(c, number, level, out);
+}
+
+inline void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
+    ChannelSource& s0 = c.sources[0];
+    uint32_t level;
+    if (c.flags & ch_ltp) {
+        if (s0.increment != 0) s0.value += uint32_t(s0.increment);
+        const uint32_t v = s0.value;
+        if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
+        level = std::min<uint32_t>(v >> 8, 0xffff);
+    } else if (c.source_count == 1) {
+        int64_t R = advance_plain_source(c, 0);
+        if (es.solo_count != 0) {
+            const int role = s0.playback ? s0.playback->slot_index : -1;
+            if (role != slot_parked_floor && role != slot_parked_replace && solo_excludes(s0.playback)) R = 0;
+        }
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
+    } else {
+        const int n = std::min<int>(c.source_count, source_slot_count);
+        int64_t R = 0;
+        for (int i = 0; i < n; ++i) R = max64(R, advance_plain_source(c, i));
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
+    }
+    constexpr uint32_t full_tail = ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+    if (c.flags & full_tail) {
+        store_channel_level_out_of_line(c, number, level, out);
+        return;
+    }
+    if (c.level != level || c.level_copy != level) c.level = c.level_copy = uint16_t(level);
+    out[number - 1] = uint8_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit) >> 8);
+}
+
 // Channel record c is channel number `number`; the hot path reads only its first cache line
 // and the source slots it uses.
-void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
+__attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
     const uint16_t n = c.source_count;
     const bool has_fx = c.link_state & link_state_fx_owner;
     if (c.flags & ch_follows) c.flags2 |= f2_following;
@@ -203,7 +305,7 @@ void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
             bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
             if (curved && s0.increment != 0)
                 s0.value = curve_fade_value(c, 0);
-            else
+            else if (s0.increment != 0)
                 s0.value += uint32_t(s0.increment);
             V = s0.value;
             if (s0.counter != 0 && --s0.counter == 0) channel_fade_phase(c, 0);
@@ -366,28 +468,12 @@ void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
         level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (max64(R, 0) >> 8)) >> 8, 0xffff));
     }
 
-    if (!(c.flags & ch_level_not_stored)) c.level = c.level_copy = uint16_t(level);
-    if ((c.flags & ch_16bit)) {
-        if (EngineChannel* fine = channel_at(c.fine_channel)) {
-            uint16_t v = (c.flags & ch_curve) && c.curve >= 3 && c.curve <= 13
-                             ? uint16_t(es.dimmer_curves[c.curve][level >> 8] << 8)
-                             : uint16_t(level << 8);
-            fine->level = fine->level_copy = v;
-        }
-    }
-    if (!(c.link_state & link_state_linked)) {
-        uint32_t curve16 = 0x10000;
-        const uint32_t shaping = ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
-        uint16_t shaped = (c.flags & shaping)
-                              ? shape_output_level(c, level, true, &curve16)
-                              : uint16_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit));
-        if (curve16 <= 0xffff && (c.flags & ch_16bit))
-            if (EngineChannel* fine = channel_at(c.fine_channel)) fine->level = uint16_t(curve16 << 8);
-        out[number - 1] = uint8_t(shaped >> 8);
-    }
+    store_channel_level(c, number, level, out);
 }
 
 }  // namespace
+
+void compute_channel_by_all_rules(EngineChannel& c, uint32_t number, uint8_t* out) { compute_channel(c, number, out); }
 
 uint16_t fixed_channel_level(const EngineChannel& c) {
     if ((c.flags & ch_ltp) && (c.home & 0x100)) return uint16_t((c.home & 0xff) << 8);
@@ -437,14 +523,17 @@ void run_active_channels() {
 
     ActiveList& list = current_active_list();
     constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
+    // Neither the array nor the list storage moves during the walk; only the count changes.
+    EngineChannel* const records = es.current;
+    const uint32_t* const numbers = list.channels;
     for (uint32_t i = 0; i < list.count;) {
-        if (i + ahead < list.count) {
-            const char* p = reinterpret_cast<const char*>(&es.current[list.channels[i + ahead]]);
-            __builtin_prefetch(p);
-        }
-        const uint32_t number = list.channels[i];
-        EngineChannel& c = es.current[number];
-        compute_channel(c, number, out);
+        if (i + ahead < list.count) __builtin_prefetch(&records[numbers[i + ahead]]);
+        const uint32_t number = numbers[i];
+        EngineChannel& c = records[number];
+        if (is_plain_channel(c))
+            compute_plain_channel(c, number, out);
+        else
+            compute_channel(c, number, out);
         // A channel leaving the list takes the last one's place, which runs next.
         if (c.flags2 & f2_unheld)
             deactivate_channel(c);

@@ -7,6 +7,9 @@
 namespace engine {
 
 void run_active_channels();
+// One channel through every rule of the level computation, without the short path plain
+// channels take in the walk (tests hold the two against each other).
+void compute_channel_by_all_rules(EngineChannel& c, uint32_t number, uint8_t* out);
 int32_t fx_wave_value(EngineChannel& c, int layer);
 uint16_t channel_level_with_links(uint32_t k);
 uint16_t link_source_level(uint32_t k);

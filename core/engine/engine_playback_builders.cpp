@@ -11,19 +11,10 @@ constexpr uint16_t last_stack_slot = 202;
 
 }  // namespace
 
-EngineStackOptions engine_stack_options_of(const CueStack& s) {
-    EngineStackOptions o;
-    o.option_a = s.option_word_1;
-    o.option_b = s.option_word_7;
-    o.release_time = s.option_word_6;
-    o.release_attributes = uint16_t(s.option_word_9 & 0xf00);
-    return o;
-}
-
 int engine_post_load_playback_stack(uint16_t slot, const CueStack* stack, uint16_t engine_order) {
     if (!stack) return 0;
     const uint16_t start = stack->current_step < stack->step_count ? stack->current_step : 0;
-    return engine_post_load_stack(slot, stack, engine_stack_options_of(*stack), engine_order, start);
+    return engine_post_load_stack(slot, stack, engine_stack_options(*stack), engine_order, start);
 }
 
 int engine_post_stack_playback_levels(uint16_t slot, const CueStack* stack, uint16_t output_level, uint16_t swop,

@@ -7,9 +7,6 @@
 
 namespace engine {
 
-// The load and update options of a stack copy, from the stack's own words.
-EngineStackOptions engine_stack_options_of(const CueStack& stack);
-
 // Command 10: a copy of the stack with its stored current step as the start step.
 int engine_post_load_playback_stack(uint16_t slot, const CueStack* stack, uint16_t engine_order);
 // Command 11: a playback with a stack carries the stack's level word; without one the slot keeps its own.

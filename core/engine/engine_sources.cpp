@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 PlaybackChannel* record_of(EnginePlayback* p, const EngineChannel& c) {
-    return p && p->channels ? &p->channels[c.channel] : nullptr;
+    return p && p->channels ? &p->channels[channel_number(c)] : nullptr;
 }
 
 // The first playback after p in the active list that has a level role on the channel.
@@ -133,7 +133,7 @@ uint32_t value_of_playback(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
     if (rec.owner & 0x04) return rec.target_value;
     const Cue* cue = p.cue_data;
     if ((rec.owner & 0x02) && cue && rec.entry_index < cue->entry_count &&
-        cue->entries[rec.entry_index].channel == c.channel) {
+        cue->entries[rec.entry_index].channel == channel_number(c)) {
         const uint32_t target = cue_entry_target(p, rec, c, *cue, rec.entry_index);
         const uint32_t v = present_value(c);
         const ChannelTimes t = channel_times(p, c, cue, rec.entry_index, uint16_t(target), uint16_t(v));

@@ -14,6 +14,21 @@ constexpr size_t align8(size_t n) { return (n + 7) & ~size_t(7); }
 
 }  // namespace
 
+EngineStackOptions engine_stack_options(const CueStack& stack) {
+    EngineStackOptions o;
+    o.option_a = stack.option_word_1;
+    o.option_b = stack.option_word_7;
+    o.release_time = stack.option_word_6;
+    o.release_attributes = uint16_t(stack.option_word_9 & 0xf00);
+    for (uint32_t i = 0; stack.steps && i < stack.step_count; ++i) {
+        const uint32_t f = stack.steps[i].step_flags;
+        if (f & st_schedule) o.summary |= 0x20;
+        if (f & st_remote) o.summary |= 0x40;
+        if (f & st_timecode) o.summary |= 0x80;
+    }
+    return o;
+}
+
 EngineStack* copy_stack_for_engine(const CueStack& src, const EngineStackOptions& options) {
     const uint32_t steps = src.steps ? src.step_count : 0;
     const uint32_t list = src.override_list && src.override_list->entries ? src.override_list->count : 0;

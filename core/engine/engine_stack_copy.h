@@ -68,6 +68,12 @@ struct EngineStack {
     ChaseTiming chase;
 };
 
+// The options a stack copy carries, read from the show's record: its option words A and B and the
+// summary of its steps' triggers, the release time and attributes. The record keeps the chase
+// share, repeat settings and the fader function in words whose places are not yet fixed; those
+// keep their defaults here and the caller fills them.
+EngineStackOptions engine_stack_options(const CueStack& stack);
+
 // Null when out of memory. Step texts are not copied (the engine never reads them); the runtime
 // words of each step start at 0.
 EngineStack* copy_stack_for_engine(const CueStack& stack, const EngineStackOptions& options);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
@@ -52,16 +54,24 @@ void* engine_alloc_zeroed(size_t bytes, const char* what) {
     return p;
 }
 
-// Channel records start on a cache line, so each record's first fields share one line.
+// Channel records start on a cache line, so each record's first fields share one line. The
+// array is mapped on 2 MiB boundaries and asked for huge pages: the per-step walk touches one
+// record every few hundred bytes over tens of megabytes, and with small pages nearly every record
+// costs a TLB miss.
 static EngineChannel* alloc_channel_array(uint32_t records, const char* what) {
+    constexpr size_t huge = size_t(2) << 20;
     size_t bytes = sizeof(EngineChannel) * records;
-    void* p = std::aligned_alloc(alignof(EngineChannel), bytes);
+    size_t mapped = (bytes + huge - 1) / huge * huge;
+    void* p = std::aligned_alloc(huge, mapped);
     if (!p) {
         log_printf_plain("Engine: out of memory allocating %s (%zu bytes)", what, bytes);
         std::fprintf(stderr, "Engine: out of memory allocating %s (%zu bytes)\n", what, bytes);
         flush_console_log();
         std::exit(1);
     }
+#ifdef MADV_HUGEPAGE
+    madvise(p, mapped, MADV_HUGEPAGE);
+#endif
     std::memset(p, 0, bytes);
     allocated_bytes += bytes;
     return static_cast<EngineChannel*>(p);
@@ -113,12 +123,23 @@ void init_engine_channel(EngineChannel& c, uint32_t number) {
     c.fx_layer[0].fade_level = 0x10000;
 }
 
+// A slot's records are indexed by channel number, but a playback touches only the channels its
+// cues name. The array is mapped straight from the system, so the pages no record uses are never
+// backed by memory (a heap allocation could hand back reused, written pages instead).
 void alloc_playback_channel_nodes(int slot) {
     if (slot < 0 || slot >= playback_slot_count) return;
     EnginePlayback& p = es.slots[slot];
     if (p.channels) return;
-    p.channels = static_cast<PlaybackChannel*>(
-        engine_alloc_zeroed(sizeof(PlaybackChannel) * (es.universe_capacity * universe_size + 1), "playback channels"));
+    const size_t bytes = sizeof(PlaybackChannel) * (es.universe_capacity * universe_size + 1);
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) {
+        log_printf_plain("Engine: out of memory allocating playback channels (%zu bytes)", bytes);
+        std::fprintf(stderr, "Engine: out of memory allocating playback channels (%zu bytes)\n", bytes);
+        flush_console_log();
+        std::exit(1);
+    }
+    allocated_bytes += bytes;
+    p.channels = static_cast<PlaybackChannel*>(m);
 }
 
 void reset_engine_playback(int slot) {

@@ -3,6 +3,7 @@
 // settings copies and the universe table copy. Only the engine thread touches it once running.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 struct Cue;
 struct FxInstance;
@@ -468,6 +469,18 @@ void* engine_alloc_zeroed(size_t bytes, const char* what);
 // The channel record n of the current array, null when n is 0 or beyond the channel count.
 inline EngineChannel* channel_at(uint32_t n) {
     return (n >= 1 && n <= es.channel_count) ? &es.current[n] : nullptr;
+}
+// The number of channel record c, taken from its place in the live or preview array so hot loops
+// never load the record's cold `channel` field; a record outside both arrays answers its field.
+inline uint32_t channel_number(const EngineChannel& c) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&c);
+    const uintptr_t records = uintptr_t(es.universe_capacity) * universe_size + 1;
+    for (const EngineChannel* base : {es.live_channels, es.preview_channels}) {
+        const uintptr_t b = reinterpret_cast<uintptr_t>(base);
+        if (base && at >= b && at < b + records * sizeof(EngineChannel))
+            return uint32_t((at - b) / sizeof(EngineChannel));
+    }
+    return c.channel;
 }
 inline ActiveList& current_active_list() {
     return es.current == es.preview_channels && es.preview_channels ? es.preview_active : es.live_active;

@@ -250,13 +250,15 @@ void start_step(EnginePlayback& p) {
                 const uint32_t m = cue->entries[i + ahead].channel;
                 if (m >= 1 && m <= es.channel_count) {
                     __builtin_prefetch(&es.current[m]);
+                    __builtin_prefetch(&es.current[m].stored_fade, 1);   // the fade start writes there
                     __builtin_prefetch(&p.channels[m]);
                 }
             }
-            EngineChannel* c = channel_at(cue->entries[i].channel);
+            const uint32_t number = cue->entries[i].channel;
+            EngineChannel* c = channel_at(number);
             if (!c) continue;
             if ((c->flags & ch_ltp) && (p.flags & pb_held)) continue;
-            PlaybackChannel& rec = p.channels[c->channel];
+            PlaybackChannel& rec = p.channels[number];
             uint32_t from;
             if (!(rec.owner & 0x02)) {
                 const bool fresh = (rec.owner & 0x0f) == 0;
@@ -393,7 +395,7 @@ void reset_dark_start_values(EnginePlayback& p) {
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
         if (!c || !(c->flags & ch_intensity)) continue;
         if ((r->owner & 0x02) && (r->phase & 0x02) && r->entry_index < cue.entry_count &&
-            cue.entries[r->entry_index].channel == c->channel)
+            cue.entries[r->entry_index].channel == channel_number(*c))
             r->start_value = uint16_t(cue.entries[r->entry_index].level << 8);
     }
 }

@@ -75,7 +75,7 @@ int apply_step_speed(uint16_t p, bool add, int64_t value) {
         if (speed > 0) s->chase_step_ms = uint32_t(std::min<int64_t>(speed, UINT32_MAX));
         h.recalc_chase_timing(s);
         h.cue_stack_changed(s->number);
-        engine::engine_post_stack_update(p, s, engine::engine_stack_options_of(*s), 0);
+        engine::engine_post_stack_update(p, s, engine::engine_stack_options(*s), 0);
         return 1;
     }
     Cue* cue = st->cue_number <= max_cue_number ? cue_table[st->cue_number] : nullptr;

@@ -1,0 +1,86 @@
+#include <cstring>
+#include <vector>
+
+#include "core/engine/engine_levels.h"
+#include "core/engine/tests/engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+// A channel state the walk's short path takes; both paths must leave the same records and bytes.
+struct PlainCase {
+    const char* name;
+    uint32_t flags;
+    uint32_t value;
+    int32_t increment;
+    uint16_t counter;
+    uint16_t scaler = 256, low = 0, high = 0xffff, curve = 0;
+    uint16_t sources = 1;
+    bool solo_elsewhere = false;
+    bool crossfade = false;   // every second holder fades the other way
+    int holder_slot = 1;      // slot of the first holder
+};
+
+class PlainLevelsTest : public EngineTest, public ::testing::WithParamInterface<PlainCase> {};
+
+TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
+    const PlainCase& pc = GetParam();
+    for (int k = 0; k < 17; ++k)
+        for (int i = 0; i < 256; ++i) es.dimmer_curves[k][i] = uint16_t((255 - i) * 200);
+    EngineChannel& c = es.live_channels[1];
+    c.flags = pc.flags;
+    c.scaler = pc.scaler;
+    c.low_limit = pc.low;
+    c.high_limit = pc.high;
+    c.curve = pc.curve;
+    if (pc.flags & ch_16bit) c.fine_channel = 2;
+    for (int i = 0; i < pc.sources; ++i) {
+        const int32_t inc = pc.crossfade && (i % 2) ? -pc.increment : pc.increment;
+        c.sources[i] = ChannelSource{pc.value + uint32_t(i) * 0x10000, inc, uint16_t(pc.counter + i),
+                                     &es.slots[pc.holder_slot + i]};
+        ++c.source_count;
+    }
+    activate_channel(c);
+    if (pc.solo_elsewhere) es.solo_count = 1;
+
+    std::vector<EngineChannel> before(es.live_channels, es.live_channels + 3);
+    std::vector<uint8_t> out_before(es.buffers.output, es.buffers.output + 2);
+    for (int step = 0; step < 3; ++step) run_active_channels();
+    std::vector<EngineChannel> walked(es.live_channels, es.live_channels + 3);
+    std::vector<uint8_t> out_walked(es.buffers.output, es.buffers.output + 2);
+
+    std::copy(before.begin(), before.end(), es.live_channels);
+    std::copy(out_before.begin(), out_before.end(), es.buffers.output);
+    for (int step = 0; step < 3; ++step) compute_channel_by_all_rules(es.live_channels[1], 1, es.buffers.output);
+
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_EQ(std::memcmp(&walked[size_t(n)], &es.live_channels[n], sizeof(EngineChannel)), 0) << "channel " << n;
+    EXPECT_EQ(out_walked[0], es.buffers.output[0]);
+    EXPECT_EQ(out_walked[1], es.buffers.output[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PlainLevelsTest,
+    ::testing::Values(PlainCase{"ltp_at_rest", ch_ltp, 0x123456, 0, 0},
+                      PlainCase{"ltp_fading", ch_ltp, 0x100000, 0x180, 9},
+                      PlainCase{"ltp_past_full", ch_ltp, 0xfffff0, 0x100, 0},
+                      PlainCase{"ltp_two_holders", ch_ltp, 0x400000, -0x40, 0, 256, 0, 0xffff, 0, 2},
+                      PlainCase{"ltp_16bit_curve", ch_ltp | ch_16bit | ch_curve, 0x80c000, 0x10, 0, 256, 0, 0xffff, 5},
+                      PlainCase{"ltp_not_stored", ch_ltp | ch_level_not_stored, 0x808000, 0, 0},
+                      PlainCase{"int_falling_below_zero", ch_intensity, 0x100, -0x300, 4},
+                      PlainCase{"int_rising_past_full", ch_intensity, 0xffff00, 0x200, 0},
+                      PlainCase{"int_half_scaler", ch_intensity, 0xc00000, 0, 0, 128},
+                      PlainCase{"int_inverted_limits", ch_intensity | ch_inverted, 0x300000, 0x1000, 0, 256, 0x1000, 0xe000},
+                      PlainCase{"int_output_zero", ch_intensity | ch_output_zero, 0x800000, 0, 0},
+                      PlainCase{"int_fixed_level", ch_intensity | ch_fixed_level, 0x800000, 0, 0},
+                      PlainCase{"int_soloed_out", ch_intensity, 0x800000, 0, 0, 256, 0, 0xffff, 0, 1, true},
+                      PlainCase{"int_two_crossfading", ch_intensity, 0x7f0000, 0x20000, 0, 256, 0, 0xffff, 0, 2, false, true},
+                      PlainCase{"int_three_running_out", ch_intensity, 0x200000, 0x8000, 1, 200, 0, 0xffff, 0, 3, false, true},
+                      PlainCase{"int_ten_holders", ch_intensity | ch_inverted, 0x10000, 0x1000, 0, 256, 0, 0xffff, 0, 10, false, true},
+                      PlainCase{"int_two_soloed_out", ch_intensity, 0x800000, 0x100, 0, 256, 0, 0xffff, 0, 2, true},
+                      PlainCase{"int_parked_floor", ch_intensity, 0x400000, -0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_parked_floor},
+                      PlainCase{"int_programmer_first", ch_intensity, 0x400000, 0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_programmer}),
+    [](const ::testing::TestParamInfo<PlainCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace engine_test
