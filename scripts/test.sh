@@ -33,7 +33,9 @@ TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/c
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=OFF -DCORVANE_WERROR=OFF
-cmake --build build/fuzz -j "$jobs"
+# Only the fuzzers and what they link: the programs and benchmarks are already built above.
+fuzz_targets=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[a-z0-9_]*\): phony$/\1/p')
+cmake --build build/fuzz -j "$jobs" --target $fuzz_targets
 seconds=${FUZZ_SECONDS:-20}
 for fuzzer in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
   name=$(basename "$fuzzer")

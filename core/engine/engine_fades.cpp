@@ -483,25 +483,3 @@ void channel_fade_phase(EngineChannel& c, int slot) {
 }
 
 }  // namespace engine
-
-namespace engine {
-
-void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
-                           uint32_t entry) {
-    if (!list.entries || entry >= list.count) return;
-    const CueEntry& e = list.entries[entry];
-    uint32_t v = uint32_t(e.level) << 8;
-    if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
-    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
-    rec.target_value = uint16_t(v);
-    ChannelSource* s = fade_slot(p, c);
-    if (!s) return;
-    if (p.slot_index <= 201) {
-        c.palette_ref = 0;
-        c.raw_value = 0;
-        c.last_step = 0;
-    }
-    set_done(rec, *s, v);
-}
-
-}  // namespace engine
