@@ -16,8 +16,10 @@ jobs=$(nproc)
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
+# Line tables are enough for sanitizer reports and keep a cold build well inside CI's time.
+checked_flags="-O1 -g1 -DNDEBUG"
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \
   -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=$werror -DCORVANE_BENCH=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
@@ -30,7 +32,7 @@ cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
 
 # Fuzzers: clang with libFuzzer, a short fixed run each.
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=ON -DCORVANE_TESTS=OFF -DCORVANE_WERROR=OFF
 # Only the fuzzers and what they link: the programs and benchmarks are already built above.

@@ -9,7 +9,9 @@
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/artnet.h"
 #include "core/output/engine_senders.h"
+#include "core/show/media_server_seam.h"
 
 namespace {
 
@@ -30,6 +32,12 @@ int stop_engine(const HookArgs&) {
 
 int post_settings(const HookArgs&) { return post_settings_to_engine(); }
 
+// Patching a media server looks for its node among the Art-Net nodes that answered our polls.
+uint32_t find_artnet_node(const char* text, uint32_t* address) {
+    const int found = find_artnet_node_by_name(text, address);
+    return found > 0 ? uint32_t(found) : 0;
+}
+
 int handle_engine_events() { return engine::process_engine_events(); }
 
 int write_engine_events() {
@@ -44,6 +52,7 @@ void connect_engine_to_console() {
     set_subsystem_hook(SubsystemHook::start_engine_thread, &start_engine);
     set_subsystem_hook(SubsystemHook::stop_engine_thread, &stop_engine);
     set_subsystem_hook(SubsystemHook::engine_post_settings, &post_settings);
+    set_network_node_finder(&find_artnet_node);
     // The engine counts its ticks from its own start, just before the log opens, so the log's
     // reset has nothing to do: the GUI never writes the engine's counter.
     set_engine_tick_source(&engine::engine_tick_for_log, nullptr);

@@ -24,7 +24,9 @@ void set_media_server_entry_address(int32_t, uint32_t address, bool enable) {
     media_server_seam.entry_enabled = enable;
 }
 
-uint32_t find_artnet_node_by_name(const char* text, uint32_t* address) {
+namespace {
+
+uint32_t find_recorded_node(const char* text, uint32_t* address) {
     uint32_t found = 0;
     for (size_t i = 0; text && i < media_server_seam.nodes.size(); ++i)
         if (strcasestr(media_server_seam.nodes[i].c_str(), text)) {
@@ -33,3 +35,11 @@ uint32_t find_artnet_node_by_name(const char* text, uint32_t* address) {
         }
     return found;
 }
+
+NetworkNodeFinder node_finder = &find_recorded_node;
+
+}  // namespace
+
+void set_network_node_finder(NetworkNodeFinder finder) { node_finder = finder ? finder : &find_recorded_node; }
+
+uint32_t find_network_node_by_name(const char* text, uint32_t* address) { return node_finder(text, address); }

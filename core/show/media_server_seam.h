@@ -35,5 +35,9 @@ void select_media_server_entry(int32_t index);
 int media_server_check_connection(int32_t index);
 void media_server_request_refresh(int32_t index);
 void set_media_server_entry_address(int32_t index, uint32_t address, bool enable);
-// The number of known nodes whose name contains text (case ignored); the address of the first in address.
-uint32_t find_artnet_node_by_name(const char* text, uint32_t* address);
+// The number of known network nodes whose name contains text (case ignored); the address of the
+// first in address. The node list belongs to the DMX network layer, which installs its finder;
+// until then the seam's own node names answer.
+using NetworkNodeFinder = uint32_t (*)(const char* text, uint32_t* address);
+void set_network_node_finder(NetworkNodeFinder finder);
+uint32_t find_network_node_by_name(const char* text, uint32_t* address);

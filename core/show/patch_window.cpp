@@ -385,7 +385,7 @@ uint32_t patch_stelmar_server(int32_t entry) {
     if (!patch_heads_by_file("media server_stelmar", 1, universe + 1, 1, number)) return 0;
     const int32_t registered = last_media_server_entry >= 0 ? last_media_server_entry : entry;
     uint32_t address = 0;
-    if (registered >= 0 && registered <= 49 && find_artnet_node_by_name("stelmar", &address) == 1) {
+    if (registered >= 0 && registered <= 49 && find_network_node_by_name("stelmar", &address) == 1) {
         set_media_server_entry_address(registered, address, true);
         if (media_server_check_connection(registered)) {
             char text[64];
