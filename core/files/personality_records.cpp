@@ -13,9 +13,9 @@
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
 #include "core/heads/builtin_heads.h"
+#include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
-#include "core/services/data_paths.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/object_store.h"
 
@@ -812,10 +812,10 @@ Personality* head_folder_loader(const char* name) {
     if (!name) return nullptr;
     if (strcasecmp(name, "generic_dimmer") == 0) return generic_dimmer();
     if (Personality* p = find_personality_by_file(name)) return p;
-    if (!is_plain_file_name(name) || std::strlen(name) > 49) return nullptr;
-    char rel[128];
-    std::snprintf(rel, sizeof rel, "heads/%s.hed", name);
-    return read_personality_file(data_path_utf8(rel), nullptr, false);
+    if (std::strlen(name) > 49) return nullptr;
+    char path[1024];
+    if (!head_file_path(name, path, sizeof path)) return nullptr;
+    return read_personality_file(path, nullptr, false);
 }
 
 }  // namespace

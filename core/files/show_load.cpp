@@ -147,4 +147,5 @@ void clear_show_file_tables() {
     clear_fx_tables();
     clear_palette_tables();
     clear_page_table();
+    run_show_table_clearers();
 }

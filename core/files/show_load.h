@@ -24,5 +24,5 @@ int load_show_file(const char* path, int load_settings);
 int load_show_text(const char* text, size_t length, int load_settings);
 // The operator accepted a show that loaded with errors.
 void confirm_show_loaded_with_errors();
-// Empties every table this folder's records fill.
+// Empties every table this folder's records fill, then the tables other subsystems registered.
 void clear_show_file_tables();

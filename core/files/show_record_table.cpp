@@ -4,6 +4,9 @@ namespace {
 
 ShowRecordLoader loaders[128];
 ShowSectionWriter section_writers[int(ShowSection::count)];
+constexpr int max_clearers = 16;
+ShowTableClearer clearers[max_clearers];
+int clearer_count = 0;
 
 }  // namespace
 
@@ -23,4 +26,15 @@ void set_show_section_writer(ShowSection section, ShowSectionWriter writer) {
 
 void write_show_section(RecordWriter& w, ShowSection section) {
     if (ShowSectionWriter writer = section_writers[int(section)]) writer(w);
+}
+
+void add_show_table_clearer(ShowTableClearer clearer) {
+    if (!clearer) return;
+    for (int i = 0; i < clearer_count; ++i)
+        if (clearers[i] == clearer) return;
+    if (clearer_count < max_clearers) clearers[clearer_count++] = clearer;
+}
+
+void run_show_table_clearers() {
+    for (int i = 0; i < clearer_count; ++i) clearers[i]();
 }

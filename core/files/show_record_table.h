@@ -36,5 +36,11 @@ enum class ShowSection {
 void set_show_section_writer(ShowSection section, ShowSectionWriter writer);
 void write_show_section(RecordWriter& w, ShowSection section);
 
+// Tables of other subsystems that a new show or a load must start from empty; each owner registers
+// its clear once (a clear registered twice runs once). clear_show_file_tables runs them all.
+using ShowTableClearer = void (*)();
+void add_show_table_clearer(ShowTableClearer clearer);
+void run_show_table_clearers();
+
 // The loaders and writers of this folder's own records, registered once.
 void register_show_file_records();

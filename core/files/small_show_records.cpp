@@ -12,15 +12,15 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/console_shell_seam.h"
 #include "core/show/object_store.h"
+#include "core/show/show_records.h"
 #include "core/show/users.h"
 
 StoredView* stored_view_table[max_stored_views + 1];
 AutomationRecord* automation_records;
-CurveFields curve_fields[21];
 RdmDeviceEntry rdm_device_entries[max_rdm_devices];
 uint32_t rdm_device_entry_count;
-KeyMacroRecord* key_macro_records[max_key_macro_records + 1];
 ShowText show_text_table[max_show_texts + 1];
 uint32_t rdm_apply_calls;
 
@@ -34,12 +34,6 @@ void free_view(StoredView* v) {
     std::free(v->windows);
     std::free(v->extras);
     std::free(v);
-}
-
-void free_key_macro_record(KeyMacroRecord* k) {
-    if (!k) return;
-    std::free(k->steps);
-    std::free(k);
 }
 
 void free_automation_record(AutomationRecord* a) {
@@ -235,33 +229,30 @@ int read_curve_record(RecordReader& r) {
     if (number == 0 || number > user_curve_count) return 0;
     free_curve(user_curve_table[number]);
     user_curve_table[number] = nullptr;
-    curve_fields[number] = CurveFields{};
     Curve* c = new_curve(uint16_t(number));
     if (!c) return 0;
-    CurveFields& f = curve_fields[number];
     show_record_read_text(r, c->name, sizeof c->name);
-    for (uint32_t& word : f.words) word = show_record_read_hex32(r);
+    for (uint32_t& word : c->words) word = show_record_read_hex32(r);
     const uint32_t points = show_record_read_hex(r);
-    f.point_count = uint16_t(points > 256 ? 256 : points);
+    c->point_count = uint16_t(points > 256 ? 256 : points);
     for (uint32_t i = 0; i < points && !r.record_ended; ++i) {
         const uint16_t p = show_record_read_hex(r);
         if (i < 256) c->points[i] = p;
     }
     const uint32_t handles = show_record_read_hex(r);
-    f.handle_count = uint16_t(handles > 256 ? 256 : handles);
+    c->handle_count = uint16_t(handles > 256 ? 256 : handles);
     for (uint32_t i = 0; i < handles && !r.record_ended; ++i) {
         const uint16_t a = show_record_read_hex(r), b = show_record_read_hex(r);
-        if (i < 256) f.handles[i][0] = a, f.handles[i][1] = b;
+        if (i < 256) c->handles[i][0] = a, c->handles[i][1] = b;
     }
     if (r.show_file_version > 66)
         for (uint32_t i = 0; i < handles && !r.record_ended; ++i) {
             const uint8_t b = show_record_read_hex8(r);
-            if (i < 256) f.handle_bytes[i] = b;
+            if (i < 256) c->handle_bytes[i] = b;
         }
-    f.change_counter = loaded_change_count(show_record_read_hex32(r));
+    c->change_counter = loaded_change_count(show_record_read_hex32(r));
     if (r.record_failed) {
         free_curve(c);
-        f = CurveFields{};
         return 0;
     }
     user_curve_table[number] = c;
@@ -272,17 +263,16 @@ int read_curve_record(RecordReader& r) {
 int write_curve_record(RecordWriter& w, uint32_t number) {
     const Curve* c = number >= 1 && number <= user_curve_count ? user_curve_table[number] : nullptr;
     if (!c) return 1;
-    const CurveFields& f = curve_fields[number];
-    show_record_printf(w, "U,%04x,\"%s\",%08x,%08x,%08x,%04x,\n", number, show_record_text(w, c->name, 15), f.words[0],
-                       f.words[1], f.words[2], f.point_count);
-    for (uint32_t i = 0; i < f.point_count; ++i)
+    show_record_printf(w, "U,%04x,\"%s\",%08x,%08x,%08x,%04x,\n", number, show_record_text(w, c->name, 15), c->words[0],
+                       c->words[1], c->words[2], c->point_count);
+    for (uint32_t i = 0; i < c->point_count; ++i)
         show_record_printf(w, (i + 1) % 16 ? "%04x," : "%04x,\n", c->points[i]);
-    show_record_printf(w, "%04x,\n", f.handle_count);
-    for (uint32_t i = 0; i < f.handle_count; ++i)
-        show_record_printf(w, (i + 1) % 8 ? "%04x,%04x," : "%04x,%04x,\n", f.handles[i][0], f.handles[i][1]);
-    for (uint32_t i = 0; i < f.handle_count; ++i)
-        show_record_printf(w, (i + 1) % 8 ? "%02x," : "%02x,\n", f.handle_bytes[i]);
-    show_record_printf(w, "%08x;\n", loaded_change_count(f.change_counter));
+    show_record_printf(w, "%04x,\n", c->handle_count);
+    for (uint32_t i = 0; i < c->handle_count; ++i)
+        show_record_printf(w, (i + 1) % 8 ? "%04x,%04x," : "%04x,%04x,\n", c->handles[i][0], c->handles[i][1]);
+    for (uint32_t i = 0; i < c->handle_count; ++i)
+        show_record_printf(w, (i + 1) % 8 ? "%02x," : "%02x,\n", c->handle_bytes[i]);
+    show_record_printf(w, "%08x;\n", loaded_change_count(c->change_counter));
     return 1;
 }
 
@@ -395,68 +385,65 @@ int write_rdm_devices_record(RecordWriter& w) {
 
 int read_key_macro_record(RecordReader& r, bool replace) {
     const uint32_t number = show_record_read_hex32(r);
-    if (number == 0 || number > max_key_macro_records) return 0;
-    if (key_macro_records[number]) {
+    if (number == 0 || number > max_key_macros) return 0;
+    if (key_macro_table[number]) {
         if (!replace) return 0;
-        free_key_macro_record(key_macro_records[number]);
-        key_macro_records[number] = nullptr;
+        free_key_macro(key_macro_table[number]);
+        key_macro_table[number] = nullptr;
     }
     char name[16];
     show_record_read_text(r, name, sizeof name);
     const uint16_t steps = show_record_read_hex(r);
     if (!record_count_fits(r, steps, 5, 0xffff)) return 0;
-    auto* k = static_cast<KeyMacroRecord*>(std::calloc(1, sizeof(KeyMacroRecord)));
-    auto* list = static_cast<KeyMacroStep*>(std::calloc(steps ? steps : 1, sizeof(KeyMacroStep)));
-    if (!k || !list) {
-        std::free(k), std::free(list);
-        post_command_line_message("Out of space for key macro data", true);
-        return 1;
-    }
-    key_macro_records[number] = k;
+    KeyMacro* k = new_key_macro(steps);   // reports running out of space itself
+    if (!k) return 1;
+    key_macro_table[number] = k;
     k->number = uint16_t(number);
-    k->step_count = steps;
-    k->steps = list;
     std::snprintf(k->name, sizeof k->name, "%s", name);
-    k->flags = show_record_read_hex32(r);
-    for (uint16_t& key : k->key) key = show_record_read_hex(r);
+    k->timing = show_record_read_hex32(r);
+    k->trigger_kind = show_record_read_hex(r);
+    k->trigger_code = show_record_read_hex(r);
+    k->modifier_kind = show_record_read_hex(r);
+    k->modifier_code = show_record_read_hex(r);
+    // Older files numbered the wing buttons after the front panel's 157.
     const bool old = r.show_file_version <= 60;
-    if (old && k->key[0] == 1 && k->key[1] > 156) k->key[0] = 5, k->key[1] = uint16_t(k->key[1] - 157);
-    if (old && k->key[2] == 1) k->key[2] = 5, k->key[3] = 0;
+    if (old && k->trigger_kind == 1 && k->trigger_code > 156)
+        k->trigger_kind = 5, k->trigger_code = uint16_t(k->trigger_code - 157);
+    if (old && k->modifier_kind == 1) k->modifier_kind = 5, k->modifier_code = 0;
     for (uint32_t i = 0; i < steps; ++i) {
-        KeyMacroStep& s = list[i];
+        KeyMacroStep& s = k->steps[i];
         s.time = show_record_read_hex32(r);
-        s.type = show_record_read_hex(r);
-        s.item = show_record_read_hex(r);
-        s.action = show_record_read_hex32(r);
-        s.params = show_record_read_hex32(r);
-        if (old && s.type == 1 && s.item > 156) s.type = 5, s.item = uint16_t(s.item - 157);
+        s.kind = show_record_read_hex(r);
+        s.code = show_record_read_hex(r);
+        s.value = show_record_read_hex32(r);
+        s.param = show_record_read_hex32(r);
+        if (old && s.kind == 1 && s.code > 156) s.kind = 5, s.code = uint16_t(s.code - 157);
     }
     if (r.show_file_version >= 20) {
         k->word = show_record_read_hex32(r);
-        k->change_counter = r.show_file_version >= 36 ? loaded_change_count(show_record_read_hex32(r)) : 1;
+        k->change_counter = r.show_file_version >= 36 ? int32_t(loaded_change_count(show_record_read_hex32(r))) : 1;
     } else {
         k->change_counter = 1;
     }
     if (r.record_failed) {
-        key_macro_records[number] = nullptr;
-        free_key_macro_record(k);
+        key_macro_table[number] = nullptr;
+        free_key_macro(k);
         return 0;
     }
     return 1;
 }
 
 int write_key_macro_record(RecordWriter& w, uint32_t number) {
-    const KeyMacroRecord* k =
-        number >= 1 && number <= max_key_macro_records ? key_macro_records[number] : nullptr;
+    const KeyMacro* k = number >= 1 && number <= max_key_macros ? key_macro_table[number] : nullptr;
     if (!k) return 0;
     show_record_printf(w, "K,%04x,\"%s\",%04x,%08x,%04x,%04x,%04x,%04x,\n", number, show_record_text(w, k->name, 15),
-                       k->step_count, k->flags, k->key[0], k->key[1], k->key[2], k->key[3]);
+                       k->step_count, k->timing, k->trigger_kind, k->trigger_code, k->modifier_kind, k->modifier_code);
     for (uint32_t i = 0; i < k->step_count; ++i) {
         const KeyMacroStep& s = k->steps[i];
-        show_record_printf(w, "%08x,%04x,%04x,%08x,%08x,", s.time, s.type, s.item, s.action, s.params);
+        show_record_printf(w, "%08x,%04x,%04x,%08x,%08x,", s.time, s.kind, s.code, s.value, s.param);
         if ((i + 1) % 10 == 0) show_record_printf(w, "\n");
     }
-    show_record_printf(w, "%08x,%08x;\n", k->word, loaded_change_count(k->change_counter));
+    show_record_printf(w, "%08x,%08x;\n", k->word, loaded_change_count(uint32_t(k->change_counter)));
     return 1;
 }
 
@@ -492,7 +479,7 @@ int write_all_text_records(RecordWriter& w) {
 void write_options_with_views(RecordWriter& w) {
     write_options_record(w);
     for (uint32_t n = 1; n <= max_stored_views; ++n) write_view_record(w, n);
-    for (uint32_t n = 1; n <= max_key_macro_records; ++n) write_key_macro_record(w, n);
+    for (uint32_t n = 1; n <= max_key_macros; ++n) write_key_macro_record(w, n);
 }
 
 void clear_small_show_records() {
@@ -505,10 +492,9 @@ void clear_small_show_records() {
     for (uint32_t n = 1; n <= user_curve_count; ++n) {
         free_curve(user_curve_table[n]);
         user_curve_table[n] = nullptr;
-        curve_fields[n] = CurveFields{};
     }
     rdm_device_entry_count = 0;
-    for (KeyMacroRecord*& k : key_macro_records) free_key_macro_record(k), k = nullptr;
+    for (KeyMacro*& k : key_macro_table) free_key_macro(k), k = nullptr;
     for (ShowText& t : show_text_table) {
         free_show_text(t.text);
         t = ShowText{};

@@ -2,9 +2,9 @@
 // Stored views (Z), automations (D), user curves (U), users (u), RDM devices (r), key macros (K)
 // and show texts (A).
 //
-// Views, automations, RDM devices, key macros and texts are held here, whole, until their owning
-// subsystems take the tables over; user curves keep their points in the show model's curve table
-// and the rest of the U record beside it.
+// Key macros and user curves load into and save from the show model's key_macro_table and
+// user_curve_table. Views, automations, RDM devices and texts are held here, whole, until their
+// owning subsystems take the tables over.
 #include <cstdint>
 
 struct RecordReader;
@@ -13,7 +13,6 @@ struct RecordWriter;
 constexpr uint32_t max_stored_views = 48;
 constexpr uint32_t max_automations = 199;   // ids 0-198
 constexpr uint32_t max_show_texts = 1000;
-constexpr uint32_t max_key_macro_records = 500;
 constexpr uint32_t max_rdm_devices = 1024;
 
 struct StoredViewWindow {
@@ -50,16 +49,6 @@ struct AutomationRecord {
 };
 extern AutomationRecord* automation_records;
 
-struct CurveFields {
-    uint32_t words[3];
-    uint16_t point_count;
-    uint16_t handle_count;
-    uint16_t handles[256][2];
-    uint8_t handle_bytes[256];
-    uint32_t change_counter;
-};
-extern CurveFields curve_fields[21];
-
 struct RdmDeviceEntry {
     uint64_t uid;
     uint32_t word_a, universe, flags, word_b;
@@ -70,23 +59,6 @@ struct RdmDeviceEntry {
 };
 extern RdmDeviceEntry rdm_device_entries[max_rdm_devices];
 extern uint32_t rdm_device_entry_count;
-
-struct KeyMacroStep {
-    uint32_t time;
-    uint16_t type, item;
-    uint32_t action, params;
-};
-struct KeyMacroRecord {
-    uint16_t number;
-    char name[16];
-    uint16_t step_count;
-    uint32_t flags;
-    uint16_t key[4];   // type 1, code 1, type 2, code 2
-    uint32_t word;
-    uint32_t change_counter;
-    KeyMacroStep* steps;
-};
-extern KeyMacroRecord* key_macro_records[max_key_macro_records + 1];
 
 struct ShowText {
     char* text;

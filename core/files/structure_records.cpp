@@ -12,16 +12,11 @@
 #include "core/files/record_writer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/group_seam.h"
+#include "core/show/head_icons.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
-
-ExecGridPageFields exec_grid_page_fields[101];
-
-ExecGridItemFields* exec_item_fields(ExecGridItem* item) {
-    return item ? reinterpret_cast<ExecGridItemFields*>(item->data) : nullptr;
-}
 
 namespace {
 
@@ -272,24 +267,21 @@ ExecGrid* read_exec_grid_record(RecordReader& r) {
     }
     free_exec_grid(exec_grid_table[number]);
     exec_grid_table[number] = nullptr;
-    exec_grid_page_fields[number] = ExecGridPageFields{};
     if (uint64_t(rows) * columns > max_exec_grid_cells) {
         show_record_parse_error(r, "Exec grid size too big");
         return nullptr;
     }
     ExecGrid* g = new_exec_grid(uint16_t(number), rows, columns);
     if (!g) return nullptr;
-    g->flags = uint16_t(flags);
+    g->flags = flags;
     g->default_width = width;
     g->default_height = height;
-    ExecGridPageFields& f = exec_grid_page_fields[number];
-    std::snprintf(f.name, sizeof f.name, "%s", name);
-    show_record_read_text(r, f.wallpaper, sizeof f.wallpaper);
-    f.change_counter = r.show_file_version > 35 ? loaded_change_count(show_record_read_hex32(r)) : 1;
+    std::snprintf(g->name, sizeof g->name, "%s", name);
+    show_record_read_text(r, g->wallpaper, sizeof g->wallpaper);
+    g->change_counter = r.show_file_version > 35 ? loaded_change_count(show_record_read_hex32(r)) : 1;
     g->owner_user = r.show_file_version > 83 ? show_record_read_hex(r) : 0;
     if (r.record_failed) {
         free_exec_grid(g);
-        exec_grid_page_fields[number] = ExecGridPageFields{};
         return nullptr;
     }
     exec_grid_table[number] = g;
@@ -314,28 +306,24 @@ ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
     ExecGrid* g = number <= max_exec_grids ? exec_grid_table[number] : nullptr;
     if (!g) return nullptr;
     const uint16_t cell = show_record_read_hex(r);
-    ExecGridItemFields f{};
-    f.flags = show_record_read_hex32(r);
+    const uint32_t flags = show_record_read_hex32(r);
     const uint16_t kind = show_record_read_hex(r);
-    f.reference = show_record_read_hex32(r);
-    f.parameter = show_record_read_hex32(r);
+    const uint32_t reference = show_record_read_hex32(r);
+    const uint32_t parameter = show_record_read_hex32(r);
     if (cell >= uint32_t(g->rows) * g->columns) return nullptr;
     ExecGridItem* item = new_exec_grid_item(cell);
     if (!item) return nullptr;
-    item->data = static_cast<uint8_t*>(std::calloc(1, sizeof(ExecGridItemFields)));
-    if (!item->data) {
-        free_exec_grid_item(item);
-        return nullptr;
-    }
+    item->flags = flags;
     item->kind = kind;
-    f.link = show_record_read_hex(r);
-    show_record_read_text(r, f.name, sizeof f.name);
+    item->reference = reference;
+    item->parameter = parameter;
+    item->link = show_record_read_hex(r);
+    show_record_read_text(r, item->name, sizeof item->name);
     char bitmap[record_field_capacity];
     show_record_read_text(r, bitmap, sizeof bitmap);
     single_slashes(bitmap);
-    if (bitmap[0] && strcasecmp(bitmap, "(null)") != 0) std::snprintf(f.bitmap, sizeof f.bitmap, "%s", bitmap);
-    f.word = show_record_read_hex32(r);
-    *exec_item_fields(item) = f;
+    if (bitmap[0] && strcasecmp(bitmap, "(null)") != 0) std::snprintf(item->bitmap, sizeof item->bitmap, "%s", bitmap);
+    item->word = show_record_read_hex32(r);
     if (r.record_failed) {
         free_exec_grid_item(item);
         return nullptr;
@@ -349,19 +337,15 @@ ExecGridItem* read_exec_grid_item_record(RecordReader& r) {
 int write_exec_grid_records(RecordWriter& w, uint32_t number) {
     ExecGrid* g = number <= max_exec_grids ? exec_grid_table[number] : nullptr;
     if (!g) return 0;
-    const ExecGridPageFields& pf = exec_grid_page_fields[number];
     show_record_printf(w, "M,%04x,\"%s\",%08x,%04x,%04x,%04x,%04x,\"%s\",%08x,%04x;\r\n", number,
-                       show_record_text(w, pf.name, 15), g->flags, g->default_width, g->default_height, g->rows,
-                       g->columns, show_record_text(w, pf.wallpaper, 140), loaded_change_count(pf.change_counter),
+                       show_record_text(w, g->name, 15), g->flags, g->default_width, g->default_height, g->rows,
+                       g->columns, show_record_text(w, g->wallpaper, 140), loaded_change_count(g->change_counter),
                        g->owner_user);
     for (uint32_t c = 0; c < uint32_t(g->rows) * g->columns; ++c)
-        for (ExecGridItem* i = g->cells[c]; i; i = i->next) {
-            static const ExecGridItemFields none{};
-            const ExecGridItemFields* f = exec_item_fields(i) ? exec_item_fields(i) : &none;
-            show_record_printf(w, "N,%04x,%04x,%08x,%04x,%08x,%08x,%04x,\"%s\",\"%s\",%08x;\r\n", number, c, f->flags,
-                               i->kind, f->reference, f->parameter, f->link, show_record_text(w, f->name, 15),
-                               show_record_text(w, f->bitmap, 140), f->word);
-        }
+        for (const ExecGridItem* i = g->cells[c]; i; i = i->next)
+            show_record_printf(w, "N,%04x,%04x,%08x,%04x,%08x,%08x,%04x,\"%s\",\"%s\",%08x;\r\n", number, c, i->flags,
+                               i->kind, i->reference, i->parameter, i->link, show_record_text(w, i->name, 15),
+                               show_record_text(w, i->bitmap, 140), i->word);
     return 1;
 }
 
@@ -374,6 +358,5 @@ void clear_exec_grids() {
     for (uint32_t n = 0; n <= max_exec_grids; ++n) {
         free_exec_grid(exec_grid_table[n]);
         exec_grid_table[n] = nullptr;
-        exec_grid_page_fields[n] = ExecGridPageFields{};
     }
 }

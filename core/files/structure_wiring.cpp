@@ -65,6 +65,7 @@ void register_show_structure_records() {
     set_show_section_writer(ShowSection::texts, text_section);
     set_show_section_writer(ShowSection::users_and_rdm, users_and_rdm_section);
     set_show_section_writer(ShowSection::options, write_options_with_views);
+    add_show_table_clearer(clear_show_structure_tables);
 }
 
 void clear_show_structure_tables() {

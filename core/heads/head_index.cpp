@@ -128,13 +128,17 @@ void install_head_index(std::vector<HeadIndexEntry> entries, bool sort) {
     index_slot() = std::move(index);
 }
 
+std::string heads_folder_path() {
+    const char* show = show_dir_path();
+    return std::string(show && show[0] ? show : ".") + "/heads";
+}
+
 bool head_file_path(const char* file, char* out, size_t size) {
     if (!out || size == 0) return false;
     out[0] = 0;
     if (!file || !is_plain_file_name(file)) return false;
-    const char* folder = show_dir_path();
     const bool add = std::strstr(file, ".hed") == nullptr;
-    std::snprintf(out, size, "%s/heads/%s%s", folder ? folder : ".", file, add ? ".hed" : "");
+    std::snprintf(out, size, "%s/%s%s", heads_folder_path().c_str(), file, add ? ".hed" : "");
     return true;
 }
 
@@ -310,9 +314,7 @@ int tag_user_heads(const char* manufacturer, const char* name, const char* mode)
 }
 
 int save_user_heads() {
-    char path[1024];
-    std::snprintf(path, sizeof path, "%s/heads/userheads.csv", show_dir_path() ? show_dir_path() : ".");
-    return write_user_heads_file(path);
+    return write_user_heads_file((heads_folder_path() + "/userheads.csv").c_str());
 }
 
 int toggle_user_head_tag(const char* path) {
@@ -366,11 +368,6 @@ namespace {
 template <size_t N>
 void copy_text(char (&to)[N], const char* from) {
     std::snprintf(to, N, "%s", from ? from : "");
-}
-
-std::string heads_folder() {
-    const char* show = show_dir_path();
-    return std::string(show && show[0] ? show : ".") + "/heads";
 }
 
 template <typename Visit>
@@ -478,7 +475,7 @@ int refresh_head_index_for_file(const char* path) {
     // A refilled entry keeps its place until the next full sort.
     install_head_index(std::move(entries), !found);
     edit.unlock();
-    write_head_index_file((heads_folder() + "/headindex.csv").c_str());
+    write_head_index_file((heads_folder_path() + "/headindex.csv").c_str());
     return 1;
 }
 
@@ -495,8 +492,8 @@ void mark_loaded_head_files() {
     install_head_index(std::move(entries), false);
 }
 
-int build_head_index(bool force) {
-    const std::string folder = heads_folder();
+int build_head_index_table(bool force) {
+    const std::string folder = heads_folder_path();
     const std::string index_file = folder + "/headindex.csv";
     if (!force) read_head_index_file(index_file.c_str());
     const int files = std::max(count_head_files(folder.c_str()), 0);
@@ -509,6 +506,11 @@ int build_head_index(bool force) {
         set_activity_holdoff(0);
     }
     read_user_heads_file((folder + "/userheads.csv").c_str());
+    return 1;
+}
+
+int build_head_index(bool force) {
+    build_head_index_table(force);
     mark_loaded_head_files();
     return 1;
 }

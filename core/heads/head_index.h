@@ -4,6 +4,7 @@
 // built apart and swapped in whole under a lock, so a reader never sees it half rebuilt.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 constexpr uint32_t head_flag_user_tag = 0x80000000u;
@@ -41,7 +42,10 @@ void install_head_index(std::vector<HeadIndexEntry> entries, bool sort = true);
 // The sort order of the index: manufacturer, name, mode, file, letters folded.
 bool head_entry_before(const HeadIndexEntry& a, const HeadIndexEntry& b);
 
-// <show folder>/heads/<file>(.hed); false (and out empty) for a name that is not a plain file name.
+// The heads folder, <show folder>/heads: the one place head files, headindex.csv and
+// userheads.csv live.
+std::string heads_folder_path();
+// <heads folder>/<file>(.hed); false (and out empty) for a name that is not a plain file name.
 bool head_file_path(const char* file, char* out, size_t size);
 
 const HeadIndexEntry* find_head_index_entry(const HeadIndex& index, const char* manufacturer, const char* name,
@@ -76,11 +80,16 @@ int generate_head_index(const char* folder, int expected);
 // Adds or refills the entry of one head file, then rewrites heads/headindex.csv.
 int refresh_head_index_for_file(const char* path);
 // Loads heads/headindex.csv and regenerates it when forced or when the number of head files in
-// the heads folder differs; then the user tags and the loaded marks. Returns 1.
+// the heads folder differs, then reads the user tags. Installs a new table and reads nothing of
+// the loaded head types, so the library jobs run it on their worker thread; the GUI thread then
+// calls mark_loaded_head_files. Returns 1.
+int build_head_index_table(bool force);
+// build_head_index_table followed by the loaded marks; GUI thread only. Returns 1.
 int build_head_index(bool force);
 // Number of entries of folder whose names contain ".hed"; -1 when it cannot be listed.
 int count_head_files(const char* folder);
 // Reads the attribute-to-channel table of every entry that has none from its head file.
 int generate_attribute_offsets();
-// Sets the loaded flag of the entries whose head types are loaded, clears it on the others.
+// Sets the loaded flag of the entries whose head types are loaded, clears it on the others. Walks
+// personality_list, so it runs on the GUI thread.
 void mark_loaded_head_files();

@@ -37,6 +37,11 @@ uint32_t copy_key_macro(uint32_t n) {
     if (!to) return 0;
     KeyMacro* copy = new_key_macro(m->step_count);
     if (!copy) return 0;
+    KeyMacroStep* steps = copy->steps;
+    *copy = *m;   // the whole record: name, trigger, timing, word
+    copy->steps = steps;
+    copy->number = static_cast<uint16_t>(to);
+    copy->change_counter = 1;
     for (uint32_t i = 0; i < m->step_count; ++i) copy->steps[i] = m->steps[i];
     key_macro_table[to] = copy;
     return to;

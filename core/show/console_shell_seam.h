@@ -23,12 +23,13 @@ struct ConsoleSettings {
 };
 extern ConsoleSettings console_settings;
 
-constexpr uint32_t max_universes = 200;
-constexpr uint32_t max_channel_count = max_universes * 512;
+// Named apart from the output layer's universe limit so both headers can meet in one file.
+constexpr uint32_t show_max_universes = 200;
+constexpr uint32_t max_channel_count = show_max_universes * 512;
 
 inline uint32_t console_channel_count() {
     const uint32_t u = console_settings.universe_count;
-    return (u == 0 ? 1 : (u > max_universes ? max_universes : u)) * 512;
+    return (u == 0 ? 1 : (u > show_max_universes ? show_max_universes : u)) * 512;
 }
 
 struct HeldKeys {

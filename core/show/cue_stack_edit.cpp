@@ -591,8 +591,8 @@ void renumber_stack_in_key_macros(const CueStack* s, uint16_t old_number, uint16
     for (uint16_t m : s->option_list) {
         KeyMacro* macro = m && m <= max_key_macros ? key_macro_table[m] : nullptr;
         for (uint32_t i = 0; macro && i < macro->step_count; ++i) {
-            KeyStep& k = macro->steps[i];
-            if (k.key == 257 && (k.delay >> 16) == old_number) k.delay = (uint32_t(new_number) << 16) | (k.delay & 0xFFFF);
+            KeyMacroStep& k = macro->steps[i];
+            if (k.kind == 257 && (k.value >> 16) == old_number) k.value = (uint32_t(new_number) << 16) | (k.value & 0xFFFF);
         }
     }
 }

@@ -63,7 +63,7 @@ bool exec_grid_use(uint16_t kind, uint32_t number, uint32_t* grid, uint32_t* cel
         const uint32_t cells = uint32_t(e->rows) * e->columns;
         for (uint32_t i = 0; i < cells; ++i) {
             const ExecGridItem* item = e->cells[i];
-            if (item && item->kind == kind && uint32_t(item->id) + 1 == number) {
+            if (item && item->kind == kind && item->reference + 1 == number) {
                 *grid = g;
                 *cell = i;
                 return true;

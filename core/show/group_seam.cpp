@@ -26,7 +26,6 @@ void send_remove_group(uint32_t n) {
 void refresh_group_cue_stacks(uint32_t) { ++group_link_calls.refresh_group_cue_stacks; }
 void refresh_group_fx_cues(uint32_t) { ++group_link_calls.refresh_group_fx_cues; }
 void retarget_fx_group_entries(uint32_t, uint32_t) { ++group_link_calls.retarget_fx_groups; }
-uint32_t group_icon_id(uint32_t) { return 0; }
 
 
 

@@ -44,8 +44,6 @@ void refresh_group_fx_cues(uint32_t n);
 // Every FX instance of every cue that works on groups: entries of group from become to, and the
 // cue is marked changed.
 void retarget_fx_group_entries(uint32_t from, uint32_t to);
-// The icon of group n: the icon of its first member's head type; 0 while icons are not loaded.
-uint32_t group_icon_id(uint32_t n);
 
 
 

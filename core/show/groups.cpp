@@ -15,6 +15,7 @@
 #include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/group_seam.h"
+#include "core/show/head_icons.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"

@@ -124,10 +124,10 @@ PersonalityElement* new_personality_elements(uint16_t n) {
 }
 
 KeyMacro* new_key_macro(uint16_t n) {
-    KeyMacro* k = record<KeyMacro>(n * sizeof(KeyStep), "key macro");
+    KeyMacro* k = record<KeyMacro>(n * sizeof(KeyMacroStep), "key macro");
     if (!k) return nullptr;
     k->step_count = n;
-    k->steps = after<KeyStep>(k, sizeof(KeyMacro));
+    k->steps = after<KeyMacroStep>(k, sizeof(KeyMacro));
     k->change_counter = 1;
     return k;
 }
@@ -363,11 +363,7 @@ void free_undo_state(UndoState* state) {
     std::free(state);
 }
 
-void free_exec_grid_item(ExecGridItem* item) {
-    if (!item) return;
-    std::free(item->data);
-    std::free(item);
-}
+void free_exec_grid_item(ExecGridItem* item) { std::free(item); }
 
 void free_exec_grid(ExecGrid* grid) {
     if (!grid) return;

@@ -30,16 +30,32 @@ struct WindowLayout {
     int32_t change_counter;
 };
 
-struct KeyStep {
-    uint16_t key;
-    uint16_t flags;
-    uint32_t delay;
+struct KeyMacroStep {
+    uint32_t time;    // in the macro's time base
+    uint16_t kind;    // 1 front-panel button ... 256 key word, 257 playback action
+    uint16_t code;
+    uint32_t value;
+    uint32_t param;
 };
 
 struct KeyMacro {
     uint16_t step_count;
-    KeyStep* steps;
+    KeyMacroStep* steps;
+    uint32_t timing;          // 1 engine ticks, 2 timecode, 4 clock hundredths; 0 untimed
+    uint16_t number;          // 1-500
+    uint16_t trigger_kind;    // 0 none, 1 front-panel button, 7 PC key
+    uint16_t trigger_code;
+    uint16_t modifier_kind;   // a key held with the trigger; 0 none
+    uint16_t modifier_code;
+    uint16_t run_flags;
+    int16_t playback_row;
+    uint32_t next_step;
+    uint32_t start_tick;
+    int32_t start_seconds;
+    int32_t start_hundredths;
     int32_t change_counter;
+    char name[16];
+    uint32_t word;            // kept as loaded and written back
 };
 
 struct LayoutItem {
@@ -162,17 +178,26 @@ struct BacktrackEntry {
 
 struct ExecGridItem {
     ExecGridItem* next;
-    uint16_t id;
+    uint16_t id;          // the cell index
     uint16_t kind;
-    uint8_t* data;
+    uint32_t flags;
+    uint32_t reference;   // number of the referenced object - 1
+    uint32_t parameter;
+    uint16_t link;
+    char name[16];
+    char bitmap[160];     // empty: none
+    uint32_t word;
 };
 
 struct ExecGrid {
     uint16_t id;
-    uint16_t flags;
+    uint32_t flags;
     uint16_t default_width, default_height;
     uint16_t rows, columns;
     uint16_t owner_user;
+    char name[16];
+    char wallpaper[160];  // empty: none
+    uint32_t change_counter;
     ExecGridItem** cells;
 };
 
@@ -206,6 +231,13 @@ struct Curve {
     uint16_t id;
     uint16_t points[256];
     char name[16];
+    // What the show file carries beside the levels: the editor's words and handles.
+    uint32_t words[3];
+    uint16_t point_count;
+    uint16_t handle_count;
+    uint16_t handles[256][2];
+    uint8_t handle_bytes[256];
+    uint32_t change_counter;
 };
 
 struct GridControl {

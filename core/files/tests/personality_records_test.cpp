@@ -5,10 +5,14 @@
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
 #include "core/heads/builtin_heads.h"
+#include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/services/data_paths.h"
+#include "core/show/head_file_seam.h"
 #include "core/show/object_store.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +176,27 @@ TEST_F(PersonalityRecords, HeadFileIsScrambledAndReadsBackIdentical) {
     copy->other_part = head->other_part;   // detached reads register no companion
     EXPECT_EQ(record_text(copy), before);
     free_personality(copy);
+}
+
+TEST_F(PersonalityRecords, PatchLoadsHeadTypesFromTheHeadsFolderOfTheIndex) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    set_show_folder_setting(dir.path());
+    register_personality_records();
+    ASSERT_EQ(heads_folder_path(), (dir.path() + "/heads").toStdString());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(heads_folder_path())));
+    Personality* head = build_head(5, "maker_spot_mode1");
+    char path[1024];
+    ASSERT_TRUE(head_file_path("maker_spot_mode1", path, sizeof path));
+    ASSERT_EQ(save_personality_file(path, head), 1);
+    clear_personality_list();
+
+    Personality* loaded = load_head_type_file("maker_spot_mode1");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->short_name, "Spot");
+    clear_personality_list();
+    EXPECT_EQ(load_head_type_file("../heads/maker_spot_mode1"), nullptr);
+    set_show_folder_setting(QString());
 }
 
 TEST_F(PersonalityRecords, RoundTripThroughAShow) {

@@ -19,6 +19,7 @@
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
 #include "core/show/users.h"
 #include "core/input/setup_options.h"
 
@@ -181,13 +182,18 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
 
     ExecGrid* page = exec_grid_table[12];
     ASSERT_NE(page, nullptr);
-    EXPECT_STREQ(exec_grid_page_fields[12].name, "Page twelve");
+    EXPECT_STREQ(page->name, "Page twelve");
+    EXPECT_STREQ(page->wallpaper, "pics/wall.png");
+    EXPECT_EQ(page->change_counter, 5u);
     EXPECT_EQ(page->owner_user, 2);
     ExecGridItem* go = page->cells[4];
     ASSERT_TRUE(go && go->next && !go->next->next);
-    EXPECT_STREQ(exec_item_fields(go)->bitmap, "//server/pics/go.png");
-    EXPECT_STREQ(exec_item_fields(go->next)->name, "Second");
-    EXPECT_STREQ(exec_item_fields(go->next)->bitmap, "");
+    EXPECT_STREQ(go->bitmap, "//server/pics/go.png");
+    EXPECT_EQ(go->kind, 2);
+    EXPECT_EQ(go->reference, 9u);
+    EXPECT_EQ(go->word, 7u);
+    EXPECT_STREQ(go->next->name, "Second");
+    EXPECT_STREQ(go->next->bitmap, "");
 
     ASSERT_NE(stored_view_table[3], nullptr);
     EXPECT_EQ(stored_view_table[3]->windows[1].floats[7], 0.25f);
@@ -196,16 +202,47 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     EXPECT_STREQ(automation_records->text, "10.0.0.5");
     ASSERT_NE(user_curve_table[2], nullptr);
     EXPECT_EQ(user_curve_table[2]->points[2], 0xffff);
-    EXPECT_EQ(curve_fields[2].handle_bytes[0], 7);
-    ASSERT_NE(key_macro_records[7], nullptr);
-    EXPECT_EQ(key_macro_records[7]->steps[1].params, 3u);
-    EXPECT_EQ(key_macro_records[7]->word, 1u);
+    EXPECT_EQ(user_curve_table[2]->handle_bytes[0], 7);
+    const KeyMacro* blackout = key_macro_table[7];
+    ASSERT_NE(blackout, nullptr);
+    EXPECT_EQ(blackout->number, 7);
+    EXPECT_STREQ(blackout->name, "Blackout");
+    EXPECT_EQ(blackout->trigger_kind, 1);
+    EXPECT_EQ(blackout->trigger_code, 0x10);
+    EXPECT_EQ(blackout->steps[1].param, 3u);
+    EXPECT_EQ(blackout->word, 1u);
     EXPECT_STREQ(show_text_table[1000].text, "Last text");
     ASSERT_EQ(rdm_device_entry_count, 1u);
     EXPECT_EQ(rdm_device_entries[0].port, 5);
     EXPECT_EQ(rdm_device_entries[0].address, 0x11);
     EXPECT_TRUE(check_user_password(2, "letmein"));
     EXPECT_FALSE(check_user_password(2, "letmeout"));
+}
+
+TEST_F(StructureRecords, LoadingASecondShowLeavesNothingOfTheFirst) {
+    const std::string second = save_show();   // the head type alone
+    ASSERT_TRUE(read(patch_text));
+    ASSERT_TRUE(read(structure_text));
+    ASSERT_NE(group_at(1), nullptr);
+
+    // The show clear before a load; nothing else empties the tables here.
+    reset_channel_slots();
+    clear_personality_list();
+    clear_show_file_tables();
+    ASSERT_EQ(load_show_text(second.data(), second.size(), 0), 1);
+
+    EXPECT_EQ(find_layout_item(1), nullptr);
+    EXPECT_EQ(group_at(1), nullptr);
+    EXPECT_EQ(group_at(201), nullptr);
+    EXPECT_EQ(grid_table[1], nullptr);
+    EXPECT_EQ(exec_grid_table[12], nullptr);
+    EXPECT_EQ(stored_view_table[3], nullptr);
+    EXPECT_EQ(automation_records, nullptr);
+    EXPECT_EQ(user_curve_table[2], nullptr);
+    EXPECT_EQ(key_macro_table[7], nullptr);
+    EXPECT_EQ(show_text_table[1000].text, nullptr);
+    EXPECT_EQ(rdm_device_entry_count, 0u);
+    EXPECT_EQ(save_show(), second);
 }
 
 TEST_F(StructureRecords, PasswordsAreNeverWrittenInTheClear) {
@@ -239,18 +276,18 @@ TEST_F(StructureRecords, RecordsReadAsTheirVersionsSay) {
     ASSERT_TRUE(read("K,0001,\"\",0001,00000000,0001,00a0,0001,0009,\n00000000,0001,00a1,00000000,00000000,"
                      "00000000,00000000;",
                      60));
-    EXPECT_EQ(key_macro_records[1]->key[0], 5);
-    EXPECT_EQ(key_macro_records[1]->key[1], 3);
-    EXPECT_EQ(key_macro_records[1]->key[2], 5);
-    EXPECT_EQ(key_macro_records[1]->key[3], 0);
-    EXPECT_EQ(key_macro_records[1]->steps[0].item, 4);
+    EXPECT_EQ(key_macro_table[1]->trigger_kind, 5);
+    EXPECT_EQ(key_macro_table[1]->trigger_code, 3);
+    EXPECT_EQ(key_macro_table[1]->modifier_kind, 5);
+    EXPECT_EQ(key_macro_table[1]->modifier_code, 0);
+    EXPECT_EQ(key_macro_table[1]->steps[0].code, 4);
     // A curve of 300 points keeps 256 and reads on past the rest.
     std::string curve = "U,0001,\"Many\",0,0,0,012c,";
     for (int i = 0; i < 300; ++i) curve += "1,";
     curve += "0000,00000009;";
     ASSERT_TRUE(read(curve));
-    EXPECT_EQ(curve_fields[1].point_count, 256);
-    EXPECT_EQ(curve_fields[1].change_counter, 9u);
+    EXPECT_EQ(user_curve_table[1]->point_count, 256);
+    EXPECT_EQ(user_curve_table[1]->change_counter, 9u);
     // Type-2 item with a count of 12 reads ten fields and ignores two; a head beyond the
     // console's channels leaves no item.
     ASSERT_TRUE(read("H,00000005,2,4,c,0,0,0,0,0,0,\"\",0,\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\",\"FG@C\","

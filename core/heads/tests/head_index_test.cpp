@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "core/files/personality_records.h"
 #include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
 #include "core/services/data_paths.h"
 #include "core/show/object_store.h"
 
@@ -260,6 +262,38 @@ TEST_F(HeadFolderTest, RefreshAddsANewFileAndRefillsAKnownOneInPlace) {
     install_head_index({});
     EXPECT_EQ(read_head_index_file((heads / "headindex.csv").string().c_str()), 3);
     EXPECT_EQ(files(), (std::vector<std::string>{"Acme_Wash", "Acme_Beam", "Acme_Spot"}));
+}
+
+TEST_F(HeadFolderTest, WorkerBuildsTheTableAndTheGuiThreadMarksTheLoadedHeads) {
+    write_head_file(heads / "Acme_Spot.hed", "Acme", "Spot", "");
+    write_head_file(heads / "Acme_Wash.hed", "Acme", "Wash", "");
+    uint16_t id = 0;
+    Personality* spot = nullptr;
+    ASSERT_EQ(register_personality("Acme_Spot", &id, 4, false, &spot), 1);
+    std::snprintf(spot->manufacturer, sizeof spot->manufacturer, "Acme");
+    std::snprintf(spot->short_name, sizeof spot->short_name, "Spot");
+    const auto loaded = [](const char* file) {
+        const HeadIndexEntry* e = find_head_index_entry_by_file(*current_head_index(), file);
+        return e && (e->flags & head_flag_loaded);
+    };
+
+    // The worker's build leaves the head-type list alone: no entry carries the loaded mark yet.
+    int built = 0;
+    std::thread worker([&] { built = build_head_index_table(true); });
+    worker.join();
+    ASSERT_EQ(built, 1);
+    ASSERT_EQ(current_head_index()->entries.size(), 2u);
+    EXPECT_FALSE(loaded("Acme_Spot"));
+
+    mark_loaded_head_files();
+    EXPECT_TRUE(loaded("Acme_Spot"));
+    EXPECT_FALSE(loaded("Acme_Wash"));
+
+    // The one-call form used on the GUI thread does both.
+    install_head_index({});
+    ASSERT_EQ(build_head_index(false), 1);
+    EXPECT_TRUE(loaded("Acme_Spot"));
+    clear_personality_list();
 }
 
 TEST_F(HeadFolderTest, ToggleTagAndExternalNames) {

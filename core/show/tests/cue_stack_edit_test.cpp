@@ -296,15 +296,39 @@ TEST_F(StackEdit, TriggersAndHoldBits) {
 
 TEST_F(StackEdit, KeyMacroStackReferencesAreRenumbered) {
     KeyMacro* m = new_key_macro(2);
-    m->steps[0] = {257, 0, (4u << 16) | 7};
-    m->steps[1] = {256, 0, (4u << 16) | 7};
+    m->steps[0] = {0, 257, 0, (4u << 16) | 7, 0};
+    m->steps[1] = {1, 256, 0, (4u << 16) | 7, 0};
     key_macro_table[45] = m;
     stack->option_list[0] = 45;
     renumber_stack_in_key_macros(stack, 4, 9);
-    EXPECT_EQ(m->steps[0].delay, (9u << 16) | 7);
-    EXPECT_EQ(m->steps[1].delay, (4u << 16) | 7);
+    EXPECT_EQ(m->steps[0].value, (9u << 16) | 7);
+    EXPECT_EQ(m->steps[1].value, (4u << 16) | 7);
     free_key_macro(m);
     key_macro_table[45] = nullptr;
+}
+
+TEST_F(StackEdit, CopiedKeyMacroKeepsItsWholeRecordUnderTheNewNumber) {
+    KeyMacro* m = new_key_macro(1);
+    std::snprintf(m->name, sizeof m->name, "Chase");
+    m->timing = 4;
+    m->trigger_kind = 7;
+    m->trigger_code = 65;
+    m->word = 0x1234;
+    m->number = 45;
+    m->steps[0] = {0, 257, 2, 3, 0};
+    key_macro_table[45] = m;
+    const uint32_t to = copy_key_macro(45);
+    ASSERT_EQ(to, 40u);
+    const KeyMacro* copy = key_macro_table[to];
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->steps, m->steps);
+    EXPECT_EQ(copy->number, 40);
+    EXPECT_STREQ(copy->name, "Chase");
+    EXPECT_EQ(copy->timing, 4u);
+    EXPECT_EQ(copy->trigger_code, 65);
+    EXPECT_EQ(copy->word, 0x1234u);
+    EXPECT_EQ(copy->steps[0].value, 3u);
+    for (uint32_t n : {40u, 45u}) free_key_macro(key_macro_table[n]), key_macro_table[n] = nullptr;
 }
 
 }  // namespace

@@ -104,8 +104,9 @@ TEST_F(FreeNumbers, CueRemovalNamesTheFirstUse) {
     EXPECT_EQ(remove_cue(4), 0);
     EXPECT_EQ(last_message(), "Cue used in stack 12");
     ExecGrid* e = new_exec_grid(2, 1, 3);
-    e->cells[2] = new_exec_grid_item(5);  // refers to cue 6
+    e->cells[2] = new_exec_grid_item(2);
     e->cells[2]->kind = 3;
+    e->cells[2]->reference = 5;  // cue 6
     exec_grid_table[2] = e;
     EXPECT_EQ(remove_cue(6), 0);
     EXPECT_EQ(last_message(), "Cue used by Execute Grid 2 item 3");

@@ -103,11 +103,10 @@ TEST(ObjectStore, ExecGridFreesEveryItemOfEveryCell) {
     ExecGrid* g = new_exec_grid(1, 2, 3);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->default_width, 1024);
-    EXPECT_EQ(g->flags, 1);
+    EXPECT_EQ(g->flags, 1u);
     for (int c = 0; c < 6; ++c)
         for (int k = 0; k < 3; ++k) {
             ExecGridItem* i = new_exec_grid_item(static_cast<uint16_t>(k));
-            i->data = static_cast<uint8_t*>(alloc_show_memory(4));
             i->next = g->cells[c];
             g->cells[c] = i;
         }
