@@ -1,6 +1,7 @@
 #include "core/engine/engine_levels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/engine/engine_clock.h"
@@ -141,7 +142,7 @@ constexpr uint32_t curved_timing = 0xc0000;   // fade shape bits 16..19 of 4 or 
 // Several holders of an intensity channel merge by plain highest-takes-precedence when none is the
 // programmer or a parked list, none has "All chans controlled LTP" or "HTP always active", and
 // no playback is soloed.
-bool plain_htp_holders(const EngineChannel& c) {
+__attribute__((noinline)) bool plain_htp_holders(const EngineChannel& c) {
     if (es.solo_count != 0) return false;
     const int n = std::min<int>(c.source_count, source_slot_count);
     for (int i = 0; i < n; ++i) {
@@ -152,6 +153,11 @@ bool plain_htp_holders(const EngineChannel& c) {
     }
     return true;
 }
+
+// The short path of a channel with one holder reads its first cache line only.
+static_assert(offsetof(EngineChannel, sources) + sizeof(ChannelSource) <= 64, "first source beyond the first line");
+static_assert(offsetof(EngineChannel, link_state) < 64 && offsetof(EngineChannel, timing_mode) < 64,
+              "short-path fields beyond the first line");
 
 inline bool is_plain_channel(const EngineChannel& c) {
     const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & ch_follows) |
@@ -169,6 +175,15 @@ inline uint32_t advance_plain_source(EngineChannel& c, int slot) {
     }
     if (s.counter != 0 && --s.counter == 0) channel_fade_phase(c, slot);
     return s.value;
+}
+
+// Several holders merged by highest-takes-precedence; out of line so the walk's loop keeps its
+// registers for the one-holder cases.
+__attribute__((noinline)) uint32_t plain_htp_level(EngineChannel& c) {
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    int64_t R = 0;
+    for (int i = 0; i < n; ++i) R = max64(R, advance_plain_source(c, i));
+    return uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
 }
 
 __attribute__((noinline)) void store_channel_level_out_of_line(EngineChannel& c, uint32_t number, uint32_t level,
@@ -192,10 +207,7 @@ inline void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* ou
         }
         level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
     } else {
-        const int n = std::min<int>(c.source_count, source_slot_count);
-        int64_t R = 0;
-        for (int i = 0; i < n; ++i) R = max64(R, advance_plain_source(c, i));
-        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (R >> 8)) >> 8, 0xffff));
+        level = plain_htp_level(c);
     }
     constexpr uint32_t full_tail = ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
     if (c.flags & full_tail) {

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/engine/engine_levels.h"
 #include "core/engine/tests/engine_fixture.h"
+#include "core/engine/tests/playback_fixture.h"
 
 namespace engine_test {
 namespace {
@@ -81,6 +83,56 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"int_parked_floor", ch_intensity, 0x400000, -0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_parked_floor},
                       PlainCase{"int_programmer_first", ch_intensity, 0x400000, 0x100, 0, 256, 0, 0xffff, 0, 2, false, false, slot_programmer}),
     [](const ::testing::TestParamInfo<PlainCase>& i) { return std::string(i.param.name); });
+
+// A channel left at rest for many steps still follows the next value a playback gives it, on the
+// very next step: the walk keeps no stale result for channels that did not change for a while.
+class RestingChannelTest : public PlaybackTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RestingChannelTest, ANewSourceValueReachesTheOutputOnTheNextStep) {
+    const uint32_t flags = GetParam();
+    patch(1, flags);
+    patch(2, flags);
+    post_cue(1, {{1, 100}, {2, 40}});
+    post_cue(2, {{1, 200}});
+    post_cue(3, {{2, 90}});
+    EngineStackOptions halt;
+    halt.option_a = so_halt_at_last_step;
+    load(1, {{1}, {2, 1, st_halts}}, halt);
+    load(2, {{3}}, halt);
+    activate(1);
+    ticks(30);
+    const ChannelSource& s = es.live_channels[1].sources[0];
+    ASSERT_EQ(out(1), 100);
+    ASSERT_EQ(s.increment, 0);
+    ASSERT_EQ(s.counter, 0);
+
+    control(1, 0x4);   // GO: the next step snaps channel 1 to 200
+    uint32_t before = s.value;
+    int waited = 0;
+    while (s.value == before && waited++ < 5) tick();
+    ASSERT_NE(s.value, before);
+    tick();
+    EXPECT_EQ(out(1), std::min<uint32_t>(s.value >> 16, 255));
+    EXPECT_EQ(out(1), 200);
+
+    // Channel 2 rested all along; a second playback takes it over.
+    ASSERT_EQ(out(2), 40);
+    activate(2);
+    before = es.live_channels[2].sources[0].value;
+    waited = 0;
+    while (es.live_channels[2].sources[0].value == before && es.live_channels[2].source_count == 1 && waited++ < 5)
+        tick();
+    tick();
+    EXPECT_EQ(out(2), 90);
+    ticks(5);
+    EXPECT_EQ(out(1), 200);
+    EXPECT_EQ(out(2), 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RestingChannelTest, ::testing::Values(uint32_t(ch_ltp), uint32_t(ch_intensity)),
+                         [](const ::testing::TestParamInfo<uint32_t>& i) {
+                             return std::string(i.param == ch_ltp ? "ltp" : "intensity");
+                         });
 
 }  // namespace
 }  // namespace engine_test
