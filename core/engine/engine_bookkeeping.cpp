@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/engine/engine_playback.h"
-#include "core/engine/engine_running_update_seam.h"
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_stack_copy.h"
 
 namespace engine {
@@ -13,7 +13,6 @@ namespace {
 constexpr uint8_t kept_by_new_list = 0x20;
 constexpr uint32_t list_blocks_fx = 0x800;        // second option word
 constexpr uint32_t stomp_counts_all = 0x8;        // second option word
-constexpr uint32_t no_fx_slot = 0xffff;
 
 const OverrideList* channel_list_of(const EnginePlayback& p) {
     return p.stack ? p.stack->stack.override_list : nullptr;
@@ -153,23 +152,6 @@ void reassert_playback_channels(EnginePlayback& p) {
     }
 }
 
-void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
-                           uint32_t i) {
-    const CueEntry& e = list.entries[i];
-    uint32_t v = (uint32_t(e.level) << 8) | e.spare;
-    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
-    rec.target_value = uint16_t(std::min<uint32_t>(v, 0xffff));
-    ChannelSource* s = slot_of_playback(p, c);
-    if (!s) return;
-    c.palette_ref = e.reference;
-    c.raw_value = e.level;
-    if (p.slot_index <= 201) c.last_step = 0;
-    s->value = uint32_t(rec.target_value) << 8;
-    s->increment = 0;
-    s->counter = 0;
-    set_fade_phase(rec, fade_done);
-}
-
 void apply_channel_list(EnginePlayback& p) {
     const OverrideList* list = channel_list_of(p);
     if (!(p.flags & pb_active) || !list || !list->entries) return;
@@ -184,8 +166,8 @@ void apply_channel_list(EnginePlayback& p) {
         else add_channel_source(p, rec, *c, 0x04);
         set_channel_from_list(p, rec, *c, *list, i);
         if (blocks_fx && !(rec.owner & 0x08)) {
-            add_channel_source(p, rec, *c, 0x08);
-            running_update_fx_hooks().stop_channel_fx(p, rec, *c);
+            add_fx_source(p, rec, *c);
+            stop_channel_fx(p, rec, *c);
             rec.phase |= 0x04;
         }
     }

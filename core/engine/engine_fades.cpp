@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
@@ -467,6 +468,8 @@ void channel_fade_phase(EngineChannel& c, int slot) {
             resume_channel_fade(*p, rec, c, false);
             break;
         case fade_idle: {
+            // The delay is over: an FX that restarts on each step starts with the fade.
+            if ((c.flags2 & f2_fx_restart) && (rec.owner & fx_source_role)) restart_channel_fx(*p, rec, c);
             const uint32_t F = (rec.owner & 0x04) ? 0 : c.stored_fade;
             if (F > 0) {
                 set_fade_phase(rec, fade_running);
@@ -493,6 +496,7 @@ void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
     uint32_t v = uint32_t(e.level) << 8;
     if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
     if (c.flags & ch_intensity) v = (v * p.level) >> 8;
+    v = std::min<uint32_t>(v, 0xffff);
     rec.target_value = uint16_t(v);
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
@@ -502,6 +506,34 @@ void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
         c.last_step = 0;
     }
     set_done(rec, *s, v);
+}
+
+void update_channel_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i,
+                           bool snap) {
+    const uint32_t from = rec.target_value;
+    const uint32_t target = cue_entry_target(p, rec, c, cue, i);
+    c.palette_ref = cue.entries[i].reference;
+    c.raw_value = cue.entries[i].level;
+    if (p.slot_index <= 201) c.last_step = p.track_cursor;
+    uint32_t fade = (c.flags & ch_never_fades) ? 0 : class_times(p, c, &cue, target < from).fade;
+    fade = scale_by_rate(std::min<uint32_t>(fade, 0xffff), p.time_rate);
+    rec.target_value = uint16_t(target);
+    if (c.flags & ch_intensity) rec.start_value = uint16_t(uint32_t(cue.entries[i].level) << 8);
+    ChannelSource* s = fade_slot(p, c);
+    if (!s) return;
+    c.stored_fade = uint16_t(fade);
+    c.stored_target = uint16_t(target);
+    if (!snap && fade) {
+        s->value = from << 8;
+        s->increment = int32_t((int64_t(target) - int64_t(from)) * 256 / int64_t(fade));
+        s->counter = uint16_t(fade);
+        set_fade_phase(rec, fade_running);
+    } else {
+        s->value = target << 8;
+        s->increment = 0;
+        s->counter = 0;
+        set_fade_phase(rec, fade_done);
+    }
 }
 
 }  // namespace engine

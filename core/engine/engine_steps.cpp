@@ -93,10 +93,27 @@ bool release_or_drop(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
     return drop_level_role(p, rec, c) == 0;
 }
 
+// A level of the cue on a channel whose FX are blocked: its own earlier FX ends (faded when it
+// can), and without one it becomes an FX source so that other playbacks' FX stay off it.
+void block_other_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    if (!(rec.owner & fx_source_role)) {
+        add_fx_source(p, rec, c);
+        stop_channel_fx(p, rec, c);
+    } else if (c.fx_owner == &p && fade_out_channel_fx(p, rec, c) == 0) {
+        rec.phase |= fx_phase_fading_out;
+    } else {
+        stop_channel_fx(p, rec, c);
+    }
+    rec.owner &= uint8_t(~0x10);
+    rec.phase |= fx_phase_in_cue_fx;
+}
+
 // Channels that earlier steps left behind: tracked, zeroed, released or dropped.
 void settle_old_channels(EnginePlayback& p) {
     const bool zero_htp = (p.step_flags & st_zero_old_htp) || p.step == 0;
     const bool release_old = (p.step_flags & st_release_old) != 0;
+    const bool zero_fx = (p.step_flags & st_zero_old_fx) != 0;
+    const bool fx_blocked = (p.cue_data && (p.cue_data->cue_options & 0x1)) || (p.flags & pb_block_fx);
     PlaybackChannel* kept = nullptr;
     PlaybackChannel** tail = &kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
@@ -110,8 +127,11 @@ void settle_old_channels(EnginePlayback& p) {
         if (c) {
             const bool in_cue = r->phase & 0x01, in_prev = r->phase & 0x02;
             const bool intensity = (c->flags & ch_intensity) != 0;
+            const bool blocked = fx_blocked && !((p.flags & pb_htp_always) && !(c->flags & ch_ltp));
+            const bool had_fx = (r->owner & fx_source_role) != 0;
             if ((r->owner & 0x02) && in_cue) {
                 r->phase |= 0x02;
+                if (blocked && !(had_fx && (r->phase & fx_phase_in_cue_fx))) block_other_fx(p, *r, *c);
             } else if ((r->owner & 0x02) && in_prev) {
                 r->phase &= uint8_t(~0x02);
                 if (r->owner & 0x04) {
@@ -145,6 +165,9 @@ void settle_old_channels(EnginePlayback& p) {
                 if (intensity && zero_htp) fade_channel_out(p, *r, *c);
                 if (release_old) keep = drop_level_role(p, *r, *c) == 0;
             }
+            if (keep && (r->owner & fx_source_role) && !(r->phase & fx_phase_in_cue_fx))
+                keep = settle_earlier_fx(p, *r, *c, {blocked, in_cue, zero_fx, true});
+            if (had_fx) settle_fx_restart_mark(*r, *c);
             if (keep && !(r->owner & 0x0f)) keep = false;
         }
         if (keep) {
@@ -233,6 +256,17 @@ void schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks) {
     p.timed_events = e;
 }
 
+void preset_next_cue_when_dark(EnginePlayback& p) {
+    const CueStep* cur = stack_step(p, p.step);
+    const bool mark = cur && (cur->step_flags & st_mark);
+    if (((first_options(p) & so_move_when_dark) || mark) && !(p.flags & pb_held)) {
+        uint32_t ticks = p.step_fade_ticks > 1 ? p.step_fade_ticks - 1u : 1u;
+        const CueStep* ns = stack_step(p, p.next_step);
+        if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
+        if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
+    }
+}
+
 void start_step(EnginePlayback& p) {
     p.go_tick = engine_tick.load(std::memory_order_relaxed);
     const Cue* cue = p.cue_data;
@@ -288,14 +322,7 @@ void start_step(EnginePlayback& p) {
         p.step_ticks = 1;
     }
     settle_old_channels(p);
-    const CueStep* cur = stack_step(p, p.step);
-    const bool mark = cur && (cur->step_flags & st_mark);
-    if (((first_options(p) & so_move_when_dark) || mark) && !(p.flags & pb_held)) {
-        uint32_t ticks = p.step_fade_ticks > 1 ? p.step_fade_ticks - 1u : 1u;
-        const CueStep* ns = stack_step(p, p.next_step);
-        if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
-        if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
-    }
+    preset_next_cue_when_dark(p);
     p.flags &= ~uint32_t(pb_snap_intensity | pb_jumped | pb_take_htp);
     if (p.pending_go_state == 1) p.pending_go_state = 2;
 }
