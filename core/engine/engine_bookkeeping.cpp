@@ -18,12 +18,6 @@ const OverrideList* channel_list_of(const EnginePlayback& p) {
     return p.stack ? p.stack->stack.override_list : nullptr;
 }
 
-ChannelSource* slot_of_playback(EnginePlayback& p, EngineChannel& c) {
-    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
-    const int k = source_slot_of(c, p);
-    return k >= 0 ? &c.sources[k] : nullptr;
-}
-
 // The stack copy is one block with its steps and list, so that one free returns all of it: a
 // new list is taken by copying the stack with it. False when there was no memory.
 bool stack_takes_list(EnginePlayback& p, const OverrideList* list) {
@@ -111,8 +105,7 @@ void mark_kept_channels(EnginePlayback& p, const OverrideList* list) {
 }
 
 void reassert_playback_channels(EnginePlayback& p) {
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
@@ -127,16 +120,14 @@ void reassert_playback_channels(EnginePlayback& p) {
             else r->owner &= uint8_t(~0x04);
         }
         if (keep) {
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else {
             r->owner = r->phase = 0;
             r->next = nullptr;
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
     const Cue* cue = p.cue_data;
     if (!cue) return;
     for (uint32_t i = 0; i < cue->entry_count; ++i) {
@@ -145,7 +136,7 @@ void reassert_playback_channels(EnginePlayback& p) {
         PlaybackChannel& rec = p.channels[c->channel];
         if (!(rec.owner & 0x02) || (rec.owner & 0x04)) continue;
         rec.entry_index = i;
-        const ChannelSource* s = slot_of_playback(p, *c);
+        const ChannelSource* s = fade_slot(p, *c);
         if (c->flags & ch_ltp) rec.target_value = uint16_t(c->sources[0].value >> 8);
         else if (s) rec.target_value = uint16_t(s->value >> 8);
         resume_channel_fade(p, rec, *c, true);

@@ -8,6 +8,13 @@
 
 namespace engine {
 
+// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
+ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
+    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
+    const int k = source_slot_of(c, p);
+    return k >= 0 ? &c.sources[k] : nullptr;
+}
+
 namespace {
 
 constexpr uint32_t sat16(uint64_t v) { return v > 0xffff ? 0xffff : uint32_t(v); }
@@ -19,13 +26,6 @@ bool has_entry_times(const Cue* cue, uint32_t i) {
 bool is_chase_step(const EnginePlayback& p) { return (p.step_flags & st_chase) != 0; }
 
 bool manual_xfade(const EnginePlayback& p) { return (second_options(p) & so_manual_xfade) != 0; }
-
-// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
-ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
-    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
-    const int k = source_slot_of(c, p);
-    return k >= 0 ? &c.sources[k] : nullptr;
-}
 
 void keep_still_without_go(EnginePlayback& p, PlaybackChannel& rec, ChannelSource& s) {
     if ((rec.owner & 0x06) == 0x02 && !(p.flags & pb_go_received)) {

@@ -73,6 +73,16 @@ void release_playback_channels(EnginePlayback& p);
 // The record's playback stands before `other` in the active list.
 bool stands_before(const EnginePlayback& p, const EnginePlayback* other);
 void unlink_playback_channel(EnginePlayback& p, PlaybackChannel& rec);
+// A playback's active list rebuilt in order while it is walked: the records kept go on.
+struct ActiveListRebuild {
+    PlaybackChannel* head = nullptr;
+    PlaybackChannel** tail = &head;
+    void keep(PlaybackChannel& r) {
+        r.next = nullptr;
+        *tail = &r;
+        tail = &r.next;
+    }
+};
 
 // ---- Channel fades ----
 struct ChannelTimes {
@@ -88,6 +98,8 @@ enum : uint8_t {
 inline uint8_t fade_phase(const PlaybackChannel& r) { return r.phase & 0xe0; }
 inline void set_fade_phase(PlaybackChannel& r, uint8_t ph) { r.phase = uint8_t((r.phase & 0x1f) | ph); }
 
+// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
+ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c);
 uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry);
 ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, uint32_t entry, uint16_t target,
                            uint16_t current);

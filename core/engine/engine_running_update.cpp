@@ -87,8 +87,7 @@ void settle_after_update(EnginePlayback& p, const Cue& cue, const Cue* old, bool
     const bool zero_htp = (p.step_flags & st_zero_old_htp) || p.step == 0;
     const bool release_old = (p.step_flags & st_release_old) != 0;
     const bool list_blocks_fx = (second_options(p) & channel_list_blocks_fx) != 0;
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
@@ -153,15 +152,13 @@ void settle_after_update(EnginePlayback& p, const Cue& cue, const Cue* old, bool
         }
         if (keep) {
             r->phase &= uint8_t(~(in_new_copy | fx_set_here));
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else {
             r->next = nullptr;
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
 }
 
 // The replayed value of a level on a channel P does not hold as a source of the step.
@@ -320,8 +317,7 @@ void apply_tracked_cue(EnginePlayback& p, const Cue& cue) {
 }
 
 void prune_channels_after_jump(EnginePlayback& p) {
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
@@ -337,16 +333,14 @@ void prune_channels_after_jump(EnginePlayback& p) {
         if (keep && !(r->owner & 0x0f)) keep = false;
         if (keep) {
             r->owner &= uint8_t(~(level_unconfirmed | fx_unconfirmed));
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else {
             r->owner = r->phase = 0;
             r->next = nullptr;
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
 }
 
 }  // namespace engine

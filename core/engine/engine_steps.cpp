@@ -11,15 +11,6 @@ namespace engine {
 
 namespace {
 
-uint32_t random_state = 0x9e3779b9u;
-uint32_t next_random() {
-    uint32_t x = random_state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return random_state = x;
-}
-
 bool is_chase(const CueStep* s) { return s && (s->step_flags & st_chase); }
 
 // A random step of the run of chase steps around `step`; the linked step when the run is short.
@@ -31,7 +22,7 @@ uint16_t random_chase_step(const EnginePlayback& p, uint16_t step, uint16_t link
     const uint32_t run = uint32_t(hi - lo) + 1;
     if (run < 3) return linked;
     uint16_t pick;
-    do pick = uint16_t(lo + next_random() % run);
+    do pick = uint16_t(lo + engine_random() % run);
     while (pick == step);
     return pick;
 }
@@ -114,8 +105,7 @@ void settle_old_channels(EnginePlayback& p) {
     const bool release_old = (p.step_flags & st_release_old) != 0;
     const bool zero_fx = (p.step_flags & st_zero_old_fx) != 0;
     const bool fx_blocked = (p.cue_data && (p.cue_data->cue_options & 0x1)) || (p.flags & pb_block_fx);
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         if (next) {
@@ -172,9 +162,7 @@ void settle_old_channels(EnginePlayback& p) {
         }
         if (keep) {
             r->phase &= uint8_t(~0x05);
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else if (!c) {
             r->owner = 0;
             r->phase = 0;
@@ -182,7 +170,7 @@ void settle_old_channels(EnginePlayback& p) {
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
 }
 
 }  // namespace

@@ -456,6 +456,30 @@ TEST_F(FxTest, AnFxThatRestartsEachStepRestartsWhenTheDelayEnds) {
     EXPECT_EQ(ch(1).fx_owner, &p);
 }
 
+TEST_F(FxTest, AJumpReplaysTheFxOfAnEarlierStep) {
+    for (uint32_t n = 1; n <= 4; ++n) patch(n, ch_intensity);
+    PlaybackTest::post_cue(1, {{2, 100}});
+    post_fx_cue(2, {fx(wave({255, 255}), {1})});
+    PlaybackTest::post_cue(3, {{3, 100}});
+    PlaybackTest::post_cue(4, {{4, 100}});
+    EngineStackOptions o;
+    o.option_a = so_recalculate_on_jumps;
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}, {4, 0, st_halts}}, o);
+    activate(1);
+    ticks(2);
+    ASSERT_EQ(ch(1).fx_owner, nullptr);
+    control(1, 0x1, 3);   // jump to the last step
+    ticks(4);
+    EnginePlayback& p = es.slots[1];
+    EXPECT_EQ(p.step, 3);
+    EXPECT_EQ(p.track_pending, 0);
+    EXPECT_EQ(ch(1).fx_owner, &p);   // tracking carried step 1's FX
+    ASSERT_NE(installed_engine_cue(2), nullptr);
+    EXPECT_EQ(ch(1).owner_fx, installed_engine_cue(2)->fx_list);
+    EXPECT_EQ(out(1), 255);
+    EXPECT_EQ(out(4), 100);
+}
+
 TEST_F(FxTest, ThePauseOptionOfTheRatesCommandStopsAtTheNextBoundary) {
     patch(1, ch_intensity);
     post_fx_cue(1, {fx(wave({0, 255}), {1})});
