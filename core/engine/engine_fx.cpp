@@ -16,6 +16,8 @@ namespace engine {
 namespace {
 
 constexpr uint32_t max_head_channels = 512;   // longest run of channels one head spans
+constexpr uint8_t fx_role_dropping = 0x10;       // PlaybackChannel::owner: an earlier step's FX
+constexpr uint8_t fx_role_unconfirmed = 0x80;    // PlaybackChannel::owner: not yet replayed by a jump
 
 // Instance flag bits (flags A = options, flags B = layout_flags).
 enum : uint16_t {
@@ -646,6 +648,7 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
                 PlaybackChannel& rec = p.channels[ch];
                 leave_fx_slot(p, rec);
                 add_fx_source(p, rec, *c);
+                rec.owner &= uint8_t(~fx_role_dropping);   // this step's FX now
                 rec.fx_slot = slot->number;
                 rec.fx_row = row;
                 ++slot->users;
@@ -664,9 +667,6 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
 }
 
 namespace {
-
-constexpr uint8_t fx_role_dropping = 0x10;   // PlaybackChannel::owner
-constexpr uint8_t fx_role_unconfirmed = 0x80;
 
 // The channel follows P's FX when nobody drives it yet or P stands before its driver.
 void claim_fx_owner(EnginePlayback& p, EngineChannel& c) {
