@@ -742,7 +742,7 @@ bool fx_slot_runs_cue(const EnginePlayback& p, const PlaybackChannel& rec, const
     return rec.fx_slot < uint32_t(fx_slots_per_playback) && in_list(copy, p.fx_slots[rec.fx_slot].instance);
 }
 
-void update_cue_fx(EnginePlayback& p, const Cue* /*old*/, const Cue& cue) {
+void update_cue_fx(EnginePlayback& p, const Cue& cue) {
     if (!p.channels) return;
     uint32_t k = 0;
     for (FxInstance* fx = cue.fx_list; fx && k < cue.fx_count; fx = fx->next, ++k) {

@@ -99,7 +99,7 @@ struct EngineCommand;
 void engine_fx_list_update(const EngineCommand& c);
 // A running cue replaced in place: FX that the edit left alone run on from the new copy, the
 // others start; every channel so set gets phase 0x04.
-void update_cue_fx(EnginePlayback& p, const Cue* old_cue, const Cue& new_cue);
+void update_cue_fx(EnginePlayback& p, const Cue& new_cue);
 // The FX of a replayed cue on the channels tracking still carries; 1 when any channel was taken.
 int apply_tracked_fx(EnginePlayback& p, const Cue& cue);
 // The record's FX slot runs an instance of this cue copy.

@@ -217,7 +217,7 @@ int update_running_cue(EnginePlayback& p, bool restart) {
     p.cue_data = cue;
 
     retime_running_step(p, *cue);
-    update_cue_fx(p, old, *cue);
+    update_cue_fx(p, *cue);
     retarget_entries(p, *cue);
     settle_after_update(p, *cue, old, restart);
 
