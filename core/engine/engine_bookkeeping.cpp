@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/engine/engine_playback.h"
-#include "core/engine/engine_running_update_seam.h"
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_stack_copy.h"
 
 namespace engine {
@@ -13,16 +13,9 @@ namespace {
 constexpr uint8_t kept_by_new_list = 0x20;
 constexpr uint32_t list_blocks_fx = 0x800;        // second option word
 constexpr uint32_t stomp_counts_all = 0x8;        // second option word
-constexpr uint32_t no_fx_slot = 0xffff;
 
 const OverrideList* channel_list_of(const EnginePlayback& p) {
     return p.stack ? p.stack->stack.override_list : nullptr;
-}
-
-ChannelSource* slot_of_playback(EnginePlayback& p, EngineChannel& c) {
-    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
-    const int k = source_slot_of(c, p);
-    return k >= 0 ? &c.sources[k] : nullptr;
 }
 
 // The stack copy is one block with its steps and list, so that one free returns all of it: a
@@ -112,8 +105,7 @@ void mark_kept_channels(EnginePlayback& p, const OverrideList* list) {
 }
 
 void reassert_playback_channels(EnginePlayback& p) {
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
@@ -128,16 +120,14 @@ void reassert_playback_channels(EnginePlayback& p) {
             else r->owner &= uint8_t(~0x04);
         }
         if (keep) {
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else {
             r->owner = r->phase = 0;
             r->next = nullptr;
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
     const Cue* cue = p.cue_data;
     if (!cue) return;
     for (uint32_t i = 0; i < cue->entry_count; ++i) {
@@ -146,28 +136,11 @@ void reassert_playback_channels(EnginePlayback& p) {
         PlaybackChannel& rec = p.channels[c->channel];
         if (!(rec.owner & 0x02) || (rec.owner & 0x04)) continue;
         rec.entry_index = i;
-        const ChannelSource* s = slot_of_playback(p, *c);
+        const ChannelSource* s = fade_slot(p, *c);
         if (c->flags & ch_ltp) rec.target_value = uint16_t(c->sources[0].value >> 8);
         else if (s) rec.target_value = uint16_t(s->value >> 8);
         resume_channel_fade(p, rec, *c, true);
     }
-}
-
-void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
-                           uint32_t i) {
-    const CueEntry& e = list.entries[i];
-    uint32_t v = (uint32_t(e.level) << 8) | e.spare;
-    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
-    rec.target_value = uint16_t(std::min<uint32_t>(v, 0xffff));
-    ChannelSource* s = slot_of_playback(p, c);
-    if (!s) return;
-    c.palette_ref = e.reference;
-    c.raw_value = e.level;
-    if (p.slot_index <= 201) c.last_step = 0;
-    s->value = uint32_t(rec.target_value) << 8;
-    s->increment = 0;
-    s->counter = 0;
-    set_fade_phase(rec, fade_done);
 }
 
 void apply_channel_list(EnginePlayback& p) {
@@ -184,8 +157,8 @@ void apply_channel_list(EnginePlayback& p) {
         else add_channel_source(p, rec, *c, 0x04);
         set_channel_from_list(p, rec, *c, *list, i);
         if (blocks_fx && !(rec.owner & 0x08)) {
-            add_channel_source(p, rec, *c, 0x08);
-            running_update_fx_hooks().stop_channel_fx(p, rec, *c);
+            add_fx_source(p, rec, *c);
+            stop_channel_fx(p, rec, *c);
             rec.phase |= 0x04;
         }
     }

@@ -17,8 +17,6 @@ void set_playback_channel_list(uint32_t slot, OverrideList* list);
 void mark_kept_channels(EnginePlayback& p, const OverrideList* list);
 void reassert_playback_channels(EnginePlayback& p);
 void apply_channel_list(EnginePlayback& p);
-void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
-                           uint32_t entry);
 void restart_short_node_fades(EnginePlayback& p);
 
 // After the steps of a tick in which ownership changed, when "Stomp playbacks" is not "No".

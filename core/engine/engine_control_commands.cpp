@@ -283,10 +283,10 @@ void engine_set_rates(const EngineCommand& cmd) {
     auto one = [&](EnginePlayback& p) {
         if (options & 0x1) {
             if ((options & 0x4) && !(p.flags & pb_fx_paused)) {
-                if ((p.flags & pb_fx_pause_pending) && (options & 0x2)) p.flags |= pb_fx_pause_pending;
+                if ((p.flags & pb_fx_pause_pending) && (options & 0x2)) fx_pause_at_boundary(p);
                 else p.flags |= pb_fx_paused;
             } else if (options & 0x2) {
-                if (p.flags & (pb_fx_paused | pb_fx_pause_pending)) p.flags |= pb_fx_pause_pending;
+                if (p.flags & (pb_fx_paused | pb_fx_pause_pending)) fx_pause_at_boundary(p);
                 else p.flags |= pb_fx_paused;
             } else if (!(options & 0x4)) {
                 p.flags &= ~uint32_t(pb_fx_paused);

@@ -6,6 +6,7 @@
 #include "core/engine/engine_bookkeeping.h"
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_playback_levels.h"
@@ -48,7 +49,7 @@ void return_attached(const EngineCommand& c) {
         case cmd_stack_update: post_engine_block_event(ev_free_stack, get_pointer<void>(c, 1)); break;
         case cmd_cue_copy: post_engine_block_event(ev_free_cue, get_pointer<void>(c, 2)); break;
         case cmd_playback_channel_list: post_engine_free(get_pointer<void>(c, 1)); break;
-        case cmd_cue_fx_update: post_engine_block_event(ev_free_fx_list, get_pointer<void>(c, 2)); break;
+        case cmd_cue_fx_update: release_fx_instance_list(get_pointer<void>(c, 2)); break;
         case cmd_group_copy: post_engine_free(get_pointer<void>(c, 1)); break;
         case cmd_snapshot: post_engine_free(get_pointer<void>(c, 2)); break;
         case cmd_read_channel_sources: case cmd_read_engine_values: case cmd_dmx_test:

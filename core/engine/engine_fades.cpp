@@ -1,11 +1,19 @@
 #include <algorithm>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 
 namespace engine {
+
+// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
+ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
+    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
+    const int k = source_slot_of(c, p);
+    return k >= 0 ? &c.sources[k] : nullptr;
+}
 
 namespace {
 
@@ -18,13 +26,6 @@ bool has_entry_times(const Cue* cue, uint32_t i) {
 bool is_chase_step(const EnginePlayback& p) { return (p.step_flags & st_chase) != 0; }
 
 bool manual_xfade(const EnginePlayback& p) { return (second_options(p) & so_manual_xfade) != 0; }
-
-// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
-ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
-    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
-    const int k = source_slot_of(c, p);
-    return k >= 0 ? &c.sources[k] : nullptr;
-}
 
 void keep_still_without_go(EnginePlayback& p, PlaybackChannel& rec, ChannelSource& s) {
     if ((rec.owner & 0x06) == 0x02 && !(p.flags & pb_go_received)) {
@@ -467,6 +468,8 @@ void channel_fade_phase(EngineChannel& c, int slot) {
             resume_channel_fade(*p, rec, c, false);
             break;
         case fade_idle: {
+            // The delay is over: an FX that restarts on each step starts with the fade.
+            if ((c.flags2 & f2_fx_restart) && (rec.owner & fx_source_role)) restart_channel_fx(*p, rec, c);
             const uint32_t F = (rec.owner & 0x04) ? 0 : c.stored_fade;
             if (F > 0) {
                 set_fade_phase(rec, fade_running);
@@ -479,6 +482,57 @@ void channel_fade_phase(EngineChannel& c, int slot) {
             break;
         }
         default: s.increment = 0; break;
+    }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
+                           uint32_t entry) {
+    if (!list.entries || entry >= list.count) return;
+    const CueEntry& e = list.entries[entry];
+    uint32_t v = uint32_t(e.level) << 8;
+    if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
+    if (c.flags & ch_intensity) v = (v * p.level) >> 8;
+    v = std::min<uint32_t>(v, 0xffff);
+    rec.target_value = uint16_t(v);
+    ChannelSource* s = fade_slot(p, c);
+    if (!s) return;
+    if (p.slot_index <= 201) {
+        c.palette_ref = 0;
+        c.raw_value = 0;
+        c.last_step = 0;
+    }
+    set_done(rec, *s, v);
+}
+
+void update_channel_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i,
+                           bool snap) {
+    const uint32_t from = rec.target_value;
+    const uint32_t target = cue_entry_target(p, rec, c, cue, i);
+    c.palette_ref = cue.entries[i].reference;
+    c.raw_value = cue.entries[i].level;
+    if (p.slot_index <= 201) c.last_step = p.track_cursor;
+    uint32_t fade = (c.flags & ch_never_fades) ? 0 : class_times(p, c, &cue, target < from).fade;
+    fade = scale_by_rate(std::min<uint32_t>(fade, 0xffff), p.time_rate);
+    rec.target_value = uint16_t(target);
+    if (c.flags & ch_intensity) rec.start_value = uint16_t(uint32_t(cue.entries[i].level) << 8);
+    ChannelSource* s = fade_slot(p, c);
+    if (!s) return;
+    c.stored_fade = uint16_t(fade);
+    c.stored_target = uint16_t(target);
+    if (!snap && fade) {
+        s->value = from << 8;
+        s->increment = int32_t((int64_t(target) - int64_t(from)) * 256 / int64_t(fade));
+        s->counter = uint16_t(fade);
+        set_fade_phase(rec, fade_running);
+    } else {
+        s->value = target << 8;
+        s->increment = 0;
+        s->counter = 0;
+        set_fade_phase(rec, fade_done);
     }
 }
 

@@ -16,6 +16,8 @@ namespace engine {
 namespace {
 
 constexpr uint32_t max_head_channels = 512;   // longest run of channels one head spans
+constexpr uint8_t fx_role_dropping = 0x10;       // PlaybackChannel::owner: an earlier step's FX
+constexpr uint8_t fx_role_unconfirmed = 0x80;    // PlaybackChannel::owner: not yet replayed by a jump
 
 // Instance flag bits (flags A = options, flags B = layout_flags).
 enum : uint16_t {
@@ -646,6 +648,7 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
                 PlaybackChannel& rec = p.channels[ch];
                 leave_fx_slot(p, rec);
                 add_fx_source(p, rec, *c);
+                rec.owner &= uint8_t(~fx_role_dropping);   // this step's FX now
                 rec.fx_slot = slot->number;
                 rec.fx_row = row;
                 ++slot->users;
@@ -661,6 +664,184 @@ void start_step_fx(EnginePlayback& p, const Cue& cue) {
         }
         if (slot->users == 0) free_fx_slot(p, slot);
     }
+}
+
+namespace {
+
+// The channel follows P's FX when nobody drives it yet or P stands before its driver.
+void claim_fx_owner(EnginePlayback& p, EngineChannel& c) {
+    if (!c.fx_owner || c.fx_owner == &p || stands_before(p, c.fx_owner)) set_channel_fx_owner(c, &p);
+}
+
+// The slot of P whose instance an updated instance only repeats: every member channel runs it.
+FxSlot* repeated_slot(EnginePlayback& p, const FxInstance& fx) {
+    if (is_group_fx(fx) || fx.channel_count == 0) return nullptr;
+    uint32_t cursor = 0;
+    const uint32_t first = fx_row_channel(fx, 0, cursor);
+    if (!channel_at(first)) return nullptr;
+    const PlaybackChannel& rec = p.channels[first];
+    if (!(rec.owner & fx_source_role) || rec.fx_slot >= uint32_t(fx_slots_per_playback)) return nullptr;
+    FxSlot& slot = p.fx_slots[rec.fx_slot];
+    if (!fx_instance_valid(slot.instance) || slot.instance == &fx || !same_fx(*slot.instance, fx)) return nullptr;
+    for (uint32_t row = 0; row < fx.channel_count; ++row) {
+        uint32_t k = 0;
+        const uint32_t ch = fx_row_channel(fx, row, k);
+        if (!channel_at(ch) || p.channels[ch].fx_slot != rec.fx_slot) return nullptr;
+    }
+    return &slot;
+}
+
+// The record runs `slot` for member row `row`; when P drives the channel its FX starts afresh.
+bool join_fx_slot(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, FxSlot& slot, FxInstance& fx,
+                  uint32_t row, uint32_t position) {
+    rec.fx_slot = slot.number;
+    rec.fx_row = row;
+    ++slot.users;
+    claim_fx_owner(p, c);
+    if (c.fx_owner != &p) return false;
+    take_instance(c, fx, row, position);
+    start_channel_fx(p, rec, c, true, true, 0);
+    return true;
+}
+
+// Each channel of each member row, with its row and its place counted over the instance; the
+// walk stops when `f` returns false (and so does the result).
+template <typename F>
+bool for_each_member(EnginePlayback& p, const FxInstance& fx, F f) {
+    uint32_t position = 0;
+    for (uint32_t row = 0; row < fx.channel_count; ++row) {
+        uint32_t cursor = 0;
+        while (uint32_t ch = fx_row_channel(fx, row, cursor)) {
+            const uint32_t here = position++;
+            EngineChannel* c = channel_at(ch);
+            if (c && !f(p.channels[ch], *c, row, here)) return false;
+        }
+    }
+    return true;
+}
+
+// A member channel taken for a new slot: its old slot left, or it becomes an FX source of P.
+void take_fx_member(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    rec.owner &= uint8_t(~fx_role_dropping);
+    if (rec.owner & fx_source_role) {
+        leave_fx_slot(p, rec);
+        rec.phase &= uint8_t(~(fx_phase_fading_out | fx_phase_stopping));
+    } else {
+        add_fx_source(p, rec, c);
+    }
+}
+
+void set_restart_mark(EngineChannel& c, const FxInstance& fx) {
+    if (fx.layout_flags & (fb_refade_each_step | fb_restart_each_step)) c.flags2 |= f2_fx_restart;
+    else c.flags2 &= uint16_t(~f2_fx_restart);
+}
+
+}  // namespace
+
+bool fx_slot_runs_cue(const EnginePlayback& p, const PlaybackChannel& rec, const Cue* copy) {
+    return rec.fx_slot < uint32_t(fx_slots_per_playback) && in_list(copy, p.fx_slots[rec.fx_slot].instance);
+}
+
+void update_cue_fx(EnginePlayback& p, const Cue& cue) {
+    if (!p.channels) return;
+    uint32_t k = 0;
+    for (FxInstance* fx = cue.fx_list; fx && k < cue.fx_count; fx = fx->next, ++k) {
+        if (!fx_instance_valid(fx)) {
+            log_engine_event(fx_event_bad_marker, 0, 5);
+            continue;
+        }
+        if (fx->wave->flags2 & fd2_pixel_map) continue;
+        if (FxSlot* same = repeated_slot(p, *fx)) {
+            // The edit left this FX as it was: it runs on with its phase, now from the new copy.
+            FxInstance* was = same->instance;
+            same->instance = fx;
+            same->cue = cue.number;
+            for (uint32_t row = 0; row < fx->channel_count; ++row) {
+                uint32_t cursor = 0;
+                EngineChannel* c = channel_at(fx_row_channel(*fx, row, cursor));
+                if (!c) continue;
+                if (c->fx_owner == &p && c->owner_fx == was) c->owner_fx = fx;
+                p.channels[c->channel].phase |= fx_phase_in_cue_fx;
+            }
+            continue;
+        }
+        if (!p.fx_free) return;
+        FxSlot* slot = take_fx_slot(p, cue.number, fx);
+        for_each_member(p, *fx, [&](PlaybackChannel& rec, EngineChannel& c, uint32_t row, uint32_t here) {
+            take_fx_member(p, rec, c);
+            rec.phase |= fx_phase_in_cue_fx;
+            if (join_fx_slot(p, rec, c, *slot, *fx, row, here)) set_restart_mark(c, *fx);
+            return true;
+        });
+        if (slot->users == 0) free_fx_slot(p, slot);
+    }
+}
+
+int apply_tracked_fx(EnginePlayback& p, const Cue& cue) {
+    if (!p.channels) return 0;
+    int taken = 0;
+    uint32_t k = 0;
+    for (FxInstance* fx = cue.fx_list; fx && k < cue.fx_count; fx = fx->next, ++k) {
+        if (!fx_instance_valid(fx) || fx->channel_count == 0 || (fx->wave->flags2 & fd2_pixel_map)) continue;
+        if (!p.fx_free) break;
+        FxSlot* slot = nullptr;
+        const bool all = for_each_member(p, *fx, [&](PlaybackChannel& rec, EngineChannel& c, uint32_t row, uint32_t here) {
+            // A later step's FX stays; only one the jump left unconfirmed is taken back.
+            constexpr uint8_t stale = fx_role_unconfirmed | fx_role_dropping;
+            if ((rec.owner & fx_source_role) && (rec.owner & stale) != stale) return true;
+            take_fx_member(p, rec, c);
+            if (!slot) slot = take_fx_slot(p, cue.number, fx);
+            if (!slot) return false;
+            rec.owner &= uint8_t(~fx_role_unconfirmed);
+            join_fx_slot(p, rec, c, *slot, *fx, row, here);
+            return true;
+        });
+        if (slot) taken = 1;
+        if (!all) return taken;
+    }
+    return taken;
+}
+
+void settle_fx_restart_mark(const PlaybackChannel& rec, EngineChannel& c) {
+    if (!(c.flags2 & f2_fx_restart)) return;
+    if (fade_phase(rec) == fade_idle) c.fx_layer[0].amplitude = 0;   // held dark until the delay ends
+    else c.flags2 &= uint16_t(~f2_fx_restart);
+}
+
+namespace {
+
+void keep_fx_stopped(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    stop_channel_fx(p, rec, c);
+    rec.owner &= uint8_t(~fx_role_dropping);
+    rec.phase |= fx_phase_in_cue_fx;
+}
+
+}  // namespace
+
+bool settle_earlier_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const EarlierFxRules& rules) {
+    rec.owner |= fx_role_dropping;
+    if (rec.phase & fx_phase_stopping) {
+        rec.phase &= uint8_t(~(fx_phase_fading_out | fx_phase_stopping));
+        if (rules.blocked && (rules.in_cue || (rec.owner & 0x05))) {
+            keep_fx_stopped(p, rec, c);
+            return true;
+        }
+        return drop_fx_role(p, rec, c) == 0;
+    }
+    if ((rec.phase & fx_phase_fading_out) || !rules.zero_old_fx) return true;
+    if (c.fx_owner == &p && fade_out_channel_fx(p, rec, c) == 0) {
+        rec.phase |= fx_phase_fading_out;
+        return true;
+    }
+    if (rules.zero_keeps_blocked && rules.blocked && (rules.in_cue || (rec.owner & 0x01))) {
+        keep_fx_stopped(p, rec, c);
+        return true;
+    }
+    return drop_fx_role(p, rec, c) == 0;
+}
+
+void release_fx_instance_list(void* list) {
+    if (list) post_engine_block_event(ev_free_fx_list, list);
 }
 
 // ---- Fader-driven speed and size ----
@@ -813,6 +994,7 @@ void detach_cue_copy_fx(const Cue* copy) {
                 continue;
             }
             *link = slot->next;
+            log_engine_event(fx_event_slot_released, uint32_t(s), slot->number);
             for (PlaybackChannel* r = p.active_channels; r; r = r->next)
                 if (r->fx_slot == slot->number) r->fx_slot = no_fx_slot;
             slot->cue = 0;

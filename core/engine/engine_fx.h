@@ -43,6 +43,7 @@ constexpr uint32_t go_reasserts_all_no_fade = 2;
 // Engine event codes of the FX code.
 constexpr uint16_t fx_event_bad_marker = 20;
 constexpr uint16_t fx_event_slot_missing = 25;
+constexpr uint16_t fx_event_slot_released = 22;
 
 // The channel's FX instance, null when none (owner_fx holds it).
 inline FxInstance* channel_fx_instance(const EngineChannel& c) { return static_cast<FxInstance*>(c.owner_fx); }
@@ -96,6 +97,27 @@ void apply_cue_fx_size(EnginePlayback& p, FxInstance& fx);
 // Command 26: the installed FX of a cue take an edited list's settings in place; the list goes back.
 struct EngineCommand;
 void engine_fx_list_update(const EngineCommand& c);
+// A running cue replaced in place: FX that the edit left alone run on from the new copy, the
+// others start; every channel so set gets phase 0x04.
+void update_cue_fx(EnginePlayback& p, const Cue& new_cue);
+// The FX of a replayed cue on the channels tracking still carries; 1 when any channel was taken.
+int apply_tracked_fx(EnginePlayback& p, const Cue& cue);
+// The record's FX slot runs an instance of this cue copy.
+bool fx_slot_runs_cue(const EnginePlayback& p, const PlaybackChannel& rec, const Cue* copy);
+// A channel whose FX restarts when its delay ends stays dark while the delay runs; once its fade
+// has begun the mark goes.
+void settle_fx_restart_mark(const PlaybackChannel& rec, EngineChannel& c);
+// The FX role of a record that this step (or update) did not set: marked to be dropped, then,
+// by the rules, kept with its FX stopped, faded out or dropped. False when the drop cleared the record.
+struct EarlierFxRules {
+    bool blocked;              // FX are blocked on this channel
+    bool in_cue;               // the record is in the step's cue
+    bool zero_old_fx;          // the step zeroes old FX
+    bool zero_keeps_blocked;   // a blocked FX that cannot fade stays stopped rather than dropped
+};
+bool settle_earlier_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const EarlierFxRules& rules);
+// An FX list the engine is done with goes back to the GUI side (event 139).
+void release_fx_instance_list(void* list);
 // A cue copy about to be freed: every channel and slot that runs one of its FX lets go of it.
 void detach_cue_copy_fx(const Cue* copy);
 

@@ -91,7 +91,7 @@ void engine_fx_list_update(const EngineCommand& c) {
         FxInstance* to = installed->fx_list;
         for (uint32_t k = 0; k < count; ++k, to = to->next, list = list ? list->next : nullptr) update_instance(*to, *list);
     }
-    post_engine_block_event(ev_free_fx_list, get_pointer<void>(c, 2));
+    release_fx_instance_list(get_pointer<void>(c, 2));
 }
 
 }  // namespace engine

@@ -62,12 +62,27 @@ uint32_t value_below(EnginePlayback& p, EngineChannel& c);
 void hand_channel_to_next(EnginePlayback& p, EngineChannel& c);
 void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+// Ends the record's FX role (and its mark 0x10), handing the FX on when P drove it; 1 when that
+// left the record without roles and it was cleared.
+int drop_fx_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
+// The value (8.8) a level source of P starts from on an HTP channel.
+uint32_t source_start_value(EnginePlayback& p, EngineChannel& c);
 void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks);
 // Every record of the playback let go now; its list ends empty.
 void release_playback_channels(EnginePlayback& p);
 // The record's playback stands before `other` in the active list.
 bool stands_before(const EnginePlayback& p, const EnginePlayback* other);
 void unlink_playback_channel(EnginePlayback& p, PlaybackChannel& rec);
+// A playback's active list rebuilt in order while it is walked: the records kept go on.
+struct ActiveListRebuild {
+    PlaybackChannel* head = nullptr;
+    PlaybackChannel** tail = &head;
+    void keep(PlaybackChannel& r) {
+        r.next = nullptr;
+        *tail = &r;
+        tail = &r.next;
+    }
+};
 
 // ---- Channel fades ----
 struct ChannelTimes {
@@ -83,6 +98,8 @@ enum : uint8_t {
 inline uint8_t fade_phase(const PlaybackChannel& r) { return r.phase & 0xe0; }
 inline void set_fade_phase(PlaybackChannel& r, uint8_t ph) { r.phase = uint8_t((r.phase & 0x1f) | ph); }
 
+// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
+ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c);
 uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry);
 ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, uint32_t entry, uint16_t target,
                            uint16_t current);
@@ -94,6 +111,9 @@ bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
 void zero_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t in_pos,
                                uint16_t out_pos);
+// Moves a record to the entry's value with the class fade (no delay), or at once with `snap`.
+void update_channel_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry,
+                           bool snap);
 void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks);
 // Presets the LTP channels of a cue whose heads are dark; 1 when any moved or waits on its
 // head's intensity.
@@ -112,6 +132,8 @@ uint32_t scale_by_rate(uint32_t ticks, uint16_t rate);
 // ---- Steps ----
 void compute_step_times(EnginePlayback& p);
 void start_step(EnginePlayback& p);
+// "Move when dark" or a mark step: the dark channels of the next cue are preset now.
+void preset_next_cue_when_dark(EnginePlayback& p);
 void advance_step(EnginePlayback& p, bool keep);
 void preload_linked_cues(EnginePlayback& p, uint16_t step);
 void preload_step_cues(EnginePlayback& p, uint16_t step);

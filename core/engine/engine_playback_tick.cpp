@@ -1,3 +1,4 @@
+#include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_running_update.h"
@@ -134,6 +135,10 @@ void tick_playback(EnginePlayback& p) {
     if (p.dark_move_deadline && p.dark_move_deadline < now) {
         post_dark_move_done(p, p.step);
         p.dark_move_deadline = 0;
+    }
+    if ((p.flags & pb_fx_pause_pending) && fx_pause_reached(p)) {
+        p.flags |= pb_fx_paused;
+        refresh_fx_speeds(p);   // the speeds are now 0: the FX stand at the boundary
     }
     if (p.step_remaining && (p.flags & pb_running) && !(p.flags & pb_waiting_cue)) {
         if (--p.step_remaining == 0) end_of_step(p);

@@ -4,7 +4,7 @@
 
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
-#include "core/engine/engine_running_update_seam.h"
+#include "core/engine/engine_fx.h"
 #include "core/files/time_conversions.h"
 
 namespace engine {
@@ -17,27 +17,11 @@ constexpr uint8_t level_unconfirmed = 0x40, fx_unconfirmed = 0x80;
 constexpr uint8_t in_new_copy = 0x01, in_old_copy = 0x02, fx_set_here = 0x04, fx_fading_out = 0x08,
                   fx_stopping = 0x10;
 constexpr uint32_t channel_list_blocks_fx = 0x800;   // second option word
-constexpr uint32_t no_fx_slot = 0xffff;
-
-void no_cue_fx(EnginePlayback&, const Cue*, const Cue&) {}
-int no_tracked_fx(EnginePlayback&, const Cue&) { return 0; }
-void no_stop(EnginePlayback&, PlaybackChannel&, EngineChannel&) {}
-int cannot_fade(EnginePlayback&, PlaybackChannel&, EngineChannel&) { return 1; }
-void leave_slot(EnginePlayback&, PlaybackChannel& rec, EngineChannel&) { rec.fx_slot = no_fx_slot; }
-bool runs_no_cue(EnginePlayback&, const PlaybackChannel&, const Cue*) { return false; }
-
-RunningUpdateFxHooks fx_hooks{no_cue_fx, no_tracked_fx, no_stop, cannot_fade, leave_slot, runs_no_cue};
-
-ChannelSource* slot_of_playback(EnginePlayback& p, EngineChannel& c) {
-    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
-    const int k = source_slot_of(c, p);
-    return k >= 0 ? &c.sources[k] : nullptr;
-}
 
 // The channel's FX stands still under P: it becomes an FX source of P when it was not one.
 void stop_fx_here(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    if (!(rec.owner & 0x08)) add_channel_source(p, rec, c, 0x08);
-    fx_hooks.stop_channel_fx(p, rec, c);
+    if (!(rec.owner & 0x08)) add_fx_source(p, rec, c);
+    stop_channel_fx(p, rec, c);
     rec.owner &= uint8_t(~0x10);
     rec.phase |= fx_set_here;
 }
@@ -103,8 +87,7 @@ void settle_after_update(EnginePlayback& p, const Cue& cue, const Cue* old, bool
     const bool zero_htp = (p.step_flags & st_zero_old_htp) || p.step == 0;
     const bool release_old = (p.step_flags & st_release_old) != 0;
     const bool list_blocks_fx = (second_options(p) & channel_list_blocks_fx) != 0;
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
@@ -118,6 +101,7 @@ void settle_after_update(EnginePlayback& p, const Cue& cue, const Cue* old, bool
         const bool blocked = fx_blocked && !exempt;
         const bool intensity = (c->flags & ch_intensity) != 0;
         const bool in_new = r->phase & in_new_copy, in_old = r->phase & in_old_copy;
+        const bool had_fx = (r->owner & 0x08) != 0;
         bool keep = true;
         if ((r->owner & 0x02) && in_new) {
             r->phase |= in_old_copy;
@@ -149,43 +133,32 @@ void settle_after_update(EnginePlayback& p, const Cue& cue, const Cue* old, bool
             stop_fx_here(p, *r, *c);
         if (keep && (r->owner & 0x08) && !(r->phase & fx_set_here)) {
             r->owner |= 0x10;
-            if (fx_hooks.fx_slot_runs_cue(p, *r, old)) {
-                if (p.slot_index == slot_programmer && c->fx_owner == &p && fx_hooks.fade_out_channel_fx(p, *r, *c) == 0) {
-                    fx_hooks.leave_fx_slot(p, *r, *c);
+            if (fx_slot_runs_cue(p, *r, old)) {
+                if (p.slot_index == slot_programmer && c->fx_owner == &p && fade_out_channel_fx(p, *r, *c) == 0) {
+                    leave_fx_slot(p, *r);
                     r->phase |= fx_fading_out;
                 } else {
                     r->phase &= uint8_t(~(fx_fading_out | fx_stopping));
                     keep = drop_fx_role(p, *r, *c) == 0;
                 }
-            } else if (r->phase & fx_stopping) {
-                r->phase &= uint8_t(~(fx_fading_out | fx_stopping));
-                if (blocked && (in_new || (r->owner & 0x05))) {
-                    fx_hooks.stop_channel_fx(p, *r, *c);
-                    r->owner &= uint8_t(~0x10);
-                    r->phase |= fx_set_here;
-                } else {
-                    keep = drop_fx_role(p, *r, *c) == 0;
-                }
-            } else if (!(r->phase & fx_fading_out) && (p.step_flags & st_zero_old_fx)) {
-                if (c->fx_owner == &p && fx_hooks.fade_out_channel_fx(p, *r, *c) == 0) r->phase |= fx_fading_out;
-                else keep = drop_fx_role(p, *r, *c) == 0;
+            } else {
+                keep = settle_earlier_fx(p, *r, *c, {blocked, in_new, (p.step_flags & st_zero_old_fx) != 0, false});
             }
         }
+        if (had_fx) settle_fx_restart_mark(*r, *c);
         if (keep && !(r->owner & 0x0f)) {
             r->owner = r->phase = 0;
             keep = false;
         }
         if (keep) {
             r->phase &= uint8_t(~(in_new_copy | fx_set_here));
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else {
             r->next = nullptr;
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
 }
 
 // The replayed value of a level on a channel P does not hold as a source of the step.
@@ -222,79 +195,13 @@ void check_programmer_channels(EnginePlayback& p, const Cue& cue) {
 }
 
 void stop_tracked_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    if (!(rec.owner & 0x08)) add_channel_source(p, rec, c, 0x08);
-    fx_hooks.stop_channel_fx(p, rec, c);
+    if (!(rec.owner & 0x08)) add_fx_source(p, rec, c);
+    stop_channel_fx(p, rec, c);
     rec.phase |= fx_set_here;
     rec.owner &= uint8_t(~(0x10 | fx_unconfirmed));
 }
 
 }  // namespace
-
-RunningUpdateFxHooks& running_update_fx_hooks() { return fx_hooks; }
-
-int drop_fx_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
-    if (!(rec.owner & 0x07)) {
-        release_channel(p, rec, c);
-        return 1;
-    }
-    if ((rec.owner & 0x08) && c.fx_owner == &p) set_channel_fx_owner(c, nullptr);
-    if (rec.owner & 0x08) fx_hooks.leave_fx_slot(p, rec, c);
-    rec.owner &= uint8_t(~0x18);
-    return 0;
-}
-
-uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
-    const int n = std::min<int>(c.source_count, source_slot_count);
-    int programmer = -1;
-    for (int i = 0; i < n; ++i) {
-        const EnginePlayback* holder = c.sources[i].playback;
-        if (!holder) continue;
-        if (holder == &p) {
-            const EnginePlayback* w = c.winner < n ? c.sources[c.winner].playback : nullptr;
-            if ((p.flags & pb_all_ltp) && (c.winner == i || (w && (w->flags & pb_all_ltp)))) {
-                uint64_t v = c.level;
-                if (c.scaler != 0 && c.scaler != 256) v = (v << 8) / c.scaler;
-                v = std::min<uint64_t>(v, 0xffff);
-                c.sources[i].value = uint32_t(v << 8);
-                return uint32_t(v);
-            }
-            return c.sources[i].value >> 8;
-        }
-        if (holder->slot_index == slot_programmer) {
-            if (es.settings.programmer_htp_mode != 0) return c.sources[i].value >> 8;
-            programmer = i;
-        }
-    }
-    return programmer >= 0 ? c.sources[programmer].value >> 8 : 0;
-}
-
-void update_channel_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i,
-                           bool snap) {
-    const uint32_t from = rec.target_value;
-    const uint32_t target = cue_entry_target(p, rec, c, cue, i);
-    c.palette_ref = cue.entries[i].reference;
-    c.raw_value = cue.entries[i].level;
-    if (p.slot_index <= 201) c.last_step = p.track_cursor;
-    uint32_t fade = (c.flags & ch_never_fades) ? 0 : class_times(p, c, &cue, target < from).fade;
-    fade = scale_by_rate(std::min<uint32_t>(fade, 0xffff), p.time_rate);
-    rec.target_value = uint16_t(target);
-    if (c.flags & ch_intensity) rec.start_value = uint16_t(uint32_t(cue.entries[i].level) << 8);
-    ChannelSource* s = slot_of_playback(p, c);
-    if (!s) return;
-    c.stored_fade = uint16_t(fade);
-    c.stored_target = uint16_t(target);
-    if (!snap && fade) {
-        s->value = from << 8;
-        s->increment = int32_t((int64_t(target) - int64_t(from)) * 256 / int64_t(fade));
-        s->counter = uint16_t(fade);
-        set_fade_phase(rec, fade_running);
-    } else {
-        s->value = target << 8;
-        s->increment = 0;
-        s->counter = 0;
-        set_fade_phase(rec, fade_done);
-    }
-}
 
 int update_running_cue(EnginePlayback& p, bool restart) {
     EngineCueSlot* slot = engine_cue_slot(p.cue_number);
@@ -310,20 +217,13 @@ int update_running_cue(EnginePlayback& p, bool restart) {
     p.cue_data = cue;
 
     retime_running_step(p, *cue);
-    fx_hooks.update_cue_fx(p, old, *cue);
+    update_cue_fx(p, *cue);
     retarget_entries(p, *cue);
     settle_after_update(p, *cue, old, restart);
 
     release_cue_copy(installed);
     p.cue_data = cue;
-    const CueStep* cur = stack_step(p, p.step);
-    const bool mark = cur && (cur->step_flags & st_mark);
-    if (((first_options(p) & so_move_when_dark) || mark) && !(p.flags & pb_held)) {
-        uint32_t ticks = p.step_fade_ticks > 1 ? p.step_fade_ticks - 1u : 1u;
-        const CueStep* ns = stack_step(p, p.next_step);
-        if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
-        if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
-    }
+    preset_next_cue_when_dark(p);
     check_programmer_channels(p, *cue);
     if (restart && !was_untimed) p.flags &= ~uint32_t(pb_first_chase_untimed);
     if (p.pending_go_state == 1) p.pending_go_state = 2;
@@ -397,7 +297,7 @@ void replay_tracking(EnginePlayback& p) {
 }
 
 void apply_tracked_cue(EnginePlayback& p, const Cue& cue) {
-    if (p.track_fx && fx_hooks.apply_tracked_fx(p, cue)) mark_cue_running(p, cue.number);
+    if (p.track_fx && apply_tracked_fx(p, cue)) mark_cue_running(p, cue.number);
     const bool blocks = (cue.cue_options & 0x1) || (p.flags & pb_block_fx);
     for (uint32_t i = 0; i < cue.entry_count; ++i) {
         if (cue.entries[i].channel == 0) continue;
@@ -417,8 +317,7 @@ void apply_tracked_cue(EnginePlayback& p, const Cue& cue) {
 }
 
 void prune_channels_after_jump(EnginePlayback& p) {
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
@@ -428,22 +327,20 @@ void prune_channels_after_jump(EnginePlayback& p) {
             else keep = drop_level_role(p, *r, *c) == 0;
         }
         if (keep && (r->owner & 0x08) && (r->owner & 0x10) && (r->owner & fx_unconfirmed)) {
-            if (c->fx_owner == &p && fx_hooks.fade_out_channel_fx(p, *r, *c) == 0) r->phase |= fx_fading_out;
+            if (c->fx_owner == &p && fade_out_channel_fx(p, *r, *c) == 0) r->phase |= fx_fading_out;
             else keep = drop_fx_role(p, *r, *c) == 0;
         }
         if (keep && !(r->owner & 0x0f)) keep = false;
         if (keep) {
             r->owner &= uint8_t(~(level_unconfirmed | fx_unconfirmed));
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else {
             r->owner = r->phase = 0;
             r->next = nullptr;
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
 }
 
 }  // namespace engine

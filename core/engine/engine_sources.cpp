@@ -225,6 +225,41 @@ int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
     return 0;
 }
 
+int drop_fx_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    if (!(rec.owner & 0x07)) {
+        release_channel(p, rec, c);   // ends the FX role first
+        return 1;
+    }
+    if (rec.owner & 0x08) release_channel_fx(p, rec, c);
+    rec.owner &= uint8_t(~0x18);
+    return 0;
+}
+
+uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
+    const int n = std::min<int>(c.source_count, source_slot_count);
+    int programmer = -1;
+    for (int i = 0; i < n; ++i) {
+        const EnginePlayback* holder = c.sources[i].playback;
+        if (!holder) continue;
+        if (holder == &p) {
+            const EnginePlayback* w = c.winner < n ? c.sources[c.winner].playback : nullptr;
+            if ((p.flags & pb_all_ltp) && (c.winner == i || (w && (w->flags & pb_all_ltp)))) {
+                uint64_t v = c.level;
+                if (c.scaler != 0 && c.scaler != 256) v = (v << 8) / c.scaler;
+                v = std::min<uint64_t>(v, 0xffff);
+                c.sources[i].value = uint32_t(v << 8);
+                return uint32_t(v);
+            }
+            return c.sources[i].value >> 8;
+        }
+        if (holder->slot_index == slot_programmer) {
+            if (es.settings.programmer_htp_mode != 0) return c.sources[i].value >> 8;
+            programmer = i;
+        }
+    }
+    return programmer >= 0 ? c.sources[programmer].value >> 8 : 0;
+}
+
 void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks) {
     if (ticks == 0) return;
     if (c.flags & ch_ltp) {

@@ -11,15 +11,6 @@ namespace engine {
 
 namespace {
 
-uint32_t random_state = 0x9e3779b9u;
-uint32_t next_random() {
-    uint32_t x = random_state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return random_state = x;
-}
-
 bool is_chase(const CueStep* s) { return s && (s->step_flags & st_chase); }
 
 // A random step of the run of chase steps around `step`; the linked step when the run is short.
@@ -31,7 +22,7 @@ uint16_t random_chase_step(const EnginePlayback& p, uint16_t step, uint16_t link
     const uint32_t run = uint32_t(hi - lo) + 1;
     if (run < 3) return linked;
     uint16_t pick;
-    do pick = uint16_t(lo + next_random() % run);
+    do pick = uint16_t(lo + engine_random() % run);
     while (pick == step);
     return pick;
 }
@@ -93,12 +84,28 @@ bool release_or_drop(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
     return drop_level_role(p, rec, c) == 0;
 }
 
+// A level of the cue on a channel whose FX are blocked: its own earlier FX ends (faded when it
+// can), and without one it becomes an FX source so that other playbacks' FX stay off it.
+void block_other_fx(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    if (!(rec.owner & fx_source_role)) {
+        add_fx_source(p, rec, c);
+        stop_channel_fx(p, rec, c);
+    } else if (c.fx_owner == &p && fade_out_channel_fx(p, rec, c) == 0) {
+        rec.phase |= fx_phase_fading_out;
+    } else {
+        stop_channel_fx(p, rec, c);
+    }
+    rec.owner &= uint8_t(~0x10);
+    rec.phase |= fx_phase_in_cue_fx;
+}
+
 // Channels that earlier steps left behind: tracked, zeroed, released or dropped.
 void settle_old_channels(EnginePlayback& p) {
     const bool zero_htp = (p.step_flags & st_zero_old_htp) || p.step == 0;
     const bool release_old = (p.step_flags & st_release_old) != 0;
-    PlaybackChannel* kept = nullptr;
-    PlaybackChannel** tail = &kept;
+    const bool zero_fx = (p.step_flags & st_zero_old_fx) != 0;
+    const bool fx_blocked = (p.cue_data && (p.cue_data->cue_options & 0x1)) || (p.flags & pb_block_fx);
+    ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
         if (next) {
@@ -110,8 +117,11 @@ void settle_old_channels(EnginePlayback& p) {
         if (c) {
             const bool in_cue = r->phase & 0x01, in_prev = r->phase & 0x02;
             const bool intensity = (c->flags & ch_intensity) != 0;
+            const bool blocked = fx_blocked && !((p.flags & pb_htp_always) && !(c->flags & ch_ltp));
+            const bool had_fx = (r->owner & fx_source_role) != 0;
             if ((r->owner & 0x02) && in_cue) {
                 r->phase |= 0x02;
+                if (blocked && !(had_fx && (r->phase & fx_phase_in_cue_fx))) block_other_fx(p, *r, *c);
             } else if ((r->owner & 0x02) && in_prev) {
                 r->phase &= uint8_t(~0x02);
                 if (r->owner & 0x04) {
@@ -145,13 +155,14 @@ void settle_old_channels(EnginePlayback& p) {
                 if (intensity && zero_htp) fade_channel_out(p, *r, *c);
                 if (release_old) keep = drop_level_role(p, *r, *c) == 0;
             }
+            if (keep && (r->owner & fx_source_role) && !(r->phase & fx_phase_in_cue_fx))
+                keep = settle_earlier_fx(p, *r, *c, {blocked, in_cue, zero_fx, true});
+            if (had_fx) settle_fx_restart_mark(*r, *c);
             if (keep && !(r->owner & 0x0f)) keep = false;
         }
         if (keep) {
             r->phase &= uint8_t(~0x05);
-            r->next = nullptr;
-            *tail = r;
-            tail = &r->next;
+            kept.keep(*r);
         } else if (!c) {
             r->owner = 0;
             r->phase = 0;
@@ -159,7 +170,7 @@ void settle_old_channels(EnginePlayback& p) {
         }
         r = next;
     }
-    p.active_channels = kept;
+    p.active_channels = kept.head;
 }
 
 }  // namespace
@@ -233,6 +244,17 @@ void schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks) {
     p.timed_events = e;
 }
 
+void preset_next_cue_when_dark(EnginePlayback& p) {
+    const CueStep* cur = stack_step(p, p.step);
+    const bool mark = cur && (cur->step_flags & st_mark);
+    if (((first_options(p) & so_move_when_dark) || mark) && !(p.flags & pb_held)) {
+        uint32_t ticks = p.step_fade_ticks > 1 ? p.step_fade_ticks - 1u : 1u;
+        const CueStep* ns = stack_step(p, p.next_step);
+        if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
+        if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
+    }
+}
+
 void start_step(EnginePlayback& p) {
     p.go_tick = engine_tick.load(std::memory_order_relaxed);
     const Cue* cue = p.cue_data;
@@ -288,14 +310,7 @@ void start_step(EnginePlayback& p) {
         p.step_ticks = 1;
     }
     settle_old_channels(p);
-    const CueStep* cur = stack_step(p, p.step);
-    const bool mark = cur && (cur->step_flags & st_mark);
-    if (((first_options(p) & so_move_when_dark) || mark) && !(p.flags & pb_held)) {
-        uint32_t ticks = p.step_fade_ticks > 1 ? p.step_fade_ticks - 1u : 1u;
-        const CueStep* ns = stack_step(p, p.next_step);
-        if ((first_options(p) & so_move_when_dark) && !mark && ns && (ns->step_flags & st_halts)) ticks = 99;
-        if (!move_next_cue_when_dark(p, installed_engine_cue(p.next_cue), uint16_t(ticks))) post_dark_move_done(p, p.step);
-    }
+    preset_next_cue_when_dark(p);
     p.flags &= ~uint32_t(pb_snap_intensity | pb_jumped | pb_take_htp);
     if (p.pending_go_state == 1) p.pending_go_state = 2;
 }

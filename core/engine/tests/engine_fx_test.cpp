@@ -42,10 +42,17 @@ protected:
         return f;
     }
 
-    void post_fx_cue(uint16_t number, const std::vector<FxInstance*>& list, uint16_t int_out_fade = 0) {
+    // `levels` are (channel, level) entries faded in after `in_delay` ticks.
+    void post_fx_cue(uint16_t number, const std::vector<FxInstance*>& list, uint16_t int_out_fade = 0,
+                     std::vector<CueEntry> levels = {}, uint16_t in_delay = 0, uint16_t cue_options = 0) {
         for (size_t i = 0; i < list.size(); ++i) list[i]->next = i + 1 < list.size() ? list[i + 1] : nullptr;
         Cue cue{};
         cue.number = number;
+        cue.entries = levels.empty() ? nullptr : levels.data();
+        cue.entry_count = uint32_t(levels.size());
+        cue.int_in_delay = in_delay;
+        cue.longest_delay = cue.longest_total = in_delay;
+        cue.cue_options = cue_options;
         cue.fx_list = list.empty() ? nullptr : list[0];
         cue.fx_count = uint16_t(list.size());
         cue.int_out_fade = int_out_fade;
@@ -339,6 +346,174 @@ TEST_F(FxTest, PauseAtBoundaryWaitsForTheNextStep) {
     EXPECT_EQ(steps, 33);   // (65536 - 1965) / 1966 steps to the boundary, rounded up
     EXPECT_FALSE(p.flags & pb_fx_pause_pending);
     EXPECT_EQ(ch(1).fx_layer[0].phase >> 16, 1u);
+}
+
+TEST_F(FxTest, ARunningCueEditedInPlaceKeepsAnUnchangedFxRunning) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    FxWave* w = wave({0, 255});
+    post_fx_cue(1, {fx(w, {1})});
+    run(1, 1);
+    ticks(5);
+    const uint32_t before = ch(1).fx_layer[0].phase;
+    post_fx_cue(1, {fx(w, {1})}, 0, {{2, 200, 0, 0}});   // the same FX, and a new level
+    tick();
+    EnginePlayback& p = es.slots[1];
+    ASSERT_EQ(p.cue_data, installed_engine_cue(1));
+    EXPECT_EQ(ch(1).fx_layer[0].phase, before + 1966);   // ran on with its phase
+    EXPECT_EQ(ch(1).owner_fx, p.cue_data->fx_list);      // now from the new copy
+    EXPECT_EQ(ch(1).fx_owner, &p);
+    ASSERT_NE(p.fx_active, nullptr);
+    EXPECT_EQ(p.fx_active->instance, p.cue_data->fx_list);
+    EXPECT_EQ(p.fx_active->next, nullptr);   // no second slot for the repeated FX
+
+    post_fx_cue(1, {fx(wave({255, 0}), {1})});   // another wave: it starts over
+    tick();
+    EXPECT_EQ(ch(1).owner_fx, es.slots[1].cue_data->fx_list);
+    EXPECT_EQ(ch(1).fx_layer[0].step_levels[0], 255);
+    EXPECT_LT(ch(1).fx_layer[0].phase, 2 * 1966u);
+    ticks(2);
+    EXPECT_EQ(out(2), 0);   // the level the edit dropped faded out with the step-0 rule
+}
+
+TEST_F(FxTest, AStepThatZeroesOldFxFadesTheEarlierFxOut) {
+    // Slot 1 zeroes old FX on its second step (channels 1, 2); slot 3 does not (channels 3, 4).
+    struct Case {
+        uint16_t slot;
+        uint32_t fx_channel;
+        uint32_t flags;
+    } cases[] = {{1, 1, st_halts | st_zero_old_fx}, {3, 3, st_halts}};
+    for (const Case& k : cases) {
+        patch(k.fx_channel, ch_intensity);
+        patch(k.fx_channel + 1, ch_intensity);
+        FxInstance* f = fx(wave({255, 255}), {k.fx_channel});
+        f->fade_out = 10;
+        post_fx_cue(uint16_t(k.slot * 10), {f});
+        PlaybackTest::post_cue(uint16_t(k.slot * 10 + 1), {{k.fx_channel + 1, 100}});
+        load(k.slot, {{uint16_t(k.slot * 10), 0, st_halts}, {uint16_t(k.slot * 10 + 1), 0, k.flags}});
+        activate(k.slot);
+    }
+    ticks(2);
+    ASSERT_EQ(out(1), 255);
+    ASSERT_EQ(out(3), 255);
+    control(1, 0x4);   // GO to the second step
+    control(3, 0x4);
+    ticks(5);
+    EXPECT_LT(out(1), 200);   // fading over the instance's fade-out time
+    EXPECT_GT(out(1), 50);
+    EXPECT_TRUE(es.slots[1].channels[1].phase & fx_phase_fading_out);
+    EXPECT_EQ(out(3), 255);   // without the step flag the FX runs on
+    ticks(10);
+    EXPECT_EQ(out(1), 0);
+    EXPECT_EQ(out(3), 255);
+    EXPECT_EQ(ch(3).fx_owner, &es.slots[3]);
+}
+
+TEST_F(FxTest, ABlockingCueStopsTheEarlierFxOnItsChannels) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    post_fx_cue(2, {}, 0, {{1, 40, 0, 0}}, 0, 0x1);   // "Block FX"
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}});
+    activate(1);
+    ticks(2);
+    ASSERT_EQ(out(1), 255);
+    control(1, 0x4);
+    ticks(3);
+    EnginePlayback& p = es.slots[1];
+    EXPECT_EQ(out(1), 40);
+    EXPECT_EQ(ch(1).owner_fx, nullptr);
+    EXPECT_TRUE(p.channels[1].owner & fx_source_role);   // held so that other FX stay off
+}
+
+TEST_F(FxTest, AnFxThatRestartsEachStepRestartsWhenTheDelayEnds) {
+    patch(1, ch_intensity);
+    FxWave* w = wave({0, 255});
+    FxInstance* a = fx(w, {1});
+    FxInstance* b = fx(w, {1});
+    a->layout_flags = b->layout_flags = 0x1000;   // restart on each step
+    post_fx_cue(1, {a});
+    post_fx_cue(2, {b}, 0, {{1, 100, 0, 0}}, 6);
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}});
+    activate(1);
+    ticks(10);
+    EnginePlayback& p = es.slots[1];
+    ASSERT_GT(ch(1).fx_layer[0].phase, 8 * 1966u);
+    control(1, 0x4);   // the same FX: it runs on, marked to restart after the delay
+    tick();
+    EXPECT_TRUE(ch(1).flags2 & f2_fx_restart);
+    EXPECT_EQ(ch(1).fx_layer[0].amplitude, 0);   // held dark during the delay
+    EXPECT_GT(ch(1).fx_layer[0].phase, 9 * 1966u);
+    int steps = 0;
+    while ((ch(1).flags2 & f2_fx_restart) && steps < 20) {
+        tick();
+        ++steps;
+    }
+    EXPECT_LE(steps, 7);
+    EXPECT_FALSE(ch(1).flags2 & f2_fx_restart);
+    tick();
+    EXPECT_LT(ch(1).fx_layer[0].phase, 2 * 1966u);   // started over from the cycle's start
+    EXPECT_NE(ch(1).fx_layer[0].amplitude, 0);
+    EXPECT_EQ(ch(1).fx_owner, &p);
+}
+
+TEST_F(FxTest, AJumpReplaysTheFxOfAnEarlierStep) {
+    for (uint32_t n = 1; n <= 4; ++n) patch(n, ch_intensity);
+    PlaybackTest::post_cue(1, {{2, 100}});
+    post_fx_cue(2, {fx(wave({255, 255}), {1})});
+    PlaybackTest::post_cue(3, {{3, 100}});
+    PlaybackTest::post_cue(4, {{4, 100}});
+    EngineStackOptions o;
+    o.option_a = so_recalculate_on_jumps;
+    load(1, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}, {4, 0, st_halts}}, o);
+    activate(1);
+    ticks(2);
+    ASSERT_EQ(ch(1).fx_owner, nullptr);
+    control(1, 0x1, 3);   // jump to the last step
+    ticks(4);
+    EnginePlayback& p = es.slots[1];
+    EXPECT_EQ(p.step, 3);
+    EXPECT_EQ(p.track_pending, 0);
+    EXPECT_EQ(ch(1).fx_owner, &p);   // tracking carried step 1's FX
+    ASSERT_NE(installed_engine_cue(2), nullptr);
+    EXPECT_EQ(ch(1).owner_fx, installed_engine_cue(2)->fx_list);
+    EXPECT_EQ(out(1), 255);
+    EXPECT_EQ(out(4), 100);
+}
+
+TEST_F(FxTest, ThePauseOptionOfTheRatesCommandStopsAtTheNextBoundary) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    run(1, 1);
+    EnginePlayback& p = es.slots[1];
+    engine_post_playback_rates(1, 256, 0x1 | 0x4, 256);   // paused at once
+    tick();
+    ASSERT_TRUE(p.flags & pb_fx_paused);
+    engine_post_playback_rates(1, 256, 0x1 | 0x2, 256);   // then on to the boundary
+    tick();
+    EXPECT_TRUE(p.flags & pb_fx_pause_pending);
+    EXPECT_FALSE(p.flags & pb_fx_paused);
+    ticks(40);
+    EXPECT_TRUE(p.flags & pb_fx_paused);
+    EXPECT_FALSE(p.flags & pb_fx_pause_pending);
+    const uint32_t stood = ch(1).fx_layer[0].phase;
+    EXPECT_EQ(stood >> 16, 1u);
+    EXPECT_LT(stood & 0xffff, 1966u * 2);   // just past the step boundary
+    ticks(3);
+    EXPECT_EQ(ch(1).fx_layer[0].phase, stood);
+}
+
+TEST_F(FxTest, AReleasedCueCopyFreesItsFxSlots) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({255, 255}), {1})});
+    run(1, 1);
+    EnginePlayback& p = es.slots[1];
+    ASSERT_NE(p.fx_active, nullptr);
+    Cue* copy = installed_engine_cue(1);
+    engine_cue_slot(1)->installed = nullptr;   // the table lets go of it, as a removal does
+    release_cue_copy(copy);
+    EXPECT_EQ(p.fx_active, nullptr);
+    EXPECT_EQ(p.channels[1].fx_slot, no_fx_slot);
+    EXPECT_EQ(ch(1).owner_fx, nullptr);
 }
 
 }  // namespace
