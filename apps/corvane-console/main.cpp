@@ -2,7 +2,9 @@
 // console core, drives the base task every 40 ms and stops through the core's own shut-down on
 // SIGINT or SIGTERM.
 #include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/status_wiring.h"
+#include "core/engine/engine_thread.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -73,8 +75,17 @@ int main(int argc, char** argv) {
     set_application_exit(&exit_event_loop);
     set_start_flags_from_argument(argc > 1 ? argv[1] : nullptr);
     connect_engine_to_console();
+    connect_programmer_to_console();
     connect_status_files_to_console();
     start_console_core();
+    if (programmer_allocation_failed()) {
+        // The reason is already in the log; a console without its programmer cannot run.
+        engine::stop_engine();
+        flush_console_log();
+        std::fprintf(stderr, "corvane-console stopped: the programmer could not be allocated (see %s)\n",
+                     log_file_name());
+        return programmer_failure_exit_code;
+    }
     log_printf_plain("Console started, data folder %s", data_path_utf8(""));
     std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
     std::fflush(stdout);

@@ -10,7 +10,7 @@ const char* no_short_name(int) { return ""; }
 uint32_t (*formatting_engine_tick)() = &no_ticks;
 const char* (*attribute_short_name)(int) = &no_short_name;
 
-int timecode_frame_rate() {
+uint32_t timecode_frame_rate() {
     switch (formatting_settings.timecode_frame_type) {
         case 1:
         case 2: return 30;

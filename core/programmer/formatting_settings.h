@@ -16,7 +16,7 @@ extern uint32_t (*formatting_engine_tick)();
 extern const char* (*attribute_short_name)(int attribute);
 
 // Frames per second of the selected timecode type: 25, 30, 30 or 24.
-int timecode_frame_rate();
+uint32_t timecode_frame_rate();
 // Engine ticks to seconds (33.3333 ticks a second).
 float ticks_to_seconds(float ticks);
 

@@ -183,7 +183,7 @@ int assign_stack_to_playback(uint32_t page, uint32_t pb, uint32_t s) {
     } else {
         std::snprintf(status_text_buffer, sizeof status_text_buffer, "%s", "Assigned Cue Stack to Playback");
     }
-    if (playback_state.current_page[pb] == page) {
+    if (playback_page(uint16_t(pb)) == page) {
         if (page_stack_number(page, pb)) unload_playback_stack(pb);
         else zero_playback_levels(page, pb);
         set_page_stack(page, pb, stack);
@@ -212,7 +212,7 @@ int record_cue_to_playback(uint32_t page, uint32_t pb, uint32_t c, bool replace)
         page_changed(page);
     }
     CueStack* s = stack_at(stack);
-    const bool current = playback_state.current_page[pb] == page;
+    const bool current = playback_page(uint16_t(pb)) == page;
     if (current || (!playback_state.active[pb] && playback_keeps_page_one_stack(pb))) {
         if (!current) {
             unload_playback_stack(pb);

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/show/console_shell_seam.h"
-
 uint8_t dmx_percent_table[256];
 
 namespace {
@@ -18,15 +16,6 @@ void build_dmx_percent_table() {
     for (int v = 0; v < 256; ++v) dmx_percent_table[v] = static_cast<uint8_t>((v * 100 + 127) / 255);
     dmx_percent_table[1] = 1;
     dmx_percent_table[254] = 99;
-}
-
-uint32_t timecode_frame_rate() {
-    switch (console_settings.timecode_frame_type) {
-    case 1:
-    case 2: return 30;
-    case 3: return 24;
-    default: return 25;
-    }
 }
 
 double ticks_to_seconds(uint32_t ticks) {

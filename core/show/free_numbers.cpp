@@ -223,7 +223,7 @@ int remove_all_unused_stacks() {
 
 namespace {
 bool valid_page(uint32_t page) { return page >= 1 && page <= max_page_number; }
-bool playback_shows_page(uint32_t page, uint32_t pb) { return playback_state.current_page[pb] == page; }
+bool playback_shows_page(uint32_t page, uint32_t pb) { return playback_page(uint16_t(pb)) == page; }
 }  // namespace
 
 int remove_playback_stack(uint32_t page, uint32_t pb) {

@@ -83,8 +83,7 @@ Cue* current_cue_of(CueStack* stack, uint32_t step) {
 
 CueStack* edited_stack(int32_t playback) {
     if (playback < 0 || playback >= 202) return nullptr;
-    const uint16_t n = playback_state.stack_of[playback];
-    CueStack* s = n >= 1 && n <= max_cue_stack_number ? cue_stack_table[n] : nullptr;
+    CueStack* s = playback_state.stack[playback];
     if (!s || !s->steps || s->step_count == 0 || s->current_step >= s->step_count) return nullptr;
     return s;
 }
@@ -143,7 +142,7 @@ int set_intensity_level(uint32_t ch, int32_t value, const TimingEntry* times, bo
     ChannelSlot* t = slot_of(target);
     if (!t || t->attribute != 0) return 0;
 
-    int32_t playback = -1;
+    uint16_t playback = 0;
     if (get_current_playback(&playback)) {
         if (remove) remove_channel_from_playback_cues(target, playback, all_steps);
         else set_channel_in_playback_cues(target, value, playback, relative, all_steps);
@@ -491,7 +490,7 @@ int execute_level_command(bool park) {
         mark_all_windows_dirty();
         const char state_char = relative ? state : '@';
         char comment[128];
-        int32_t playback = -1;
+        uint16_t playback = 0;
         if (get_current_playback(&playback))
             std::snprintf(comment, sizeof comment, "Channels on Playback %s set %c%u%%", playback_name(playback), state_char, level);
         else std::snprintf(comment, sizeof comment, "Levels set %c%u%%", state_char, level);

@@ -14,7 +14,6 @@ StackDefaults stack_defaults{};
 int32_t current_timecode = 0;
 ExecGrid* exec_grid_table[max_exec_grids + 1] = {};
 ProgrammerFan programmer_fan{};
-PlaybackState playback_state{};
 bool park_mode = false;
 ProgrammerCalls programmer_calls{};
 std::map<uint32_t, uint8_t> unpatched_test_levels;
@@ -89,19 +88,6 @@ void format_head_number(uint32_t ch, char* buffer, size_t size) {
     std::snprintf(buffer, size, "%u", s ? s->head_number : 0u);
 }
 
-int get_current_playback(int32_t* playback) {
-    if (playback_state.edited_playback < 0) return 0;
-    if (playback) *playback = playback_state.edited_playback;
-    return 1;
-}
-
-const char* playback_name(int32_t playback) {
-    static char name[16];
-    if (playback >= 0 && playback < 10) std::snprintf(name, sizeof name, "PB%i", playback);
-    else std::snprintf(name, sizeof name, "W%i-%i", (playback - 10) / 24 + 1, (playback - 10) % 24 + 1);
-    return name;
-}
-
 void send_parked_channels_to_engine() { ++programmer_calls.send_parked_channels; }
 
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
@@ -109,7 +95,6 @@ void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
     else unpatched_test_levels[ch] = level;
 }
 
-void refresh_playback_stacks() { ++programmer_calls.refresh_playback_stacks; }
 void remove_channel_from_palettes(uint32_t) { ++programmer_calls.remove_channel_from_palettes; }
 void suspend_patch_test() { ++programmer_calls.suspend_patch_test; }
 void resume_patch_test() { ++programmer_calls.resume_patch_test; }
@@ -126,8 +111,6 @@ void recount_cue_references() {
 }
 void mark_playbacks_dirty() { ++programmer_calls.mark_playbacks_dirty; }
 void reload_playback_stack(uint32_t) { ++programmer_calls.reload_playback_stack; }
-void unload_playback_stack(uint32_t) { ++programmer_calls.unload_playback_stack; }
-void select_playback(uint32_t) { ++programmer_calls.select_playback; }
 void zero_playback_levels(uint32_t, uint32_t) {}
 bool playback_keeps_page_one_stack(uint32_t) { return false; }
 

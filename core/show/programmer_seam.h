@@ -1,14 +1,16 @@
 #pragma once
-// What the show data model uses of the programmer and the playbacks. The programmer owns all of
-// it; until it lands this is the least state and behaviour the model needs, kept where tests can
-// read it: one programmer level per channel, the playback being edited, park mode, the fan
-// settings and counters of the calls that only notify.
+// What the show data model uses of the programmer and the playbacks: the programmer's view of a
+// channel, park mode, the fan settings and counters of the calls that only notify. The playback
+// state, control and the pushes to the engine are the programmer's own (included here).
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "core/programmer/page_table.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/undo.h"
 #include "core/show/show_records.h"
@@ -88,27 +90,17 @@ struct ProgrammerFan {
 };
 extern ProgrammerFan programmer_fan;
 
-struct PlaybackState {
-    int32_t edited_playback = -1;   // playback whose cues take levels, -1 when none
-    uint16_t stack_of[202] = {};    // cue stack number per playback
-    uint16_t current_page[202] = {};  // the page each playback shows
-    bool active[202] = {};
-};
-extern PlaybackState playback_state;
 extern bool park_mode;
 
 struct ProgrammerCalls {
     uint32_t remove_channel_from_palettes = 0;
     uint32_t activate_head_attribute_group = 0;
     uint32_t send_parked_channels = 0;
-    uint32_t refresh_playback_stacks = 0;
     uint32_t suspend_patch_test = 0;
     uint32_t resume_patch_test = 0;
     uint32_t recount_cue_references = 0;
     uint32_t mark_playbacks_dirty = 0;
     uint32_t reload_playback_stack = 0;
-    uint32_t unload_playback_stack = 0;
-    uint32_t select_playback = 0;
     uint32_t copy_cue = 0;
     uint32_t copy_channel_in_palettes = 0;
     std::string levels_time_text;   // last text handed to set_levels_from_command_line
@@ -126,11 +118,8 @@ uint8_t get_selected_heads_output_level();
 int restore_undo_selection();
 void set_levels_from_command_line(uint32_t attribute_mask, int a, int b);
 void format_head_number(uint32_t ch, char* buffer, size_t size);
-int get_current_playback(int32_t* playback);
-const char* playback_name(int32_t playback);
 void send_parked_channels_to_engine();
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level);
-void refresh_playback_stacks();
 void remove_channel_from_palettes(uint32_t ch);
 void suspend_patch_test();
 void resume_patch_test();
@@ -143,8 +132,6 @@ uint8_t convert_channel_value(uint32_t from, uint32_t to, uint8_t value);
 void mark_playbacks_dirty();
 // Unloads a playback's stack and loads the one of its current page.
 void reload_playback_stack(uint32_t playback);
-void unload_playback_stack(uint32_t playback);
-void select_playback(uint32_t playback);
 // Output level of a playback and the page's stored fader level for it.
 void zero_playback_levels(uint32_t page, uint32_t playback);
 // Whether a playback keeps page 1's stack on pages without one (bit 0 of its page-1 word).

@@ -303,8 +303,7 @@ void select_previous_group() {
 
 int select_heads_from_playback(int32_t playback) {
     if (playback < 0 || playback >= 202) return 0;
-    const uint16_t stack_number = playback_state.stack_of[playback];
-    const CueStack* stack = stack_number <= max_cue_stack_number ? cue_stack_table[stack_number] : nullptr;
+    const CueStack* stack = playback_state.stack[playback];
     if (!stack || !stack->steps || stack->current_step >= stack->step_count) return 0;
     const uint16_t cue_number = stack->steps[stack->current_step].cue_number;
     const Cue* cue = cue_number <= max_cue_number ? cue_table[cue_number] : nullptr;

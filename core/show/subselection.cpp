@@ -164,7 +164,7 @@ void step_active_head(bool forward) {
         return;
     }
     if (!selected_head_first) {
-        int32_t playback = 0;
+        uint16_t playback = 0;
         if (get_current_playback(&playback)) select_heads_from_playback(playback);
         st.stepping_active = 1;
         if (!selected_head_first) return;

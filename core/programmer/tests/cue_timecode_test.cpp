@@ -37,6 +37,15 @@ TEST(Timecode, AddAndSubtractCarryFrames) {
     formatting_settings = FormattingSettings{};
 }
 
+TEST(Timecode, FrameRateOfEachType) {
+    struct Case { uint32_t type; uint32_t rate; };
+    for (const Case& c : {Case{0, 25}, Case{1, 30}, Case{2, 30}, Case{3, 24}, Case{7, 25}}) {
+        formatting_settings.timecode_frame_type = c.type;
+        EXPECT_EQ(timecode_frame_rate(), c.rate) << c.type;
+    }
+    formatting_settings = FormattingSettings{};
+}
+
 TEST(Timecode, DifferenceInTicks) {
     formatting_settings = FormattingSettings{};
     EXPECT_EQ(timecode_difference_ticks(500, 200, 4), 99);       // 3 s

@@ -5,6 +5,9 @@
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
+#include "core/programmer/show_patch_hooks.h"
+#include "core/programmer/step_timing.h"
+#include "core/engine/engine_fx_copy.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/cue_stack_edit.h"
 #include "core/show/grid_store.h"
@@ -143,6 +146,38 @@ TEST_F(PatchHandover, DimmerAndRgbHeadFromProgrammerIntoAStack) {
     EXPECT_EQ(cue->entries[0].level, 255);
     EXPECT_EQ(cue->entries[1].level, 255);
     EXPECT_EQ(cue->entries[3].level, 127);
+}
+
+}  // namespace
+
+namespace {
+
+// The step timing's time group of a channel and the FX copy's group members come from the patch
+// and the group table.
+TEST_F(PatchHandover, StepTimingAndFxCopiesReadThePatchAndGroups) {
+    patch(1, 1, dimmer);
+    patch(10, 2, rgb);
+    install_show_patch_hooks();
+    const auto channel_class = step_timing_hooks().channel_attribute_class;
+    ASSERT_NE(channel_class, nullptr);
+    EXPECT_EQ(channel_class(1), 0x00);    // intensity
+    EXPECT_EQ(channel_class(11), 0x20);   // colour
+    EXPECT_EQ(channel_class(5), -1);      // not patched
+    EXPECT_EQ(channel_class(0), -1);
+    EXPECT_EQ(channel_class(patch_channel_count() + 1), -1);
+
+    Group* g = new_group(4, 2);
+    g->members[0] = 10, g->members[1] = 1;
+    group_table[4] = g;
+    uint32_t count = 99;
+    const uint32_t* heads = engine::fx_copy_show_hooks().group_heads(4, &count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(heads[0], 10u);
+    EXPECT_EQ(heads[1], 1u);
+    EXPECT_EQ(engine::fx_copy_show_hooks().group_heads(5, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+    step_timing_hooks() = StepTimingHooks{};
+    engine::fx_copy_show_hooks() = engine::FxCopyShowHooks{};
 }
 
 }  // namespace

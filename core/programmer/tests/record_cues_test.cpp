@@ -4,6 +4,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
@@ -53,11 +54,13 @@ TEST_F(RecordCues, MergeAndRemoveIntoACueOfAStack) {
     clear_programmer();
     program({{2, 200}, {3, 50}});
     record_mode = 1;
-    const uint32_t refreshes = programmer_calls.refresh_playback_stacks;
+    reset_engine_push_state();
+    set_tick(5);
     ASSERT_EQ(record_into_cue(1, 0), 1);
     EXPECT_EQ(entries(1), (Entries{{1, 100}, {2, 200}, {3, 50}}));
-    EXPECT_EQ(cue_table[1]->flags & 0x401, 0x401);
-    EXPECT_EQ(programmer_calls.refresh_playback_stacks, refreshes + 1);   // the stack goes to the engine again
+    // Re-recorded; the push has already taken the change mark to the engine.
+    EXPECT_EQ(cue_table[1]->flags & 0x401, 0x400);
+    EXPECT_EQ(engine_push_state.last_push_tick, 5u);   // the stack goes to the engine again
     EXPECT_EQ(cue_stack_table[1]->steps[0].cue_number, 1);
 
     clear_programmer();

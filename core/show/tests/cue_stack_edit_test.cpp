@@ -259,7 +259,7 @@ TEST_F(StackEdit, TypedStepLists) {
 }
 
 TEST_F(StackEdit, AssigningAStackInUseAssignsACopy) {
-    playback_state.current_page[3] = 1;
+    current_pages[page_group_of_playback(3)] = 1;
     ASSERT_EQ(assign_stack_to_playback(1, 3, 1), 1);
     EXPECT_EQ(page_stack_number(1, 3), 1);
     EXPECT_STREQ(status_text_buffer, "Assigned Cue Stack to Playback");

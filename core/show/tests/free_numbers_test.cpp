@@ -141,7 +141,8 @@ TEST_F(FreeNumbers, StacksInUseAreRefused) {
     set_page_stack(2, 9, 7);
     EXPECT_EQ(remove_cue_stack(7, false), 0);
     EXPECT_EQ(last_message(), "Remove not allowed - stack used page 2 pb 10");
-    playback_state.current_page[9] = 2;
+    current_pages[page_group_of_playback(9)] = 2;   // playback 10 shows page 2
+    playback_state.loaded_page[9] = 2;
     playback_state.active[9] = true;
     EXPECT_EQ(remove_playback_stack(2, 9), 0);
     EXPECT_EQ(last_message(), "Playback active - remove not allowed");

@@ -121,13 +121,13 @@ TEST_F(Levels, PlaybackCuesTakeTheLevels) {
         cue_table[n] = new_cue(n, 1, 0);
         cue_table[n]->entries[0] = {1, 200, 0, 0};
     }
-    playback_state.stack_of[0] = 1;
-    playback_state.edited_playback = 0;
+    playback_state.stack[0] = stack;
+    select_held_playback = 0;   // SELECT held on the playback: levels go into its cues
     EXPECT_EQ(run("2@50"), 1);
     EXPECT_EQ(cue_table[1]->entry_count, 2u);
     EXPECT_EQ(cue_table[1]->entries[1].level, 127);
     EXPECT_EQ(cue_table[2]->entry_count, 1u);
-    EXPECT_EQ(last_message(), "Channels on Playback PB0 set @50%");
+    EXPECT_EQ(last_message(), "Channels on Playback PB1 set @50%");
     run("1@..");
     EXPECT_EQ(cue_table[1]->entry_count, 1u);
     EXPECT_EQ(cue_table[2]->entry_count, 1u);
@@ -139,6 +139,8 @@ TEST_F(Levels, PlaybackCuesTakeTheLevels) {
     run("3@50");
     EXPECT_EQ(recent_command_line_messages().front().text, "Action not allowed - recording is disabled");
     EXPECT_EQ(cue_table[1]->entry_count, 1u);
+    playback_state.stack[0] = nullptr;
+    select_held_playback = no_select_held;
     free_cue_steps(stack->steps, 2);
 }
 

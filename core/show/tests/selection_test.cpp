@@ -210,11 +210,12 @@ TEST_F(SelectionSources, SameTypeCueAndPlayback) {
     stack->step_count = 1;
     stack->steps[0].cue_number = 4;
     cue_stack_table[2] = stack;
-    playback_state.stack_of[3] = 2;
+    playback_state.stack[3] = stack;
     EXPECT_EQ(select_heads_from_playback(3), 0);
     EXPECT_EQ(selected_heads(), std::vector<uint32_t>({3, 2}));
     EXPECT_EQ(last_message(), "Selected heads from Playback");
     EXPECT_EQ(select_cue_heads(cue, 1), 0);
+    playback_state.stack[3] = nullptr;
     free_cue_steps(stack->steps, 1);
 }
 

@@ -38,7 +38,8 @@ protected:
         clear_user_table();
         selection_state = SelectionState{};
         patch_address_state = PatchAddressState{};
-        playback_state = PlaybackState{};
+        reset_playback_state();
+        select_held_playback = no_select_held;
         park_mode = false;
         clear_programmer_entries();
         clear_programmer_calls();

@@ -136,14 +136,7 @@ TEST(DisplayTimes, TicksToSeconds) {
     EXPECT_DOUBLE_EQ(ms_to_seconds(1), 0.001);
 }
 
-TEST(DisplayTimes, FrameRateAndDateText) {
-    const uint16_t saved = console_settings.timecode_frame_type;
-    struct Case { uint16_t type; uint32_t rate; };
-    for (const Case& c : {Case{0, 25}, Case{1, 30}, Case{2, 30}, Case{3, 24}, Case{7, 25}}) {
-        console_settings.timecode_frame_type = c.type;
-        EXPECT_EQ(timecode_frame_rate(), c.rate);
-    }
-    console_settings.timecode_frame_type = saved;
+TEST(DisplayTimes, DateText) {
     char text[32];
     EXPECT_EQ(current_time_text(text, sizeof text), 1);
     EXPECT_EQ(std::strlen(text), 24u);

@@ -1,0 +1,66 @@
+#include "apps/corvane-console/programmer_wiring.h"
+
+#include <atomic>
+
+#include "core/engine/engine_state.h"
+#include "core/input/base_task.h"
+#include "core/input/console_log.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_engine_hooks.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/show_patch_hooks.h"
+#include "core/show/channel_slots.h"
+
+namespace {
+
+bool allocation_failed = false;
+
+int allocate_at_startup(const HookArgs&) {
+    allocation_failed = false;
+    if (!allocate_channel_slots()) {
+        log_printf("Programmer not allocated: no room for the channel table");
+        allocation_failed = true;
+        return 0;
+    }
+    // allocate_programmer logs its own reason.
+    allocation_failed = !allocate_programmer();
+    return allocation_failed ? 0 : 1;
+}
+
+// The engine's last output level of a channel. The engine keeps no driving-playback word for the
+// GUI yet, so every channel reads as not driven.
+uint32_t engine_channel_readback(uint32_t ch) {
+    const engine::EngineState& e = engine::es;
+    if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0xffu;
+    const uint8_t level = std::atomic_ref<uint8_t>(e.buffers.output[ch - 1]).load(std::memory_order_relaxed);
+    return uint32_t(level) << 8 | 0xffu;
+}
+
+int programmer_stage() {
+    refresh_programmer_after_tick();
+    return 0;
+}
+
+int playback_stacks_stage() {
+    playback_stack_stage();
+    return 0;
+}
+
+}  // namespace
+
+bool programmer_allocation_failed() { return allocation_failed; }
+
+void connect_programmer_to_console() {
+    set_subsystem_hook(SubsystemHook::allocate_programmer, &allocate_at_startup);
+    install_engine_patch_handover();
+    install_show_patch_hooks();
+    set_channel_readback(&engine_channel_readback);
+    install_playback_event_handlers();
+    install_playback_engine_hooks();
+    set_base_stage_function(BaseStage::post, &programmer_stage);
+    set_base_stage_function(BaseStage::check_modified_playbacks, &playback_stacks_stage);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Connects the programmer and the playbacks to the console shell's start-up and base task: the
+// programmer's allocation, the patch hand-over to the engine, the engine's readback and event
+// handlers, and the once-a-pass pushes of programmer and stack changes.
+void connect_programmer_to_console();
+
+// True when start-up could not allocate the programmer; the reason is in the log. The program
+// then stops with programmer_failure_exit_code.
+bool programmer_allocation_failed();
+constexpr int programmer_failure_exit_code = 3;

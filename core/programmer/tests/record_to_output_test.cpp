@@ -1,0 +1,250 @@
+// From the programmer to the wire: a dimmer and an RGB head patched, levels set in the programmer
+// and recorded into a cue, the cue's stack on playback 1 and GO with the fader full. The real
+// engine runs tick by tick on the injected clock; its output is read from a recording sender and,
+// as ArtDmx on loopback, by a peer socket and tshark.
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_output.h"
+#include "core/engine/engine_state.h"
+#include "core/engine/recording_sender.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/personality.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
+#include "core/output/engine_senders.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/engine_push_seam.h"
+#include "core/programmer/playback_engine_hooks.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "core/programmer/undo.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/engine_post_seam.h"
+#include "core/show/patching.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
+
+namespace {
+
+using playback_test::PlaybackFixture;
+
+// Output on, Art-Net on (the universe flags' bits).
+constexpr uint32_t universe_artnet_bit = 0x01000000;
+constexpr uint32_t artnet_output = 0x80000000u | universe_artnet_bit;
+constexpr uint16_t artnet_udp_port = 6454;
+constexpr uint32_t dimmer_channel = 1, rgb_channel = 10;   // the RGB head takes 10-12
+
+class RecordToOutput : public PlaybackFixture {
+protected:
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        configure_universes(1, artnet_output);
+        set_output_settings(0, 0);
+        engine::install_dmx_sender(engine::SenderSlot::artnet, &recorder);
+
+        console_settings = ConsoleSettings{};
+        console_settings.universe_count = 1;
+        clear_personality_list();
+        ASSERT_TRUE(allocate_channel_slots());
+        selection_state = SelectionState{};
+        programmer_options = ProgrammerOptions{};
+        show_settings = ShowSettings{};
+        grand_master_level = prog_master_level = 256;
+        prog_level_override = 0xffff;
+        reset_record_options();
+        clear_undo_ring();
+        clear_programmer_calls();
+        reset_engine_push_state();
+        install_command_line_message_hooks();
+        install_engine_patch_handover();
+        install_playback_engine_hooks();
+        ASSERT_TRUE(allocate_programmer());
+
+        patch_head(dimmer_channel, 1, make_type("Dim", {0}, 0));
+        patch_head(rgb_channel, 2, make_type("RGB", {16, 17, 18}, person_rgb_mixing));
+        post_full_patch_to_engine();
+        passes(2);
+    }
+    void TearDown() override {
+        release_playback(0, false, false);
+        passes(4);
+        engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
+        free_programmer();
+        set_engine_post_hook(nullptr);
+        reset_engine_push_seam();
+        PlaybackFixture::TearDown();
+        clear_personality_list();
+    }
+
+    static Personality* make_type(const char* name, std::initializer_list<int> attributes, uint32_t options) {
+        uint16_t id = 0;
+        Personality* p = nullptr;
+        register_personality(name, &id, uint16_t(attributes.size()), false, &p);
+        std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Test");
+        p->options = options;
+        int k = 0;
+        for (int a : attributes) {
+            p->channels[k].attribute = a;
+            p->channels[k].type = a == 0 ? channel_htp : channel_ltp;
+            ++k;
+        }
+        finalise_personality_channels(p);
+        return p;
+    }
+    static void patch_head(uint32_t start, uint32_t number, Personality* p) {
+        ASSERT_EQ(patch_personality_at(start, number, p, p->short_name), 1);
+        rebuild_patch_indexes();
+    }
+    // One base-task pass of the console's programmer and stack stages, then one engine tick.
+    void passes(int n) {
+        for (int i = 0; i < n; ++i) {
+            refresh_programmer_after_tick();
+            playback_stack_stage();
+            tick();
+        }
+    }
+    // The last universe 1 the sender was handed; empty when none was sent.
+    std::vector<uint8_t> last_sent() {
+        std::vector<uint8_t> last;
+        for (auto& u : recorder.taken())
+            if (u.universe == 0) last = u.data;
+        return last;
+    }
+    // The recorded cue on playback 1 (index 0), activated and GO'd with its fader full.
+    void record_and_go() {
+        set_channel_programmer_value(dimmer_channel, 200, nullptr);
+        set_channel_programmer_value(rgb_channel, 255, nullptr);
+        set_channel_programmer_value(rgb_channel + 1, 128, nullptr);
+        set_channel_programmer_value(rgb_channel + 2, 64, nullptr);
+        ASSERT_EQ(record_into_cue(1, 0), 1);
+        ASSERT_EQ(store_cue_in_stack(1, 1, false), 1);
+        ASSERT_NE(cue_stack_table[1], nullptr);
+        while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
+        request_programmer_update(0);
+        passes(3);
+
+        place(1, 0, cue_stack_table[1]);
+        passes(1);
+        playback_state.fader_level[0] = 256;
+        update_playback_output_level(0);
+        press_playback_go(0);
+        passes(4);
+    }
+
+    engine::RecordingSender recorder{universe_artnet_bit};
+};
+
+TEST_F(RecordToOutput, ProgrammerLevelsReachTheOutputAndLeaveWithTheProgrammer) {
+    set_channel_programmer_value(dimmer_channel, 200, nullptr);
+    set_channel_programmer_value(rgb_channel + 1, 128, nullptr);
+    passes(3);
+    std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 200);
+    EXPECT_EQ(dmx[rgb_channel], 128);
+
+    while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
+    request_programmer_update(0);
+    passes(3);
+    dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 0);
+}
+
+TEST_F(RecordToOutput, ARecordedCueGoneOnPlaybackOneOutputsItsLevels) {
+    record_and_go();
+    EXPECT_EQ(playback_state.active[0], 1);
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 200);
+    EXPECT_EQ(dmx[rgb_channel - 1], 255);
+    EXPECT_EQ(dmx[rgb_channel], 128);
+    EXPECT_EQ(dmx[rgb_channel + 1], 64);
+    for (uint32_t ch : {2u, 9u, 13u, 512u}) EXPECT_EQ(dmx[ch - 1], 0) << ch;
+
+    release_playback(0, false, false);
+    passes(4);
+    const std::vector<uint8_t> after = last_sent();
+    ASSERT_EQ(after.size(), 512u);
+    EXPECT_EQ(after[dimmer_channel - 1], 0);
+}
+
+TEST_F(RecordToOutput, ReRecordingTheRunningCueReachesTheOutput) {
+    record_and_go();
+    set_channel_programmer_value(dimmer_channel, 100, nullptr);
+    set_channel_programmer_value(rgb_channel + 2, 32, nullptr);
+    record_mode = 1;   // merge into the cue
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
+    request_programmer_update(0);
+    passes(4);
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 100);
+    EXPECT_EQ(dmx[rgb_channel - 1], 255);
+    EXPECT_EQ(dmx[rgb_channel], 128);
+    EXPECT_EQ(dmx[rgb_channel + 1], 32);
+}
+
+std::string hex_of(const std::vector<uint8_t>& data, size_t n) {
+    std::string s;
+    char b[3];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(b, sizeof b, "%02x", data[i]);
+        s += b;
+    }
+    return s;
+}
+
+TEST_F(RecordToOutput, TheSameLevelsGoOutAsArtDmxOnLoopback) {
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
+    REQUIRE_PRIVATE_NETWORK();
+    const std::string folder = make_scratch_folder("cv-record-out");
+    ASSERT_FALSE(folder.empty());
+    Listener peer("127.255.255.255", artnet_udp_port);
+    ASSERT_GT(peer.socket, 0);
+    engine::es.settings.own_ip = 0x7f000001;        // 127.0.0.1, first octet in the top byte
+    engine::es.settings.subnet_mask = 0xff000000;   // 255.0.0.0
+    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+    engine::reopen_network_outputs();
+
+    record_and_go();
+
+    // The last ArtDmx the peer took carries the settled levels.
+    std::optional<std::vector<uint8_t>> last;
+    while (auto p = peer.take(200)) last = p;
+    ASSERT_TRUE(last);
+    std::vector<uint8_t> expected(512, 0);
+    expected[dimmer_channel - 1] = 200;
+    expected[rgb_channel - 1] = 255;
+    expected[rgb_channel] = 128;
+    expected[rgb_channel + 1] = 64;
+
+    const std::string pcap = folder + "/capture.pcap";
+    ASSERT_TRUE(write_pcap(pcap, {CapturedDatagram{inet_addr("127.0.0.1"), inet_addr("127.255.255.255"),
+                                                   artnet_udp_port, artnet_udp_port, *last}}));
+    EXPECT_EQ(run_command("tshark -r '" + pcap +
+                          "' -T fields -e artnet.output.universe -e artnet.output.length -e dmx_chan.data_filter "
+                          "2>/dev/null"),
+              "0\t512\t" + hex_of(expected, 512) + "\n");
+    EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
+    run_command("rm -rf '" + folder + "'");
+}
+
+}  // namespace
