@@ -1,5 +1,7 @@
 // Save and load of the heads part of a large show: 20 head types of 16 channels, 2000 heads
-// patched (32000 L records), a layout item per head, 200 groups of 10 heads and 10 grids of 200.
+// patched (32000 L records), a layout item per head, 200 groups of 10 heads and 10 grids of 200;
+// and of the whole large show: those heads with the recorded cues, stacks, palettes and waves.
+#include "bench/large_show_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
@@ -9,6 +11,7 @@
 #include "core/files/structure_wiring.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/programmer/cue_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/grid_store.h"
@@ -83,15 +86,21 @@ void build_heads_show() {
 struct HeadsShow {
     QTemporaryDir dir;
     std::string path;
-    HeadsShow() {
+    explicit HeadsShow(bool with_records) {
         build_heads_show();
-        path = (dir.path() + "/heads.shw").toStdString();
+        if (with_records) add_large_show_records(heads * head_channels);
+        path = (dir.path() + (with_records ? "/whole.shw" : "/heads.shw")).toStdString();
         save_show_file(path.c_str(), 0);
     }
 };
 
 HeadsShow& heads_show() {
-    static HeadsShow show;
+    static HeadsShow show(false);
+    return show;
+}
+
+HeadsShow& whole_show() {
+    static HeadsShow show(true);
     return show;
 }
 
@@ -116,5 +125,27 @@ void BM_LoadHeadsShow(benchmark::State& state) {
     state.counters["layout_items"] = double(items);
 }
 BENCHMARK(BM_LoadHeadsShow)->Unit(benchmark::kMillisecond);
+
+void BM_SaveWholeLargeShow(benchmark::State& state) {
+    HeadsShow& show = whole_show();
+    for (auto _ : state) benchmark::DoNotOptimize(save_show_file(show.path.c_str(), 0));
+    FILE* f = std::fopen(show.path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    state.counters["bytes"] = double(std::ftell(f));
+    std::fclose(f);
+}
+BENCHMARK(BM_SaveWholeLargeShow)->Unit(benchmark::kMillisecond);
+
+void BM_LoadWholeLargeShow(benchmark::State& state) {
+    HeadsShow& show = whole_show();
+    for (auto _ : state) {
+        clear_heads_show();
+        benchmark::DoNotOptimize(load_show_file(show.path.c_str(), 0));
+    }
+    uint32_t cues = 0;
+    for (uint32_t n = 1; n <= max_cue_number; ++n) cues += cue_table[n] != nullptr;
+    state.counters["cues"] = double(cues);
+}
+BENCHMARK(BM_LoadWholeLargeShow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
