@@ -31,6 +31,16 @@ void default_self_contained(uint16_t) { ++library_file_calls.fx_made_self_contai
 const char* const expanded_line = "\\ Expanded personality from heads.all\n";
 constexpr size_t pack_text_size = 100;
 
+// A pack entry's PP line: the head file's name, the pack's stamp and two words we do not use. The
+// entry's own lines that follow are scrambled from the start again.
+void read_pack_entry_header(RecordReader& r, char (&name)[pack_text_size], char (&stamp)[pack_text_size]) {
+    show_record_read_text(r, name, sizeof name);
+    show_record_read_text(r, stamp, sizeof stamp);
+    show_record_read_hex(r);
+    show_record_read_hex(r);
+    r.key = record_scramble_seed;
+}
+
 std::string in_folder(const char* folder, const char* name) {
     std::string path = folder ? folder : "";
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
@@ -149,11 +159,7 @@ int expand_heads_library(const char* folder) {
             continue;
         }
         char name[pack_text_size], record_stamp[pack_text_size];
-        show_record_read_text(*r, name, sizeof name);
-        show_record_read_text(*r, record_stamp, sizeof record_stamp);
-        show_record_read_hex(*r);
-        show_record_read_hex(*r);
-        r->key = record_scramble_seed;
+        read_pack_entry_header(*r, name, record_stamp);
         if (first) stamp = record_stamp, first = false;
         if (!close_output(out, *w)) ok = false;
         if (!old_stamp.empty() && strcasecmp(old_stamp.c_str(), record_stamp) == 0) {
@@ -218,11 +224,7 @@ void extract_personality_from_library(const char* folder, const char* file_name)
             break;
         }
         char name[pack_text_size], stamp[pack_text_size];
-        show_record_read_text(*r, name, sizeof name);
-        show_record_read_text(*r, stamp, sizeof stamp);
-        show_record_read_hex(*r);
-        show_record_read_hex(*r);
-        r->key = record_scramble_seed;
+        read_pack_entry_header(*r, name, stamp);
         if (strcasecmp(name, file_name) != 0) continue;   // other head files are passed over
         out = fopen_utf8(in_folder(folder, file_name).c_str(), "wb");
         if (!out) break;

@@ -123,6 +123,26 @@ int32_t fan_offset(const ChannelSlot* r, uint32_t n, uint32_t f) {
     }
 }
 
+// The slot of a selected channel that takes a value of the attribute: the channel itself, or for
+// intensity the virtual dimmer's own channel. Null when the channel takes none; channels outside
+// the element selection leave the programmer, and channels of the head's other attributes are
+// only activated.
+ChannelSlot* attribute_target(ChannelSlot* s, uint32_t attribute) {
+    if (!s->personality || !in_step(s)) return nullptr;
+    if (!in_elements(s)) {
+        if (!subselection_active() && s->attribute == attribute) remove_channel_from_programmer(s->channel, 0);
+        return nullptr;
+    }
+    if (s->attribute == attribute) return s;
+    if (attribute == 0 && s->attribute == 16 && s->vdim_link && slot_of(s->vdim_link)) {
+        if (activates_with_attribute(s->channel, 0)) activate_cleared(s);
+        return slot_of(s->vdim_link);
+    }
+    // Heads without intensity would first be located (LOCATE is not part of the programmer).
+    if (activates_with_attribute(s->channel, attribute)) activate_cleared(s);
+    return nullptr;
+}
+
 }  // namespace
 
 void set_selected_heads_attribute(uint32_t attribute, uint32_t value, ProgrammerTimes* times, int form) {
@@ -152,22 +172,8 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
     note_programmer_edit();
     uint32_t h = 0;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        if (!s->personality || !in_step(s)) continue;
-        if (!in_elements(s)) {
-            if (!subselection_active() && s->attribute == attribute) remove_channel_from_programmer(s->channel, 0);
-            continue;
-        }
-        ChannelSlot* r = s;
-        if (s->attribute != attribute) {
-            if (attribute == 0 && s->attribute == 16 && s->vdim_link && slot_of(s->vdim_link)) {
-                if (activates_with_attribute(s->channel, 0)) activate_cleared(s);
-                r = slot_of(s->vdim_link);
-            } else {
-                // Heads without intensity would first be located (LOCATE is not part of the programmer).
-                if (activates_with_attribute(s->channel, attribute)) activate_cleared(s);
-                continue;
-            }
-        }
+        ChannelSlot* r = attribute_target(s, attribute);
+        if (!r) continue;
         activate_programmer_channel(r->channel);
         if (is_companion(r)) {
             write_value(r, maybe_invert(r, attribute, (r->patch_flags & top_bit) ? top : fine));
@@ -201,21 +207,9 @@ void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const Pro
     note_programmer_edit();
     uint32_t n = 0;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
-        if (!s->personality || !in_step(s)) continue;
-        if (!in_elements(s)) {
-            if (!subselection_active() && s->attribute == attribute) remove_channel_from_programmer(s->channel, 0);
-            continue;
-        }
-        ChannelSlot* r = s;
-        if (s->attribute != attribute) {
-            if (attribute == 0 && s->attribute == 16 && s->vdim_link && slot_of(s->vdim_link)) {
-                if (activates_with_attribute(s->channel, 0)) activate_cleared(s);
-                r = slot_of(s->vdim_link);
-            } else {
-                if (activates_with_attribute(s->channel, attribute)) activate_cleared(s);
-                continue;
-            }
-        } else if (is_companion(s)) {
+        ChannelSlot* r = attribute_target(s, attribute);
+        if (!r) continue;
+        if (r == s && is_companion(s)) {
             activate_cleared(s);
             continue;
         }
