@@ -5,6 +5,7 @@
 #include "core/engine/engine_state.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
+#include "core/input/core_startup.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/patch_handover.h"
@@ -14,6 +15,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ bool allocation_failed = false;
 
 int allocate_at_startup(const HookArgs&) {
     allocation_failed = false;
+    // The patch and the programmer are sized for every universe the console runs.
+    console_settings.universe_count = uint16_t(universe_count);
     if (!allocate_channel_slots()) {
         log_printf("Programmer not allocated: no room for the channel table");
         allocation_failed = true;
