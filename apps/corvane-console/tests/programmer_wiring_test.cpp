@@ -6,6 +6,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/record_memory.h"
 #include "core/show/channel_slots.h"
 
 #include <cstdlib>
@@ -23,6 +24,17 @@ TEST(ProgrammerWiring, StartUpAllocatesThePatchForEveryUniverse) {
         if (c.type == 0) break;
         if (c.type == engine::cmd_load_playback) std::free(engine::get_pointer<void>(c, 1));
     }
+    free_programmer();
+    reset_subsystem_hooks();
+}
+
+TEST(ProgrammerWiring, AFailedAllocationIsReportedForTheProgramToExit) {
+    connect_programmer_to_console();
+    fail_next_show_allocations(1);
+    EXPECT_EQ(call_hook(SubsystemHook::allocate_programmer), 0);
+    fail_next_show_allocations(0);
+    EXPECT_TRUE(programmer_allocation_failed());
+    EXPECT_NE(programmer_failure_exit_code, 0);
     free_programmer();
     reset_subsystem_hooks();
 }
