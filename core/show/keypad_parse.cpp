@@ -60,6 +60,39 @@ struct Token {
     uint32_t number;
 };
 
+// What a number of the list does to the walk: carry on, carry on with a pending THRU kept, or end
+// the list there.
+enum class TokenStep { next, keep_thru, stop };
+
+// Walks the tokens as the keypad reads them: '+' and '-' set whether numbers are added or taken
+// away, '>' makes the next number the end of a THRU range, '@' ends the list at the next number.
+// on_number gets each number, the sign in force (0 after '@'), whether it closes a THRU and the
+// number before it. False when on_number stopped the walk.
+template <typename OnNumber>
+bool walk_head_tokens(const std::vector<Token>& tokens, OnNumber on_number) {
+    char state = '+';
+    bool thru = false, stop_at_next = false;
+    uint32_t previous = 0;
+    for (const Token& t : tokens) {
+        if (t.op == '+' || t.op == '-') {
+            state = t.op;
+            thru = false;
+        } else if (t.op == '>') {
+            thru = true;
+        } else if (t.op == '@') {
+            state = 0;
+            stop_at_next = true;
+        } else if (t.op == 0) {
+            if (stop_at_next) break;
+            const TokenStep step = on_number(t.number, state, thru, previous);
+            if (step == TokenStep::stop) return false;
+            if (step == TokenStep::next) thru = false;
+            previous = t.number;
+        }
+    }
+    return true;
+}
+
 // Tokens of a head or group list; false after "Invalid char %c".
 bool tokenise_head_list(const char* text, std::vector<Token>& tokens) {
     for (const char* c = text; *c;) {
@@ -234,46 +267,30 @@ int parse_head_list(uint32_t* out, size_t capacity, bool groups) {
             tokens.insert(tokens.begin() + static_cast<long>(i) + 1, Token{0, find_head_number_range_end(previous)});
         }
 
-    char state = '+';
-    bool thru = false, stop_at_next = false;
-    uint32_t previous = 0;
-    for (const Token& t : tokens) {
-        if (t.op == '+' || t.op == '-') {
-            state = t.op;
-            thru = false;
-        } else if (t.op == '>') {
-            thru = true;
-        } else if (t.op == '@') {
-            state = 0;
-            stop_at_next = true;
-        } else if (t.op == 0) {
-            if (stop_at_next) break;
-            const uint32_t n = t.number;
-            if (groups ? (n < 1 || n > max_groups) : (n < 1 || n > max_head_number)) {
-                if (!groups) {
-                    show_message("Invalid head no", true);
-                    return -1;
-                }
-                previous = n;
-                continue;
+    const bool listed = walk_head_tokens(tokens, [&](uint32_t n, char state, bool thru, uint32_t previous) {
+        if (groups ? (n < 1 || n > max_groups) : (n < 1 || n > max_head_number)) {
+            if (!groups) {
+                show_message("Invalid head no", true);
+                return TokenStep::stop;
             }
-            if (state) {
-                if (thru && previous) {
-                    if (groups) {
-                        if (n > previous) for (uint32_t g = previous + 1; g <= n; ++g) mark_one(g, state == '+');
-                        else for (uint32_t g = previous - 1; g >= n && g >= 1; --g) mark_one(g, state == '+');
-                    } else {
-                        const uint32_t lo = previous < n ? previous : n, hi = previous < n ? n : previous;
-                        for (uint32_t h = lo; h <= hi; ++h) marks[h] = state == '+';
-                    }
-                } else {
-                    mark_one(n, state == '+');
-                }
-            }
-            thru = false;
-            previous = n;
+            return TokenStep::keep_thru;
         }
-    }
+        if (state) {
+            if (thru && previous) {
+                if (groups) {
+                    if (n > previous) for (uint32_t g = previous + 1; g <= n; ++g) mark_one(g, state == '+');
+                    else for (uint32_t g = previous - 1; g >= n && g >= 1; --g) mark_one(g, state == '+');
+                } else {
+                    const uint32_t lo = previous < n ? previous : n, hi = previous < n ? n : previous;
+                    for (uint32_t h = lo; h <= hi; ++h) marks[h] = state == '+';
+                }
+            } else {
+                mark_one(n, state == '+');
+            }
+        }
+        return TokenStep::next;
+    });
+    if (!listed) return -1;
 
     size_t written = 0;
     auto emit = [&](uint32_t v) {
@@ -288,35 +305,18 @@ int parse_head_list(uint32_t* out, size_t capacity, bool groups) {
         for (uint32_t i = 0; g && i < g->member_count; ++i)
             if (g->members[i] >= 1 && g->members[i] <= limit && marks[g->members[i]]) emit(g->members[i]);
     };
-    state = '+';
-    thru = false;
-    stop_at_next = false;
-    previous = 0;
-    for (const Token& t : tokens) {
-        if (t.op == '+' || t.op == '-') {
-            state = t.op;
-            thru = false;
-        } else if (t.op == '>') {
-            thru = true;
-        } else if (t.op == '@') {
-            state = 0;
-            stop_at_next = true;
-        } else if (t.op == 0) {
-            if (stop_at_next) break;
-            const uint32_t n = t.number;
-            const uint32_t max = groups ? max_groups : max_head_number;
-            if (n >= 1 && n <= max && state == '+') {
-                if (thru && previous >= 1 && previous <= max) {
-                    if (n > previous) for (uint32_t k = previous + 1; k <= n; ++k) emit_number(k);
-                    else for (uint32_t k = previous - 1; k >= n && k >= 1; --k) emit_number(k);
-                } else {
-                    emit_number(n);
-                }
+    walk_head_tokens(tokens, [&](uint32_t n, char state, bool thru, uint32_t previous) {
+        const uint32_t max = groups ? max_groups : max_head_number;
+        if (n >= 1 && n <= max && state == '+') {
+            if (thru && previous >= 1 && previous <= max) {
+                if (n > previous) for (uint32_t k = previous + 1; k <= n; ++k) emit_number(k);
+                else for (uint32_t k = previous - 1; k >= n && k >= 1; --k) emit_number(k);
+            } else {
+                emit_number(n);
             }
-            thru = false;
-            previous = n;
         }
-    }
+        return TokenStep::next;
+    });
     return static_cast<int>(written);
 }
 

@@ -162,16 +162,29 @@ int set_intensity_level(uint32_t ch, int32_t value, const TimingEntry* times, bo
     return 1;
 }
 
-int set_channel_in_playback_cues(uint32_t ch, int32_t value, int32_t playback, bool relative, bool all_steps) {
+namespace {
+
+// The stack a playback edits and its steps to change (the current one, or all), when recording is
+// allowed.
+bool edited_steps(int32_t playback, bool all_steps, CueStack*& stack, uint32_t& first, uint32_t& last) {
     if (!recording_allowed()) {
         error("Action not allowed - recording is disabled");
-        return 0;
+        return false;
     }
-    CueStack* stack = edited_stack(playback);
-    if (!stack) return 0;
+    stack = edited_stack(playback);
+    if (!stack) return false;
+    first = all_steps ? 0 : stack->current_step;
+    last = all_steps ? stack->step_count : stack->current_step + 1u;
+    return true;
+}
+
+}  // namespace
+
+int set_channel_in_playback_cues(uint32_t ch, int32_t value, int32_t playback, bool relative, bool all_steps) {
+    CueStack* stack = nullptr;
+    uint32_t first = 0, last = 0;
+    if (!edited_steps(playback, all_steps, stack, first, last)) return 0;
     bool changed = false;
-    const uint32_t first = all_steps ? 0 : stack->current_step;
-    const uint32_t last = all_steps ? stack->step_count : stack->current_step + 1u;
     for (uint32_t step = first; step < last; ++step) {
         Cue* cue = current_cue_of(stack, step);
         if (!cue) continue;
@@ -193,15 +206,10 @@ int set_channel_in_playback_cues(uint32_t ch, int32_t value, int32_t playback, b
 }
 
 int remove_channel_from_playback_cues(uint32_t ch, int32_t playback, bool all_steps) {
-    if (!recording_allowed()) {
-        error("Action not allowed - recording is disabled");
-        return 0;
-    }
-    CueStack* stack = edited_stack(playback);
-    if (!stack) return 0;
+    CueStack* stack = nullptr;
+    uint32_t first = 0, last = 0;
+    if (!edited_steps(playback, all_steps, stack, first, last)) return 0;
     bool changed = false;
-    const uint32_t first = all_steps ? 0 : stack->current_step;
-    const uint32_t last = all_steps ? stack->step_count : stack->current_step + 1u;
     for (uint32_t step = first; step < last; ++step) {
         Cue* cue = current_cue_of(stack, step);
         if (!cue) continue;
