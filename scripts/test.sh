@@ -24,12 +24,15 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
 
-# ThreadSanitizer cannot share the AddressSanitizer build: the grid-lock stress test gets a build
-# of its own.
+# ThreadSanitizer cannot share the AddressSanitizer build: the grid-lock stress test and the
+# channel walk's helper threads get a build of their own.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_TSAN=ON -DCORVANE_SANITIZE=OFF -DCORVANE_WERROR=$werror
-cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests
+cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
+# The channel walk shared with helper threads.
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
+  --gtest_filter='SharedWalk*:WalkSlices*'
 
 # Fuzzers: clang with libFuzzer, a short fixed run each.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \

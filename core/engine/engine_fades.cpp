@@ -434,6 +434,20 @@ uint32_t curve_fade_value(EngineChannel& c, int slot) {
     return uint32_t(std::clamp<int64_t>(start * 256 + ((y * (target - start)) >> 8), 0, 0xffffff));
 }
 
+bool fade_phase_ends_locally(const EngineChannel& c, int slot) {
+    const ChannelSource& s = c.sources[slot];
+    const EnginePlayback* p = s.playback;
+    if (!p || !p->channels) return true;
+    const PlaybackChannel& rec = p->channels[channel_number(c)];
+    if (!(rec.owner & 0x07)) return true;
+    switch (fade_phase(rec)) {
+        case fade_delay_stored: return c.stored_fade != 0;
+        case fade_stored_running: return false;
+        case fade_idle: return !((c.flags2 & f2_fx_restart) && (rec.owner & fx_source_role));
+        default: return true;
+    }
+}
+
 void channel_fade_phase(EngineChannel& c, int slot) {
     ChannelSource& s = c.sources[slot];
     EnginePlayback* p = s.playback;

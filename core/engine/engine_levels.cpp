@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_walk_team.h"
 
 namespace engine {
 
@@ -492,6 +494,11 @@ uint16_t fixed_channel_level(const EngineChannel& c) {
     return 0;
 }
 
+namespace {
+// Channels put on the list while the engine thread finishes a walk; they run in the same step.
+std::vector<uint32_t>* walk_joiners = nullptr;
+}  // namespace
+
 void activate_channel(EngineChannel& c) {
     if (c.flags2 & f2_active) return;
     ActiveList& list = current_active_list();
@@ -499,6 +506,7 @@ void activate_channel(EngineChannel& c) {
     c.active_position = list.count;
     list.channels[list.count++] = uint32_t(&c - es.current);
     c.flags2 |= f2_active;
+    if (walk_joiners) walk_joiners->push_back(uint32_t(&c - es.current));
     es.active_list_changed = true;
 }
 
@@ -512,6 +520,80 @@ void deactivate_channel(EngineChannel& c) {
     c.flags2 &= uint16_t(~(f2_unheld | f2_active));
     es.active_list_changed = true;
 }
+
+namespace {
+
+// A channel whose step may run on a helper thread: a plain channel that writes only its own
+// record, its output byte and its holders' records of it. A 16-bit channel also writes its fine
+// channel's record, and a fade phase that looks up cues or restarts an FX reaches further.
+bool steps_on_its_own(const EngineChannel& c) {
+    if (!is_plain_channel(c) || (c.flags & ch_16bit)) return false;
+    const int used = (c.flags & ch_ltp) ? 1 : std::min<int>(c.source_count, source_slot_count);
+    for (int i = 0; i < used; ++i)
+        if (c.sources[i].counter == 1 && !fade_phase_ends_locally(c, i)) return false;
+    return true;
+}
+
+// One channel's step in the engine thread, by every rule; a channel left without holders leaves
+// the list.
+void step_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
+    if (is_plain_channel(c))
+        compute_plain_channel(c, number, out);
+    else
+        compute_channel(c, number, out);
+    if (c.flags2 & f2_unheld) deactivate_channel(c);
+}
+
+// The channels a slice of the walk left to the engine thread, in list order.
+struct WalkSlice {
+    std::vector<uint32_t> left;
+};
+
+struct Walk {
+    EngineChannel* records;
+    const uint32_t* numbers;
+    uint8_t* out;
+    WalkSlice slices[max_walk_slices];
+};
+
+void walk_slice(uint32_t slice, uint32_t first, uint32_t end, void* context) {
+    Walk& w = *static_cast<Walk*>(context);
+    std::vector<uint32_t>& left = w.slices[slice].left;
+    left.clear();
+    constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
+    for (uint32_t i = first; i < end; ++i) {
+        if (i + ahead < end) __builtin_prefetch(&w.records[w.numbers[i + ahead]]);
+        const uint32_t number = w.numbers[i];
+        EngineChannel& c = w.records[number];
+        if (steps_on_its_own(c))
+            compute_plain_channel(c, number, w.out);
+        else
+            left.push_back(number);
+    }
+}
+
+// The walk of the active list. Channels that step on their own are shared out among the walk
+// helpers; the rest then run on the engine thread, where a channel may leave or join the list.
+// The list is in no fixed order, so running some channels before others changes nothing.
+void walk_active_channels(ActiveList& list, uint8_t* out) {
+    // Neither the array nor the list storage moves during the walk; only the count changes.
+    static Walk w;
+    w.records = es.current;
+    w.numbers = list.channels;
+    w.out = out;
+    const uint32_t slices = walk_slice_count(list.count);
+    for (uint32_t k = 0; k < slices; ++k) w.slices[k].left.reserve(list.count / slices + 1);
+    run_walk_slices(list.count, walk_slice, &w);
+    static std::vector<uint32_t> joiners;
+    joiners.clear();
+    walk_joiners = &joiners;
+    for (uint32_t k = 0; k < slices; ++k)
+        for (uint32_t number : w.slices[k].left) step_channel(w.records[number], number, out);
+    for (size_t k = 0; k < joiners.size(); ++k) step_channel(w.records[joiners[k]], joiners[k], out);
+    walk_joiners = nullptr;
+}
+
+}  // namespace
 
 void run_active_channels() {
     EngineOutsideHooks& h = engine_hooks();
@@ -533,25 +615,7 @@ void run_active_channels() {
     }
     if (!out) return;
 
-    ActiveList& list = current_active_list();
-    constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
-    // Neither the array nor the list storage moves during the walk; only the count changes.
-    EngineChannel* const records = es.current;
-    const uint32_t* const numbers = list.channels;
-    for (uint32_t i = 0; i < list.count;) {
-        if (i + ahead < list.count) __builtin_prefetch(&records[numbers[i + ahead]]);
-        const uint32_t number = numbers[i];
-        EngineChannel& c = records[number];
-        if (is_plain_channel(c))
-            compute_plain_channel(c, number, out);
-        else
-            compute_channel(c, number, out);
-        // A channel leaving the list takes the last one's place, which runs next.
-        if (c.flags2 & f2_unheld)
-            deactivate_channel(c);
-        else
-            ++i;
-    }
+    walk_active_channels(current_active_list(), out);
 
     for (uint32_t i = 0; i < es.linked_count; ++i) {
         uint32_t k = es.linked_channels[i];

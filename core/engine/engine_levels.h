@@ -22,6 +22,10 @@ void deactivate_channel(EngineChannel& c);
 // Fade hooks of a source slot: the curved fades and the fade phases run here.
 uint32_t curve_fade_value(EngineChannel& c, int slot);
 void channel_fade_phase(EngineChannel& c, int slot);
+// True when the fade phase ending on this slot changes only the channel, the slot and the
+// holding playback's record of the channel (no cue lookup, no FX restart): such a channel's
+// step can run beside others on a helper thread.
+bool fade_phase_ends_locally(const EngineChannel& c, int slot);
 
 // The fixed level of a channel flagged 0x8000000.
 uint16_t fixed_channel_level(const EngineChannel& c);
