@@ -35,7 +35,9 @@ function(corvane_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main corvane_options)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Every test also checks that no resting engine channel was changed without being woken.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "CORVANE_CHECK_RESTING=set:1")
 endfunction()
 
 # corvane_fuzzer(NAME fuzz_exe SOURCES ... DEPS ...): a libFuzzer entry point, built only with CORVANE_FUZZ.

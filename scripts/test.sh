@@ -31,7 +31,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
 # The channel walk shared with helper threads.
-TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
+CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
   --gtest_filter='SharedWalk*:WalkSlices*'
 
 # Fuzzers: clang with libFuzzer, a short fixed run each.

@@ -11,6 +11,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/engine_running_update.h"
 #include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
@@ -178,6 +179,8 @@ void dispatch(const EngineCommand& c) {
 
 void apply_engine_command(const EngineCommand& c) {
     if (c.type == 0 || c.type > cmd_channel_trace) return;
+    // A command may change anything a level is computed from.
+    wake_all_channels();
     if (is_slot_command(c.type) && slot_of(c) > uint32_t(slot_preview_programmer)) {
         return_attached(c);
         return;

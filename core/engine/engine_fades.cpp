@@ -5,11 +5,13 @@
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_rest.h"
 
 namespace engine {
 
 // The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
 ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
+    wake_channel(c);
     if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
     const int k = source_slot_of(c, p);
     return k >= 0 ? &c.sources[k] : nullptr;
@@ -177,6 +179,7 @@ ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, 
 }
 
 void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i) {
+    wake_channel(c);
     const uint8_t old_phase = fade_phase(rec);
     set_fade_phase(rec, fade_idle);
     const uint32_t from = rec.target_value;
@@ -220,6 +223,7 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
 }
 
 void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool from_start) {
+    wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
     const uint32_t start = rec.target_value;
@@ -257,6 +261,7 @@ void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
 }
 
 void pause_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    wake_channel(c);
     if (rec.owner & 0x04) return;
     if (ChannelSource* s = fade_slot(p, c)) {
         s->increment = 0;
@@ -265,6 +270,7 @@ void pause_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
 }
 
 void retime_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
     if (!s || (rec.owner & 0x04)) return;
     ChannelTimes t{0, 0};
@@ -290,6 +296,7 @@ void retime_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel&
 }
 
 bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
     uint32_t start = rec.target_value;
     if (s && !(c.flags & ch_ltp)) start = s->value >> 8;
@@ -327,6 +334,7 @@ bool fade_channel_out(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c)
 }
 
 void zero_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    wake_channel(c);
     rec.start_value = rec.target_value = 0;
     if (ChannelSource* s = fade_slot(p, c)) set_done(rec, *s, 0);
     else set_fade_phase(rec, fade_done);
@@ -364,6 +372,7 @@ void position_channel_in_xfade(EnginePlayback& p, PlaybackChannel& rec, EngineCh
 }
 
 void fade_channel_to(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks) {
+    wake_channel(c);
     ChannelSource* s = fade_slot(p, c);
     if (!s) return;
     if ((c.flags & ch_never_fades) || rec.start_value == rec.target_value || ticks == 0) {

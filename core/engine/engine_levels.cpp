@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/engine_walk_team.h"
 
 namespace engine {
@@ -489,6 +492,37 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
 
 void compute_channel_by_all_rules(EngineChannel& c, uint32_t number, uint8_t* out) { compute_channel(c, number, out); }
 
+bool can_rest(const EngineChannel& c) {
+    if (!is_plain_channel(c) || (c.flags & (ch_16bit | ch_level_not_stored))) return false;
+    const ChannelSource& s0 = c.sources[0];
+    if (!(c.flags & ch_ltp) && (c.source_count != 1 || s0.value > 0xffffff)) return false;
+    return s0.increment == 0 && s0.counter == 0;
+}
+
+void check_resting_channels(const ActiveList& list, const uint8_t* out) {
+    static std::vector<uint8_t> scratch;
+    scratch.assign(es.channel_count, 0);
+    const uint32_t tag = rest_tag();
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t number = list.channels[i];
+        const int byte = resting_byte(es.rest_marks, tag, number);
+        if (byte < 0) continue;
+        const EngineChannel& c = es.live_channels[number];
+        // A copy, so the check changes nothing; a channel that should not rest is not computed.
+        EngineChannel copy = c;
+        bool sound = can_rest(copy);
+        if (sound) {
+            compute_plain_channel(copy, number, scratch.data());
+            // Bytes only: a 16-bit channel writes its fine channel's level field every step.
+            sound = scratch[number - 1] == byte && out[number - 1] == byte;
+        }
+        if (!sound) {
+            std::fprintf(stderr, "Engine: resting channel %u was changed without waking it\n", number);
+            std::abort();
+        }
+    }
+}
+
 uint16_t fixed_channel_level(const EngineChannel& c) {
     if ((c.flags & ch_ltp) && (c.home & 0x100)) return uint16_t((c.home & 0xff) << 8);
     return 0;
@@ -500,6 +534,7 @@ std::vector<uint32_t>* walk_joiners = nullptr;
 }  // namespace
 
 void activate_channel(EngineChannel& c) {
+    wake_channel(c);
     if (c.flags2 & f2_active) return;
     ActiveList& list = current_active_list();
     if (!list.channels) return;
@@ -536,11 +571,14 @@ bool steps_on_its_own(const EngineChannel& c) {
 
 // One channel's step in the engine thread, by every rule; a channel left without holders leaves
 // the list.
-void step_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
-    if (is_plain_channel(c))
+void step_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* marks, uint32_t tag) {
+    if (is_plain_channel(c)) {
+        const uint32_t before = c.sources[0].value;
         compute_plain_channel(c, number, out);
-    else
+        if (marks && c.sources[0].value == before && can_rest(c)) put_to_rest(marks, tag, number, out[number - 1]);
+    } else {
         compute_channel(c, number, out);
+    }
     if (c.flags2 & f2_unheld) deactivate_channel(c);
 }
 
@@ -553,6 +591,8 @@ struct Walk {
     EngineChannel* records;
     const uint32_t* numbers;
     uint8_t* out;
+    uint32_t* marks;   // null on the preview array, whose channels never rest
+    uint32_t tag;
     WalkSlice slices[max_walk_slices];
 };
 
@@ -561,14 +601,30 @@ void walk_slice(uint32_t slice, uint32_t first, uint32_t end, void* context) {
     std::vector<uint32_t>& left = w.slices[slice].left;
     left.clear();
     constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
+    uint32_t* const marks = w.marks;
     for (uint32_t i = first; i < end; ++i) {
-        if (i + ahead < end) __builtin_prefetch(&w.records[w.numbers[i + ahead]]);
+        if (i + ahead < end) {
+            const uint32_t later = w.numbers[i + ahead];
+            if (!marks || resting_byte(marks, w.tag, later) < 0) __builtin_prefetch(&w.records[later]);
+        }
         const uint32_t number = w.numbers[i];
+        if (marks) {
+            if (const int byte = resting_byte(marks, w.tag, number); byte >= 0) {
+                w.out[number - 1] = uint8_t(byte);
+                continue;
+            }
+        }
         EngineChannel& c = w.records[number];
-        if (steps_on_its_own(c))
+        if (steps_on_its_own(c)) {
+            // A fade that ended in this step put its exact target in the slot: the channel
+            // rests from the next step, once that value is out.
+            const uint32_t before = c.sources[0].value;
             compute_plain_channel(c, number, w.out);
-        else
+            if (marks && c.sources[0].value == before && can_rest(c))
+                put_to_rest(marks, w.tag, number, w.out[number - 1]);
+        } else {
             left.push_back(number);
+        }
     }
 }
 
@@ -581,6 +637,8 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
     w.records = es.current;
     w.numbers = list.channels;
     w.out = out;
+    w.marks = es.current == es.live_channels ? es.rest_marks : nullptr;
+    w.tag = rest_tag();
     const uint32_t slices = walk_slice_count(list.count);
     for (uint32_t k = 0; k < slices; ++k) w.slices[k].left.reserve(list.count / slices + 1);
     run_walk_slices(list.count, walk_slice, &w);
@@ -588,16 +646,20 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
     joiners.clear();
     walk_joiners = &joiners;
     for (uint32_t k = 0; k < slices; ++k)
-        for (uint32_t number : w.slices[k].left) step_channel(w.records[number], number, out);
-    for (size_t k = 0; k < joiners.size(); ++k) step_channel(w.records[joiners[k]], joiners[k], out);
+        for (uint32_t number : w.slices[k].left) step_channel(w.records[number], number, out, w.marks, w.tag);
+    for (size_t k = 0; k < joiners.size(); ++k) step_channel(w.records[joiners[k]], joiners[k], out, w.marks, w.tag);
     walk_joiners = nullptr;
+    if (w.marks && resting_check_enabled()) check_resting_channels(list, out);
 }
 
 }  // namespace
 
 void run_active_channels() {
     EngineOutsideHooks& h = engine_hooks();
-    if (h.poll_position_tracker) h.poll_position_tracker();
+    if (h.poll_position_tracker) {
+        h.poll_position_tracker();
+        wake_all_channels();
+    }
     es.step_random = engine_random();
 
     const bool preview = es.preview_channels && es.current == es.preview_channels;

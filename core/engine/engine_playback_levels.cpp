@@ -4,6 +4,7 @@
 
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/engine_sound.h"
 #include "core/programmer/cue_table.h"
 
@@ -77,6 +78,7 @@ void rescale_intensity(EnginePlayback& p, PlaybackChannel& r, EngineChannel& c, 
 }  // namespace
 
 void apply_intensity_masters() {
+    wake_all_channels();
     for (uint32_t n = 1; n <= es.channel_count; ++n) es.current[n].scaler = 256;
     for (int s = 0; s < playback_slot_count; ++s) {
         EnginePlayback& p = es.slots[s];
@@ -91,6 +93,7 @@ void apply_intensity_masters() {
 }
 
 void engine_remote_solo(uint16_t value) {
+    wake_all_channels();
     if (es.remote_solo && !value) {
         if (es.solo_count) --es.solo_count;
     } else if (!es.remote_solo && value) {

@@ -1,6 +1,7 @@
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/engine_running_update.h"
 #include "core/engine/engine_timecode.h"
 #include "core/engine/engine_tick.h"
@@ -110,9 +111,12 @@ void post_dark_move_done(EnginePlayback& p, uint16_t step) {
 }
 
 void tick_playback(EnginePlayback& p) {
+    // Counting down leaves the channels as they are; the rarer actions below wake every channel
+    // of the playback, and a step start wakes each channel it changes.
     if (p.release_countdown) {
         if (--p.release_countdown == 0) {
             post_slot_event(ev_playback_audio, p.slot_index);
+            PlaybackWake wake(p);
             if (p.flags & pb_held) {
                 hold_playback(p, 0);
             } else {
@@ -125,8 +129,12 @@ void tick_playback(EnginePlayback& p) {
             return;
         }
     }
-    if (p.track_pending) replay_tracking(p);
+    if (p.track_pending) {
+        PlaybackWake wake(p);
+        replay_tracking(p);
+    }
     if (p.pending_go_state == 2) {
+        PlaybackWake wake(p);
         start_tracked_jump(p, p.pending_go_step);
         p.pending_go_state = 0;
     }
@@ -137,17 +145,19 @@ void tick_playback(EnginePlayback& p) {
         p.dark_move_deadline = 0;
     }
     if ((p.flags & pb_fx_pause_pending) && fx_pause_reached(p)) {
+        PlaybackWake wake(p);
         p.flags |= pb_fx_paused;
         refresh_fx_speeds(p);   // the speeds are now 0: the FX stand at the boundary
     }
     if (p.step_remaining && (p.flags & pb_running) && !(p.flags & pb_waiting_cue)) {
-        if (--p.step_remaining == 0) end_of_step(p);
+        if (--p.step_remaining == 0) end_of_step(p);   // a new step wakes each channel it changes
     }
     if (!p.stack) return;
     const uint32_t summary = p.stack->options.summary;
     if ((summary & 0x40) && es.remote_trigger_this_tick) {
         const CueStep* ns = stack_step(p, p.next_step);
         if (ns && (ns->step_flags & st_remote)) {
+            PlaybackWake wake(p);
             if (p.flags & pb_halted) {
                 p.flags = (p.flags & ~uint32_t(pb_halted)) | pb_running | pb_go_received;
                 advance_step(p, false);
@@ -156,7 +166,10 @@ void tick_playback(EnginePlayback& p) {
             }
         }
     }
-    if (summary & 0x80) follow_playback_timecode(p);
+    if (summary & 0x80) {
+        PlaybackWake wake(p);
+        follow_playback_timecode(p);
+    }
 }
 
 void tick_all_playbacks() {

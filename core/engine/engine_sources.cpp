@@ -3,6 +3,7 @@
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
+#include "core/engine/engine_rest.h"
 
 namespace engine {
 
@@ -27,6 +28,7 @@ void queue_channel(EngineChannel& c) {
 }
 
 void remove_source_slot(EngineChannel& c, int k) {
+    wake_channel(c);
     const int n = std::min<int>(c.source_count, source_slot_count);
     for (int i = k; i + 1 < n; ++i) c.sources[i] = c.sources[i + 1];
     c.sources[n - 1] = ChannelSource{};
@@ -72,6 +74,7 @@ uint16_t present_value(const EngineChannel& c) {
 }
 
 void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint8_t role) {
+    wake_channel(c);
     const bool had_role = (rec.owner & 0x0f) != 0;
     if (c.flags & ch_ltp) {
         if (c.source_count == 0) {
@@ -109,6 +112,7 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
 }
 
 void choose_winner(EngineChannel& c) {
+    wake_channel(c);
     c.winner = 0;
     if (c.source_count < 2) return;
     int best = -1;
@@ -161,6 +165,7 @@ uint32_t value_below(EnginePlayback& p, EngineChannel& c) {
 }
 
 void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
+    wake_channel(c);
     ChannelSource& s0 = c.sources[0];
     if (EnginePlayback* q = c.source_count > 1 ? next_level_holder(p, c) : nullptr) {
         s0.playback = q;
@@ -178,6 +183,7 @@ void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
 }
 
 void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    wake_channel(c);
     if (rec.owner & 0x08) release_channel_fx(p, rec, c);
     if (c.flags & ch_ltp) {
         if (c.sources[0].playback == &p) {
@@ -204,6 +210,7 @@ void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
 }
 
 int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    wake_channel(c);
     if (!(rec.owner & 0x08)) {
         release_channel(p, rec, c);
         return 1;
@@ -226,6 +233,7 @@ int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
 }
 
 int drop_fx_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
+    wake_channel(c);
     if (!(rec.owner & 0x07)) {
         release_channel(p, rec, c);   // ends the FX role first
         return 1;
@@ -248,6 +256,7 @@ uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
                 if (c.scaler != 0 && c.scaler != 256) v = (v << 8) / c.scaler;
                 v = std::min<uint64_t>(v, 0xffff);
                 c.sources[i].value = uint32_t(v << 8);
+                wake_channel(c);
                 return uint32_t(v);
             }
             return c.sources[i].value >> 8;
@@ -261,6 +270,7 @@ uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
 }
 
 void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks) {
+    wake_channel(c);
     if (ticks == 0) return;
     if (c.flags & ch_ltp) {
         if (c.sources[0].playback != &p || !(rec.owner & 0x07)) return;

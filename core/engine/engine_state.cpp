@@ -15,6 +15,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/console_log.h"
 
@@ -103,6 +104,7 @@ void post_engine_block_event(uint16_t type, void* block) {
 void post_engine_free(void* block) { post_engine_block_event(ev_free_block, block); }
 
 void refresh_link_state(EngineChannel& c) {
+    wake_channel(c);
     c.link_state = uint8_t(((c.link_channel || c.follow_channel || c.partner_channel) ? link_state_linked : 0) |
                            (c.fx_owner ? link_state_fx_owner : 0));
 }
@@ -245,6 +247,7 @@ void engine_init() {
         es.linked_channels = static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "links"));
         es.live_active.channels =
             static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "active list"));
+        es.rest_marks = static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "rest marks"));
         es.universe_count = es.universe_capacity;
         es.channel_count = capacity;
     }
@@ -263,6 +266,8 @@ void engine_init() {
     for (int s = 0; s < playback_slot_count; ++s) reset_engine_playback(s);
     es.active_playbacks = nullptr;
     es.live_active.count = 0;
+    std::memset(es.rest_marks, 0, sizeof(uint32_t) * (capacity + 1));
+    es.rest_epoch = 1;
     es.solo_count = 0;
 
     if (es.buffers.camera_mask) post_engine_free(es.buffers.camera_mask);

@@ -345,6 +345,10 @@ struct EngineState {
     ActiveList live_active;
     ActiveList preview_active;
     bool active_list_changed;
+    // Rest marks of the live channels, indexed by channel: the rest epoch in the top 24 bits
+    // and the output byte below (engine_rest.h). Bumping the epoch wakes every channel.
+    uint32_t* rest_marks;
+    uint32_t rest_epoch;
 
     EnginePlayback* slots;   // playback_slot_count
     EnginePlayback* active_playbacks;

@@ -10,6 +10,7 @@
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_output.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_universe_modes.h"
 #include "core/platform/clock.h"
@@ -124,7 +125,10 @@ void reset_tick_state() {
 void run_engine_step() {
     run_active_channels();
     EngineOutsideHooks& h = engine_hooks();
-    if (h.feed_grids) h.feed_grids();
+    if (h.feed_grids) {
+        h.feed_grids();
+        wake_all_channels();   // the grids write into channel records
+    }
     if (es.preview_channels) {
         es.current = es.preview_channels;
         run_active_channels();
@@ -167,6 +171,7 @@ void engine_tick_once() {
     for (int i = 0; i < es.steps_per_tick; ++i) run_engine_step();
 
     if (es.ownership_changed && es.settings.stomp_mode != 0) {
+        wake_all_channels();
         stomp_check();
         es.ownership_changed = false;
     }

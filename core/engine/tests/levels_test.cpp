@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/tests/engine_fixture.h"
 
 namespace engine_test {
@@ -134,6 +135,7 @@ TEST_F(LevelTest, ChannelsLeavingTheActiveListDoNotCostTheOthersTheirStep) {
     ASSERT_EQ(es.live_active.count, 4u);
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(es.live_channels[es.live_active.channels[i]].active_position, i);
     es.live_channels[3].source_count = 0;
+    wake_channel(es.live_channels[3]);
     run_active_channels();
     EXPECT_EQ(es.live_active.count, 3u);
     EXPECT_FALSE(es.live_channels[3].flags2 & f2_active);
