@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_tick.h"
+#include "core/engine/engine_walk_team.h"
 
 namespace {
 
@@ -312,5 +314,45 @@ void BM_ChannelLevelsOnly(benchmark::State& state) {
     else state.SkipWithError("a channel left the active list; the show is no longer whole");
 }
 BENCHMARK(BM_ChannelLevelsOnly)->Args({300, 2000})->Args({300, 20000})->Args({300, 200000})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// Where the time of that step goes: the channel walk, the playback runtime, and the output with
+// the GUI side's events, each timed on its own. The second argument is the number of walk helpers.
+void BM_EngineStepParts(benchmark::State& state) {
+    build_playback_show(uint32_t(state.range(0)));
+    const uint32_t helpers = walk_helper_count();
+    set_walk_helper_count(uint32_t(state.range(1)));
+    using clock = std::chrono::steady_clock;
+    double walk = 0, tick = 0, output = 0;
+    for (auto _ : state) {
+        const auto a = clock::now();
+        run_active_channels();
+        const auto b = clock::now();
+        tick_all_playbacks();
+        const auto c = clock::now();
+        dispatch_dmx_output(1);
+        engine_tick.fetch_add(1, std::memory_order_acq_rel);
+        process_engine_events();
+        const auto d = clock::now();
+        walk += std::chrono::duration<double, std::micro>(b - a).count();
+        tick += std::chrono::duration<double, std::micro>(c - b).count();
+        output += std::chrono::duration<double, std::micro>(d - c).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["walk_us"] = walk / n;
+    state.counters["playbacks_us"] = tick / n;
+    state.counters["output_us"] = output / n;
+    uint32_t resting = 0;
+    for (uint32_t i = 0; i < es.live_active.count; ++i)
+        resting += (es.rest_marks[es.live_active.channels[i]] >> 8) == es.rest_epoch;
+    state.counters["resting_channels"] = resting;
+    set_walk_helper_count(helpers);
+}
+BENCHMARK(BM_EngineStepParts)
+    ->Args({300, 0})->Args({300, 3})->Args({1000, 0})->Args({1000, 3})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

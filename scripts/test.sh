@@ -32,7 +32,7 @@ cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_eng
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
 # The channel walk shared with helper threads.
 CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
-  --gtest_filter='SharedWalk*:WalkSlices*'
+  --gtest_filter='SharedWalk*:WalkChunks*'
 
 # Fuzzers: clang with libFuzzer, a short fixed run each.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \

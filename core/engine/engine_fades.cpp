@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
@@ -43,9 +44,16 @@ void set_done(PlaybackChannel& rec, ChannelSource& s, uint32_t target) {
     set_fade_phase(rec, fade_done);
 }
 
-int32_t step_increment(int64_t from, int64_t to, uint32_t ticks) {
-    return int32_t((to - from) * 256 / int64_t(ticks ? ticks : 1));
+// A fade's distance in 16.8 over its ticks. Fades of 16-bit levels fit 32 bits, whose division
+// costs a fraction of the 64-bit one, and thousands of fades start in one step.
+int32_t increment_over(int64_t distance, uint32_t ticks) {
+    if (ticks == 0) ticks = 1;
+    if (distance >= INT32_MIN && distance <= INT32_MAX && ticks <= uint32_t(INT32_MAX))
+        return int32_t(distance) / int32_t(ticks);
+    return int32_t(distance / int64_t(ticks));
 }
+
+int32_t step_increment(int64_t from, int64_t to, uint32_t ticks) { return increment_over((to - from) * 256, ticks); }
 
 // Places a fade from `start` to `target` (8.8) at elapsed point e of its delay D and fade F.
 void place_fade(EngineChannel& c, PlaybackChannel& rec, ChannelSource& s, uint32_t start, uint32_t target,
@@ -477,7 +485,7 @@ void channel_fade_phase(EngineChannel& c, int slot) {
             uint32_t goal = c.stored_target;
             if (c.flags & ch_intensity) goal = (goal * p->level) >> 8;
             if (c.stored_fade) {
-                s.increment = int32_t((int64_t(goal) * 256 - int64_t(s.value)) / c.stored_fade);
+                s.increment = increment_over(int64_t(goal) * 256 - int64_t(s.value), c.stored_fade);
                 s.counter = c.stored_fade;
             } else {
                 s.value = goal << 8;
@@ -496,7 +504,7 @@ void channel_fade_phase(EngineChannel& c, int slot) {
             const uint32_t F = (rec.owner & 0x04) ? 0 : c.stored_fade;
             if (F > 0) {
                 set_fade_phase(rec, fade_running);
-                s.increment = int32_t((int64_t(rec.target_value) * 256 - int64_t(s.value)) / F);
+                s.increment = increment_over(int64_t(rec.target_value) * 256 - int64_t(s.value), F);
                 s.counter = uint16_t(F);
                 if (((c.timing_mode >> 16) & 0xf) >= 4) c.curve_ticks = uint16_t(F);
             } else {

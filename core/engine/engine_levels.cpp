@@ -582,8 +582,8 @@ void step_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* mar
     if (c.flags2 & f2_unheld) deactivate_channel(c);
 }
 
-// The channels a slice of the walk left to the engine thread, in list order.
-struct WalkSlice {
+// The channels a chunk of the walk left to the engine thread, in list order.
+struct WalkChunk {
     std::vector<uint32_t> left;
 };
 
@@ -593,14 +593,16 @@ struct Walk {
     uint8_t* out;
     uint32_t* marks;   // null on the preview array, whose channels never rest
     uint32_t tag;
-    WalkSlice slices[max_walk_slices];
+    WalkChunk chunks[max_walk_chunks];
 };
 
-void walk_slice(uint32_t slice, uint32_t first, uint32_t end, void* context) {
+void walk_chunk(uint32_t chunk, uint32_t first, uint32_t end, void* context) {
     Walk& w = *static_cast<Walk*>(context);
-    std::vector<uint32_t>& left = w.slices[slice].left;
+    std::vector<uint32_t>& left = w.chunks[chunk].left;
     left.clear();
-    constexpr uint32_t ahead = 16;   // records fetched ahead of the one computed
+    // Records are fetched this many list entries ahead; resting entries cost no fetch, so
+    // the distance covers them too.
+    constexpr uint32_t ahead = 32;
     uint32_t* const marks = w.marks;
     for (uint32_t i = first; i < end; ++i) {
         if (i + ahead < end) {
@@ -639,14 +641,14 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
     w.out = out;
     w.marks = es.current == es.live_channels ? es.rest_marks : nullptr;
     w.tag = rest_tag();
-    const uint32_t slices = walk_slice_count(list.count);
-    for (uint32_t k = 0; k < slices; ++k) w.slices[k].left.reserve(list.count / slices + 1);
-    run_walk_slices(list.count, walk_slice, &w);
+    const uint32_t chunks = walk_chunk_count(list.count);
+    for (uint32_t k = 0; k < chunks; ++k) w.chunks[k].left.reserve(list.count / chunks + 1);
+    run_walk_chunks(list.count, walk_chunk, &w);
     static std::vector<uint32_t> joiners;
     joiners.clear();
     walk_joiners = &joiners;
-    for (uint32_t k = 0; k < slices; ++k)
-        for (uint32_t number : w.slices[k].left) step_channel(w.records[number], number, out, w.marks, w.tag);
+    for (uint32_t k = 0; k < chunks; ++k)
+        for (uint32_t number : w.chunks[k].left) step_channel(w.records[number], number, out, w.marks, w.tag);
     for (size_t k = 0; k < joiners.size(); ++k) step_channel(w.records[joiners[k]], joiners[k], out, w.marks, w.tag);
     walk_joiners = nullptr;
     if (w.marks && resting_check_enabled()) check_resting_channels(list, out);

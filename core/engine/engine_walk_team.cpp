@@ -12,8 +12,9 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t most_helpers = max_walk_slices - 1;
+constexpr uint32_t most_helpers = 3;
 constexpr uint32_t default_share_threshold = 8192;
+constexpr uint32_t least_chunk = 2048;
 constexpr int spins_before_sleep = 20000;
 
 inline void cpu_relax() {
@@ -31,20 +32,28 @@ uint32_t default_helpers() {
     return cores >= 4 ? std::min(most_helpers, cores / 2 - 1) : 0;
 }
 
+// A walk's job word: its generation and its chunk count, so a helper waking late can tell the
+// walk it woke for is over.
+constexpr uint64_t job_word(uint32_t generation, uint32_t chunks) { return (uint64_t(generation) << 32) | chunks; }
+constexpr uint32_t generation_of(uint64_t j) { return uint32_t(j >> 32); }
+constexpr uint32_t chunks_of(uint64_t j) { return uint32_t(j); }
+
 struct WalkTeam {
     std::vector<std::thread> helpers;
     uint32_t wanted = default_helpers();
     uint32_t share_threshold = default_share_threshold;
     bool started = false;
 
-    // The job of the current walk; written before `generation` moves on.
-    WalkSliceFn fn = nullptr;
+    // The job of the current walk; written before its generation is published.
+    WalkChunkFn fn = nullptr;
     void* context = nullptr;
     uint32_t count = 0;
-    uint32_t slices = 1;
 
     std::atomic<uint32_t> generation{0};
-    std::atomic<uint32_t> remaining{0};
+    std::atomic<uint64_t> job{0};
+    // The generation that last claimed each chunk.
+    std::atomic<uint32_t> claimed[max_walk_chunks] = {};
+    std::atomic<uint32_t> done{0};
     std::atomic<bool> stopping{false};
 
     ~WalkTeam() { stop(); }
@@ -62,31 +71,44 @@ struct WalkTeam {
 
     void start() {
         started = true;
-        // The helpers count walks from now: a walk handed out before one of them first runs is
-        // still its to do.
         const uint32_t seen = generation.load(std::memory_order_acquire);
-        for (uint32_t k = 0; k < wanted; ++k) helpers.emplace_back([this, k, seen] { helper_loop(k + 1, seen); });
+        for (uint32_t k = 0; k < wanted; ++k)
+            helpers.emplace_back([this, k, seen] { helper_loop(k + 1, seen); });
     }
 
-    void slice_bounds(uint32_t slice, uint32_t& first, uint32_t& end) const {
-        first = uint32_t(uint64_t(count) * slice / slices);
-        end = uint32_t(uint64_t(count) * (slice + 1) / slices);
+    // Claims chunk k for walk `gen` and runs it. Only an older generation gives way, so a helper
+    // still on a finished walk can never take (or give back) a chunk of the current one.
+    void run_chunk(uint32_t gen, uint32_t k, uint32_t chunks) {
+        uint32_t seen = claimed[k].load(std::memory_order_acquire);
+        do {
+            if (int32_t(seen - gen) >= 0) return;
+        } while (!claimed[k].compare_exchange_weak(seen, gen, std::memory_order_acq_rel, std::memory_order_acquire));
+        const uint32_t first = uint32_t(uint64_t(count) * k / chunks);
+        const uint32_t end = uint32_t(uint64_t(count) * (k + 1) / chunks);
+        fn(k, first, end, context);
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) done.notify_one();
     }
 
-    void helper_loop(uint32_t slice, uint32_t seen) {
-        platform::set_current_thread_name("VENGW" + std::to_string(slice));
+    // Thread `self` of `threads` runs its own chunks first (the same ones every step, so their
+    // records stay in its cache), then any chunk nobody has taken yet.
+    void take_chunks(uint32_t gen, uint32_t self) {
+        const uint64_t j = job.load(std::memory_order_acquire);
+        if (generation_of(j) != gen) return;
+        const uint32_t chunks = chunks_of(j), threads = wanted + 1;
+        for (uint32_t k = self; k < chunks; k += threads) run_chunk(gen, k, chunks);
+        for (uint32_t k = 0; k < chunks; ++k)
+            if (claimed[k].load(std::memory_order_relaxed) != gen) run_chunk(gen, k, chunks);
+    }
+
+    void helper_loop(uint32_t number, uint32_t seen) {
+        platform::set_current_thread_name("VENGW" + std::to_string(number));
         for (;;) {
             generation.wait(seen, std::memory_order_acquire);
             const uint32_t now = generation.load(std::memory_order_acquire);
             if (now == seen) continue;
             seen = now;
             if (stopping.load(std::memory_order_acquire)) return;
-            if (slice < slices) {
-                uint32_t first, end;
-                slice_bounds(slice, first, end);
-                fn(slice, first, end, context);
-            }
-            if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining.notify_one();
+            take_chunks(now, number);
         }
     }
 };
@@ -98,15 +120,16 @@ WalkTeam& team() {
 
 }  // namespace
 
-uint32_t walk_slice_count(uint32_t count) {
+uint32_t walk_chunk_count(uint32_t count) {
     const WalkTeam& t = team();
-    return count >= t.share_threshold && t.wanted > 0 ? t.wanted + 1 : 1;
+    if (count < t.share_threshold || t.wanted == 0) return 1;
+    return std::clamp<uint32_t>(count / least_chunk, 2, max_walk_chunks);
 }
 
-void run_walk_slices(uint32_t count, WalkSliceFn fn, void* context) {
+void run_walk_chunks(uint32_t count, WalkChunkFn fn, void* context) {
     WalkTeam& t = team();
-    const uint32_t slices = walk_slice_count(count);
-    if (slices == 1) {
+    const uint32_t chunks = walk_chunk_count(count);
+    if (chunks == 1) {
         fn(0, 0, count, context);
         return;
     }
@@ -114,18 +137,16 @@ void run_walk_slices(uint32_t count, WalkSliceFn fn, void* context) {
     t.fn = fn;
     t.context = context;
     t.count = count;
-    t.slices = slices;
-    t.remaining.store(uint32_t(t.helpers.size()), std::memory_order_release);
-    t.generation.fetch_add(1, std::memory_order_acq_rel);
+    t.done.store(0, std::memory_order_relaxed);
+    const uint32_t gen = t.generation.load(std::memory_order_relaxed) + 1;
+    t.job.store(job_word(gen, chunks), std::memory_order_release);
+    t.generation.store(gen, std::memory_order_release);
     t.generation.notify_all();
-    uint32_t first, end;
-    t.slice_bounds(0, first, end);
-    fn(0, first, end, context);
-    // The helpers finish about when the engine thread does: spin a little before sleeping.
-    for (int i = 0; i < spins_before_sleep && t.remaining.load(std::memory_order_acquire) != 0; ++i)
-        cpu_relax();
-    for (uint32_t left; (left = t.remaining.load(std::memory_order_acquire)) != 0;)
-        t.remaining.wait(left, std::memory_order_acquire);
+    t.take_chunks(gen, 0);
+    // The last chunks finish about when the engine thread's do: spin a little before sleeping.
+    for (int i = 0; i < spins_before_sleep && t.done.load(std::memory_order_acquire) != chunks; ++i) cpu_relax();
+    for (uint32_t d; (d = t.done.load(std::memory_order_acquire)) != chunks;)
+        t.done.wait(d, std::memory_order_acquire);
 }
 
 uint32_t walk_helper_count() { return team().wanted; }

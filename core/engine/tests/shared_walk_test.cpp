@@ -77,7 +77,7 @@ TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives)
     SetUp();
     set_walk_helper_count(3);
     set_walk_share_threshold(1);
-    ASSERT_EQ(walk_slice_count(show_channels), 4u);
+    ASSERT_GT(walk_chunk_count(show_channels), 1u);
     const auto shared = run_show();
 
     ASSERT_EQ(alone.size(), shared.size());
@@ -87,20 +87,29 @@ TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives)
     EXPECT_NE(alone[60], alone[140]);
 }
 
-// A walk split into slices covers every item once, whatever the count.
-TEST(WalkSlices, EverySliceRunsAndTheSlicesCoverTheWalkOnce) {
+// A walk cut into chunks covers every item once, whatever the count, walk after walk: helpers
+// that wake late for one walk must take nothing of the next.
+TEST(WalkChunks, EveryWalkCoversEachItemOnce) {
     set_walk_helper_count(3);
     set_walk_share_threshold(1);
-    for (uint32_t count : {1u, 3u, 4u, 5u, 1000u, 1001u}) {
-        std::vector<int> seen(count, 0);
-        run_walk_slices(
-            count,
-            [](uint32_t, uint32_t first, uint32_t end, void* context) {
-                auto& v = *static_cast<std::vector<int>*>(context);
-                for (uint32_t i = first; i < end; ++i) ++v[i];
-            },
-            &seen);
-        EXPECT_EQ(seen, std::vector<int>(count, 1)) << count;
+    struct Seen {
+        std::vector<uint32_t> runs;
+    } seen;
+    const uint32_t counts[] = {1, 3, 5, 1001, 4096, 40000, 100003};
+    uint32_t walks = 0;
+    for (int round = 0; round < 150; ++round) {
+        for (uint32_t count : counts) {
+            seen.runs.assign(count, 0);
+            run_walk_chunks(
+                count,
+                [](uint32_t, uint32_t first, uint32_t end, void* context) {
+                    auto& runs = static_cast<Seen*>(context)->runs;
+                    for (uint32_t i = first; i < end; ++i) ++runs[i];
+                },
+                &seen);
+            ++walks;
+            ASSERT_EQ(seen.runs, std::vector<uint32_t>(count, 1)) << "walk " << walks << " of " << count;
+        }
     }
     set_walk_share_threshold(8192);
 }
