@@ -12,7 +12,6 @@ namespace engine {
 
 // The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
 ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
-    wake_channel(c);
     if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
     const int k = source_slot_of(c, p);
     return k >= 0 ? &c.sources[k] : nullptr;
@@ -523,6 +522,7 @@ namespace engine {
 void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const OverrideList& list,
                            uint32_t entry) {
     if (!list.entries || entry >= list.count) return;
+    wake_channel(c);
     const CueEntry& e = list.entries[entry];
     uint32_t v = uint32_t(e.level) << 8;
     if (c.flags & ch_16bit) v |= e.spare;   // the list carries the fine byte beside the value
@@ -541,6 +541,7 @@ void set_channel_from_list(EnginePlayback& p, PlaybackChannel& rec, EngineChanne
 
 void update_channel_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i,
                            bool snap) {
+    wake_channel(c);
     const uint32_t from = rec.target_value;
     const uint32_t target = cue_entry_target(p, rec, c, cue, i);
     c.palette_ref = cue.entries[i].reference;
