@@ -596,38 +596,51 @@ struct Walk {
     WalkChunk chunks[max_walk_chunks];
 };
 
-void walk_chunk(uint32_t chunk, uint32_t first, uint32_t end, void* context) {
-    Walk& w = *static_cast<Walk*>(context);
-    std::vector<uint32_t>& left = w.chunks[chunk].left;
-    left.clear();
+// One chunk of the walk; `resting` tells whether the array keeps rest marks (the live one).
+// The walk's fields are copied to locals: every output byte store could alias them otherwise.
+template <bool resting>
+void walk_chunk_of(Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_t end) {
+    EngineChannel* const records = w.records;
+    const uint32_t* const numbers = w.numbers;
+    uint8_t* const out = w.out;
+    uint32_t* const marks = w.marks;
+    const uint32_t tag = w.tag;
     // Records are fetched this many list entries ahead; resting entries cost no fetch, so
     // the distance covers them too.
     constexpr uint32_t ahead = 32;
-    uint32_t* const marks = w.marks;
     for (uint32_t i = first; i < end; ++i) {
         if (i + ahead < end) {
-            const uint32_t later = w.numbers[i + ahead];
-            if (!marks || resting_byte(marks, w.tag, later) < 0) __builtin_prefetch(&w.records[later]);
+            const uint32_t later = numbers[i + ahead];
+            if (!resting || resting_byte(marks, tag, later) < 0) __builtin_prefetch(&records[later]);
         }
-        const uint32_t number = w.numbers[i];
-        if (marks) {
-            if (const int byte = resting_byte(marks, w.tag, number); byte >= 0) {
-                w.out[number - 1] = uint8_t(byte);
+        const uint32_t number = numbers[i];
+        if (resting) {
+            if (const int byte = resting_byte(marks, tag, number); byte >= 0) {
+                out[number - 1] = uint8_t(byte);
                 continue;
             }
         }
-        EngineChannel& c = w.records[number];
+        EngineChannel& c = records[number];
         if (steps_on_its_own(c)) {
             // A fade that ended in this step put its exact target in the slot: the channel
             // rests from the next step, once that value is out.
             const uint32_t before = c.sources[0].value;
-            compute_plain_channel(c, number, w.out);
-            if (marks && c.sources[0].value == before && can_rest(c))
-                put_to_rest(marks, w.tag, number, w.out[number - 1]);
+            compute_plain_channel(c, number, out);
+            if (resting && c.sources[0].value == before && can_rest(c)) put_to_rest(marks, tag, number, out[number - 1]);
         } else {
             left.push_back(number);
         }
     }
+}
+
+void walk_chunk(uint32_t chunk, uint32_t first, uint32_t end, void* context) {
+    Walk& w = *static_cast<Walk*>(context);
+    std::vector<uint32_t>& left = w.chunks[chunk].left;
+    left.clear();
+    if (w.marks)
+        walk_chunk_of<true>(w, left, first, end);
+    else
+        walk_chunk_of<false>(w, left, first, end);
 }
 
 // The walk of the active list. Channels that step on their own are shared out among the walk
