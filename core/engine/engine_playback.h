@@ -144,8 +144,9 @@ void go_now(EnginePlayback& p);
 void schedule_step_event(EnginePlayback& p, uint16_t step, uint32_t ticks);
 const CueStep* stack_step(const EnginePlayback& p, uint32_t step);   // null beyond the steps
 uint16_t stack_step_count(const EnginePlayback& p);
-uint32_t first_options(const EnginePlayback& p);
-uint32_t second_options(const EnginePlayback& p);
+// The first and second option words of the loaded stack (0 when none); read at every fade start.
+inline uint32_t first_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_a : 0; }
+inline uint32_t second_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_b : 0; }
 
 // ---- Per-playback tick ----
 void tick_playback(EnginePlayback& p);

@@ -182,8 +182,6 @@ const CueStep* stack_step(const EnginePlayback& p, uint32_t step) {
 uint16_t stack_step_count(const EnginePlayback& p) {
     return p.stack && p.stack->stack.steps ? p.stack->stack.step_count : 0;
 }
-uint32_t first_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_a : 0; }
-uint32_t second_options(const EnginePlayback& p) { return p.stack ? p.stack->options.option_b : 0; }
 
 void compute_step_times(EnginePlayback& p) {
     const bool manual = (second_options(p) & so_manual_xfade) != 0;
