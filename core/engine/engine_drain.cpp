@@ -175,12 +175,18 @@ void dispatch(const EngineCommand& c) {
     }
 }
 
+// Commands that change no channel: the output and input readbacks and the channel trace, which
+// the console may post every tick.
+bool reads_only(uint32_t type) {
+    return type == cmd_read_output || type == cmd_read_input || type == cmd_channel_trace;
+}
+
 }  // namespace
 
 void apply_engine_command(const EngineCommand& c) {
     if (c.type == 0 || c.type > cmd_channel_trace) return;
-    // A command may change anything a level is computed from.
-    wake_all_channels();
+    // A command may change anything a level is computed from; the readers only read.
+    if (!reads_only(c.type)) wake_all_channels();
     if (is_slot_command(c.type) && slot_of(c) > uint32_t(slot_preview_programmer)) {
         return_attached(c);
         return;

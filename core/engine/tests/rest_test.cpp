@@ -67,6 +67,17 @@ TEST_F(RestTest, AChannelWhoseFadeEndsRestsOnlyOnceItsTargetIsOut) {
     EXPECT_EQ(s.increment, 0);
 }
 
+TEST_F(RestTest, AReadbackLeavesChannelsAtRestAndAChangingCommandWakesThem) {
+    const uint32_t mark = es.rest_marks[7];
+    ASSERT_NE(mark, 0u);
+    EngineCommand read{};
+    read.type = cmd_read_output;
+    apply(read);
+    EXPECT_EQ(es.rest_epoch << 8, mark & ~0xffu);   // still at rest
+    patch(8, ch_ltp);                               // any changing command wakes every channel
+    EXPECT_NE(es.rest_epoch << 8, mark & ~0xffu);
+}
+
 TEST_F(RestTest, TheEpochWrappingForgetsEveryOldMark) {
     es.rest_epoch = 0xffffff;
     wake_all_channels();
