@@ -139,6 +139,9 @@ void run_walk_chunks(uint32_t count, WalkChunkFn fn, void* context) {
     t.count = count;
     t.done.store(0, std::memory_order_relaxed);
     const uint32_t gen = t.generation.load(std::memory_order_relaxed) + 1;
+    // Every chunk starts one generation old, so the comparison in run_chunk never spans more
+    // than a walk, however long a chunk went unused (generations wrap after years of steps).
+    for (uint32_t k = 0; k < chunks; ++k) t.claimed[k].store(gen - 1, std::memory_order_relaxed);
     t.job.store(job_word(gen, chunks), std::memory_order_release);
     t.generation.store(gen, std::memory_order_release);
     t.generation.notify_all();
