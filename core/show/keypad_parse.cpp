@@ -276,7 +276,9 @@ int parse_head_list(uint32_t* out, size_t capacity, bool groups) {
             return TokenStep::keep_thru;
         }
         if (state) {
-            if (thru && previous) {
+            // A range from a number beyond the groups is no range, as the listing below reads it
+            // (and walking down from it would take minutes).
+            if (thru && previous && (!groups || previous <= max_groups)) {
                 if (groups) {
                     if (n > previous) for (uint32_t g = previous + 1; g <= n; ++g) mark_one(g, state == '+');
                     else for (uint32_t g = previous - 1; g >= n && g >= 1; --g) mark_one(g, state == '+');

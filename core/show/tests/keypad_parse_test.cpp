@@ -59,6 +59,8 @@ TEST_F(Keypad, GroupListsEmitMembersInMemberOrder) {
     EXPECT_EQ(heads("1+2", true), std::vector<uint32_t>({7, 3, 3, 9}));
     EXPECT_EQ(heads("1>2", true), std::vector<uint32_t>({7, 3, 3, 9}));
     EXPECT_EQ(heads("2-1", true), std::vector<uint32_t>({9}));
+    // A THRU from a number beyond every group is no range: just the group after it, at once.
+    EXPECT_EQ(heads("9999999999>2", true), std::vector<uint32_t>({3, 9}));
 }
 
 TEST_F(Keypad, DmxAddresses) {
