@@ -122,8 +122,7 @@ void reassert_playback_channels(EnginePlayback& p) {
         if (keep) {
             kept.keep(*r);
         } else {
-            r->owner = r->phase = 0;
-            r->next = nullptr;
+            clear_record(*r);
         }
         r = next;
     }

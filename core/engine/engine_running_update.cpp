@@ -92,8 +92,7 @@ void settle_after_update(EnginePlayback& p, const Cue& cue, const Cue* old, bool
         PlaybackChannel* next = r->next;
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
         if (!c) {
-            r->owner = r->phase = 0;
-            r->next = nullptr;
+            clear_record(*r);
             r = next;
             continue;
         }
@@ -335,8 +334,7 @@ void prune_channels_after_jump(EnginePlayback& p) {
             r->owner &= uint8_t(~(level_unconfirmed | fx_unconfirmed));
             kept.keep(*r);
         } else {
-            r->owner = r->phase = 0;
-            r->next = nullptr;
+            clear_record(*r);
         }
         r = next;
     }

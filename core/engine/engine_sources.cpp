@@ -36,12 +36,6 @@ void remove_source_slot(EngineChannel& c, int k) {
     if (c.source_count == 0) c.flags2 |= f2_unheld;
 }
 
-void clear_record(PlaybackChannel& rec) {
-    rec.owner = 0;
-    rec.phase = 0;
-    rec.next = nullptr;
-}
-
 void fade_slot_to(ChannelSource& s, PlaybackChannel& rec, uint32_t target, uint16_t ticks) {
     rec.target_value = uint16_t(target);
     const int64_t diff = int64_t(target) * 256 - int64_t(s.value);
@@ -51,6 +45,12 @@ void fade_slot_to(ChannelSource& s, PlaybackChannel& rec, uint32_t target, uint1
 }
 
 }  // namespace
+
+void clear_record(PlaybackChannel& rec) {
+    rec.owner = 0;
+    rec.phase = 0;
+    rec.next = nullptr;
+}
 
 bool stands_before(const EnginePlayback& p, const EnginePlayback* other) {
     if (!other) return true;

@@ -164,9 +164,7 @@ void settle_old_channels(EnginePlayback& p) {
             r->phase &= uint8_t(~0x05);
             kept.keep(*r);
         } else if (!c) {
-            r->owner = 0;
-            r->phase = 0;
-            r->next = nullptr;
+            clear_record(*r);
         }
         r = next;
     }
