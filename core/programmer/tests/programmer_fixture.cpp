@@ -15,6 +15,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/undo.h"
+#include "core/programmer/tests/test_head_types.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
@@ -79,22 +80,7 @@ void ProgrammerTest::TearDown() {
 
 Personality* ProgrammerTest::make_type(const char* name, std::initializer_list<int> attributes, uint32_t options,
                                        std::initializer_list<uint32_t> types) {
-    uint16_t id = 0;
-    Personality* p = nullptr;
-    register_personality(name, &id, static_cast<uint16_t>(attributes.size()), false, &p);
-    std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
-    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Test");
-    p->options = options;
-    int k = 0;
-    for (int a : attributes) {
-        p->channels[k].attribute = a;
-        p->channels[k].type = a == 0 ? channel_htp : channel_ltp;
-        ++k;
-    }
-    k = 0;
-    for (uint32_t t : types) p->channels[k++].type |= t;
-    finalise_personality_channels(p);
-    return p;
+    return make_test_head_type(name, attributes, options, types);
 }
 
 uint32_t ProgrammerTest::patch(uint32_t start, uint32_t number, Personality* p) {

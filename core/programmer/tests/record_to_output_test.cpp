@@ -24,6 +24,7 @@
 #include "core/programmer/engine_push_seam.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_control.h"
+#include "core/programmer/tests/test_head_types.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
@@ -92,20 +93,7 @@ protected:
     }
 
     static Personality* make_type(const char* name, std::initializer_list<int> attributes, uint32_t options) {
-        uint16_t id = 0;
-        Personality* p = nullptr;
-        register_personality(name, &id, uint16_t(attributes.size()), false, &p);
-        std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
-        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Test");
-        p->options = options;
-        int k = 0;
-        for (int a : attributes) {
-            p->channels[k].attribute = a;
-            p->channels[k].type = a == 0 ? channel_htp : channel_ltp;
-            ++k;
-        }
-        finalise_personality_channels(p);
-        return p;
+        return make_test_head_type(name, attributes, options);
     }
     static void patch_head(uint32_t start, uint32_t number, Personality* p) {
         ASSERT_EQ(patch_personality_at(start, number, p, p->short_name), 1);
