@@ -38,19 +38,7 @@ bool called(const std::string& line) {
     return std::find(calls.begin(), calls.end(), line) != calls.end();
 }
 
-class PlaybackControlTest : public PlaybackFixture {
-protected:
-    // A stack of n steps of cue 1 (each waiting for GO) on playback p of page 1, the queue emptied.
-    CueStack* loaded(uint16_t p, int n, uint32_t a = 0, uint32_t b = 0, uint32_t step_flags = 0) {
-        if (!cue_table[1]) make_cue(1, {{1, 255}});
-        std::vector<TestStep> steps(size_t(n), TestStep{1, step_flags | step_wait_for_go});
-        CueStack* s = make_stack(uint16_t(10 + p), steps, a, b);
-        place(1, p, s);
-        drain();
-        playback_hook_calls().clear();
-        return s;
-    }
-};
+using PlaybackControlTest = PlaybackFixture;
 
 TEST_F(PlaybackControlTest, ActivatePostsTheActivationThenTheTrackedStep) {
     CueStack* s = loaded(2, 3, 0, sb_priority_mid_high);   // "High"

@@ -92,6 +92,16 @@ void PlaybackFixture::place(uint16_t page, uint16_t playback, CueStack* stack) {
     playback_hooks().load_page_stack_into_playback(playback, current_pages[page_group_of_playback(playback)]);
 }
 
+CueStack* PlaybackFixture::loaded(uint16_t p, int n, uint32_t a, uint32_t b, uint32_t step_flags) {
+    if (!cue_table[1]) make_cue(1, {{1, 255}});
+    std::vector<TestStep> steps(size_t(n), TestStep{1, step_flags | step_wait_for_go});
+    CueStack* s = make_stack(uint16_t(10 + p), steps, a, b);
+    place(1, p, s);
+    drain();
+    playback_hook_calls().clear();
+    return s;
+}
+
 std::vector<EngineCommand> PlaybackFixture::queued() const {
     std::vector<EngineCommand> out;
     engine::EngineRing& r = engine::engine_command_queue;

@@ -23,15 +23,6 @@ PlaybackStateTable& ps = playback_state;
 
 class PlaybackLevelsTest : public PlaybackFixture {
 protected:
-    CueStack* loaded(uint16_t p, int n, uint32_t a = 0, uint32_t b = 0, uint32_t step_flags = 0) {
-        if (!cue_table[1]) make_cue(1, {{1, 255}});
-        std::vector<TestStep> steps(size_t(n), TestStep{1, step_flags | step_wait_for_go});
-        CueStack* s = make_stack(uint16_t(10 + p), steps, a, b);
-        place(1, p, s);
-        drain();
-        playback_hook_calls().clear();
-        return s;
-    }
     // Levels of the last command 11 queued for the playback: (output level, level).
     std::pair<uint16_t, uint16_t> last_levels() {
         const auto c = queued(cmd_playback_levels);
