@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -274,6 +275,25 @@ void BM_EngineStepPlaybacks(benchmark::State& state) {
         benchmark::Counter(double(artnet.packets + sacn.packets), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EngineStepPlaybacks)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same step at the engine's own pace: the step follows a pause in which the walk helpers
+// went back to sleep, and the engine thread's wake-up call shortly before the step, as at every
+// 30 ms tick (back-to-back steps keep the helpers awake). The second argument leaves the call out.
+void BM_EngineStepPlaybacksPaced(benchmark::State& state) {
+    build_playback_show(uint32_t(state.range(0)));
+    const bool rouse = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3) - walk_rouse_lead);
+        if (rouse) rouse_walk_helpers();
+        std::this_thread::sleep_for(walk_rouse_lead);
+        state.ResumeTiming();
+        run_engine_step();
+        benchmark::DoNotOptimize(es.buffers.output[0]);
+        process_engine_events();
+    }
+}
+BENCHMARK(BM_EngineStepPlaybacksPaced)->Args({300, 1})->Args({1000, 1})->Args({300, 0})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The playback runtime's share of that step: step timers, step starts with their channel fades
 // and source hand-overs, without the per-channel level computation and output.

@@ -134,6 +134,9 @@ uint32_t scale_by_rate(uint32_t ticks, uint16_t rate);
 // ---- Steps ----
 void compute_step_times(EnginePlayback& p);
 void start_step(EnginePlayback& p);
+// A step start over a cue of at least this many entries shares the entries' fade starts with the
+// walk helpers.
+constexpr uint32_t shared_step_start_entries = 256;
 // "Move when dark" or a mark step: the dark channels of the next cue are preset now.
 void preset_next_cue_when_dark(EnginePlayback& p);
 void advance_step(EnginePlayback& p, bool keep);

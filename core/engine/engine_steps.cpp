@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_walk_team.h"
 #include "core/files/time_conversions.h"
 
 namespace engine {
@@ -108,15 +110,15 @@ void settle_old_channels(EnginePlayback& p) {
     ActiveListRebuild kept;
     for (PlaybackChannel* r = p.active_channels; r;) {
         PlaybackChannel* next = r->next;
-        if (next) {
-            __builtin_prefetch(next->next);
-            if (EngineChannel* following = channel_at(uint32_t(next - p.channels))) __builtin_prefetch(following);
-        }
+        if (next) __builtin_prefetch(next->next);
         EngineChannel* c = channel_at(uint32_t(r - p.channels));
         bool keep = c != nullptr;
         if (c) {
+            // The channel's record is read only where a rule needs it: a channel that stays in
+            // the cue without FX needs nothing but the playback's record of it, and the record's
+            // line may lie in another core's cache after the step start.
             const bool in_cue = r->phase & 0x01, in_prev = r->phase & 0x02;
-            const bool intensity = (c->flags & ch_intensity) != 0;
+            const auto intensity = [c] { return (c->flags & ch_intensity) != 0; };
             const bool blocked = fx_blocked && !((p.flags & pb_htp_always) && !(c->flags & ch_ltp));
             const bool had_fx = (r->owner & fx_source_role) != 0;
             if ((r->owner & 0x02) && in_cue) {
@@ -126,7 +128,7 @@ void settle_old_channels(EnginePlayback& p) {
                 r->phase &= uint8_t(~0x02);
                 if (r->owner & 0x04) {
                     r->owner = uint8_t((r->owner & ~0x02) | 0x01);
-                } else if (intensity && zero_htp) {
+                } else if (intensity() && zero_htp) {
                     if (p.flags & pb_all_ltp) {
                         r->owner = uint8_t((r->owner & ~0x02) | 0x01);
                         r->start_value = r->target_value;
@@ -134,7 +136,7 @@ void settle_old_channels(EnginePlayback& p) {
                     } else {
                         fade_channel_out(p, *r, *c);
                     }
-                } else if (intensity) {
+                } else if (intensity()) {
                     r->owner = uint8_t((r->owner & ~0x02) | 0x01);
                     if (p.level) r->start_value = uint16_t(std::min<uint32_t>(uint32_t(r->target_value) / p.level * 256, 0xffff));
                 } else {
@@ -147,12 +149,12 @@ void settle_old_channels(EnginePlayback& p) {
                     r->owner &= uint8_t(~0x02);
                     if (!(r->owner & 0x04)) {
                         r->owner |= 0x01;
-                        if (intensity && zero_htp) zero_channel(p, *r, *c);
+                        if (intensity() && zero_htp) zero_channel(p, *r, *c);
                         if (release_old) keep = drop_level_role(p, *r, *c) == 0;
                     }
                 }
             } else if ((r->owner & 0x01) && !(r->owner & 0x04)) {
-                if (intensity && zero_htp) fade_channel_out(p, *r, *c);
+                if (intensity() && zero_htp) fade_channel_out(p, *r, *c);
                 if (release_old) keep = drop_level_role(p, *r, *c) == 0;
             }
             if (keep && (r->owner & fx_source_role) && !(r->phase & fx_phase_in_cue_fx))
@@ -251,6 +253,111 @@ void preset_next_cue_when_dark(EnginePlayback& p) {
     }
 }
 
+namespace {
+
+// One cue entry's part of a step start: the channel takes its place in the step and starts its
+// fade. Only a channel the playback already holds at level (or skips) counts as `local`: that
+// start changes nothing but the channel's record and the playbacks' records of it.
+enum class EntryStart { local, needs_engine_thread };
+
+template <bool local_only>
+EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i) {
+    const uint32_t number = cue.entries[i].channel;
+    EngineChannel* c = channel_at(number);
+    if (!c) return EntryStart::local;
+    if ((c->flags & ch_ltp) && (p.flags & pb_held)) return EntryStart::local;
+    PlaybackChannel& rec = p.channels[number];
+    uint32_t from;
+    if (!(rec.owner & 0x02)) {
+        if (local_only) return EntryStart::needs_engine_thread;
+        const bool fresh = (rec.owner & 0x0f) == 0;
+        from = fresh ? 0 : start_point(p, rec, *c);
+        if (c->flags & ch_ltp) from = present_value(*c);
+        add_channel_source(p, rec, *c, 0x02);
+        if (fresh && !(c->flags & ch_ltp)) {
+            from = takeover_point(p, *c);
+            if (int k = source_slot_of(*c, p); k >= 0) c->sources[k].value = from << 8;
+        }
+    } else {
+        from = start_point(p, rec, *c);
+        if ((p.flags & pb_jumped) && !(c->flags & ch_ltp)) choose_winner(*c);
+    }
+    rec.target_value = uint16_t(from);
+    rec.start_value = uint16_t(from);
+    if (!(rec.owner & 0x04)) {
+        rec.entry_index = i;
+        start_channel_fade(p, rec, *c, cue, i);
+    }
+    rec.phase |= 0x01;
+    return EntryStart::local;
+}
+
+// Channel and record lines are fetched this many entries early.
+constexpr uint32_t entry_fetch_ahead = 8;
+
+inline void fetch_entry(const EnginePlayback& p, const Cue& cue, uint32_t i, uint32_t end) {
+    if (i + entry_fetch_ahead >= end) return;
+    const uint32_t m = cue.entries[i + entry_fetch_ahead].channel;
+    if (m >= 1 && m <= es.channel_count) {
+        __builtin_prefetch(&es.current[m]);
+        __builtin_prefetch(&es.current[m].stored_fade, 1);   // the fade start writes there
+        __builtin_prefetch(&p.channels[m]);
+    }
+}
+
+constexpr uint32_t least_entry_chunk = 64;
+
+struct EntryChunk {
+    std::vector<uint32_t> left;   // entries the engine thread starts afterwards, in order
+};
+
+struct SharedEntries {
+    EnginePlayback* p;
+    const Cue* cue;
+    EntryChunk chunks[max_walk_chunks];
+};
+
+void start_entry_chunk(uint32_t chunk, uint32_t first, uint32_t end, void* context) {
+    SharedEntries& job = *static_cast<SharedEntries*>(context);
+    std::vector<uint32_t>& left = job.chunks[chunk].left;
+    left.clear();
+    for (uint32_t i = first; i < end; ++i) {
+        fetch_entry(*job.p, *job.cue, i, end);
+        if (start_cue_entry<true>(*job.p, *job.cue, i) == EntryStart::needs_engine_thread) left.push_back(i);
+    }
+}
+
+// Entries in strictly rising channel order name every channel once, so no two chunks can meet
+// on a channel.
+bool channels_rise(const Cue& cue) {
+    for (uint32_t i = 1; i < cue.entry_count; ++i)
+        if (cue.entries[i].channel <= cue.entries[i - 1].channel) return false;
+    return true;
+}
+
+// Every entry of the step's cue, in entry order as far as it matters: the starts the helpers
+// share touch only their own channel, and the rest (a channel the playback takes on, with its
+// list and hand-over bookkeeping) then run here in entry order.
+void start_cue_entries(EnginePlayback& p, const Cue& cue) {
+    const uint32_t n = cue.entry_count;
+    const uint32_t chunks = std::min<uint32_t>(n / least_entry_chunk, max_walk_chunks);
+    if (n >= shared_step_start_entries && chunks >= 2 && walk_helper_count() > 0 && channels_rise(cue)) {
+        static SharedEntries job;
+        job.p = &p;
+        job.cue = &cue;
+        run_team_chunks(n, chunks, start_entry_chunk, &job);
+        for (uint32_t k = 0; k < chunks; ++k)
+            for (uint32_t i : job.chunks[k].left) start_cue_entry<false>(p, cue, i);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        fetch_entry(p, cue, i, n);
+        start_cue_entry<false>(p, cue, i);
+    }
+}
+
+}  // namespace
+
 void start_step(EnginePlayback& p) {
     p.go_tick = engine_tick.load(std::memory_order_relaxed);
     const Cue* cue = p.cue_data;
@@ -262,43 +369,7 @@ void start_step(EnginePlayback& p) {
         p.step_remaining = never_ends ? 0 : p.step_ticks;
         p.dark_move_deadline = 0;
         schedule_step_event(p, p.step, p.step_fade_ticks);
-        constexpr uint32_t ahead = 8;   // channel and record lines are fetched this many entries early
-        for (uint32_t i = 0; i < cue->entry_count; ++i) {
-            if (i + ahead < cue->entry_count) {
-                const uint32_t m = cue->entries[i + ahead].channel;
-                if (m >= 1 && m <= es.channel_count) {
-                    __builtin_prefetch(&es.current[m]);
-                    __builtin_prefetch(&es.current[m].stored_fade, 1);   // the fade start writes there
-                    __builtin_prefetch(&p.channels[m]);
-                }
-            }
-            const uint32_t number = cue->entries[i].channel;
-            EngineChannel* c = channel_at(number);
-            if (!c) continue;
-            if ((c->flags & ch_ltp) && (p.flags & pb_held)) continue;
-            PlaybackChannel& rec = p.channels[number];
-            uint32_t from;
-            if (!(rec.owner & 0x02)) {
-                const bool fresh = (rec.owner & 0x0f) == 0;
-                from = fresh ? 0 : start_point(p, rec, *c);
-                if (c->flags & ch_ltp) from = present_value(*c);
-                add_channel_source(p, rec, *c, 0x02);
-                if (fresh && !(c->flags & ch_ltp)) {
-                    from = takeover_point(p, *c);
-                    if (int k = source_slot_of(*c, p); k >= 0) c->sources[k].value = from << 8;
-                }
-            } else {
-                from = start_point(p, rec, *c);
-                if ((p.flags & pb_jumped) && !(c->flags & ch_ltp)) choose_winner(*c);
-            }
-            rec.target_value = uint16_t(from);
-            rec.start_value = uint16_t(from);
-            if (!(rec.owner & 0x04)) {
-                rec.entry_index = i;
-                start_channel_fade(p, rec, *c, *cue, i);
-            }
-            rec.phase |= 0x01;
-        }
+        start_cue_entries(p, *cue);
         start_step_fx(p, *cue);
     } else {
         post_step_fade_done(p, p.step);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,9 @@ constexpr uint32_t most_helpers = 3;
 constexpr uint32_t default_share_threshold = 8192;
 constexpr uint32_t least_chunk = 2048;
 constexpr int spins_before_sleep = 20000;
+// A helper keeps watching this long after a job before it sleeps: the step's fade starts follow
+// its walk within the step, and a helper woken from sleep comes too late for their short jobs.
+constexpr std::chrono::microseconds helper_watch{1500};
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,6 +59,8 @@ struct WalkTeam {
     std::atomic<uint32_t> claimed[max_walk_chunks] = {};
     std::atomic<uint32_t> done{0};
     std::atomic<bool> stopping{false};
+    bool in_job = false;   // engine thread only: a job runs, so a nested one runs alone
+    bool shared_since_rouse = false;   // engine thread only: a job went to the helpers
 
     ~WalkTeam() { stop(); }
 
@@ -100,9 +106,18 @@ struct WalkTeam {
             if (claimed[k].load(std::memory_order_relaxed) != gen) run_chunk(gen, k, chunks);
     }
 
+    void watch_for_job(uint32_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + helper_watch;
+        while (generation.load(std::memory_order_acquire) == seen) {
+            for (int i = 0; i < 64; ++i) cpu_relax();
+            if (std::chrono::steady_clock::now() >= until) return;
+        }
+    }
+
     void helper_loop(uint32_t number, uint32_t seen) {
         platform::set_current_thread_name("VENGW" + std::to_string(number));
         for (;;) {
+            watch_for_job(seen);
             generation.wait(seen, std::memory_order_acquire);
             const uint32_t now = generation.load(std::memory_order_acquire);
             if (now == seen) continue;
@@ -127,13 +142,20 @@ uint32_t walk_chunk_count(uint32_t count) {
 }
 
 void run_walk_chunks(uint32_t count, WalkChunkFn fn, void* context) {
+    run_team_chunks(count, walk_chunk_count(count), fn, context);
+}
+
+void run_team_chunks(uint32_t count, uint32_t chunks, WalkChunkFn fn, void* context) {
     WalkTeam& t = team();
-    const uint32_t chunks = walk_chunk_count(count);
-    if (chunks == 1) {
-        fn(0, 0, count, context);
+    chunks = std::clamp<uint32_t>(chunks, 1, max_walk_chunks);
+    if (chunks == 1 || t.wanted == 0 || t.in_job) {
+        for (uint32_t k = 0; k < chunks; ++k)
+            fn(k, uint32_t(uint64_t(count) * k / chunks), uint32_t(uint64_t(count) * (k + 1) / chunks), context);
         return;
     }
     if (!t.started) t.start();
+    t.in_job = true;
+    t.shared_since_rouse = true;
     t.fn = fn;
     t.context = context;
     t.count = count;
@@ -150,6 +172,18 @@ void run_walk_chunks(uint32_t count, WalkChunkFn fn, void* context) {
     for (int i = 0; i < spins_before_sleep && t.done.load(std::memory_order_acquire) != chunks; ++i) cpu_relax();
     for (uint32_t d; (d = t.done.load(std::memory_order_acquire)) != chunks;)
         t.done.wait(d, std::memory_order_acquire);
+    t.in_job = false;
+}
+
+void rouse_walk_helpers() {
+    WalkTeam& t = team();
+    if (!t.started || t.in_job || !t.shared_since_rouse) return;
+    t.shared_since_rouse = false;
+    // A job of no chunks: the helpers wake, find nothing to do and watch for the step's jobs.
+    const uint32_t gen = t.generation.load(std::memory_order_relaxed) + 1;
+    t.job.store(job_word(gen, 0), std::memory_order_release);
+    t.generation.store(gen, std::memory_order_release);
+    t.generation.notify_all();
 }
 
 uint32_t walk_helper_count() { return team().wanted; }

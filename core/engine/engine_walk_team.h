@@ -2,6 +2,7 @@
 // Helper threads that share the engine step's channel walk. The engine thread cuts a walk into
 // chunks, which it and the helpers claim one at a time, so a helper slow to wake costs nothing
 // but its share; between steps the helpers sleep.
+#include <chrono>
 #include <cstdint>
 
 namespace engine {
@@ -16,6 +17,14 @@ uint32_t walk_chunk_count(uint32_t count);
 // Runs fn over [0, count) in walk_chunk_count(count) consecutive chunks, and returns when every
 // chunk is done. Each chunk runs once, on the calling thread or a helper.
 void run_walk_chunks(uint32_t count, WalkChunkFn fn, void* context);
+// The same over exactly `chunks` chunks (at most max_walk_chunks), for shorter jobs than walks.
+// Each chunk still runs once; without helpers, or inside another job, all run here in order.
+void run_team_chunks(uint32_t count, uint32_t chunks, WalkChunkFn fn, void* context);
+// Wakes sleeping helpers ahead of a step, so that they are watching when its walk comes: waking
+// from sleep takes a good part of a step's budget on some machines. Does nothing when the last
+// step gave the helpers no job.
+constexpr auto walk_rouse_lead = std::chrono::microseconds(500);
+void rouse_walk_helpers();
 // The number of helper threads (0 walks on the engine thread alone). Started on first use;
 // changing it stops the running helpers first.
 uint32_t walk_helper_count();

@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t show_channels = 768;
 
-// A show that keeps the walk busy: heads of four channels (an intensity and three LTP), a
+// A show that keeps the walk and the step starts busy: heads of four channels (an intensity and three LTP), a
 // crossfading bounce chase over the first half, a two-step stack with delays and own times over
 // the middle that takes LTP channels from the chase, and a third playback released half way.
 class SharedWalkTest : public PlaybackTest {
@@ -78,6 +78,7 @@ TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives)
     set_walk_helper_count(3);
     set_walk_share_threshold(1);
     ASSERT_GT(walk_chunk_count(show_channels), 1u);
+    ASSERT_GE(384u, shared_step_start_entries);   // the chase's steps start shared too
     const auto shared = run_show();
 
     ASSERT_EQ(alone.size(), shared.size());
@@ -88,27 +89,31 @@ TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives)
 }
 
 // A walk cut into chunks covers every item once, whatever the count, walk after walk: helpers
-// that wake late for one walk must take nothing of the next.
+// that wake late for one walk must take nothing of the next. Jobs with a chunk count of their
+// own (the shared step starts) hold to the same.
 TEST(WalkChunks, EveryWalkCoversEachItemOnce) {
     set_walk_helper_count(3);
     set_walk_share_threshold(1);
     struct Seen {
         std::vector<uint32_t> runs;
     } seen;
+    const auto count_runs = [](uint32_t, uint32_t first, uint32_t end, void* context) {
+        auto& runs = static_cast<Seen*>(context)->runs;
+        for (uint32_t i = first; i < end; ++i) ++runs[i];
+    };
     const uint32_t counts[] = {1, 3, 5, 1001, 4096, 40000, 100003};
+    const uint32_t team_chunks[] = {0, 2, 7, max_walk_chunks, max_walk_chunks + 5};
     uint32_t walks = 0;
     for (int round = 0; round < 150; ++round) {
         for (uint32_t count : counts) {
             seen.runs.assign(count, 0);
-            run_walk_chunks(
-                count,
-                [](uint32_t, uint32_t first, uint32_t end, void* context) {
-                    auto& runs = static_cast<Seen*>(context)->runs;
-                    for (uint32_t i = first; i < end; ++i) ++runs[i];
-                },
-                &seen);
+            run_walk_chunks(count, count_runs, &seen);
             ++walks;
             ASSERT_EQ(seen.runs, std::vector<uint32_t>(count, 1)) << "walk " << walks << " of " << count;
+            const uint32_t chunks = team_chunks[walks % 5];
+            seen.runs.assign(count, 0);
+            run_team_chunks(count, chunks, count_runs, &seen);
+            ASSERT_EQ(seen.runs, std::vector<uint32_t>(count, 1)) << "job of " << count << " in " << chunks << " chunks";
         }
     }
     set_walk_share_threshold(8192);
