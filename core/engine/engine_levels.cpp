@@ -541,6 +541,7 @@ void activate_channel(EngineChannel& c) {
     c.active_position = list.count;
     list.channels[list.count++] = uint32_t(&c - es.current);
     c.flags2 |= f2_active;
+    if (&list == &es.live_active) wake_list_position(c.active_position);
     if (walk_joiners) walk_joiners->push_back(uint32_t(&c - es.current));
     es.active_list_changed = true;
 }
@@ -551,6 +552,7 @@ void deactivate_channel(EngineChannel& c) {
     uint32_t last = list.channels[--list.count];
     list.channels[c.active_position] = last;
     es.current[last].active_position = c.active_position;
+    if (&list == &es.live_active) wake_list_position(c.active_position);   // the last one moved in
     c.active_position = 0;
     c.flags2 &= uint16_t(~(f2_unheld | f2_active));
     es.active_list_changed = true;
@@ -590,16 +592,19 @@ struct WalkChunk {
 struct Walk {
     EngineChannel* records;
     const uint32_t* numbers;
+    uint32_t count;
     uint8_t* out;
     uint32_t* marks;   // null on the preview array, whose channels never rest
     uint32_t tag;
+    bool every_block;   // walk the blocks at rest too: a wake of all, or the frame was written over
     WalkChunk chunks[max_walk_chunks];
 };
 
-// One chunk of the walk; `resting` tells whether the array keeps rest marks (the live one).
-// The walk's fields are copied to locals: every output byte store could alias them otherwise.
+// One block of the walk, entries [first, end); true when a channel there is still awake after
+// it. `resting` tells whether the array keeps rest marks (the live one). The walk's fields are
+// copied to locals: every output byte store could alias them otherwise.
 template <bool resting>
-void walk_chunk_of(Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_t end) {
+bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_t end, uint32_t fetch_end) {
     EngineChannel* const records = w.records;
     const uint32_t* const numbers = w.numbers;
     uint8_t* const out = w.out;
@@ -608,8 +613,9 @@ void walk_chunk_of(Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_
     // Records are fetched this many list entries ahead; resting entries cost no fetch, so
     // the distance covers them too.
     constexpr uint32_t ahead = 32;
+    bool awake = false;
     for (uint32_t i = first; i < end; ++i) {
-        if (i + ahead < end) {
+        if (i + ahead < fetch_end) {
             const uint32_t later = numbers[i + ahead];
             if (!resting || resting_byte(marks, tag, later) < 0) __builtin_prefetch(&records[later]);
         }
@@ -626,21 +632,35 @@ void walk_chunk_of(Walk& w, std::vector<uint32_t>& left, uint32_t first, uint32_
             // rests from the next step, once that value is out.
             const uint32_t before = c.sources[0].value;
             compute_plain_channel(c, number, out);
-            if (resting && c.sources[0].value == before && can_rest(c)) put_to_rest(marks, tag, number, out[number - 1]);
+            if (resting && c.sources[0].value == before && can_rest(c))
+                put_to_rest(marks, tag, number, out[number - 1]);
+            else
+                awake = true;
         } else {
             left.push_back(number);
+            awake = true;
         }
     }
+    return awake;
 }
 
-void walk_chunk(uint32_t chunk, uint32_t first, uint32_t end, void* context) {
+// A chunk of the walk is a run of whole blocks, so each block's flag has one writer.
+void walk_chunk(uint32_t chunk, uint32_t first_block, uint32_t end_block, void* context) {
     Walk& w = *static_cast<Walk*>(context);
     std::vector<uint32_t>& left = w.chunks[chunk].left;
     left.clear();
-    if (w.marks)
-        walk_chunk_of<true>(w, left, first, end);
-    else
-        walk_chunk_of<false>(w, left, first, end);
+    const uint32_t first = std::min(first_block << rest_block_shift, w.count);
+    const uint32_t end = std::min(end_block << rest_block_shift, w.count);
+    if (!w.marks) {
+        walk_block<false>(w, left, first, end, end);
+        return;
+    }
+    for (uint32_t b = first_block; b < end_block; ++b) {
+        if (!w.every_block && rest_block_flag(b) == 0) continue;   // its bytes stand in the frame
+        const uint32_t from = std::min(b << rest_block_shift, w.count);
+        const uint32_t to = std::min((b + 1) << rest_block_shift, w.count);
+        set_rest_block_flag(b, walk_block<true>(w, left, from, to, end) ? 1 : 0);
+    }
 }
 
 // The walk of the active list. Channels that step on their own are shared out among the walk
@@ -651,12 +671,20 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
     static Walk w;
     w.records = es.current;
     w.numbers = list.channels;
+    w.count = list.count;
     w.out = out;
     w.marks = es.current == es.live_channels ? es.rest_marks : nullptr;
     w.tag = rest_tag();
+    if (w.marks) {
+        // Blocks at rest are passed by only while their bytes are sure to stand in the frame
+        // and their marks are of this epoch.
+        w.every_block = es.frame_overwritten || es.walked_epoch != es.rest_epoch;
+        es.frame_overwritten = false;
+        es.walked_epoch = es.rest_epoch;
+    }
     const uint32_t chunks = walk_chunk_count(list.count);
     for (uint32_t k = 0; k < chunks; ++k) w.chunks[k].left.reserve(list.count / chunks + 1);
-    run_walk_chunks(list.count, walk_chunk, &w);
+    run_team_chunks(uint32_t(rest_block_count(list.count)), chunks, walk_chunk, &w);
     static std::vector<uint32_t> joiners;
     joiners.clear();
     walk_joiners = &joiners;

@@ -137,7 +137,10 @@ void dispatch_dmx_output(int steps) {
 
 void clear_merged_universes() {
     for (uint32_t u = 0; u < es.universe_count; ++u)
-        if ((es.universe_mapping[u] & 0x78) == 16) std::memset(es.buffers.output + u * universe_size, 0, universe_size);
+        if ((es.universe_mapping[u] & 0x78) == 16) {
+            std::memset(es.buffers.output + u * universe_size, 0, universe_size);
+            es.frame_overwritten = true;
+        }
 }
 
 }  // namespace engine

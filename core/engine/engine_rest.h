@@ -3,19 +3,40 @@
 // every step, so the walk keeps that byte in a small table and skips the channel's record until
 // something wakes it. Whatever changes what a channel's level is computed from, between two
 // walks, wakes it: the channel itself, every channel of a playback, or all channels at once.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/engine/engine_state.h"
 
 namespace engine {
 
-// The channel's next walk computes it again (a record of the preview array has no rest mark).
-inline void wake_channel_number(uint32_t number) {
-    if (es.rest_marks && number <= es.channel_count) es.rest_marks[number] = 0;
+// Blocks of the live list that the walk passes by while all their channels rest.
+constexpr uint32_t rest_block_shift = 6;
+constexpr uint32_t rest_block_size = 1u << rest_block_shift;
+constexpr size_t rest_block_count(uint32_t positions) { return (size_t(positions) >> rest_block_shift) + 1; }
+// Flags are set by wakes on the walk helpers' fade starts too, so they are written as atomics.
+inline uint8_t rest_block_flag(uint32_t block) {
+    return std::atomic_ref<uint8_t>(es.rest_blocks[block]).load(std::memory_order_relaxed);
 }
+inline void set_rest_block_flag(uint32_t block, uint8_t awake) {
+    std::atomic_ref<uint8_t>(es.rest_blocks[block]).store(awake, std::memory_order_relaxed);
+}
+// The block of a list position gets walked again (a channel there woke or moved in).
+inline void wake_list_position(uint32_t position) {
+    if (es.rest_blocks) set_rest_block_flag(position >> rest_block_shift, 1);
+}
+
+// The channel's next walk computes it again (a record of the preview array has no rest mark).
 inline void wake_channel(const EngineChannel& c) {
     const EngineChannel* base = es.live_channels;
-    if (es.rest_marks && &c >= base && &c <= base + es.channel_count) es.rest_marks[&c - base] = 0;
+    if (es.rest_marks && &c >= base && &c <= base + es.channel_count) {
+        es.rest_marks[&c - base] = 0;
+        if (c.flags2 & f2_active) wake_list_position(c.active_position);
+    }
+}
+inline void wake_channel_number(uint32_t number) {
+    if (es.rest_marks && number <= es.channel_count) wake_channel(es.live_channels[number]);
 }
 // Every channel the playback holds.
 void wake_playback_channels(const EnginePlayback& p);

@@ -248,6 +248,7 @@ void engine_init() {
         es.live_active.channels =
             static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "active list"));
         es.rest_marks = static_cast<uint32_t*>(engine_alloc_zeroed(sizeof(uint32_t) * (capacity + 1), "rest marks"));
+        es.rest_blocks = static_cast<uint8_t*>(engine_alloc_zeroed(rest_block_count(capacity), "rest blocks"));
         es.universe_count = es.universe_capacity;
         es.channel_count = capacity;
     }
@@ -267,6 +268,8 @@ void engine_init() {
     es.active_playbacks = nullptr;
     es.live_active.count = 0;
     std::memset(es.rest_marks, 0, sizeof(uint32_t) * (capacity + 1));
+    std::memset(es.rest_blocks, 1, rest_block_count(capacity));
+    es.frame_overwritten = true;
     es.rest_epoch = 1;
     es.solo_count = 0;
 

@@ -349,6 +349,12 @@ struct EngineState {
     // and the output byte below (engine_rest.h). Bumping the epoch wakes every channel.
     uint32_t* rest_marks;
     uint32_t rest_epoch;
+    // One flag for each block of rest_block_size positions of the live list: 0 when every
+    // channel there rests with its byte standing in the output frame, so the walk passes the
+    // block by. A wake sets its channel's block.
+    uint8_t* rest_blocks;
+    uint32_t walked_epoch;    // the rest epoch of the last live walk
+    bool frame_overwritten;   // something besides the walk wrote the output frame since then
 
     EnginePlayback* slots;   // playback_slot_count
     EnginePlayback* active_playbacks;

@@ -21,6 +21,8 @@ void apply_universe_modes() {
     for (uint32_t t = 1; t <= es.universe_count; ++t) {
         uint32_t mapping = es.universe_mapping[t - 1];
         uint32_t mode = mapping & 0x78;
+        // Any mode but the plain one may write the universe over the walk's bytes.
+        if (mode != 0 || (mapping & 0x80)) es.frame_overwritten = true;
         uint8_t* o = es.buffers.output + (t - 1) * universe_size;
         const uint8_t* in = es.buffers.dmx_input + (t - 1) * universe_size;
         auto advance = [&](uint32_t top) {
@@ -135,6 +137,7 @@ void update_preview_output() {
 void apply_camera_mask() {
     const uint8_t* mask = es.buffers.camera_mask;
     if (!mask) return;
+    es.frame_overwritten = true;   // the camera values stand over the walk's bytes
     uint32_t len = es.buffers.camera_mask_length;
     if (len > es.channel_count) len = es.channel_count;
     for (uint32_t b = 0; b * 32 < len; ++b) {

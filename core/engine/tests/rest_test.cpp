@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/engine/engine_levels.h"
+#include "core/engine/engine_output.h"
 #include "core/engine/engine_rest.h"
+#include "core/engine/engine_universe_modes.h"
 #include "core/engine/tests/engine_fixture.h"
 
 namespace engine_test {
@@ -50,10 +54,62 @@ TEST_F(RestTest, WakingAllChannelsOrTheHoldingPlaybackRecomputesThem) {
     EXPECT_EQ(out(7), 60);
 }
 
-TEST_F(RestTest, AnOutputByteOverwrittenAfterTheWalkComesBackNextStep) {
-    es.buffers.output[6] = 0;   // as a universe mode or a camera mask would between steps
+// The walk passes by blocks of resting channels while their bytes stand in the frame. Every
+// writer of the frame besides the walk makes the next walk write them again.
+TEST_F(RestTest, AnOutputByteWrittenOverByAFrameWriterComesBackNextStep) {
+    std::vector<uint8_t> camera_mask(es.channel_count, 0);
+    struct Writer {
+        const char* name;
+        void (*write_over)(uint8_t* mask);
+    };
+    const Writer writers[] = {
+        {"universe mode", [](uint8_t*) {
+             es.universe_mapping[0] = 24;   // blackout of universe 1
+             apply_universe_modes();
+             es.universe_mapping[0] = 0;
+         }},
+        {"camera mask", [](uint8_t* mask) {
+             mask[6] = 1;
+             es.buffers.camera_mask = mask;
+             es.buffers.camera_mask_length = es.channel_count;
+             es.camera_block_flags[0] = 1;
+             es.buffers.camera_values[6] = 0;
+             apply_camera_mask();
+             es.buffers.camera_mask = nullptr;
+         }},
+        {"merged universe clear", [](uint8_t*) {
+             es.universe_mapping[0] = 16;
+             clear_merged_universes();
+             es.universe_mapping[0] = 0;
+         }},
+    };
+    for (const Writer& w : writers) {
+        run_active_channels();
+        w.write_over(camera_mask.data());
+        ASSERT_EQ(out(7), 0) << w.name;
+        run_active_channels();
+        EXPECT_EQ(out(7), 100) << w.name;
+    }
+}
+
+// A channel taking a leaving channel's place in the list may land in a block at rest; it keeps
+// being computed there.
+TEST_F(RestTest, AFadingChannelMovedIntoABlockAtRestKeepsFading) {
+    for (uint32_t n = 100; n < 100 + 2 * rest_block_size; ++n) {
+        patch(n, ch_intensity);
+        hold(n, 1, dmx(30));
+    }
+    patch(9, ch_intensity);
+    hold(9, 1, dmx(10), int32_t(dmx(1)));   // one level up every step
     run_active_channels();
-    EXPECT_EQ(out(7), 100);
+    run_active_channels();   // every block but the last at rest now
+    ASSERT_GT(es.live_channels[9].active_position, rest_block_size);
+    const uint8_t before = out(9);
+    deactivate_channel(es.live_channels[7]);   // channel 9 moves to the first position
+    ASSERT_EQ(es.live_channels[9].active_position, 0u);
+    run_active_channels();
+    run_active_channels();
+    EXPECT_EQ(out(9), before + 2);
 }
 
 TEST_F(RestTest, AChannelWhoseFadeEndsRestsOnlyOnceItsTargetIsOut) {
