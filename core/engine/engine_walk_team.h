@@ -1,7 +1,8 @@
 #pragma once
-// Helper threads that share the engine step's channel walk. The engine thread cuts a walk into
-// chunks, which it and the helpers claim one at a time, so a helper slow to wake costs nothing
-// but its share; between steps the helpers sleep.
+// Helper threads that share the engine step's channel walk and its larger step starts. The
+// engine thread cuts a job into chunks, which it and the helpers claim one at a time, so a
+// helper slow to wake costs nothing but its share. After a job the helpers watch for the next
+// one for a short while, then sleep until the engine thread wakes them shortly before a step.
 #include <chrono>
 #include <cstdint>
 
