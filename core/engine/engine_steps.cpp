@@ -295,7 +295,9 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i) {
 // Channel and record lines are fetched this many entries early.
 constexpr uint32_t entry_fetch_ahead = 8;
 
-inline void fetch_entry(const EnginePlayback& p, const Cue& cue, uint32_t i, uint32_t end) {
+// Always inlined: out of line, the compiler takes a function of nothing but fetches for one
+// without effect and drops its calls.
+[[gnu::always_inline]] inline void fetch_entry(const EnginePlayback& p, const Cue& cue, uint32_t i, uint32_t end) {
     if (i + entry_fetch_ahead >= end) return;
     const uint32_t m = cue.entries[i + entry_fetch_ahead].channel;
     if (m >= 1 && m <= es.channel_count) {
