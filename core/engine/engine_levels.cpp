@@ -499,6 +499,17 @@ bool can_rest(const EngineChannel& c) {
     return s0.increment == 0 && s0.counter == 0;
 }
 
+void check_blocks_at_rest(const ActiveList& list) {
+    const uint32_t tag = rest_tag();
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint32_t number = list.channels[i];
+        if (rest_block_flag(i >> rest_block_shift) == 0 && resting_byte(es.rest_marks, tag, number) < 0) {
+            std::fprintf(stderr, "Engine: channel %u is awake in a block the walk passes by\n", number);
+            std::abort();
+        }
+    }
+}
+
 void check_resting_channels(const ActiveList& list, const uint8_t* out) {
     static std::vector<uint8_t> scratch;
     scratch.assign(es.channel_count, 0);
@@ -656,10 +667,12 @@ void walk_chunk(uint32_t chunk, uint32_t first_block, uint32_t end_block, void* 
         return;
     }
     for (uint32_t b = first_block; b < end_block; ++b) {
-        if (!w.every_block && rest_block_flag(b) == 0) continue;   // its bytes stand in the frame
+        const uint8_t flag = rest_block_flag(b);
+        if (!w.every_block && flag == 0) continue;   // its bytes stand in the frame
         const uint32_t from = std::min(b << rest_block_shift, w.count);
         const uint32_t to = std::min((b + 1) << rest_block_shift, w.count);
-        set_rest_block_flag(b, walk_block<true>(w, left, from, to, end) ? 1 : 0);
+        const uint8_t awake = walk_block<true>(w, left, from, to, end) ? 1 : 0;
+        if (awake != flag) set_rest_block_flag(b, awake);
     }
 }
 
@@ -679,6 +692,7 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
         // Blocks at rest are passed by only while their bytes are sure to stand in the frame
         // and their marks are of this epoch.
         w.every_block = es.frame_overwritten || es.walked_epoch != es.rest_epoch;
+        if (!w.every_block && resting_check_enabled()) check_blocks_at_rest(list);
         es.frame_overwritten = false;
         es.walked_epoch = es.rest_epoch;
     }

@@ -11,12 +11,9 @@ constexpr uint32_t last_epoch = 0xffffff;
 
 void wake_playback_channels(const EnginePlayback& p) {
     if (!es.rest_marks || !p.channels) return;
-    uint32_t* const marks = es.rest_marks;
     for (const PlaybackChannel* r = p.active_channels; r; r = r->next) {
         const uint32_t number = uint32_t(r - p.channels);
-        marks[number] = 0;
-        if (number <= es.channel_count && (es.live_channels[number].flags2 & f2_active))
-            wake_list_position(es.live_channels[number].active_position);
+        if (number <= es.channel_count) wake_channel(es.live_channels[number]);
     }
 }
 

@@ -22,16 +22,22 @@ inline uint8_t rest_block_flag(uint32_t block) {
 inline void set_rest_block_flag(uint32_t block, uint8_t awake) {
     std::atomic_ref<uint8_t>(es.rest_blocks[block]).store(awake, std::memory_order_relaxed);
 }
-// The block of a list position gets walked again (a channel there woke or moved in).
+// The block of a list position gets walked again (a channel there woke or moved in). A flag
+// line holds many blocks and is read by every walk thread, so a flag already set is not written.
 inline void wake_list_position(uint32_t position) {
-    if (es.rest_blocks) set_rest_block_flag(position >> rest_block_shift, 1);
+    if (es.rest_blocks && rest_block_flag(position >> rest_block_shift) == 0)
+        set_rest_block_flag(position >> rest_block_shift, 1);
 }
 
 // The channel's next walk computes it again (a record of the preview array has no rest mark).
 inline void wake_channel(const EngineChannel& c) {
     const EngineChannel* base = es.live_channels;
     if (es.rest_marks && &c >= base && &c <= base + es.channel_count) {
-        es.rest_marks[&c - base] = 0;
+        // A channel without a mark is awake and its block is walked, so a fading channel, woken
+        // at each fade start, writes nothing and leaves the lines shared with the walk threads.
+        uint32_t& mark = es.rest_marks[&c - base];
+        if (mark == 0) return;
+        mark = 0;
         if (c.flags2 & f2_active) wake_list_position(c.active_position);
     }
 }
@@ -70,5 +76,7 @@ inline void put_to_rest(uint32_t* marks, uint32_t tag, uint32_t number, uint8_t 
 bool resting_check_enabled();
 void set_resting_check(bool on);
 void check_resting_channels(const ActiveList& list, const uint8_t* out);
+// Before a walk that passes blocks at rest by: a channel awake in such a block stops the program.
+void check_blocks_at_rest(const ActiveList& list);
 
 }  // namespace engine
