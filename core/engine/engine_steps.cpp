@@ -292,18 +292,27 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i) {
     return EntryStart::local;
 }
 
-// Channel and record lines are fetched this many entries early.
-constexpr uint32_t entry_fetch_ahead = 8;
-
 // Always inlined: out of line, the compiler takes a function of nothing but fetches for one
 // without effect and drops its calls.
-[[gnu::always_inline]] inline void fetch_entry(const EnginePlayback& p, const Cue& cue, uint32_t i, uint32_t end) {
-    if (i + entry_fetch_ahead >= end) return;
-    const uint32_t m = cue.entries[i + entry_fetch_ahead].channel;
+[[gnu::always_inline]] inline void fetch_entry(const EnginePlayback& p, const Cue& cue, uint32_t i) {
+    const uint32_t m = cue.entries[i].channel;
     if (m >= 1 && m <= es.channel_count) {
         __builtin_prefetch(&es.current[m]);
         __builtin_prefetch(&es.current[m].stored_fade, 1);   // the fade start writes there
         __builtin_prefetch(&p.channels[m]);
+    }
+}
+
+// Starts entries [first, end), fetching each one's channel and record lines a few entries
+// early; with `local_only`, the entries left to the engine thread go to `left`.
+template <bool local_only>
+void start_cue_entry_run(EnginePlayback& p, const Cue& cue, uint32_t first, uint32_t end,
+                         std::vector<uint32_t>* left) {
+    constexpr uint32_t ahead = 8;
+    for (uint32_t i = first; i < end && i < first + ahead; ++i) fetch_entry(p, cue, i);
+    for (uint32_t i = first; i < end; ++i) {
+        if (i + ahead < end) fetch_entry(p, cue, i + ahead);
+        if (start_cue_entry<local_only>(p, cue, i) == EntryStart::needs_engine_thread && local_only) left->push_back(i);
     }
 }
 
@@ -323,10 +332,7 @@ void start_entry_chunk(uint32_t chunk, uint32_t first, uint32_t end, void* conte
     SharedEntries& job = *static_cast<SharedEntries*>(context);
     std::vector<uint32_t>& left = job.chunks[chunk].left;
     left.clear();
-    for (uint32_t i = first; i < end; ++i) {
-        fetch_entry(*job.p, *job.cue, i, end);
-        if (start_cue_entry<true>(*job.p, *job.cue, i) == EntryStart::needs_engine_thread) left.push_back(i);
-    }
+    start_cue_entry_run<true>(*job.p, *job.cue, first, end, &left);
 }
 
 // Entries in strictly rising channel order name every channel once, so no two chunks can meet
@@ -352,10 +358,7 @@ void start_cue_entries(EnginePlayback& p, const Cue& cue) {
             for (uint32_t i : job.chunks[k].left) start_cue_entry<false>(p, cue, i);
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        fetch_entry(p, cue, i, n);
-        start_cue_entry<false>(p, cue, i);
-    }
+    start_cue_entry_run<false>(p, cue, 0, n, nullptr);
 }
 
 }  // namespace
