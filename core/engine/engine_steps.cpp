@@ -312,7 +312,9 @@ void start_cue_entry_run(EnginePlayback& p, const Cue& cue, uint32_t first, uint
     for (uint32_t i = first; i < end && i < first + ahead; ++i) fetch_entry(p, cue, i);
     for (uint32_t i = first; i < end; ++i) {
         if (i + ahead < end) fetch_entry(p, cue, i + ahead);
-        if (start_cue_entry<local_only>(p, cue, i) == EntryStart::needs_engine_thread && local_only) left->push_back(i);
+        const EntryStart started = start_cue_entry<local_only>(p, cue, i);
+        if constexpr (local_only)
+            if (started == EntryStart::needs_engine_thread) left->push_back(i);
     }
 }
 
