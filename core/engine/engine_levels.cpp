@@ -608,8 +608,51 @@ struct Walk {
     uint32_t* marks;   // null on the preview array, whose channels never rest
     uint32_t tag;
     bool every_block;   // walk the blocks at rest too: a wake of all, or the frame was written over
+    bool soloing;       // a playback is soloed
     WalkChunk chunks[max_walk_chunks];
 };
+
+// The commonest channel of a running show: plain, with one holder (or LTP), no fine channel and
+// no output shaping, its fade phase not ending in this step, and no playback soloed. Its step
+// reads and writes its first cache line only, so the walk runs it in a few instructions.
+constexpr uint32_t quick_excluded_flags =
+    ch_follows | ch_16bit | ch_level_not_stored | ch_inverted | ch_curve | ch_output_zero | ch_fixed_level;
+
+inline bool is_quick_channel(const EngineChannel& c, bool soloing) {
+    const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & quick_excluded_flags) |
+                         (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing) | uint32_t(soloing);
+    const bool holders = c.source_count == 1 || ((c.flags & ch_ltp) && c.source_count != 0);
+    return odd == 0 && holders && c.sources[0].counter != 1;
+}
+
+// compute_plain_channel and the rest decision for such a channel; true when it stays awake.
+template <bool resting>
+inline bool step_quick_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* marks, uint32_t tag) {
+    ChannelSource& s = c.sources[0];
+    const uint32_t before = s.value;
+    const bool ltp = c.flags & ch_ltp;
+    uint32_t level;
+    if (ltp) {
+        if (s.increment != 0) s.value += uint32_t(s.increment);
+        level = std::min<uint32_t>(s.value >> 8, 0xffff);
+    } else {
+        if (s.increment != 0 || s.value > 0xffffff) {
+            s.value += uint32_t(s.increment);
+            if (s.value > 0xffffff) s.value = s.increment > 0 ? 0xffffff : 0;
+        }
+        level = uint32_t(std::min<int64_t>((int64_t(c.scaler) * (int64_t(s.value) >> 8)) >> 8, 0xffff));
+    }
+    if (s.counter != 0) --s.counter;   // never to 0 from 1: such a step is no quick one
+    if (c.level != level || c.level_copy != level) c.level = c.level_copy = uint16_t(level);
+    const uint8_t byte = uint8_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit) >> 8);
+    out[number - 1] = byte;
+    // can_rest, for this kind of channel.
+    if (resting && s.value == before && s.increment == 0 && s.counter == 0 && (ltp || s.value <= 0xffffff)) {
+        put_to_rest(marks, tag, number, byte);
+        return false;
+    }
+    return true;
+}
 
 // One block of the walk, entries [first, end); true when a channel there is still awake after
 // it. `resting` tells whether the array keeps rest marks (the live one). The walk's fields are
@@ -621,6 +664,7 @@ bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint
     uint8_t* const out = w.out;
     uint32_t* const marks = w.marks;
     const uint32_t tag = w.tag;
+    const bool soloing = w.soloing;
     // Records are fetched this many list entries ahead; resting entries cost no fetch, so
     // the distance covers them too.
     constexpr uint32_t ahead = 32;
@@ -638,6 +682,10 @@ bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint
             }
         }
         EngineChannel& c = records[number];
+        if (is_quick_channel(c, soloing)) {
+            if (step_quick_channel<resting>(c, number, out, marks, tag)) awake = true;
+            continue;
+        }
         if (steps_on_its_own(c)) {
             // A fade that ended in this step put its exact target in the slot: the channel
             // rests from the next step, once that value is out.
@@ -688,6 +736,7 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
     w.out = out;
     w.marks = es.current == es.live_channels ? es.rest_marks : nullptr;
     w.tag = rest_tag();
+    w.soloing = es.solo_count != 0;
     if (w.marks) {
         // Blocks at rest are passed by only while their bytes are sure to stand in the frame
         // and their marks are of this epoch.
