@@ -19,6 +19,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_output.h"
+#include "core/engine/engine_rest.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_tick.h"
 #include "core/engine/engine_walk_team.h"
@@ -313,6 +314,8 @@ namespace {
 
 // The per-channel level computation alone over the same show: the walk of the active list, cut
 // to its first range(1) channels (a short walk stays in the caches, the whole one does not).
+// Every channel is woken before each walk, so each one is computed: without the playbacks' step
+// the whole show would rest and the walk would pass it by.
 // "in_order" counts list neighbours that lie close in memory.
 void BM_ChannelLevelsOnly(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
@@ -320,6 +323,7 @@ void BM_ChannelLevelsOnly(benchmark::State& state) {
     const uint32_t walked = std::min<uint32_t>(keep, uint32_t(state.range(1)));
     es.live_active.count = walked;
     for (auto _ : state) {
+        wake_all_channels();
         run_active_channels();
         benchmark::DoNotOptimize(es.buffers.output[0]);
     }
