@@ -54,7 +54,7 @@ struct PackingSender : DmxSender {
 PackingSender artnet(artnet_bit), sacn(sacn_bit);
 
 void add_source(EngineChannel& c, int slot, uint32_t value, int32_t increment) {
-    ChannelSource& s = c.sources[c.source_count++];
+    ChannelSource& s = c.source(c.source_count++);
     s.value = value;
     s.increment = increment;
     s.playback = &es.slots[slot];
@@ -116,7 +116,7 @@ void build_show(int heads_per_playback) {
             add_source(c, i % playback_count, 0, 0);
             activate_channel(c);
         }
-        const int owner = c.sources[0].playback->slot_index;
+        const int owner = c.source(0).playback->slot_index;
         set_channel_fx_owner(c, &es.slots[owner]);
         FxLayer& f = c.fx_layer[0];
         f.steps = 2;

@@ -38,22 +38,22 @@ void count(EnginePlayback* p) {
 void count_intensity(EngineChannel& c, uint32_t mode) {
     const int n = std::min<int>(c.source_count, source_slot_count);
     if (mode == 1) {
-        for (int i = 0; i < n; ++i) count(c.sources[i].playback);
+        for (int i = 0; i < n; ++i) count(c.source(i).playback);
         return;
     }
     if (mode != 2) return;
     uint32_t m = 0;
-    for (int i = 0; i < n; ++i) m = std::max(m, c.sources[i].value);
+    for (int i = 0; i < n; ++i) m = std::max(m, c.source(i).value);
     for (EnginePlayback* q = es.active_playbacks; q; q = q->next) {
         const int k = source_slot_of(c, *q);
-        if (k < 0 || !((q->flags & pb_all_ltp) || c.sources[k].value == m)) continue;
+        if (k < 0 || !((q->flags & pb_all_ltp) || c.source(k).value == m)) continue;
         if (q->flags & pb_all_ltp) {
             count(q);
         } else if (second_options(*q) & stomp_counts_all) {
-            for (int i = 0; i < n; ++i) count(c.sources[i].playback);
+            for (int i = 0; i < n; ++i) count(c.source(i).playback);
         } else {
             count(q);
-            EnginePlayback* w = c.winner < n ? c.sources[c.winner].playback : nullptr;
+            EnginePlayback* w = c.winner < n ? c.source(c.winner).playback : nullptr;
             if (w && w != q) count(w);
         }
         return;
@@ -64,7 +64,7 @@ bool any_channel_taken_by_programmer(const EnginePlayback& p) {
     for (const PlaybackChannel* r = p.active_channels; r; r = r->next) {
         const uint32_t n = uint32_t(r - p.channels);
         if (n < 1 || n > es.channel_count) continue;
-        const EnginePlayback* owner = es.live_channels[n].sources[0].playback;
+        const EnginePlayback* owner = es.live_channels[n].source(0).playback;
         if (owner && owner->slot_index == slot_programmer) return true;
     }
     return false;
@@ -136,7 +136,7 @@ void reassert_playback_channels(EnginePlayback& p) {
         if (!(rec.owner & 0x02) || (rec.owner & 0x04)) continue;
         rec.entry_index = i;
         const ChannelSource* s = fade_slot(p, *c);
-        if (c->flags & ch_ltp) rec.target_value = uint16_t(c->sources[0].value >> 8);
+        if (c->flags & ch_ltp) rec.target_value = uint16_t(c->source(0).value >> 8);
         else if (s) rec.target_value = uint16_t(s->value >> 8);
         resume_channel_fade(p, rec, *c, true);
     }
@@ -180,7 +180,7 @@ void stomp_check() {
         if (n < 1 || n > es.channel_count) continue;
         EngineChannel& c = es.live_channels[n];
         if ((c.flags & ch_ltp) && c.source_count) {
-            EnginePlayback* owner = c.sources[0].playback;
+            EnginePlayback* owner = c.source(0).playback;
             count(owner);
             if (c.source_count > 1 && owner && (second_options(*owner) & stomp_counts_all))
                 for (EnginePlayback* q = es.active_playbacks; q; q = q->next)

@@ -37,7 +37,7 @@ void refresh_channel_output(uint32_t channel) {
         } else if (c->home & 0x100) {
             uint32_t low_byte = c->home & 0xff;
             c->level = uint16_t(low_byte << 8);
-            c->sources[0].value = low_byte << 16;
+            c->source(0).value = low_byte << 16;
             if (curve_offsets_apply(*c)) {
                 int32_t offset = c->low_limit > 0x7fff ? int32_t(c->low_limit) - 0x10000 : int32_t(c->low_limit);
                 uint32_t v = uint32_t(int32_t(low_byte << 8) + offset) & 0xffff;

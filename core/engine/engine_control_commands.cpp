@@ -208,11 +208,11 @@ void engine_reassert_playback(const EngineCommand& cmd) {
     if (!(options & 0x2)) p.step_remaining = p.step_ticks;
     for_each_record(p, [&](PlaybackChannel& r, EngineChannel& c) {
         if (c.flags & ch_ltp) {
-            EnginePlayback* owner = c.sources[0].playback;
+            EnginePlayback* owner = c.source(0).playback;
             if ((r.owner & 0x07) && owner != &p && stands_before(p, owner)) {
                 if ((options & 0x1) && (r.owner & 0x07) == 0x01 && !(options & 0x10)) return;
-                c.sources[0].playback = &p;
-                r.target_value = uint16_t(c.sources[0].value >> 8);
+                c.source(0).playback = &p;
+                r.target_value = uint16_t(c.source(0).value >> 8);
                 resume_channel_fade(p, r, c, false);
             }
             return;
@@ -267,7 +267,7 @@ void apply_playback_rates(EnginePlayback& p, uint16_t r, uint16_t f) {
         p.time_rate = r;
         for_each_record(p, [&](PlaybackChannel& rec, EngineChannel& c) {
             if (!(rec.owner & 0x07)) return;
-            const bool mine = (c.flags & ch_intensity) ? source_slot_of(c, p) >= 0 : c.sources[0].playback == &p;
+            const bool mine = (c.flags & ch_intensity) ? source_slot_of(c, p) >= 0 : c.source(0).playback == &p;
             if (mine) retime_channel_fade(p, rec, c);
         });
     }

@@ -12,9 +12,9 @@ namespace engine {
 
 // The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
 ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
-    if (c.flags & ch_ltp) return c.sources[0].playback == &p ? &c.sources[0] : nullptr;
+    if (c.flags & ch_ltp) return c.source(0).playback == &p ? &c.source(0) : nullptr;
     const int k = source_slot_of(c, p);
-    return k >= 0 ? &c.sources[k] : nullptr;
+    return k >= 0 ? &c.source(k) : nullptr;
 }
 
 namespace {
@@ -430,7 +430,7 @@ int move_next_cue_when_dark(EnginePlayback& p, const Cue* cue, uint16_t ticks) {
 }
 
 uint32_t curve_fade_value(EngineChannel& c, int slot) {
-    ChannelSource& s = c.sources[slot];
+    ChannelSource& s = c.source(slot);
     EnginePlayback* p = s.playback;
     if (!p || !p->channels) return uint32_t(std::clamp<int64_t>(int64_t(s.value) + s.increment, 0, 0xffffff));
     const PlaybackChannel& rec = p->channels[channel_number(c)];
@@ -451,7 +451,7 @@ uint32_t curve_fade_value(EngineChannel& c, int slot) {
 }
 
 bool fade_phase_ends_locally(const EngineChannel& c, int slot) {
-    const ChannelSource& s = c.sources[slot];
+    const ChannelSource& s = c.source(slot);
     const EnginePlayback* p = s.playback;
     if (!p || !p->channels) return true;
     const PlaybackChannel& rec = p->channels[channel_number(c)];
@@ -465,7 +465,7 @@ bool fade_phase_ends_locally(const EngineChannel& c, int slot) {
 }
 
 void channel_fade_phase(EngineChannel& c, int slot) {
-    ChannelSource& s = c.sources[slot];
+    ChannelSource& s = c.source(slot);
     EnginePlayback* p = s.playback;
     if (!p || !p->channels) {
         s.increment = 0;

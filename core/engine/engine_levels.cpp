@@ -50,7 +50,7 @@ bool solo_excludes(const EnginePlayback* pb) {
 
 // Advances an intensity source slot by one step.
 uint32_t advance_intensity_source(EngineChannel& c, int slot) {
-    ChannelSource& s = c.sources[slot];
+    ChannelSource& s = c.source(slot);
     bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
     if (curved && s.increment != 0) {
         s.value = curve_fade_value(c, slot);
@@ -151,7 +151,7 @@ __attribute__((noinline)) bool plain_htp_holders(const EngineChannel& c) {
     if (es.solo_count != 0) return false;
     const int n = std::min<int>(c.source_count, source_slot_count);
     for (int i = 0; i < n; ++i) {
-        const EnginePlayback* pb = c.sources[i].playback;
+        const EnginePlayback* pb = c.source(i).playback;
         if (!pb) continue;
         if (pb->slot_index >= slot_parked_floor && pb->slot_index <= slot_parked_replace) return false;
         if (pb->flags & (pb_all_ltp | pb_htp_always)) return false;
@@ -160,7 +160,6 @@ __attribute__((noinline)) bool plain_htp_holders(const EngineChannel& c) {
 }
 
 // The short path of a channel with one holder reads its first cache line only.
-static_assert(offsetof(EngineChannel, sources) + sizeof(ChannelSource) <= 64, "first source beyond the first line");
 static_assert(offsetof(EngineChannel, link_state) < 64 && offsetof(EngineChannel, timing_mode) < 64,
               "short-path fields beyond the first line");
 
@@ -173,7 +172,7 @@ inline bool is_plain_channel(const EngineChannel& c) {
 
 // One step of an intensity source slot without a curved fade; its value after the step.
 inline uint32_t advance_plain_source(EngineChannel& c, int slot) {
-    ChannelSource& s = c.sources[slot];
+    ChannelSource& s = c.source(slot);
     if (s.increment != 0 || s.value > 0xffffff) {
         s.value += uint32_t(s.increment);
         if (s.value > 0xffffff) s.value = s.increment > 0 ? 0xffffff : 0;
@@ -197,7 +196,7 @@ __attribute__((noinline)) void store_channel_level_out_of_line(EngineChannel& c,
 }
 
 inline void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
-    ChannelSource& s0 = c.sources[0];
+    ChannelSource& s0 = c.source(0);
     uint32_t level;
     if (c.flags & ch_ltp) {
         if (s0.increment != 0) s0.value += uint32_t(s0.increment);
@@ -317,7 +316,7 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
     uint32_t level;
     if (c.flags & ch_ltp) {
         int64_t V;
-        ChannelSource& s0 = c.sources[0];
+        ChannelSource& s0 = c.source(0);
         if (n > 0) {
             bool curved = ((c.timing_mode >> 16) & 0xf) >= 4;
             if (curved && s0.increment != 0)
@@ -329,9 +328,9 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             if (s0.playback && s0.playback->slot_index == slot_parked_replace) L = 0;
             if (c.flags & ch_follows) {
                 if (!playback_has_role(s0.playback, number)) {
-                    if (follow) V = follow->sources[0].value;
-                } else if (follow && follow->sources[0].playback && follow->sources[0].playback != s0.playback) {
-                    V = follow->sources[0].value;
+                    if (follow) V = follow->source(0).value;
+                } else if (follow && follow->source(0).playback && follow->source(0).playback != s0.playback) {
+                    V = follow->source(0).value;
                 } else {
                     c.flags2 &= uint16_t(~f2_following);
                 }
@@ -347,7 +346,7 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             } else {
                 V = s0.value;
             }
-            if (follow) V = follow->sources[0].value;
+            if (follow) V = follow->source(0).value;
         }
         V = live_offset(c, number, V);
         switch (c.flags2 & f2_pixmap_mix) {
@@ -373,14 +372,14 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             bool copying = (c.flags & ch_follows) != 0;
             const uint32_t prog_mode = es.settings.programmer_htp_mode;
             for (int i = 0; i < n && i < source_slot_count; ++i) {
-                ChannelSource& s = c.sources[i];
+                ChannelSource& s = c.source(i);
                 EnginePlayback* pb = s.playback;
                 if (c.flags & ch_follows) {
                     if (copying && playback_has_role(pb, number)) {
                         copying = false;
                         c.flags2 &= uint16_t(~f2_following);
                     } else if (copying && follow) {
-                        s.value = follow->sources[i].value;
+                        s.value = follow->source(i).value;
                     }
                 }
                 int64_t V = advance_intensity_source(c, i);
@@ -422,7 +421,7 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
                         } else if (V > R) {
                             bool earlier = false;
                             for (int j = 0; j < n && j < source_slot_count; ++j) {
-                                const EnginePlayback* o = c.sources[j].playback;
+                                const EnginePlayback* o = c.source(j).playback;
                                 if (j != i && o && (o->flags & pb_all_ltp) && o->list_position < pb->list_position)
                                     earlier = true;
                             }
@@ -453,11 +452,11 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
             }
             if (R < F || parked204) R = F;
         } else if (n == 1) {
-            ChannelSource& s0 = c.sources[0];
+            ChannelSource& s0 = c.source(0);
             R = advance_intensity_source(c, 0);
             if (c.flags & ch_follows) {
                 if (follow) {
-                    const ChannelSource& f0 = follow->sources[0];
+                    const ChannelSource& f0 = follow->source(0);
                     if (!playback_has_role(s0.playback, number))
                         R = f0.value;
                     else if (!(f0.playback && f0.playback != s0.playback))
@@ -494,7 +493,7 @@ void compute_channel_by_all_rules(EngineChannel& c, uint32_t number, uint8_t* ou
 
 bool can_rest(const EngineChannel& c) {
     if (!is_plain_channel(c) || (c.flags & (ch_16bit | ch_level_not_stored))) return false;
-    const ChannelSource& s0 = c.sources[0];
+    const ChannelSource& s0 = c.source(0);
     if (!(c.flags & ch_ltp) && (c.source_count != 1 || s0.value > 0xffffff)) return false;
     return s0.increment == 0 && s0.counter == 0;
 }
@@ -578,7 +577,7 @@ bool steps_on_its_own(const EngineChannel& c) {
     if (!is_plain_channel(c) || (c.flags & ch_16bit)) return false;
     const int used = (c.flags & ch_ltp) ? 1 : std::min<int>(c.source_count, source_slot_count);
     for (int i = 0; i < used; ++i)
-        if (c.sources[i].counter == 1 && !fade_phase_ends_locally(c, i)) return false;
+        if (c.source(i).counter == 1 && !fade_phase_ends_locally(c, i)) return false;
     return true;
 }
 
@@ -586,9 +585,9 @@ bool steps_on_its_own(const EngineChannel& c) {
 // the list.
 void step_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* marks, uint32_t tag) {
     if (is_plain_channel(c)) {
-        const uint32_t before = c.sources[0].value;
+        const uint32_t before = c.source(0).value;
         compute_plain_channel(c, number, out);
-        if (marks && c.sources[0].value == before && can_rest(c)) put_to_rest(marks, tag, number, out[number - 1]);
+        if (marks && c.source(0).value == before && can_rest(c)) put_to_rest(marks, tag, number, out[number - 1]);
     } else {
         compute_channel(c, number, out);
     }
@@ -622,13 +621,13 @@ inline bool is_quick_channel(const EngineChannel& c, bool soloing) {
     const uint32_t odd = uint32_t(c.link_state) | c.pixmap_grid | (c.flags & quick_excluded_flags) |
                          (c.flags2 & plain_flags2_mask) | (c.timing_mode & curved_timing) | uint32_t(soloing);
     const bool holders = c.source_count == 1 || ((c.flags & ch_ltp) && c.source_count != 0);
-    return odd == 0 && holders && c.sources[0].counter != 1;
+    return odd == 0 && holders && c.source(0).counter != 1;
 }
 
 // compute_plain_channel and the rest decision for such a channel; true when it stays awake.
 template <bool resting>
 inline bool step_quick_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* marks, uint32_t tag) {
-    ChannelSource& s = c.sources[0];
+    ChannelSource& s = c.source(0);
     const uint32_t before = s.value;
     const bool ltp = c.flags & ch_ltp;
     uint32_t level;
@@ -689,9 +688,9 @@ bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint
         if (steps_on_its_own(c)) {
             // A fade that ended in this step put its exact target in the slot: the channel
             // rests from the next step, once that value is out.
-            const uint32_t before = c.sources[0].value;
+            const uint32_t before = c.source(0).value;
             compute_plain_channel(c, number, out);
-            if (resting && c.sources[0].value == before && can_rest(c))
+            if (resting && c.source(0).value == before && can_rest(c))
                 put_to_rest(marks, tag, number, out[number - 1]);
             else
                 awake = true;
@@ -1041,7 +1040,7 @@ uint16_t channel_level_with_links(uint32_t k) {
     } else if (c->flags & ch_follows) {
         if (c->flags2 & f2_following) {
             c->level = uint16_t(v);
-            c->sources[0].value = v << 8;
+            c->source(0).value = v << 8;
         } else {
             EngineChannel* p = channel_at(c->partner_channel);
             v = c->level * (p ? link_source_level(c->partner_channel) : 0xffffu) / 65535;

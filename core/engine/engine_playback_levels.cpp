@@ -51,7 +51,7 @@ void rescale_intensity(EnginePlayback& p, PlaybackChannel& r, EngineChannel& c, 
         resume_channel_fade(p, r, c, false);
         return;
     }
-    ChannelSource& s = c.sources[k];
+    ChannelSource& s = c.source(k);
     if (l0 == 0) {
         if (marked_start) r.start_value = r.target_value = uint16_t(std::min<uint32_t>(l1 * r.start_value / 256, 0xffff));
         resume_channel_fade(p, r, c, false);
@@ -197,7 +197,7 @@ void apply_playback_levels(EnginePlayback& p, uint16_t level, int16_t solo, uint
         if (c && (c->flags & ch_intensity)) {
             rescale_intensity(p, *r, *c, l0, l1);
         } else if (c) {
-            const ChannelSource& s0 = c->sources[0];
+            const ChannelSource& s0 = c->source(0);
             const bool ltp_owner = c->source_count && s0.playback == &p && (opts & fader_controls_ltp);
             if (ltp_owner || (second_options(p) & fader_controls_absolute) ||
                 (p.stack->options.function_code == 6))

@@ -165,7 +165,7 @@ void replay_level(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, con
     add_channel_source(p, rec, c, 0x02);
     rec.owner &= uint8_t(~level_unconfirmed);
     if (rec.owner & 0x04) return;
-    const uint32_t v = (c.flags & ch_intensity) ? source_start_value(p, c) : (c.sources[0].value >> 8);
+    const uint32_t v = (c.flags & ch_intensity) ? source_start_value(p, c) : (c.source(0).value >> 8);
     rec.start_value = rec.target_value = uint16_t(std::min<uint32_t>(v, 0xffff));
     rec.entry_index = i;
     update_channel_target(p, rec, c, cue, i, p.track_snap != 0);
@@ -180,12 +180,12 @@ void check_programmer_channels(EnginePlayback& p, const Cue& cue) {
     for (const PlaybackChannel* r = p.active_channels; r; r = r->next) {
         const EngineChannel* c = channel_at(uint32_t(r - p.channels));
         if (!c || !(c->flags & ch_intensity)) continue;
-        const EnginePlayback* first = c->sources[0].playback;
+        const EnginePlayback* first = c->source(0).playback;
         if (first != &p) {
             log_engine_event(27, c->channel, first ? first->slot_index : 0);
             return;
         }
-        const int64_t diff = int64_t(c->sources[0].value >> 8) - int64_t(c->level);
+        const int64_t diff = int64_t(c->source(0).value >> 8) - int64_t(c->level);
         if (diff > 8192 || diff < -8192) {
             log_engine_event(28, c->channel, uint32_t(diff < 0 ? -diff : diff));
             return;

@@ -442,8 +442,8 @@ void engine_move_playback(const EngineCommand& c) {
         *tail = &dst.channels[n];
         tail = &dst.channels[n].next;
         if (EngineChannel* ch = channel_at(n)) {
-            for (ChannelSource& s : ch->sources)
-                if (s.playback == &src) s.playback = &dst;
+            for (int k = 0; k < source_slot_count; ++k)
+                if (ch->source(k).playback == &src) ch->source(k).playback = &dst;
             if (ch->fx_owner == &src) set_channel_fx_owner(*ch, &dst);
         }
     }

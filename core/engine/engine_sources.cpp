@@ -30,8 +30,8 @@ void queue_channel(EngineChannel& c) {
 void remove_source_slot(EngineChannel& c, int k) {
     wake_channel(c);
     const int n = std::min<int>(c.source_count, source_slot_count);
-    for (int i = k; i + 1 < n; ++i) c.sources[i] = c.sources[i + 1];
-    c.sources[n - 1] = ChannelSource{};
+    for (int i = k; i + 1 < n; ++i) c.source(i) = c.source(i + 1);
+    c.source(n - 1) = ChannelSource{};
     if (c.source_count) --c.source_count;
     if (c.source_count == 0) c.flags2 |= f2_unheld;
 }
@@ -64,12 +64,12 @@ bool stands_before(const EnginePlayback& p, const EnginePlayback* other) {
 int source_slot_of(const EngineChannel& c, const EnginePlayback& p) {
     const int n = std::min<int>(c.source_count, source_slot_count);
     for (int i = 0; i < n; ++i)
-        if (c.sources[i].playback == &p) return i;
+        if (c.source(i).playback == &p) return i;
     return -1;
 }
 
 uint16_t present_value(const EngineChannel& c) {
-    if (c.flags & ch_ltp) return uint16_t(std::min<uint32_t>(c.sources[0].value >> 8, 0xffff));
+    if (c.flags & ch_ltp) return uint16_t(std::min<uint32_t>(c.source(0).value >> 8, 0xffff));
     return c.level;
 }
 
@@ -79,10 +79,10 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     if (c.flags & ch_ltp) {
         if (c.source_count == 0) {
             queue_channel(c);
-            c.sources[0].playback = &p;
-        } else if (c.sources[0].playback != &p &&
-                   (stands_before(p, c.sources[0].playback) || p.slot_index == slot_preview_programmer)) {
-            c.sources[0].playback = &p;
+            c.source(0).playback = &p;
+        } else if (c.source(0).playback != &p &&
+                   (stands_before(p, c.source(0).playback) || p.slot_index == slot_preview_programmer)) {
+            c.source(0).playback = &p;
         }
     } else if (source_slot_of(c, p) < 0 && c.source_count < source_slot_count) {
         int k = c.source_count;
@@ -90,10 +90,10 @@ void add_channel_source(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
             queue_channel(c);
             k = 0;
         } else if (p.slot_index == slot_programmer) {
-            k = (c.sources[0].playback && c.sources[0].playback->slot_index == slot_parked_floor) ? 1 : 0;
-            c.sources[c.source_count] = c.sources[k];
+            k = (c.source(0).playback && c.source(0).playback->slot_index == slot_parked_floor) ? 1 : 0;
+            c.source(c.source_count) = c.source(k);
         }
-        c.sources[k] = ChannelSource{0, 0, 0, &p};
+        c.source(k) = ChannelSource{0, 0, 0, &p};
         if (!had_role) {
             ++c.source_count;
         } else {
@@ -119,7 +119,7 @@ void choose_winner(EngineChannel& c) {
     uint32_t best_pos = 0xffffffffu;
     const int n = std::min<int>(c.source_count, source_slot_count);
     for (int i = 0; i < n; ++i) {
-        const EnginePlayback* pb = c.sources[i].playback;
+        const EnginePlayback* pb = c.source(i).playback;
         if (!pb) continue;
         if (pb->slot_index == slot_parked_replace) {
             c.winner = uint16_t(i);
@@ -166,7 +166,7 @@ uint32_t value_below(EnginePlayback& p, EngineChannel& c) {
 
 void hand_channel_to_next(EnginePlayback& p, EngineChannel& c) {
     wake_channel(c);
-    ChannelSource& s0 = c.sources[0];
+    ChannelSource& s0 = c.source(0);
     if (EnginePlayback* q = c.source_count > 1 ? next_level_holder(p, c) : nullptr) {
         s0.playback = q;
         PlaybackChannel& qr = *record_of(q, c);
@@ -186,7 +186,7 @@ void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
     wake_channel(c);
     if (rec.owner & 0x08) release_channel_fx(p, rec, c);
     if (c.flags & ch_ltp) {
-        if (c.sources[0].playback == &p) {
+        if (c.source(0).playback == &p) {
             if (rec.owner & 0x07) rec.target_value = present_value(c);
             hand_channel_to_next(p, c);
         } else {
@@ -195,7 +195,7 @@ void release_channel(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) 
         clear_record(rec);
         if (c.source_count) --c.source_count;
         if (c.source_count == 0) {
-            c.sources[0].playback = nullptr;
+            c.source(0).playback = nullptr;
             c.flags2 |= f2_unheld;
         }
         return;
@@ -217,15 +217,15 @@ int drop_level_role(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
     }
     // An FX role stays: the level slot keeps its value but stops moving.
     if (c.flags & ch_ltp) {
-        if (c.sources[0].playback == &p) {
+        if (c.source(0).playback == &p) {
             rec.target_value = present_value(c);
             hand_channel_to_next(p, c);
         } else {
             rec.target_value = 0;
         }
     } else if (int k = source_slot_of(c, p); k >= 0) {
-        c.sources[k].increment = 0;
-        c.sources[k].counter = 0;
+        c.source(k).increment = 0;
+        c.source(k).counter = 0;
         rec.start_value = rec.target_value = 0;
     }
     rec.owner &= uint8_t(~0x07);
@@ -247,34 +247,34 @@ uint32_t source_start_value(EnginePlayback& p, EngineChannel& c) {
     const int n = std::min<int>(c.source_count, source_slot_count);
     int programmer = -1;
     for (int i = 0; i < n; ++i) {
-        const EnginePlayback* holder = c.sources[i].playback;
+        const EnginePlayback* holder = c.source(i).playback;
         if (!holder) continue;
         if (holder == &p) {
-            const EnginePlayback* w = c.winner < n ? c.sources[c.winner].playback : nullptr;
+            const EnginePlayback* w = c.winner < n ? c.source(c.winner).playback : nullptr;
             if ((p.flags & pb_all_ltp) && (c.winner == i || (w && (w->flags & pb_all_ltp)))) {
                 uint64_t v = c.level;
                 if (c.scaler != 0 && c.scaler != 256) v = (v << 8) / c.scaler;
                 v = std::min<uint64_t>(v, 0xffff);
-                c.sources[i].value = uint32_t(v << 8);
+                c.source(i).value = uint32_t(v << 8);
                 wake_channel(c);
                 return uint32_t(v);
             }
-            return c.sources[i].value >> 8;
+            return c.source(i).value >> 8;
         }
         if (holder->slot_index == slot_programmer) {
-            if (es.settings.programmer_htp_mode != 0) return c.sources[i].value >> 8;
+            if (es.settings.programmer_htp_mode != 0) return c.source(i).value >> 8;
             programmer = i;
         }
     }
-    return programmer >= 0 ? c.sources[programmer].value >> 8 : 0;
+    return programmer >= 0 ? c.source(programmer).value >> 8 : 0;
 }
 
 void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, uint16_t ticks) {
     wake_channel(c);
     if (ticks == 0) return;
     if (c.flags & ch_ltp) {
-        if (c.sources[0].playback != &p || !(rec.owner & 0x07)) return;
-        ChannelSource& s = c.sources[0];
+        if (c.source(0).playback != &p || !(rec.owner & 0x07)) return;
+        ChannelSource& s = c.source(0);
         const uint32_t attrs = p.stack ? (p.stack->options.release_attributes & 0xf00u) : 0;
         static const uint32_t class_bit[4] = {0x100, 0x800, 0x400, 0x200};   // intensity, beam, colour, position
         const uint32_t cls = (c.flags & ch_intensity) ? 0x100 : class_bit[(c.flags >> 4) & 3];
@@ -295,9 +295,9 @@ void fade_channel_release(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
     if (takes_best) {
         const int n = std::min<int>(c.source_count, source_slot_count);
         for (int i = 0; i < n; ++i)
-            if (i != k) target = std::max<uint32_t>(target, c.sources[i].value >> 8);
+            if (i != k) target = std::max<uint32_t>(target, c.source(i).value >> 8);
     }
-    fade_slot_to(c.sources[k], rec, target, ticks);
+    fade_slot_to(c.source(k), rec, target, ticks);
 }
 
 void release_playback_channels(EnginePlayback& p) {

@@ -96,8 +96,10 @@ struct ChannelSource {
 };
 
 // The fields the per-step computation reads for every active channel fill the first 40 bytes,
-// so a channel with one source costs one cache line; links, FX and fade state follow.
-struct alignas(64) EngineChannel {
+// so with its first source a channel costs one cache line in the walk. The fields a fade start
+// writes lie in the next line, so a record starts on a 128-byte pair of lines and a fade start
+// touches that pair; the other sources, links and FX follow.
+struct alignas(128) EngineChannel {
     uint32_t active_position;   // index in the active channel list while flags2 has 0x4
     uint32_t flags;
     uint16_t low_limit, high_limit;
@@ -111,7 +113,14 @@ struct alignas(64) EngineChannel {
     uint16_t pixmap_accumulator, pixmap_grid;
     uint32_t timing_mode;
     uint8_t link_state;   // which of the fields below are set (refresh_link_state)
-    ChannelSource sources[source_slot_count];
+    ChannelSource first_source;
+
+    uint32_t stored_fade, stored_target;
+    uint16_t curve_ticks;
+    uint16_t palette_ref;
+    uint32_t raw_value;
+    uint16_t last_step;
+    ChannelSource more_sources[source_slot_count - 1];   // source slots 1 and up
 
     uint32_t channel;
     uint32_t link_channel;
@@ -130,15 +139,17 @@ struct alignas(64) EngineChannel {
     int32_t xfade_increment;
     int32_t xfade_pos;
     FxLayer fx_layer[2];   // the running FX and the one fading out
-    uint32_t stored_fade, stored_target;
-    uint16_t curve_ticks;
-    uint16_t palette_ref;
-    uint32_t raw_value;
-    uint16_t last_step;
     uint16_t output_words[3];
     uint32_t fx_table_offset;   // first step-table word of the channel's member row
     uint32_t fx_member_index;   // the channel's position among a group FX's channels
+
+    // Source slot i (0 .. source_slot_count - 1).
+    ChannelSource& source(int i) { return i == 0 ? first_source : more_sources[i - 1]; }
+    const ChannelSource& source(int i) const { return i == 0 ? first_source : more_sources[i - 1]; }
 };
+static_assert(offsetof(EngineChannel, first_source) + sizeof(ChannelSource) <= 64, "first source beyond the first line");
+static_assert(offsetof(EngineChannel, stored_fade) == 64 && offsetof(EngineChannel, last_step) < 128,
+              "fade start fields beyond the second line");
 
 enum : uint8_t {
     link_state_linked = 0x1,     // a link, follow or partner channel is set

@@ -50,7 +50,7 @@ void ref_if_cue(EnginePlayback& p, uint16_t cue) {
 uint32_t start_point(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c) {
     if (c.flags & ch_ltp) return present_value(c);
     const int k = source_slot_of(c, p);
-    if (k >= 0 && (!(p.flags & pb_all_ltp) || k == c.winner)) return c.sources[k].value >> 8;
+    if (k >= 0 && (!(p.flags & pb_all_ltp) || k == c.winner)) return c.source(k).value >> 8;
     if (k >= 0 || (rec.owner & 0x0f)) return value_below(p, c);
     return 0;
 }
@@ -276,7 +276,7 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i) {
         add_channel_source(p, rec, *c, 0x02);
         if (fresh && !(c->flags & ch_ltp)) {
             from = takeover_point(p, *c);
-            if (int k = source_slot_of(*c, p); k >= 0) c->sources[k].value = from << 8;
+            if (int k = source_slot_of(*c, p); k >= 0) c->source(k).value = from << 8;
         }
     } else {
         from = start_point(p, rec, *c);

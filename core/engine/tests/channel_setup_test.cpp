@@ -29,7 +29,7 @@ TEST_F(SetupTest, AFirstPatchOfAnInvertedChannelWithoutHomeOutputs255) {
     EXPECT_EQ(out(21), 255);
     patch(22, ch_ltp, 0, 0xffff, 0x100 | 77);
     EXPECT_EQ(out(22), 77);
-    EXPECT_EQ(es.live_channels[22].sources[0].value, 77u << 16);
+    EXPECT_EQ(es.live_channels[22].source(0).value, 77u << 16);
 }
 
 TEST_F(SetupTest, PatchRecordsBeyondTheFrameAreSkippedAndTheLastChannelIsValid) {

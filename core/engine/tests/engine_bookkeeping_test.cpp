@@ -79,7 +79,7 @@ TEST_F(BookkeepingTest, ChannelsTakenByTheProgrammerAreNotReported) {
     hold_channel(0, 1, 100, 0);
     ticks(2);
     (void)reported(0);
-    es.live_channels[1].sources[0].playback = &es.slots[slot_programmer];
+    es.live_channels[1].source(0).playback = &es.slots[slot_programmer];
     stomp_check();
     EXPECT_EQ(es.slots[0].status_word, 0xffffffffu);
     EXPECT_FALSE(reported(0));

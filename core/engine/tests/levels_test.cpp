@@ -117,7 +117,7 @@ TEST_F(LevelTest, AnUnheldLtpChannelReturnsToItsDefaultsWithTheFineDefault) {
     es.buffers.output[199] = 0;
     activate_channel(es.live_channels[200]);
     run_active_channels();
-    EXPECT_EQ(es.live_channels[200].sources[0].value, (90u << 16) | (7u << 8));
+    EXPECT_EQ(es.live_channels[200].source(0).value, (90u << 16) | (7u << 8));
     EXPECT_EQ(es.live_channels[200].level, 0x5a07);
     EXPECT_EQ(out(200), 90);
     // Without sources it leaves the active list after this step.
@@ -144,7 +144,7 @@ TEST_F(LevelTest, ChannelsLeavingTheActiveListDoNotCostTheOthersTheirStep) {
 TEST_F(LevelTest, AFadeRunsItsIncrementUntilTheCounterEndsIt) {
     patch(300, ch_intensity);
     hold(300, 1, 0, int32_t(dmx(10)));
-    es.live_channels[300].sources[0].counter = 3;
+    es.live_channels[300].source(0).counter = 3;
     for (int i = 0; i < 5; ++i) run_active_channels();
     EXPECT_EQ(out(300), 30);
     hold(301, 1, dmx(250), int32_t(dmx(10)));

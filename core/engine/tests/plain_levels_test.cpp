@@ -38,7 +38,7 @@ TEST_P(PlainLevelsTest, TheShortPathLeavesWhatEveryRuleWouldHave) {
     if (pc.flags & ch_16bit) c.fine_channel = 2;
     for (int i = 0; i < pc.sources; ++i) {
         const int32_t inc = pc.crossfade && (i % 2) ? -pc.increment : pc.increment;
-        c.sources[i] = ChannelSource{pc.value + uint32_t(i) * 0x10000, inc, uint16_t(pc.counter + i),
+        c.source(i) = ChannelSource{pc.value + uint32_t(i) * 0x10000, inc, uint16_t(pc.counter + i),
                                      &es.slots[pc.holder_slot + i]};
         ++c.source_count;
     }
@@ -106,7 +106,7 @@ TEST_P(RestingChannelTest, ANewSourceValueReachesTheOutputOnTheNextStep) {
     load(2, {{3}}, halt);
     activate(1);
     ticks(30);
-    const ChannelSource& s = es.live_channels[1].sources[0];
+    const ChannelSource& s = es.live_channels[1].source(0);
     ASSERT_EQ(out(1), 100);
     ASSERT_EQ(s.increment, 0);
     ASSERT_EQ(s.counter, 0);
@@ -123,9 +123,9 @@ TEST_P(RestingChannelTest, ANewSourceValueReachesTheOutputOnTheNextStep) {
     // Channel 2 rested all along; a second playback takes it over.
     ASSERT_EQ(out(2), 40);
     activate(2);
-    before = es.live_channels[2].sources[0].value;
+    before = es.live_channels[2].source(0).value;
     waited = 0;
-    while (es.live_channels[2].sources[0].value == before && es.live_channels[2].source_count == 1 && waited++ < 5)
+    while (es.live_channels[2].source(0).value == before && es.live_channels[2].source_count == 1 && waited++ < 5)
         tick();
     tick();
     EXPECT_EQ(out(2), 90);

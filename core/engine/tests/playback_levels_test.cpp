@@ -53,18 +53,18 @@ TEST_F(PlaybackLevelsTest, ALowerLevelRescalesTheTargetAndTheRunningFade) {
     activate(0, 256, 200);
     ticks(10);
     const PlaybackChannel& r = es.slots[0].channels[1];
-    const ChannelSource before = es.live_channels[1].sources[0];
+    const ChannelSource before = es.live_channels[1].source(0);
     EXPECT_EQ(r.target_value, 0xff00 * 200 >> 8);
     engine_post_playback_levels(0, 100, 0, 100, keep_all);
     tick();
-    const ChannelSource& after = es.live_channels[1].sources[0];
+    const ChannelSource& after = es.live_channels[1].source(0);
     EXPECT_EQ(r.target_value, (0xff00 * 200 >> 8) * 100 / 200);
     // One step of the halved increment ran after the rescale.
     EXPECT_EQ(after.increment, before.increment * 100 / 200);
     EXPECT_EQ(after.value, uint32_t(before.value * 100 / 200 + before.increment * 100 / 200));
     level(0, 0, 0);
-    EXPECT_EQ(es.live_channels[1].sources[0].value, 0u);
-    EXPECT_EQ(es.live_channels[1].sources[0].increment, 0);
+    EXPECT_EQ(es.live_channels[1].source(0).value, 0u);
+    EXPECT_EQ(es.live_channels[1].source(0).increment, 0);
     EXPECT_EQ(out(1), 0);
 }
 

@@ -61,7 +61,7 @@ TEST_F(PlaybackTest, AnOwnChannelDelayBeyondSixteenBitsSaturatesInsteadOfWrappin
     load(1, {{1}}, halt_at_last());
     activate(1, 512);
     tick();
-    EXPECT_EQ(es.live_channels[1].sources[0].counter, 0xffff - 1);
+    EXPECT_EQ(es.live_channels[1].source(0).counter, 0xffff - 1);
     EXPECT_EQ(out(1), 0);
 }
 
@@ -162,7 +162,7 @@ TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack
     activate(2, 256, 256, 10);
     ticks(2);
     EXPECT_EQ(out(5), 200);
-    EXPECT_EQ(es.live_channels[5].sources[0].playback, &es.slots[2]);
+    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.slots[2]);
 
     engine_post_release_playback(2, 10, 0);   // timed: from 200 back down to 100 in 10 ticks
     ticks(5);
@@ -171,7 +171,7 @@ TEST_F(PlaybackTest, TheLaterOfTwoPlaybacksOwnsAnLtpChannelAndReleaseHandsItBack
     EXPECT_EQ(out(5), 100);
     EXPECT_EQ(take(ev_playback_audio).size(), 1u);   // the countdown ran out
     EXPECT_FALSE(es.slots[2].flags & pb_active);
-    EXPECT_EQ(es.live_channels[5].sources[0].playback, &es.slots[1]);
+    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.slots[1]);
     ticks(3);
     EXPECT_EQ(out(5), 100);
 }
@@ -375,7 +375,7 @@ TEST_F(PlaybackTest, AHeldReleaseLetsTheLtpChannelsGoAndKeepsTheIntensities) {
     EXPECT_TRUE(es.slots[1].flags & pb_active);
     EXPECT_EQ(out(1), 100);
     EXPECT_EQ(es.live_channels[2].source_count, 0);
-    EXPECT_EQ(es.live_channels[2].sources[0].playback, nullptr);
+    EXPECT_EQ(es.live_channels[2].source(0).playback, nullptr);
     EXPECT_EQ(out(2), 50);   // nobody else holds it: it stays where it was
 }
 
@@ -411,7 +411,7 @@ TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
     EXPECT_FALSE(es.slots[12].flags & pb_active);
     EXPECT_TRUE(es.slots[41].flags & pb_active);
     EXPECT_EQ(es.active_playbacks, &es.slots[41]);
-    EXPECT_EQ(es.live_channels[1].sources[0].playback, &es.slots[41]);
+    EXPECT_EQ(es.live_channels[1].source(0).playback, &es.slots[41]);
     EXPECT_EQ(out(1), 90);
     engine_post_release_playback(41, 0, 0);
     tick();
@@ -479,7 +479,7 @@ TEST_F(PlaybackTest, ReassertBringsAPlaybackToTheFrontAndTakesItsLtpChannelsBack
     EXPECT_EQ(es.active_playbacks, &es.slots[1]);
     EXPECT_EQ(es.slots[1].list_position, 0);
     EXPECT_EQ(es.slots[2].list_position, 1);
-    EXPECT_EQ(es.live_channels[5].sources[0].playback, &es.slots[1]);
+    EXPECT_EQ(es.live_channels[5].source(0).playback, &es.slots[1]);
     EXPECT_EQ(out(5), 100);
 }
 

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(RestTest, ARestingChannelKeepsItsByteUntilItIsWoken) {
-    es.live_channels[7].sources[0].value = dmx(200);   // behind the walk's back
+    es.live_channels[7].source(0).value = dmx(200);   // behind the walk's back
     run_active_channels();
     EXPECT_EQ(out(7), 100);   // not computed: it rests
     wake_channel(es.live_channels[7]);
@@ -44,11 +44,11 @@ TEST_F(RestTest, ARestingChannelKeepsItsByteUntilItIsWoken) {
 }
 
 TEST_F(RestTest, WakingAllChannelsOrTheHoldingPlaybackRecomputesThem) {
-    es.live_channels[7].sources[0].value = dmx(50);
+    es.live_channels[7].source(0).value = dmx(50);
     wake_all_channels();
     run_active_channels();
     EXPECT_EQ(out(7), 50);
-    es.live_channels[7].sources[0].value = dmx(60);
+    es.live_channels[7].source(0).value = dmx(60);
     wake_channel_number(7);
     run_active_channels();
     EXPECT_EQ(out(7), 60);
@@ -114,7 +114,7 @@ TEST_F(RestTest, AFadingChannelMovedIntoABlockAtRestKeepsFading) {
 
 TEST_F(RestTest, AChannelWhoseFadeEndsRestsOnlyOnceItsTargetIsOut) {
     set_resting_check(true);
-    ChannelSource& s = es.live_channels[7].sources[0];
+    ChannelSource& s = es.live_channels[7].source(0);
     s.increment = int32_t(dmx(10));
     s.counter = 2;
     wake_channel(es.live_channels[7]);
