@@ -345,12 +345,16 @@ namespace {
 
 // Where the time of that step goes: the channel walk, the playback runtime, and the output with
 // the GUI side's events, each timed on its own. The second argument is the number of walk helpers.
+// The steps are not alike: in one step of each chase step every chase starts its next cue, so
+// the slowest tenth of the steps and the slowest step are reported beside the means.
 void BM_EngineStepParts(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
     const uint32_t helpers = walk_helper_count();
     set_walk_helper_count(uint32_t(state.range(1)));
     using clock = std::chrono::steady_clock;
     double walk = 0, tick = 0, output = 0;
+    std::vector<double> steps;
+    steps.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
         const auto a = clock::now();
         run_active_channels();
@@ -364,8 +368,12 @@ void BM_EngineStepParts(benchmark::State& state) {
         walk += std::chrono::duration<double, std::micro>(b - a).count();
         tick += std::chrono::duration<double, std::micro>(c - b).count();
         output += std::chrono::duration<double, std::micro>(d - c).count();
+        steps.push_back(std::chrono::duration<double, std::micro>(d - a).count());
     }
     const double n = double(state.iterations());
+    std::sort(steps.begin(), steps.end());
+    state.counters["p90_step_us"] = steps[steps.size() * 9 / 10];
+    state.counters["worst_step_us"] = steps.back();
     state.counters["walk_us"] = walk / n;
     state.counters["playbacks_us"] = tick / n;
     state.counters["output_us"] = output / n;

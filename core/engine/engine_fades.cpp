@@ -89,10 +89,15 @@ uint32_t elapsed_ticks(const EnginePlayback& p) {
 
 }  // namespace
 
-ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const Cue* cue, bool out) {
+namespace {
+
+// The class times and the channel times read no more of the channel than these flag bits.
+constexpr uint32_t timing_flags = ch_intensity | 0x30 | ch_never_fades;
+
+ChannelTimes class_times_of(const EnginePlayback& p, uint32_t flags, const Cue* cue, bool out) {
     int k;
-    if (c.flags & ch_intensity) k = out ? 1 : 0;
-    else k = (c.flags & 0x30) == 0x10 ? 3 : (c.flags & 0x30) == 0x20 ? 2 : (c.flags & 0x30) == 0x30 ? 4 : (out ? 1 : 0);
+    if (flags & ch_intensity) k = out ? 1 : 0;
+    else k = (flags & 0x30) == 0x10 ? 3 : (flags & 0x30) == 0x20 ? 2 : (flags & 0x30) == 0x30 ? 4 : (out ? 1 : 0);
     if (is_chase_step(p)) return {p.chase.delays[k], p.chase.fades[k]};
     if (!cue) return {0, 0};
     switch (k) {
@@ -102,6 +107,12 @@ ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const 
         case 3: return {cue->beam_delay, cue->beam_fade};
         default: return {cue->pos_delay, cue->pos_fade};
     }
+}
+
+}  // namespace
+
+ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const Cue* cue, bool out) {
+    return class_times_of(p, c.flags, cue, out);
 }
 
 
@@ -135,13 +146,15 @@ uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
     return uint16_t(v);
 }
 
-ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, uint32_t i, uint16_t target,
-                           uint16_t current) {
+namespace {
+
+ChannelTimes channel_times_of(const EnginePlayback& p, uint32_t flags, const Cue* cue, uint32_t i, uint16_t target,
+                              uint16_t current) {
     uint64_t D, F;
     const bool own = has_entry_times(cue, i);
     const uint32_t mode = own ? (cue->channel_times[i].flags & 0xf0000) : 0;
     if (is_chase_step(p)) {
-        ChannelTimes t = class_times(p, c, cue, target < current);
+        ChannelTimes t = class_times_of(p, flags, cue, target < current);
         D = t.delay;
         F = t.fade;
         if (own && cue->longest_total) {
@@ -152,13 +165,13 @@ ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, 
         D = cue->channel_times[i].delay;
         F = cue->channel_times[i].fade;
     } else {
-        ChannelTimes t = class_times(p, c, cue, target < current);
+        ChannelTimes t = class_times_of(p, flags, cue, target < current);
         D = t.delay;
         F = t.fade;
     }
     if (mode == 0x20000) F = 0;
     else if (mode == 0x30000) D += F, F = 0;
-    else if (c.flags & ch_never_fades && mode == 0) F = 0;
+    else if (flags & ch_never_fades && mode == 0) F = 0;
 
     if ((p.flags & pb_timed_go) && !is_chase_step(p) && cue) {
         const uint64_t G = p.go_time, W = cue->longest_fade;
@@ -177,7 +190,7 @@ ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, 
         D = scale_by_rate(sat16(D), p.time_rate);
         F = scale_by_rate(sat16(F), p.time_rate);
     }
-    if ((p.flags & pb_first_chase_untimed) || ((c.flags & ch_intensity) && (p.flags & (pb_snap_intensity | pb_held)))) {
+    if ((p.flags & pb_first_chase_untimed) || ((flags & ch_intensity) && (p.flags & (pb_snap_intensity | pb_held)))) {
         D = 0;
         F = manual_xfade(p) ? 255 : 0;
     }
@@ -185,7 +198,29 @@ ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, 
     return {sat16(D), sat16(F)};
 }
 
-void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i) {
+// An entry's times in a step start: from the step's table unless the entry has times of its own.
+ChannelTimes entry_times(StepClassTimes& table, const EnginePlayback& p, uint32_t flags, const Cue& cue, uint32_t i,
+                         uint16_t target, uint16_t current) {
+    if (has_entry_times(&cue, i)) return channel_times_of(p, flags, &cue, i, target, current);
+    const bool out = target < current;
+    const uint32_t key = ((flags & ch_intensity) ? 1u : 0u) | ((flags >> 3) & 0x6u) |
+                         ((flags & ch_never_fades) ? 8u : 0u) | (out ? 16u : 0u);
+    if (!(table.known & (1u << key))) {
+        table.times[key] = channel_times_of(p, flags & timing_flags, &cue, i, target, current);
+        table.known |= 1u << key;
+    }
+    return table.times[key];
+}
+
+}  // namespace
+
+ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, uint32_t i, uint16_t target,
+                           uint16_t current) {
+    return channel_times_of(p, c.flags, cue, i, target, current);
+}
+
+void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i,
+                        StepClassTimes* step_times) {
     wake_channel(c);
     const uint8_t old_phase = fade_phase(rec);
     set_fade_phase(rec, fade_idle);
@@ -196,7 +231,8 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     if (!s) return;
     c.palette_ref = cue.entries[i].reference;
     c.raw_value = cue.entries[i].level;
-    const ChannelTimes t = channel_times(p, c, &cue, i, uint16_t(target), uint16_t(from));
+    const ChannelTimes t = step_times ? entry_times(*step_times, p, c.flags, cue, i, uint16_t(target), uint16_t(from))
+                                      : channel_times_of(p, c.flags, &cue, i, uint16_t(target), uint16_t(from));
     c.timing_mode = has_entry_times(&cue, i) ? cue.channel_times[i].flags : 0;
     if (p.slot_index <= 201) c.last_step = p.step;
     if (t.delay > 0) {

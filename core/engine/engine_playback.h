@@ -105,7 +105,17 @@ ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c);
 uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry);
 ChannelTimes channel_times(EnginePlayback& p, EngineChannel& c, const Cue* cue, uint32_t entry, uint16_t target,
                            uint16_t current);
-void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry);
+// The times of the entries without times of their own in one step start. They depend on the
+// playback, the cue and three things of the channel (its attribute class, whether it never fades,
+// the direction of its fade), and neither playback nor cue changes during a step start, so each
+// combination is worked out once, at its first entry.
+struct StepClassTimes {
+    uint32_t known = 0;   // bit k: times[k] is worked out
+    ChannelTimes times[32];
+};
+// With `step_times`, inside a step start only.
+void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t entry,
+                        StepClassTimes* step_times = nullptr);
 void resume_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, bool from_start);
 void pause_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);
 void retime_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c);

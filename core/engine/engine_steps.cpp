@@ -261,7 +261,7 @@ namespace {
 enum class EntryStart { local, needs_engine_thread };
 
 template <bool local_only>
-EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i) {
+EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepClassTimes& times) {
     const uint32_t number = cue.entries[i].channel;
     EngineChannel* c = channel_at(number);
     if (!c) return EntryStart::local;
@@ -286,7 +286,7 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i) {
     rec.start_value = uint16_t(from);
     if (!(rec.owner & 0x04)) {
         rec.entry_index = i;
-        start_channel_fade(p, rec, *c, cue, i);
+        start_channel_fade(p, rec, *c, cue, i, &times);
     }
     rec.phase |= 0x01;
     return EntryStart::local;
@@ -309,10 +309,11 @@ template <bool local_only>
 void start_cue_entry_run(EnginePlayback& p, const Cue& cue, uint32_t first, uint32_t end,
                          std::vector<uint32_t>* left) {
     constexpr uint32_t ahead = 8;
+    StepClassTimes times;
     for (uint32_t i = first; i < end && i < first + ahead; ++i) fetch_entry(p, cue, i);
     for (uint32_t i = first; i < end; ++i) {
         if (i + ahead < end) fetch_entry(p, cue, i + ahead);
-        const EntryStart started = start_cue_entry<local_only>(p, cue, i);
+        const EntryStart started = start_cue_entry<local_only>(p, cue, i, times);
         if constexpr (local_only)
             if (started == EntryStart::needs_engine_thread) left->push_back(i);
     }
@@ -356,8 +357,9 @@ void start_cue_entries(EnginePlayback& p, const Cue& cue) {
         job.p = &p;
         job.cue = &cue;
         run_team_chunks(n, chunks, start_entry_chunk, &job);
+        StepClassTimes times;
         for (uint32_t k = 0; k < chunks; ++k)
-            for (uint32_t i : job.chunks[k].left) start_cue_entry<false>(p, cue, i);
+            for (uint32_t i : job.chunks[k].left) start_cue_entry<false>(p, cue, i, times);
         return;
     }
     start_cue_entry_run<false>(p, cue, 0, n, nullptr);

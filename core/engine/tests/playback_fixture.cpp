@@ -1,5 +1,7 @@
 #include "core/engine/tests/playback_fixture.h"
 
+#include <algorithm>
+
 #include "core/engine/engine_tick.h"
 
 namespace engine_test {
@@ -8,9 +10,11 @@ void PlaybackTest::post_cue(uint16_t number, const std::vector<TestEntry>& entri
     std::vector<CueEntry> e(entries.size());
     std::vector<CueTimeEntry> t(entries.size());
     bool own = false;
-    uint16_t longest_delay = std::max(times.in_delay, times.out_delay);
-    uint16_t longest_fade = std::max(times.in_fade, times.out_fade);
-    uint16_t longest_total = std::max<uint16_t>(times.in_delay + times.in_fade, times.out_delay + times.out_fade);
+    uint16_t longest_delay = std::max({times.in_delay, times.out_delay, times.colour_delay, times.beam_delay, times.pos_delay});
+    uint16_t longest_fade = std::max({times.in_fade, times.out_fade, times.colour_fade, times.beam_fade, times.pos_fade});
+    uint16_t longest_total = std::max<uint16_t>({uint16_t(times.in_delay + times.in_fade), uint16_t(times.out_delay + times.out_fade),
+                                                 uint16_t(times.colour_delay + times.colour_fade),
+                                                 uint16_t(times.beam_delay + times.beam_fade), uint16_t(times.pos_delay + times.pos_fade)});
     for (size_t i = 0; i < entries.size(); ++i) {
         e[i] = CueEntry{entries[i].channel, entries[i].level, 0, 0};
         if (entries[i].delay || entries[i].fade) {
@@ -31,6 +35,12 @@ void PlaybackTest::post_cue(uint16_t number, const std::vector<TestEntry>& entri
     cue.int_in_fade = times.in_fade;
     cue.int_out_delay = times.out_delay;
     cue.int_out_fade = times.out_fade;
+    cue.colour_delay = times.colour_delay;
+    cue.colour_fade = times.colour_fade;
+    cue.beam_delay = times.beam_delay;
+    cue.beam_fade = times.beam_fade;
+    cue.pos_delay = times.pos_delay;
+    cue.pos_fade = times.pos_fade;
     cue.longest_delay = longest_delay;
     cue.longest_fade = longest_fade;
     cue.longest_total = longest_total;

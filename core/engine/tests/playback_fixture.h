@@ -25,9 +25,10 @@ struct TestStep {
     float id = 0;               // the step number shown; its index + 1 when 0
 };
 
-// Cue times of the intensity class; the other classes are 0.
+// Cue times of the attribute classes; those not given are 0.
 struct CueTimes {
     uint16_t in_delay = 0, in_fade = 0, out_delay = 0, out_fade = 0;
+    uint16_t colour_delay = 0, colour_fade = 0, beam_delay = 0, beam_fade = 0, pos_delay = 0, pos_fade = 0;
 };
 
 class PlaybackTest : public EngineTest {

@@ -44,6 +44,76 @@ INSTANTIATE_TEST_SUITE_P(Rates, DelayFadeRateTest,
                          ::testing::Values(RateCase{256, {{1, 0}, {10, 0}, {11, 12}, {12, 25}, {20, 127}, {29, 242}, {30, 255}, {70, 255}}, 30},
                                            RateCase{512, {{20, 0}, {21, 6}, {22, 12}, {40, 127}, {59, 248}, {60, 255}, {70, 255}}, 60}));
 
+// Channels of every kind follow one another in one cue; each takes the times of its own class,
+// of its direction and of its never-fades flag, and an entry with times of its own keeps them.
+TEST_F(PlaybackTest, EachChannelOfAStepStartTakesTheTimesOfItsOwnKind) {
+    struct Expect {
+        uint32_t channel, flags;
+        uint8_t from, to;
+        uint16_t delay, fade;
+        uint16_t own_delay = 0, own_fade = 0;
+    };
+    const std::vector<Expect> expected = {
+        {1, ch_intensity, 0, 255, 2, 10},                     // intensity in
+        {2, ch_intensity, 200, 50, 3, 20},                    // intensity out
+        {3, ch_ltp | 0x20, 0, 90, 4, 30},                     // colour
+        {4, ch_ltp | 0x10, 0, 90, 5, 40},                     // beam
+        {5, ch_ltp | 0x30, 0, 90, 6, 50},                     // position
+        {6, ch_ltp, 0, 90, 2, 10},                            // no class: the intensity pair, in
+        {7, ch_ltp, 200, 50, 3, 20},                          // and out
+        {8, ch_intensity | ch_never_fades, 0, 255, 2, 0},
+        {9, ch_ltp | 0x30 | ch_never_fades, 0, 90, 6, 0},
+        {10, ch_intensity, 0, 255, 8, 70, 8, 70},             // own times
+        {11, ch_intensity, 200, 50, 3, 20},                   // out again, after the others
+        {12, ch_ltp | 0x20, 0, 90, 4, 30},
+    };
+    std::vector<TestEntry> before, step;
+    for (const Expect& e : expected) {
+        patch(e.channel, e.flags);
+        if (e.from) before.push_back({e.channel, e.from});
+        step.push_back({e.channel, e.to, e.own_delay, e.own_fade});
+    }
+    post_cue(1, before);
+    CueTimes times;
+    times.in_delay = 2, times.in_fade = 10, times.out_delay = 3, times.out_fade = 20;
+    times.colour_delay = 4, times.colour_fade = 30, times.beam_delay = 5, times.beam_fade = 40;
+    times.pos_delay = 6, times.pos_fade = 50;
+    post_cue(2, step, times);
+    load(1, {{1}, {2, 1, st_halts}}, halt_at_last());
+    activate(1);
+    ticks(3);
+    for (const Expect& e : expected) {
+        if (e.from) {
+            ASSERT_EQ(out(e.channel), e.from) << "channel " << e.channel;
+        }
+    }
+    control(1, 0x4);   // GO
+    tick();   // the step starts, and the walk steps every delay once
+    for (const Expect& e : expected) {
+        const EngineChannel& c = es.live_channels[e.channel];
+        EXPECT_EQ(c.source(0).counter, e.delay - 1) << "channel " << e.channel;
+        EXPECT_EQ(c.stored_fade, e.fade) << "channel " << e.channel;
+    }
+}
+
+// The first step of an "HTP always" stack snaps its intensities; an LTP channel of no class,
+// which shares the intensity times otherwise, still waits and fades.
+TEST_F(PlaybackTest, AnHtpAlwaysStartSnapsItsIntensitiesAndFadesTheLtpChannels) {
+    patch(1, ch_intensity);
+    patch(2, ch_ltp);
+    patch(3, ch_intensity);
+    post_cue(1, {{1, 255}, {2, 90}, {3, 255}}, {4, 10, 0, 0});
+    EngineStackOptions o = halt_at_last();
+    o.option_b = so_htp_always;
+    load(1, {{1}}, o);
+    activate(1);
+    tick();
+    EXPECT_EQ(out(1), 255);
+    EXPECT_EQ(out(3), 255);
+    EXPECT_EQ(out(2), 0);
+    EXPECT_EQ(es.live_channels[2].source(0).counter, 3);
+}
+
 TEST_F(PlaybackTest, TheFadeDoneEventComesWhenTheCueTimeIsOver) {
     patch(1, ch_intensity);
     post_cue(1, {{1, 255}}, {10, 20, 0, 0});
