@@ -11,11 +11,18 @@
 namespace engine {
 
 // The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
-ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) {
+namespace {
+
+// Inlined into the fade starts, thousands of which run in one step.
+[[gnu::always_inline]] inline ChannelSource* fade_slot_of(EnginePlayback& p, EngineChannel& c) {
     if (c.flags & ch_ltp) return c.source(0).playback == &p ? &c.source(0) : nullptr;
     const int k = source_slot_of(c, p);
     return k >= 0 ? &c.source(k) : nullptr;
 }
+
+}  // namespace
+
+ChannelSource* fade_slot(EnginePlayback& p, EngineChannel& c) { return fade_slot_of(p, c); }
 
 namespace {
 
@@ -133,7 +140,10 @@ uint8_t fine_value_lookup(const CueEntry* entries, uint32_t count, uint32_t from
     return 0;
 }
 
-uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i) {
+namespace {
+
+[[gnu::always_inline]] inline uint16_t entry_target_of(const EnginePlayback& p, const PlaybackChannel& rec,
+                                                       const EngineChannel& c, const Cue& cue, uint32_t i) {
     uint32_t v = uint32_t(cue.entries[i].level) << 8;
     if (c.flags & ch_16bit) v |= fine_value_lookup(cue.entries, cue.entry_count, i, c.fine_channel);
     if (c.flags & ch_intensity) return uint16_t((v * p.level) >> 8);
@@ -144,6 +154,12 @@ uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel
         return uint16_t(start + (int64_t(v) - start) * int64_t(std::min<uint32_t>(L, 256)) / 256);
     }
     return uint16_t(v);
+}
+
+}  // namespace
+
+uint16_t cue_entry_target(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& c, const Cue& cue, uint32_t i) {
+    return entry_target_of(p, rec, c, cue, i);
 }
 
 namespace {
@@ -225,9 +241,9 @@ void start_channel_fade(EnginePlayback& p, PlaybackChannel& rec, EngineChannel& 
     const uint8_t old_phase = fade_phase(rec);
     set_fade_phase(rec, fade_idle);
     const uint32_t from = rec.target_value;
-    const uint32_t target = cue_entry_target(p, rec, c, cue, i);
+    const uint32_t target = entry_target_of(p, rec, c, cue, i);
     rec.target_value = uint16_t(target);
-    ChannelSource* s = fade_slot(p, c);
+    ChannelSource* s = fade_slot_of(p, c);
     if (!s) return;
     c.palette_ref = cue.entries[i].reference;
     c.raw_value = cue.entries[i].level;
