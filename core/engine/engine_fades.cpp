@@ -10,9 +10,9 @@
 
 namespace engine {
 
-// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
 namespace {
 
+// The source slot a playback fades on this channel: the LTP owner's slot 0, or its HTP slot.
 // Inlined into the fade starts, thousands of which run in one step.
 [[gnu::always_inline]] inline ChannelSource* fade_slot_of(EnginePlayback& p, EngineChannel& c) {
     if (c.flags & ch_ltp) return c.source(0).playback == &p ? &c.source(0) : nullptr;
@@ -121,7 +121,6 @@ ChannelTimes class_times_of(const EnginePlayback& p, uint32_t flags, const Cue* 
 ChannelTimes class_times(const EnginePlayback& p, const EngineChannel& c, const Cue* cue, bool out) {
     return class_times_of(p, c.flags, cue, out);
 }
-
 
 uint32_t scale_by_rate(uint32_t ticks, uint16_t rate) {
     if (rate == 256) return ticks;
