@@ -346,7 +346,7 @@ namespace {
 // Where the time of that step goes: the channel walk, the playback runtime, and the output with
 // the GUI side's events, each timed on its own. The second argument is the number of walk helpers.
 // The steps are not alike: in one step of each chase step every chase starts its next cue, so
-// the slowest tenth of the steps and the slowest step are reported beside the means.
+// the median step, the slowest tenth of the steps and the slowest step are reported beside the means.
 void BM_EngineStepParts(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
     const uint32_t helpers = walk_helper_count();
@@ -372,6 +372,7 @@ void BM_EngineStepParts(benchmark::State& state) {
     }
     const double n = double(state.iterations());
     std::sort(steps.begin(), steps.end());
+    state.counters["median_step_us"] = steps[steps.size() / 2];
     state.counters["p90_step_us"] = steps[steps.size() * 9 / 10];
     state.counters["worst_step_us"] = steps.back();
     state.counters["walk_us"] = walk / n;
