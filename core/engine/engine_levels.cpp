@@ -222,6 +222,28 @@ inline void compute_plain_channel(EngineChannel& c, uint32_t number, uint8_t* ou
     out[number - 1] = uint8_t(std::min<uint32_t>(std::max<uint32_t>(level, c.low_limit), c.high_limit) >> 8);
 }
 
+// One step of an FX size moving toward its target; the step ends on the target, and a rising
+// step that wraps past 16 bits ends there too.
+inline void step_size_toward(uint16_t& size, int32_t& step, uint16_t target) {
+    if (step > 0) {
+        const uint32_t v = uint16_t(size + step);
+        if (v >= target || v < size) {
+            size = target;
+            step = 0;
+        } else {
+            size = uint16_t(v);
+        }
+    } else if (step < 0) {
+        const int32_t v = int32_t(size) + step;
+        if (v > int32_t(target)) {
+            size = uint16_t(v);
+        } else {
+            size = target;
+            step = 0;
+        }
+    }
+}
+
 // Channel record c is channel number `number`; the hot path reads only its first cache line
 // and the source slots it uses.
 __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number, uint8_t* out) {
@@ -260,40 +282,8 @@ __attribute__((noinline)) void compute_channel(EngineChannel& c, uint32_t number
                 if (b.fade_level != 0) P += fx_wave_value(c, 1);
             }
         }
-        if (c.master_size_increment > 0) {
-            uint32_t v = uint16_t(c.master_size + c.master_size_increment);
-            if (v >= c.master_size_target || v < c.master_size) {
-                c.master_size = c.master_size_target;
-                c.master_size_increment = 0;
-            } else {
-                c.master_size = uint16_t(v);
-            }
-        } else if (c.master_size_increment < 0) {
-            int32_t v = int32_t(c.master_size) + c.master_size_increment;
-            if (v > int32_t(c.master_size_target)) {
-                c.master_size = uint16_t(v);
-            } else {
-                c.master_size = c.master_size_target;
-                c.master_size_increment = 0;
-            }
-        }
-        if (c.fx_size_step > 0) {
-            uint32_t v = uint16_t(c.fx_size + c.fx_size_step);
-            if (v >= c.fx_size_target || v < c.fx_size) {
-                c.fx_size = c.fx_size_target;
-                c.fx_size_step = 0;
-            } else {
-                c.fx_size = uint16_t(v);
-            }
-        } else if (c.fx_size_step < 0) {
-            int32_t v = int32_t(c.fx_size) + c.fx_size_step;
-            if (v > int32_t(c.fx_size_target)) {
-                c.fx_size = uint16_t(v);
-            } else {
-                c.fx_size = c.fx_size_target;
-                c.fx_size_step = 0;
-            }
-        }
+        step_size_toward(c.master_size, c.master_size_increment, c.master_size_target);
+        step_size_toward(c.fx_size, c.fx_size_step, c.fx_size_target);
         if (c.flags & ch_intensity) P = (P >> 8) * c.fx_owner->level;
         L = int64_t(c.fx_size) * ((int64_t(c.master_size) * (P >> 8)) >> 8);
         L = int32_t(L);
