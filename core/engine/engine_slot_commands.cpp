@@ -255,7 +255,8 @@ void deactivate_playback(EnginePlayback& p) {
     if (first_options(p) & so_master_bits) {
         p.flags &= ~0x40000u;
         master_off(p);
-        return;
+        // A master stack is never activated; one that became a master by a stack update while
+        // it ran still holds its channels, and lets them go as any playback does.
     }
     if (!(p.flags & pb_active)) return;
     if (p.solo) {

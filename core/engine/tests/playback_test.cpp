@@ -267,6 +267,27 @@ TEST_F(PlaybackTest, ReleasingAtOnceGivesTheChannelBackToTheOtherPlaybacksStep) 
     EXPECT_EQ(es.active_playbacks, nullptr);
 }
 
+TEST_F(PlaybackTest, APlaybackWhoseStackBecameAMasterWhileItRanStillLetsItsChannelsGo) {
+    patch(5, ch_ltp);
+    patch(6, ch_intensity);
+    post_cue(1, {{5, 100}, {6, 200}});
+    load(1, {{1}}, halt_at_last());
+    activate(1);
+    ticks(2);
+    ASSERT_EQ(out(6), 200);
+    EngineStackOptions master = halt_at_last();
+    master.option_a |= 0x1000000;   // "Cue Stack is an Intensity Master"
+    update(1, {{1}}, false, master);
+    tick();
+    engine_post_release_playback(1, 0, 0);
+    tick();
+    EXPECT_FALSE(es.slots[1].flags & pb_active);
+    EXPECT_EQ(es.active_playbacks, nullptr);
+    EXPECT_EQ(es.live_channels[5].source_count, 0);
+    EXPECT_EQ(es.live_channels[6].source_count, 0);
+    EXPECT_EQ(out(6), 0);
+}
+
 TEST_F(PlaybackTest, ChannelsTrackAcrossStepsUntilAStepZeroesOldIntensities) {
     patch(1, ch_intensity);
     patch(2, ch_ltp);
