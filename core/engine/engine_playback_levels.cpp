@@ -102,13 +102,19 @@ void engine_remote_solo(uint16_t value) {
     es.remote_solo = value;
 }
 
-void choose_step_by_level(EnginePlayback& p) {
+int step_at_level(const EnginePlayback& p) {
     const uint32_t n = stack_step_count(p);
-    if (n == 0) return;
-    const uint32_t i = std::min<uint32_t>(n * uint32_t(p.level_b) / 255, n - 1);
-    if (i == p.step) return;
+    if (n == 0) return -1;
+    return int(std::min<uint32_t>(n * uint32_t(p.level_b) / 255, n - 1));
+}
+
+void choose_step_by_level(EnginePlayback& p) {
+    const int i = step_at_level(p);
+    if (i < 0 || i == p.step) return;
     set_next_step(p, uint16_t(i));
-    go_now(p);
+    // A playback that is only loaded starts there once activated; were it to go now, it would
+    // hold channels that no release reaches.
+    if (p.flags & pb_active) go_now(p);
 }
 
 void master_level(EnginePlayback& p, uint16_t previous_level_b) {

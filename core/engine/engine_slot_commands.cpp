@@ -105,6 +105,9 @@ void activate(EnginePlayback& p, uint16_t level, int16_t solo, uint16_t options,
     }
     p.level = p.requested_level = level > 256 ? 256 : level;
     p.level_b = p.requested_level_b = level_b;
+    // The fader's step is where the start below begins.
+    if (opt_b & so_fader_jumps_to_step)
+        if (const int i = step_at_level(p); i >= 0 && i != p.next_step) set_next_step(p, uint16_t(i));
     p.time_rate = time_rate;
     p.fx_rate = fx_rate;
     p.flags &= ~uint32_t(pb_levels_changed);

@@ -120,6 +120,25 @@ TEST_F(PlaybackLevelsTest, TheFaderChoosesTheStepOfAJumpingStack) {
     }
 }
 
+TEST_F(PlaybackLevelsTest, TheFaderOfALoadedJumpingStackChoosesWhereItStartsAndRunsNothing) {
+    patch(1, ch_intensity);
+    for (uint16_t q = 1; q <= 4; ++q) post_cue(q, {{1, uint8_t(q * 60)}});
+    load(0, {{1, 0, st_halts}, {2, 0, st_halts}, {3, 0, st_halts}, {4, 0, st_halts}}, halt_at_last(0, so_fader_jumps_to_step));
+    level(0, 256, 200);
+    ticks(2);
+    EXPECT_FALSE(es.slots[0].flags & pb_active);
+    EXPECT_EQ(es.live_channels[1].source_count, 0);   // nothing a release could not reach
+    EXPECT_EQ(out(1), 0);
+    // Activated with level b 64 of 255 it starts at the second of its four steps.
+    engine_post_activate_playback(0, 256, 0, 0, 0, 64, 256, 256, 0, 0);
+    ticks(2);
+    EXPECT_EQ(es.slots[0].step, 1);
+    EXPECT_EQ(out(1), 120);
+    engine_post_release_playback(0, 0, 0);
+    tick();
+    EXPECT_EQ(es.live_channels[1].source_count, 0);
+}
+
 TEST_F(PlaybackLevelsTest, SoloIsCountedOnceWhileItStays) {
     dimmer_at_full();
     level(0, 256, 256, 1);
