@@ -3,6 +3,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/engine_rest.h"
 
 namespace engine {
 
@@ -265,6 +266,8 @@ void deactivate_playback(EnginePlayback& p) {
     if (p.solo) {
         if (es.solo_count) --es.solo_count;
         p.solo = 0;
+        // The playbacks the solo kept dark light again, at the end of a timed release too.
+        wake_all_channels();
     }
     release_playback_channels(p);
     p.status_word = 0xffffffffu;

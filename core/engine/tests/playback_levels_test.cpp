@@ -139,6 +139,24 @@ TEST_F(PlaybackLevelsTest, TheFaderOfALoadedJumpingStackChoosesWhereItStartsAndR
     EXPECT_EQ(es.live_channels[1].source_count, 0);
 }
 
+TEST_F(PlaybackLevelsTest, TheOtherPlaybacksLightAgainWhenASoloedOnesTimedReleaseEnds) {
+    patch(1, ch_intensity);
+    patch(2, ch_intensity);
+    post_cue(1, {{1, 100}});
+    post_cue(2, {{2, 200}});
+    load(1, {{1}}, halt_at_last());
+    load(2, {{2}}, halt_at_last());
+    activate(1);
+    engine_post_activate_playback(2, 256, 1, 0, 0, 256, 256, 256, 0, 0);   // soloed
+    ticks(3);
+    ASSERT_EQ(out(1), 0);
+    ASSERT_EQ(out(2), 200);
+    engine_post_release_playback(2, 3, 0);
+    ticks(6);
+    EXPECT_EQ(es.solo_count, 0);
+    EXPECT_EQ(out(1), 100);
+}
+
 TEST_F(PlaybackLevelsTest, SoloIsCountedOnceWhileItStays) {
     dimmer_at_full();
     level(0, 256, 256, 1);
