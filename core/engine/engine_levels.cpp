@@ -560,6 +560,20 @@ void deactivate_channel(EngineChannel& c) {
 
 namespace {
 
+// A plain channel rests after a step in which its value stood still and that left it still: it
+// gives the byte just written again. A value that moved and came back (a phase end putting back
+// the value the step started from) wrote a byte of its passing value, so one more step follows.
+struct PlainStepStart {
+    uint32_t value;
+    bool moving;
+};
+inline PlainStepStart plain_step_start(const EngineChannel& c) {
+    return {c.source(0).value, c.source(0).increment != 0};
+}
+inline bool stood_still(const EngineChannel& c, PlainStepStart start) {
+    return !start.moving && c.source(0).value == start.value && can_rest(c);
+}
+
 // A channel whose step may run on a helper thread: a plain channel that writes only its own
 // record, its output byte and its holders' records of it. A 16-bit channel also writes its fine
 // channel's record, and a fade phase that looks up cues or restarts an FX reaches further.
@@ -575,9 +589,9 @@ bool steps_on_its_own(const EngineChannel& c) {
 // the list.
 void step_channel(EngineChannel& c, uint32_t number, uint8_t* out, uint32_t* marks, uint32_t tag) {
     if (is_plain_channel(c)) {
-        const uint32_t before = c.source(0).value;
+        const PlainStepStart start = plain_step_start(c);
         compute_plain_channel(c, number, out);
-        if (marks && c.source(0).value == before && can_rest(c)) put_to_rest(marks, tag, number, out[number - 1]);
+        if (marks && stood_still(c, start)) put_to_rest(marks, tag, number, out[number - 1]);
     } else {
         compute_channel(c, number, out);
     }
@@ -678,9 +692,9 @@ bool walk_block(const Walk& w, std::vector<uint32_t>& left, uint32_t first, uint
         if (steps_on_its_own(c)) {
             // A fade that ended in this step put its exact target in the slot: the channel
             // rests from the next step, once that value is out.
-            const uint32_t before = c.source(0).value;
+            const PlainStepStart start = plain_step_start(c);
             compute_plain_channel(c, number, out);
-            if (resting && c.source(0).value == before && can_rest(c))
+            if (resting && stood_still(c, start))
                 put_to_rest(marks, tag, number, out[number - 1]);
             else
                 awake = true;

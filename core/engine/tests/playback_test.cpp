@@ -288,6 +288,32 @@ TEST_F(PlaybackTest, APlaybackWhoseStackBecameAMasterWhileItRanStillLetsItsChann
     EXPECT_EQ(out(6), 0);
 }
 
+// The changed cue arrives during the delay: the delay runs on, the slot fades to the stored
+// target and then, at the end of that fade, is put back to the new target in the same step.
+// The byte written in that step is the passing value, so the channel must not rest on it.
+TEST_F(PlaybackTest, AChannelThatMovesAndComesBackInOneStepDoesNotRestOnItsPassingValue) {
+    patch(6, ch_ltp | 0x30);
+    CueTimes times;
+    times.pos_delay = 2;
+    times.pos_fade = 8;
+    post_cue(1, {{6, 250}}, times);
+    load(0, {{1, 12}}, halt_at_last());
+    activate(0);
+    tick();
+    ASSERT_EQ(out(6), 0);   // one tick of the delay left
+    times.pos_fade = 5;
+    post_cue(1, {{6, 0}}, times);
+    tick();
+    EXPECT_EQ(out(6), 0);
+    tick();
+    EXPECT_EQ(out(6), 250);   // the stored fade, shortened to one step
+    tick();
+    EXPECT_EQ(out(6), 0);
+    EXPECT_EQ(es.live_channels[6].source(0).value, 0u);
+    ticks(3);
+    EXPECT_EQ(out(6), 0);
+}
+
 TEST_F(PlaybackTest, ChannelsTrackAcrossStepsUntilAStepZeroesOldIntensities) {
     patch(1, ch_intensity);
     patch(2, ch_ltp);
