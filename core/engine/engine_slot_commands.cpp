@@ -429,6 +429,9 @@ void engine_move_playback(const EngineCommand& c) {
     EnginePlayback& src = es.slots[from];
     EnginePlayback& dst = es.slots[to];
     if ((dst.flags & pb_active) || !(src.flags & pb_active)) return;
+    // A stack only loaded in the destination goes back with its cue references, as by a reset:
+    // the copy below would otherwise lose it.
+    if (dst.stack) engine_reset_playback(to);
     alloc_playback_channel_nodes(int(to));
     PlaybackChannel* dst_channels = dst.channels;
     // The destination takes the whole record; its list and FX links are rebased onto its arrays.

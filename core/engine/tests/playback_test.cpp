@@ -535,6 +535,27 @@ TEST_F(PlaybackTest, MovingAPlaybackHandsItsWholeStateToAnInactiveSlot) {
     EXPECT_EQ(es.live_channels[1].source_count, 0);
 }
 
+TEST_F(PlaybackTest, MovingOntoASlotThatOnlyHasAStackLoadedGivesThatStackBack) {
+    patch(1, ch_intensity);
+    post_cue(1, {{1, 90}});
+    post_cue(2, {{1, 30}});
+    load(12, {{1}}, halt_at_last());
+    load(41, {{2}}, halt_at_last());
+    activate(12);
+    tick();
+    (void)take(ev_free_stack);
+    engine_post_move_playback(12, 41, 0);
+    tick();
+    EXPECT_EQ(take(ev_free_stack).size(), 1u);   // the stack 41 had loaded
+    EXPECT_TRUE(es.slots[41].flags & pb_active);
+    EXPECT_EQ(out(1), 90);
+    engine_post_release_playback(41, 0, 0);
+    tick();
+    EXPECT_EQ(es.live_channels[1].source_count, 0);
+    // The old stack's next cue no longer counts slot 41 among the slots wanting it.
+    EXPECT_FALSE(engine_cue_slot(2)->wanted[41 / 32] & (1u << (41 % 32)));
+}
+
 TEST_F(PlaybackTest, MoveWhenDarkPresetsTheNextCuesLtpChannelsWhileTheirHeadIsDark) {
     patch(1, ch_intensity);
     ChannelPatchRecord pan{};
