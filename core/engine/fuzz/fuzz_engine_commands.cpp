@@ -168,8 +168,12 @@ void post_stack(Input& in, bool update) {
     o.repeat_type = in.byte() % 4;
     o.direction = in.byte() % 3;
     o.repeats = in.near(4);
-    if (update) engine_post_stack_update(target, &stack, o, in.u16());
-    else engine_post_load_stack(target, &stack, o, in.near(4), in.near(4));
+    if (update) {
+        engine_post_stack_update(target, &stack, o, in.u16());
+    } else {
+        const uint16_t priority = in.near(4), start_step = in.near(4);
+        engine_post_load_stack(target, &stack, o, priority, start_step);
+    }
 }
 
 void run_ticks(uint32_t n) {
@@ -186,14 +190,15 @@ void run_command(Input& in) {
         case 1: post_stack(in, false); break;
         case 2: post_stack(in, true); break;
         case 3: {
-            const uint16_t s = slot(in), level = in.near(300), rate = in.near(600);
-            engine_post_activate_playback(s, level, in.byte() & 1, 0, in.u16(), level, rate, in.near(600), in.near(4),
-                                          in.ticks());
+            // Read in this order: the seeds are written so.
+            const uint16_t s = slot(in), level = in.near(300), rate = in.near(600), solo = in.byte() & 1,
+                           options = in.u16(), fx_rate = in.near(600), priority = in.near(4), go_time = in.ticks();
+            engine_post_activate_playback(s, level, solo, 0, options, level, rate, fx_rate, priority, go_time);
             break;
         }
         case 4: {
-            const uint16_t s = slot(in), at = step(in);
-            engine_post_playback_control(s, at, in.near(40), in.ticks());
+            const uint16_t s = slot(in), at = step(in), control = in.near(40), go_time = in.ticks();
+            engine_post_playback_control(s, at, control, go_time);
             break;
         }
         case 5: {
