@@ -1,9 +1,8 @@
 // corvane-console: until the main window exists, the program settles its data folder, starts the
 // console core, drives the base task every 40 ms and stops through the core's own shut-down on
 // SIGINT or SIGTERM.
-#include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
-#include "apps/corvane-console/status_wiring.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
@@ -71,12 +70,9 @@ int main(int argc, char** argv) {
     }
 
     record_hook_calls(false);
-    install_command_line_message_hooks();
     set_application_exit(&exit_event_loop);
     set_start_flags_from_argument(argc > 1 ? argv[1] : nullptr);
-    connect_engine_to_console();
-    connect_programmer_to_console();
-    connect_status_files_to_console();
+    connect_console_program();
     start_console_core();
     if (programmer_allocation_failed()) {
         // The reason is already in the log; a console without its programmer cannot run.

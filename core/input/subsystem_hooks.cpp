@@ -51,6 +51,8 @@ void reset_subsystem_hooks() {
 
 const char* subsystem_hook_name(SubsystemHook hook) { return names[int(hook)]; }
 
+bool subsystem_hook_connected(SubsystemHook hook) { return functions[int(hook)].load() != nullptr; }
+
 int call_hook(SubsystemHook hook, const HookArgs& args) {
     note(hook, args);
     HookFunction f = functions[int(hook)];

@@ -81,6 +81,8 @@ using HookFunction = int (*)(const HookArgs& args);
 
 void set_subsystem_hook(SubsystemHook hook, HookFunction function);   // null: back to the default
 void reset_subsystem_hooks();
+// True when a function is installed for the hook (a program's wiring is checked with it).
+bool subsystem_hook_connected(SubsystemHook hook);
 const char* subsystem_hook_name(SubsystemHook hook);
 
 int call_hook(SubsystemHook hook, const HookArgs& args);

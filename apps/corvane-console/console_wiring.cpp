@@ -1,0 +1,13 @@
+#include "apps/corvane-console/console_wiring.h"
+
+#include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/programmer_wiring.h"
+#include "apps/corvane-console/status_wiring.h"
+#include "core/input/status_line.h"
+
+void connect_console_program() {
+    install_command_line_message_hooks();
+    connect_engine_to_console();
+    connect_programmer_to_console();
+    connect_status_files_to_console();
+}
