@@ -1,8 +1,9 @@
 // Save and load of a large show: 5000 cues, 500 stacks of 20 steps, 1000 palettes, 10 waves.
 #include "bench/large_show_records.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/input/setup_options.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -15,9 +16,9 @@ constexpr uint32_t channels = 2000 * 16;   // room for 2000 heads of 16 channels
 
 void build_large_show() {
     clear_show_file_tables();
-    reset_show_file_seams();
-    seam_patch_reset(channels);
-    for (uint32_t h = 0; h < 2000; ++h) seam_patch_head(1 + h * 16, 16, uint16_t(1 + h % 20));
+    reset_file_hook_recorder();
+    test_patch_reset(channels);
+    for (uint32_t h = 0; h < 2000; ++h) test_patch_head(1 + h * 16, 16, uint16_t(1 + h % 20));
     add_large_show_records(channels);
 }
 
@@ -39,7 +40,7 @@ LargeShow& large_show() {
 // Argument 0 the full format, 8 the reduced one.
 void BM_SaveLargeShow(benchmark::State& state) {
     LargeShow& show = large_show();
-    show_save_settings.show_file_format = uint16_t(state.range(0));
+    set_setup_value(opt_show_file_format, uint16_t(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(save_show_file(show.path.c_str(), 0));
     FILE* f = std::fopen(show.path.c_str(), "rb");
     std::fseek(f, 0, SEEK_END);
@@ -50,7 +51,7 @@ BENCHMARK(BM_SaveLargeShow)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLargeShow(benchmark::State& state) {
     LargeShow& show = large_show();
-    show_save_settings.show_file_format = uint16_t(state.range(0));
+    set_setup_value(opt_show_file_format, uint16_t(state.range(0)));
     save_show_file(show.path.c_str(), 0);
     for (auto _ : state) {
         clear_show_file_tables();

@@ -5,7 +5,7 @@
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/files/structure_wiring.h"
@@ -37,7 +37,7 @@ void clear_heads_show() {
 }
 
 void build_heads_show() {
-    reset_show_file_seams();
+    reset_file_hook_recorder();
     console_settings = ConsoleSettings{};
     console_settings.universe_count = 64;
     allocate_channel_slots();

@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
         return data_folder_exit_code;
     }
 
-    record_hook_calls(false);
     set_application_exit(&exit_event_loop);
     set_start_flags_from_argument(argc > 1 ? argv[1] : nullptr);
     connect_console_program();

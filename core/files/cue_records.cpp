@@ -4,11 +4,12 @@
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/time_conversions.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
+#include "core/input/engine_tick_source.h"
+#include "core/files/show_save.h"
 
 #include <algorithm>
 #include <cstring>
@@ -223,7 +224,7 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
     std::memcpy(cue->name, name, sizeof name);
     recalc_cue_max_times(cue);
 
-    const uint32_t channels = show_patch_hooks.channel_count();
+    const uint32_t channels = patch_channel_count();
     uint32_t previous = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         uint32_t ch = show_record_read_hex32(r);
@@ -234,7 +235,7 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
             ch = (previous && previous < channels && channel_is_patched(previous + 1)) ? previous + 1 : 0;
         } else if (!channel_is_patched(ch)) {
             ch = 0;
-        } else if (v <= 59 && show_patch_hooks.later_element_channel(ch)) {
+        } else if (v <= 59 && later_element_channel(ch)) {
             ch = 0;
         }
         previous = ch;
@@ -332,7 +333,7 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
 
 int write_cue_record(RecordWriter& w, const Cue* cue, bool body_only) {
     if (!cue) return 0;
-    if (!body_only && (show_save_settings.show_file_format & 8)) return write_reduced_cue_record(w, cue, false);
+    if (!body_only && (show_file_format() & 8)) return write_reduced_cue_record(w, cue, false);
     uint32_t time_count = cue->channel_times ? std::min(cue->channel_time_count, cue->entry_count) : 0;
     std::vector<const FxInstance*> fx(cue->fx_count);
     fx.resize(size_t(written_instances(cue, fx.data())));
@@ -359,7 +360,7 @@ int write_cue_record(RecordWriter& w, const Cue* cue, bool body_only) {
     for (const FxInstance* f : fx)
         show_record_printf(w, "%04x,%04x,%04x,%04x,\n", f->width, f->extra_words[0], f->extra_words[1],
                            f->extra_words[2]);
-    if (show_save_settings.show_file_format & 2) {
+    if (show_file_format() & 2) {
         for (int i = 0; i < 10; ++i) show_record_printf(w, "%08x,", engine_ticks_to_ms(time_field(cue, i)));
         show_record_write_text(w, "00000000,00000000,00000000,00000000,\n");
         for (uint32_t i = 0; i < time_count; ++i)
@@ -384,7 +385,7 @@ int write_cue_record(RecordWriter& w, const Cue* cue, bool body_only) {
 }
 
 uint32_t write_all_cue_records(RecordWriter& w, uint32_t first, uint32_t n) {
-    uint32_t start = show_console_hooks.engine_tick();
+    uint32_t start = current_engine_tick();
     uint32_t written = 0;
     uint32_t number = first;
     for (; number <= max_cue_number && written < n; ++number) {
@@ -392,7 +393,7 @@ uint32_t write_all_cue_records(RecordWriter& w, uint32_t first, uint32_t n) {
         if (!cue || cue->number != number) continue;
         write_cue_record(w, cue, false);
         ++written;
-        if (n <= max_cue_number && show_console_hooks.engine_tick() - start > 2) return number + 1;
+        if (n <= max_cue_number && current_engine_tick() - start > 2) return number + 1;
     }
     return number;
 }

@@ -6,12 +6,12 @@
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
+#include "core/input/core_startup.h"
 
 #include <cstring>
 #include <memory>
@@ -322,7 +322,7 @@ FxWave* load_wave_file(const char* path, bool replace) {
 }
 
 int save_wave_file(const char* path, const FxWave* wave) {
-    if (show_console_hooks.playback_start_mode() || !wave) return 0;
+    if (start_flags.playback_only || !wave) return 0;
     char temp[200];
     std::snprintf(temp, sizeof temp, "%s.tmp", path);
     FILE* file = fopen_utf8(temp, "wb");

@@ -13,20 +13,23 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_scramble.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/programmer/fx_table.h"
 #include "core/services/data_paths.h"
+#include "core/input/core_startup.h"
+#include "core/input/base_task.h"
+#include "core/files/record_fields.h"
 
 LibraryFileHooks library_file_hooks;
-LibraryFileCalls library_file_calls;
 
 namespace {
 
-bool default_stop() { return library_file_calls.stop_requested; }
-void default_self_contained(uint16_t) { ++library_file_calls.fx_made_self_contained; }
+bool heads_expansion_stop() { return library_file_hooks.heads_expansion_stop && library_file_hooks.heads_expansion_stop(); }
+void make_fx_self_contained(uint16_t id) {
+    if (library_file_hooks.make_fx_self_contained) library_file_hooks.make_fx_self_contained(id);
+}
 
 const char* const expanded_line = "\\ Expanded personality from heads.all\n";
 constexpr size_t pack_text_size = 100;
@@ -58,7 +61,7 @@ bool acceptable_entry_name(const char* name) {
 std::string expanded_stamp(const std::string& marker) {
     FILE* f = fopen_utf8(marker.c_str(), "rb");
     if (!f) return {};
-    show_console_hooks.set_activity_holdoff(300);
+    set_activity_holdoff(300);
     auto r = std::make_unique<RecordReader>();
     show_record_reader_from_file(*r, f);
     show_record_begin(*r);
@@ -71,7 +74,7 @@ std::string expanded_stamp(const std::string& marker) {
         show_record_read_text(*r, text, sizeof text);
         stamp = text;
     }
-    show_console_hooks.set_activity_holdoff(0);
+    set_activity_holdoff(0);
     std::fclose(f);
     log_printf("Heads exp file last expand time %s", stamp.c_str());
     return stamp;
@@ -100,17 +103,6 @@ bool write_marker(const std::string& path, const std::string& stamp) {
         &m);
 }
 
-}  // namespace
-
-void reset_library_file_hooks() {
-    library_file_hooks = {default_stop, default_self_contained};
-    library_file_calls = LibraryFileCalls{};
-}
-
-namespace {
-struct LibraryHooksInit {
-    LibraryHooksInit() { reset_library_file_hooks(); }
-} library_hooks_init;
 }  // namespace
 
 int expand_heads_library(const char* folder) {
@@ -148,7 +140,7 @@ int expand_heads_library(const char* folder) {
         return result;
     };
     while (show_record_read_line_copy(*r, out ? w.get() : nullptr, letters)) {
-        if (library_file_hooks.heads_expansion_stop()) return stop(0);
+        if (heads_expansion_stop()) return stop(0);
         if (std::strcmp(letters, "PP") != 0) {
             if (out) show_record_copy_record(*r, *w);
             if (heads % 100 == 0) {
@@ -305,7 +297,7 @@ void fill_fx_library(RecordWriter& w, const void* context) {
     show_record_stop_scrambling(w);
     show_record_printf(w, "\\ Corvane FX Library File.\n\\ Lighting console FX waves and FX.\n");
     show_record_printf(w, "\\ File saved as '%s'\n", path);
-    const uint32_t last = show_patch_hooks.last_patched_channel();
+    const uint32_t last = last_patched_channel();
     show_record_printf(w, "V,%04x,\"Corvane 1\",%08x,%04x;\n\n", record_format_version, 0x01080005u,
                        last ? (last - 1) / 512 : 0);
     for (const FxWave* wave = wave_list; wave; wave = wave->next) write_wave_record(w, wave);
@@ -316,9 +308,9 @@ void fill_fx_library(RecordWriter& w, const void* context) {
 }  // namespace
 
 int save_fx_library(const char* path) {
-    if (!path || show_console_hooks.playback_start_mode()) return 0;
+    if (!path || start_flags.playback_only) return 0;
     for (uint16_t id = 1; id <= max_fx_number; ++id)
-        if (fx_table[id]) library_file_hooks.make_fx_self_contained(id);
+        if (fx_table[id]) make_fx_self_contained(id);
     return write_record_file_atomically(path, fill_fx_library, path) ? 1 : 0;
 }
 
@@ -332,7 +324,7 @@ int copy_file_with_progress(const char* dst, const char* src) {
         std::fclose(in);
         return 0;
     }
-    show_console_hooks.set_activity_holdoff(3600);
+    set_activity_holdoff(3600);
     char block[512];
     bool ok = true;
     for (uint32_t b = 0;; ++b) {
@@ -349,7 +341,7 @@ int copy_file_with_progress(const char* dst, const char* src) {
         }
     }
     if (std::ferror(in)) ok = false;
-    show_console_hooks.set_activity_holdoff(0);
+    set_activity_holdoff(0);
     std::fclose(in);
     if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
     if (std::fclose(out) != 0) ok = false;

@@ -3,20 +3,16 @@
 // byte copy of a file with progress texts.
 #include <cstdint>
 
-// What these operations ask of the console shell and the programmer; recording defaults.
+// What these operations ask of owners not built yet: the shut-down's stop request to the expansion
+// job (background jobs) and the programmer's FX recording. An empty hook does nothing: the
+// expansion runs to its end and every FX is saved as it is.
 struct LibraryFileHooks {
     // The shut-down asked the expansion job to stop.
-    bool (*heads_expansion_stop)();
+    bool (*heads_expansion_stop)() = nullptr;
     // An FX that plays a cue of its own gets a private copy of it, so its X record carries the steps.
-    void (*make_fx_self_contained)(uint16_t fx_id);
+    void (*make_fx_self_contained)(uint16_t fx_id) = nullptr;
 };
 extern LibraryFileHooks library_file_hooks;
-struct LibraryFileCalls {
-    uint32_t fx_made_self_contained = 0;
-    bool stop_requested = false;   // what the default heads_expansion_stop answers
-};
-extern LibraryFileCalls library_file_calls;
-void reset_library_file_hooks();
 
 // folder: the heads folder, with or without a trailing separator. 1 when the pack was expanded;
 // 0 when it was already expanded, stopped or failed.

@@ -1,8 +1,8 @@
 #include "core/files/log_maintenance.h"
 
-#include "core/files/show_file_seams.h"
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
+#include "core/input/base_task.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -112,13 +112,13 @@ void summarise_log(FILE* out, const std::string& path, const std::string& name, 
 }  // namespace
 
 void prune_old_logs() {
-    show_console_hooks.set_activity_holdoff(300);
+    set_activity_holdoff(300);
     delete_old_log_files(std::time_t(platform::wall_time_s()));
-    show_console_hooks.set_activity_holdoff(0);
+    set_activity_holdoff(0);
 }
 
 int write_log_summary() {
-    show_console_hooks.set_activity_holdoff(300);
+    set_activity_holdoff(300);
     const std::string folder = data_path_utf8("log");
     std::vector<std::pair<std::time_t, std::string>> logs;
     if (DIR* dir = opendir(folder.c_str())) {
@@ -135,11 +135,11 @@ int write_log_summary() {
     std::sort(logs.begin(), logs.end());
     FILE* out = std::fopen((folder + "/sessionlog.txt").c_str(), "w");
     if (!out) {
-        show_console_hooks.set_activity_holdoff(0);
+        set_activity_holdoff(0);
         return 0;
     }
     for (const auto& [mtime, name] : logs) summarise_log(out, folder + "/" + name, name, mtime);
     std::fclose(out);
-    show_console_hooks.set_activity_holdoff(0);
+    set_activity_holdoff(0);
     return 1;
 }

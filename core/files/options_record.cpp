@@ -3,19 +3,47 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 
 #include <cstring>
 #include <vector>
 
 OptionsRecordState options_record_state;
-OptionsRecordCalls options_record_calls;
 
 namespace {
 
 OptionsRecordState& S = options_record_state;
 
-void record_mode_sent() { ++options_record_calls.programmer_mode_sent; }
-void record_recalc() { ++options_record_calls.step_times_recalculated; }
+// Fields 44 and 46-60 are the global cue-stack defaults, in the order of a stack's C record:
+// chase step time, the five fades, the five delays, four words and a dword.
+constexpr uint8_t first_default_time = 46, first_default_word = 56, default_dword_field = 60;
+constexpr uint8_t chase_step_field = 44;
+// Index into GlobalStackDefaults::times of each of the ten record times.
+constexpr uint8_t default_time_index[10] = {1, 3, 9, 7, 5, 0, 2, 8, 6, 4};
+
+bool is_stack_default(uint8_t field) {
+    return field == chase_step_field || (field >= first_default_time && field <= default_dword_field);
+}
+uint32_t stack_default(uint8_t field) {
+    const GlobalStackDefaults& d = global_stack_defaults;
+    if (field == chase_step_field) return d.chase_step_ms;
+    if (field == default_dword_field) return d.default_dword;
+    if (field >= first_default_word) return d.default_words[field - first_default_word];
+    return d.times[default_time_index[field - first_default_time]];
+}
+void set_stack_default(uint8_t field, uint32_t v) {
+    GlobalStackDefaults& d = global_stack_defaults;
+    if (field == chase_step_field)
+        d.chase_step_ms = v;
+    else if (field == default_dword_field)
+        d.default_dword = v;
+    else if (field >= first_default_word)
+        d.default_words[field - first_default_word] = uint16_t(v);
+    else
+        d.times[default_time_index[field - first_default_time]] = uint16_t(v);
+}
 
 enum Width : uint8_t { w16, w32, w8, w_text };
 constexpr uint32_t keep = 0xffffffff;   // absent: the setting keeps its value
@@ -195,11 +223,12 @@ uint32_t current(const OptionField& f) {
     if (f.field == 68) return S.option_group[0];
     if (f.field == 69) return S.option_group[1];
     if (f.field == 45) {
-        uint64_t ticks = uint64_t(S.words[44]) * 333333 / 10000000;
+        uint64_t ticks = uint64_t(global_stack_defaults.chase_step_ms) * 333333 / 10000000;
         return ticks > 0xffff ? 0xffff : uint32_t(ticks);
     }
     if (f.field == 62 || f.field == 72) return 0;
     if (f.field == 31) return options_engine_rows;
+    if (is_stack_default(f.field)) return stack_default(f.field);
     return f.option ? setup_value(option_id(f.option)) : S.words[f.field];
 }
 
@@ -214,8 +243,16 @@ void store(const OptionField& f, uint32_t v) {
     }
     if (f.option)
         set_setup_value(option_id(f.option), v);
+    else if (is_stack_default(f.field))
+        set_stack_default(f.field, v);
     else
         S.words[f.field] = v;
+}
+
+// The programmer follows "Programmer overrides FX" and sends itself to the engine again.
+void send_programmer_mode_to_engine() {
+    programmer_options.programmer_overrides_fx = uint16_t(setup_value(opt_programmer_overrides_fx) & 1);
+    send_programmer_to_engine(0);
 }
 
 // Words A and B stand for the option words a record does not hold.
@@ -232,13 +269,6 @@ void spread_option_group(bool middle, bool last) {
 }
 
 }  // namespace
-
-OptionsRecordHooks options_record_hooks = {record_mode_sent, record_recalc};
-
-void reset_options_record_hooks() {
-    options_record_hooks = {record_mode_sent, record_recalc};
-    options_record_calls = {};
-}
 
 void reset_options_record_state() {
     std::memset(&S, 0, sizeof S);
@@ -296,7 +326,7 @@ int read_options_record(RecordReader& r) {
         // The older form: sixteenths of a tick, split over the two fields.
         uint64_t sixteenths = uint64_t(raw[45]) * 16 + (raw[44] & 15);
         uint32_t ms = uint32_t(double(sixteenths) * 1000 / 533.3328);
-        S.words[44] = ms ? ms + 1 : 0;
+        global_stack_defaults.chase_step_ms = ms ? ms + 1 : 0;
     }
     if (version <= 8) {
         S.words[32] = S.words[19];
@@ -310,8 +340,9 @@ int read_options_record(RecordReader& r) {
         S.words[33] |= 0x10;
         S.words[20] |= 0x10;
     }
-    if (n >= 59) options_record_hooks.recalc_step_max_times();
-    options_record_hooks.send_programmer_mode_to_engine();
+    // The global default step keeps no derived longest times (a stack derives its own), so the
+    // read times need no recalculation here.
+    send_programmer_mode_to_engine();
     return 1;
 }
 

@@ -5,8 +5,8 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/reduced_sharing.h"
-#include "core/files/show_file_seams.h"
 #include "core/programmer/palette_table.h"
+#include "core/files/show_save.h"
 
 #include <cstring>
 #include <memory>
@@ -69,7 +69,7 @@ int load_palette_record_for_sync(RecordReader& r, bool replacing) {
 
 int write_palette_record(RecordWriter& w, const Palette* p) {
     if (!p) return 0;
-    if (show_save_settings.show_file_format & 8) return write_reduced_palette_record(w, p, false);
+    if (show_file_format() & 8) return write_reduced_palette_record(w, p, false);
     show_record_printf(w, "F,%04x,\"%s\",%x,\n", p->id, show_record_text(w, p->name, 15), p->entry_count);
     for (uint32_t i = 0; i < p->entry_count; ++i) {
         const PaletteEntry& e = p->entries[i];
@@ -124,7 +124,7 @@ int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing)
     p->icon_id = show_record_read_hex32(r);
     p->change_count = loaded_change_count(show_record_read_hex32(r));
     p->flags = show_record_read_hex(r);
-    const uint32_t channels = show_patch_hooks.channel_count();
+    const uint32_t channels = patch_channel_count();
     std::vector<bool> explicit_value(count, false);
     uint32_t kept = 0, previous = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -197,7 +197,7 @@ int write_reduced_palette_record(RecordWriter& w, const Palette* p, bool selecte
     if (!p) return 0;
     std::vector<const PaletteEntry*> written;
     for (uint32_t i = 0; i < p->entry_count; ++i)
-        if (!selected_only || show_patch_hooks.channel_selected(p->entries[i].channel)) written.push_back(&p->entries[i]);
+        if (!selected_only || channel_selected(p->entries[i].channel)) written.push_back(&p->entries[i]);
     ReducedSharing& sharing = reduced_sharing();
     sharing.clear();
     std::vector<const PaletteEntry*> explicit_entries;

@@ -187,12 +187,19 @@ int write_all_patch(RecordWriter& w) {
 
 namespace {
 int patch_loader(RecordReader& r, const char*) { return read_patch_channel_record(r, false); }
+
+// A new show or a load starts from an empty patch; the head types stay loaded, used by nobody.
+void clear_patch() {
+    reset_channel_slots();
+    for (Personality* p = personality_list; p; p = p->next) p->usage_count = 0;
+}
 void patch_section(RecordWriter& w) { write_all_patch(w); }
 }  // namespace
 
 void register_patch_records() {
     set_show_record_loader('L', patch_loader);
     set_show_section_writer(ShowSection::patch, patch_section);
+    add_show_table_clearer(&clear_patch);
     // The records that refer to patched channels come with the patch.
     register_show_structure_records();
 }

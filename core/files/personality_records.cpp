@@ -231,7 +231,10 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
 
 bool import_filter_active = false;
 
-bool default_import_selected(const char*, const char*, const char*) { return true; }
+bool import_personality_selected(const char* manufacturer, const char* short_name, const char* mode) {
+    const auto selected = personality_import_hooks.import_personality_selected;
+    return !selected || selected(manufacturer, short_name, mode);
+}
 
 bool intensity_attribute(int32_t a) { return a == 0 || a == 1; }
 bool position_attribute(int32_t a) { return a == 4 || a == 5 || (a >= 46 && a <= 51); }
@@ -311,7 +314,7 @@ void derive_duplicate_elements(Personality* p) {
 
 }  // namespace
 
-PersonalityImportHooks personality_import_hooks = {default_import_selected};
+PersonalityImportHooks personality_import_hooks;
 
 Personality* read_personality_record_for_import(RecordReader& r, uint16_t* file_id) {
     import_filter_active = true;
@@ -332,7 +335,7 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
         show_record_parse_error(r, "Personality ID oor");
         return nullptr;
     }
-    if (import_filter_active && !personality_import_hooks.import_personality_selected(manufacturer, short_name, mode))
+    if (import_filter_active && !import_personality_selected(manufacturer, short_name, mode))
         return nullptr;
 
     Personality* p = nullptr;

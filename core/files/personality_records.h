@@ -13,8 +13,9 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
 // The import of another show: a head type the operator did not choose is dropped (null, no
 // message) before anything is made.
 Personality* read_personality_record_for_import(RecordReader& r, uint16_t* file_id);
+// The operator's choice in the import window; an empty hook takes every head type.
 struct PersonalityImportHooks {
-    bool (*import_personality_selected)(const char* manufacturer, const char* short_name, const char* mode);
+    bool (*import_personality_selected)(const char* manufacturer, const char* short_name, const char* mode) = nullptr;
 };
 extern PersonalityImportHooks personality_import_hooks;
 int read_companion_record(RecordReader& r, Personality* parent, bool from_library_pack, bool strict, int index);

@@ -6,14 +6,28 @@
 #include "core/files/file_access.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
+#include "core/heads/head_index.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/console_log.h"
 #include "core/show/object_store.h"
 
 namespace {
 
-bool no_companion_file(char*, const char*, const char*, const char*, const char*) { return false; }
+// The library path of a head file name, with the letter case of the file there; false when absent.
+bool existing_head_file(const char* name, char* path) {
+    if (!head_file_path(name, path, path_buffer_size)) return false;
+    FILE* f = fopen_utf8(path, "rb");
+    if (f) {
+        std::fclose(f);
+        return true;
+    }
+    char found[path_buffer_size];
+    if (!find_file_ignoring_case(found, path)) return false;
+    std::snprintf(path, path_buffer_size, "%s", found);
+    return true;
+}
 
 // The record-format version of a head file: its V record, read before the P record.
 uint16_t head_file_version(const char* path) {
@@ -33,16 +47,38 @@ uint16_t head_file_version(const char* path) {
     return version;
 }
 
-uint32_t own_analysis(Personality* p) { return p->analysis_flags; }
-void no_attribute_summary(const Personality*, char* out, size_t size) {
-    if (size) out[0] = 0;
+uint32_t analyse_personality(Personality* p) {
+    const auto analyse = personality_analysis_hooks.analyse_personality;
+    return analyse ? analyse(p) : p->analysis_flags;
 }
-bool not_in_editor(const Personality*) { return false; }
+void attribute_summary(const Personality* p, char* out, size_t size) {
+    if (size) out[0] = 0;
+    if (personality_analysis_hooks.attribute_summary) personality_analysis_hooks.attribute_summary(p, out, size);
+}
+bool open_in_head_editor(const Personality* p) {
+    return personality_analysis_hooks.open_in_head_editor && personality_analysis_hooks.open_in_head_editor(p);
+}
 
 }  // namespace
 
-PersonalityFileHooks personality_file_hooks = {no_companion_file};
-PersonalityAnalysisHooks personality_analysis_hooks = {own_analysis, no_attribute_summary, not_in_editor};
+PersonalityAnalysisHooks personality_analysis_hooks;
+
+bool find_personality_file(const Personality* p, char* path) {
+    path[0] = 0;
+    if (!p || !p->other_manufacturer[0] || !p->other_short_name[0]) return false;
+    char name[path_buffer_size];
+    if (p->other_mode[0])
+        std::snprintf(name, sizeof name, "%s_%s_%s", p->other_manufacturer, p->other_short_name, p->other_mode);
+    else
+        std::snprintf(name, sizeof name, "%s_%s", p->other_manufacturer, p->other_short_name);
+    if (existing_head_file(name, path)) return true;
+    char tried[path_buffer_size];
+    std::snprintf(tried, sizeof tried, "%s", path);
+    if (p->other_file_name[0] && existing_head_file(p->other_file_name, path)) return true;
+    log_printf("File not found %s in %s", tried, p->file_name);
+    path[0] = 0;
+    return false;
+}
 
 int read_personality_file_info(const char* path, char* text, size_t text_size, uint32_t* channel_total,
                                uint32_t* analysis_flags, uint32_t* filters) {
@@ -54,16 +90,16 @@ int read_personality_file_info(const char* path, char* text, size_t text_size, u
     else if (!find_file_ignoring_case(found, path)) return 0;
     Personality* p = read_personality_file(path, nullptr, false);
     if (!p) return 0;
-    const uint32_t flags = personality_analysis_hooks.analyse_personality(p);
+    const uint32_t flags = analyse_personality(p);
     if (analysis_flags) *analysis_flags = flags;
     if (filters) *filters = p->filters;
     if (channel_total) *channel_total = personality_channel_count(p);
     if (text && text_size) {
         char summary[100];
-        personality_analysis_hooks.attribute_summary(p, summary, sizeof summary);
+        attribute_summary(p, summary, sizeof summary);
         std::snprintf(text, text_size, "%s %s", summary, p->description);
     }
-    if (!personality_analysis_hooks.open_in_head_editor(p)) release_unused_personality(p, false);
+    if (!open_in_head_editor(p)) release_unused_personality(p, false);
     return 1;
 }
 
@@ -119,9 +155,7 @@ int read_personality_summary(const char* path, PersonalitySummary& out) {
 Personality* load_personality(const char* path, Personality* replace) {
     Personality* p = read_personality_file(path, replace, false);
     if (!p || p->other_part || !(p->options & (person_elements_before | person_elements_after))) return p;
-    char companion[160];
-    if (personality_file_hooks.find_personality_file(companion, p->other_manufacturer, p->other_short_name,
-                                                     p->other_mode, p->other_file_name))
-        p->other_part = read_personality_file(companion, replace, false);
+    char companion[path_buffer_size];
+    if (find_personality_file(p, companion)) p->other_part = read_personality_file(companion, replace, false);
     return p;
 }

@@ -23,27 +23,22 @@ struct PersonalitySummary {
 // 1 when the file opened (the summary is filled from its first P record), else 0.
 int read_personality_summary(const char* path, PersonalitySummary& out);
 
-// Where the head library keeps the companion of a two-part head type; owned by the fixture
-// library. The default finds none.
-struct PersonalityFileHooks {
-    // Fills path (160 bytes) with the head file of that manufacturer, short name and mode, or of
-    // that file name; false when there is none.
-    bool (*find_personality_file)(char* path, const char* manufacturer, const char* short_name, const char* mode,
-                                  const char* file_name);
-};
-extern PersonalityFileHooks personality_file_hooks;
+// The head file of a two-part head type's companion in the heads folder: "manufacturer_short
+// name_mode" (without a mode "manufacturer_short name"), else its stored file name, in any letter
+// case. Fills path (160 bytes); false, with a log line, when there is none.
+bool find_personality_file(const Personality* p, char* path);
 
 // What the file windows show of a head file: the head type is loaded (or the loaded one of that
 // file name used), analysed and released again unless a patched head or the head editor holds it.
 // 1, or 0 when no head type could be read.
 int read_personality_file_info(const char* path, char* text, size_t text_size, uint32_t* channel_total,
                                uint32_t* analysis_flags, uint32_t* filters);
-// The fixture library's analysis of a head type; until it is folded in, the head type's own flags
-// and an empty attribute summary.
+// The fixture library's analysis and attribute summary of a head type (not built yet) and the head
+// editor window. Empty hooks give the head type's own flags, an empty summary and no editor.
 struct PersonalityAnalysisHooks {
-    uint32_t (*analyse_personality)(Personality* p);
-    void (*attribute_summary)(const Personality* p, char* out, size_t size);
-    bool (*open_in_head_editor)(const Personality* p);
+    uint32_t (*analyse_personality)(Personality* p) = nullptr;
+    void (*attribute_summary)(const Personality* p, char* out, size_t size) = nullptr;
+    bool (*open_in_head_editor)(const Personality* p) = nullptr;
 };
 extern PersonalityAnalysisHooks personality_analysis_hooks;
 

@@ -4,12 +4,12 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/reduced_sharing.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/time_conversions.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/palette_table.h"
+#include "core/files/show_file_hooks.h"
 
 #include <cstring>
 #include <vector>
@@ -53,7 +53,7 @@ bool needs_channel_data(const FxInstance* fx, const std::vector<uint32_t>& writt
 void write_reduced_fx(RecordWriter& w, const FxInstance* fx, bool selected_only) {
     std::vector<uint32_t> written;
     for (uint32_t i = 0; i < fx->channel_count; ++i)
-        if (!selected_only || show_patch_hooks.channel_selected(fx->channels[i].channel)) written.push_back(i);
+        if (!selected_only || channel_selected(fx->channels[i].channel)) written.push_back(i);
     show_record_printf(w, "%04x,%x,%04x,%04x,%08x,%08x,00000000,00000000,%08x,%08x,%08x,%04x,\n", fx->wave->id,
                        unsigned(written.size()), fx->options, fx->size, engine_ticks_to_ms(fx->fade_in),
                        engine_ticks_to_ms(fx->fade_out), fx->period_ms, fx->xfade, fx->spread, fx->init_offset);
@@ -73,6 +73,20 @@ void write_reduced_fx(RecordWriter& w, const FxInstance* fx, bool selected_only)
         show_record_printf(w, "%x,%x,%x,%x,%x,\n", c.options, uint16_t(c.size), uint32_t(c.period_ms), c.xfade,
                            c.offset);
     }
+}
+
+// A record without per-channel data: every channel starts with the instance's own values, which
+// the programmer then works out per channel where it is connected.
+void fill_fx_step_sizes(FxInstance* fx, uint32_t parameter_mask) {
+    for (uint32_t i = 0; i < fx->channel_count; ++i) {
+        FxChannelEntry& c = fx->channels[i];
+        c.period_ms = int32_t(fx->period_ms);
+        c.xfade = fx->xfade;
+        c.size = int16_t(fx->size);
+        c.offset = 0;
+        c.options = fx->options & 0xE;
+    }
+    if (show_file_hooks.compute_fx_step_sizes) show_file_hooks.compute_fx_step_sizes(fx, parameter_mask);
 }
 
 bool read_reduced_fx(RecordReader& r, Cue* cue, FxInstance**& tail, const uint16_t* wave_remap) {
@@ -104,7 +118,7 @@ bool read_reduced_fx(RecordReader& r, Cue* cue, FxInstance**& tail, const uint16
     for (uint32_t i = 0; i < count; ++i) fx->channels[i].channel = show_record_read_hex32(r);
     uint32_t with_data = show_record_read_hex32(r);
     if (with_data == 0) {
-        show_programmer_hooks.compute_fx_step_sizes(fx, 62207);
+        fill_fx_step_sizes(fx, 62207);
         return true;
     }
     bool any_run = false;
@@ -128,14 +142,14 @@ int write_reduced_cue_record(RecordWriter& w, const Cue* cue, bool selected_only
     if (!cue) return 0;
     std::vector<uint32_t> written;
     for (uint32_t i = 0; i < cue->entry_count; ++i)
-        if (!selected_only || show_patch_hooks.channel_selected(cue->entries[i].channel)) written.push_back(i);
+        if (!selected_only || channel_selected(cue->entries[i].channel)) written.push_back(i);
     std::vector<const FxInstance*> fx;
     const FxInstance* f = cue->fx_list;
     for (uint32_t i = 0; f && i < cue->fx_count; ++i, f = f->next) {
         if (!f->wave) continue;
         bool touches = !selected_only;
         for (uint32_t k = 0; !touches && k < f->channel_count; ++k)
-            touches = show_patch_hooks.channel_selected(f->channels[k].channel);
+            touches = channel_selected(f->channels[k].channel);
         if (touches) fx.push_back(f);
     }
     if (selected_only && written.empty() && fx.empty()) return 0;
@@ -225,7 +239,7 @@ Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wa
     cue->change_count = loaded_change_count(show_record_read_hex32(r));
     const bool has_times = cue->channel_times != nullptr;
 
-    const uint32_t channels = show_patch_hooks.channel_count();
+    const uint32_t channels = patch_channel_count();
     std::vector<bool> explicit_value(entries, false);
     uint32_t previous = 0;
     for (uint32_t i = 0; i < entries; ++i) {

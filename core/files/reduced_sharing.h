@@ -1,7 +1,7 @@
 #pragma once
 // Value sharing of the reduced cue and palette records: a channel's value is written only when it
 // differs from the last written value of the same channel of the same head type.
-#include "core/files/show_file_seams.h"
+#include "core/files/record_fields.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,8 +24,8 @@ struct ReducedSharing {
     }
     // The slot of the channel's (head type, offset) key; null for offsets above 127.
     SharedValue* slot_for(uint32_t channel) {
-        uint16_t type = show_patch_hooks.personality_id(channel);
-        uint16_t offset = show_patch_hooks.head_offset(channel);
+        uint16_t type = channel_head_type_id(channel);
+        uint16_t offset = channel_head_offset(channel);
         if (type == 0 || type > 100 || offset > 127) return nullptr;
         SharedValue* slot = &slots[type][offset];
         if (!slot->filled) touched.push_back(slot);

@@ -2,9 +2,10 @@
 
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/settings_to_engine.h"
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
+#include "core/input/core_startup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,16 +15,20 @@
 #include <vector>
 
 SettingsRecordState settings_record_state;
-SettingsRecordCalls settings_record_calls;
 
 namespace {
 
 SettingsRecordState& S = settings_record_state;
 
-void record_wing_settings() { ++settings_record_calls.wing_settings_applied; }
-void record_colour_scheme(uint32_t) { ++settings_record_calls.colour_scheme_set; }
-void record_post_settings() { ++settings_record_calls.settings_posted; }
-void record_ms_state(uint32_t state) { settings_record_calls.ms_state = state; }
+void apply_wing_settings() {
+    if (settings_record_hooks.apply_wing_settings) settings_record_hooks.apply_wing_settings();
+}
+void set_colour_scheme(uint32_t scheme) {
+    if (settings_record_hooks.set_colour_scheme) settings_record_hooks.set_colour_scheme(scheme);
+}
+void set_ms_state(uint32_t state) {
+    if (settings_record_hooks.set_ms_state) settings_record_hooks.set_ms_state(state);
+}
 
 enum Kind : uint8_t { h16, h32, text, real, dec, special };
 // Groups below 0: -1 always applied, -2 read and dropped.
@@ -257,7 +262,7 @@ void put_hex(RecordWriter& w, Kind k, uint32_t v) {
 
 void put_text(RecordWriter& w, const char* t, int size) { show_record_printf(w, "\"%s\",", show_record_text(w, t, size)); }
 
-int written_universe_count() { return std::clamp(show_console_hooks.console_universe_count(), 0, int(max_universes)); }
+int written_universe_count() { return std::clamp(console_universe_count, 0, int(max_universes)); }
 
 void write_special(RecordWriter& w, const Field& f, const char* show_path) {
     const int n = written_universe_count();
@@ -417,7 +422,7 @@ void read_special(LoadContext& c, const Field& f) {
                 if (e.words[0] == 0) e.words[0] = 8;
                 if (keep && i < settings_wing_entries) S.wings[i] = e;
             }
-            if (keep) settings_record_hooks.apply_wing_settings();
+            if (keep) apply_wing_settings();
             break;
         case sp_fader_calibration:
             for (uint32_t i = 0; i < c.wing_count; ++i) {
@@ -631,13 +636,7 @@ void read_field(LoadContext& c, const Field& f) {
 
 }  // namespace
 
-SettingsRecordHooks settings_record_hooks = {record_wing_settings, record_colour_scheme, record_post_settings,
-                                             record_ms_state};
-
-void reset_settings_record_hooks() {
-    settings_record_hooks = {record_wing_settings, record_colour_scheme, record_post_settings, record_ms_state};
-    settings_record_calls = {};
-}
+SettingsRecordHooks settings_record_hooks;
 
 void reset_settings_record_state() {
     std::memset(&S, 0, sizeof S);
@@ -723,7 +722,7 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
     if (c.applies(group_mode)) {
         // The stored scheme belongs to another screen; the console always takes its own.
         set_setup_value(opt_colour_scheme, 3);
-        settings_record_hooks.set_colour_scheme(3);
+        set_colour_scheme(3);
         if (version < 46) set_setup_value(option_id("Message Window"), 1);
         if (S.line49_words[0] == 0) {
             S.line49_words[0] = 0xffff;
@@ -732,12 +731,12 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
             S.line49_floats[1] = floats_before[1];
         }
         if (version >= 63 && (S.multi_console_state == 2 || S.multi_console_state == 4))
-            settings_record_hooks.set_ms_state(S.multi_console_state);
+            set_ms_state(S.multi_console_state);
         if (version < 63) S.multi_console_state = multi_console_state_before;
     }
     apply_old_version_rules(c);
     set_setup_value(option_id("Console mode (advanced settings)"), 0);
-    if (c.applies(group_network)) settings_record_hooks.engine_post_settings();
+    if (c.applies(group_network)) post_settings_to_engine();
     return 1;
 }
 

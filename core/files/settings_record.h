@@ -121,19 +121,14 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
 // "Country" and "Extended logging".
 int load_startup_settings(RecordReader& r);
 
-// Calls the settings record makes into other subsystems; recording defaults.
+// Calls the settings record makes up into the console shell, the console windows and the
+// multi-console link; a program fills those it has, an empty one does nothing. The settings reach
+// the engine directly (post_settings_to_engine).
 struct SettingsRecordHooks {
-    void (*apply_wing_settings)();
-    void (*set_colour_scheme)(uint32_t scheme);
-    void (*engine_post_settings)();
-    void (*set_ms_state)(uint32_t state);
+    // Applies the wing entries to the wing ports and their flags.
+    void (*apply_wing_settings)() = nullptr;
+    void (*set_colour_scheme)(uint32_t scheme) = nullptr;
+    // The master/slave state of this console.
+    void (*set_ms_state)(uint32_t state) = nullptr;
 };
 extern SettingsRecordHooks settings_record_hooks;
-struct SettingsRecordCalls {
-    uint32_t wing_settings_applied = 0;
-    uint32_t colour_scheme_set = 0;
-    uint32_t settings_posted = 0;
-    uint32_t ms_state = 0;
-};
-extern SettingsRecordCalls settings_record_calls;
-void reset_settings_record_hooks();

@@ -2,7 +2,6 @@
 
 #include "core/files/file_access.h"
 #include "core/files/record_reader.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
@@ -10,6 +9,18 @@
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/core_startup.h"
+#include "core/files/show_file_hooks.h"
+#include "core/heads/head_index.h"
+#include "core/programmer/patch_handover.h"
+#include "core/show/channel_slots.h"
+#include "core/show/engine_post_seam.h"
+#include "core/show/grid_fill.h"
+#include "core/show/grid_store.h"
+#include "core/show/patching.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/users.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +44,7 @@ bool read_version_record(RecordReader& r) {
     show_record_read_hex32(r);
     uint16_t highest_universe = show_record_read_hex(r);
     r.show_file_flags = show_record_read_hex(r);
-    int console_universes = show_console_hooks.console_universe_count();
+    int console_universes = console_universe_count;
     if (highest_universe >= console_universes) {
         char message[80];
         std::snprintf(message, sizeof message, "Show file has %i universes.  Console set to %i.",
@@ -66,8 +77,7 @@ bool dispatch_record(RecordReader& r, const char* letters, int load_settings) {
             if (!load_settings && !show_load_state.settings_load_mask) return true;
             if (ShowRecordLoader loader = show_record_loader('T')) loader(r, letters);
             if (show_load_state.settings_load_mask & 0x10) {
-                show_console_hooks.settings_changed_a();
-                show_console_hooks.settings_changed_b();
+                notify_settings_changed();
             }
             return true;
         default: break;
@@ -99,8 +109,8 @@ bool read_show_records(RecordReader& r, int load_settings) {
 }
 
 void finish_load(bool ok) {
-    show_console_hooks.rebuild_after_load();
-    uint32_t tick = show_console_hooks.engine_tick();
+    rebuild_after_show_load();
+    uint32_t tick = current_engine_tick();
     std::snprintf(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text, "Show loaded");
     std::snprintf(show_save_state.last_backup_text.text, sizeof show_save_state.last_backup_text.text, "Show loaded");
     show_save_state.last_save_text.tick = show_save_state.last_backup_text.tick = tick;
@@ -111,6 +121,21 @@ void finish_load(bool ok) {
 
 }  // namespace
 
+void rebuild_after_show_load() {
+    rebuild_patch_indexes();
+    refresh_all_grids();
+    build_all_group_grids();
+    link_all_head_channels();
+    restore_multipart_marks();
+    refresh_head_attribute_info(0);
+    select_start_user();
+    apply_user_output_block();
+    send_patch_to_engine();
+    refresh_all_extra_address_links();
+    recount_cue_references();
+    mark_loaded_head_files();
+}
+
 int load_show_file(const char* path, int load_settings) {
     reset_load_state();
     FILE* file = fopen_utf8(path, "rb");
@@ -120,13 +145,13 @@ int load_show_file(const char* path, int load_settings) {
     }
     // Until the load is complete the status file names no show, so a load that never finishes
     // is not tried again at the next start.
-    show_console_hooks.save_status_file("");
+    write_status_show_name("");
     auto reader = std::make_unique<RecordReader>();
     show_record_reader_from_file(*reader, file);
     bool ok = read_show_records(*reader, load_settings);
     if (std::ferror(file)) ok = false;
     std::fclose(file);
-    if (ok) show_console_hooks.save_status_file(path);
+    if (ok) write_status_show_name(path);
     finish_load(ok);
     return ok ? 1 : 0;
 }

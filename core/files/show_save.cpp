@@ -7,7 +7,6 @@
 #include "core/files/log_maintenance.h"
 #include "core/files/palette_records.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/stack_records.h"
@@ -16,6 +15,12 @@
 #include "core/platform/clock.h"
 #include "core/programmer/cue_table.h"
 #include "core/services/data_paths.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/core_startup.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/base_task.h"
+#include "core/files/show_file_hooks.h"
+#include "core/files/record_fields.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,7 +38,7 @@ FILE* emergency_file;
 char emergency_path[160];
 
 struct InstallShowPath {
-    InstallShowPath() { set_current_show_path_buffer(show_save_state.current_show_path); }
+    InstallShowPath() { set_current_show_path_buffer(current_show_name); }
 } install_show_path;
 
 std::string data_file(const char* rel) { return data_path_utf8(rel); }
@@ -77,15 +82,15 @@ int64_t file_age_s(const char* path, int64_t now) {
 
 void set_status_text(StatusText& status) {
     save_time_text(status.text, sizeof status.text);
-    status.tick = show_console_hooks.engine_tick();
+    status.tick = current_engine_tick();
 }
 
 const char* weekday_copy_names[7] = {"backupthur", "backupfri", "backupsat", "backupsun",
                                      "backupmon",  "backuptues", "backupwed"};
 
 void write_header(RecordWriter& w, const char* saved_as) {
-    write_show_header(w, saved_as, show_console_hooks.console_serial(), std::time_t(platform::wall_time_s()),
-                      show_patch_hooks.last_patched_channel(), show_save_settings.show_file_format);
+    write_show_header(w, saved_as, console_serial_text(), std::time_t(platform::wall_time_s()),
+                      last_patched_channel(), show_file_format());
 }
 
 void write_opening_sections(RecordWriter& w, const char* saved_as) {
@@ -124,21 +129,37 @@ void save_time_text(char* buffer, size_t size) {
     std::strftime(buffer, size, "%d %b %Y %H:%M:%S", &tm);
 }
 
+namespace {
+
+// The local time as the platform's date text with every blank and colon removed
+// ("Sun Feb 1 13:05:09 2026" gives "SunFeb11305092026").
+void compact_time_text(char (&out)[64], std::time_t now) {
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char when[64];
+    asctime_r(&tm, when);
+    size_t n = 0;
+    for (const char* c = when; *c && *c != '\n' && n + 1 < sizeof out; ++c)
+        if (*c != ':' && *c != ' ') out[n++] = *c;
+    out[n] = 0;
+}
+
+}  // namespace
+
 void make_temp_save_name(char* out, const char* target, std::time_t now) {
     const char* slash = std::strrchr(target, '/');
     const char* back = std::strrchr(target, '\\');
     if (back > slash) slash = back;
     size_t folder = slash ? size_t(slash - target) + 1 : 0;
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char when[64];
-    asctime_r(&tm, when);
     char compact[64];
-    size_t n = 0;
-    for (const char* c = when; *c && *c != '\n'; ++c)
-        if (*c != ':' && *c != ' ') compact[n++] = *c;
-    compact[n] = 0;
+    compact_time_text(compact, now);
     std::snprintf(out, 160, "%.*s%sbackup.sbk", int(std::min<size_t>(folder, 120)), target, compact);
+}
+
+void make_backup_file_name(char* out, std::time_t now) {
+    char compact[64];
+    compact_time_text(compact, now);
+    std::snprintf(out, 160, "%.120s/%s.sbk", show_dir_path(), compact);
 }
 
 int write_show_records(RecordWriter& w, const char* path) {
@@ -153,7 +174,7 @@ int write_show_records(RecordWriter& w, const char* path) {
 }
 
 int save_show_file(const char* path, int update_status) {
-    if (show_console_hooks.playback_start_mode() || show_console_hooks.heads_library_expanding()) return 0;
+    if (start_flags.playback_only || heads_library_expanding()) return 0;
     abort_autosave();
     char temp[160];
     make_temp_save_name(temp, path, std::time_t(platform::wall_time_s()));
@@ -162,7 +183,7 @@ int save_show_file(const char* path, int update_status) {
     bool used_emergency = false;
     if (!file) {
         log_printf("Failed to open %s.", temp);
-        const char* usb = show_console_hooks.usb_stick_path();
+        const char* usb = usb_stick_folder();
         size_t usb_len = std::strlen(usb);
         if (usb_len && strncasecmp(path, usb, usb_len) == 0) {
             show_message("Can't write show file", true);
@@ -191,7 +212,7 @@ int save_show_file(const char* path, int update_status) {
         show_message("Can't write show file", true);
         return 0;
     }
-    if (show_save_settings.keep_backup_archive == 1) archive_backup(path);
+    if (keep_backup_archive()) archive_backup(path);
     if (!replace_file(temp, path)) {
         log_printf("Failed to rename temp file %s -> %s", temp, path);
         show_message("Failed to save file", true);
@@ -199,8 +220,8 @@ int save_show_file(const char* path, int update_status) {
     }
     show_save_state.autosave_is_newest = false;
     show_load_state.loaded_with_errors = false;
-    show_save_state.last_save_text.tick = show_console_hooks.engine_tick();
-    if (update_status) show_console_hooks.save_status_file(path);
+    show_save_state.last_save_text.tick = current_engine_tick();
+    if (update_status) write_status_show_name(path);
     save_time_text(show_save_state.last_save_text.text, sizeof show_save_state.last_save_text.text);
     if (used_emergency) {
         show_message("Show saved to emergency file - all further changes will be lost", true);
@@ -212,19 +233,19 @@ int save_show_file(const char* path, int update_status) {
 int save_show_with_message(const char* given) {
     char path[160];
     std::snprintf(path, sizeof path, "%s", given);
-    if (show_save_settings.show_file_format & 8) add_reduced_suffix(path);
+    if (show_file_format() & 8) add_reduced_suffix(path);
     char message[220];
     std::snprintf(message, sizeof message, "Trying to save %s.  May take some time", path);
     show_message(message, false);
-    show_console_hooks.set_activity_holdoff(300);
+    set_activity_holdoff(300);
     int ok = save_show_file(path, 0);
     if (ok)
         clear_message();
     else
         show_message("Unable to save", true);
-    show_console_hooks.archive_show_extras(path);
-    show_console_hooks.set_activity_holdoff(0);
-    show_console_hooks.mark_window_dirty(0);
+    archive_show_extras(path);
+    set_activity_holdoff(0);
+    call_hook(SubsystemHook::mark_window_dirty, 0);
     if (ok) show_message("Copy of show saved", false);
     return ok;
 }
@@ -269,22 +290,22 @@ void request_autosave(bool now) {
 }
 
 void backup_check_stage() {
-    uint32_t tick = show_console_hooks.engine_tick();
+    uint32_t tick = current_engine_tick();
     if (tick > show_save_state.next_backup_check_tick) {
         show_save_state.next_backup_check_tick = tick + 1999;
-        uint16_t mode = show_save_settings.auto_backup;
+        uint16_t mode = auto_backup_mode();
         if (mode == 2 || (mode == 1 && show_save_state.show_changed)) {
             show_save_state.autosave_requested = true;
             show_save_state.show_changed = 0;
         }
-        show_console_hooks.mark_window_dirty(4);
+        call_hook(SubsystemHook::mark_window_dirty, 4);
     }
     autosave_step();
 }
 
 void autosave_step() {
-    if (show_console_hooks.client_role() || show_console_hooks.playback_start_mode() ||
-        show_console_hooks.heads_library_expanding())
+    if (console_role || start_flags.playback_only ||
+        heads_library_expanding())
         return;
     if (show_save_state.autosave_running) {
         if (!autosave_slice()) show_save_state.autosave_running = false;
@@ -294,7 +315,7 @@ void autosave_step() {
     // A show that loaded with errors must not push the good copies out until it is confirmed.
     if (show_load_state.loaded_with_errors) return;
     char target[160];
-    std::snprintf(target, sizeof target, "%s", show_save_state.current_show_path);
+    std::snprintf(target, sizeof target, "%s", current_show_name);
     set_file_extension_if_named(target, "sbk", true);
     show_save_state.autosave_requested = false;
     if (!target[0]) return;   // no show to back up yet
@@ -360,7 +381,7 @@ int autosave_slice() {
         return 0;
     }
     if (s.autosave_state != 6) return 1;
-    if (show_save_settings.keep_backup_archive == 1) archive_backup(s.autosave_target);
+    if (keep_backup_archive()) archive_backup(s.autosave_target);
     if (file_exists(s.autosave_target))
         copy_beside(s.autosave_target, data_file("show/lastshow.shw").c_str());
     if (!replace_file(s.autosave_temp, s.autosave_target)) {
@@ -369,13 +390,13 @@ int autosave_slice() {
         show_message("Unable to autosave - save to USB immediately", true);
         return 0;
     }
-    s.last_save_text.tick = show_console_hooks.engine_tick();
-    if (s.autosave_update_status) show_console_hooks.save_status_file(s.autosave_target);
+    s.last_save_text.tick = current_engine_tick();
+    if (s.autosave_update_status) write_status_show_name(s.autosave_target);
     save_time_text(s.last_autosave_text, sizeof s.last_autosave_text);
     s.autosave_state = 0;
     s.autosave_target[0] = s.autosave_temp[0] = 0;
     s.autosave_is_newest = true;
-    show_console_hooks.send_console_status();
+    send_console_save_status();
     return 1;
 }
 
@@ -401,7 +422,7 @@ void close_emergency_file() {
 }
 
 void remove_empty_temp_saves() {
-    show_console_hooks.set_activity_holdoff(300);
+    set_activity_holdoff(300);
     delete_empty_backup_files();
-    show_console_hooks.set_activity_holdoff(0);
+    set_activity_holdoff(0);
 }

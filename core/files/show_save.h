@@ -4,7 +4,15 @@
 #include <cstdint>
 #include <ctime>
 
+#include "core/input/setup_options.h"
+
 struct RecordWriter;
+
+// The setup options the saves read: "Auto backup" (0 No, 1 On changes, 2 Always), "Keep a backup
+// archive" (1 Yes) and "Show file format" (8 reduced records, 2 high-resolution FX times).
+inline uint16_t auto_backup_mode() { return uint16_t(setup_value(opt_auto_backup)); }
+inline bool keep_backup_archive() { return setup_value(opt_keep_backup_archive) == 1; }
+inline uint16_t show_file_format() { return uint16_t(setup_value(opt_show_file_format)); }
 
 struct StatusText {
     char text[40];
@@ -12,7 +20,6 @@ struct StatusText {
 };
 
 struct ShowSaveState {
-    char current_show_path[160];
     uint16_t show_changed;
     bool autosave_requested;
     bool autosave_running;
@@ -37,6 +44,9 @@ int save_show_with_message(const char* path);
 void archive_backup(const char* path);
 // "<folder of target><ctime of now without colons and blanks>backup.sbk".
 void make_temp_save_name(char* out, const char* target, std::time_t now);
+// A fresh name for the autosave of a show that has none of its own, in a 160-byte buffer:
+// "<show folder>/<ctime of now without colons and blanks>.sbk".
+void make_backup_file_name(char* out, std::time_t now);
 
 void request_autosave(bool now);
 void backup_check_stage();

@@ -22,12 +22,9 @@ AutomationRecord* automation_records;
 RdmDeviceEntry rdm_device_entries[max_rdm_devices];
 uint32_t rdm_device_entry_count;
 ShowText show_text_table[max_show_texts + 1];
-uint32_t rdm_apply_calls;
+RdmApplyHooks rdm_apply_hooks;
 
 namespace {
-
-void count_set_personality(uint64_t, uint8_t) { ++rdm_apply_calls; }
-void count_set_address(uint64_t, uint16_t) { ++rdm_apply_calls; }
 
 void free_view(StoredView* v) {
     if (!v) return;
@@ -48,8 +45,6 @@ uint32_t versioned_counter(RecordReader& r) {
 }
 
 }  // namespace
-
-RdmApplyHooks rdm_apply_hooks = {count_set_personality, count_set_address};
 
 // Views.
 
@@ -356,8 +351,8 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
         }
         if (!known) continue;
         if (apply) {
-            rdm_apply_hooks.set_personality(e.uid, e.personality);
-            rdm_apply_hooks.set_dmx_address(e.uid, e.address);
+            if (rdm_apply_hooks.set_personality) rdm_apply_hooks.set_personality(e.uid, e.personality);
+            if (rdm_apply_hooks.set_dmx_address) rdm_apply_hooks.set_dmx_address(e.uid, e.address);
         }
         if (restore) {
             known->personality = e.personality;
@@ -499,5 +494,4 @@ void clear_small_show_records() {
         free_show_text(t.text);
         t = ShowText{};
     }
-    rdm_apply_calls = 0;
 }

@@ -66,13 +66,13 @@ struct ShowText {
 };
 extern ShowText show_text_table[max_show_texts + 1];
 
-// What the r record asks of the RDM subsystem when it applies stored settings; recording default.
+// What the r record asks of RDM (not built yet) when it applies stored settings; an empty hook
+// leaves the device as it is.
 struct RdmApplyHooks {
-    void (*set_personality)(uint64_t uid, uint8_t personality);
-    void (*set_dmx_address)(uint64_t uid, uint16_t address);
+    void (*set_personality)(uint64_t uid, uint8_t personality) = nullptr;
+    void (*set_dmx_address)(uint64_t uid, uint16_t address) = nullptr;
 };
 extern RdmApplyHooks rdm_apply_hooks;
-extern uint32_t rdm_apply_calls;
 
 int read_view_record(RecordReader& r, bool replace);
 int write_view_record(RecordWriter& w, uint32_t number);

@@ -5,26 +5,23 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/settings_record.h"
-#include "core/files/show_file_seams.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/platform/clock.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
 #include "core/services/data_paths.h"
+#include "core/input/core_startup.h"
+#include "core/files/show_file_hooks.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
 SmallStatusState small_status_state;
-SmallStatusCalls small_status_calls;
 
 namespace {
 
-bool no_active_playback(int, uint32_t*, uint32_t*, uint32_t*) { return false; }
-void record_restore(int playback, uint32_t page, uint32_t step, uint32_t level, int, int) {
-    SmallStatusCalls& c = small_status_calls;
-    if (c.restored_count < 256) c.restored[c.restored_count++] = {playback, page, step, level};
-}
 std::time_t wall_now() { return std::time_t(platform::wall_time_s()); }
 
 constexpr const char* calibration_file = "calibrate.dat";
@@ -67,13 +64,6 @@ struct PlaybackStatusContext {
 
 }  // namespace
 
-SmallStatusHooks small_status_hooks = {no_active_playback, record_restore, wall_now};
-
-void reset_small_status_hooks() {
-    small_status_hooks = {no_active_playback, record_restore, wall_now};
-    small_status_calls = {};
-}
-
 void write_playback_status_record(RecordWriter& w, const char* show_name, uint32_t show_word) {
     struct Entry {
         uint32_t playback, page, step, level;
@@ -81,10 +71,12 @@ void write_playback_status_record(RecordWriter& w, const char* show_name, uint32
     Entry entries[playback_status_last + 1];
     int count = 0;
     for (int p = 0; p <= playback_status_last; ++p) {
-        Entry e{uint32_t(p), 0, 0, 0};
-        if (small_status_hooks.active_playback(p, &e.page, &e.step, &e.level)) entries[count++] = e;
+        if (!playback_state.active[p]) continue;
+        const int16_t level = playback_state.fader_level[p];
+        entries[count++] = {uint32_t(p), playback_state.loaded_page[p], playback_state.current_step[p],
+                            uint32_t(level > 0 ? level : 0)};
     }
-    show_record_printf(w, "J,%04x,%04x,%08x,%08x,\"%s\",\n", 0, count, uint32_t(small_status_hooks.now()), show_word,
+    show_record_printf(w, "J,%04x,%04x,%08x,%08x,\"%s\",\n", 0, count, uint32_t(wall_now()), show_word,
                        show_record_text(w, show_name ? show_name : ""));
     for (int i = 0; i < count; ++i) {
         show_record_printf(w, "%x,%x,%x,%x,", entries[i].playback, entries[i].page, entries[i].step, entries[i].level);
@@ -94,7 +86,7 @@ void write_playback_status_record(RecordWriter& w, const char* show_name, uint32
 }
 
 int save_playback_status_file(const char* path) {
-    if (show_console_hooks.playback_start_mode()) return 0;
+    if (start_flags.playback_only) return 0;
     PlaybackStatusContext context{"", 0};
     auto fill = [](RecordWriter& w, const void* c) {
         auto* pc = static_cast<const PlaybackStatusContext*>(c);
@@ -121,7 +113,8 @@ int load_playback_status_record(RecordReader& r, std::time_t oldest_time, uint32
         uint32_t step = show_record_read_hex32(r), level = show_record_read_hex32(r);
         if (r.record_failed) break;
         if (restore && playback <= playback_status_last && page < playback_status_pages)
-            small_status_hooks.restore_playback_state(int(playback), page, step, level, 1, level_flag);
+            set_playback_page_step_level(uint16_t(playback), uint16_t(page), uint16_t(step),
+                                         uint16_t(level > 0xffff ? 0xffff : level), true, level_flag != 0);
     }
     show_record_skip_record(r);
     return 1;
@@ -147,7 +140,7 @@ int save_calibration_file() {
 }
 
 int save_calibration_file_unless_playback_mode() {
-    return show_console_hooks.playback_start_mode() ? 0 : save_calibration_file();
+    return start_flags.playback_only ? 0 : save_calibration_file();
 }
 
 int load_calibration_file() {
@@ -163,12 +156,12 @@ int load_calibration_file() {
 }
 
 int save_core_params_file() {
-    if (show_console_hooks.playback_start_mode()) return 0;
+    if (start_flags.playback_only) return 0;
     auto fill = [](RecordWriter& w, const void*) {
         write_small_header(w, "Corvane core parameters file");
         show_record_printf(w, "t2,%04x,\n%04x,%04x,\n\"%s\",;\n", settings_record_state.configured_universes & 0xffff,
                            29, setup_value(country_id()) & 0xffff,
-                           show_record_text(w, show_console_hooks.console_serial(), 15));
+                           show_record_text(w, console_serial_text(), 15));
     };
     return write_record_file_atomically(core_params_file, fill, nullptr) ? 1 : 0;
 }

@@ -13,26 +13,6 @@ constexpr int playback_status_pages = 500;
 constexpr int media_server_config_words = 11;
 constexpr uint32_t playback_status_max_age_s = 3600;
 
-// What the playback status and the core parameters read and write elsewhere.
-struct SmallStatusHooks {
-    // The state of an active playback; false when it is not active.
-    bool (*active_playback)(int playback, uint32_t* page, uint32_t* step, uint32_t* level);
-    void (*restore_playback_state)(int playback, uint32_t page, uint32_t step, uint32_t level, int flag,
-                                   int level_flag);
-    std::time_t (*now)();
-};
-extern SmallStatusHooks small_status_hooks;
-struct SmallStatusCalls {
-    struct Restored {
-        int playback;
-        uint32_t page, step, level;
-    };
-    Restored restored[256];
-    int restored_count = 0;
-};
-extern SmallStatusCalls small_status_calls;
-void reset_small_status_hooks();
-
 // The core parameters and the media-server words.
 struct SmallStatusState {
     uint32_t configured_universes = 64;
@@ -44,10 +24,13 @@ struct SmallStatusState {
 };
 extern SmallStatusState small_status_state;
 
+// The J record lists the active playbacks of the programmer's playback table; its time is the
+// platform clock's.
 void write_playback_status_record(RecordWriter& w, const char* show_name, uint32_t show_word);
 int save_playback_status_file(const char* path);
 int load_playback_status_file(const char* path, std::time_t oldest_time, uint32_t show_word, int level_flag);
-// One J record whose letters have been read.
+// One J record whose letters have been read; each entry is restored through
+// set_playback_page_step_level.
 int load_playback_status_record(RecordReader& r, std::time_t oldest_time, uint32_t show_word, int level_flag);
 
 int save_calibration_file();

@@ -4,7 +4,6 @@
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/time_conversions.h"
 #include "core/input/console_log.h"
 #include "core/programmer/cue_table.h"
@@ -131,7 +130,7 @@ bool read_stack_body(RecordReader& r, CueStack* s) {
             if (!s->override_list) return false;
             // Entries on channels this console does not have are dropped.
             uint32_t kept = 0;
-            const uint32_t channels = show_patch_hooks.channel_count();
+            const uint32_t channels = patch_channel_count();
             for (uint32_t i = 0; i < n; ++i) {
                 uint32_t channel = show_record_read_hex32(r);
                 uint32_t word = show_record_read_hex32(r);

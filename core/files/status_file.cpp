@@ -6,7 +6,6 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/settings_record.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/small_show_records.h"
@@ -15,6 +14,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
+#include "core/input/core_startup.h"
 
 #include <cstring>
 #include <memory>
@@ -101,7 +101,7 @@ int options_loader(RecordReader& r, const char* letters) {
 }
 
 void write_show_settings(RecordWriter& w) {
-    write_settings_record(w, show_save_state.current_show_path, SettingsSource::show_file);
+    write_settings_record(w, current_show_name, SettingsSource::show_file);
 }
 void write_show_media_server(RecordWriter& w) { write_media_server_settings_record(w); }
 void write_show_playback_status(RecordWriter& w) { write_playback_status_record(w, "", 0); }
@@ -109,7 +109,7 @@ void write_show_playback_status(RecordWriter& w) { write_playback_status_record(
 }  // namespace
 
 int save_status_file(const char* show_path, const char* status_path) {
-    if (show_console_hooks.playback_start_mode()) return 0;
+    if (start_flags.playback_only) return 0;
     save_calibration_file();
     const std::string target = data_path_utf8(status_path && status_path[0] ? status_path : status_file_name);
     StatusContext context{show_path ? show_path : ""};

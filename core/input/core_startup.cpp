@@ -34,6 +34,7 @@ std::time_t start_time = 0;
 char start_time_text[25] = "";
 char code_name_text[160] = "";
 uint32_t channel_count = 0;
+int console_universe_count = int(universe_count);
 
 namespace {
 

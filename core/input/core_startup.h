@@ -23,6 +23,8 @@ extern char start_time_text[25];
 extern char code_name_text[160];
 extern uint32_t channel_count;
 constexpr uint32_t universe_count = 200;
+// The universes this console runs; a show with more does not load (tests set fewer).
+extern int console_universe_count;
 
 // Reads the start mode from the program's first argument (any case).
 void set_start_flags_from_argument(const char* argument);

@@ -1,8 +1,6 @@
 #include "core/input/subsystem_hooks.h"
 
 #include <atomic>
-#include <deque>
-#include <mutex>
 
 namespace {
 
@@ -21,25 +19,7 @@ const int fallbacks[hook_count] = {
 };
 
 std::atomic<HookFunction> functions[hook_count];
-std::atomic<bool> recording{true};
-std::mutex record_lock;
-std::deque<std::string> record;
-
-void note(SubsystemHook hook, const HookArgs& args) {
-    if (!recording) return;
-    std::string line = names[int(hook)];
-    if (args.text) {
-        line += "(";
-        line += args.text;
-        line += ")";
-    } else if (args.a || args.b || args.c || args.d) {
-        line += "(" + std::to_string(args.a) + "," + std::to_string(args.b) + "," + std::to_string(args.c) + "," +
-                std::to_string(args.d) + ")";
-    }
-    std::lock_guard guard(record_lock);
-    record.push_back(std::move(line));
-    if (record.size() > 4096) record.pop_front();
-}
+std::atomic<HookCallObserver> observer{nullptr};
 
 }  // namespace
 
@@ -54,7 +34,7 @@ const char* subsystem_hook_name(SubsystemHook hook) { return names[int(hook)]; }
 bool subsystem_hook_connected(SubsystemHook hook) { return functions[int(hook)].load() != nullptr; }
 
 int call_hook(SubsystemHook hook, const HookArgs& args) {
-    note(hook, args);
+    if (HookCallObserver o = observer.load()) o(hook, args);
     HookFunction f = functions[int(hook)];
     return f ? f(args) : fallbacks[int(hook)];
 }
@@ -66,14 +46,4 @@ int call_hook_text(SubsystemHook hook, const char* text, int a) {
     return call_hook(hook, args);
 }
 
-std::vector<std::string> recent_hook_calls() {
-    std::lock_guard guard(record_lock);
-    return {record.begin(), record.end()};
-}
-
-void clear_recent_hook_calls() {
-    std::lock_guard guard(record_lock);
-    record.clear();
-}
-
-void record_hook_calls(bool on) { recording = on; }
+void set_hook_call_observer(HookCallObserver o) { observer = o; }

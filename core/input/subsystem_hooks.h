@@ -3,8 +3,6 @@
 // each. A subsystem installs its function with set_subsystem_hook; until then the call returns the
 // hook's default result. Every call is recorded (name and arguments) so the order can be checked.
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #define CORVANE_SUBSYSTEM_HOOKS(X)                                                                  \
     /* start-up */                                                                                 \
@@ -96,8 +94,6 @@ inline int call_hook(SubsystemHook hook, int a = 0, int b = 0, int c = 0, int d 
 }
 int call_hook_text(SubsystemHook hook, const char* text, int a = 0);
 
-// The calls made so far, oldest first (at most 4096), as "name" or "name(a,b,...)" / "name(text)".
-std::vector<std::string> recent_hook_calls();
-void clear_recent_hook_calls();
-// Turns the record on or off (on by default; the running console turns it off).
-void record_hook_calls(bool on);
+// Called before every hook call with its arguments; none in a program.
+using HookCallObserver = void (*)(SubsystemHook hook, const HookArgs& args);
+void set_hook_call_observer(HookCallObserver observer);

@@ -5,7 +5,6 @@
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/settings_record.h"
-#include "core/files/show_file_seams.h"
 #include "core/files/show_load.h"
 #include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
@@ -13,6 +12,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 #include "core/input/command_line_messages.h"
+#include "core/files/tests/file_hook_recorder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
-        reset_show_file_seams();
+        reset_file_hook_recorder();
         register_status_file_records();
         register_personality_records();
         register_patch_records();

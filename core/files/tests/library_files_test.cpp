@@ -3,7 +3,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/heads/builtin_heads.h"
@@ -13,6 +13,7 @@
 #include "core/programmer/fx_table.h"
 #include "core/services/data_paths.h"
 #include "core/show/object_store.h"
+#include "core/input/core_startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,12 @@
 
 namespace {
 
+// What the library operations asked of the expansion job's owner and of the FX recording.
+struct LibraryCalls {
+    bool stop_requested = false;   // what the installed stop check answers
+    uint32_t fx_made_self_contained = 0;
+} library_calls;
+
 class LibraryFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,11 +43,14 @@ protected:
         QDir().mkpath(QString::fromStdString(folder));
         clear_personality_list();
         clear_show_file_tables();
-        reset_show_file_seams();
-        reset_library_file_hooks();
+        reset_file_hook_recorder();
+        library_calls = {};
+        library_file_hooks.heads_expansion_stop = [] { return library_calls.stop_requested; };
+        library_file_hooks.make_fx_self_contained = [](uint16_t) { ++library_calls.fx_made_self_contained; };
         clear_recent_command_line_messages();
     }
     void TearDown() override {
+        library_file_hooks = {};
         clear_personality_list();
         clear_show_file_tables();
     }
@@ -147,10 +157,10 @@ TEST_F(LibraryFiles, ExpansionFailuresLeaveTheMarker) {
     EXPECT_EQ(expand_heads_library(folder.c_str()), 0);   // no pack
     EXPECT_FALSE(exists("heads.exp"));
     write_pack("Build 1", {{"maker_spot.hed", "Spot"}});
-    library_file_calls.stop_requested = true;
+    library_calls.stop_requested = true;
     EXPECT_EQ(expand_heads_library(folder.c_str()), 0);
     EXPECT_FALSE(exists("heads.exp"));
-    library_file_calls.stop_requested = false;
+    library_calls.stop_requested = false;
     EXPECT_EQ(expand_heads_library((folder + "missing/").c_str()), 0);
     EXPECT_TRUE(logged_or_posted("Not able to write head files - check permissions"));
 }
@@ -172,7 +182,7 @@ TEST_F(LibraryFiles, FxLibrarySavesAtomicallyAndLoadsBack) {
     const std::string first = read_whole_file(path);
     EXPECT_EQ(first.rfind("\\ Corvane FX Library File.\n", 0), 0u);
     EXPECT_NE(first.find("V,0055,\"Corvane 1\",01080005,"), std::string::npos);
-    EXPECT_GT(library_file_calls.fx_made_self_contained, 0u);
+    EXPECT_GT(library_calls.fx_made_self_contained, 0u);
 
     // Into an empty show: the waves take the lowest free ids and the FX follow them.
     clear_show_file_tables();
@@ -199,9 +209,9 @@ TEST_F(LibraryFiles, FxLibrarySavesAtomicallyAndLoadsBack) {
         EXPECT_EQ(read_whole_file(inside), inside_before);
     }
     ::chmod(locked.c_str(), 0700);
-    show_seam_calls.playback_start_mode = true;
+    start_flags.playback_only = 1;
     EXPECT_EQ(save_fx_library(path.c_str()), 0);
-    show_seam_calls.playback_start_mode = false;
+    start_flags.playback_only = 0;
 
     EXPECT_EQ(load_fx_library((path + ".none").c_str()), 0);
     EXPECT_TRUE(logged_or_posted("Can't open FX library file"));

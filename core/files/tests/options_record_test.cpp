@@ -2,6 +2,8 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/programmer_services.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -23,7 +25,12 @@ protected:
     void SetUp() override {
         reset_setup_values();
         reset_options_record_state();
-        reset_options_record_hooks();
+        global_stack_defaults = {};
+        programmer_options = {};
+    }
+    void TearDown() override {
+        global_stack_defaults = {};
+        programmer_options = {};
     }
     std::string write() {
         static char buffer[20000];
@@ -57,21 +64,62 @@ TEST_F(OptionsRecordTest, WrittenRecordReadsBackUnchanged) {
     set("Activate playbacks on start", 2);
     set("Crossfade button function", 3);
     set("Playback col tags", 1);
-    options_record_state.words[44] = 1500;
+    global_stack_defaults.chase_step_ms = 1500;
+    global_stack_defaults.times[1] = 33;   // intensity in fade: the first of the ten times
+    global_stack_defaults.times[4] = 44;   // position delay: the last
+    global_stack_defaults.default_words[3] = 0x55;
+    global_stack_defaults.default_dword = 0xabcdef;
+    set("Programmer overrides FX", 1);
     options_record_state.words[148] = 0x12345678;
     options_record_state.option_group[5] = 7;
     options_record_state.option_group[14] = 9;
     const std::string text = write();
+    // Fields 44-49: the chase step time in ms and in ticks, then the first fades.
+    EXPECT_NE(text.find("000005dc,0031,0021,"), std::string::npos) << text;
     reset_setup_values();
     reset_options_record_state();
+    global_stack_defaults = {};
     read(text);
     EXPECT_EQ(value("Programmer tracking"), 1u);
     EXPECT_EQ(value("Activate playbacks on start"), 2u);
-    EXPECT_EQ(options_record_state.words[44], 1500u);
+    EXPECT_EQ(global_stack_defaults.chase_step_ms, 1500u);
+    EXPECT_EQ(global_stack_defaults.times[1], 33u);
+    EXPECT_EQ(global_stack_defaults.times[4], 44u);
+    EXPECT_EQ(global_stack_defaults.default_words[3], 0x55u);
+    EXPECT_EQ(global_stack_defaults.default_dword, 0xabcdefu);
     EXPECT_EQ(options_record_state.option_group[5], 7u);
     EXPECT_EQ(write(), text);
-    EXPECT_EQ(options_record_calls.programmer_mode_sent, 1u);
-    EXPECT_EQ(options_record_calls.step_times_recalculated, 1u);
+    // The programmer takes the record's mode.
+    EXPECT_EQ(programmer_options.programmer_overrides_fx, 1u);
+}
+
+TEST_F(OptionsRecordTest, NewStacksTakeTheShowsDefaults) {
+    global_stack_defaults.chase_step_ms = 750;
+    global_stack_defaults.times[9] = 12;   // beam fade
+    const std::string text = write();
+    global_stack_defaults = {};
+    read(text);
+    CueStack* s = new_cue_stack(7);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->chase_step_ms, 750u);
+    EXPECT_EQ(s->beam_fade, 12u);
+    free_cue_stack(s);
+}
+
+TEST_F(OptionsRecordTest, OldChaseTimesAreConvertedIntoTheDefaults) {
+    // Before version 66 field 44 holds a fraction of a tick and field 45 whole ticks.
+    global_stack_defaults.chase_step_ms = 1000;
+    std::string text = write();
+    const size_t at = text.find("000003e8,0021,");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 14, "00000008,0002,");   // 2.5 ticks = 40 sixteenths
+    global_stack_defaults = {};
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), 60, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    read_options_record(*r);
+    EXPECT_EQ(global_stack_defaults.chase_step_ms, uint32_t(40 * 1000 / 533.3328) + 1);
 }
 
 TEST_F(OptionsRecordTest, ShortRecordsTakeTheAbsentDefaults) {

@@ -13,6 +13,7 @@
 #include "core/show/object_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
@@ -378,7 +379,7 @@ TEST_F(PersonalityRecords, ImportDropsHeadTypesNotChosen) {
     EXPECT_TRUE(recent_command_line_messages().empty());
     // The filter is the import's only: the show load reads the same record.
     EXPECT_NE(read_as_version(text, record_format_version, false), nullptr);
-    personality_import_hooks.import_personality_selected = [](const char*, const char*, const char*) { return true; };
+    personality_import_hooks.import_personality_selected = nullptr;   // the empty hook takes every head type
     clear_personality_list();
     EXPECT_NE(read_as_version(text, record_format_version, true), nullptr);
 }
@@ -419,12 +420,7 @@ TEST_F(PersonalityRecords, SummaryOfATwoPartHeadCountsItsElements) {
     EXPECT_EQ(personality_list, nullptr);   // nothing stays loaded
     EXPECT_EQ(read_personality_summary((path + ".none").c_str(), s), 0);
 
-    // Loading it looks for the companion through the fixture library.
-    personality_file_hooks.find_personality_file = [](char* out, const char*, const char*, const char*,
-                                                      const char*) {
-        std::snprintf(out, 160, "/nonexistent/companion.hed");
-        return true;
-    };
+    // Loading it looks for the companion in the heads folder; this one names none.
     Personality* loaded = load_personality(path.c_str(), nullptr);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->other_part, nullptr);
@@ -440,9 +436,49 @@ TEST_F(PersonalityRecords, SummaryOfATwoPartHeadCountsItsElements) {
     clear_recent_command_line_messages();
     EXPECT_EQ(read_personality_file_info((path + ".none").c_str(), text, sizeof text, &total, &flags, &filters), 0);
     EXPECT_TRUE(recent_command_line_messages().empty());
-    personality_file_hooks.find_personality_file = [](char*, const char*, const char*, const char*, const char*) {
-        return false;
-    };
+}
+
+TEST_F(PersonalityRecords, TwoPartHeadLoadsItsCompanionFromTheHeadsFolder) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    ASSERT_TRUE(QDir(data.path()).mkpath("show/heads"));
+    const std::string heads = heads_folder_path();
+    uint16_t id = 9;
+    Personality* part = nullptr;
+    ASSERT_EQ(register_personality("maker_part_mode2", &id, 4, true, &part), 1);
+    std::snprintf(part->short_name, sizeof part->short_name, "Part");
+    // Another letter case than the name the main head type gives.
+    ASSERT_EQ(save_personality_file((heads + "/maker_part_mode 2.hed").c_str(), part), 1);
+    ++id;
+    Personality* main = nullptr;
+    ASSERT_EQ(register_personality("maker_main", &id, 6, true, &main), 1);
+    main->options |= person_elements_before;
+    std::snprintf(main->other_manufacturer, sizeof main->other_manufacturer, "Maker");
+    std::snprintf(main->other_short_name, sizeof main->other_short_name, "Part");
+    std::snprintf(main->other_mode, sizeof main->other_mode, "Mode 2");
+    const std::string main_path = heads + "/maker_main.hed";
+    ASSERT_EQ(save_personality_file(main_path.c_str(), main), 1);
+    clear_personality_list();
+
+    Personality* loaded = load_personality(main_path.c_str(), nullptr);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->other_part, nullptr);
+    EXPECT_STREQ(loaded->other_part->short_name, "Part");
+    clear_personality_list();
+
+    // Without that file, the stored file name of the companion is tried; then there is none.
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(heads + "/maker_part_mode 2.hed"),
+                              QString::fromStdString(heads + "/old_part.hed")));
+    char found[160];
+    auto probe = std::make_unique<Personality>();
+    std::snprintf(probe->other_manufacturer, sizeof probe->other_manufacturer, "Maker");
+    std::snprintf(probe->other_short_name, sizeof probe->other_short_name, "Part");
+    EXPECT_FALSE(find_personality_file(probe.get(), found));
+    std::snprintf(probe->other_file_name, sizeof probe->other_file_name, "old_part");
+    ASSERT_TRUE(find_personality_file(probe.get(), found));
+    EXPECT_EQ(std::string(found), heads + "/old_part.hed");
+    set_data_folder(QString());
 }
 
 }  // namespace

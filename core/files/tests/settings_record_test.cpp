@@ -1,15 +1,51 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/settings_record.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/input/setup_options.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
+#include "core/input/core_startup.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace {
+
+// What the settings record asked of the shell, the windows and the multi-console link.
+struct SettingsCalls {
+    uint32_t wing_settings_applied = 0;
+    uint32_t colour_scheme_set = 0;
+    uint32_t ms_state = 0;
+} settings_calls;
+
+void install_settings_recorders() {
+    settings_calls = {};
+    settings_record_hooks.apply_wing_settings = [] { ++settings_calls.wing_settings_applied; };
+    settings_record_hooks.set_colour_scheme = [](uint32_t) { ++settings_calls.colour_scheme_set; };
+    settings_record_hooks.set_ms_state = [](uint32_t state) { settings_calls.ms_state = state; };
+}
+
+// The command types waiting for the engine, oldest first; the queue is left empty.
+std::vector<uint16_t> take_engine_command_types() {
+    std::vector<uint16_t> types;
+    for (;;) {
+        engine::EngineCommand c;
+        engine::take_engine_command(c);
+        if (c.type == 0) break;
+        if (c.type == engine::cmd_universe_config) std::free(engine::get_pointer<uint32_t>(c, 1));
+        types.push_back(c.type);
+    }
+    return types;
+}
+
+uint32_t count_of(const std::vector<uint16_t>& types, uint16_t type) {
+    return uint32_t(std::count(types.begin(), types.end(), type));
+}
 
 uint32_t id_of(const char* name) {
     if (uint32_t id = setup_option_id(name)) return id;
@@ -24,9 +60,14 @@ protected:
     void SetUp() override {
         reset_setup_values();
         reset_settings_record_state();
-        reset_settings_record_hooks();
-        reset_show_file_seams();
-        show_seam_calls.universe_count = 4;
+        install_settings_recorders();
+        engine::clear_engine_rings();
+        reset_file_hook_recorder();
+        console_universe_count = 4;
+    }
+    void TearDown() override {
+        settings_record_hooks = {};
+        take_engine_command_types();
     }
 
     std::string write(SettingsSource source, const char* show = "show/a.shw") {
@@ -108,8 +149,11 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     again = write(SettingsSource::status_file);
     load(again, settings_mask_all, SettingsSource::status_file);
     EXPECT_EQ(write(SettingsSource::status_file), again);
-    EXPECT_EQ(settings_record_calls.colour_scheme_set, 3u);
-    EXPECT_GE(settings_record_calls.settings_posted, 1u);
+    EXPECT_EQ(settings_calls.colour_scheme_set, 3u);
+    // Each load with the network group handed the settings to the engine.
+    const std::vector<uint16_t> posted = take_engine_command_types();
+    EXPECT_GE(count_of(posted, engine::cmd_settings_a), 1u);
+    EXPECT_EQ(count_of(posted, engine::cmd_settings_a), count_of(posted, engine::cmd_settings_b));
 }
 
 TEST_F(SettingsRecordTest, MediaServerMaskChangesOnlyMediaServerFields) {
@@ -128,7 +172,9 @@ TEST_F(SettingsRecordTest, MediaServerMaskChangesOnlyMediaServerFields) {
     EXPECT_EQ(settings_record_state.universes.flags[0], 0u);
     EXPECT_STREQ(settings_record_state.wings[2].name, "");
     EXPECT_EQ(settings_record_state.keldnet_count, 0u);
-    EXPECT_EQ(settings_record_calls.wing_settings_applied, 0u);
+    EXPECT_EQ(settings_calls.wing_settings_applied, 0u);
+    // Without the network group nothing goes to the engine.
+    EXPECT_TRUE(take_engine_command_types().empty());
 }
 
 TEST_F(SettingsRecordTest, GroupsFollowTheirMaskBits) {

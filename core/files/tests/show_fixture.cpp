@@ -1,6 +1,6 @@
 #include "core/files/tests/show_fixture.h"
 
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
@@ -14,10 +14,10 @@
 
 void reset_fixture_patch() {
     clear_show_file_tables();
-    reset_show_file_seams();
-    seam_patch_reset(2048);
-    for (int h = 0; h < 4; ++h) seam_patch_head(1 + h * 8, 8, 1);
-    for (int h = 0; h < 2; ++h) seam_patch_head(33 + h * 6, 6, 2);
+    reset_file_hook_recorder();
+    test_patch_reset(2048);
+    for (int h = 0; h < 4; ++h) test_patch_head(1 + h * 8, 8, 1);
+    for (int h = 0; h < 2; ++h) test_patch_head(33 + h * 6, 6, 2);
 }
 
 namespace {

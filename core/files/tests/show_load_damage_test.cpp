@@ -1,4 +1,4 @@
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/tests/show_fixture.h"
@@ -114,11 +114,11 @@ TEST_F(ShowLoadRules, SettingsRecordOnlyWhenAskedAndNeverFails) {
     EXPECT_EQ(settings_records, 0);
     EXPECT_EQ(load_show_text(text.data(), text.size(), 1), 1);
     EXPECT_EQ(settings_records, 1);
-    EXPECT_EQ(show_seam_calls.settings_changed, "");
+    EXPECT_EQ(file_hook_calls.settings_changed, "");
     show_load_state.settings_load_mask = 0x10;
     EXPECT_EQ(load(text), 1);
     EXPECT_EQ(settings_records, 2);
-    EXPECT_EQ(show_seam_calls.settings_changed, "ab");
+    EXPECT_EQ(file_hook_calls.settings_changed, "ab");
     show_load_state.settings_load_mask = 0;
     set_show_record_loader('T', nullptr);
 }

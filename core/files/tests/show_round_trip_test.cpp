@@ -3,7 +3,7 @@
 #include "core/files/palette_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/files/tests/show_fixture.h"
@@ -13,6 +13,10 @@
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/services/data_paths.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/engine_tick_source.h"
+#include "core/show/channel_slots.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -128,14 +132,18 @@ TEST_F(ShowRoundTrip, MemoryLoadReadsWhatTheFileHolds) {
 TEST_F(ShowRoundTrip, LoadWritesTheStatusFileOnlyAfterAGoodLoad) {
     build_fixture_show();
     save();
-    show_seam_calls.status_file_names.clear();
     reload();
-    ASSERT_EQ(show_seam_calls.status_file_names.size(), 2u);
-    EXPECT_EQ(show_seam_calls.status_file_names[0], "");
-    EXPECT_EQ(show_seam_calls.status_file_names[1], path);
+    const uint32_t head_nine = head_number_index[9];
+    ASSERT_NE(head_nine, 0u);
+    head_number_index[9] = 0;   // a derived index the load must build again
+    file_hook_calls.status_file_names.clear();
+    reload();
+    ASSERT_EQ(file_hook_calls.status_file_names.size(), 2u);
+    EXPECT_EQ(file_hook_calls.status_file_names[0], "");
+    EXPECT_EQ(file_hook_calls.status_file_names[1], path);
     EXPECT_STREQ(show_save_state.last_save_text.text, "Show loaded");
     EXPECT_STREQ(show_save_state.last_backup_text.text, "Show loaded");
-    EXPECT_GE(show_seam_calls.rebuilds, 1u);
+    EXPECT_EQ(head_number_index[9], head_nine);
 }
 
 TEST_F(ShowRoundTrip, EmptyFileLoadsNothingAndSucceeds) {
@@ -162,7 +170,7 @@ TEST_F(ShowRoundTrip, WaveFileRoundTrip) {
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->id, 1);   // lowest free id
     EXPECT_EQ(fresh->attribs, 5);
-    show_seam_calls.playback_start_mode = true;
+    start_flags.playback_only = 1;
     EXPECT_EQ(save_wave_file((dir.path() + "/show/none.wve").toStdString().c_str(), fresh), 0);
     EXPECT_FALSE(QFile::exists(dir.path() + "/show/none.wve"));
 }
@@ -173,7 +181,7 @@ namespace {
 
 TEST_F(ShowRoundTrip, ReducedFormatRoundTrip) {
     build_fixture_show();
-    show_save_settings.show_file_format = 8;
+    set_setup_value(opt_show_file_format, 8);
     std::string first = save();
     EXPECT_NE(first.find("\nf,1001,"), std::string::npos);
     reload();
@@ -219,7 +227,7 @@ TEST_F(ShowRoundTrip, ReducedFormatLoadsTheSameShowAsTheFullFormat) {
     save();
     reload();
     std::string full = dump_show_tables();
-    show_save_settings.show_file_format = 8;
+    set_setup_value(opt_show_file_format, 8);
     std::string text = save();
     EXPECT_NE(text.find("\ns,0011,"), std::string::npos);
     EXPECT_EQ(text.find("\nS,"), std::string::npos);
@@ -237,14 +245,13 @@ uint32_t tick_per_call() { return ++ticking_clock; }
 TEST_F(ShowRoundTrip, CueSliceStopsOnceTwoTicksHavePassed) {
     reset_fixture_patch();
     for (uint16_t n = 1; n <= 10; ++n) cue_table[n] = new_cue(n, 1, 0);
-    auto saved = show_console_hooks.engine_tick;
-    show_console_hooks.engine_tick = tick_per_call;
+    set_engine_tick_source(&tick_per_call, nullptr);
     char buffer[8192];
     RecordWriter w;
     show_record_writer_to_memory(w, buffer, sizeof buffer);
     EXPECT_EQ(write_all_cue_records(w, 0, 100), 4u);   // cues 1-3, then the clock has moved on by 3
     EXPECT_EQ(write_all_cue_records(w, 0, 5001), 5001u);   // a full save ignores the clock
-    show_console_hooks.engine_tick = saved;
+    reset_file_hook_recorder();
 }
 
 }  // namespace

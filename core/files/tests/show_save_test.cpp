@@ -1,4 +1,4 @@
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/files/tests/show_fixture.h"
@@ -6,6 +6,8 @@
 #include "core/platform/clock.h"
 #include "core/programmer/cue_table.h"
 #include "core/services/data_paths.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +44,7 @@ protected:
         build_fixture_show();
         std::memset(&show_save_state, 0, sizeof show_save_state);
         show_load_state.loaded_with_errors = false;
-        show_save_settings.keep_backup_archive = 1;
+        set_setup_value(opt_keep_backup_archive, 1);
         path = (dir.path() + "/show/a.shw").toStdString();
         clear_recent_command_line_messages();
     }
@@ -92,7 +94,7 @@ TEST_F(ShowSave, SaveReplacesTheShowAndLeavesNoTemporaryFile) {
     EXPECT_NE(read_whole_file(path).find("\"two\""), std::string::npos);
     QStringList left = QDir(dir.path() + "/show").entryList(QStringList() << "*backup.sbk", QDir::Files);
     EXPECT_TRUE(left.isEmpty());
-    EXPECT_EQ(show_seam_calls.status_file_names.back(), path);
+    EXPECT_EQ(file_hook_calls.status_file_names.back(), path);
 }
 
 TEST_F(ShowSave, BackupArchiveByWeekdayThenQuarterHour) {
@@ -124,7 +126,7 @@ TEST_F(ShowSave, WeekdayCopyYoungerThanThreeDaysIsKept) {
 }
 
 TEST_F(ShowSave, NoArchiveWhenTheSettingIsOff) {
-    show_save_settings.keep_backup_archive = 0;
+    set_setup_value(opt_keep_backup_archive, 0);
     save_named("first");
     save_named("second");
     EXPECT_FALSE(QDir(dir.path() + "/backuparchive").exists() && archived("backupthur.sbk"));
@@ -172,34 +174,34 @@ TEST_F(ShowSave, EmergencyFileServesOnce) {
 }
 
 TEST_F(ShowSave, PlaybackStartModeWritesNothing) {
-    show_seam_calls.playback_start_mode = true;
+    start_flags.playback_only = 1;
     EXPECT_EQ(save_named("x"), 0);
     EXPECT_FALSE(QFile::exists(path.c_str()));
 }
 
 TEST_F(ShowSave, SaveWithMessageAddsTheReducedSuffix) {
-    show_save_settings.show_file_format = 8;
+    set_setup_value(opt_show_file_format, 8);
     std::string given = (dir.path() + "/show/copy.shw").toStdString();
     EXPECT_EQ(save_show_with_message(given.c_str()), 1);
     EXPECT_TRUE(QFile::exists(dir.path() + "/show/copy_R.shw"));
     EXPECT_TRUE(has_message("Copy of show saved"));
-    ASSERT_EQ(show_seam_calls.extras_archived.size(), 1u);
-    EXPECT_EQ(show_seam_calls.holdoffs, (std::vector<int>{300, 0}));
+    ASSERT_EQ(file_hook_calls.extras_archived.size(), 1u);
+    EXPECT_EQ(file_hook_calls.holdoffs, (std::vector<int>{300, 0}));
 }
 
 class Autosave : public ShowSave {
 protected:
     void SetUp() override {
         ShowSave::SetUp();
-        show_seam_calls.tick_from_clock = false;
-        std::snprintf(show_save_state.current_show_path, 160, "%s", path.c_str());
+        file_hook_calls.tick_from_clock = false;
+        std::snprintf(current_show_name, 160, "%s", path.c_str());
         for (uint16_t n = 100; n < 350; ++n) cue_table[n] = new_cue(n, 2, 0);
     }
     // Runs base-task stages one engine tick apart until the autosave is idle; returns the passes.
     int run_until_idle() {
         int passes = 0;
         do {
-            show_seam_calls.engine_tick += 10;
+            file_hook_calls.engine_tick += 10;
             backup_check_stage();
             ++passes;
         } while ((show_save_state.autosave_running || show_save_state.autosave_requested) && passes < 100);
@@ -209,17 +211,17 @@ protected:
 };
 
 TEST_F(Autosave, WritesTheShowInSlicesAndRotatesTheLastCopy) {
-    show_save_settings.auto_backup = 2;
+    set_setup_value(opt_auto_backup, 2);
     // Start, three slices, three cue slices of 100, the rest, and the pass that finds it idle.
     EXPECT_EQ(run_until_idle(), 9);
     std::string first = sbk();
     EXPECT_NE(first.find("S,015d,"), std::string::npos);   // cue 349
     EXPECT_TRUE(show_save_state.autosave_is_newest);
-    EXPECT_EQ(show_seam_calls.status_file_names.back(), (dir.path() + "/show/a.sbk").toStdString());
-    EXPECT_EQ(show_seam_calls.console_status_sent, 1u);
+    EXPECT_EQ(file_hook_calls.status_file_names.back(), (dir.path() + "/show/a.sbk").toStdString());
+    EXPECT_EQ(file_hook_calls.console_status_sent, 1u);
     // The next minute's autosave moves this copy to lastshow.shw.
     std::snprintf(cue_table[1]->name, 16, "changed");
-    show_seam_calls.engine_tick += 2000;
+    file_hook_calls.engine_tick += 2000;
     run_until_idle();
     EXPECT_TRUE(read_whole_file((dir.path() + "/show/lastshow.shw").toStdString()) == first);
     EXPECT_NE(sbk().find("\"changed\""), std::string::npos);
@@ -231,28 +233,28 @@ TEST_F(Autosave, WritesTheShowInSlicesAndRotatesTheLastCopy) {
 }
 
 TEST_F(Autosave, OnChangesWaitsForAChange) {
-    show_save_settings.auto_backup = 1;
+    set_setup_value(opt_auto_backup, 1);
     run_until_idle();
     EXPECT_FALSE(QFile::exists(dir.path() + "/show/a.sbk"));
     show_save_state.show_changed = 1;
-    show_seam_calls.engine_tick += 2000;
+    file_hook_calls.engine_tick += 2000;
     run_until_idle();
     EXPECT_TRUE(QFile::exists(dir.path() + "/show/a.sbk"));
 }
 
 TEST_F(Autosave, ShowLoadedWithErrorsKeepsTheBackupsUntilConfirmed) {
-    show_save_settings.auto_backup = 2;
+    set_setup_value(opt_auto_backup, 2);
     run_until_idle();
     std::string good = sbk();
     const char damaged[] = "S,1389,\"bad\",0,0,0,;\n";
     EXPECT_EQ(load_show_text(damaged, sizeof damaged - 1, 0), 0);
     EXPECT_TRUE(show_load_state.loaded_with_errors);
     std::snprintf(cue_table[1]->name, 16, "after load");
-    show_seam_calls.engine_tick += 2000;
+    file_hook_calls.engine_tick += 2000;
     run_until_idle();
     EXPECT_TRUE(sbk() == good);
     confirm_show_loaded_with_errors();
-    show_seam_calls.engine_tick += 2000;
+    file_hook_calls.engine_tick += 2000;
     run_until_idle();
     EXPECT_NE(sbk().find("\"after load\""), std::string::npos);
 }

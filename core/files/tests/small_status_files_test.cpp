@@ -1,9 +1,15 @@
 #include "core/files/record_reader.h"
 #include "core/files/settings_record.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/small_status_files.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
+#include "core/engine/engine_queues.h"
+#include "core/platform/clock.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_tables.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -17,13 +23,28 @@
 namespace {
 
 std::time_t fake_now = 1796634302;
-std::time_t test_now() { return fake_now; }
-bool two_active(int playback, uint32_t* page, uint32_t* step, uint32_t* level) {
-    if (playback != 3 && playback != 201) return false;
-    *page = 2;
-    *step = 5;
-    *level = 0x80;
-    return true;
+
+// The wall clock reads fake_now.
+struct FakeWallClock : platform::ClockSource {
+    uint64_t monotonic_ms() override { return 0; }
+    int64_t wall_time_s() override { return int64_t(fake_now); }
+} fake_clock;
+
+// A stack of n steps on (page, playback) of the page table.
+void put_stack(uint16_t page, uint16_t playback, uint16_t number, uint16_t n) {
+    CueStack* s = new_cue_stack(number);
+    s->steps = new_cue_steps(n);
+    s->step_count = n;
+    cue_stack_table[number] = s;
+    page_table[page].stacks[playback] = s;
+}
+
+// The playbacks the playback table holds active.
+std::vector<int> active_playbacks() {
+    std::vector<int> out;
+    for (int p = 0; p < playback_count; ++p)
+        if (playback_state.active[p]) out.push_back(p);
+    return out;
 }
 
 class SmallStatusTest : public ::testing::Test {
@@ -38,12 +59,20 @@ protected:
         QDir(data.path()).mkpath("show");
         reset_setup_values();
         reset_settings_record_state();
-        reset_show_file_seams();
-        reset_small_status_hooks();
-        small_status_hooks.now = test_now;
+        reset_file_hook_recorder();
+        platform::set_clock(&fake_clock);
+        reset_playback_hooks();
+        reset_playback_state();
+        clear_page_table();
+        clear_cue_tables();
         clear_recent_command_line_messages();
     }
     void TearDown() override {
+        reset_playback_state();
+        clear_page_table();
+        clear_cue_tables();
+        engine::clear_engine_rings();
+        platform::set_clock(nullptr);
         set_data_folder(QString());
         ASSERT_EQ(chdir(previous_cwd), 0);
     }
@@ -51,33 +80,43 @@ protected:
 };
 
 TEST_F(SmallStatusTest, PlaybackStatusRestoresOnlyWithinTheHour) {
-    small_status_hooks.active_playback = two_active;
+    for (uint16_t p : {uint16_t(3), uint16_t(201)}) {
+        put_stack(2, p, uint16_t(p + 1), 6);
+        playback_state.active[p] = 1;
+        playback_state.loaded_page[p] = 2;
+        playback_state.current_step[p] = 5;
+        playback_state.fader_level[p] = 0x80;
+    }
     ASSERT_EQ(save_playback_status_file("show/playbackstatus.dat"), 1);
-    small_status_hooks.active_playback = nullptr;
+    reset_playback_state();
 
     fake_now += 2 * 3600;
     EXPECT_EQ(load_playback_status_file("show/playbackstatus.dat", fake_now - 3600, 0, 0), 1);
-    EXPECT_EQ(small_status_calls.restored_count, 0);
+    EXPECT_TRUE(active_playbacks().empty());
 
     fake_now -= 2 * 3600 - 60;
     EXPECT_EQ(load_playback_status_file("show/playbackstatus.dat", fake_now - 3600, 0, 0), 1);
-    ASSERT_EQ(small_status_calls.restored_count, 2);
-    EXPECT_EQ(small_status_calls.restored[0].playback, 3);
-    EXPECT_EQ(small_status_calls.restored[1].playback, 201);
-    EXPECT_EQ(small_status_calls.restored[1].level, 0x80u);
+    ASSERT_EQ(active_playbacks(), (std::vector<int>{3, 201}));
+    for (int p : {3, 201}) {
+        EXPECT_EQ(playback_state.loaded_page[p], 2u);
+        EXPECT_EQ(playback_state.current_step[p], 5u);
+    }
+    EXPECT_EQ(playback_state.fader_level[201], 0x80);
     EXPECT_EQ(load_playback_status_file("", 0, 0, 0), 0);
     EXPECT_EQ(load_playback_status_file("show/none.dat", 0, 0, 0), 0);
 }
 
 TEST_F(SmallStatusTest, PlaybackEntriesOutsideTheTablesAreSkipped) {
+    put_stack(3, 5, 1, 3);
+    put_stack(500, 4, 2, 3);   // the playback takes page 500, but the file never restores it
     char text[200];
     std::snprintf(text, sizeof text, "V,0055,\"Corvane 1\";\nJ,0000,0003,%08x,00000000,\"\",\nca,1,1,1,4,1f4,1,1,5,3,2,ff,;\n",
                   uint32_t(fake_now));
     write_file("show/playbackstatus.dat", text);
     load_playback_status_file("show/playbackstatus.dat", fake_now - 3600, 0, 1);
-    ASSERT_EQ(small_status_calls.restored_count, 1);
-    EXPECT_EQ(small_status_calls.restored[0].playback, 5);
-    EXPECT_EQ(small_status_calls.restored[0].page, 3u);
+    ASSERT_EQ(active_playbacks(), (std::vector<int>{5}));
+    EXPECT_EQ(playback_state.loaded_page[5], 3u);
+    EXPECT_EQ(playback_state.current_step[5], 2u);
 }
 
 TEST_F(SmallStatusTest, CalibrationAndCoreParametersTakeTheirDefaults) {

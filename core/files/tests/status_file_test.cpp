@@ -2,11 +2,12 @@
 #include "core/files/record_writer.h"
 #include "core/files/show_load.h"
 #include "core/files/settings_record.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/tests/file_hook_recorder.h"
 #include "core/files/status_file.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
+#include "core/input/core_startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,9 +41,9 @@ protected:
         QDir(data.path()).mkpath("show");
         reset_setup_values();
         reset_settings_record_state();
-        reset_settings_record_hooks();
-        reset_show_file_seams();
-        show_seam_calls.universe_count = 2;
+        settings_record_hooks = {};
+        reset_file_hook_recorder();
+        console_universe_count = 2;
         set_log_options(true, false);
         ASSERT_TRUE(open_console_log(1796634302, nullptr));
     }
@@ -84,7 +85,7 @@ TEST_F(StatusFileTest, SavedStatusNamesTheShowAndIsPrivate) {
 }
 
 TEST_F(StatusFileTest, PlaybackStartModeWritesNothing) {
-    show_seam_calls.playback_start_mode = true;
+    start_flags.playback_only = 1;
     EXPECT_EQ(save_status_file("show/mine.shw", nullptr), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("show/status.dat"))));
 }

@@ -127,6 +127,22 @@ protected:
     Personality* head = nullptr;
 };
 
+// The show text without the grid records of numbers above 100.
+std::string without_group_grids(std::string text) {
+    for (size_t at = text.find("R,00"); at != std::string::npos; at = text.find("R,00", at)) {
+        const unsigned number = unsigned(std::stoul(text.substr(at + 2, 4), nullptr, 16));
+        const size_t end = text.find(";", at);
+        if (number > 100 && end != std::string::npos) {
+            size_t stop = end + 1;
+            while (text.compare(stop, 2, "\r\n") == 0) stop += 2;
+            text.erase(at, stop - at);
+        } else {
+            at += 4;
+        }
+    }
+    return text;
+}
+
 TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     ASSERT_TRUE(read(patch_text));
     ASSERT_TRUE(read(structure_text));
@@ -141,7 +157,9 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     }
     reload(first);
     const std::string second = save_show();
-    EXPECT_EQ(second, first);
+    // The load builds the automatic group grids (numbers above 100) again from their groups, so
+    // only those may differ from the hand-made tables' first save.
+    EXPECT_EQ(without_group_grids(second), without_group_grids(first));
     reload(second);
     EXPECT_EQ(save_show(), second);
 

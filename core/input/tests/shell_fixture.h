@@ -7,6 +7,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/tests/hook_recorder.h"
 #include "core/platform/clock.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "apps/corvane-console/settings_to_engine.h"
+#include "core/files/settings_to_engine.h"
 
 #include "core/engine/engine_builders.h"
 #include "core/files/settings_record.h"

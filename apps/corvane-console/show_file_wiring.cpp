@@ -1,0 +1,69 @@
+#include "apps/corvane-console/show_file_wiring.h"
+
+#include "core/files/show_file_peek.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/input/base_task.h"
+#include "core/input/core_startup.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/platform/clock.h"
+#include "core/services/data_paths.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The shell names shows relative to the data folder ("show/lastshow.shw") or as the status file
+// recorded them; both open under the data folder.
+std::string show_path(const HookArgs& args) { return data_path_utf8(args.text ? args.text : ""); }
+
+int show_is_valid(const HookArgs& args) {
+    if (!args.text || !args.text[0]) return 0;
+    return check_show_file(show_path(args).c_str()) ? 1 : 0;
+}
+
+int load_show(const HookArgs& args) {
+    const std::string path = show_path(args);
+    clear_show_file_tables();
+    if (load_show_file(path.c_str(), args.a)) return 1;
+    // A show that failed part way is not half kept: the console goes on with an empty show and the
+    // file stays as it is on disk for the operator to look at.
+    clear_show_file_tables();
+    rebuild_after_show_load();
+    return 0;
+}
+
+int fresh_backup_name(const HookArgs&) {
+    make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
+    return 1;
+}
+
+int save_show(const HookArgs& args) { return save_show_file(show_path(args).c_str(), args.a); }
+
+int open_emergency(const HookArgs&) {
+    open_emergency_file();
+    return 0;
+}
+
+int close_emergency(const HookArgs&) {
+    close_emergency_file();
+    return 0;
+}
+
+int backup_stage() {
+    backup_check_stage();
+    return 0;
+}
+
+}  // namespace
+
+void connect_show_files_to_console() {
+    set_subsystem_hook(SubsystemHook::show_file_is_valid, &show_is_valid);
+    set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
+    set_subsystem_hook(SubsystemHook::make_backup_file_name, &fresh_backup_name);
+    set_subsystem_hook(SubsystemHook::save_show_file, &save_show);
+    set_subsystem_hook(SubsystemHook::open_emergency_file, &open_emergency);
+    set_subsystem_hook(SubsystemHook::close_emergency_file, &close_emergency);
+    set_base_stage_function(BaseStage::check_backup, &backup_stage);
+}

@@ -1,0 +1,44 @@
+#include "core/input/tests/hook_recorder.h"
+
+#include "core/input/subsystem_hooks.h"
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+std::mutex record_lock;
+std::deque<std::string> record;
+
+void note(SubsystemHook hook, const HookArgs& args) {
+    std::string line = subsystem_hook_name(hook);
+    if (args.text) {
+        line += "(";
+        line += args.text;
+        line += ")";
+    } else if (args.a || args.b || args.c || args.d) {
+        line += "(" + std::to_string(args.a) + "," + std::to_string(args.b) + "," + std::to_string(args.c) + "," +
+                std::to_string(args.d) + ")";
+    }
+    std::lock_guard guard(record_lock);
+    record.push_back(std::move(line));
+    if (record.size() > 4096) record.pop_front();
+}
+
+// Watching from the start, so a test that reads the record without clearing it first sees the calls.
+struct WatchFromStart {
+    WatchFromStart() { set_hook_call_observer(&note); }
+} watch_from_start;
+
+}  // namespace
+
+std::vector<std::string> recent_hook_calls() {
+    std::lock_guard guard(record_lock);
+    return {record.begin(), record.end()};
+}
+
+void clear_recent_hook_calls() {
+    set_hook_call_observer(&note);
+    std::lock_guard guard(record_lock);
+    record.clear();
+}
