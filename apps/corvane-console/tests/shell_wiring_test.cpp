@@ -1,0 +1,131 @@
+// The shell's start-up action and status line run through the program's real playbacks, pages,
+// users and show tables once the console program is connected.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
+#include "core/input/base_task.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "core/show/users.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace playback_test;
+
+class ShellWiring : public PlaybackFixture {
+protected:
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        connect_console_program();
+        make_cue(1, {{1, 255}});
+        drain();
+    }
+    void TearDown() override {
+        set_setup_value(opt_activate_playbacks, 0);
+        reset_subsystem_hooks();
+        reset_base_stage_functions();
+        PlaybackFixture::TearDown();
+    }
+    CueStack* stack_on_page_one(uint16_t number, uint16_t playback) {
+        CueStack* s = make_stack(number, {{1, step_wait_for_go}, {1, step_wait_for_go}});
+        page_table[1].stacks[playback] = s;
+        return s;
+    }
+    std::vector<uint16_t> activated_slots() const {
+        std::vector<uint16_t> out;
+        for (const EngineCommand& c : queued(engine::cmd_activate_playback)) out.push_back(engine::low16(c.args[0]));
+        return out;
+    }
+};
+
+TEST_F(ShellWiring, StartingWithPb1LoadsPageOnesStackAndGoesIt) {
+    CueStack* s = stack_on_page_one(7, 0);
+    set_setup_value(opt_activate_playbacks, 1);
+    run_startup_action();
+
+    EXPECT_EQ(playback_state.stack[0], s);
+    EXPECT_EQ(playback_state.active[0], 1);
+    ASSERT_EQ(queued(engine::cmd_load_playback).size(), 1u);
+    EXPECT_EQ(engine::low16(queued(engine::cmd_load_playback)[0].args[0]), 0);
+    EXPECT_EQ(activated_slots(), std::vector<uint16_t>{0});
+    // Releasing GO leaves the playback running, and the engine takes it up.
+    tick();
+    EXPECT_TRUE(engine::es.slots[0].flags & engine::pb_active);
+    EXPECT_EQ(playback_state.active[0], 1);
+}
+
+TEST_F(ShellWiring, StartUpActionsActOnlyOnWhatTheShowHolds) {
+    struct Case {
+        const char* what;
+        uint32_t option;
+        int page_one_playback;   // -1: page 1 assigns nothing
+        int loaded_playback;     // placed and loaded before the action, -1: none
+        bool already_active;
+        std::vector<uint16_t> activated;
+    };
+    const Case cases[] = {
+        {"PB1 with nothing on page 1", 1, -1, -1, false, {}},
+        {"PB1 already running", 1, 0, 0, true, {}},
+        {"PB1 with a stack only on PB2", 1, 1, -1, false, {}},
+        {"Wing 1 PB1 loaded", 3, -1, 10, false, {10}},
+        {"Wing 1 PB1 without a stack", 3, -1, -1, false, {}},
+        {"None", 0, 0, -1, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.page_one_playback >= 0) stack_on_page_one(7, uint16_t(c.page_one_playback));
+        if (c.loaded_playback >= 0) {
+            CueStack* s = make_stack(8, {{1, step_wait_for_go}});
+            place(1, uint16_t(c.loaded_playback), s);
+            if (c.already_active) activate_playback(uint16_t(c.loaded_playback), false, 0);
+        }
+        drain();
+        set_setup_value(opt_activate_playbacks, c.option);
+        run_startup_action();
+        EXPECT_EQ(activated_slots(), c.activated);
+        if (c.option == 3 && !c.activated.empty()) {
+            EXPECT_EQ(playback_state.test_level[10], 256);
+            EXPECT_EQ(playback_state.active[10], 1);
+        }
+        // Next case on an empty show.
+        engine::engine_post_reset_all_playbacks();
+        tick();
+        clear_page_table();
+        reset_playbacks_and_masters();
+        drain();
+    }
+}
+
+TEST_F(ShellWiring, TheStatusLineNamesThePageAndTheUser) {
+    std::strcpy(page_table[1].name, "Opening");
+    char dst[256];
+    format_programmer_summary(dst);
+    EXPECT_EQ(std::string(dst).rfind("P1 Opening", 0), 0u) << dst;
+
+    std::strcpy(user_table[2].name, "Mara");
+    current_user = 2;
+    HookArgs args;
+    char name[64] = "";
+    args.out = name;
+    args.out_size = sizeof name;
+    EXPECT_EQ(call_hook(SubsystemHook::current_user_name, args), 1);
+    EXPECT_STREQ(name, "Mara");
+    current_user = 0;
+    user_table[2].name[0] = 0;
+    EXPECT_EQ(call_hook(SubsystemHook::current_user_name, args), 0);
+    EXPECT_STREQ(name, "");
+}
+
+}  // namespace
