@@ -3,6 +3,7 @@
 #include "apps/corvane-console/engine_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
+#include "apps/corvane-console/show_file_wiring.h"
 #include "apps/corvane-console/status_wiring.h"
 #include "core/input/status_line.h"
 
@@ -11,5 +12,6 @@ void connect_console_program() {
     connect_engine_to_console();
     connect_programmer_to_console();
     connect_status_files_to_console();
+    connect_show_files_to_console();
     connect_shell_hooks();
 }
