@@ -1,9 +1,13 @@
 #include "core/programmer/engine_push.h"
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/engine_push_seam.h"
+#include "core/programmer/page_loading.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_tables.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +54,10 @@ void post_changed_step_runs(uint16_t p, CueStack& stack) {
     if (first >= 0) engine::engine_post_reload_step_cues(p, uint16_t(first), uint16_t(last));
 }
 
+uint32_t engine_tick_now() { return engine::engine_tick.load(); }
+
+void note_stack_changed(const CueStack& stack) { playback_hooks().cue_stack_changed(stack.number); }
+
 void run_push(uint32_t tick) {
     engine_push_state.last_push_tick = tick;
     engine_push_state.push_deferred = false;
@@ -59,7 +67,7 @@ void run_push(uint32_t tick) {
 }  // namespace
 
 void refresh_playback_stacks() {
-    const uint32_t tick = engine_push_hooks().engine_tick();
+    const uint32_t tick = engine_tick_now();
     if (tick == engine_push_state.last_push_tick) {
         engine_push_state.push_deferred = true;
         return;
@@ -68,22 +76,21 @@ void refresh_playback_stacks() {
 }
 
 void push_changed_stacks_to_engine() {
-    EnginePushHooks& hooks = engine_push_hooks();
-    for (uint16_t p = 0; p < push_playback_count; ++p) {
-        CueStack* stack = hooks.playback_stack(p);
+    for (uint16_t p = 0; p < playback_count; ++p) {
+        CueStack* stack = playback_state.stack[p];
         if (!stack) continue;
         post_changed_step_runs(p, *stack);
         // The first change bit that matches decides: a reload carries the steps and the list.
         if (stack->stack_flags & stack_reload_needed) {
-            hooks.unload_playback_stack(p);
-            hooks.load_page_stack_into_playback(p, hooks.loaded_page());
-            hooks.cue_stack_changed(stack);
+            unload_playback_stack(p);
+            load_page_stack_into_playback(p, playback_page(p));
+            note_stack_changed(*stack);
         } else if (stack->stack_flags & stack_changed_flag) {
-            engine::engine_post_stack_update(p, stack, hooks.stack_options(*stack), 1);
-            hooks.cue_stack_changed(stack);
+            engine::engine_post_stack_update(p, stack, engine::engine_stack_options(*stack), 1);
+            note_stack_changed(*stack);
         } else if (stack->stack_flags & stack_channel_list_changed) {
             post_channel_list(p, stack->override_list);
-            hooks.cue_stack_changed(stack);
+            note_stack_changed(*stack);
         }
     }
     for (CueStack* s : cue_stack_table)
@@ -109,7 +116,7 @@ void scan_changed_cues() {
         cue->flags &= uint16_t(~(cue_flag_changed | cue_flag_pushed));
         if (cue->flags & cue_flag_sync_pending) {
             cue->flags &= uint16_t(~cue_flag_sync_pending);   // passed on once, not on every later scan
-            engine_push_hooks().cue_changed(cue);
+            playback_hooks().cue_changed(cue->number);
         }
         if (taken) continue;
         // No loaded playback uses it: the engine drops its cached copy. The cue that fills the
@@ -125,17 +132,16 @@ void scan_changed_cues() {
 
 void playback_stack_stage() {
     EnginePushState& st = engine_push_state;
-    EnginePushHooks& hooks = engine_push_hooks();
     if (st.push_deferred) {
-        const uint32_t tick = hooks.engine_tick();
+        const uint32_t tick = engine_tick_now();
         if (tick != st.last_push_tick) run_push(tick);
     } else {
         scan_changed_cues();
     }
-    if (st.delayed_programmer_clear_tick && hooks.engine_tick() >= st.delayed_programmer_clear_tick &&
+    if (st.delayed_programmer_clear_tick && engine_tick_now() >= st.delayed_programmer_clear_tick &&
         !st.push_done && !st.push_deferred) {
         st.delayed_programmer_clear_tick = 0;
-        hooks.clear_programmer(0, 0);
-        hooks.mark_all_windows_dirty();
+        playback_hooks().clear_programmer(0, 0);
+        playback_hooks().mark_all_windows_dirty();
     }
 }

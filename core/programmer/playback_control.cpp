@@ -13,10 +13,13 @@
 #include "core/input/status_line.h"
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/keypad_parse.h"
 
 namespace {
 
@@ -43,7 +46,9 @@ bool typed_fade_time(uint16_t* time) {
     if (text[0] != '/' || !text[1]) return false;
     for (const char* c = text + 1; *c; ++c)
         if (!(*c == '*' || *c == '+' || *c == '>' || (*c >= '-' && *c <= '9'))) return false;
-    *time = playback_hooks().parse_level_fade_time(text + 1);
+    TimingEntry entry;
+    parse_timing_text(text + 1, &entry);
+    *time = entry.time;
     clear_message();
     return true;
 }
@@ -215,11 +220,11 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
             if (s->stack_flags & stack_reload_when_released) {
                 s->stack_flags &= ~stack_reload_when_released;
                 unload_playback_stack(p);
-                h.load_page_stack_into_playback(p, page);
+                load_page_stack_into_playback(p, page);
             }
         } else if (ps.test_level[p] <= playback_options.ltp_threshold) {
             ps.output_level[p] = 0;
-            h.reload_playback_from_page(p, page);
+            reload_playback_from_page(p, page);
         }
         refresh_windows(p);
         h.update_playback_legend(p);
@@ -341,7 +346,7 @@ int pause_playback(uint16_t p) {
             const uint16_t cur = limit_step(s, ps.current_step[p]);
             if (step_is_chase(stack_step_at(s, cur))) {
                 const uint16_t last = uint16_t(s->step_count - 1);
-                const uint16_t target = h.shift_held() ? (cur == 0 ? last : uint16_t(cur - 1))
+                const uint16_t target = held_keys.shift ? (cur == 0 ? last : uint16_t(cur - 1))
                                                        : (cur >= last ? 0 : uint16_t(cur + 1));
                 set_playback_step(p, target, true);
             } else {
@@ -516,7 +521,7 @@ int set_playback_page_step_level(uint16_t p, uint16_t page, uint16_t step, uint1
     if (!slot || slot->step_count <= step) return 0;
     if (page != ps.loaded_page[p]) {
         unload_playback_stack(p);
-        playback_hooks().load_page_stack_into_playback(p, page);
+        load_page_stack_into_playback(p, page);
     }
     if (!ps.stack[p] || ps.stack[p]->step_count <= step) return 0;
     jump_playback_step(p, step, without_fade);
@@ -614,7 +619,7 @@ void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, ui
         playback_hooks().stop_stack_cue_test(number);
         if (ps.release_end_tick[p]) {
             ps.release_end_tick[p] = 0;
-            playback_hooks().reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
+            reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
         }
     }
     playback_hooks().refresh_stack_windows(p);
@@ -625,7 +630,7 @@ int playback_release_finished(uint16_t p) {
     if (!playback_valid(p)) return 0;
     if (ps.release_end_tick[p]) {
         ps.release_end_tick[p] = 0;
-        playback_hooks().reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
+        reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);
     }
     return 1;
 }

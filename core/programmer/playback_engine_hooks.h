@@ -1,5 +1,4 @@
 #pragma once
-// Points the stack and cue pushes, the playbacks' FX posts and the engine's requests for cue
-// copies at the real playback table, page loading, stack options and engine copies (the recording
-// defaults stay for the tests that read them).
+// Answers the engine's requests for cue copies from the cue table: whether a cue exists, and a
+// copy with its FX for a cue it has none of. The program's wiring calls this once.
 void install_playback_engine_hooks();

@@ -5,14 +5,18 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx_copy.h"
 #include "core/engine/engine_playback_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/users.h"
 
 namespace {
 
@@ -86,7 +90,7 @@ int apply_step_speed(uint16_t p, bool add, int64_t value) {
         if (speed > 0) fx->period_ms = uint32_t(std::min<int64_t>(speed, UINT32_MAX));
         h.compute_fx_step_sizes(cue, i, 61443);
     }
-    h.post_cue_fx_to_playback(p, cue->number);
+    engine::engine_post_cue_fx(p, cue);
     h.cue_changed(cue->number);
     if (h.window_open(12)) h.mark_window_dirty(12);
     return 1;
@@ -95,7 +99,7 @@ int apply_step_speed(uint16_t p, bool add, int64_t value) {
 // The rights and sync checks every speed change passes; the stack must have steps.
 bool speed_change_allowed(uint16_t p) {
     PlaybackHooks& h = playback_hooks();
-    if (!h.user_may_modify()) {
+    if (!user_may_modify()) {
         post_command_line_message("Modification not allowed", true);
         return false;
     }
@@ -223,7 +227,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
                 release_playback(p, false, false);
                 if (page != ps.loaded_page[p]) {
                     ps.output_level[p] = 0;
-                    h.reload_playback_from_page(p, page);
+                    reload_playback_from_page(p, page);
                 }
                 h.update_playback_legend(p);
                 if (playback_sync_on(ps.stack[p])) h.sync_send_level(p, ps.output_level[p]);
@@ -270,7 +274,7 @@ void manual_crossfade_move(uint16_t p, uint16_t x, uint16_t y) {
         state = xf_rising;
     } else if (state == xf_off) {
         const bool option = stack_has_b(s, sb_fader_manual_xfade);
-        if (select_held_playback != no_select_held || playback_hooks().shift_held() || option) {
+        if (select_held_playback != no_select_held || held_keys.shift || option) {
             state = xf_pickup;
             if (option && x <= 15) state = xf_rising;
             else if (option && x > 240) state = xf_falling;

@@ -1,8 +1,9 @@
 #pragma once
-// What the playback operations call in other parts of the console (windows, legends, key macros,
-// step commands, multi-console sync, pages, tests, chase timing) and the console options they read.
-// Each hook is installed by its owner; until then the defaults count the calls (tests read them) or,
-// for the page load, do the least the playbacks need.
+// What the playbacks and the engine push call in parts of the console above them or not built yet
+// (windows, legends, key macros, step commands, media, multi-console sync, control surface, stack
+// tests, the stack's chase block, FX step sizes, the programmer's clear), and the console options
+// they read. Each hook starts at a neutral function that does nothing and gives the neutral result;
+// the program's wiring installs the real one where its owner exists. Never set a hook to null.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,69 +32,60 @@ bool playback_sync_on(const CueStack* stack);
 
 struct PlaybackHooks {
     // Multi-console playback sync messages.
-    void (*sync_send_go)(uint16_t p);
-    void (*sync_send_jump)(uint16_t p, uint16_t step);
-    void (*sync_send_level)(uint16_t p, uint16_t level);
-    void (*sync_send_activate)(uint16_t p, uint16_t level);
-    void (*sync_send_release)(uint16_t p);
-    void (*sync_mark_cue_channels)(uint16_t cue);
+    void (*sync_send_go)(uint16_t p) = [](uint16_t) {};
+    void (*sync_send_jump)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
+    void (*sync_send_level)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
+    void (*sync_send_activate)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
+    void (*sync_send_release)(uint16_t p) = [](uint16_t) {};
+    void (*sync_mark_cue_channels)(uint16_t cue) = [](uint16_t) {};
     // Windows and legends.
-    void (*update_playback_legend)(uint16_t p);
-    void (*mark_playbacks_dirty)();
-    void (*mark_window_dirty)(int window);
-    void (*mark_all_windows_dirty)();
-    void (*refresh_stack_windows)(uint16_t p);
-    void (*stack_window_end_choose)();
-    void (*cue_window_end_choose)();
-    void (*set_tap_flag)();
-    bool (*window_open)(int window);
+    void (*update_playback_legend)(uint16_t p) = [](uint16_t) {};
+    void (*mark_playbacks_dirty)() = [] {};
+    void (*mark_window_dirty)(int window) = [](int) {};
+    void (*mark_all_windows_dirty)() = [] {};
+    void (*refresh_stack_windows)(uint16_t p) = [](uint16_t) {};
+    void (*stack_window_end_choose)() = [] {};
+    void (*cue_window_end_choose)() = [] {};
+    void (*set_tap_flag)() = [] {};
+    bool (*window_open)(int window) = [](int) { return false; };
     // Step commands of a step (macro, bang and audio texts) and the first step's commands.
-    void (*run_first_step_commands)(uint16_t p);
-    void (*run_step_bang_text)(uint16_t p, uint16_t step);
-    void (*run_step_macro_text)(uint16_t p, uint16_t step);
-    void (*play_step_audio)(uint16_t p, uint16_t step);
-    void (*stop_audio_player)(uint16_t p);
+    void (*run_first_step_commands)(uint16_t p) = [](uint16_t) {};
+    void (*run_step_bang_text)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
+    void (*run_step_macro_text)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
+    void (*play_step_audio)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
+    void (*stop_audio_player)(uint16_t p) = [](uint16_t) {};
     // Key macros.
-    void (*trigger_key_macro)(uint16_t macro, int mode, uint16_t p);
-    void (*stop_key_macro)(uint16_t macro);
-    void (*run_key_macro_step)(int key, int code, uint32_t place, uint32_t value);
+    void (*trigger_key_macro)(uint16_t macro, int mode, uint16_t p) = [](uint16_t, int, uint16_t) {};
+    void (*stop_key_macro)(uint16_t macro) = [](uint16_t) {};
+    void (*run_key_macro_step)(int key, int code, uint32_t place, uint32_t value) = [](int, int, uint32_t, uint32_t) {};
     // Timecode recording of the cue stack window.
-    bool (*stack_timecode_recording)(const CueStack* stack);
-    void (*stop_stack_timecode_recording)(const CueStack* stack);
-    void (*stack_timecode_store_step)(uint16_t p);
+    bool (*stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) { return false; };
+    void (*stop_stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) {};
+    void (*stack_timecode_store_step)(uint16_t p) = [](uint16_t) {};
     // Tests of stacks and cues.
-    void (*stop_stack_test)(uint16_t stack);
-    void (*stop_stack_cue_test)(uint16_t stack);
+    void (*stop_stack_test)(uint16_t stack) = [](uint16_t) {};
+    void (*stop_stack_cue_test)(uint16_t stack) = [](uint16_t) {};
     // The programmer's manual step keys of a Prog Master stack.
-    void (*programmer_step_key)(int key);
-    // Pages: loading a page's stack into a playback and reloading it after a release.
-    void (*load_page_stack_into_playback)(uint16_t p, uint16_t page);
-    void (*reload_playback_from_page)(uint16_t p, uint16_t page);
+    void (*programmer_step_key)(int key) = [](int) {};
+    // The programmer's clear (mode, 0) that an edit asked for after its push.
+    void (*clear_programmer)(int mode, int spare) = [](int, int) {};
     // The control surface re-reads a playback fader.
-    void (*fader_resync)(uint16_t p);
-    // Rights and multi-console change tracking.
-    bool (*user_may_modify)();
-    bool (*check_sync_allowed)();
-    void (*cue_stack_changed)(uint16_t stack);
-    void (*cue_changed)(uint16_t cue);
-    // Chase and FX timing of the stack's chase block and of an FX.
-    void (*recalc_chase_timing)(CueStack* stack);
-    // The chase block's "Direction": 1 forward, else backward.
-    uint16_t (*chase_direction)(const CueStack* stack);
-    void (*compute_fx_step_sizes)(Cue* cue, uint16_t fx_index, uint32_t change_mask);
-    // The engine copy of a cue's FX for a playback (command 26).
-    void (*post_cue_fx_to_playback)(uint16_t p, uint16_t cue);
-    // The wing source settings (command 5).
-    void (*post_wing_settings)(uint16_t wing, uint32_t first, uint32_t second, uint16_t a, uint16_t b);
-    // The fade time of a typed level expression, in engine ticks.
-    uint16_t (*parse_level_fade_time)(const char* text);
-    bool (*shift_held)();
+    void (*fader_resync)(uint16_t p) = [](uint16_t) {};
     // A physical fader was moved since start-up.
-    bool (*fader_moved)();
+    bool (*fader_moved)() = [] { return false; };
+    // Multi-console: a slave that is not synchronised may not act; change tracking.
+    bool (*check_sync_allowed)() = [] { return true; };
+    void (*cue_stack_changed)(uint16_t stack) = [](uint16_t) {};
+    void (*cue_changed)(uint16_t cue) = [](uint16_t) {};
+    // The stack's chase block: its derived times and its "Direction" (1 forward, else backward).
+    // The stack record keeps only the chase speed so far.
+    void (*recalc_chase_timing)(CueStack* stack) = [](CueStack*) {};
+    uint16_t (*chase_direction)(const CueStack* stack) = [](const CueStack*) -> uint16_t { return 1; };
+    // The per-head step sizes of a cue's FX after its speed changed.
+    void (*compute_fx_step_sizes)(Cue* cue, uint16_t fx_index, uint32_t change_mask) = [](Cue*, uint16_t, uint32_t) {};
 };
 PlaybackHooks& playback_hooks();
-// Puts every hook back to its default and clears the recorded calls.
+// Puts every hook back to its neutral function.
 void reset_playback_hooks();
-
-// What the default hooks saw, in order ("name p a b"), for tests.
-std::vector<std::string>& playback_hook_calls();
+// Appends "PlaybackHooks.<member>" for every hook still at its neutral function.
+void list_unconnected_programmer_hooks(std::vector<std::string>& out);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/engine/control_surface.h"
+#include "core/engine/engine_builders.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/playback_seam.h"
 
 PlaybackStateTable playback_state;
@@ -142,11 +144,16 @@ bool no_swop_active() {
 }
 
 void post_wing_sources_to_engine() {
+    // Only console types 2-4 watch the inputs of more than one wing; the others watch at most
+    // 10 channels of the first.
+    const bool all_wings = playback_options.console_type >= 2 && playback_options.console_type <= 4;
     for (uint16_t w = 0; w < wing_count_of_playbacks; ++w) {
-        if (!(wing_mode_flags[w] & wing_post_settings)) continue;
+        if (!(wing_mode_flags[w] & wing_post_settings) || (!all_wings && w != 0)) continue;
         const WingSettings& s = wing_settings[w];
         const bool zero = wing_mode_flags[w] & wing_settings_zero;
-        playback_hooks().post_wing_settings(w, zero ? 0 : s.first, zero ? 0 : s.second, s.posted_a, s.posted_b);
+        uint32_t first = zero ? 0 : s.first;
+        if (!all_wings && first > 10) first = 10;
+        engine::engine_post_input_watch(w, first, zero ? 0 : s.second, s.posted_a, s.posted_b);
     }
 }
 
@@ -209,7 +216,7 @@ void reset_playbacks_and_masters() {
     for (auto& w : master_words) w = 0;
     for (uint16_t p = 0; p < playback_count; ++p) {
         playback_state.output_level[p] = 0;
-        playback_hooks().load_page_stack_into_playback(p, 1);
+        load_page_stack_into_playback(p, 1);
         playback_state.audio_player[p] = nullptr;
         playback_state.remote_word_a[p] = playback_state.remote_word_b[p] = 0;
         playback_state.remote_word_c[p] = 0;

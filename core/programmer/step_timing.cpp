@@ -1,21 +1,24 @@
 #include "core/programmer/step_timing.h"
 
 #include "core/files/time_conversions.h"
+#include "core/heads/attributes.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
+#include "core/show/channel_slots.h"
 
 #include <algorithm>
-
-StepTimingHooks& step_timing_hooks() {
-    static StepTimingHooks hooks;
-    return hooks;
-}
 
 namespace {
 
 // FxInstance::options bits: the in and out times follow the cue's times.
 constexpr uint16_t fx_in_follows_cue = 0x10;
 constexpr uint16_t fx_out_follows_cue = 0x20;
+
+// 0x00 intensity, 0x10 beam, 0x20 colour, 0x30 position; -1 for a channel outside the patch.
+int patched_channel_class(uint32_t ch) {
+    if (!valid_channel(ch) || !channel_slot_table[ch].personality) return -1;
+    return int(attribute_class_bits(channel_slot_table[ch].attribute));
+}
 
 // Bits of Cue::individual_time_flags for a channel of that class and value; 0 for an unknown class.
 uint32_t individual_time_bits(int attribute_class, uint8_t value) {
@@ -84,16 +87,15 @@ int recalc_cue_max_times(Cue* cue) {
         f = std::max<uint32_t>(f, fades[k]);
         t = std::max<uint32_t>(t, uint32_t(delays[k]) + fades[k]);
     }
-    const auto channel_class = step_timing_hooks().channel_attribute_class;
     for (uint32_t i = 0; cue->channel_times && i < cue->channel_time_count; ++i) {
         const CueTimeEntry& e = cue->channel_times[i];
         if (!(e.flags & 1)) continue;
         f = std::max<uint32_t>(f, e.fade);
         d = std::max<uint32_t>(d, e.delay);
         t = std::max<uint32_t>(t, uint32_t(e.delay) + e.fade);
-        if (i < cue->entry_count && cue->entries && channel_class) {
+        if (i < cue->entry_count && cue->entries) {
             const CueEntry& entry = cue->entries[i];
-            cue->individual_time_flags |= individual_time_bits(channel_class(entry.channel), entry.level);
+            cue->individual_time_flags |= individual_time_bits(patched_channel_class(entry.channel), entry.level);
         }
     }
     const FxInstance* fx = cue->fx_list;

@@ -31,15 +31,9 @@ struct StepTimes {
     uint16_t longest_delay, longest_fade, longest_total;   // derived
 };
 
-// Which time group a patched channel belongs to is the patch's business; -1 = not patched.
-// attribute_class: 0 intensity, 0x10 beam, 0x20 colour, 0x30 position.
-struct StepTimingHooks {
-    int (*channel_attribute_class)(uint32_t channel) = nullptr;   // null: no channel counts as patched
-};
-StepTimingHooks& step_timing_hooks();
-
 void recalc_chase_timing(ChaseTimingBlock* chase);
 int recalc_step_max_times(StepTimes* step);
-// recalc_cue_max_times (cue_table.h) is defined beside these.
+// recalc_cue_max_times (cue_table.h) is defined beside these; a channel with its own times counts
+// in the time group of its patched attribute.
 // Drops the cue's own channel times and lets its FX in and out times follow the cue.
 int clear_cue_individual_times(Cue* cue);

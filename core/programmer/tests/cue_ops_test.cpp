@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_queues.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/engine_push.h"
-#include "core/programmer/engine_push_seam.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/record_memory.h"
+#include "core/programmer/tests/programmer_hook_recorder.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ protected:
     void TearDown() override {
         clear_cue_tables();
         reset_engine_push_state();
-        reset_engine_push_seam();
+        reset_playback_hooks();
         engine::clear_engine_rings();
     }
 };
@@ -78,13 +80,14 @@ TEST_F(CueOps, OutOfMemoryKeepsTheOldCue) {
 TEST_F(CueOps, ChangedCueIsMarkedAndPushed) {
     Cue* c = new_cue(2, 0, 0);
     cue_table[2] = c;
-    engine_push_hooks().engine_tick = [] { return 40u; };
+    programmer_test::record_playback_hooks();
+    engine::engine_tick = 40;
     note_cue_changed(c);
     EXPECT_EQ(engine_push_state.last_push_tick, 40u);
     // No loaded stack uses it: the scan after the push passes it to sync and clears the marks.
     EXPECT_EQ(c->flags & (cue_flag_changed | cue_flag_sync_pending), 0);
-    ASSERT_EQ(engine_push_seam.changed_cues.size(), 1u);
-    EXPECT_EQ(engine_push_seam.changed_cues[0], 2);
+    ASSERT_EQ(programmer_test::hook_call_count("cue_changed"), 1u);
+    EXPECT_TRUE(programmer_test::hook_called("cue_changed 2"));
 }
 
 TEST_F(CueOps, PlaybackPriorityFromTheOptionWords) {

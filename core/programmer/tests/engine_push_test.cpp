@@ -6,29 +6,38 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_queues.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/engine_push_seam.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/programmer_hook_recorder.h"
 
 namespace {
 
 using engine::EngineCommand;
-
-uint32_t fake_tick = 100;
+using programmer_test::hook_call_count;
+using programmer_test::hook_called;
 
 class EnginePush : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::clear_engine_rings();
-        reset_engine_push_seam();
+        programmer_test::record_playback_hooks();
         reset_engine_push_state();
-        fake_tick = 100;
-        engine_push_hooks().engine_tick = [] { return fake_tick; };
+        clear_page_table();
+        reset_playbacks_and_masters();
+        take_commands();
+        engine::engine_tick = 100;
     }
     void TearDown() override {
         take_commands();
+        clear_page_table();
+        reset_playbacks_and_masters();
+        take_commands();
         clear_cue_tables();
-        reset_engine_push_seam();
+        reset_playback_hooks();
         reset_engine_push_state();
     }
     // Every command posted since the last call; the blocks they carry are freed here.
@@ -38,7 +47,8 @@ protected:
             EngineCommand c;
             engine::take_engine_command(c);
             if (c.type == 0) break;
-            if (c.type == engine::cmd_stack_update || c.type == engine::cmd_playback_channel_list)
+            if (c.type == engine::cmd_stack_update || c.type == engine::cmd_playback_channel_list ||
+                c.type == engine::cmd_load_playback)
                 std::free(engine::get_pointer<void>(c, 1));
             out.push_back(c);
         }
@@ -49,13 +59,16 @@ protected:
         for (const EngineCommand& c : v) n += c.type == type;
         return n;
     }
+    // A stack loaded on the playback from page 1 (the engine's copy is not made here).
     CueStack* load_stack(uint16_t playback, uint16_t number, std::vector<uint16_t> cues) {
         CueStack* s = new_cue_stack(number);
         s->steps = new_cue_steps(uint16_t(cues.size()));
         s->step_count = uint16_t(cues.size());
         for (size_t i = 0; i < cues.size(); ++i) s->steps[i].cue_number = cues[i];
         cue_stack_table[number] = s;
-        engine_push_seam.loaded_stacks[playback] = s;
+        page_table[1].stacks[playback] = s;
+        playback_state.stack[playback] = s;
+        playback_state.loaded_page[playback] = 1;
         return s;
     }
     Cue* make_cue(uint16_t n, uint16_t flags = 0) {
@@ -75,7 +88,7 @@ TEST_F(EnginePush, OnePushPerTickHoweverManyEdits) {
     EXPECT_TRUE(engine_push_state.push_deferred);
     playback_stack_stage();
     EXPECT_TRUE(take_commands().empty()) << "still the same tick";
-    ++fake_tick;
+    ++engine::engine_tick;
     playback_stack_stage();
     EXPECT_EQ(count(take_commands(), engine::cmd_stack_update), 1u) << "the deferred edits go in one push";
     EXPECT_FALSE(engine_push_state.push_deferred);
@@ -88,7 +101,7 @@ TEST_F(EnginePush, ChangedCueReloadsItsStepRuns) {
     make_cue(1);
     make_cue(2, cue_flag_changed);
     load_stack(4, 1, {1, 1, 2, 2, 1, 2});
-    ++fake_tick;
+    ++engine::engine_tick;
     refresh_playback_stacks();
     std::vector<std::pair<int, int>> ranges;
     auto commands = take_commands();
@@ -104,7 +117,7 @@ TEST_F(EnginePush, ChangedCueReloadsItsStepRuns) {
 
 TEST_F(EnginePush, UnusedCueRemovalsAreSpreadOverPasses) {
     for (uint16_t n = 1; n <= 300; ++n) make_cue(n, cue_flag_changed);
-    ++fake_tick;
+    ++engine::engine_tick;
     refresh_playback_stacks();
     EXPECT_EQ(count(take_commands(), engine::cmd_remove_cue), 101u);
     playback_stack_stage();
@@ -122,12 +135,18 @@ TEST_F(EnginePush, ReloadWinsOverStepUpdateAndAllStacksAreCleared) {
     CueStack* unloaded = new_cue_stack(9);
     unloaded->stack_flags = stack_changed_flag | stack_channel_list_changed;
     cue_stack_table[9] = unloaded;
-    ++fake_tick;
+    ++engine::engine_tick;
     refresh_playback_stacks();
-    EXPECT_EQ(count(take_commands(), engine::cmd_stack_update), 0u);
-    EXPECT_EQ(engine_push_seam.unloaded, std::vector<uint16_t>{7});
-    EXPECT_EQ(engine_push_seam.reloaded, std::vector<uint16_t>{7});
-    EXPECT_EQ(engine_push_seam.changed_stacks, std::vector<uint16_t>{3});
+    const auto commands = take_commands();
+    EXPECT_EQ(count(commands, engine::cmd_stack_update), 0u);
+    // Playback 7 is unloaded and loaded again from its page; no other playback is touched.
+    std::vector<std::pair<uint16_t, uint16_t>> reloads;
+    for (const EngineCommand& c : commands) reloads.emplace_back(c.type, engine::low16(c.args[0]));
+    EXPECT_EQ(reloads, (std::vector<std::pair<uint16_t, uint16_t>>{{engine::cmd_reset_playback, 7},
+                                                                    {engine::cmd_load_playback, 7}}));
+    EXPECT_EQ(playback_state.stack[7], s);
+    EXPECT_EQ(hook_call_count("cue_stack_changed"), 1u);
+    EXPECT_TRUE(hook_called("cue_stack_changed 3"));
     EXPECT_EQ(s->stack_flags, 0x20u) << "bits other than 0, 1 and 3 stay";
     EXPECT_EQ(unloaded->stack_flags, 0u);
 }
@@ -138,7 +157,7 @@ TEST_F(EnginePush, ChannelListChangeSendsACopyOfTheList) {
     s->override_list->entries[0] = {10, 99, 0, 0};
     s->override_list->entries[1] = {11, 7, 0, 0};
     s->stack_flags = stack_channel_list_changed;
-    ++fake_tick;
+    ++engine::engine_tick;
     refresh_playback_stacks();
     EngineCommand c;
     engine::take_engine_command(c);
@@ -156,18 +175,20 @@ TEST_F(EnginePush, ChannelListChangeSendsACopyOfTheList) {
 TEST_F(EnginePush, SyncIsPassedOnceAndTheDelayedClearWaitsForThePush) {
     Cue* c = make_cue(12, cue_flag_changed | cue_flag_sync_pending);
     engine_push_state.delayed_programmer_clear_tick = 101;
-    ++fake_tick;   // 101
+    ++engine::engine_tick;   // 101
     refresh_playback_stacks();
-    EXPECT_EQ(engine_push_seam.changed_cues, std::vector<uint16_t>{12});
+    EXPECT_EQ(hook_call_count("cue_changed"), 1u);
+    EXPECT_TRUE(hook_called("cue_changed 12"));
     EXPECT_EQ(c->flags, 0);
     c->flags = cue_flag_changed;
-    ++fake_tick;
+    ++engine::engine_tick;
     refresh_playback_stacks();
-    EXPECT_EQ(engine_push_seam.changed_cues.size(), 1u) << "the pending sync was passed on already";
-    EXPECT_EQ(engine_push_seam.programmer_clears, 0u);
+    EXPECT_EQ(hook_call_count("cue_changed"), 1u) << "the pending sync was passed on already";
+    EXPECT_EQ(hook_call_count("clear_programmer"), 0u);
     playback_stack_stage();
-    EXPECT_EQ(engine_push_seam.programmer_clears, 1u);
-    EXPECT_EQ(engine_push_seam.windows_dirty, 1u);
+    EXPECT_EQ(hook_call_count("clear_programmer"), 1u);
+    EXPECT_TRUE(hook_called("clear_programmer 0 0"));
+    EXPECT_EQ(hook_call_count("mark_all_windows_dirty"), 1u);
     EXPECT_EQ(engine_push_state.delayed_programmer_clear_tick, 0u);
 }
 

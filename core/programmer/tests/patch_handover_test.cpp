@@ -158,26 +158,35 @@ TEST_F(PatchHandover, StepTimingAndFxCopiesReadThePatchAndGroups) {
     patch(1, 1, dimmer);
     patch(10, 2, rgb);
     install_show_patch_hooks();
-    const auto channel_class = step_timing_hooks().channel_attribute_class;
-    ASSERT_NE(channel_class, nullptr);
-    EXPECT_EQ(channel_class(1), 0x00);    // intensity
-    EXPECT_EQ(channel_class(11), 0x20);   // colour
-    EXPECT_EQ(channel_class(5), -1);      // not patched
-    EXPECT_EQ(channel_class(0), -1);
-    EXPECT_EQ(channel_class(patch_channel_count() + 1), -1);
+    // A channel time of a patched channel sets the flags of its time group; others set none.
+    const struct { uint32_t channel; uint32_t flags; } cases[] = {
+        {1, 0x21},    // intensity
+        {11, 0x84},   // colour
+        {5, 0},       // not patched
+        {0, 0},
+        {patch_channel_count() + 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        Cue* cue = new_cue(1, 1, 1);
+        cue->entries[0] = {c.channel, 200, 0, 0};
+        cue->channel_times[0] = {0, 3, 1};
+        recalc_cue_max_times(cue);
+        EXPECT_EQ(cue->individual_time_flags, c.flags);
+        free_cue(cue);
+    }
 
     Group* g = new_group(4, 2);
     g->members[0] = 10, g->members[1] = 1;
     group_table[4] = g;
     uint32_t count = 99;
-    const uint32_t* heads = engine::fx_copy_show_hooks().group_heads(4, &count);
+    const uint32_t* heads = engine::engine_hooks().group_heads(4, &count);
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(heads[0], 10u);
     EXPECT_EQ(heads[1], 1u);
-    EXPECT_EQ(engine::fx_copy_show_hooks().group_heads(5, &count), nullptr);
+    EXPECT_EQ(engine::engine_hooks().group_heads(5, &count), nullptr);
     EXPECT_EQ(count, 0u);
-    step_timing_hooks() = StepTimingHooks{};
-    engine::fx_copy_show_hooks() = engine::FxCopyShowHooks{};
+    engine::reset_engine_hooks();
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/programmer/tests/programmer_hook_recorder.h"
+#include "core/show/console_shell_seam.h"
 
 namespace playback_test {
 namespace {
@@ -33,10 +36,7 @@ std::vector<Control> controls(const std::vector<EngineCommand>& cs) {
     return out;
 }
 
-bool called(const std::string& line) {
-    const auto& calls = playback_hook_calls();
-    return std::find(calls.begin(), calls.end(), line) != calls.end();
-}
+bool called(const std::string& line) { return programmer_test::hook_called(line); }
 
 using PlaybackControlTest = PlaybackFixture;
 
@@ -171,9 +171,7 @@ TEST_F(PlaybackControlTest, PauseOnAPausedChaseStepWrapsForwardOrBackWithShift) 
     pause_playback(0);
     EXPECT_EQ(controls(queued()).back(), (Control{0, pc_jump | pc_without_fade, 0}));
     drain();
-    static bool shift = false;
-    playback_hooks().shift_held = [] { return shift; };
-    shift = true;
+    held_keys.shift = true;
     pause_playback(0);
     EXPECT_EQ(controls(queued()).back(), (Control{2, pc_jump | pc_without_fade, 0}));
 }
@@ -416,7 +414,7 @@ TEST_F(PlaybackControlTest, AStoredStepOutsideTheStackLoadsAtTheFirstStep) {
     CueStack* s = make_stack(1, {{1}, {1}, {1}});
     s->current_step = 7;   // as a damaged file may leave it
     page_table[1].stacks[4] = s;
-    playback_hooks().load_page_stack_into_playback(4, 1);
+    load_page_stack_into_playback(4, 1);
     const auto loads = queued(cmd_load_playback);
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].args[3], 0u);

@@ -12,11 +12,14 @@
 #include "core/engine/engine_tick.h"
 #include "core/input/status_line.h"
 #include "core/programmer/formatting_settings.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
+#include "core/programmer/tests/programmer_hook_recorder.h"
+#include "core/show/console_shell_seam.h"
 
 namespace playback_test {
 
@@ -26,7 +29,8 @@ uint32_t engine_tick_now() { return engine::engine_tick.load(); }
 
 void PlaybackFixture::SetUp() {
     EngineTest::SetUp();
-    reset_playback_hooks();
+    programmer_test::record_playback_hooks();
+    held_keys = HeldKeys{};
     playback_options = PlaybackOptions{};
     clear_page_table();
     clear_cue_tables();
@@ -45,6 +49,8 @@ void PlaybackFixture::TearDown() {
     clear_page_table();
     reset_playbacks_and_masters();
     clear_cue_tables();
+    reset_playback_hooks();
+    held_keys = HeldKeys{};
     EngineTest::TearDown();
 }
 
@@ -89,7 +95,7 @@ CueStack* PlaybackFixture::make_stack(uint16_t number, const std::vector<TestSte
 
 void PlaybackFixture::place(uint16_t page, uint16_t playback, CueStack* stack) {
     page_table[page].stacks[playback] = stack;
-    playback_hooks().load_page_stack_into_playback(playback, current_pages[page_group_of_playback(playback)]);
+    load_page_stack_into_playback(playback, current_pages[page_group_of_playback(playback)]);
 }
 
 CueStack* PlaybackFixture::loaded(uint16_t p, int n, uint32_t a, uint32_t b, uint32_t step_flags) {
@@ -98,7 +104,7 @@ CueStack* PlaybackFixture::loaded(uint16_t p, int n, uint32_t a, uint32_t b, uin
     CueStack* s = make_stack(uint16_t(10 + p), steps, a, b);
     place(1, p, s);
     drain();
-    playback_hook_calls().clear();
+    programmer_test::recorded_hook_calls().clear();
     return s;
 }
 

@@ -30,7 +30,7 @@ protected:
     // Puts the stack on (page, playback) and loads the playback from its current page.
     void place(uint16_t page, uint16_t playback, CueStack* stack);
     // A stack of n steps of cue 1 (each waiting for GO) on playback p of page 1, loaded, with the
-    // queue and the recorded hook calls emptied.
+    // queue and the recorded hook calls (programmer_hook_recorder.h) emptied.
     CueStack* loaded(uint16_t p, int n, uint32_t a = 0, uint32_t b = 0, uint32_t step_flags = 0);
 
     // The commands waiting in the engine queue, oldest first (left in the queue).

@@ -14,6 +14,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/show/console_shell_seam.h"
 
 namespace playback_test {
 namespace {
@@ -194,8 +195,9 @@ TEST_F(PlaybackLevelsTest, SpeedNudgesNeedTheRightToModify) {
     EXPECT_EQ(s->chase_step_ms, 900u);
     EXPECT_EQ(adjust_playback_speed(0, -5000), 1);   // would not stay above 0
     EXPECT_EQ(s->chase_step_ms, 900u);
-    playback_hooks().user_may_modify = [] { return false; };
+    console_settings.modifications_disabled = 1;
     EXPECT_EQ(adjust_playback_speed(0, 100), 0);
+    console_settings.modifications_disabled = 0;
     EXPECT_EQ(s->chase_step_ms, 900u);
     EXPECT_EQ(recent_command_line_messages().back().text, "Modification not allowed");
     EXPECT_TRUE(recent_command_line_messages().back().error);

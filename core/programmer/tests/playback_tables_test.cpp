@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/engine/engine_command.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
@@ -72,17 +74,45 @@ TEST_F(PlaybackTablesTest, ThePageOfAPlaybackIsItsLoadedPageWhileActive) {
     EXPECT_EQ(playback_page(3), 1);
 }
 
+// The wing source settings go to the engine as its input watch command, one per wing.
+struct WingPost {
+    uint32_t wing, first, second, a, b;
+    bool operator==(const WingPost&) const = default;
+};
+
 TEST_F(PlaybackTablesTest, WingSourcesArePostedForMarkedWingsOnly) {
+    drain();
+    wing_mode_flags[0] = wing_post_settings;
+    wing_settings[0].first = 24;
     wing_mode_flags[2] = wing_post_settings;
     wing_settings[2].first = 12;
     wing_settings[2].second = 7;
+    wing_settings[2].posted_a = 5;
+    wing_settings[2].posted_b = 6;
     wing_mode_flags[3] = wing_post_settings | wing_settings_zero;
     wing_settings[3].first = 24;
-    playback_hook_calls().clear();
-    post_wing_sources_to_engine();
-    ASSERT_EQ(playback_hook_calls().size(), 2u);
-    EXPECT_EQ(playback_hook_calls()[0], "post_wing_settings 2 12 7");
-    EXPECT_EQ(playback_hook_calls()[1], "post_wing_settings 3 0 0");
+    const struct {
+        uint16_t console_type;
+        std::vector<WingPost> posts;
+    } cases[] = {
+        {2, {{0, 24, 0, 0, 0}, {2, 12, 7, 5, 6}, {3, 0, 0, 0, 0}}},
+        {4, {{0, 24, 0, 0, 0}, {2, 12, 7, 5, 6}, {3, 0, 0, 0, 0}}},
+        // Other consoles watch only the first wing, and at most 10 channels of it.
+        {0, {{0, 10, 0, 0, 0}}},
+        {5, {{0, 10, 0, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.console_type);
+        playback_options.console_type = c.console_type;
+        post_wing_sources_to_engine();
+        std::vector<WingPost> posts;
+        for (const EngineCommand& cmd : queued())
+            posts.push_back({cmd.args[0], cmd.args[1], cmd.args[2], engine::low16(cmd.args[3]),
+                             engine::high16(cmd.args[3])});
+        for (const EngineCommand& cmd : queued()) EXPECT_EQ(cmd.type, engine::cmd_input_watch);
+        EXPECT_EQ(posts, c.posts);
+        drain();
+    }
 }
 
 TEST_F(PlaybackTablesTest, ResetPutsStateAndMastersBack) {

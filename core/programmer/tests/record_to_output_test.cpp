@@ -21,7 +21,6 @@
 #include "core/output/tests/private_network.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/patch_handover.h"
-#include "core/programmer/engine_push_seam.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/tests/test_head_types.h"
@@ -87,7 +86,6 @@ protected:
         engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
         free_programmer();
         set_engine_post_hook(nullptr);
-        reset_engine_push_seam();
         PlaybackFixture::TearDown();
         clear_personality_list();
     }

@@ -5,6 +5,7 @@
 #include "core/files/time_conversions.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/tests/programmer_fixture.h"
 
 namespace {
 
@@ -71,22 +72,16 @@ TEST(StepTiming, AllZeroStepHasFadeAndTotalOne) {
     EXPECT_EQ(s.longest_total, 25);   // one group's delay + fade, not the largest delay + largest fade
 }
 
-class CueTiming : public ::testing::Test {
+// Channels 1-4 are patched as intensity, beam, colour and position; the others are not patched.
+class CueTiming : public ProgrammerTest {
 protected:
     void SetUp() override {
-        step_timing_hooks().channel_attribute_class = [](uint32_t ch) -> int {
-            switch (ch) {
-                case 1: return 0x00;   // intensity
-                case 2: return 0x10;   // beam
-                case 3: return 0x20;   // colour
-                case 4: return 0x30;   // position
-                default: return -1;    // not patched
-            }
-        };
+        ProgrammerTest::SetUp();
+        patch(1, 1, make_type("Four", {0, 2, 16, 4}));
     }
     void TearDown() override {
-        step_timing_hooks() = StepTimingHooks{};
         free_cue(cue);
+        ProgrammerTest::TearDown();
     }
     Cue* make(std::initializer_list<CueEntry> entries, bool times) {
         const uint32_t n = uint32_t(entries.size());

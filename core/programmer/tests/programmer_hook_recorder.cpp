@@ -1,0 +1,81 @@
+#include "core/programmer/tests/programmer_hook_recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/programmer/playback_seam.h"
+
+namespace programmer_test {
+
+namespace {
+
+void note(const char* name, long p = -1, long a = -1, long b = -1) {
+    char line[96];
+    if (b >= 0) std::snprintf(line, sizeof line, "%s %ld %ld %ld", name, p, a, b);
+    else if (a >= 0) std::snprintf(line, sizeof line, "%s %ld %ld", name, p, a);
+    else if (p >= 0) std::snprintf(line, sizeof line, "%s %ld", name, p);
+    else std::snprintf(line, sizeof line, "%s", name);
+    recorded_hook_calls().emplace_back(line);
+}
+
+}  // namespace
+
+std::vector<std::string>& recorded_hook_calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+bool hook_called(const std::string& line) {
+    const auto& calls = recorded_hook_calls();
+    return std::find(calls.begin(), calls.end(), line) != calls.end();
+}
+
+size_t hook_call_count(const std::string& name) {
+    size_t n = 0;
+    for (const std::string& c : recorded_hook_calls())
+        n += c == name || (c.size() > name.size() && c.compare(0, name.size(), name) == 0 && c[name.size()] == ' ');
+    return n;
+}
+
+void record_playback_hooks() {
+    PlaybackHooks& h = playback_hooks();
+    h = PlaybackHooks{};
+    recorded_hook_calls().clear();
+    h.sync_send_go = [](uint16_t p) { note("sync_send_go", p); };
+    h.sync_send_jump = [](uint16_t p, uint16_t s) { note("sync_send_jump", p, s); };
+    h.sync_send_level = [](uint16_t p, uint16_t l) { note("sync_send_level", p, l); };
+    h.sync_send_activate = [](uint16_t p, uint16_t l) { note("sync_send_activate", p, l); };
+    h.sync_send_release = [](uint16_t p) { note("sync_send_release", p); };
+    h.sync_mark_cue_channels = [](uint16_t c) { note("sync_mark_cue_channels", c); };
+    h.update_playback_legend = [](uint16_t p) { note("update_playback_legend", p); };
+    h.mark_playbacks_dirty = [] { note("mark_playbacks_dirty"); };
+    h.mark_window_dirty = [](int w) { note("mark_window_dirty", w); };
+    h.mark_all_windows_dirty = [] { note("mark_all_windows_dirty"); };
+    h.refresh_stack_windows = [](uint16_t p) { note("refresh_stack_windows", p); };
+    h.stack_window_end_choose = [] { note("stack_window_end_choose"); };
+    h.cue_window_end_choose = [] { note("cue_window_end_choose"); };
+    h.set_tap_flag = [] { note("set_tap_flag"); };
+    h.run_first_step_commands = [](uint16_t p) { note("run_first_step_commands", p); };
+    h.run_step_bang_text = [](uint16_t p, uint16_t s) { note("run_step_bang_text", p, s); };
+    h.run_step_macro_text = [](uint16_t p, uint16_t s) { note("run_step_macro_text", p, s); };
+    h.play_step_audio = [](uint16_t p, uint16_t s) { note("play_step_audio", p, s); };
+    h.stop_audio_player = [](uint16_t p) { note("stop_audio_player", p); };
+    h.trigger_key_macro = [](uint16_t m, int mode, uint16_t p) { note("trigger_key_macro", m, mode, p); };
+    h.stop_key_macro = [](uint16_t m) { note("stop_key_macro", m); };
+    h.run_key_macro_step = [](int key, int code, uint32_t place, uint32_t) {
+        note("run_key_macro_step", key, code, long(place));
+    };
+    h.stop_stack_timecode_recording = [](const CueStack*) { note("stop_stack_timecode_recording"); };
+    h.stack_timecode_store_step = [](uint16_t p) { note("stack_timecode_store_step", p); };
+    h.stop_stack_test = [](uint16_t s) { note("stop_stack_test", s); };
+    h.stop_stack_cue_test = [](uint16_t s) { note("stop_stack_cue_test", s); };
+    h.programmer_step_key = [](int k) { note("programmer_step_key", k); };
+    h.clear_programmer = [](int mode, int spare) { note("clear_programmer", mode, spare); };
+    h.fader_resync = [](uint16_t p) { note("fader_resync", p); };
+    h.cue_stack_changed = [](uint16_t s) { note("cue_stack_changed", s); };
+    h.cue_changed = [](uint16_t c) { note("cue_changed", c); };
+    h.recalc_chase_timing = [](CueStack*) { note("recalc_chase_timing"); };
+    h.compute_fx_step_sizes = [](Cue*, uint16_t i, uint32_t mask) { note("compute_fx_step_sizes", i, long(mask)); };
+}
+
+}  // namespace programmer_test
