@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_hooks.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 
@@ -12,14 +14,15 @@ namespace engine {
 namespace {
 
 ControlSurface surface;
-ControlSurfaceHooks hooks;
 
 constexpr uint16_t second_master_slot = 202;
 constexpr uint16_t programmer_slot = 203;
 
+const EngineHooks& hooks() { return engine_hooks(); }
+
 FaderSlot* fader_at(uint32_t fader) { return fader < fader_count ? &surface.fader_table[fader] : nullptr; }
 
-uint32_t tick_now() { return hooks.engine_tick_count ? hooks.engine_tick_count() : 0; }
+uint32_t tick_now() { return engine_tick.load(std::memory_order_relaxed); }
 
 void reset_fader(FaderSlot& f) {
     f.current = f.requested = f.pickup = f.target = f.last_move_tick = 0;
@@ -27,20 +30,16 @@ void reset_fader(FaderSlot& f) {
 
 constexpr uint32_t select_function = 4;
 
-bool ask(bool (*q)()) { return q && q(); }
-
 // A head or group fader changes the selection only while no selection exists that no fader started.
-bool fader_may_select() { return surface.fader_selection_started || !hooks.head_selection_empty || hooks.head_selection_empty(); }
-
-bool ask_group_selected(uint32_t group) { return hooks.group_selected && hooks.group_selected(group); }
+bool fader_may_select() { return surface.fader_selection_started || hooks().head_selection_empty(); }
 
 uint32_t level_of_channel(uint32_t channel) {
-    const uint32_t l = hooks.channel_level ? hooks.channel_level(channel) : 0;
+    const uint32_t l = hooks().channel_level(channel);
     return l > 255 ? 255 : l;
 }
 
 bool channel_exists(uint32_t channel) {
-    return channel >= 1 && (!hooks.channel_count || channel <= hooks.channel_count());
+    return channel >= 1 && channel <= hooks().channel_count();
 }
 
 // A configuration assigns a new level the fader must pick up (motorised faders go there).
@@ -69,7 +68,7 @@ void make_playback_fader(uint32_t n) {
     FaderSlot& f = surface.fader_table[n];
     f.type = fader_playback;
     f.target = n;
-    assign_requested(f, hooks.stored_playback_level ? hooks.stored_playback_level(n) : 0);
+    assign_requested(f, hooks().stored_playback_level(n));
     set_buttons(n, {12, 9, 8, 3}, n, n);
 }
 
@@ -83,13 +82,13 @@ uint16_t mode_of(uint32_t wing) {
 }
 
 void set_target_intensity(const FaderSlot& f, uint32_t level) {
-    if (f.type == fader_head && hooks.set_channel_programmer_value) hooks.set_channel_programmer_value(f.target, level);
-    if (f.type == fader_group && hooks.set_group_intensity) hooks.set_group_intensity(f.target, level);
+    if (f.type == fader_head) hooks().set_channel_programmer_value(f.target, level);
+    if (f.type == fader_group) hooks().set_group_intensity(f.target, level);
 }
 
 void add_to_selection(const FaderSlot& f) {
-    if (f.type == fader_head && hooks.select_head) hooks.select_head(f.target);
-    if (f.type == fader_group && hooks.add_group_to_selection) hooks.add_group_to_selection(f.target, true);
+    if (f.type == fader_head) hooks().select_head(f.target);
+    if (f.type == fader_group) hooks().add_group_to_selection(f.target, true);
 }
 
 // Button function 4 on a head or group fader: a flash while recording is not allowed, else a
@@ -97,17 +96,17 @@ void add_to_selection(const FaderSlot& f) {
 void select_or_flash(uint32_t fader, uint32_t button, bool pressed) {
     const FaderSlot& f = surface.fader_table[fader];
     if ((f.type != fader_head && f.type != fader_group) || f.target == 0) return;
-    if (!ask(hooks.recording_allowed)) {
+    if (!hooks().recording_allowed()) {
         set_target_intensity(f, pressed ? 255 : 0);
-        if (!pressed && f.type == fader_head && hooks.remove_channel_from_programmer) hooks.remove_channel_from_programmer(f.target);
-        if (!pressed && f.type == fader_group && hooks.remove_group_from_programmer) hooks.remove_group_from_programmer(f.target);
+        if (!pressed && f.type == fader_head) hooks().remove_channel_from_programmer(f.target);
+        if (!pressed && f.type == fader_group) hooks().remove_group_from_programmer(f.target);
         return;
     }
     if (!pressed) return;
     for (uint32_t j = 0; j < fader_count; ++j) {
         const FaderButton& held = surface.fader_buttons[j][button];
         if (j == fader || !held.state || held.function != select_function) continue;
-        if (hooks.deselect_all_heads) hooks.deselect_all_heads();
+        hooks().deselect_all_heads();
         const uint32_t lo = j < fader ? j : fader, hi = j < fader ? fader : j;
         for (uint32_t k = lo; k <= hi; ++k) {
             const FaderSlot& g = surface.fader_table[k];
@@ -115,32 +114,31 @@ void select_or_flash(uint32_t fader, uint32_t button, bool pressed) {
         }
         return;
     }
-    const bool additive = ask(hooks.selecting_additive);
+    const bool additive = hooks().selecting_additive();
     if (f.type == fader_head) {
         if (additive) {
-            if (hooks.toggle_head_selection) hooks.toggle_head_selection(f.target);
+            hooks().toggle_head_selection(f.target);
             return;
         }
-        if (hooks.deselect_all_heads) hooks.deselect_all_heads();
-        if (hooks.select_head) hooks.select_head(f.target);
+        hooks().deselect_all_heads();
+        hooks().select_head(f.target);
     } else if (additive) {
-        if (hooks.add_group_to_selection) hooks.add_group_to_selection(f.target, !ask_group_selected(f.target));
-    } else if (hooks.select_group) {
-        hooks.select_group(f.target);
+        hooks().add_group_to_selection(f.target, !hooks().group_selected(f.target));
+    } else {
+        hooks().select_group(f.target);
     }
 }
 
 }  // namespace
 
 ControlSurface& control_surface() { return surface; }
-ControlSurfaceHooks& control_surface_hooks() { return hooks; }
 
 void reset_control_surface() {
     for (uint32_t i = 0; i < fader_count; ++i) {
         reset_fader(surface.fader_table[i]);
         for (FaderButton& b : surface.fader_buttons[i]) b.state = b.parameter = 0;
     }
-    if (hooks.clear_wing_section_pages) hooks.clear_wing_section_pages();
+    hooks().clear_wing_section_pages();
 }
 
 void clear_fader(uint32_t fader) {
@@ -169,7 +167,7 @@ void move_fader(uint32_t fader, uint32_t level) {
     }
     if (surface.motorised_faders) {
         log_printf("Main fader move %i, %i", int(fader + 1), int(level));
-        if (hooks.set_motor_fader) hooks.set_motor_fader(fader, level);
+        hooks().set_motor_fader(fader, level);
     }
     f->pickup = f->current < level ? pickup_below : 0;
 }
@@ -214,43 +212,38 @@ void apply_fader_value(uint32_t fader, uint32_t level) {
     switch (f->type) {
         case fader_playback: {
             const uint32_t l = level >= 255 ? 256 : level;
-            if (hooks.set_playback_fader_level) hooks.set_playback_fader_level(fader, l);
-            if (ask(hooks.follows_last_touched) && old < l && l > (hooks.ltp_activate_level ? hooks.ltp_activate_level() : 0) &&
-                hooks.select_playback)
-                hooks.select_playback(fader);
+            hooks().set_playback_fader_level(fader, l);
+            if (hooks().follows_last_touched() && old < l && l > hooks().ltp_activate_level()) hooks().select_playback(fader);
             break;
         }
         case fader_channel:
-            if (hooks.set_channel_programmer_value) hooks.set_channel_programmer_value(f->target, level);
-            if (level == 0 && hooks.remove_channel_from_programmer) hooks.remove_channel_from_programmer(f->target);
+            hooks().set_channel_programmer_value(f->target, level);
+            if (level == 0) hooks().remove_channel_from_programmer(f->target);
             break;
         case fader_head:
-            if (hooks.set_channel_programmer_value) hooks.set_channel_programmer_value(f->target, level);
+            hooks().set_channel_programmer_value(f->target, level);
             if (!fader_may_select()) break;
             if (level == 0) {
-                if (hooks.remove_channel_from_programmer) hooks.remove_channel_from_programmer(f->target);
-                if (hooks.deselect_head) hooks.deselect_head(f->target);
+                hooks().remove_channel_from_programmer(f->target);
+                hooks().deselect_head(f->target);
             } else if (old < level) {
                 surface.fader_selection_started = 1;
                 if (f->target) {
-                    if (!ask(hooks.selecting_additive) && hooks.deselect_all_heads) hooks.deselect_all_heads();
-                    if (hooks.select_head) hooks.select_head(f->target);
+                    if (!hooks().selecting_additive()) hooks().deselect_all_heads();
+                    hooks().select_head(f->target);
                 }
             }
             break;
         case fader_group:
-            if (hooks.set_group_intensity) hooks.set_group_intensity(f->target, level);
+            hooks().set_group_intensity(f->target, level);
             if (!fader_may_select()) break;
             if (level == 0) {
-                if (hooks.remove_group_from_programmer) hooks.remove_group_from_programmer(f->target);
-                if (hooks.add_group_to_selection) hooks.add_group_to_selection(f->target, false);
+                hooks().remove_group_from_programmer(f->target);
+                hooks().add_group_to_selection(f->target, false);
             } else if (old < level) {
                 surface.fader_selection_started = 1;
-                if (ask(hooks.selecting_additive)) {
-                    if (hooks.add_group_to_selection) hooks.add_group_to_selection(f->target, true);
-                } else if (hooks.select_group) {
-                    hooks.select_group(f->target);
-                }
+                if (hooks().selecting_additive()) hooks().add_group_to_selection(f->target, true);
+                else hooks().select_group(f->target);
             }
             break;
         default: break;
@@ -261,15 +254,15 @@ void apply_all_fader_levels() {
     surface.applying_fader_levels = true;
     for (uint32_t i = 0; i < fader_count; ++i) {
         const FaderSlot& f = surface.fader_table[i];
-        if (f.type != fader_playback || !hooks.set_playback_fader_level) continue;
+        if (f.type != fader_playback) continue;
         const uint32_t l = (f.pickup & pickup_taken) ? f.current : f.requested;
-        hooks.set_playback_fader_level(i, l >= 255 ? 256 : l);
+        hooks().set_playback_fader_level(i, l >= 255 ? 256 : l);
     }
     surface.applying_fader_levels = false;
     post_programmer_level();
     const uint16_t second = surface.second_master_level > 256 ? 256 : surface.second_master_level;
     engine_post_playback_levels(second_master_slot, second, 0, second, 0);
-    if (ask(hooks.channels_under_test) && hooks.refresh_channel_test_levels) hooks.refresh_channel_test_levels();
+    if (hooks().channels_under_test()) hooks().refresh_channel_test_levels();
 }
 
 uint32_t programmer_level() {
@@ -298,7 +291,7 @@ uint32_t run_fader_button(uint32_t fader, uint32_t button, uint32_t pressed) {
     if (fader >= fader_count || button >= fader_button_count) return 0;
     const FaderButton& b = surface.fader_buttons[fader][button];
     if (b.function == select_function) select_or_flash(fader, button, pressed != 0);
-    else if (b.function != 0 && hooks.handle_playback_button) hooks.handle_playback_button(b.parameter, b.function, pressed);
+    else if (b.function != 0) hooks().handle_playback_button(b.parameter, b.function, pressed);
     return 1;
 }
 
@@ -376,7 +369,7 @@ void configure_wing_faders(uint32_t wing) {
         switch (mode) {
             case wing_heads:
                 f.type = fader_head;
-                target = hooks.head_intensity_channel ? hooks.head_intensity_channel(uint32_t(o + k)) : 0;
+                target = hooks().head_intensity_channel(uint32_t(o + k));
                 break;
             case wing_dmx_channels:
                 f.type = fader_channel;
@@ -385,12 +378,12 @@ void configure_wing_faders(uint32_t wing) {
             case wing_selected_intensities: {
                 f.type = fader_head;
                 const int64_t index = o - 24 * int64_t(wing) + k;
-                if (index >= 0 && hooks.selected_head_channel) target = hooks.selected_head_channel(uint32_t(index));
+                if (index >= 0) target = hooks().selected_head_channel(uint32_t(index));
                 break;
             }
             case wing_selected_head: {
                 f.type = fader_channel;
-                const uint32_t first = hooks.first_selected_channel ? hooks.first_selected_channel() : 0;
+                const uint32_t first = hooks().first_selected_channel();
                 const int64_t ch = int64_t(first ? first : 1) + o + k;
                 if (ch <= 0xffffffffll && channel_exists(uint32_t(ch))) target = uint32_t(ch);
                 break;
@@ -406,7 +399,7 @@ void configure_wing_faders(uint32_t wing) {
         const bool selects = target && (mode == wing_heads || mode == wing_dmx_channels || mode == wing_groups);
         set_buttons(n, {selects ? select_function : 0, 0, 0, 0}, selects ? target : n, n);
     }
-    if (hooks.update_all_playback_legends) hooks.update_all_playback_legends();
+    hooks().update_all_playback_legends();
 }
 
 void set_all_wing_modes(uint16_t mode) {
@@ -435,7 +428,7 @@ void follow_programmer_levels() {
 
 uint32_t set_channel_level_from_panel(uint32_t index, uint32_t level) {
     if (level >= 256 || index >= 0xffffffffu) return 0;
-    if (hooks.set_channel_programmer_value) hooks.set_channel_programmer_value(index + 1, level);
+    hooks().set_channel_programmer_value(index + 1, level);
     return 1;
 }
 
@@ -457,7 +450,7 @@ void abbreviate_media_name(char* text) {
 }
 
 void press_playback_button_command(char* text, uint32_t pressed) {
-    uint32_t playback = hooks.selected_playback ? hooks.selected_playback() : 0;
+    uint32_t playback = hooks().selected_playback();
     if (text) {
         if (char* slash = std::strchr(text, '/')) {
             const size_t digits = std::strspn(text, "0123456789");
@@ -475,7 +468,7 @@ void press_playback_button_command(char* text, uint32_t pressed) {
         return;
     }
     post_command_line_message("Invalid Playback no", true);
-    if (hooks.clear_command_mode) hooks.clear_command_mode();
+    hooks().clear_command_mode();
 }
 
 }  // namespace engine

@@ -48,52 +48,8 @@ struct ControlSurface {
 };
 ControlSurface& control_surface();
 
-// What the surface drives in the rest of the console; unset entries do nothing.
-struct ControlSurfaceHooks {
-    void (*set_playback_fader_level)(uint32_t playback, uint32_t level);
-    void (*set_channel_programmer_value)(uint32_t channel, uint32_t level);
-    void (*remove_channel_from_programmer)(uint32_t channel);
-    void (*handle_playback_button)(uint32_t parameter, uint32_t function, uint32_t pressed);
-    void (*set_motor_fader)(uint32_t fader, uint32_t level);
-    uint32_t (*engine_tick_count)();
-
-    // The show, the selection and the programmer, as the wing modes and select buttons use them.
-    uint32_t (*stored_playback_level)(uint32_t playback);   // 0-255
-    uint32_t (*channel_level)(uint32_t channel);            // the channel's current level 0-255
-    uint32_t (*channel_count)();
-    // The intensity channel (else the first channel) of the head at this place in head-number
-    // order; 0 when there is none.
-    uint32_t (*head_intensity_channel)(uint32_t index);
-    // Of the index-th selected head (each head once): its intensity channel, or its first channel
-    // when its personality has none; 0 beyond the selection.
-    uint32_t (*selected_head_channel)(uint32_t index);
-    // The first channel of the first selected head that is not excluded; 0 when none.
-    uint32_t (*first_selected_channel)();
-    void (*update_all_playback_legends)();
-    bool (*head_selection_empty)();
-    bool (*selecting_additive)();
-    bool (*recording_allowed)();
-    void (*select_head)(uint32_t channel);
-    void (*deselect_head)(uint32_t channel);
-    void (*deselect_all_heads)();
-    void (*toggle_head_selection)(uint32_t channel);
-    void (*set_group_intensity)(uint32_t group, uint32_t level);
-    void (*remove_group_from_programmer)(uint32_t group);
-    void (*add_group_to_selection)(uint32_t group, bool add);
-    void (*select_group)(uint32_t group);
-    bool (*group_selected)(uint32_t group);
-    // "Current playback follows last touched" and "Level above 0 to activate LTP".
-    bool (*follows_last_touched)();
-    uint32_t (*ltp_activate_level)();
-    void (*select_playback)(uint32_t playback);
-    uint32_t (*selected_playback)();
-    void (*clear_command_mode)();
-    void (*clear_wing_section_pages)();   // the 24 page offsets of the wing sections
-    // Channels under test in the patch window get their test levels again after all levels.
-    bool (*channels_under_test)();
-    void (*refresh_channel_test_levels)();
-};
-ControlSurfaceHooks& control_surface_hooks();
+// What the surface drives in the rest of the console (the playbacks, the programmer, the selection,
+// the panel hardware) goes through engine_hooks(); until a program installs it, nothing moves.
 
 void reset_control_surface();
 void clear_fader(uint32_t fader);

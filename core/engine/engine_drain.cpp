@@ -132,7 +132,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_channel_test_level: apply_channel_test_level(c); break;
         case cmd_universe_config: apply_universe_config(c); break;
         case cmd_input_timestamp:
-            if (engine_hooks().set_input_timestamp) engine_hooks().set_input_timestamp(low16(c.args[0]), high16(c.args[0]));
+            engine_hooks().set_input_timestamp(low16(c.args[0]), high16(c.args[0]));
             break;
         case cmd_channel_links: apply_channel_links(c); break;
         case cmd_playback_time_offset: {

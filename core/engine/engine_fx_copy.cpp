@@ -49,10 +49,10 @@ bool palette_value(const Palette& pal, uint32_t ch, uint32_t t, uint8_t& out) {
         out = e->level;
         return true;
     }
-    const FxCopyShowHooks& h = fx_copy_show_hooks();
+    const EngineHooks& h = engine_hooks();
     FxShowChannel info{};
-    if (!h.channel_info || !h.channel_info(ch, &info)) return false;
-    if (info.element >= 2 && h.head_channel) {
+    if (!h.channel_info(ch, &info)) return false;
+    if (info.element >= 2) {
         const uint32_t first = h.head_channel(info.head_first, info.attribute);
         if (const PaletteEntry* e = first ? entry_for(pal, first) : nullptr) {
             out = e->level;
@@ -95,11 +95,6 @@ uint32_t mirror_positions(uint32_t w, uint32_t mode, uint32_t* pos, bool* half) 
 
 }  // namespace
 
-FxCopyShowHooks& fx_copy_show_hooks() {
-    static FxCopyShowHooks hooks;
-    return hooks;
-}
-
 uint32_t show_fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& cursor) {
     if (row >= fx.channel_count || !fx.channels) return 0;
     const uint32_t number = fx.channels[row].channel;
@@ -108,8 +103,8 @@ uint32_t show_fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& curso
         cursor = 1;
         return number;
     }
-    const FxCopyShowHooks& h = fx_copy_show_hooks();
-    if (!fx.wave || !h.group_heads || !h.head_channel || number < 1 || number > 5000) return 0;
+    const EngineHooks& h = engine_hooks();
+    if (!fx.wave || number < 1 || number > 5000) return 0;
     uint32_t count = 0;
     const uint32_t* heads = h.group_heads(uint16_t(number), &count);
     if (!heads) return 0;
@@ -119,7 +114,7 @@ uint32_t show_fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& curso
         if (uint32_t ch = h.head_channel(head, a)) return ch;
         FxShowChannel info{};
         if (a == 0)
-            if (uint32_t fine = h.head_channel(head, 16); fine && h.channel_info && h.channel_info(fine, &info) && info.partner)
+            if (uint32_t fine = h.head_channel(head, 16); fine && h.channel_info(fine, &info) && info.partner)
                 return info.partner;
     }
     return 0;
@@ -315,9 +310,9 @@ FxInstance* clone_fx_instance(const FxInstance* src) {
         }
     }
     // The engine resolves group members from its own group copies.
-    const FxCopyShowHooks& h = fx_copy_show_hooks();
+    const EngineHooks& h = engine_hooks();
     const uint32_t c = fx->wave ? columns_of(*fx->wave) : 1;
-    for (uint32_t m = 0; m < members && h.group_heads; m += c) {
+    for (uint32_t m = 0; m < members; m += c) {
         const uint32_t g = fx->channels[m].channel;
         uint32_t count = 0;
         const uint32_t* heads = g >= 1 && g <= 5000 ? h.group_heads(uint16_t(g), &count) : nullptr;

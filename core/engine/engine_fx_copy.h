@@ -6,29 +6,15 @@
 // free_fx_instance) releases a copy whole.
 #include <cstdint>
 
+#include "core/engine/engine_hooks.h"
+
 struct Cue;
 struct FxInstance;
 
 namespace engine {
 
-// What the copy needs of the show's patch and groups. Until the show installs these, group FX
-// resolve no channels and palette values fall back only to direct entries.
-struct FxShowChannel {
-    uint16_t attribute;
-    uint16_t element;      // 1 for a head's first element
-    uint32_t head_first;   // the head's first channel
-    uint8_t home;
-    uint32_t partner;      // partner channel, 0 when none
-};
-struct FxCopyShowHooks {
-    // The head first channels of a show group; null when the group has gone.
-    const uint32_t* (*group_heads)(uint16_t group, uint32_t* count) = nullptr;
-    // The patch facts of a channel; false when it is not patched.
-    bool (*channel_info)(uint32_t channel, FxShowChannel* out) = nullptr;
-    // The channel of attribute a in the head starting at head_first (not excluded from FX), 0 when none.
-    uint32_t (*head_channel)(uint32_t head_first, uint16_t attribute) = nullptr;
-};
-FxCopyShowHooks& fx_copy_show_hooks();
+// The show's patch and groups come through engine_hooks(): until the show installs them, group
+// FX resolve no channels and palette values fall back only to direct entries.
 
 // Null when the instance is null or memory runs out.
 FxInstance* clone_fx_instance(const FxInstance* fx);

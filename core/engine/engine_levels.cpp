@@ -764,11 +764,7 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
 }  // namespace
 
 void run_active_channels() {
-    EngineOutsideHooks& h = engine_hooks();
-    if (h.poll_position_tracker) {
-        h.poll_position_tracker();
-        wake_all_channels();
-    }
+    if (engine_hooks().poll_position_tracker()) wake_all_channels();
     es.step_random = engine_random();
 
     const bool preview = es.preview_channels && es.current == es.preview_channels;

@@ -205,12 +205,10 @@ void alloc_preview_channels() {
 }
 
 static void point_visualiser() {
-    EngineOutsideHooks& h = engine_hooks();
+    EngineHooks& h = engine_hooks();
     bool preview = es.vis_mode != 0 && (es.vis_flags & 0x2) && es.buffers.preview_output;
-    if (h.vis_set_dmx_buffer)
-        h.vis_set_dmx_buffer(preview ? buffer_preview_output
-                                     : ((es.settings.debug_word & 0x4) ? buffer_dmx_input : buffer_output));
-    if (h.vis_live_dmx_buffer) h.vis_live_dmx_buffer(preview ? buffer_output : buffer_none);
+    h.vis_set_dmx_buffer(preview ? buffer_preview_output : ((es.settings.debug_word & 0x4) ? buffer_dmx_input : buffer_output));
+    h.vis_live_dmx_buffer(preview ? buffer_output : buffer_none);
 }
 
 void engine_init() {
@@ -450,8 +448,7 @@ void report_dmx_input_universe(uint32_t u, uint32_t sender) {
     uint32_t mode = es.settings.takeover_mode;
     if (mode == 5) return;
     // Only a console we know may take our output: any other host sending DMX changes nothing.
-    EngineOutsideHooks& h = engine_hooks();
-    if (mode != 4 && (!h.takeover_peer_known || !h.takeover_peer_known(sender))) return;
+    if (mode != 4 && !engine_hooks().takeover_peer_known(sender)) return;
     if (mode == 4) {
         stop_output_for_takeover(u);
         return;
@@ -485,7 +482,7 @@ int report_dmx_input_data(uint32_t u, const uint8_t* data) {
         ev.type = ev_dmx_input_report;
         ev.args[0] = pack16(u, 1);
         post_engine_event(ev);
-        if (engine_hooks().programmer_input_copy) engine_hooks().programmer_input_copy(u, data);
+        engine_hooks().programmer_input_copy(u, data);
         return 1;
     }
     return 0;

@@ -124,11 +124,7 @@ void reset_tick_state() {
 
 void run_engine_step() {
     run_active_channels();
-    EngineOutsideHooks& h = engine_hooks();
-    if (h.feed_grids) {
-        h.feed_grids();
-        wake_all_channels();   // the grids write into channel records
-    }
+    if (engine_hooks().feed_grids()) wake_all_channels();   // the grids wrote into channel records
     if (es.preview_channels) {
         es.current = es.preview_channels;
         run_active_channels();

@@ -110,8 +110,7 @@ void apply_universe_modes() {
 
 void update_preview_output() {
     if (es.vis_flags & 0x2) return;
-    EngineOutsideHooks& h = engine_hooks();
-    if (!h.wyg_link_is_live || !h.wyg_link_is_live()) return;
+    if (!engine_hooks().wyg_link_is_live()) return;
     alloc_preview_channels();
     uint8_t* p = es.buffers.preview_output;
     const uint8_t* out = es.buffers.output;

@@ -1,5 +1,7 @@
 #include "core/output/artnet.h"
 
+#include "core/engine/engine_state.h"
+#include "core/engine/engine_universe_modes.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 
@@ -41,7 +43,7 @@ void camera_input(const ArtnetDmxView& dmx, uint32_t source) {
         int universe = p < 128 ? p : p >= 0xF000 ? p - 0xF000 : p - 128;
         uint8_t slots[dmx_slots] = {};
         std::memcpy(slots, dmx.slots, dmx.slot_count);
-        output_hooks.write_camera_dmx_universe(slots, universe, i + 1);
+        engine::camera_copy_universe(slots, uint32_t(universe), uint32_t(i + 1));
         return;
     }
 }
@@ -70,7 +72,7 @@ void dmx_input(const uint8_t* data, size_t length, uint32_t source, uint8_t* inp
     for (int k = 0; k < max_universes; ++k) {
         if (!(engine_universe_table.flags[k] & universe_artnet_output) || universe_output_address(k) != p) continue;
         universe_input_monitor[k].other_source_tick = output_engine.engine_tick;
-        output_hooks.report_dmx_input_universe(k, source);
+        engine::report_dmx_input_universe(uint32_t(k), source);
         break;
     }
 }

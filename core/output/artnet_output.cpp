@@ -1,5 +1,7 @@
 #include "core/output/artnet.h"
 
+#include "core/engine/engine_output.h"
+#include "core/engine/engine_state.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/output/universe_settings.h"
@@ -115,19 +117,19 @@ int artnet_output_universe(int u, const uint8_t* output_frames, uint8_t* input_f
     if (output_engine.console_role != 0) return 0;
     uint32_t f = engine_universe_table.flags[u];
     if (output_engine.hot_takeover_mode == 4 && (f & universe_output_enabled) && (f & universe_hot_takeover)) {
-        output_hooks.report_dmx_input_universe(u, 0);
+        engine::report_dmx_input_universe(uint32_t(u), 0);
         return 1;
     }
     if (!(f & universe_output_enabled)) {
         if ((f & universe_hot_takeover) && (f & universe_artnet_input))
-            output_hooks.check_takeover_return(u, input_frames + size_t(u) * dmx_slots);
+            engine::report_dmx_input_data(uint32_t(u), input_frames + size_t(u) * dmx_slots);
         f = engine_universe_table.flags[u];
         if (!(f & universe_output_enabled)) return 1;
     }
     if (!(f & universe_artnet_output)) return 1;
     const uint8_t* frame = output_frames + size_t(u) * dmx_slots;
     const bool refresh = is_universe_refresh_tick(output_engine.engine_tick, u);
-    if ((output_rate_mode & rate_mode_changes_only) && !output_hooks.universe_output_changed(u, frame) && !refresh)
+    if ((output_rate_mode & rate_mode_changes_only) && !engine::universe_output_changed(uint32_t(u)) && !refresh)
         return 1;
     uint32_t destination = artnet_state.broadcast_address;
     bool unicast = false;
@@ -185,7 +187,7 @@ int artnet_secondary_feed(const uint8_t* output_frames) {
     for (int u = 0; u < output_engine.engine_universe_count; ++u) {
         if (!output_engine.secondary_feed_enabled[u] || artnet_state.socket == 0) continue;
         const uint8_t* frame = output_frames + size_t(u) * dmx_slots;
-        if (!output_hooks.universe_output_changed(u, frame) && !is_universe_refresh_tick(output_engine.engine_tick, u))
+        if (!engine::universe_output_changed(uint32_t(u)) && !is_universe_refresh_tick(output_engine.engine_tick, u))
             continue;
         send_artnet_dmx(frame, destination, uint16_t(0xF000 + u), uint8_t(u % 256), true);
     }

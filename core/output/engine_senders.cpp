@@ -62,10 +62,6 @@ struct SacnSender : engine::DmxSender {
     void reset_universe_state() override { take_engine_universes(); }
 };
 
-int engine_change_test(int universe, const uint8_t*) {
-    return universe >= 0 && engine::universe_output_changed(uint32_t(universe)) ? 1 : 0;
-}
-
 }  // namespace
 
 engine::DmxSender& artnet_engine_sender() {
@@ -79,7 +75,6 @@ engine::DmxSender& sacn_engine_sender() {
 }
 
 void install_network_senders() {
-    output_hooks.universe_output_changed = &engine_change_test;
     engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
     engine::install_dmx_sender(engine::SenderSlot::sacn, &sacn_engine_sender());
 }

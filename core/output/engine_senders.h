@@ -9,6 +9,6 @@ struct DmxSender;
 engine::DmxSender& artnet_engine_sender();
 engine::DmxSender& sacn_engine_sender();
 
-// Installs both senders and makes the protocols use the engine's per-tick change test, so that
-// every protocol that asks in one pass sees the same answer. Call before the engine starts.
+// Installs both senders at their places in the engine's dispatch order. Call before the engine
+// starts.
 void install_network_senders();

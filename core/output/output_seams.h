@@ -1,10 +1,12 @@
 #pragma once
-// What the network DMX protocols need of the engine, the console shell, the window framework and
-// the multi-console code, which live elsewhere. The engine fills output_engine from its own
-// copies of the settings; the hooks default to recording stand-ins that tests read.
+// What the network DMX protocols keep of the engine's settings, and the calls they make up into the
+// window framework and the multi-console code. The engine's senders fill output_engine from the
+// engine's own copies of the settings.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/engine/engine_hooks.h"
 
 constexpr int max_universes = 200;
 constexpr int dmx_slots = 512;
@@ -32,36 +34,28 @@ struct OutputEngineState {
 };
 extern OutputEngineState output_engine;
 
-// Calls into the engine and neighbouring subsystems.
+// The calls the protocols make up into subsystems above them: the multi-console code and the
+// windows. A program's wiring installs them; until then each does nothing and gives the neutral
+// answer (no console is linked). The engine below is called directly.
 struct OutputHooks {
-    // 1 when the universe's output differs from the copy last sent (the copy is then updated);
-    // it stays 1 for the rest of that tick, so every protocol that asks sees the change.
-    int (*universe_output_changed)(int universe, const uint8_t* frame);
-    int (*report_dmx_input_universe)(int universe, uint32_t source);
-    int (*check_takeover_return)(int universe, const uint8_t* input_frame);
-    void (*write_camera_dmx_universe)(const uint8_t* slots, int universe, int camera);
-    // Multi-console: whether an address is a linked console; until that list exists none is.
-    int (*is_linked_console)(uint32_t address);
-    void (*handle_console_request)(uint32_t source, const uint32_t (&request)[5]);
-    void (*record_console_reply)(const uint8_t* reply, int length);
-    int (*open_message_dialog)(const char* text, int first_seconds, int second_seconds, uint32_t value);
-    void (*begin_select_choices)();
-    void (*add_select_choice)(const char* text, uint32_t value, bool selected);
+    int (*is_linked_console)(uint32_t address) = &engine::hook_nothing<int, uint32_t>;
+    void (*handle_console_request)(uint32_t source, const uint32_t (&request)[5]) =
+        &engine::hook_nothing<void, uint32_t, const uint32_t (&)[5]>;
+    void (*record_console_reply)(const uint8_t* reply, int length) = &engine::hook_nothing<void, const uint8_t*, int>;
+    int (*open_message_dialog)(const char* text, int first_seconds, int second_seconds, uint32_t value) =
+        &engine::hook_nothing<int, const char*, int, int, uint32_t>;
+    void (*begin_select_choices)() = &engine::hook_nothing<void>;
+    void (*add_select_choice)(const char* text, uint32_t value, bool selected) =
+        &engine::hook_nothing<void, const char*, uint32_t, bool>;
 };
 extern OutputHooks output_hooks;
 
-// What the default hooks saw, for tests.
-struct OutputHookRecord {
-    std::vector<std::pair<int, uint32_t>> reported_inputs;   // report_dmx_input_universe
-    std::vector<int> takeover_checks;
-    std::vector<std::pair<int, int>> camera_writes;          // universe, camera
-    std::vector<std::string> dialog_texts;
-    std::vector<uint32_t> console_requests;                  // sources
-    int console_replies = 0;
-    std::vector<std::pair<std::string, uint32_t>> choices;
-};
-extern OutputHookRecord output_hook_record;
+#define CORVANE_OUTPUT_HOOK_NAMES(X)                                                                  \
+    X(is_linked_console) X(handle_console_request) X(record_console_reply) X(open_message_dialog)     \
+    X(begin_select_choices) X(add_select_choice)
 
-// Back to the defaults: a fresh engine state, recording hooks, an empty record and the
-// default change detector (which keeps its own last-sent copy per universe).
+// Appends the name of every hook still at its default (the console's wiring test reads it).
+void list_unconnected_output_hooks(std::vector<std::string>& out);
+
+// Back to the defaults: a fresh engine state and every hook at its default.
 void reset_output_seams();

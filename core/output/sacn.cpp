@@ -1,5 +1,7 @@
 #include "core/output/sacn.h"
 
+#include "core/engine/engine_output.h"
+#include "core/engine/engine_state.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/output/universe_settings.h"
@@ -53,14 +55,14 @@ int sacn_output_universe(int u, const uint8_t* output_frames, uint8_t* input_fra
     uint32_t f = engine_universe_table.flags[u];
     if (!(f & universe_output_enabled)) {
         if ((f & universe_hot_takeover) && (f & universe_sacn_input))
-            output_hooks.check_takeover_return(u, input_frames + size_t(u) * dmx_slots);
+            engine::report_dmx_input_data(uint32_t(u), input_frames + size_t(u) * dmx_slots);
         f = engine_universe_table.flags[u];
         if (!(f & universe_output_enabled)) return 1;
     }
     if (!(f & universe_sacn_output)) return 1;
     const uint16_t a = universe_output_address(u);
     const uint8_t* frame = output_frames + size_t(u) * dmx_slots;
-    if ((output_rate_mode & rate_mode_changes_only) && !output_hooks.universe_output_changed(u, frame) &&
+    if ((output_rate_mode & rate_mode_changes_only) && !engine::universe_output_changed(uint32_t(u)) &&
         !is_universe_refresh_tick(output_engine.engine_tick, u))
         return 1;
     const uint16_t setting = output_engine.sacn_transmit_priority;
@@ -219,7 +221,7 @@ int sacn_send_universe(int u, const uint8_t* output_frames, uint8_t* input_frame
     if (output_engine.console_role != 0 || sacn_state.socket == 0) return 0;
     const uint32_t f = engine_universe_table.flags[u];
     if (output_engine.hot_takeover_mode == 4 && (f & universe_output_enabled) && (f & universe_hot_takeover)) {
-        output_hooks.report_dmx_input_universe(u, 0);
+        engine::report_dmx_input_universe(uint32_t(u), 0);
         return 1;
     }
     packet_batch.socket = sacn_state.socket;
@@ -275,7 +277,7 @@ void handle_sacn_datagram(const uint8_t* data, size_t length, uint32_t source, u
     for (int k = 0; k < max_universes; ++k) {
         if (!(engine_universe_table.flags[k] & universe_sacn_output) || int(universe_output_address(k)) != address) continue;
         universe_input_monitor[k].other_source_tick = t;
-        output_hooks.report_dmx_input_universe(k, source);
+        engine::report_dmx_input_universe(uint32_t(k), source);
         break;
     }
 }

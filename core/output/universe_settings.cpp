@@ -118,6 +118,13 @@ void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t 
     }
 }
 
+void set_universe_input_stamp(uint16_t universe, uint16_t flag) {
+    if (universe >= max_universes) return;
+    UniverseInputMonitor& m = universe_input_monitor[universe];
+    if (flag) m.input_start_tick = output_engine.engine_tick;
+    else m.last_receive_tick = 0;
+}
+
 void reset_universe_input_monitor() {
     const bool first_second = double(output_engine.engine_tick) < one_second_ticks;
     for (UniverseInputMonitor& m : universe_input_monitor) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/engine/control_surface.h"
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_hooks.h"
 #include "core/input/command_line_messages.h"
 #include "core/engine/tests/playback_fixture.h"
 
@@ -20,12 +22,12 @@ protected:
         reset_control_surface();
         levels_set.clear();
         buttons_run.clear();
-        control_surface_hooks() = {};
-        control_surface_hooks().set_playback_fader_level = [](uint32_t pb, uint32_t l) {
+        reset_engine_hooks();
+        engine_hooks().set_playback_fader_level = [](uint32_t pb, uint32_t l) {
             levels_set.push_back({pb, l});
             engine_post_playback_levels(uint16_t(pb), uint16_t(l), 0, uint16_t(l), 0xffffffffu);
         };
-        control_surface_hooks().handle_playback_button = [](uint32_t, uint32_t fn, uint32_t pressed) {
+        engine_hooks().handle_playback_button = [](uint32_t, uint32_t fn, uint32_t pressed) {
             if (pressed) buttons_run.push_back(fn);
         };
         for (uint32_t i = 0; i < fader_count; ++i) {
@@ -34,7 +36,7 @@ protected:
         }
     }
     void TearDown() override {
-        control_surface_hooks() = {};
+        reset_engine_hooks();
         PlaybackTest::TearDown();
     }
     // A fader standing at `current` asked to go to `requested`.
@@ -176,8 +178,8 @@ protected:
         recording = true;
         selection_empty = true;
         clear_recent_command_line_messages();
-        ControlSurfaceHooks& h = control_surface_hooks();
-        h = {};
+        reset_engine_hooks();
+        EngineHooks& h = engine_hooks();
         h.stored_playback_level = [](uint32_t) -> uint32_t { return 100; };
         h.channel_level = [](uint32_t ch) -> uint32_t { return ch * 2; };
         h.channel_count = [] { return channel_total; };
@@ -197,7 +199,7 @@ protected:
             if (pressed) act(("button " + std::to_string(fn)).c_str(), pb);
         };
     }
-    void TearDown() override { control_surface_hooks() = {}; }
+    void TearDown() override { reset_engine_hooks(); }
     static FaderSlot& fader(uint32_t n) { return control_surface().fader_table[n]; }
     static FaderButton& button(uint32_t n, uint32_t b) { return control_surface().fader_buttons[n][b]; }
 };
@@ -262,22 +264,23 @@ TEST_F(WingTest, AllWingModesKeepTheFrontPanelBit) {
 }
 
 TEST_F(WingTest, ChannelFadersFollowTheProgrammerOnlyWhenStill) {
-    static uint32_t now = 0;
-    control_surface_hooks().engine_tick_count = [] { return now; };
-    now = 100;
+    // The surface stamps moves with the engine's tick count.
+    const uint32_t saved_tick = engine_tick.load();
+    engine_tick.store(100);
     follow_programmer_levels();   // every wing plays back: nothing changes
     control_surface().wing_mode[0] = wing_dmx_channels;
     configure_wing_faders(0);
     set_fader_touch_state(10, 5, false);   // moved at tick 100
     fader(11).last_move_tick = 80;
-    now = 105;
+    engine_tick.store(105);
     follow_programmer_levels();
     EXPECT_EQ(fader(10).current, 5u);
     EXPECT_EQ(fader(11).current, 4u);   // channel 2's level
     EXPECT_EQ(fader(11).pickup, pickup_taken);
-    now = 111;
+    engine_tick.store(111);
     follow_programmer_levels();
     EXPECT_EQ(fader(10).current, 2u);
+    engine_tick.store(saved_tick);
 }
 
 TEST_F(WingTest, AHeadFaderSelectsItsHeadUnlessAnotherSelectionStands) {
@@ -356,9 +359,9 @@ uint32_t selected = 0xffff;
 TEST_F(WingTest, ARisingPlaybackFaderSelectsItsPlaybackWhenTheSettingAsks) {
     reset_all_faders();
     selected = 0xffff;
-    control_surface_hooks().follows_last_touched = [] { return true; };
-    control_surface_hooks().ltp_activate_level = []() -> uint32_t { return 20; };
-    control_surface_hooks().select_playback = [](uint32_t pb) { selected = pb; };
+    engine_hooks().follows_last_touched = [] { return true; };
+    engine_hooks().ltp_activate_level = []() -> uint32_t { return 20; };
+    engine_hooks().select_playback = [](uint32_t pb) { selected = pb; };
     fader(6).current = 0;
     take_fader_position(6);
     fader(6).current = 0;

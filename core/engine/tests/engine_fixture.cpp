@@ -19,7 +19,7 @@ namespace engine_test {
 void EngineTest::SetUp() {
     clock.wall_base_s = 1700000000;
     platform::set_clock(&clock);
-    engine_hooks() = EngineOutsideHooks{};
+    reset_engine_hooks();
     engine_event_handlers() = EngineEventHandlers{};
     engine_show_source() = EngineShowSource{};
     for (int s = 0; s < int(SenderSlot::count); ++s) install_dmx_sender(SenderSlot(s), nullptr);

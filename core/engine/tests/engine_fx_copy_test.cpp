@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         PlaybackTest::SetUp();
         show_channels.clear();
-        FxCopyShowHooks& h = fx_copy_show_hooks();
+        EngineHooks& h = engine_hooks();
         h.group_heads = [](uint16_t g, uint32_t* count) -> const uint32_t* {
             *count = g == 7 ? 3 : 0;
             return g == 7 ? group_heads_7 : nullptr;
@@ -72,7 +72,7 @@ protected:
         h.head_channel = [](uint32_t head, uint16_t) { return head; };
     }
     void TearDown() override {
-        fx_copy_show_hooks() = FxCopyShowHooks{};
+        reset_engine_hooks();
         clear_palette_tables();
         PlaybackTest::TearDown();
     }

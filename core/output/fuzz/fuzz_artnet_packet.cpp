@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 universe_output_enabled | universe_artnet_input | universe_artnet_output | uint32_t(u) | uint32_t(u) << 4;
         ready = true;
     }
-    output_hook_record = OutputHookRecord{};
     handle_artnet_datagram(data, size, 0x0200007F, input.data());
     return 0;
 }

@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             engine_universe_table.flags[u] = universe_output_enabled | universe_sacn_input | uint32_t(u) << 4;
         ready = true;
     }
-    output_hook_record = OutputHookRecord{};
     ++output_engine.engine_tick;
     SacnPacketView view;
     if (parse_sacn_packet(data, size, view) && view.slot_count > 0) {

@@ -1,21 +1,32 @@
 // Art-Net receive handling, one datagram at a time (no sockets).
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/tests/engine_fixture.h"
 #include "core/output/artnet.h"
+#include "core/output/tests/output_hook_recorder.h"
 #include "core/output/universe_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
+using engine::es;
+using namespace output_test;
+
 constexpr uint32_t own_ip = 0x0100007F;    // 127.0.0.1
 constexpr uint32_t peer_ip = 0x0200007F;   // 127.0.0.2
 
-struct ArtnetReceiveTest : ::testing::Test {
+// The receivers call the engine directly: each test runs on a fresh engine.
+struct ArtnetReceiveTest : engine_test::EngineTest {
     std::vector<uint8_t> input = std::vector<uint8_t>(size_t(max_universes) * dmx_slots);
     void SetUp() override {
-        reset_output_seams();
+        EngineTest::SetUp();
+        record_output_hooks();
+        arm_engine_takeover(64);
         reset_artnet_state();
         std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
         std::memset(universe_input_monitor, 0, sizeof universe_input_monitor);
@@ -49,8 +60,9 @@ TEST_F(ArtnetReceiveTest, DmxForAnInputAddressLandsInThatUniverse) {
     EXPECT_EQ(universe_input_monitor[3].monitored_value, 41u);   // the second slot is watched
     // The same address is universe 7's output: another source is on it.
     EXPECT_EQ(universe_input_monitor[7].other_source_tick, 5000u);
-    ASSERT_EQ(output_hook_record.reported_inputs.size(), 1u);
-    EXPECT_EQ(output_hook_record.reported_inputs[0], std::make_pair(7, peer_ip));
+    // The engine hears of it once: it asks about the peer and gives up universe 7 alone.
+    EXPECT_EQ(takeover_peers_asked(), std::vector<uint32_t>{peer_ip});
+    EXPECT_EQ(universes_taken_over(), std::vector<uint32_t>{7});
     EXPECT_EQ(artnet_statistics.receive_total[9], 1u);
     EXPECT_EQ(artnet_statistics.last_source[9], peer_ip);
 }
@@ -80,16 +92,27 @@ TEST_F(ArtnetReceiveTest, ShortAndOverlongDmxNeverReadsPastTheDatagram) {
 }
 
 TEST_F(ArtnetReceiveTest, UnclaimedDmxFromACameraSourceGoesToTheCameraBuffer) {
-    uint8_t mask[64 * 512] = {};
+    // The engine's camera mask: camera 3 owns slot 1 of universes 2, 3 and 5, camera 1 slot 2 of 5.
+    auto* mask = static_cast<uint8_t*>(std::calloc(64 * 512, 1));
+    for (int u : {2, 3, 5}) mask[u * 512 + 1] = 3;
+    mask[5 * 512 + 2] = 1;
+    engine::EngineCommand c;
+    c.type = engine::cmd_channel_flags;
+    c.args[1] = 64 * 512;
+    engine::put_pointer(c, 6, mask);
+    apply(c);
+    ASSERT_EQ(es.buffers.camera_mask, mask);
     output_engine.camera_mask = mask;
     output_engine.camera_sources[2] = peer_ip;
-    receive(dmx(5, 0));
-    receive(dmx(0xF003, 0));
-    receive(dmx(130, 0));
-    ASSERT_EQ(output_hook_record.camera_writes.size(), 3u);
-    EXPECT_EQ(output_hook_record.camera_writes[0], std::make_pair(5, 3));
-    EXPECT_EQ(output_hook_record.camera_writes[1], std::make_pair(3, 3));
-    EXPECT_EQ(output_hook_record.camera_writes[2], std::make_pair(2, 3));
+    receive(dmx(5, 10));
+    receive(dmx(0xF003, 20));   // 0xF000 up: universe 3
+    receive(dmx(130, 30));      // 128 up: universe 2
+    const uint8_t* values = es.buffers.camera_values;
+    EXPECT_EQ(values[5 * 512 + 1], 11);
+    EXPECT_EQ(values[3 * 512 + 1], 21);
+    EXPECT_EQ(values[2 * 512 + 1], 31);
+    EXPECT_EQ(values[5 * 512 + 2], 0);   // camera 1's slot
+    EXPECT_EQ(values[5 * 512 + 3], 0);   // outside the mask
 }
 
 TEST_F(ArtnetReceiveTest, RoleTwoIgnoresDmxButTakesTimecode) {
@@ -192,17 +215,19 @@ namespace {
 TEST_F(ArtnetReceiveTest, HotTakeoverRulesComeBeforeAnySend) {
     std::vector<uint8_t> out(size_t(max_universes) * dmx_slots);
     // "Inhibit Outputs": a hot-takeover universe is handed to the engine instead of being sent.
-    output_engine.hot_takeover_mode = 4;
+    output_engine.hot_takeover_mode = es.settings.takeover_mode = 4;
     engine_universe_table.flags[6] = universe_output_enabled | universe_hot_takeover | universe_artnet_output;
     EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 1);
-    ASSERT_EQ(output_hook_record.reported_inputs.size(), 1u);
-    EXPECT_EQ(output_hook_record.reported_inputs[0], std::make_pair(6, 0u));
-    // A taken-over universe (output off) with Art-Net input asks whether it may come back.
-    output_engine.hot_takeover_mode = 1;
+    EXPECT_EQ(universes_taken_over(), std::vector<uint32_t>{6});
+    EXPECT_TRUE(takeover_peers_asked().empty());   // no source to ask about
+    // A taken-over universe (output off) with Art-Net input asks whether it may come back; no other
+    // source for longer than the detect time: the engine takes its input back.
+    output_engine.hot_takeover_mode = es.settings.takeover_mode = 1;
+    engine::engine_tick.store(5000);
+    es.input_seen_stamp[8] = 100;
     engine_universe_table.flags[8] = universe_hot_takeover | universe_artnet_input | universe_artnet_output;
     EXPECT_EQ(artnet_output_universe(8, out.data(), input.data(), 0), 1);
-    ASSERT_EQ(output_hook_record.takeover_checks.size(), 1u);
-    EXPECT_EQ(output_hook_record.takeover_checks[0], 8);
+    EXPECT_EQ(input_handed_to_programmer(), std::vector<uint32_t>{8});
     // No role but 0 sends.
     output_engine.console_role = 1;
     EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 0);

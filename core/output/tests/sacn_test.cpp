@@ -1,5 +1,7 @@
 // sACN receive handling and the source merge, one datagram at a time (no sockets).
+#include "core/engine/tests/engine_fixture.h"
 #include "core/output/sacn.h"
+#include "core/output/tests/output_hook_recorder.h"
 #include "core/output/universe_settings.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +11,19 @@
 
 namespace {
 
+using namespace output_test;
+
 constexpr uint32_t own_ip = 0x0100007F;
 constexpr uint32_t source_a = 0x0A00007F;
 constexpr uint32_t source_b = 0x0B00007F;
 
-struct SacnReceiveTest : ::testing::Test {
+// The receivers call the engine directly: each test runs on a fresh engine.
+struct SacnReceiveTest : engine_test::EngineTest {
     std::vector<uint8_t> input = std::vector<uint8_t>(size_t(max_universes) * dmx_slots);
     void SetUp() override {
+        EngineTest::SetUp();
         reset_output_seams();
+        arm_engine_takeover(64);
         reset_sacn_state();
         std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
         std::memset(universe_input_monitor, 0, sizeof universe_input_monitor);
@@ -88,8 +95,9 @@ TEST_F(SacnReceiveTest, OwnPacketsSkipTheMonitorButTriggerTheOtherSourceWatch) {
     receive(own, own_ip);
     EXPECT_EQ(universe_input_monitor[2].last_receive_tick, 0u);
     EXPECT_EQ(universe_input_monitor[9].other_source_tick, 1000u);
-    ASSERT_EQ(output_hook_record.reported_inputs.size(), 1u);
-    EXPECT_EQ(output_hook_record.reported_inputs[0].first, 9);
+    // The engine hears of it once and gives up universe 9 alone.
+    EXPECT_EQ(takeover_peers_asked().size(), 1u);
+    EXPECT_EQ(universes_taken_over(), std::vector<uint32_t>{9});
     receive(packet(3, 100, 5, {1}), source_a);
     EXPECT_EQ(universe_input_monitor[2].last_receive_tick, 1000u);
 }

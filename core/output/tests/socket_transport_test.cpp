@@ -1,8 +1,13 @@
 // The socket layer and the protocol senders over real sockets, inside a private network namespace.
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_output.h"
+#include "core/engine/tests/engine_fixture.h"
 #include "core/input/command_line_messages.h"
 #include "core/output/artnet.h"
+#include "core/output/engine_senders.h"
 #include "core/output/interface_choices.h"
 #include "core/output/sacn.h"
+#include "core/output/tests/output_hook_recorder.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
@@ -21,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+using namespace output_test;
 
 const uint32_t console_ip = inet_addr("127.0.0.1");
 const uint32_t console_mask = inet_addr("255.0.0.0");
@@ -70,7 +77,7 @@ TEST(SocketLayer, InterfaceAddresses) {
     REQUIRE_PRIVATE_NETWORK();
     EXPECT_EQ(interface_has_address(console_ip, console_mask), 1);
     EXPECT_EQ(interface_has_address(console_ip, inet_addr("255.255.0.0")), 0);
-    reset_output_seams();
+    record_output_hooks();
     output_engine.ip_address = console_ip;
     EXPECT_TRUE(list_interface_addresses());
     ASSERT_EQ(output_hook_record.choices.size(), 1u);
@@ -152,31 +159,80 @@ TEST_F(ArtnetSocketTest, UnicastOnOrdinaryTicksBroadcastOnRefresh) {
     EXPECT_EQ((*p)[12], 3);
 }
 
-TEST_F(ArtnetSocketTest, ChangesOnlySendsChangedUniversesAndTheRefresh) {
+// Changes-only output asks the engine's change test, so this runs the engine's output stage with
+// the Art-Net sender installed.
+struct ArtnetEngineSocketTest : engine_test::EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string why;
+        if (!enter_private_network(why)) GTEST_SKIP() << why;
+        reset_output_seams();
+        reset_artnet_state();
+        std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
+        std::memset(universe_unicast_table, 0, sizeof universe_unicast_table);
+        output_engine.ip_address = console_ip;
+        output_engine.subnet_mask = console_mask;
+        engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+    }
+    void TearDown() override {
+        engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
+        reset_artnet_state();
+        EngineTest::TearDown();
+    }
+    // One output pass of the engine at this tick.
+    static void pass(uint32_t tick) {
+        engine::engine_tick.store(tick);
+        engine::dispatch_dmx_output(1);
+    }
+};
+
+TEST_F(ArtnetEngineSocketTest, ChangesOnlySendsChangedUniversesAndTheRefresh) {
     Listener peer("127.0.0.2", artnet_port);
+    set_output_settings(rate_mode_changes_only | rate_mode_refresh_unicast);
     ASSERT_EQ(open_artnet_socket(), 1);
     engine_universe_table.flags[34] = universe_output_enabled | universe_artnet_output | 0x7;
     universe_unicast_table[34].first = inet_addr("127.0.0.2");
     universe_unicast_table[34].second = inet_addr("127.0.0.2");
-    const uint32_t mode = rate_mode_changes_only | rate_mode_refresh_unicast;
-    output_engine.engine_tick = 2;
-    artnet_output(out.data(), in.data(), mode);   // first pass: changed against nothing sent
+    uint8_t* out = engine::es.buffers.output;
+    out[34 * 512] = 9;
+    pass(2);   // first pass: changed against the last frame sent
     ASSERT_TRUE(peer.take());
     ASSERT_TRUE(peer.take());   // and the second target
-    output_engine.engine_tick = 3;
-    artnet_output(out.data(), in.data(), mode);
+    pass(3);
     EXPECT_TRUE(peer.quiet());
-    output_engine.engine_tick = 34;   // 34 mod 33 = 1 = 34 mod 33: refresh
-    artnet_output(out.data(), in.data(), mode);
+    pass(34);   // 34 mod 33 = 1 = 34 mod 33: refresh
     EXPECT_TRUE(peer.take());
     EXPECT_TRUE(peer.take());   // bit 0x20: the refresh reaches the second target too
-    output_engine.engine_tick = 35;
     out[34 * 512 + 100] = 1;
-    artnet_output(out.data(), in.data(), mode);
+    pass(35);
     auto p = peer.take();
     ASSERT_TRUE(p);
     EXPECT_EQ((*p)[18 + 100], 1);
     EXPECT_EQ((*p)[14], 0x07);
+}
+
+TEST_F(ArtnetEngineSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddresses) {
+    Listener feed("127.0.0.4", artnet_port);
+    set_output_settings(0);
+    ASSERT_EQ(open_artnet_socket(), 1);
+    uint8_t* out = engine::es.buffers.output;
+    EXPECT_EQ(artnet_secondary_feed(out), 0);   // no destination: off
+    output_engine.secondary_feed_destination = inet_addr("127.0.0.4");
+    output_engine.secondary_feed_enabled[3] = true;
+    out[3 * 512] = 8;
+    pass(1);
+    EXPECT_EQ(artnet_secondary_feed(out), 1);
+    auto p = feed.take();
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[14], 0x03);   // 0xF000 + 3
+    EXPECT_EQ((*p)[15], 0xF0);
+    EXPECT_EQ((*p)[13], 3);
+    pass(2);   // unchanged and not its refresh tick
+    artnet_secondary_feed(out);
+    EXPECT_TRUE(feed.quiet());
+    pass(36);  // 36 mod 33 = 3: refresh
+    artnet_secondary_feed(out);
+    EXPECT_TRUE(feed.take());
 }
 
 TEST_F(ArtnetSocketTest, SequenceRulesAndRoles) {
@@ -225,27 +281,6 @@ TEST_F(ArtnetSocketTest, PollIsAnsweredAndReplyDecodes) {
     EXPECT_EQ((*reply)[187], 0x04);   // input switch of port 1
     EXPECT_EQ((*reply)[191], 0x03);   // output switch
     artnet_receive(in.data());   // drains the socket (own packets are ignored)
-}
-
-TEST_F(ArtnetSocketTest, SecondaryFeedSendsChangedUniversesOnItsOwnAddresses) {
-    Listener feed("127.0.0.4", artnet_port);
-    ASSERT_EQ(open_artnet_socket(), 1);
-    EXPECT_EQ(artnet_secondary_feed(out.data()), 0);   // no destination: off
-    output_engine.secondary_feed_destination = inet_addr("127.0.0.4");
-    output_engine.secondary_feed_enabled[3] = true;
-    output_engine.engine_tick = 1;
-    EXPECT_EQ(artnet_secondary_feed(out.data()), 1);
-    auto p = feed.take();
-    ASSERT_TRUE(p);
-    EXPECT_EQ((*p)[14], 0x03);   // 0xF000 + 3
-    EXPECT_EQ((*p)[15], 0xF0);
-    EXPECT_EQ((*p)[13], 3);
-    output_engine.engine_tick = 2;   // unchanged and not its refresh tick
-    artnet_secondary_feed(out.data());
-    EXPECT_TRUE(feed.quiet());
-    output_engine.engine_tick = 36;  // 36 mod 33 = 3: refresh
-    artnet_secondary_feed(out.data());
-    EXPECT_TRUE(feed.take());
 }
 
 TEST_F(ArtnetSocketTest, SacnGoesToUnicastTargetsWithDefaultPriority) {

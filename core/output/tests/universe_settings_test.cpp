@@ -1,5 +1,8 @@
 #include "core/output/universe_settings.h"
 
+#include "core/engine/engine_output.h"
+#include "core/engine/tests/engine_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -189,20 +192,47 @@ TEST_F(UniverseSettingsTest, TakeoverMarks) {
 
 namespace {
 
-TEST(OutputChangeDetector, AChangeHoldsForEveryProtocolInTheTick) {
-    reset_output_seams();
-    uint8_t frame[dmx_slots] = {};
-    output_engine.engine_tick = 10;
-    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);   // nothing sent yet
-    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);   // the second protocol
-    output_engine.engine_tick = 11;
-    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 0);
-    frame[511] = 1;
-    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);
-    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 1);
-    EXPECT_EQ(output_hooks.universe_output_changed(4, frame), 1);   // universes are apart
-    output_engine.engine_tick = 12;
-    EXPECT_EQ(output_hooks.universe_output_changed(3, frame), 0);
+// The protocols ask the engine's change test, which compares the engine's output frame with the
+// copy it last sent and keeps its answer for the whole output pass.
+struct OutputChangeTest : engine_test::EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        set_output_settings(rate_mode_changes_only);   // the last-sent copy
+    }
+    static void next_pass() { engine::dispatch_dmx_output(1); }
+    static int changed(int universe) { return engine::universe_output_changed(uint32_t(universe)) ? 1 : 0; }
+};
+
+TEST_F(OutputChangeTest, AChangeHoldsForEveryProtocolInThePass) {
+    uint8_t* frame3 = engine::es.buffers.output + 3 * dmx_slots;
+    frame3[0] = 1;
+    next_pass();
+    EXPECT_EQ(changed(3), 1);   // differs from the frame last sent
+    EXPECT_EQ(changed(3), 1);   // the second protocol
+    next_pass();
+    EXPECT_EQ(changed(3), 0);
+    frame3[511] = 1;
+    next_pass();
+    EXPECT_EQ(changed(3), 1);
+    EXPECT_EQ(changed(3), 1);
+    EXPECT_EQ(changed(4), 0);   // universes are apart
+    next_pass();
+    EXPECT_EQ(changed(3), 0);
+}
+
+TEST_F(UniverseSettingsTest, CommandFortyOneStartsOrForgetsAUniversesInputStamp) {
+    UniverseInputMonitor& m = universe_input_monitor[6];
+    m.input_start_tick = 300;
+    m.last_receive_tick = 700;
+    output_engine.engine_tick = 900;
+    set_universe_input_stamp(6, 1);
+    EXPECT_EQ(m.input_start_tick, 900u);
+    EXPECT_EQ(m.last_receive_tick, 700u);
+    set_universe_input_stamp(6, 0);
+    EXPECT_EQ(m.input_start_tick, 900u);
+    EXPECT_EQ(m.last_receive_tick, 0u);
+    set_universe_input_stamp(max_universes, 1);   // beyond the table: nothing
+    EXPECT_EQ(universe_input_monitor[max_universes - 1].input_start_tick, 0u);
 }
 
 }  // namespace
