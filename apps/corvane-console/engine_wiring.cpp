@@ -1,6 +1,6 @@
 #include "apps/corvane-console/engine_wiring.h"
 
-#include "apps/corvane-console/settings_to_engine.h"
+#include "core/files/settings_to_engine.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"

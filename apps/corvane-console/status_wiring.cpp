@@ -3,7 +3,7 @@
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
-#include "core/files/show_file_seams.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_load.h"
 #include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
@@ -31,7 +31,6 @@ int restore_playbacks(const HookArgs& args) {
 int write_playbacks(const HookArgs&) { return save_playback_status_file("show/playbackstatus.dat"); }
 
 void save_status(const char* show) { save_status_file(show, nullptr); }
-void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
 void colour_scheme(uint32_t scheme) { call_hook(SubsystemHook::set_colour_scheme, int(scheme)); }
 
 }  // namespace
@@ -44,9 +43,8 @@ void connect_status_files_to_console() {
     set_subsystem_hook(SubsystemHook::load_status_file, &read_status_file);
     set_subsystem_hook(SubsystemHook::restore_playback_status, &restore_playbacks);
     set_subsystem_hook(SubsystemHook::write_playback_status, &write_playbacks);
-    show_console_hooks.save_status_file = &save_status;
-    show_console_hooks.settings_changed_a = &notify_settings_changed_hook_a;
-    show_console_hooks.settings_changed_b = &notify_settings_changed_hook_b;
-    settings_record_hooks.engine_post_settings = &post_settings;
+    show_file_hooks.save_status_file = &save_status;
+    show_file_hooks.settings_changed_a = &notify_settings_changed_hook_a;
+    show_file_hooks.settings_changed_b = &notify_settings_changed_hook_b;
     settings_record_hooks.set_colour_scheme = &colour_scheme;
 }
