@@ -15,6 +15,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
@@ -146,6 +147,7 @@ std::string without_group_grids(std::string text) {
 TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     ASSERT_TRUE(read(patch_text));
     ASSERT_TRUE(read(structure_text));
+    build_all_group_grids();   // as the show load finishes, so the first save holds the group grids too
     ASSERT_TRUE(set_user_password(2, "letmein"));
     std::snprintf(user_table[2].name, sizeof user_table[2].name, "Operator");
     user_table[2].rights = user_operator;
