@@ -3,6 +3,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_stack_copy.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
@@ -142,6 +143,6 @@ void playback_stack_stage() {
         !st.push_done && !st.push_deferred) {
         st.delayed_programmer_clear_tick = 0;
         playback_hooks().clear_programmer(0, 0);
-        playback_hooks().mark_all_windows_dirty();
+        call_hook(SubsystemHook::mark_all_windows_dirty);
     }
 }

@@ -11,6 +11,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_loading.h"
@@ -72,7 +73,7 @@ Timing go_timing(uint16_t p) {
 
 void refresh_windows(uint16_t p) {
     playback_hooks().refresh_stack_windows(p);
-    playback_hooks().mark_window_dirty(12);
+    call_hook(SubsystemHook::mark_window_dirty, 12);
 }
 
 void sync_next_if_set(uint16_t p) {
@@ -121,7 +122,7 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
             engine::control_surface().programmer_level_override = ps.output_level[p];
             engine::post_programmer_level();
         }
-        h.mark_window_dirty(17);
+        call_hook(SubsystemHook::mark_window_dirty, 17);
         return;
     }
 
@@ -150,8 +151,8 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
     h.run_first_step_commands(p);
     last_activated_playback = p;
     for (uint16_t macro : s->option_list)
-        if (macro) h.trigger_key_macro(macro, 1, p);
-    h.mark_window_dirty(17);
+        if (macro) call_hook(SubsystemHook::trigger_key_macro, macro, 1, p);
+    call_hook(SubsystemHook::mark_window_dirty, 17);
 }
 
 void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
@@ -209,7 +210,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
         ps.step_running[p] = 0;
         ps.xfade_state[p] = 0;
         ps.time_offset_seconds[p] = ps.time_offset_hundredths[p] = 0;
-        h.mark_window_dirty(17);
+        call_hook(SubsystemHook::mark_window_dirty, 17);
         if (stack_has_a(s, sa_release_resets)) s->current_step = ps.current_step[p] = 0;
         else if (stack_has_b(s, sb_release_steps_one)) ps.current_step[p] = limit_step(s, s->current_step);
         else s->current_step = ps.current_step[p];
@@ -312,7 +313,7 @@ int jump_playback_to_cue_id(uint16_t p, int key, bool enter) {
             char text[64];
             std::snprintf(text, sizeof text, "Jumped to cue id %2.2f", double(id));
             show_message(text, false);
-            playback_hooks().mark_window_dirty(14);
+            call_hook(SubsystemHook::mark_window_dirty, 14);
             return 1;
         }
     }
@@ -464,8 +465,8 @@ void select_playback(uint16_t p) {
     PlaybackHooks& h = playback_hooks();
     selected_playback = p;
     ps.last_selected_tick[p] = tick();
-    h.mark_playbacks_dirty();
-    for (int w : {14, 26, 12, 31, 17}) h.mark_window_dirty(w);
+    call_hook(SubsystemHook::mark_playbacks_dirty);
+    for (int w : {14, 26, 12, 31, 17}) call_hook(SubsystemHook::mark_window_dirty, w);
     h.stack_window_end_choose();
     h.cue_window_end_choose();
 }
@@ -483,7 +484,7 @@ void unload_playback_stack(uint16_t p) {
     if (ps.active[p]) {
         engine::engine_post_release_playback(p, 0, 0);
         if (playback_sync_on(s)) playback_hooks().sync_send_release(p);
-        playback_hooks().mark_window_dirty(17);
+        call_hook(SubsystemHook::mark_window_dirty, 17);
     }
     engine::engine_post_reset_playback(p);
     if (stack_has_a(s, sa_release_resets)) s->current_step = 0;
@@ -511,7 +512,7 @@ void release_all_playbacks(bool only_tests) {
         std::memcpy(command_line_text, saved, sizeof saved);
     }
     show_message(only_tests ? "Released all test playbacks" : "Released all playbacks", false);
-    playback_hooks().mark_all_windows_dirty();
+    call_hook(SubsystemHook::mark_all_windows_dirty);
 }
 
 int set_playback_page_step_level(uint16_t p, uint16_t page, uint16_t step, uint16_t level, bool without_fade,

@@ -8,6 +8,7 @@
 #include "core/engine/engine_fx_copy.h"
 #include "core/engine/engine_playback_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
@@ -92,7 +93,7 @@ int apply_step_speed(uint16_t p, bool add, int64_t value) {
     }
     engine::engine_post_cue_fx(p, cue);
     h.cue_changed(cue->number);
-    if (h.window_open(12)) h.mark_window_dirty(12);
+    if (h.window_open(12)) call_hook(SubsystemHook::mark_window_dirty, 12);
     return 1;
 }
 
@@ -390,7 +391,7 @@ int set_playback_rates(uint16_t p, uint16_t speed, uint16_t mode, uint16_t size)
     } else {
         return 0;
     }
-    playback_hooks().mark_window_dirty(17);
+    call_hook(SubsystemHook::mark_window_dirty, 17);
     return 1;
 }
 
@@ -419,12 +420,12 @@ int tap_playback_speed(uint16_t p) {
     if (period) apply_step_speed(p, false, int64_t(std::min<uint64_t>(period, UINT32_MAX)));
     PlaybackHooks& h = playback_hooks();
     h.set_tap_flag();
-    if (h.window_open(12)) h.mark_window_dirty(12);
+    if (h.window_open(12)) call_hook(SubsystemHook::mark_window_dirty, 12);
     return 1;
 }
 
 void tap_all_playbacks() {
     for (uint16_t p = 0; p < playback_count; ++p)
         if (ps.active[p] && ps.stack[p] && stack_rate_divisor(ps.stack[p]) != 0xffff) tap_playback_speed(p);
-    if (playback_hooks().window_open(12)) playback_hooks().mark_window_dirty(12);
+    if (playback_hooks().window_open(12)) call_hook(SubsystemHook::mark_window_dirty, 12);
 }

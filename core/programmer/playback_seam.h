@@ -38,11 +38,9 @@ struct PlaybackHooks {
     void (*sync_send_activate)(uint16_t p, uint16_t level) = [](uint16_t, uint16_t) {};
     void (*sync_send_release)(uint16_t p) = [](uint16_t) {};
     void (*sync_mark_cue_channels)(uint16_t cue) = [](uint16_t) {};
-    // Windows and legends.
+    // Windows and legends (the window marks and key macro triggers are the shell's own hooks,
+    // core/input/subsystem_hooks.h).
     void (*update_playback_legend)(uint16_t p) = [](uint16_t) {};
-    void (*mark_playbacks_dirty)() = [] {};
-    void (*mark_window_dirty)(int window) = [](int) {};
-    void (*mark_all_windows_dirty)() = [] {};
     void (*refresh_stack_windows)(uint16_t p) = [](uint16_t) {};
     void (*stack_window_end_choose)() = [] {};
     void (*cue_window_end_choose)() = [] {};
@@ -55,7 +53,6 @@ struct PlaybackHooks {
     void (*play_step_audio)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
     void (*stop_audio_player)(uint16_t p) = [](uint16_t) {};
     // Key macros.
-    void (*trigger_key_macro)(uint16_t macro, int mode, uint16_t p) = [](uint16_t, int, uint16_t) {};
     void (*stop_key_macro)(uint16_t macro) = [](uint16_t) {};
     void (*run_key_macro_step)(int key, int code, uint32_t place, uint32_t value) = [](int, int, uint32_t, uint32_t) {};
     // Timecode recording of the cue stack window.

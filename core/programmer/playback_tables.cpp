@@ -5,6 +5,7 @@
 
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_seam.h"
 
@@ -162,8 +163,8 @@ int clear_split_wing_mode() {
     const bool second = wing_mode_flags[0] & wing_groups_empty;
     wing_mode_flags[0] &= 0xe523;
     if (second) wing_mode_flags[1] &= 0xe523;
-    playback_hooks().mark_window_dirty(17);
-    playback_hooks().mark_window_dirty(4);
+    call_hook(SubsystemHook::mark_window_dirty, 17);
+    call_hook(SubsystemHook::mark_window_dirty, 4);
     return 0;
 }
 

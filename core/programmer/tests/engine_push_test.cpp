@@ -8,6 +8,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_queues.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_seam.h"
@@ -20,11 +21,15 @@ using engine::EngineCommand;
 using programmer_test::hook_call_count;
 using programmer_test::hook_called;
 
+int windows_dirty = 0;   // calls of the shell's mark_all_windows_dirty
+
 class EnginePush : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::clear_engine_rings();
         programmer_test::record_playback_hooks();
+        windows_dirty = 0;
+        set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, [](const HookArgs&) { return ++windows_dirty, 0; });
         reset_engine_push_state();
         clear_page_table();
         reset_playbacks_and_masters();
@@ -38,6 +43,7 @@ protected:
         take_commands();
         clear_cue_tables();
         reset_playback_hooks();
+        reset_subsystem_hooks();
         reset_engine_push_state();
     }
     // Every command posted since the last call; the blocks they carry are freed here.
@@ -188,7 +194,7 @@ TEST_F(EnginePush, SyncIsPassedOnceAndTheDelayedClearWaitsForThePush) {
     playback_stack_stage();
     EXPECT_EQ(hook_call_count("clear_programmer"), 1u);
     EXPECT_TRUE(hook_called("clear_programmer 0 0"));
-    EXPECT_EQ(hook_call_count("mark_all_windows_dirty"), 1u);
+    EXPECT_EQ(windows_dirty, 1);
     EXPECT_EQ(engine_push_state.delayed_programmer_clear_tick, 0u);
 }
 

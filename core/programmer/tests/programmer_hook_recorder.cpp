@@ -48,9 +48,6 @@ void record_playback_hooks() {
     h.sync_send_release = [](uint16_t p) { note("sync_send_release", p); };
     h.sync_mark_cue_channels = [](uint16_t c) { note("sync_mark_cue_channels", c); };
     h.update_playback_legend = [](uint16_t p) { note("update_playback_legend", p); };
-    h.mark_playbacks_dirty = [] { note("mark_playbacks_dirty"); };
-    h.mark_window_dirty = [](int w) { note("mark_window_dirty", w); };
-    h.mark_all_windows_dirty = [] { note("mark_all_windows_dirty"); };
     h.refresh_stack_windows = [](uint16_t p) { note("refresh_stack_windows", p); };
     h.stack_window_end_choose = [] { note("stack_window_end_choose"); };
     h.cue_window_end_choose = [] { note("cue_window_end_choose"); };
@@ -60,7 +57,6 @@ void record_playback_hooks() {
     h.run_step_macro_text = [](uint16_t p, uint16_t s) { note("run_step_macro_text", p, s); };
     h.play_step_audio = [](uint16_t p, uint16_t s) { note("play_step_audio", p, s); };
     h.stop_audio_player = [](uint16_t p) { note("stop_audio_player", p); };
-    h.trigger_key_macro = [](uint16_t m, int mode, uint16_t p) { note("trigger_key_macro", m, mode, p); };
     h.stop_key_macro = [](uint16_t m) { note("stop_key_macro", m); };
     h.run_key_macro_step = [](int key, int code, uint32_t place, uint32_t) {
         note("run_key_macro_step", key, code, long(place));
