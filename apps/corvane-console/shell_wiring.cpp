@@ -6,7 +6,6 @@
 #include "core/engine/engine_queues.h"
 #include "core/files/show_save.h"
 #include "core/input/base_task.h"
-#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/formatting_settings.h"
@@ -55,10 +54,6 @@ int sync_faders(const HookArgs&) {
     engine::sync_all_faders();
     return 0;
 }
-int reset_options(const HookArgs&) {
-    reset_setup_values();
-    return 0;
-}
 int reset_keypad_parse(const HookArgs&) {
     reset_command_line_state();
     return 0;
@@ -101,12 +96,12 @@ int load_page_stack(const HookArgs& args) {
     load_page_stack_into_playback(uint16_t(args.a), uint16_t(args.b));
     return playback_state.stack[args.a] ? 1 : 0;
 }
-// (playback, button code, pressed). Only the GO press has its own playback operation yet: it
-// activates an idle playback at its current step and steps an active one on. The other codes
-// wait for the playback key handler and report that nothing was done.
+// (playback, button code, pressed). Until the playback buttons are built only GO is carried out,
+// as a plain press does it: an idle playback is activated at its current step, an active one goes
+// on. Releasing GO does nothing; the other codes, and buttons of an empty playback, report 0.
 int playback_button(const HookArgs& args) {
-    if (!valid_playback(args.a) || args.b != playback_button_go) return 0;
-    if (!args.c) return 1;   // releasing GO does nothing of its own
+    if (!valid_playback(args.a) || args.b != playback_button_go || !playback_state.stack[args.a]) return 0;
+    if (!args.c) return 1;
     return press_playback_go(uint16_t(args.a));
 }
 // (playback, level 0-256)
@@ -178,7 +173,6 @@ void connect_shell_hooks() {
     set_subsystem_hook(H::reset_control_surface, &reset_faders_model);
     set_subsystem_hook(H::reset_all_faders, &reset_faders);
     set_subsystem_hook(H::sync_all_faders, &sync_faders);
-    set_subsystem_hook(H::reset_options_to_defaults, &reset_options);
     set_subsystem_hook(H::reset_command_line_state, &reset_keypad_parse);
     set_subsystem_hook(H::copy_default_times_to_programmer, &copy_default_times);
     set_subsystem_hook(H::set_programmer_overrides_fx, &programmer_overrides_fx);
