@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -263,6 +264,38 @@ TEST_F(StructureRecords, LoadingASecondShowLeavesNothingOfTheFirst) {
     EXPECT_EQ(show_text_table[1000].text, nullptr);
     EXPECT_EQ(rdm_device_entry_count, 0u);
     EXPECT_EQ(save_show(), second);
+}
+
+TEST_F(StructureRecords, StoredRdmSettingsReachTheInstalledHooksOnlyWhenApplied) {
+    static std::vector<std::string> applied;
+    applied.clear();
+    rdm_apply_hooks.set_personality = [](uint64_t uid, uint8_t p) {
+        applied.push_back("personality " + std::to_string(uid) + " " + std::to_string(p));
+    };
+    rdm_apply_hooks.set_dmx_address = [](uint64_t uid, uint16_t a) {
+        applied.push_back("address " + std::to_string(uid) + " " + std::to_string(a));
+    };
+    const std::string text = "r,00000001,\n0000414200000001,00000001,00000002,05000001,00000000,0003,0002,0011,;\n";
+    for (bool apply : {false, true}) {
+        clear_small_show_records();
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+        char letters[record_field_capacity];
+        ASSERT_EQ(show_record_read_line(*r, letters), 1);
+        read_rdm_devices_record(*r, true, apply);
+        ASSERT_EQ(rdm_device_entry_count, 1u);
+    }
+    const std::string uid = std::to_string(0x0000414200000001ull);
+    EXPECT_EQ(applied, (std::vector<std::string>{"personality " + uid + " 2", "address " + uid + " 17"}));
+    // Without hooks the settings are only kept.
+    rdm_apply_hooks = {};
+    clear_small_show_records();
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
+    char letters[record_field_capacity];
+    ASSERT_EQ(show_record_read_line(*r, letters), 1);
+    read_rdm_devices_record(*r, true, true);
+    EXPECT_EQ(rdm_device_entries[0].address, 0x11);
 }
 
 TEST_F(StructureRecords, PasswordsAreNeverWrittenInTheClear) {
