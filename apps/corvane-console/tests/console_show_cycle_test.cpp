@@ -1,0 +1,285 @@
+// The console's start-to-stop cycle on the wire: the started program loads the last show named by
+// its status file and sends its levels as Art-Net to OLA's olad on a second host (network
+// namespaces joined by a veth pair), autosaves the show at SIGTERM, brings the last active
+// playbacks back at the next start, and refuses a damaged show without touching it or its backups.
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_load.h"
+#include "core/files/small_status_files.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/core_startup.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The frame OLA should see: the cue's levels, every other channel 0.
+std::string expected_frame(bool lit) {
+    std::vector<int> dmx(512, 0);
+    if (lit)
+        for (const ShowFolderLevel& l : cycle_cue_levels) dmx[l.channel - 1] = l.level;
+    std::string s;
+    for (int i = 0; i < 512; ++i) s += (i ? "," : "") + std::to_string(dmx[i]);
+    return s;
+}
+
+// The channels a frame lights, "ch=level ..." ("dark" when none).
+std::string lit_channels(const std::string& frame) {
+    std::string s;
+    std::stringstream in(frame);
+    std::string value;
+    for (int ch = 1; std::getline(in, value, ','); ++ch)
+        if (value != "0") s += std::to_string(ch) + "=" + value + " ";
+    return s.empty() ? "dark" : s;
+}
+
+// For the seeded playback status file: PB1 (index 0) active on page 1 at its first step, full.
+void seed_active_playback() {
+    reset_playback_state();
+    playback_state.active[0] = 1;
+    playback_state.loaded_page[0] = 1;
+    playback_state.current_step[0] = 0;
+    playback_state.fader_level[0] = 256;
+}
+
+struct ConsoleShowCycleTest : ::testing::Test {
+    OlaPeerNetwork net;
+    std::string home;
+    ShowFolderSpec spec;
+    pid_t console = 0;
+    int runs = 0;
+    std::chrono::steady_clock::time_point started;
+
+    void SetUp() override {
+        std::string why;
+        if (!net.start(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(net.patch_input(0, 1)) << "ola_patch of the node's input port to universe 1 failed";
+        home = make_scratch_folder("cv-show-cycle");
+        ASSERT_FALSE(home.empty());
+        spec.home = home;
+    }
+    void TearDown() override {
+        if (console > 0) {
+            kill(console, SIGKILL);
+            waitpid(console, nullptr, 0);
+        }
+        if (!home.empty()) run_command("rm -rf '" + home + "'");
+    }
+
+    std::string data(const std::string& rel) const { return show_folder_data_path(home) + "/" + rel; }
+    std::string output_file(int run) const { return home + "/console-output-" + std::to_string(run) + ".txt"; }
+
+    // The program in the console's namespace, with the data folder below the scratch home.
+    void start_console() {
+        ++runs;
+        started = std::chrono::steady_clock::now();
+        const std::string out = output_file(runs);
+        console = fork();
+        ASSERT_GE(console, 0);
+        if (console == 0) {
+            if (!net.enter_console()) _exit(126);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            // Qt's offscreen platform keeps a few objects to the end of the program.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            if (!freopen(out.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
+            execl(CORVANE_CONSOLE_PROGRAM, "corvane-console", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // SIGTERM and the wait for the program's own shut-down; the wait status, or -1 when it had to
+    // be killed.
+    int stop_console() {
+        if (console <= 0) return -1;
+        kill(console, SIGTERM);
+        int status = 0;
+        if (!wait_for_exit(console, 15000ms, &status)) {
+            kill(console, SIGKILL);
+            waitpid(console, nullptr, 0);
+            status = -1;
+        }
+        console = 0;
+        return status;
+    }
+
+    // What the program wrote to its log files and its output so far.
+    std::string console_text() {
+        return run_command("cat '" + data("log") + "'/*.log '" + home + "'/console-output-*.txt 2>/dev/null");
+    }
+
+    // Records OLA's universe 1 until a frame equal to want has arrived, at least settle has passed
+    // since the start and a second more of frames came, or the limit passed; the frames seen.
+    std::vector<std::string> record_until(const std::string& want, std::chrono::seconds settle,
+                                          std::chrono::seconds limit) {
+        OlaRecording recording(net, 1, "run" + std::to_string(runs));
+        EXPECT_TRUE(recording.started());
+        const auto end = std::chrono::steady_clock::now() + limit;
+        auto seen_at = end;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(250ms);
+            const auto now = std::chrono::steady_clock::now();
+            if (seen_at == end && now > started + settle && file_bytes(recording.file).find(want) != std::string::npos)
+                seen_at = now;
+            if (seen_at != end && now > seen_at + 1s) break;
+        }
+        std::vector<std::string> frames;
+        EXPECT_TRUE(recording.stop(frames)) << "ola_recorder did not finish";
+        return frames;
+    }
+
+    // OLA's universe 1 ends on the expected frame and never showed other levels (a dark frame
+    // before the playback started is allowed). A dark expectation waits out the start-up action
+    // (about a second after start) and the output hold-off (five seconds).
+    void expect_on_wire(bool lit, const char* when) {
+        const std::string want = expected_frame(lit), dark = expected_frame(false);
+        const std::vector<std::string> frames = record_until(want, lit ? 0s : 9s, 15s);
+        ASSERT_FALSE(frames.empty()) << when << ": OLA received no ArtDmx for universe 1\n" << console_text();
+        EXPECT_EQ(lit_channels(frames.back()), lit_channels(want))
+            << when << ": the last of " << frames.size() << " frames differs\n" << console_text();
+        for (const std::string& f : frames)
+            if (f != want && f != dark) {
+                ADD_FAILURE() << when << ": OLA received a frame with other levels: " << lit_channels(f);
+                break;
+            }
+    }
+
+    // Loads a show file the console wrote into this process's own tables; the entries of cue 1.
+    std::vector<ShowFolderLevel> cue_one_of(const std::string& path, int* loaded) {
+        register_personality_records();
+        register_patch_records();
+        clear_show_file_tables();
+        reset_channel_slots();
+        clear_personality_list();
+        console_settings = ConsoleSettings{};
+        console_settings.universe_count = uint16_t(universe_count);
+        std::vector<ShowFolderLevel> levels;
+        if (!allocate_channel_slots()) return levels;
+        *loaded = load_show_file(path.c_str(), 0);
+        if (const Cue* cue = cue_table[1])
+            for (uint32_t i = 0; i < cue->entry_count; ++i) levels.push_back({cue->entries[i].channel, cue->entries[i].level});
+        clear_show_file_tables();
+        reset_channel_slots();
+        clear_personality_list();
+        return levels;
+    }
+};
+
+std::string describe(const std::vector<ShowFolderLevel>& levels) {
+    std::string s;
+    for (const ShowFolderLevel& l : levels) s += std::to_string(l.channel) + "@" + std::to_string(l.level) + " ";
+    return s.empty() ? "(none)" : s;
+}
+
+TEST_F(ConsoleShowCycleTest, LastShowGoesOutAndIsAutosavedWithItsCueAtShutdown) {
+    spec.activate_playbacks = 1;   // PB1
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    start_console();
+    expect_on_wire(true, "start-up with PB1 activated");
+
+    const std::string autosave = data("show/" + spec.show_name + ".sbk");
+    const int status = stop_console();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << console_text();
+    ASSERT_TRUE(file_exists(autosave)) << "no autosave " << autosave << " after SIGTERM\n" << console_text();
+    int loaded = 0;
+    const std::vector<ShowFolderLevel> cue = cue_one_of(autosave, &loaded);
+    EXPECT_EQ(loaded, 1) << "the autosave does not load cleanly";
+    std::vector<ShowFolderLevel> want(std::begin(cycle_cue_levels), std::end(cycle_cue_levels));
+    EXPECT_EQ(describe(cue), describe(want)) << "cue 1 of the autosave";
+    // "Activate playbacks on start" is not "Last active": no playback status is kept.
+    EXPECT_FALSE(file_exists(data("show/playbackstatus.dat")));
+}
+
+TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {
+    spec.activate_playbacks = 2;   // Last active
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    // The status a previous run left: PB1 active, written by the console's own writer.
+    seed_active_playback();
+    ASSERT_EQ(save_playback_status_file("show/playbackstatus.dat"), 1);
+    reset_playback_state();
+    const std::string status_file = data("show/playbackstatus.dat");
+
+    start_console();
+    expect_on_wire(true, "first start restoring PB1");
+    // Read at start-up; from here on only the shut-down can bring it back.
+    ASSERT_EQ(std::remove(status_file.c_str()), 0);
+    int status = stop_console();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    ASSERT_TRUE(file_exists(status_file)) << "the shut-down wrote no " << status_file << "\n" << console_text();
+    EXPECT_NE(file_bytes(status_file).find("J,"), std::string::npos) << file_bytes(status_file);
+
+    start_console();
+    expect_on_wire(true, "second start restoring what the first run kept");
+    status = stop_console();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
+    spec.activate_playbacks = 1;   // a half-loaded show would light PB1
+    spec.with_autosave_copy = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string show = show_folder_show_path(spec);
+    const std::string backup = data("show/" + spec.show_name + ".sbk");
+    std::string bytes = file_bytes(show);
+    // Garbage in the middle of the show's own records (the head types, the patch, the cues, the
+    // stacks and pages), past the settings the start-up load skips.
+    const size_t first = bytes.find("\nP,");
+    ASSERT_NE(first, std::string::npos);
+    const std::string garbage = "\x01\xfe;;\"\\,zz\x7f\x80\xff###";
+    bytes.replace(first + (bytes.size() - first) / 2, garbage.size(), garbage);
+    std::ofstream(show, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string backup_bytes = file_bytes(backup);
+    ASSERT_FALSE(backup_bytes.empty());
+    int loaded = 1;
+    cue_one_of(show, &loaded);
+    ASSERT_EQ(loaded, 0) << "the show loader itself takes the damaged show";
+
+    start_console();
+    expect_on_wire(false, "start-up with a damaged show");
+    EXPECT_NE(console_text().find("Could not load last show file"), std::string::npos)
+        << "the log and the program's output do not say the show was not loaded:\n" << console_text();
+    EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed while running";
+    EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed while running";
+
+    const int status = stop_console();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed at shut-down";
+    EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed at shut-down";
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "apps/corvane-console/tests/show_folder_writer.h"
+
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/files/status_file.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/output/universe_settings.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/patching.h"
+#include "core/services/data_paths.h"
+
+#include <arpa/inet.h>
+
+#include <QDir>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Sixteen intensity channels, the head the load show fills every slot with.
+Personality* dimmer_pack_16() {
+    if (Personality* p = find_personality_by_file("Generic_Dimmer_16ch")) return p;
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (register_personality("Generic_Dimmer_16ch", &id, 16, false, &p) == 0 || !p) return nullptr;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Generic");
+    std::snprintf(p->short_name, sizeof p->short_name, "Dim16");
+    for (uint16_t k = 0; k < 16; ++k) {
+        PersonalityChannel& c = p->channels[k];
+        c.attribute = 0;
+        c.type = channel_htp;
+        std::snprintf(c.name, sizeof c.name, "Dimmer %u", unsigned(k + 1));
+    }
+    finalise_personality_channels(p);
+    return p;
+}
+
+bool patch(uint32_t start, uint32_t head_number, Personality* p, std::string& why) {
+    if (p && patch_personality_at(start, head_number, p, "") == 1) return true;
+    why = "cannot patch head " + std::to_string(head_number) + " at channel " + std::to_string(start);
+    return false;
+}
+
+Cue* add_cue(uint16_t number, uint32_t entries, std::string& why) {
+    Cue* cue = new_cue(number, entries, 0);
+    if (!cue) {
+        why = "no memory for cue " + std::to_string(number);
+        return nullptr;
+    }
+    std::snprintf(cue->name, sizeof cue->name, "Cue %u", unsigned(number));
+    cue_table[number] = cue;
+    return cue;
+}
+
+// A stack playing the cues in order, looping; chase steps follow each other by the stack's
+// chase time.
+CueStack* add_stack(uint16_t number, std::initializer_list<uint16_t> cues, uint32_t chase_ms, std::string& why) {
+    CueStack* s = new_cue_stack(number);
+    const uint16_t n = uint16_t(cues.size());
+    if (!s || !(s->steps = new_cue_steps(n))) {
+        why = "no memory for cue stack " + std::to_string(number);
+        return nullptr;
+    }
+    std::snprintf(s->name, sizeof s->name, "Stack %u", unsigned(number));
+    s->step_count = n;
+    if (chase_ms) s->chase_step_ms = chase_ms;
+    uint16_t i = 0;
+    for (uint16_t cue : cues) {
+        CueStep& st = s->steps[i];
+        st.next_step = uint16_t((i + 1) % n);
+        st.second_step = uint16_t((i + n - 1) % n);
+        st.cue_number = cue;
+        st.cue_id = float(i + 1);
+        st.index = i;
+        if (chase_ms) st.step_flags |= step_follows_chase;
+        ++i;
+    }
+    cue_stack_table[number] = s;
+    return s;
+}
+
+bool build_cycle_show(std::string& why) {
+    if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
+    Cue* cue = add_cue(1, std::size(cycle_cue_levels), why);
+    if (!cue) return false;
+    uint32_t i = 0;
+    for (const ShowFolderLevel& l : cycle_cue_levels) cue->entries[i++] = {l.channel, l.level, 0, 0};
+    recalc_cue_max_times(cue);
+    CueStack* stack = add_stack(1, {1}, 0, why);
+    if (!stack) return false;
+    page_table[1].stacks[0] = stack;
+    return true;
+}
+
+bool build_load_show(int universes, std::string& why) {
+    Personality* pack = dimmer_pack_16();
+    const uint32_t channels = uint32_t(universes) * 512;
+    for (uint32_t start = 1, head = 1; start <= channels; start += 16, ++head)
+        if (!patch(start, head, pack, why)) return false;
+    // Two looks that differ on every channel, a chase step each.
+    Cue* a = add_cue(1, channels, why);
+    Cue* b = a ? add_cue(2, channels, why) : nullptr;
+    if (!b) return false;
+    for (uint32_t ch = 1; ch <= channels; ++ch) {
+        a->entries[ch - 1] = {ch, uint8_t(255 - ch % 64), 0, 0};
+        b->entries[ch - 1] = {ch, uint8_t(ch % 64), 0, 0};
+    }
+    recalc_cue_max_times(a);
+    recalc_cue_max_times(b);
+    CueStack* stack = add_stack(1, {1, 2}, 2000, why);
+    if (!stack) return false;
+    page_table[1].stacks[0] = stack;
+    return true;
+}
+
+void empty_show_tables() {
+    clear_show_file_tables();
+    reset_channel_slots();
+    clear_personality_list();
+}
+
+}  // namespace
+
+std::string show_folder_data_path(const std::string& home) { return home + "/Documents/Corvane"; }
+
+std::string show_folder_show_path(const ShowFolderSpec& spec) {
+    return show_folder_data_path(spec.home) + "/show/" + spec.show_name + ".shw";
+}
+
+bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
+    const QString folder = QString::fromStdString(show_folder_data_path(spec.home));
+    if (!QDir().mkpath(folder + "/show")) {
+        why = "cannot make " + folder.toStdString() + "/show";
+        return false;
+    }
+    set_data_folder(folder);
+    register_status_file_records();
+    // The show and the status file are written for every universe the console runs.
+    console_universe_count = int(universe_count);
+    reset_settings_record_state();
+    reset_setup_values();
+    // The setup table keeps an address with its first octet in the low byte, as inet_addr gives it.
+    set_setup_value(opt_ip_address, inet_addr(spec.ip_address));
+    set_setup_value(opt_subnet_mask, inet_addr(spec.subnet_mask));
+    set_setup_value(opt_activate_playbacks, spec.activate_playbacks);
+    UniverseTable& t = settings_record_state.universes;
+    for (int u = 0; u < spec.artnet_universes && u < max_universes; ++u) {
+        // Universe index u sends on Port-Address u + 1: universe nibble, sub-net, net.
+        const uint32_t address = uint32_t(u + 1);
+        t.flags[u] = universe_output_enabled | universe_artnet_output | (address & 0xF);
+        t.second[u] = (t.second[u] & ~0x0F000000u) | ((address >> 4) & 0xF) << 24;
+        t.third[u] = (t.third[u] & ~0x0000FF00u) | ((address >> 8) & 0xFF) << 8;
+    }
+    if (save_status_file(show_folder_show_path(spec).c_str(), nullptr) != 1) {
+        why = "save_status_file failed";
+        return false;
+    }
+    return true;
+}
+
+bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
+    if (!write_show_folder_status(spec, why)) return false;
+    register_personality_records();
+    register_patch_records();
+    console_settings = ConsoleSettings{};
+    console_settings.universe_count = uint16_t(universe_count);
+    empty_show_tables();
+    if (!allocate_channel_slots()) {
+        why = "cannot allocate the patch";
+        return false;
+    }
+    bool built = spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, why) : build_cycle_show(why);
+    rebuild_patch_indexes();
+    const std::string show = show_folder_show_path(spec);
+    if (built && save_show_file(show.c_str(), 0) != 1) {
+        why = "save_show_file failed for " + show;
+        built = false;
+    }
+    if (built && spec.with_autosave_copy) {
+        const std::string copy = show.substr(0, show.size() - 4) + ".sbk";
+        if (save_show_file(copy.c_str(), 0) != 1) {
+            why = "save_show_file failed for " + copy;
+            built = false;
+        }
+    }
+    empty_show_tables();
+    return built;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Writes a console data folder the way the console itself would have left it: a show made with
+// the show model and saved by the show writer, and the status file naming it, for starting the
+// real program on a known show.
+#include <cstdint>
+#include <string>
+
+struct ShowFolderLevel {
+    uint32_t channel;
+    uint8_t level;
+};
+
+struct ShowFolderSpec {
+    std::string home;                          // the data folder is <home>/Documents/Corvane
+    std::string show_name = "cycle";           // show/<name>.shw
+    const char* ip_address = "127.10.0.1";
+    const char* subnet_mask = "255.255.255.0";
+    // Art-Net output on universes 1..artnet_universes; universe u sends on Port-Address u.
+    int artnet_universes = 1;
+    uint32_t activate_playbacks = 0;           // "Activate playbacks on start"
+    // The cue-cycle show: a dimmer at 1 and an RGB head at 10-12, one cue on PB1 of page 1.
+    // The load show (dimmer_universes > 0) instead: 16-channel dimmers on every slot of that many
+    // universes and a two-step chase on PB1 whose 2 s steps change every channel.
+    int dimmer_universes = 0;
+    // Also saves the show as <name>.sbk, the autosave a previous run would have left.
+    bool with_autosave_copy = false;
+};
+
+// The levels of the cue-cycle show's one cue.
+constexpr ShowFolderLevel cycle_cue_levels[] = {{1, 255}, {10, 255}, {11, 128}, {12, 0}};
+
+// The data folder below home.
+std::string show_folder_data_path(const std::string& home);
+// The show file the spec writes.
+std::string show_folder_show_path(const ShowFolderSpec& spec);
+// Writes the folder; false with the reason when a step failed.
+bool write_show_folder(const ShowFolderSpec& spec, std::string& why);
+// Rewrites only the status file (for a changed setup option), naming the same show.
+bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why);
