@@ -7,6 +7,7 @@
 #include "core/engine/engine_command.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/formatting_settings.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
@@ -14,6 +15,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/programmer/tests/programmer_hook_recorder.h"
 #include "core/show/console_shell_seam.h"
 
 namespace playback_test {
@@ -201,6 +203,24 @@ TEST_F(PlaybackLevelsTest, SpeedNudgesNeedTheRightToModify) {
     EXPECT_EQ(s->chase_step_ms, 900u);
     EXPECT_EQ(recent_command_line_messages().back().text, "Modification not allowed");
     EXPECT_TRUE(recent_command_line_messages().back().error);
+}
+
+TEST_F(PlaybackLevelsTest, ASpeedNudgeOnAnFxStepSendsTheCuesFxToThePlayback) {
+    Cue* cue = make_cue(1, {{1, 255}});
+    FxInstance* fx = new_fx_instance(0, 0, 0, 0);
+    fx->period_ms = 1000;
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    loaded(3, 1);
+    EXPECT_EQ(adjust_playback_speed(3, 250), 1);
+    EXPECT_EQ(fx->period_ms, 1250u);
+    const auto updates = queued(cmd_cue_fx_update);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(low16(updates[0].args[0]), 3);    // the playback
+    EXPECT_EQ(high16(updates[0].args[0]), 1);   // its cue
+    EXPECT_EQ(updates[0].args[1], 1u);          // one FX
+    EXPECT_TRUE(programmer_test::hook_called("compute_fx_step_sizes 0 61443"));
+    EXPECT_TRUE(programmer_test::hook_called("cue_changed 1"));
 }
 
 TEST_F(PlaybackLevelsTest, AManualCrossfadePicksUpAtTheStepsProgress) {
