@@ -3,15 +3,28 @@
 #include "core/files/settings_to_engine.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/base_task.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/artnet.h"
 #include "core/output/engine_senders.h"
+#include "core/output/universe_settings.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "core/show/groups.h"
 #include "core/show/media_server_seam.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
+#include "core/show/users.h"
 
 namespace {
 
@@ -45,6 +58,97 @@ int write_engine_events() {
     return 0;
 }
 
+// --- What the fader control surface drives ---
+
+constexpr uint32_t option_follows_last_touched = 77;   // "Current playback follows last touched"
+const ProgrammerTimes* const no_times = nullptr;
+
+uint8_t level_byte(uint32_t level) { return uint8_t(level > 255 ? 255 : level); }
+bool is_playback(uint32_t p) { return p < uint32_t(playback_count); }
+
+void fader_sets_playback(uint32_t p, uint32_t level) {
+    if (is_playback(p)) set_playback_fader_level(uint16_t(p), uint16_t(level > 256 ? 256 : level));
+}
+uint32_t stored_fader_level(uint32_t p) {
+    if (!is_playback(p)) return 0;
+    const int16_t l = playback_state.fader_level[p];
+    return l <= 0 ? 0 : uint32_t(l);
+}
+// The buttons run the shell's playback button handling.
+void fader_button(uint32_t parameter, uint32_t function, uint32_t pressed) {
+    call_hook(SubsystemHook::handle_playback_button, int(parameter), int(function), int(pressed));
+}
+void fader_selects_playback(uint32_t p) {
+    if (is_playback(p)) select_playback(uint16_t(p));
+}
+uint32_t current_playback() { return selected_playback; }
+bool follows_last_touched() { return setup_value(option_follows_last_touched) != 0; }
+uint32_t ltp_level() { return playback_options.ltp_threshold; }
+
+void fader_sets_channel(uint32_t ch, uint32_t level) { set_channel_programmer_value(ch, level_byte(level), no_times); }
+void fader_removes_channel(uint32_t ch) { remove_channel_from_programmer(ch, 0); }
+void fader_sets_group(uint32_t g, uint32_t level) { set_group_intensity(g, level_byte(level), no_times); }
+void fader_removes_group(uint32_t g) { remove_group_from_programmer(g); }
+uint32_t programmer_level_of(uint32_t ch) { return valid_channel(ch) ? uint8_t(programmer_entry(ch).level) : 0; }
+uint32_t channels_in_patch() { return patch_channel_count(); }
+
+// A head's intensity channel, or its first channel when its personality has none.
+uint32_t intensity_or_first(uint32_t head_first) {
+    const ChannelSlot* s = slot_of(head_first);
+    if (!s || !s->personality) return head_first;
+    const uint16_t k = s->personality->coarse_channel_of[0];
+    return k != no_channel_index && valid_channel(head_first + k) ? head_first + k : head_first;
+}
+uint32_t head_intensity_at(uint32_t index) {
+    if (!head_start_order || index >= patched_head_count) return 0;
+    return intensity_or_first(head_start_order[index]);
+}
+uint32_t selected_head_intensity(uint32_t index) {
+    const ChannelSlot* s = nth_selected_head(index);
+    return s ? intensity_or_first(s->channel) : 0;
+}
+uint32_t first_selected() { return first_selected_channel(); }
+bool no_head_selected() { return count_selected_heads() == 0; }
+bool additive_selection() { return head_select_is_additive(); }
+void fader_selects_head(uint32_t ch) { select_head(ch); }
+void fader_deselects_head(uint32_t ch) { deselect_head(ch); }
+void fader_deselects_all() { deselect_all_heads(); }
+void fader_toggles_head(uint32_t ch) { toggle_head_selection(ch); }
+void fader_adds_group(uint32_t g, bool add) { add_group_to_selection(g, add, false); }
+void fader_selects_group(uint32_t g) { select_group(g); }
+bool group_in_selection(uint32_t g) { return group_is_selected(g) != 0; }
+bool user_may_record() { return recording_allowed() != 0; }
+
+void connect_control_surface() {
+    engine::EngineHooks& h = engine::engine_hooks();
+    h.set_playback_fader_level = &fader_sets_playback;
+    h.stored_playback_level = &stored_fader_level;
+    h.handle_playback_button = &fader_button;
+    h.select_playback = &fader_selects_playback;
+    h.selected_playback = &current_playback;
+    h.follows_last_touched = &follows_last_touched;
+    h.ltp_activate_level = &ltp_level;
+    h.set_channel_programmer_value = &fader_sets_channel;
+    h.remove_channel_from_programmer = &fader_removes_channel;
+    h.set_group_intensity = &fader_sets_group;
+    h.remove_group_from_programmer = &fader_removes_group;
+    h.channel_level = &programmer_level_of;
+    h.channel_count = &channels_in_patch;
+    h.head_intensity_channel = &head_intensity_at;
+    h.selected_head_channel = &selected_head_intensity;
+    h.first_selected_channel = &first_selected;
+    h.head_selection_empty = &no_head_selected;
+    h.selecting_additive = &additive_selection;
+    h.select_head = &fader_selects_head;
+    h.deselect_head = &fader_deselects_head;
+    h.deselect_all_heads = &fader_deselects_all;
+    h.toggle_head_selection = &fader_toggles_head;
+    h.add_group_to_selection = &fader_adds_group;
+    h.select_group = &fader_selects_group;
+    h.group_selected = &group_in_selection;
+    h.recording_allowed = &user_may_record;
+}
+
 }  // namespace
 
 void connect_engine_to_console() {
@@ -58,4 +162,7 @@ void connect_engine_to_console() {
     set_engine_tick_source(&engine::engine_tick_for_log, nullptr);
     set_base_stage_function(BaseStage::bk_event, &handle_engine_events);
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
+    // Command 41 reaches the DMX receivers' input stamps.
+    engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
+    connect_control_surface();
 }

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -231,6 +233,26 @@ TEST_F(ArtnetReceiveTest, HotTakeoverRulesComeBeforeAnySend) {
     // No role but 0 sends.
     output_engine.console_role = 1;
     EXPECT_EQ(artnet_output_universe(6, out.data(), input.data(), 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputHooks, TheListNamesTheUpCallsLeftAtTheirDefault) {
+    reset_output_seams();
+    std::vector<std::string> names;
+    list_unconnected_output_hooks(names);
+    EXPECT_NE(std::find(names.begin(), names.end(), "is_linked_console"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "add_select_choice"), names.end());
+    EXPECT_EQ(output_hooks.is_linked_console(peer_ip), 0);   // until the list exists, no console is linked
+    const size_t all = names.size();
+    output_hooks.is_linked_console = [](uint32_t) { return 1; };
+    names.clear();
+    list_unconnected_output_hooks(names);
+    EXPECT_EQ(names.size(), all - 1);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "is_linked_console"), names.end());
+    reset_output_seams();
 }
 
 }  // namespace
