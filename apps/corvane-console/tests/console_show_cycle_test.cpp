@@ -271,13 +271,14 @@ TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
 
     start_console();
     expect_on_wire(false, "start-up with a damaged show");
-    EXPECT_NE(console_text().find("Could not load last show file"), std::string::npos)
-        << "the log and the program's output do not say the show was not loaded:\n" << console_text();
     EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed while running";
     EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed while running";
 
     const int status = stop_console();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    // The log is complete once the program has stopped.
+    EXPECT_NE(console_text().find("Could not load last show file"), std::string::npos)
+        << "the log and the program's output do not say the show was not loaded:\n" << console_text();
     EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed at shut-down";
     EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed at shut-down";
 }
