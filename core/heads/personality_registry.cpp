@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/heads/head_index.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"

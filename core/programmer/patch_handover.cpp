@@ -2,12 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_state.h"
 #include "core/show/channel_slots.h"
-#include "core/show/dimmer_curves.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
@@ -52,50 +50,12 @@ bool slot_patch_record(uint32_t ch, engine::ChannelPatchRecord* r) {
 
 uint32_t show_channel_count() { return patch_channel_count(); }
 
-// Calls post for every unbroken run of ascending channel numbers.
-template <typename Post>
-void post_runs(std::vector<uint32_t> channels, Post post) {
-    size_t i = 0;
-    while (i < channels.size()) {
-        size_t j = i + 1;
-        while (j < channels.size() && channels[j] == channels[j - 1] + 1) ++j;
-        post(channels[i], static_cast<uint32_t>(j - i));
-        i = j;
-    }
-}
-
-void hand_over(EnginePost&& p) {
-    std::vector<uint32_t> channels;
-    switch (p.command) {
-    case engine_command_channel_info:
-        for (const EngineChannelRecord& r : p.channels) channels.push_back(r.channel);
-        post_runs(channels, [](uint32_t first, uint32_t n) { engine::engine_post_channel_range(first, n); });
-        break;
-    case engine_command_clear_channels:
-        post_runs(p.cleared, [](uint32_t first, uint32_t n) { engine::engine_post_clear_channel_range(first, n); });
-        break;
-    case engine_command_channel_links:
-        for (const auto& l : p.links) channels.push_back(l.first);
-        post_runs(channels, [](uint32_t first, uint32_t n) { engine::engine_post_channel_links(first, n); });
-        break;
-    case engine_command_vdim_links: engine::engine_post_channel_pairs(0); break;
-    case engine_command_patch: post_full_patch_to_engine(); break;
-    case engine_command_remove_cue: engine::engine_post_remove_cue(static_cast<uint16_t>(p.argument)); break;
-    case engine_command_dimmer_curve:
-        if (p.levels.size() >= 256)
-            engine::engine_post_dimmer_curve(static_cast<uint16_t>(p.argument), p.levels.data(), 256);
-        break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 void install_engine_patch_handover() {
     engine::EngineShowSource& src = engine::engine_show_source();
     if (!src.channel_patch_record) src.channel_patch_record = slot_patch_record;
     if (!src.channel_count) src.channel_count = show_channel_count;
-    set_engine_post_hook(hand_over);
 }
 
 void set_patch_settings_source(PatchSettingsSource source) { settings_source = source; }
@@ -103,23 +63,7 @@ void set_patch_settings_source(PatchSettingsSource source) { settings_source = s
 void post_full_patch_to_engine() {
     engine::EngineSettingsValues values{};
     if (settings_source && settings_source(&values)) engine::engine_post_settings(values);
-    const uint32_t total = patch_channel_count();
-    uint32_t first = 0;
-    for (uint32_t ch = 1; ch <= total + 1; ++ch) {
-        const bool in = ch <= total && (channel_slot_table[ch].selection_flags & SEL_PATCHED_LIST);
-        if (in && !first) first = ch;
-        if (!in && first) {
-            engine::engine_post_channel_range(first, ch - first);
-            first = 0;
-        }
-    }
-    for (uint32_t n = 1; n <= user_curve_count; ++n) {
-        const Curve* c = user_curve_table[n];
-        if (!c) continue;
-        const uint32_t number = n + 3;   // user curves are numbers 4-23
-        engine::engine_post_dimmer_curve(static_cast<uint16_t>(number - 1), c->points, 256);
-        engine::engine_post_curve(static_cast<uint16_t>(number + 15), c->points, 256);
-    }
+    send_patch_to_engine();
 }
 
 uint32_t find_head_channel_by_number(uint32_t n) {

@@ -6,14 +6,12 @@
 // 0 or a personality id: restricts head-number lookups among duplicate head numbers.
 extern uint16_t personality_filter;
 
-// Installs the hand-over of the show model's patch posts to the engine's command queue, and the
-// engine's reader of channel patch records when none is installed yet. Until this runs the show
-// model keeps its posts in its recording list.
+// Installs the engine's reader of channel patch records (and the show's channel count) when none
+// is installed yet; the engine's patch builders read the show model's slots through it.
 void install_engine_patch_handover();
 
-// Full patch to the engine: the settings (when a source is set), every unbroken run of patched
-// channels as a channel range, and the user curves 4-23. The show model's send_patch_to_engine
-// arrives here through the hand-over.
+// Full patch to the engine: the settings (when a source is set), then the show model's
+// send_patch_to_engine (every unbroken run of patched channels and the user curves).
 void post_full_patch_to_engine();
 // What the patch hand-over reads of the setup options for commands 28 and 34; none: not posted.
 namespace engine { struct EngineSettingsValues; }

@@ -1,9 +1,9 @@
 #include "core/show/console_shell_seam.h"
 
+#include "core/input/subsystem_hooks.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 
-#include <cstdio>
 #include <map>
 
 ConsoleSettings console_settings{};
@@ -16,7 +16,10 @@ std::map<int, int>& lamps() {
 }
 }  // namespace
 
-void set_key_lamp(int lamp, int state) { lamps()[lamp] = state; }
+void set_key_lamp(int lamp, int state) {
+    lamps()[lamp] = state;
+    call_hook(SubsystemHook::set_key_lamp, lamp, state);
+}
 
 int key_lamp_state(int lamp) {
     auto it = lamps().find(lamp);

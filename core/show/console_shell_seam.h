@@ -1,7 +1,8 @@
 #pragma once
-// What the show data model reads of the console shell: the setup
-// options it consults, the held modifier keys and the key lamps. The shell owns all of it; it is
-// declared here as plain state so the model can be built and tested before the shell takes over.
+// What the show data model reads of the console shell: the setup options it consults, the held
+// modifier keys, the key lamps, the key macros and the status text. The shell owns all of it; the
+// options, keys, macros and text are plain state here until the shell's setup window and keyboard
+// take them over. A lamp change goes on to the panel through the shell's set_key_lamp hook.
 #include <cstdint>
 
 // The typed command line is the shell's (command_line_text, set_command_line_text).
@@ -38,7 +39,8 @@ struct HeldKeys {
 };
 extern HeldKeys held_keys;
 
-// Front-panel key lamps the selection drives.
+// Front-panel key lamps the selection drives: the state each lamp was last given (0 off), which
+// the panel is sent through the shell's set_key_lamp hook.
 constexpr int lamp_single = 179;
 constexpr int lamp_odd_even = 178;
 constexpr int lamp_highlight = 215;

@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/engine/engine_tick.h"
 #include "core/files/time_conversions.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -316,7 +317,7 @@ int insert_cue_step(CueStack* s, uint32_t c, uint32_t p, float x, bool no_derive
                 step.step_flags = steps[p - 1].step_flags;
                 step.wait = steps[p - 1].wait;
                 if (step.step_flags & step_timecode)
-                    step.trigger_time = (s->option_word_1 & stack_timecode_from_clock) ? current_timecode
+                    step.trigger_time = (s->option_word_1 & stack_timecode_from_clock) ? engine::engine_current_timecode()
                                                                                   : steps[p - 1].trigger_time + 100;
             }
         }

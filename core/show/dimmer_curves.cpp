@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine/engine_builders.h"
 #include "core/files/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
-#include "core/show/engine_post_seam.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
@@ -140,11 +140,11 @@ int init_dimmer_curves() {
     uint16_t levels[256];
     for (uint32_t k = 1; k <= 3; ++k) {
         build_builtin_curve(k, levels);
-        engine_post_dimmer_curve(k, levels);
+        engine::engine_post_dimmer_curve(static_cast<uint16_t>(k), levels, 256);
     }
     load_user_curves();
     for (uint32_t n = 1; n <= user_curve_count; ++n)
-        if (user_curve_table[n]) engine_post_dimmer_curve(n + 3, user_curve_table[n]->points);
+        if (user_curve_table[n]) engine::engine_post_dimmer_curve(static_cast<uint16_t>(n + 3), user_curve_table[n]->points, 256);
     refresh_user_curve_names();
     return 1;
 }
@@ -166,7 +166,7 @@ uint32_t patch_vdim(Personality* p, uint32_t start, uint32_t head_number) {
     if (!at) return 0;
     if (!patch_personality_at(at, head_number, p, p->short_name)) return 0;
     for (uint32_t k = 0; k < p->channel_count; ++k) channel_slot_table[at + k].patch_flags |= patch_no_output;
-    engine_post_channel_range(at, p->channel_count);
+    engine::engine_post_channel_range(at, p->channel_count);
     return at;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
-#include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
@@ -157,7 +157,7 @@ int remove_cue(uint32_t c) {
         refuse("Cue used as special Cue in Cue Store");
         return 0;
     }
-    engine_post_remove_cue(c);
+    engine::engine_post_remove_cue(c);
     free_cue(cue_table[c]);
     cue_table[c] = nullptr;
     return 1;

@@ -209,7 +209,6 @@ void re_resolve(Grid* g) {
 }  // namespace
 
 void grid_changed(uint32_t n) {
-    ++show_link_calls.grid_changed;
     Grid* g = valid_number(n) ? grid_table[n] : nullptr;
     if (!g) return;
     std::unique_lock lock(grid_locks[n]);

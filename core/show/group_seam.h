@@ -1,8 +1,7 @@
 #pragma once
-// Calls the groups make into subsystems built elsewhere: the record options of the patch and
-// record windows, the visualiser, the multi-console sync, the cue stacks and FX bound to a group,
-// and the head icons. Each counts its calls and keeps the last group so tests can see them; the
-// owning subsystem replaces the body when it lands.
+// What the groups use of subsystems above the show model: the options of the record and patch
+// windows (plain state until those windows are built), and the visualiser, the show-data sync and
+// the cue stacks and FX bound to a group, reached through the show hooks (core/show/show_hooks.h).
 #include <cstdint>
 
 // Record options of the record window: the record mode (0 normal, 1 merge, 2 remove) and the
@@ -21,19 +20,6 @@ struct PatchWindowOptions {
 };
 extern PatchWindowOptions patch_window_options;
 
-struct GroupLinkCalls {
-    uint32_t vis_update_group = 0;
-    uint32_t vis_remove_group = 0;
-    uint32_t send_remove_group = 0;
-    uint32_t refresh_group_cue_stacks = 0;
-    uint32_t refresh_group_fx_cues = 0;
-    uint32_t retarget_fx_groups = 0;
-    uint32_t last_group = 0;
-    uint32_t last_removed_group = 0;
-};
-extern GroupLinkCalls group_link_calls;
-void clear_group_link_calls();
-
 void vis_update_group(uint32_t n);
 void vis_remove_group(uint32_t n);
 void send_remove_group(uint32_t n);
@@ -45,7 +31,5 @@ void refresh_group_fx_cues(uint32_t n);
 // cue is marked changed.
 void retarget_fx_group_entries(uint32_t from, uint32_t to);
 
-
-
-// The display name of a gel number; the gel table takes this over.
+// The display name of a gel number: its number until a gel table exists.
 const char* gel_display_name(uint16_t gel);

@@ -7,13 +7,13 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/engine/engine_builders.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/channel_slots.h"
-#include "core/show/engine_post_seam.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_moves.h"
@@ -341,7 +341,7 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
         if (old_unpatched || !fits_at(home, fq)) {
             for (uint32_t c = at; c < at + fq; ++c) slot(c).patch_flags |= patch_no_output;
             if (!old_unpatched) post_command_line_message("Head does not fit - unpatching", false);
-            engine_post_channel_range(at, fq);
+            engine::engine_post_channel_range(at, fq);
         } else {
             move_head_to_address(at, home, true);
             if (k == 0) final_start = home;

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/engine/engine_builders.h"
 #include "core/heads/personality_counts.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
-#include "core/show/engine_post_seam.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
@@ -311,8 +311,8 @@ int move_head_unit(uint32_t run, uint32_t to) {
     }
     rechannel_head_layout_items(run, to);
     rebuild_patch_indexes();
-    engine_post_clear_channel_range(run, count);
-    engine_post_channel_range(to, count);
+    engine::engine_post_clear_channel_range(run, count);
+    engine::engine_post_channel_range(to, count);
     if (vis_link_type == 4) send_capture_select(static_cast<int32_t>(slot(to).head_number));
     refresh_extra_address_links(to);
     if (selected) select_head(to);
@@ -400,7 +400,7 @@ uint32_t move_head_aside(uint32_t ch, uint32_t first, uint32_t last, uint32_t se
     if (!move_head_parts(start, found)) return 0;
     if (console_settings.heads_moved_aside_unpatched) {
         set_unpatched(found, need, true);
-        engine_post_channel_range(found, need);
+        engine::engine_post_channel_range(found, need);
         refresh_extra_address_links(found);
     }
     return found + offset;
@@ -428,7 +428,7 @@ int move_head_to_address(uint32_t from, uint32_t to, bool skip_confirmation) {
     }
     if (to == start) {
         set_unpatched(start, count, false);
-        engine_post_channel_range(start, count);
+        engine::engine_post_channel_range(start, count);
         return 1;
     }
     aside_search_start = 1;
@@ -493,7 +493,7 @@ int copy_head_to_address(uint32_t from, uint32_t to) {
         link_head_into_patched_list(to + k);
     }
     rebuild_patch_indexes();
-    engine_post_channel_range(to, count);
+    engine::engine_post_channel_range(to, count);
     for (uint32_t k = 0; k < count; ++k)
         if (slot(start + k).personality) copy_channel_references(start + k, to + k, false, false);
     mark_all_windows_dirty();

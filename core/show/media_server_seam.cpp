@@ -1,45 +1,32 @@
 #include "core/show/media_server_seam.h"
 
-#include <cstring>
-#include <strings.h>
-
-MediaServerSeamState media_server_seam;
-
-void clear_media_server_seam() { media_server_seam = MediaServerSeamState{}; }
+#include "core/show/show_hooks.h"
 
 int32_t add_media_server_entry(uint16_t type, const char* name, uint32_t count, uint32_t first_head, uint32_t option) {
-    MediaServerSeamState& s = media_server_seam;
-    const int32_t index = s.chosen_entry >= 0 ? s.chosen_entry : static_cast<int32_t>(s.entries.size());
-    s.chosen_entry = -1;
-    s.entries.push_back({type, name ? name : "", count, first_head, option, index});
-    return index;
+    auto f = show_hooks().add_media_server_entry;
+    return f ? f(type, name, count, first_head, option) : -1;
 }
 
-void select_media_server_entry(int32_t index) { media_server_seam.chosen_entry = index; }
-int media_server_check_connection(int32_t) { return media_server_seam.answers ? 1 : 0; }
-void media_server_request_refresh(int32_t) { ++media_server_seam.refreshes; }
-
-void set_media_server_entry_address(int32_t, uint32_t address, bool enable) {
-    media_server_seam.entry_address = address;
-    media_server_seam.entry_enabled = enable;
+void select_media_server_entry(int32_t index) {
+    if (auto f = show_hooks().select_media_server_entry) f(index);
 }
 
-namespace {
-
-uint32_t find_recorded_node(const char* text, uint32_t* address) {
-    uint32_t found = 0;
-    for (size_t i = 0; text && i < media_server_seam.nodes.size(); ++i)
-        if (strcasestr(media_server_seam.nodes[i].c_str(), text)) {
-            if (found++ == 0 && address && i < media_server_seam.node_addresses.size())
-                *address = media_server_seam.node_addresses[i];
-        }
-    return found;
+int media_server_check_connection(int32_t index) {
+    auto f = show_hooks().media_server_check_connection;
+    return f ? f(index) : 0;
 }
 
-NetworkNodeFinder node_finder = &find_recorded_node;
+void media_server_request_refresh(int32_t index) {
+    if (auto f = show_hooks().media_server_request_refresh) f(index);
+}
 
-}  // namespace
+void set_media_server_entry_address(int32_t index, uint32_t address, bool enable) {
+    if (auto f = show_hooks().set_media_server_entry_address) f(index, address, enable);
+}
 
-void set_network_node_finder(NetworkNodeFinder finder) { node_finder = finder ? finder : &find_recorded_node; }
+void set_network_node_finder(NetworkNodeFinder finder) { show_hooks().find_network_node_by_name = finder; }
 
-uint32_t find_network_node_by_name(const char* text, uint32_t* address) { return node_finder(text, address); }
+uint32_t find_network_node_by_name(const char* text, uint32_t* address) {
+    auto f = show_hooks().find_network_node_by_name;
+    return f && text ? f(text, address) : 0;
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/engine/engine_builders.h"
 #include "core/heads/personality_counts.h"
 #include "core/show/channel_slots.h"
 #include "core/show/engine_post_seam.h"
@@ -309,5 +310,5 @@ int mark_master_intensity(uint32_t ch) {
 void mark_all_master_intensities() {
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
         if (s->personality && s->head_offset == 0 && mark_master_intensity(s->channel) == 1)
-            engine_post_channel_range(s->channel, s->personality->channel_count);
+            engine::engine_post_channel_range(s->channel, s->personality->channel_count);
 }

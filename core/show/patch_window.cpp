@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "core/engine/engine_builders.h"
 #include "core/files/file_access.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"
@@ -17,7 +18,6 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/dimmer_curves.h"
-#include "core/show/engine_post_seam.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
@@ -205,10 +205,10 @@ int patch_head_and_notify(uint32_t start, Personality* p, uint32_t head_number) 
     const uint32_t n = personality_channel_count(p);
     if (p->options & person_virtual_channels) {
         mark_parts(start, n, patch_no_output, 0);
-        engine_post_channel_range(start, n);
+        engine::engine_post_channel_range(start, n);
         refresh_extra_address_links(start);
     } else {
-        engine_post_channel_range(start, n);
+        engine::engine_post_channel_range(start, n);
     }
     return 1;
 }

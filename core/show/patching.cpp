@@ -6,7 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/engine/engine_builders.h"
 #include "core/heads/attributes.h"
+#include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
@@ -54,7 +56,7 @@ void for_each_driven_slot(const ChannelSlot* head, uint32_t b, uint32_t index, F
         for (uint32_t k = 0; k < n && b + k <= total(); ++k) f(b + k, head->channel + k);
 }
 
-void post_head(uint32_t start, uint32_t count) { engine_post_channel_range(start, count); }
+void post_head(uint32_t start, uint32_t count) { engine::engine_post_channel_range(start, count); }
 
 void set_output_flag(uint32_t start, uint32_t count, bool no_output) {
     for (uint32_t k = 0; k < count && start + k <= total(); ++k) {
@@ -830,7 +832,7 @@ int unpatch_head(uint32_t ch, bool force) {
         clear_channel_slot(c);
     }
     rebuild_patch_indexes();
-    engine_post_clear_channel_range(first, count);
+    engine::engine_post_clear_channel_range(first, count);
     slave_patch_refused();
     mark_all_windows_dirty();
     return 1;

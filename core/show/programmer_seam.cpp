@@ -4,24 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "core/engine/engine_builders.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/object_store.h"
+#include "core/show/show_hooks.h"
 
 ShowSettings show_settings{};
 StackDefaults stack_defaults{};
-int32_t current_timecode = 0;
 ExecGrid* exec_grid_table[max_exec_grids + 1] = {};
 ProgrammerFan programmer_fan{};
 bool park_mode = false;
-ProgrammerCalls programmer_calls{};
 std::map<uint32_t, uint8_t> unpatched_test_levels;
-
-
-
-
-void clear_programmer_calls() { programmer_calls = ProgrammerCalls{}; }
 
 ProgrammerEntry::Level::operator uint8_t() const {
     const ChannelSlot* s = slot_of(ch);
@@ -66,40 +62,43 @@ void set_channel_programmer_value(uint32_t ch, uint8_t value, const TimingEntry*
     set_channel_programmer_value(ch, value, &t);
 }
 
-
-
-
-
-
-void activate_head_attribute_group(uint32_t, uint32_t) { ++programmer_calls.activate_head_attribute_group; }
-int restore_undo_selection() { return 0; }
-
-void set_levels_from_command_line(uint32_t attribute_mask, int, int) {
-    programmer_calls.levels_time_mask = attribute_mask;
-    programmer_calls.levels_time_text = command_line_text;
+void activate_head_attribute_group(uint32_t ch, uint32_t group) {
+    if (auto f = show_hooks().activate_head_attribute_group) f(ch, group);
 }
 
+int restore_undo_selection() {
+    auto f = show_hooks().restore_undo_selection;
+    return f ? f() : 0;
+}
 
-
-
+void set_levels_from_command_line(uint32_t attribute_mask, int a, int b) {
+    if (auto f = show_hooks().set_levels_from_command_line) f(attribute_mask, a, b);
+}
 
 void format_head_number(uint32_t ch, char* buffer, size_t size) {
     const ChannelSlot* s = slot_of(ch);
     std::snprintf(buffer, size, "%u", s ? s->head_number : 0u);
 }
 
-void send_parked_channels_to_engine() { ++programmer_calls.send_parked_channels; }
+void send_parked_channels_to_engine() { call_hook(SubsystemHook::send_parked_channels_to_engine); }
 
 void set_unpatched_channel_test_level(uint32_t ch, uint8_t level) {
     if (level == 0) unpatched_test_levels.erase(ch);
     else unpatched_test_levels[ch] = level;
+    engine::engine_post_channel_test_level(ch, level);
 }
 
-void remove_channel_from_palettes(uint32_t) { ++programmer_calls.remove_channel_from_palettes; }
-void suspend_patch_test() { ++programmer_calls.suspend_patch_test; }
-void resume_patch_test() { ++programmer_calls.resume_patch_test; }
+void remove_channel_from_palettes(uint32_t ch) {
+    if (auto f = show_hooks().remove_channel_from_palettes) f(ch);
+}
+void suspend_patch_test() {
+    if (auto f = show_hooks().suspend_patch_test) f();
+}
+void resume_patch_test() {
+    if (auto f = show_hooks().resume_patch_test) f();
+}
+
 void recount_cue_references() {
-    ++programmer_calls.recount_cue_references;
     for (uint32_t c = 1; c <= max_cue_number; ++c)
         if (cue_table[c]) cue_table[c]->reference_count = 0;
     for (uint32_t n = 1; n <= max_cue_stack_number; ++n) {
@@ -109,14 +108,21 @@ void recount_cue_references() {
                 ++cue_table[s->steps[i].cue_number]->reference_count;
     }
 }
-void mark_playbacks_dirty() { ++programmer_calls.mark_playbacks_dirty; }
-void reload_playback_stack(uint32_t) { ++programmer_calls.reload_playback_stack; }
-void zero_playback_levels(uint32_t, uint32_t) {}
-bool playback_keeps_page_one_stack(uint32_t) { return false; }
+
+void mark_playbacks_dirty() { call_hook(SubsystemHook::mark_playbacks_dirty); }
+void reload_playback_stack(uint32_t playback) {
+    if (auto f = show_hooks().reload_playback_stack) f(playback);
+}
+void zero_playback_levels(uint32_t page, uint32_t playback) {
+    if (auto f = show_hooks().zero_playback_levels) f(page, playback);
+}
+bool playback_keeps_page_one_stack(uint32_t playback) {
+    auto f = show_hooks().playback_keeps_page_one_stack;
+    return f && f(playback);
+}
 
 // The least copy: a cue of the same channel entries and times under the new number.
 int copy_cue(uint32_t from, uint32_t to, int) {
-    ++programmer_calls.copy_cue;
     const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
     if (!c || to < 1 || to > max_cue_number || cue_table[to]) return 0;
     Cue* copy = new_cue(static_cast<uint16_t>(to), c->entry_count, 0);
@@ -141,5 +147,11 @@ int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
     return copy_cue(stack->steps[step].cue_number, to, 0);
 }
 
-void copy_channel_in_palettes(uint32_t, uint32_t) { ++programmer_calls.copy_channel_in_palettes; }
-uint8_t convert_channel_value(uint32_t, uint32_t, uint8_t value) { return value; }
+void copy_channel_in_palettes(uint32_t from, uint32_t to) {
+    if (auto f = show_hooks().copy_channel_in_palettes) f(from, to);
+}
+
+uint8_t convert_channel_value(uint32_t from, uint32_t to, uint8_t value) {
+    auto f = show_hooks().convert_channel_value;
+    return f ? f(from, to, value) : value;
+}

@@ -1,7 +1,9 @@
 #pragma once
 // What the show data model uses of the programmer and the playbacks: the programmer's view of a
-// channel, park mode, the fan settings and counters of the calls that only notify. The playback
-// state, control and the pushes to the engine are the programmer's own (included here).
+// channel, park mode and the fan settings. The playback state, control and the pushes to the
+// engine are the programmer's own (included here). The show and stack options are plain state
+// until the setup windows take them over; the calls that go up into playbacks, palettes, FX and
+// undo go through the show hooks (core/show/show_hooks.h) and do nothing while unconnected.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,7 +42,6 @@ struct StackDefaults {
 extern StackDefaults stack_defaults;
 // Option word A bit: timecode trigger times come from the current timecode.
 constexpr uint32_t stack_timecode_from_clock = 0x20000000;
-extern int32_t current_timecode;  // hundredths of a second
 
 // The number of the stack a page gives a playback (0 = none), and setting it by number.
 inline uint16_t page_stack_number(uint32_t page, uint32_t pb) {
@@ -92,23 +93,7 @@ extern ProgrammerFan programmer_fan;
 
 extern bool park_mode;
 
-struct ProgrammerCalls {
-    uint32_t remove_channel_from_palettes = 0;
-    uint32_t activate_head_attribute_group = 0;
-    uint32_t send_parked_channels = 0;
-    uint32_t suspend_patch_test = 0;
-    uint32_t resume_patch_test = 0;
-    uint32_t recount_cue_references = 0;
-    uint32_t mark_playbacks_dirty = 0;
-    uint32_t reload_playback_stack = 0;
-    uint32_t copy_cue = 0;
-    uint32_t copy_channel_in_palettes = 0;
-    std::string levels_time_text;   // last text handed to set_levels_from_command_line
-    uint32_t levels_time_mask = 0;
-};
-extern ProgrammerCalls programmer_calls;
-void clear_programmer_calls();
-// Raw test levels of unpatched channels.
+// Raw test levels of unpatched channels; each change is posted to the engine.
 extern std::map<uint32_t, uint8_t> unpatched_test_levels;
 
 // The keypad's times: time is the fade, second_time the delay.
@@ -127,7 +112,8 @@ void resume_patch_test();
 void recount_cue_references();
 // The four palette tables copy a channel's entries to another channel.
 void copy_channel_in_palettes(uint32_t from, uint32_t to);
-// A cue value converted between the head types of two channels.
+// A cue value converted between the head types of two channels (unchanged while no converter
+// is connected).
 uint8_t convert_channel_value(uint32_t from, uint32_t to, uint8_t value);
 void mark_playbacks_dirty();
 // Unloads a playback's stack and loads the one of its current page.
@@ -136,7 +122,8 @@ void reload_playback_stack(uint32_t playback);
 void zero_playback_levels(uint32_t page, uint32_t playback);
 // Whether a playback keeps page 1's stack on pages without one (bit 0 of its page-1 word).
 bool playback_keeps_page_one_stack(uint32_t playback);
-// Copies cue from into number to (mode as the copy options give it); 1 on success.
+// Copies cue from into number to: its channel entries, name and times (mode as the copy options
+// give it, not yet told apart); 1 on success.
 int copy_cue(uint32_t from, uint32_t to, int mode);
 // A new cue under number to holding the stack's tracked state at a step; 1 on success.
 int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/display_times.h"
@@ -110,7 +111,8 @@ int select_head(uint32_t ch) {
             if (uint32_t v = slot(h + k).vdim_link) link_channel_in(v);
     }
     send_capture_select(static_cast<int32_t>(start.head_number));
-    if (rdm_state_word == 1 || rdm_state_word == 2) rdm_take_selection(h);
+    const int rdm_mode = call_hook(SubsystemHook::rdm_state_word);
+    if (rdm_mode == 1 || rdm_mode == 2) rdm_take_selection(h);
     if (st.stepping_active) {
         set_head_stepping(0);
         return 0;

@@ -12,6 +12,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/show_link_seam.h"
+#include "core/show/tests/show_hook_recorder.h"
 
 namespace {
 
@@ -22,9 +23,12 @@ protected:
         ASSERT_TRUE(allocate_channel_slots());
         clear_personality_list();
         clear_recent_command_line_messages();
-        clear_show_link_calls();
+        install_show_hook_recorder();
     }
-    void TearDown() override { clear_personality_list(); }
+    void TearDown() override {
+        clear_personality_list();
+        remove_show_hook_recorder();
+    }
 
     static Personality* add(const char* name, uint16_t id = 0, bool strict = false) {
         Personality* p = nullptr;

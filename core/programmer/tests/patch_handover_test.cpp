@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "core/engine/engine_builders.h"
 #include "core/engine/engine_command.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/patch_handover.h"
@@ -37,7 +38,6 @@ TEST_F(PatchHandover, FullPatchGoesToTheEngineAsRunsOfChannels) {
     patch(21, 21, dimmer);
     install_engine_patch_handover();
     take_commands();
-    clear_recorded_engine_posts();
     send_patch_to_engine();
     const auto cmds = take_commands();
     std::vector<std::vector<uint32_t>> runs;
@@ -50,10 +50,9 @@ TEST_F(PatchHandover, FullPatchGoesToTheEngineAsRunsOfChannels) {
     EXPECT_EQ(runs[0].size(), 12u);
     EXPECT_EQ(runs[0].front(), 1u);
     EXPECT_EQ(runs[1], std::vector<uint32_t>({20, 21}));
-    EXPECT_TRUE(recorded_engine_posts().empty());   // nothing left in the show model's list
 
     // A single patched channel reaches the engine the same way.
-    ::engine_post_channel_range(20, 2);
+    engine::engine_post_channel_range(20, 2);
     EXPECT_EQ(count_of(take_commands(), cmd_channel_patch), 1);
 }
 

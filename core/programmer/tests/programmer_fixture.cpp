@@ -55,9 +55,6 @@ void ProgrammerTest::SetUp() {
     reset_record_options();
     clear_undo_ring();
     undo_enabled = true;
-    clear_programmer_calls();
-    clear_recorded_engine_posts();
-    set_engine_post_hook(nullptr);
     install_command_line_message_hooks();
     set_command_line_text("");
     engine::engine_tick = 0;
@@ -68,7 +65,6 @@ void ProgrammerTest::SetUp() {
 }
 
 void ProgrammerTest::TearDown() {
-    set_engine_post_hook(nullptr);
     take_commands();
     free_programmer();
     for (auto& c : cue_table) free_cue(c), c = nullptr;

@@ -68,7 +68,6 @@ protected:
         prog_level_override = 0xffff;
         reset_record_options();
         clear_undo_ring();
-        clear_programmer_calls();
         reset_engine_push_state();
         install_command_line_message_hooks();
         install_engine_patch_handover();
@@ -85,7 +84,6 @@ protected:
         passes(4);
         engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
         free_programmer();
-        set_engine_post_hook(nullptr);
         PlaybackFixture::TearDown();
         clear_personality_list();
     }

@@ -1,6 +1,8 @@
 #include "core/show/tests/show_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/show/cue_stack_edit.h"
 #include "core/show/free_numbers.h"
@@ -168,6 +170,8 @@ TEST_F(StackEdit, UnlinkedCopySharesOnlyWhatOtherStacksUse) {
     CueStack* other = new_cue_stack(2);
     cue_stack_table[2] = other;
     insert_cue_step(other, 3, 0, 0, false);
+    const auto cue_count = [] { return std::count_if(std::begin(cue_table), std::end(cue_table), [](const Cue* c) { return c != nullptr; }); };
+    const auto cues_before = cue_count();
     ASSERT_EQ(copy_cue_stack(1, 5, true, 0), 1);
     const CueStack* copy = cue_stack_table[5];
     ASSERT_NE(copy, nullptr);
@@ -175,7 +179,7 @@ TEST_F(StackEdit, UnlinkedCopySharesOnlyWhatOtherStacksUse) {
     EXPECT_NE(copy->steps[0].cue_number, 2);
     EXPECT_EQ(copy->steps[1].cue_number, copy->steps[0].cue_number);  // one copy for both uses
     EXPECT_EQ(copy->steps[2].cue_number, 3);                   // another stack uses it: shared
-    EXPECT_EQ(programmer_calls.copy_cue, 1u);
+    EXPECT_EQ(cue_count(), cues_before + 1);                   // one cue copied
     EXPECT_EQ(copy_cue_stack(1, 5, true, 0), 0);  // destination taken
 }
 

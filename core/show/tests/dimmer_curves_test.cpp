@@ -81,7 +81,7 @@ TEST_F(Curves, StartUpPostsEveryCurveToTheEngine) {
     init_dimmer_curves();
     std::vector<uint32_t> numbers;
     for (const EnginePost& p : recorded_engine_posts())
-        if (p.command == engine_command_dimmer_curve) numbers.push_back(p.argument);
+        if (p.command == engine::cmd_dimmer_curve) numbers.push_back(p.argument);
     EXPECT_EQ(numbers, std::vector<uint32_t>({1, 2, 3, 4}));
     EXPECT_EQ(recorded_engine_posts().back().levels.size(), 256u);
 }
@@ -149,9 +149,11 @@ TEST_F(VirtualDimmers, ElementHeadsAskForTheElementFile) {
         patch(1, 1, bar);
         asked.clear();
         create_virtual_dimmer(1);
-        ASSERT_EQ(asked.size(), 2u);
+        ASSERT_EQ(asked.size(), 1u);  // the generic dimmer is built in: only the element file is asked for
         EXPECT_EQ(asked[0], c.file);
-        EXPECT_EQ(asked[1], "generic_dimmer");  // the element file is not there: one dimmer instead
+        const uint32_t v = at(1).vdim_link;  // the element file is not there: one dimmer instead
+        ASSERT_NE(v, 0u);
+        EXPECT_TRUE(personality_is_generic_dimmer(at(v).personality));
         reset(1);
     }
 }

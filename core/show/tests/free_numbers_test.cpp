@@ -117,7 +117,7 @@ TEST_F(FreeNumbers, CueRemovalNamesTheFirstUse) {
     EXPECT_EQ(remove_cue(8), 1);
     EXPECT_EQ(cue_table[8], nullptr);
     ASSERT_FALSE(recorded_engine_posts().empty());
-    EXPECT_EQ(recorded_engine_posts().back().command, engine_command_remove_cue);
+    EXPECT_EQ(recorded_engine_posts().back().command, engine::cmd_remove_cue);
     EXPECT_EQ(recorded_engine_posts().back().argument, 8u);
     EXPECT_EQ(remove_cue(8), 0);
 }

@@ -213,7 +213,7 @@ TEST_F(GridFill, ExpandingGroupGridLaysEachMemberOutByItsElements) {
     EXPECT_EQ(intensities, (std::vector<uint32_t>{1, 2, 5, 6, 3, 4, 7, 8}));
     EXPECT_TRUE(g->flags & grid_generated);
     ASSERT_FALSE(recorded_engine_posts().empty());
-    EXPECT_EQ(recorded_engine_posts().back().command, engine_command_group);
+    EXPECT_EQ(recorded_engine_posts().back().command, engine::cmd_group_copy);
     EXPECT_EQ(recorded_engine_posts().back().members, (std::vector<uint32_t>{1, 5}));
 }
 

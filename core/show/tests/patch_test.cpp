@@ -49,7 +49,7 @@ TEST_F(PatchIndexes, VirtualDimmerLinksColourHead) {
     }
     EXPECT_TRUE(at(10).selection_flags & SEL_VDIM_ENTRY);
     bool posted = false;
-    for (const EnginePost& p : recorded_engine_posts()) posted |= p.command == engine_command_vdim_links && p.links.size() == 3;
+    for (const EnginePost& p : recorded_engine_posts()) posted |= p.command == engine::cmd_channel_pairs && p.links.size() == 3;
     EXPECT_TRUE(posted);
     EXPECT_EQ(head_virtual_dimmer_channel(1), 10u);
 }
@@ -223,7 +223,7 @@ TEST_F(Patching, ExtraAddressAtTheTableEndStaysInside) {
     EXPECT_EQ(at(1).extra_addresses[0], 512u);
     EXPECT_TRUE(at(512).patch_flags & patch_extra_address);
     refresh_all_extra_address_links();  // the sanitizer watches the slot after the last
-    EXPECT_EQ(recorded_engine_posts().back().command, engine_command_channel_links);
+    EXPECT_EQ(recorded_engine_posts().back().command, engine::cmd_channel_links);
     EXPECT_EQ(recorded_engine_posts().back().links.size(), 1u);
 }
 
@@ -248,7 +248,7 @@ TEST_F(Patching, UnpatchRefusedWhileUsedInACueChangesNothing) {
     EXPECT_EQ(selected_head_first, nullptr);
     EXPECT_EQ(two->usage_count, 0);
     EXPECT_EQ(patched_head_list, nullptr);
-    EXPECT_EQ(recorded_engine_posts().back().command, engine_command_clear_channels);
+    EXPECT_EQ(recorded_engine_posts().back().command, engine::cmd_channel_clear);
 }
 
 TEST_F(Patching, RepatchByNumber) {

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh console for each test: the universe count asked for, an empty patch, no head types,
-// groups, cues, users or selection, and no recorded messages or posts.
+// groups, cues, users or selection, and no recorded messages or posts. The hooks the show model
+// calls up through record their calls (show_hook_recorder.h).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
-#include "core/show/engine_post_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
@@ -22,6 +22,7 @@
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"
+#include "core/show/tests/show_hook_recorder.h"
 #include "core/show/users.h"
 
 class ShowTest : public ::testing::Test {
@@ -42,12 +43,9 @@ protected:
         select_held_playback = no_select_held;
         park_mode = false;
         clear_programmer_entries();
-        clear_programmer_calls();
         unpatched_test_levels.clear();
         clear_recent_command_line_messages();
-        clear_recorded_engine_posts();
-        clear_show_link_calls();
-        clear_group_link_calls();
+        install_show_hook_recorder();
         record_options = RecordOptions{};
         show_settings = ShowSettings{};
         reset_command_line_state();
@@ -58,6 +56,7 @@ protected:
         clear_group_table();
         for (auto& c : cue_table) free_cue(c), c = nullptr;
         clear_personality_list();
+        remove_show_hook_recorder();
     }
 
     // A head type of the given attributes, one channel each.

@@ -75,8 +75,13 @@ TEST_F(Users, ExcludeGroupBlocksExactlyItsMembers) {
     EXPECT_EQ(set_current_user(5), 1);
     for (uint32_t c = 1; c <= 4; ++c)
         EXPECT_EQ((at(c).patch_flags & patch_user_reserved) != 0, c <= 2) << c;
+    // The whole patch went to the engine again, the blocked channels marked.
     ASSERT_FALSE(recorded_engine_posts().empty());
-    EXPECT_EQ(recorded_engine_posts().back().command, engine_command_patch);
+    const EnginePost& patch = recorded_engine_posts().back();
+    EXPECT_EQ(patch.command, engine::cmd_channel_patch);
+    ASSERT_EQ(patch.records.size(), 4u);
+    for (const engine::ChannelPatchRecord& r : patch.records)
+        EXPECT_EQ((r.flags & patch_user_reserved) != 0, r.channel <= 2) << r.channel;
     clear_recorded_engine_posts();
     EXPECT_EQ(set_current_user(5), 1);  // already current: nothing resent
     EXPECT_TRUE(recorded_engine_posts().empty());

@@ -1,0 +1,75 @@
+#pragma once
+// The calls the show data model makes up into subsystems above it or not built yet: the
+// multi-console sync, the visualiser links, the media-server client, the control heads, the
+// faders, the windows, the RDM view, and the playbacks, palettes and FX of the programmer. Each is
+// a function pointer that a program's wiring fills (apps/<program>/show_wiring.cpp); while it is
+// empty the call does nothing and gives the neutral result. The shell's own hooks (window marks,
+// key lamps, parked channels, the RDM view mode) go through core/input/subsystem_hooks.h.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CueStack;
+
+// name, result, parameters, the subsystem that will own it
+#define CORVANE_SHOW_HOOKS(X)                                                                       \
+    X(vis_update_group, void, (uint32_t group), "visualiser")                                       \
+    X(vis_remove_group, void, (uint32_t group), "visualiser")                                       \
+    X(send_capture_head_removed, void, (uint32_t channel), "visualiser link")                       \
+    X(send_capture_select, void, (int32_t head_number), "visualiser link")                          \
+    X(send_remove_group, void, (uint32_t group), "show-data sync")                                  \
+    X(send_remove_personality, void, (uint32_t id), "show-data sync")                               \
+    X(group_changed, void, (uint32_t group), "show-data sync")                                      \
+    X(send_remove_cue, void, (uint32_t cue), "show-data sync")                                      \
+    X(send_remove_cue_stack, void, (uint32_t stack), "show-data sync")                              \
+    X(page_changed, void, (uint32_t page), "show-data sync")                                        \
+    X(cue_stack_changed, void, (uint32_t stack), "show-data sync")                                  \
+    X(send_remove_grid, void, (uint32_t grid), "show-data sync")                                    \
+    X(send_remove_automation, void, (uint32_t kind, uint32_t id, int32_t change_counter), "show-data sync") \
+    X(link_media_server_heads, void, (), "media-server client")                                     \
+    X(add_media_server_entry, int32_t,                                                              \
+      (uint16_t type, const char* name, uint32_t count, uint32_t first_head, uint32_t option), "media-server client") \
+    X(select_media_server_entry, void, (int32_t index), "media-server client")                      \
+    X(media_server_check_connection, int, (int32_t index), "media-server client")                   \
+    X(media_server_request_refresh, void, (int32_t index), "media-server client")                   \
+    X(set_media_server_entry_address, void, (int32_t index, uint32_t address, bool enable), "media-server client") \
+    X(find_network_node_by_name, uint32_t, (const char* text, uint32_t* address), "DMX network")    \
+    X(universe_output_port_address, uint32_t, (uint32_t universe), "network settings")              \
+    X(universe_input_port_address, uint32_t, (uint32_t universe), "network settings")               \
+    X(universe_has_network_output, bool, (uint32_t universe), "network settings")                   \
+    X(universe_has_network_input, bool, (uint32_t universe), "network settings")                    \
+    X(find_lamp_control_head, void, (), "control heads")                                            \
+    X(rebuild_osc_heads, void, (), "control heads")                                                 \
+    X(rebuild_midi_out_heads, void, (), "control heads")                                            \
+    X(configure_fader, void, (uint32_t fader), "faders")                                            \
+    X(mark_data_windows_dirty, void, (), "windows")                                                 \
+    X(confirm_window_action, int, (uint32_t window, const char* question), "windows")               \
+    X(suspend_patch_test, void, (), "patch window")                                                 \
+    X(resume_patch_test, void, (), "patch window")                                                  \
+    X(rdm_take_selection, void, (uint32_t channel), "RDM view")                                     \
+    X(refresh_group_cue_stacks, void, (uint32_t group), "playbacks")                                \
+    X(reload_playback_stack, void, (uint32_t playback), "playbacks")                                \
+    X(zero_playback_levels, void, (uint32_t page, uint32_t playback), "playbacks")                  \
+    X(playback_keeps_page_one_stack, bool, (uint32_t playback), "playbacks")                        \
+    X(refresh_group_fx_cues, void, (uint32_t group), "FX")                                          \
+    X(retarget_fx_group_entries, void, (uint32_t from, uint32_t to), "FX")                          \
+    X(remove_channel_from_palettes, void, (uint32_t channel), "palettes")                           \
+    X(copy_channel_in_palettes, void, (uint32_t from, uint32_t to), "palettes")                     \
+    X(activate_head_attribute_group, void, (uint32_t channel, uint32_t group), "programmer")        \
+    X(set_levels_from_command_line, void, (uint32_t attribute_mask, int a, int b), "programmer")    \
+    X(restore_undo_selection, int, (), "programmer undo")                                           \
+    X(convert_channel_value, uint8_t, (uint32_t from, uint32_t to, uint8_t value), "head types")    \
+    X(read_head_type_file, struct Personality*, (const char* name), "show files")
+
+struct ShowHooks {
+#define CORVANE_SHOW_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;
+    CORVANE_SHOW_HOOKS(CORVANE_SHOW_HOOK_MEMBER)
+#undef CORVANE_SHOW_HOOK_MEMBER
+};
+
+// The hooks; a program's wiring or a test fills its members.
+ShowHooks& show_hooks();
+// Empties every hook (tests).
+void reset_show_hooks();
+// Appends "name (owner)" for every hook still empty.
+void list_unconnected_show_hooks(std::vector<std::string>& out);
