@@ -1,0 +1,89 @@
+// The console's wiring gives the fader surface the playbacks' real levels and sends command 41 to
+// the DMX receivers; what it connects leaves the lists of unconnected hooks.
+#include "apps/corvane-console/console_wiring.h"
+#include "apps/corvane-console/engine_wiring.h"
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_hooks.h"
+#include "core/engine/engine_queues.h"
+#include "core/input/base_task.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/output/output_seams.h"
+#include "core/output/universe_settings.h"
+#include "core/programmer/playback_tables.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// No engine runs here: the posted commands are dropped.
+void drop_engine_commands() {
+    for (engine::EngineCommand c;;) {
+        engine::take_engine_command(c);
+        if (c.type == 0) break;
+    }
+}
+
+TEST(EngineWiring, FadersTakeAndSetTheStoredPlaybackLevels) {
+    reset_playback_state();
+    connect_engine_to_console();
+    engine::reset_control_surface();
+    playback_state.fader_level[3] = 128;
+    engine::reset_all_faders();
+    EXPECT_EQ(engine::get_fader_requested(3), 128u);
+    EXPECT_EQ(engine::get_fader_requested(4), 0u);
+    EXPECT_EQ(engine::get_fader_target(4), 4u);
+
+    // After a load the faders' own positions become the playbacks' levels.
+    engine::control_surface().fader_table[4].current = 200;
+    engine::control_surface().fader_table[5].current = 255;
+    engine::sync_all_faders();
+    EXPECT_EQ(playback_state.fader_level[4], 200);
+    EXPECT_EQ(playback_state.fader_level[5], 256);   // a fader at the top is full
+    EXPECT_EQ(playback_state.fader_level[3], 0);     // fader 3 stands at 0
+    drop_engine_commands();
+    engine::reset_control_surface();
+    reset_playback_state();
+    engine::reset_engine_hooks();
+}
+
+TEST(EngineWiring, CommandFortyOneReachesTheReceiversInputStamps) {
+    connect_engine_to_console();
+    reset_output_seams();
+    output_engine.engine_tick = 4321;
+    universe_input_monitor[6].input_start_tick = 0;
+    engine::engine_hooks().set_input_timestamp(6, 1);
+    EXPECT_EQ(universe_input_monitor[6].input_start_tick, 4321u);
+    engine::reset_engine_hooks();
+}
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
+    engine::reset_engine_hooks();
+    reset_output_seams();
+    connect_console_program();
+    std::vector<std::string> names;
+    engine::list_unconnected_engine_hooks(names);
+    for (const char* connected : {"set_input_timestamp", "group_heads", "set_playback_fader_level",
+                                  "stored_playback_level", "set_channel_programmer_value", "select_head",
+                                  "recording_allowed", "head_selection_empty"})
+        EXPECT_FALSE(listed(names, connected)) << connected;
+    // Their owners are not built yet.
+    for (const char* open : {"feed_grids", "vis_set_dmx_buffer", "takeover_peer_known", "set_motor_fader"})
+        EXPECT_TRUE(listed(names, open)) << open;
+    names.clear();
+    list_unconnected_output_hooks(names);
+    EXPECT_TRUE(listed(names, "is_linked_console"));
+    engine::reset_engine_hooks();
+    reset_subsystem_hooks();
+    reset_base_stage_functions();
+}
+
+}  // namespace
