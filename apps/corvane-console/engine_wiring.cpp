@@ -119,6 +119,21 @@ void fader_selects_group(uint32_t g) { select_group(g); }
 bool group_in_selection(uint32_t g) { return group_is_selected(g) != 0; }
 bool user_may_record() { return recording_allowed() != 0; }
 
+// --- What an FX copy reads of the patch ---
+
+// The first channel of the head starting at head_first with this attribute; fine channels (patch
+// flag 0x8) take no part in FX.
+uint32_t head_fx_channel(uint32_t head_first, uint16_t attribute) {
+    const ChannelSlot* head = slot_of(head_first);
+    if (!head || !head->personality || head->head_offset != 0) return 0;
+    for (uint32_t k = 0; k < head->personality->channel_count && valid_channel(head_first + k); ++k) {
+        const ChannelSlot& c = channel_slot_table[head_first + k];
+        if (c.head_offset != k) break;
+        if (c.attribute == attribute && !(c.patch_flags & patch_fine)) return head_first + k;
+    }
+    return 0;
+}
+
 void connect_control_surface() {
     engine::EngineHooks& h = engine::engine_hooks();
     h.set_playback_fader_level = &fader_sets_playback;
@@ -164,5 +179,6 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
+    engine::engine_hooks().head_channel = &head_fx_channel;
     connect_control_surface();
 }

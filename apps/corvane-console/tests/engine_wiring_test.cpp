@@ -11,6 +11,7 @@
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/playback_tables.h"
+#include "core/show/channel_slots.h"
 
 #include <algorithm>
 #include <string>
@@ -61,6 +62,30 @@ TEST(EngineWiring, CommandFortyOneReachesTheReceiversInputStamps) {
     engine::reset_engine_hooks();
 }
 
+// A group FX finds each member head's channel of a wave attribute in the patch.
+TEST(EngineWiring, AnFxCopyFindsAHeadsChannelOfAnAttributeButNeverAFineOne) {
+    connect_engine_to_console();
+    ASSERT_TRUE(allocate_channel_slots());
+    static Personality three{};
+    three.channel_count = 3;
+    const uint32_t attributes[3] = {0, 5, 5};
+    for (uint32_t k = 0; k < 3; ++k) {
+        ChannelSlot& c = channel_slot_table[10 + k];
+        c.personality = &three;
+        c.head_offset = uint16_t(k);
+        c.attribute = attributes[k];
+    }
+    channel_slot_table[11].patch_flags = patch_fine;
+    const auto head_channel = engine::engine_hooks().head_channel;
+    EXPECT_EQ(head_channel(10, 0), 10u);
+    EXPECT_EQ(head_channel(10, 5), 12u);   // 11 is its fine channel
+    EXPECT_EQ(head_channel(10, 7), 0u);    // no such attribute
+    EXPECT_EQ(head_channel(11, 5), 0u);    // not a head's first channel
+    EXPECT_EQ(head_channel(20, 0), 0u);    // not patched
+    reset_channel_slots();
+    engine::reset_engine_hooks();
+}
+
 bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -71,7 +96,7 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     connect_console_program();
     std::vector<std::string> names;
     engine::list_unconnected_engine_hooks(names);
-    for (const char* connected : {"set_input_timestamp", "group_heads", "set_playback_fader_level",
+    for (const char* connected : {"set_input_timestamp", "group_heads", "head_channel", "set_playback_fader_level",
                                   "stored_playback_level", "set_channel_programmer_value", "select_head",
                                   "recording_allowed", "head_selection_empty"})
         EXPECT_FALSE(listed(names, connected)) << connected;
