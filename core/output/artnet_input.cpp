@@ -5,6 +5,8 @@
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -35,10 +37,12 @@ void count_receive(uint16_t port_address, uint32_t source) {
     artnet_statistics.last_receive_tick[port_address] = output_engine.engine_tick;
 }
 
+// The engine's camera mask and its four camera source addresses (kept, as all the engine's
+// addresses, with the first octet in the top byte; the source is in network byte order).
 void camera_input(const ArtnetDmxView& dmx, uint32_t source) {
-    if (!output_engine.camera_mask) return;
+    if (!engine::es.buffers.camera_mask) return;
     for (int i = 0; i < 4; ++i) {
-        if (output_engine.camera_sources[i] != source) continue;
+        if (htonl(engine::es.buffers.camera_addresses[i]) != source) continue;
         uint16_t p = dmx.port_address;
         int universe = p < 128 ? p : p >= 0xF000 ? p - 0xF000 : p - 128;
         uint8_t slots[dmx_slots] = {};

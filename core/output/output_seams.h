@@ -29,8 +29,6 @@ struct OutputEngineState {
     uint32_t network_timecode_flags = 0;    // bit 0: new network timecode
     uint32_t secondary_feed_destination = 0;
     bool secondary_feed_enabled[max_universes] = {};
-    const uint8_t* camera_mask = nullptr;   // per channel, camera number 1-4 or 0
-    uint32_t camera_sources[4] = {};
 };
 extern OutputEngineState output_engine;
 

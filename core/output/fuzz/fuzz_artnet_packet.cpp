@@ -13,9 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reset_artnet_state();
         output_engine.timecode_decode = 3;
         output_hooks.is_linked_console = [](uint32_t) { return 1; };
-        static uint8_t mask[max_universes * dmx_slots] = {};
-        output_engine.camera_mask = mask;
-        output_engine.camera_sources[0] = 0x0200007F;
         for (int u = 0; u < 16; ++u)
             engine_universe_table.flags[u] =
                 universe_output_enabled | universe_artnet_input | universe_artnet_output | uint32_t(u) | uint32_t(u) << 4;

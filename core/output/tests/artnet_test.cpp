@@ -95,17 +95,19 @@ TEST_F(ArtnetReceiveTest, ShortAndOverlongDmxNeverReadsPastTheDatagram) {
 
 TEST_F(ArtnetReceiveTest, UnclaimedDmxFromACameraSourceGoesToTheCameraBuffer) {
     // The engine's camera mask: camera 3 owns slot 1 of universes 2, 3 and 5, camera 1 slot 2 of 5.
+    // Camera 3's source is the peer (the engine keeps addresses with the first octet on top).
     auto* mask = static_cast<uint8_t*>(std::calloc(64 * 512, 1));
     for (int u : {2, 3, 5}) mask[u * 512 + 1] = 3;
     mask[5 * 512 + 2] = 1;
     engine::EngineCommand c;
     c.type = engine::cmd_channel_flags;
     c.args[1] = 64 * 512;
+    c.args[2 + 2] = 0x7F000002;   // 127.0.0.2
     engine::put_pointer(c, 6, mask);
     apply(c);
     ASSERT_EQ(es.buffers.camera_mask, mask);
-    output_engine.camera_mask = mask;
-    output_engine.camera_sources[2] = peer_ip;
+    receive(dmx(5, 40), 0x0300007F);   // not a camera source
+    EXPECT_EQ(es.buffers.camera_values[5 * 512 + 1], 0);
     receive(dmx(5, 10));
     receive(dmx(0xF003, 20));   // 0xF000 up: universe 3
     receive(dmx(130, 30));      // 128 up: universe 2
