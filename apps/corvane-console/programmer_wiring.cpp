@@ -1,8 +1,5 @@
 #include "apps/corvane-console/programmer_wiring.h"
 
-#include <atomic>
-
-#include "core/engine/engine_state.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -12,7 +9,6 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/programmer.h"
-#include "core/programmer/programmer_services.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
@@ -35,15 +31,6 @@ int allocate_at_startup(const HookArgs&) {
     return allocation_failed ? 0 : 1;
 }
 
-// The engine's last output level of a channel. The engine keeps no driving-playback word for the
-// GUI yet, so every channel reads as not driven.
-uint32_t engine_channel_readback(uint32_t ch) {
-    const engine::EngineState& e = engine::es;
-    if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0xffu;
-    const uint8_t level = std::atomic_ref<uint8_t>(e.buffers.output[ch - 1]).load(std::memory_order_relaxed);
-    return uint32_t(level) << 8 | 0xffu;
-}
-
 int programmer_stage() {
     refresh_programmer_after_tick();
     return 0;
@@ -62,7 +49,6 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::allocate_programmer, &allocate_at_startup);
     install_engine_patch_handover();
     install_show_patch_hooks();
-    set_channel_readback(&engine_channel_readback);
     install_playback_event_handlers();
     install_playback_engine_hooks();
     set_base_stage_function(BaseStage::post, &programmer_stage);

@@ -2,14 +2,6 @@
 
 FormattingSettings formatting_settings;
 
-namespace {
-uint32_t no_ticks() { return 0; }
-const char* no_short_name(int) { return ""; }
-}  // namespace
-
-uint32_t (*formatting_engine_tick)() = &no_ticks;
-const char* (*attribute_short_name)(int) = &no_short_name;
-
 uint32_t timecode_frame_rate() {
     switch (formatting_settings.timecode_frame_type) {
         case 1:

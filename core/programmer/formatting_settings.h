@@ -1,6 +1,6 @@
 #pragma once
-// The settings and engine values the formatting helpers read. The settings record of the console
-// shell will fill these; until then they hold the defaults and tests set them directly.
+// The settings the formatting helpers read. The settings record of the console shell will fill
+// these; until then they hold the defaults and tests set them directly.
 #include <cstdint>
 
 struct FormattingSettings {
@@ -9,11 +9,6 @@ struct FormattingSettings {
     uint32_t timecode_frame_type = 0;    // "Timecode frame type": 0 EBU 25, 1 SMPTE 30, 2 NTSC 30, 3 Film 24
 };
 extern FormattingSettings formatting_settings;
-
-// The engine tick counter, for tap tempo; the engine installs its own.
-extern uint32_t (*formatting_engine_tick)();
-// The short name of an attribute 0-79 from the attribute short-name table (empty until it exists).
-extern const char* (*attribute_short_name)(int attribute);
 
 // Frames per second of the selected timecode type: 25, 30, 30 or 24.
 uint32_t timecode_frame_rate();

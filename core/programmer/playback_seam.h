@@ -66,6 +66,9 @@ struct PlaybackHooks {
     void (*programmer_step_key)(int key) = [](int) {};
     // The programmer's clear (mode, 0) that an edit asked for after its push.
     void (*clear_programmer)(int mode, int spare) = [](int, int) {};
+    // The programmer's marks on the windows: the data windows, and the grids the grid views show.
+    void (*mark_data_windows_dirty)() = [] {};
+    void (*mark_shown_grids_changed)() = [] {};
     // The control surface re-reads a playback fader.
     void (*fader_resync)(uint16_t p) = [](uint16_t) {};
     // A physical fader was moved since start-up.

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/console_log.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
 #include "core/show/console_shell_seam.h"
@@ -408,7 +410,7 @@ void zero_programmer_intensities() {
         }
     }
     request_programmer_update(0);
-    ++programmer_service_calls.data_windows_dirty;
+    playback_hooks().mark_data_windows_dirty();
     programmer_sync_flags.values_changed = true;
 }
 
@@ -435,7 +437,7 @@ void refresh_programmer_after_tick() {
     if (fade_over || programmer_update_pending) {
         programmer_update_pending = true;
         request_programmer_update(0);
-        ++programmer_service_calls.grids_marked_changed;
+        playback_hooks().mark_shown_grids_changed();
     }
     // A send the throttle refused stays pending for the next pass instead of being dropped.
     if (programmer_fx_changed && programmer_cue) {
@@ -511,7 +513,7 @@ void send_programmer_to_engine(int fade) {
         for (uint32_t i = 0; i < o; ++i) mark_channel_for_recalc(out.entries[i].channel);
         for (uint32_t i = 0; i < e; ++i) mark_channel_for_recalc(cue.entries[i].channel);
     }
-    ++programmer_service_calls.resync_channel_faders;
+    engine::follow_programmer_levels();
     if (!something) {
         release_programmer_slot(fade);
         return;

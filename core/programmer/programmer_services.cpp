@@ -1,5 +1,8 @@
 #include "core/programmer/programmer_services.h"
 
+#include <atomic>
+
+#include "core/engine/engine_state.h"
 #include "core/show/channel_slots.h"
 
 bool channel_recalc_pending = false;
@@ -8,11 +11,6 @@ uint16_t grand_master_level = 256;
 uint16_t prog_master_level = 256;
 uint16_t prog_level_override = 0xffff;
 ProgrammerOptions programmer_options{};
-ProgrammerServiceCalls programmer_service_calls{};
-
-namespace {
-ChannelReadback readback_reader = nullptr;
-}
 
 int mark_channel_for_recalc(uint32_t ch) {
     ChannelSlot* s = slot_of(ch);
@@ -22,11 +20,10 @@ int mark_channel_for_recalc(uint32_t ch) {
     return 1;
 }
 
-void set_channel_readback(ChannelReadback reader) { readback_reader = reader; }
-
-uint32_t channel_readback_value(uint32_t ch) { return readback_reader ? readback_reader(ch) : 0xffu; }
-
-void cue_changed(uint16_t cue) {
-    ++programmer_service_calls.cue_changed;
-    programmer_service_calls.last_changed_cue = cue;
+uint32_t channel_readback_value(uint32_t ch) {
+    const engine::EngineState& e = engine::es;
+    if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0xffu;
+    // The engine thread writes the output buffer; one byte read as it stands is enough here.
+    const uint8_t level = std::atomic_ref<uint8_t>(e.buffers.output[ch - 1]).load(std::memory_order_relaxed);
+    return uint32_t(level) << 8 | 0xffu;
 }

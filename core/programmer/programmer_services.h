@@ -1,7 +1,6 @@
 #pragma once
-// What the programmer uses of its neighbours that they have not built yet: the recalculation mark
-// of the show model, the engine's readback words, the console masters and options, and the
-// multi-console change note. Each is the least the programmer needs; the owners fold them in.
+// What the programmer uses of its neighbours: the recalculation mark of the show model, the
+// engine's readback words, the console masters and options.
 #include <cstdint>
 
 // Sets the recalculation and changed-since-sync mark on a channel and raises the global flag.
@@ -10,10 +9,9 @@ int mark_channel_for_recalc(uint32_t ch);
 extern bool channel_recalc_pending;
 
 // The engine's readback word of a channel: level in bits 8-15, reference word in bits 16-31,
-// driving playback in the low byte (0xff = none). The engine installs the reader; without one
-// every channel reads as level 0, not driven.
-using ChannelReadback = uint32_t (*)(uint32_t ch);
-void set_channel_readback(ChannelReadback reader);
+// driving playback in the low byte (0xff = none). The engine keeps no driving-playback word for
+// the GUI yet, so every channel reads as not driven; a channel outside the engine's frame reads
+// as level 0.
 uint32_t channel_readback_value(uint32_t ch);
 
 // Console masters (256 = full) and the Prog Master playback's override (0xffff = none).
@@ -35,19 +33,6 @@ struct ProgrammerOptions {
     uint16_t default_fx_in_fade = 0, default_fx_out_fade = 0;
 };
 extern ProgrammerOptions programmer_options;
-
-// Calls that only notify their owner, counted for tests.
-struct ProgrammerServiceCalls {
-    uint32_t cue_changed = 0;
-    uint16_t last_changed_cue = 0;
-    uint32_t grids_marked_changed = 0;
-    uint32_t data_windows_dirty = 0;
-    uint32_t resync_channel_faders = 0;
-};
-extern ProgrammerServiceCalls programmer_service_calls;
-
-// Multi-console change note for a stored cue.
-void cue_changed(uint16_t cue);
 
 // Input-side flag of the shell: pan and tilt encoders step in fine units (SHIFT is held_keys.shift).
 extern bool pan_tilt_fine;

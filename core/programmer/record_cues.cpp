@@ -8,6 +8,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/console_shell_seam.h"
@@ -345,7 +346,7 @@ int record_into_cue(uint32_t n, int overwrite) {
         cue->flags |= 0x401;
         refresh_playback_stacks();
     }
-    cue_changed(static_cast<uint16_t>(n));
+    playback_hooks().cue_changed(static_cast<uint16_t>(n));
     if (n == show_settings.locate_cue || n == show_settings.default_cue || n == show_settings.highlight_cue ||
         n == show_settings.lowlight_cue) {
         refresh_head_attribute_info(0);

@@ -1,5 +1,6 @@
 #include "core/programmer/tap_tempo.h"
 
+#include "core/engine/engine_clock.h"
 #include "core/programmer/formatting_settings.h"
 
 uint32_t last_tap_period_ms = 0;
@@ -17,7 +18,7 @@ uint32_t period_over(uint32_t span_ticks, double ticks) { return uint32_t(span_t
 }  // namespace
 
 uint32_t tap_tempo(TapTempo& r) {
-    const uint32_t now = formatting_engine_tick();
+    const uint32_t now = engine::engine_tick.load();
     const uint16_t n = r.count > 4 ? 4 : r.count;
     uint32_t period = 0;
     if (n >= 2 && irregular(now - r.stamps[n - 1], r.stamps[n - 1] - r.stamps[n - 2])) {
@@ -50,7 +51,7 @@ uint32_t tap_tempo(TapTempo& r) {
 int expire_tap_tempo(TapTempo& r) {
     if (r.count >= 2 && r.count <= 4) {
         const uint32_t last = r.stamps[r.count - 1], prev = r.stamps[r.count - 2];
-        const uint32_t now = formatting_engine_tick();
+        const uint32_t now = engine::engine_tick.load();
         if (last == prev || (now - last) / (last - prev) >= 2) r = TapTempo{};
     }
     return 1;

@@ -23,10 +23,6 @@
 
 namespace playback_test {
 
-namespace {
-uint32_t engine_tick_now() { return engine::engine_tick.load(); }
-}  // namespace
-
 void PlaybackFixture::SetUp() {
     EngineTest::SetUp();
     programmer_test::record_playback_hooks();
@@ -38,7 +34,6 @@ void PlaybackFixture::SetUp() {
     reset_playbacks_and_masters();
     for (TapTempo& r : playback_tap_records) r = TapTempo{};
     install_playback_event_handlers();
-    formatting_engine_tick = &engine_tick_now;
     command_line_text[0] = 0;
 }
 

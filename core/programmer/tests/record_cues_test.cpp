@@ -5,10 +5,12 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/programmer/tests/programmer_hook_recorder.h"
 #include "core/show/cue_stack_edit.h"
 #include "core/show/programmer_seam.h"
 
@@ -20,10 +22,15 @@ class RecordCues : public ProgrammerTest {
 protected:
     void SetUp() override {
         ProgrammerTest::SetUp();
+        programmer_test::record_playback_hooks();
         dimmer = make_type("Dim", {0});
         spot = make_type("Spot", {0, 4, 5});
         for (uint32_t ch = 1; ch <= 4; ++ch) patch(ch, ch, dimmer);
         patch(10, 10, spot);
+    }
+    void TearDown() override {
+        reset_playback_hooks();
+        ProgrammerTest::TearDown();
     }
     static void program(std::initializer_list<std::pair<uint32_t, int>> values) {
         for (auto [ch, v] : values) set_channel_programmer_value(ch, static_cast<uint8_t>(v), nullptr);
@@ -74,7 +81,10 @@ TEST_F(RecordCues, MergeAndRemoveIntoACueOfAStack) {
     ASSERT_EQ(record_into_cue(1, 0), 1);
     EXPECT_TRUE(entries(1).empty());
     EXPECT_EQ(cue_table[1]->channel_times, nullptr);
-    EXPECT_EQ(programmer_service_calls.last_changed_cue, 1);
+    std::string last_change;   // the last multi-console change note of a cue
+    for (const std::string& call : programmer_test::recorded_hook_calls())
+        if (call.rfind("cue_changed ", 0) == 0) last_change = call;
+    EXPECT_EQ(last_change, "cue_changed 1");
 }
 
 TEST_F(RecordCues, RefusalsLeaveTheCueAlone) {

@@ -1,21 +1,18 @@
-#include "core/programmer/formatting_settings.h"
 #include "core/programmer/tap_tempo.h"
+
+#include "core/engine/engine_clock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-uint32_t fake_tick = 0;
-uint32_t current_fake_tick() { return fake_tick; }
-
 struct TapTempoTest : ::testing::Test {
     TapTempo record{};
     void SetUp() override {
-        formatting_engine_tick = &current_fake_tick;
         last_tap_period_ms = 0;
     }
     uint32_t tap(uint32_t at) {
-        fake_tick = at;
+        engine::engine_tick = at;
         return tap_tempo(record);
     }
 };
@@ -48,10 +45,10 @@ TEST_F(TapTempoTest, OutOfRangePeriodsAreNotKept) {
 TEST_F(TapTempoTest, APauseOfTwoBeatsExpiresTheRecord) {
     tap(100);
     tap(120);
-    fake_tick = 139;
+    engine::engine_tick = 139;
     expire_tap_tempo(record);
     EXPECT_EQ(record.count, 2);
-    fake_tick = 160;
+    engine::engine_tick = 160;
     expire_tap_tempo(record);
     EXPECT_EQ(record.count, 0);
 }
