@@ -4,6 +4,7 @@
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
 #include "apps/corvane-console/show_file_wiring.h"
+#include "apps/corvane-console/show_wiring.h"
 #include "apps/corvane-console/status_wiring.h"
 #include "core/input/status_line.h"
 
@@ -13,5 +14,6 @@ void connect_console_program() {
     connect_programmer_to_console();
     connect_status_files_to_console();
     connect_show_files_to_console();
+    connect_show_to_console();
     connect_shell_hooks();
 }

@@ -117,8 +117,7 @@ void zero_playback_levels(uint32_t page, uint32_t playback) {
     if (auto f = show_hooks().zero_playback_levels) f(page, playback);
 }
 bool playback_keeps_page_one_stack(uint32_t playback) {
-    auto f = show_hooks().playback_keeps_page_one_stack;
-    return f && f(playback);
+    return playback < uint32_t(playback_count) && (page_table[1].playback_words[playback] & 1);
 }
 
 // The least copy: a cue of the same channel entries and times under the new number.

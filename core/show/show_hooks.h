@@ -50,7 +50,6 @@ struct CueStack;
     X(refresh_group_cue_stacks, void, (uint32_t group), "playbacks")                                \
     X(reload_playback_stack, void, (uint32_t playback), "playbacks")                                \
     X(zero_playback_levels, void, (uint32_t page, uint32_t playback), "playbacks")                  \
-    X(playback_keeps_page_one_stack, bool, (uint32_t playback), "playbacks")                        \
     X(refresh_group_fx_cues, void, (uint32_t group), "FX")                                          \
     X(retarget_fx_group_entries, void, (uint32_t from, uint32_t to), "FX")                          \
     X(remove_channel_from_palettes, void, (uint32_t channel), "palettes")                           \
@@ -71,5 +70,5 @@ struct ShowHooks {
 ShowHooks& show_hooks();
 // Empties every hook (tests).
 void reset_show_hooks();
-// Appends "name (owner)" for every hook still empty.
+// Appends the name of every hook still empty.
 void list_unconnected_show_hooks(std::vector<std::string>& out);

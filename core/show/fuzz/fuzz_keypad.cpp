@@ -14,6 +14,7 @@
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
+#include "core/show/tests/show_hook_recorder.h"
 
 namespace {
 
@@ -72,5 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     refresh_all_extra_address_links();
     char title[120];
     format_selection_title(title, sizeof title);
+    // No engine runs here: what the input queued for it is taken and freed.
+    clear_recorded_engine_posts();
     return 0;
 }

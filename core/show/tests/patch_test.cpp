@@ -49,7 +49,8 @@ TEST_F(PatchIndexes, VirtualDimmerLinksColourHead) {
     }
     EXPECT_TRUE(at(10).selection_flags & SEL_VDIM_ENTRY);
     bool posted = false;
-    for (const EnginePost& p : recorded_engine_posts()) posted |= p.command == engine::cmd_channel_pairs && p.links.size() == 3;
+    const std::vector<std::pair<uint32_t, uint32_t>> links{{1, 10}, {2, 10}, {3, 10}};
+    for (const EnginePost& p : recorded_engine_posts()) posted |= p.command == engine::cmd_channel_pairs && p.links == links;
     EXPECT_TRUE(posted);
     EXPECT_EQ(head_virtual_dimmer_channel(1), 10u);
 }
