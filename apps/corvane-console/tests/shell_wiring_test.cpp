@@ -2,6 +2,7 @@
 // users and show tables once the console program is connected.
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/base_task.h"
@@ -36,6 +37,9 @@ protected:
         set_setup_value(opt_activate_playbacks, 0);
         reset_subsystem_hooks();
         reset_base_stage_functions();
+        // The fixture's last ticks leave the engine's cue requests unanswered: a copy posted then
+        // would stay in the ring it empties.
+        engine::engine_event_handlers() = engine::EngineEventHandlers{};
         PlaybackFixture::TearDown();
     }
     CueStack* stack_on_page_one(uint16_t number, uint16_t playback) {
