@@ -12,7 +12,9 @@
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 #include "core/input/command_line_messages.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/file_hook_recorder.h"
+#include "core/programmer/playback_tables.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,5 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_channel_slots();
     clear_personality_list();
     clear_recent_command_line_messages();
+    // The settings and the restored playbacks went to the engine's queue.
+    drain_engine_queue();
+    reset_playback_state();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "core/files/record_writer.h"
 #include "core/files/settings_record.h"
 #include "core/files/tests/file_hook_recorder.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/input/setup_options.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_queues.h"
@@ -61,13 +62,13 @@ protected:
         reset_setup_values();
         reset_settings_record_state();
         install_settings_recorders();
-        engine::clear_engine_rings();
+        drain_engine_queue();
         reset_file_hook_recorder();
         console_universe_count = 4;
     }
     void TearDown() override {
         settings_record_hooks = {};
-        take_engine_command_types();
+        drain_engine_queue();
     }
 
     std::string write(SettingsSource source, const char* show = "show/a.shw") {

@@ -2,9 +2,9 @@
 #include "core/files/settings_record.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/small_status_files.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
-#include "core/engine/engine_queues.h"
 #include "core/platform/clock.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
@@ -71,7 +71,7 @@ protected:
         reset_playback_state();
         clear_page_table();
         clear_cue_tables();
-        engine::clear_engine_rings();
+        drain_engine_queue();
         platform::set_clock(nullptr);
         set_data_folder(QString());
         ASSERT_EQ(chdir(previous_cwd), 0);

@@ -4,6 +4,7 @@
 #include "core/files/settings_record.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/status_file.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
@@ -48,6 +49,7 @@ protected:
         ASSERT_TRUE(open_console_log(1796634302, nullptr));
     }
     void TearDown() override {
+        drain_engine_queue();
         close_console_log();
         set_data_folder(QString());
         ASSERT_EQ(chdir(previous_cwd), 0);

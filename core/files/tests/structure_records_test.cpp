@@ -9,6 +9,7 @@
 #include "core/files/small_show_records.h"
 #include "core/files/structure_records.h"
 #include "core/files/structure_wiring.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -89,6 +90,7 @@ protected:
         head->weight = 12.5f;
     }
     void TearDown() override {
+        drain_engine_queue();
         clear_show_structure_tables();
         reset_channel_slots();
         clear_personality_list();
