@@ -1,9 +1,5 @@
 #include "core/heads/attributes.h"
 
-#include "core/heads/programmer_filter_seam.h"
-
-ProgrammerAttributeFilter programmer_attribute_filter{};
-
 const AttributeMask intensity_attribute_mask{{0x00000003u, 0x00000000u}};
 const AttributeMask position_attribute_mask{{0x00000030u, 0x000fc000u}};
 const AttributeMask colour_attribute_mask{{0x0f0f00c0u, 0x70000000u}};
@@ -126,23 +122,4 @@ void attribute_bit_clear(uint32_t n, uint32_t* array) {
 void attribute_bit_toggle(uint32_t n, uint32_t* array) {
     const uint16_t bit = static_cast<uint16_t>(n);
     array[bit / 32] ^= 1u << (bit % 32);
-}
-
-int toggle_attribute_type_filter(uint16_t type) {
-    const AttributeMask* mask = attribute_type_mask(type);
-    if (!mask) return 0;
-    ProgrammerAttributeFilter& f = programmer_attribute_filter;
-    f.previous_filter = f.filter;
-    if (f.type_flags & type) {
-        f.type_flags = static_cast<uint16_t>(f.type_flags & ~type);
-        remove_attribute_mask(&f.filter, mask);
-    } else {
-        f.type_flags = static_cast<uint16_t>(f.type_flags | type);
-        merge_attribute_mask(&f.filter, mask);
-    }
-    if (attribute_masks_differ(&f.filter, &f.previous_filter)) {
-        f.refresh_programmer_window = true;
-        f.refresh_attribute_window = true;
-    }
-    return 1;
 }

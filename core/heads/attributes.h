@@ -53,6 +53,3 @@ void attribute_bit_clear(uint32_t n, uint32_t* array);
 void attribute_bit_toggle(uint32_t n, uint32_t* array);
 inline int attribute_bit_test(uint32_t n, const AttributeMask* mask) { return attribute_bit_test(n, mask->words); }
 inline void attribute_bit_set(uint32_t n, AttributeMask* mask) { attribute_bit_set(n, mask->words); }
-
-// The programmer's attribute-type filter, toggled one type at a time.
-int toggle_attribute_type_filter(uint16_t type);

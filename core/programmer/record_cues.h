@@ -4,7 +4,7 @@
 // follows the record options and, in tracking mode, whether a channel changed since its last record.
 #include <cstdint>
 
-#include "core/heads/programmer_filter_seam.h"
+#include "core/programmer/attribute_filter.h"
 #include "core/show/group_seam.h"
 
 // The record mode is shared with the group store: 0 record, 1 merge, 2 remove.

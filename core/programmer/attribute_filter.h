@@ -1,6 +1,6 @@
 #pragma once
-// The programmer's attribute filter state. The programmer owns it; the fixture library only
-// toggles types in it, so it is declared here until the programmer takes it over.
+// The programmer's attribute filter: which attribute types (intensity, position, colour, beam)
+// are selected, the attribute mask they make and the windows to refresh when it changes.
 #include "core/heads/attributes.h"
 
 struct ProgrammerAttributeFilter {
@@ -12,3 +12,6 @@ struct ProgrammerAttributeFilter {
 };
 
 extern ProgrammerAttributeFilter programmer_attribute_filter;
+
+// Toggles one attribute type in the filter; 0 for a type that is not one of the four.
+int toggle_attribute_type_filter(uint16_t type);
