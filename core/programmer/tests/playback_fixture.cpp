@@ -5,13 +5,11 @@
 
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
-#include "core/engine/engine_clock.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_tick.h"
 #include "core/input/status_line.h"
-#include "core/programmer/formatting_settings.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_control.h"
