@@ -9,6 +9,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/show/show_link_seam.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,8 @@ void post_changed_step_runs(uint16_t p, CueStack& stack) {
 
 uint32_t engine_tick_now() { return engine::engine_tick.load(); }
 
-void note_stack_changed(const CueStack& stack) { playback_hooks().cue_stack_changed(stack.number); }
+// The stack change note of the show-data sync.
+void note_stack_changed(const CueStack& stack) { cue_stack_changed(stack.number); }
 
 void run_push(uint32_t tick) {
     engine_push_state.last_push_tick = tick;

@@ -17,6 +17,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 
 namespace {
@@ -79,7 +80,7 @@ int apply_step_speed(uint16_t p, bool add, int64_t value) {
         const int64_t speed = add ? int64_t(s->chase_step_ms) + value : value;
         if (speed > 0) s->chase_step_ms = uint32_t(std::min<int64_t>(speed, UINT32_MAX));
         h.recalc_chase_timing(s);
-        h.cue_stack_changed(s->number);
+        cue_stack_changed(s->number);
         engine::engine_post_stack_update(p, s, engine::engine_stack_options(*s), 0);
         return 1;
     }

@@ -20,8 +20,8 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
     X(run_step_bang_text) X(run_step_macro_text) X(play_step_audio) X(stop_audio_player)            \
     X(stop_key_macro) X(run_key_macro_step) X(stack_timecode_recording)        \
     X(stop_stack_timecode_recording) X(stack_timecode_store_step) X(stop_stack_test)                \
-    X(stop_stack_cue_test) X(programmer_step_key) X(clear_programmer) X(mark_data_windows_dirty) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \
-    X(check_sync_allowed) X(cue_stack_changed) X(cue_changed) X(recalc_chase_timing)                \
+    X(stop_stack_cue_test) X(programmer_step_key) X(clear_programmer) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \
+    X(check_sync_allowed) X(cue_changed) X(recalc_chase_timing)                \
     X(chase_direction) X(compute_fx_step_sizes)
 
 #define CORVANE_COUNT_HOOK(name) +1

@@ -66,16 +66,16 @@ struct PlaybackHooks {
     void (*programmer_step_key)(int key) = [](int) {};
     // The programmer's clear (mode, 0) that an edit asked for after its push.
     void (*clear_programmer)(int mode, int spare) = [](int, int) {};
-    // The programmer's marks on the windows: the data windows, and the grids the grid views show.
-    void (*mark_data_windows_dirty)() = [] {};
+    // The programmer marks the grids the grid views show as changed (the show model marks the
+    // data windows, show_link_seam.h).
     void (*mark_shown_grids_changed)() = [] {};
     // The control surface re-reads a playback fader.
     void (*fader_resync)(uint16_t p) = [](uint16_t) {};
     // A physical fader was moved since start-up.
     bool (*fader_moved)() = [] { return false; };
-    // Multi-console: a slave that is not synchronised may not act; change tracking.
+    // Multi-console: a slave that is not synchronised may not act; the change note of a cue (a
+    // stack's goes through the show model's, show_link_seam.h).
     bool (*check_sync_allowed)() = [] { return true; };
-    void (*cue_stack_changed)(uint16_t stack) = [](uint16_t) {};
     void (*cue_changed)(uint16_t cue) = [](uint16_t) {};
     // The stack's chase block: its derived times and its "Direction" (1 forward, else backward).
     // The stack record keeps only the chase speed so far.

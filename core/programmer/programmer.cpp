@@ -14,6 +14,7 @@
 #include "core/show/console_shell_seam.h"
 #include "core/show/groups.h"
 #include "core/show/selection.h"
+#include "core/show/show_link_seam.h"
 
 Cue* programmer_cue = nullptr;
 CueStack* programmer_stack = nullptr;
@@ -410,7 +411,7 @@ void zero_programmer_intensities() {
         }
     }
     request_programmer_update(0);
-    playback_hooks().mark_data_windows_dirty();
+    mark_data_windows_dirty();
     programmer_sync_flags.values_changed = true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using programmer_test::hook_call_count;
 using programmer_test::hook_called;
 
 int windows_dirty = 0;   // calls of the shell's mark_all_windows_dirty
+std::vector<uint32_t> stack_notes;   // stacks passed to the show-data sync's change note
 
 class EnginePush : public ::testing::Test {
 protected:
@@ -29,6 +31,8 @@ protected:
         engine::clear_engine_rings();
         programmer_test::record_playback_hooks();
         windows_dirty = 0;
+        stack_notes.clear();
+        show_hooks().cue_stack_changed = [](uint32_t n) { stack_notes.push_back(n); };
         set_subsystem_hook(SubsystemHook::mark_all_windows_dirty, [](const HookArgs&) { return ++windows_dirty, 0; });
         reset_engine_push_state();
         clear_page_table();
@@ -44,6 +48,7 @@ protected:
         clear_cue_tables();
         reset_playback_hooks();
         reset_subsystem_hooks();
+        reset_show_hooks();
         reset_engine_push_state();
     }
     // Every command posted since the last call; the blocks they carry are freed here.
@@ -151,8 +156,7 @@ TEST_F(EnginePush, ReloadWinsOverStepUpdateAndAllStacksAreCleared) {
     EXPECT_EQ(reloads, (std::vector<std::pair<uint16_t, uint16_t>>{{engine::cmd_reset_playback, 7},
                                                                     {engine::cmd_load_playback, 7}}));
     EXPECT_EQ(playback_state.stack[7], s);
-    EXPECT_EQ(hook_call_count("cue_stack_changed"), 1u);
-    EXPECT_TRUE(hook_called("cue_stack_changed 3"));
+    EXPECT_EQ(stack_notes, std::vector<uint32_t>{3});
     EXPECT_EQ(s->stack_flags, 0x20u) << "bits other than 0, 1 and 3 stay";
     EXPECT_EQ(unloaded->stack_flags, 0u);
 }

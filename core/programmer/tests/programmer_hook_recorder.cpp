@@ -67,10 +67,8 @@ void record_playback_hooks() {
     h.stop_stack_cue_test = [](uint16_t s) { note("stop_stack_cue_test", s); };
     h.programmer_step_key = [](int k) { note("programmer_step_key", k); };
     h.clear_programmer = [](int mode, int spare) { note("clear_programmer", mode, spare); };
-    h.mark_data_windows_dirty = [] { note("mark_data_windows_dirty"); };
     h.mark_shown_grids_changed = [] { note("mark_shown_grids_changed"); };
     h.fader_resync = [](uint16_t p) { note("fader_resync", p); };
-    h.cue_stack_changed = [](uint16_t s) { note("cue_stack_changed", s); };
     h.cue_changed = [](uint16_t c) { note("cue_changed", c); };
     h.recalc_chase_timing = [](CueStack*) { note("recalc_chase_timing"); };
     h.compute_fx_step_sizes = [](Cue*, uint16_t i, uint32_t mask) { note("compute_fx_step_sizes", i, long(mask)); };
