@@ -6,7 +6,6 @@
 // undo go through the show hooks (core/show/show_hooks.h) and do nothing while unconnected.
 #include <cstdint>
 #include <map>
-#include <string>
 
 #include "core/programmer/page_table.h"
 #include "core/programmer/engine_push.h"
