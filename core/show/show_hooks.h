@@ -41,7 +41,6 @@ struct CueStack;
     X(find_lamp_control_head, void, (), "control heads")                                            \
     X(rebuild_osc_heads, void, (), "control heads")                                                 \
     X(rebuild_midi_out_heads, void, (), "control heads")                                            \
-    X(configure_fader, void, (uint32_t fader), "faders")                                            \
     X(mark_data_windows_dirty, void, (), "windows")                                                 \
     X(confirm_window_action, int, (uint32_t window, const char* question), "windows")               \
     X(suspend_patch_test, void, (), "patch window")                                                 \

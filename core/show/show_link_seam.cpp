@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/engine/control_surface.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/show_hooks.h"
@@ -36,9 +37,7 @@ void rebuild_osc_heads() {
 void rebuild_midi_out_heads() {
     if (auto f = show_hooks().rebuild_midi_out_heads) f();
 }
-void configure_fader(uint32_t fader) {
-    if (auto f = show_hooks().configure_fader) f(fader);
-}
+void configure_fader(uint32_t wing) { engine::configure_wing_faders(wing); }
 void mark_all_windows_dirty() { call_hook(SubsystemHook::mark_all_windows_dirty); }
 void mark_data_windows_dirty() {
     if (auto f = show_hooks().mark_data_windows_dirty) f();

@@ -1,7 +1,7 @@
 #pragma once
 // Calls the show data model makes into subsystems above it or not built yet: the multi-console
-// link, the external visualiser links, the media servers, the control heads, the fader
-// configuration, the console windows and the RDM view. Each goes through a show hook
+// link, the external visualiser links, the media servers, the control heads, the console windows
+// and the RDM view. Each goes through a show hook
 // (core/show/show_hooks.h) or, for the shell's window marks, a subsystem hook
 // (core/input/subsystem_hooks.h); unconnected, it does nothing. The link states the model reads
 // are plain variables until their owners are built.
@@ -23,7 +23,8 @@ void link_media_server_heads();
 void find_lamp_control_head();
 void rebuild_osc_heads();
 void rebuild_midi_out_heads();
-void configure_fader(uint32_t fader);
+// Re-applies the configuration of a wing's faders (the fader control surface's own).
+void configure_fader(uint32_t wing);
 void mark_all_windows_dirty();
 void mark_data_windows_dirty();
 void mark_window_dirty(uint32_t window);

@@ -1,18 +1,27 @@
 #include "core/show/tests/show_fixture.h"
 
+#include "core/engine/control_surface.h"
+
 namespace {
 
 using PatchIndexes = ShowTest;
 
 TEST_F(PatchIndexes, EmptyPatchRebuildsToNothing) {
     channel_order_list[0] = 77;
+    engine::ControlSurface& surface = engine::control_surface();
+    for (uint32_t w = 0; w < engine::wing_count; ++w) {
+        surface.wing_mode[w] = engine::wing_dmx_channels;
+        surface.fader_table[10 + 24 * w].type = engine::fader_none;
+    }
     EXPECT_EQ(rebuild_patch_indexes(), 1);
     EXPECT_EQ(patched_head_count, 0u);
     EXPECT_EQ(patched_channel_count, 0u);
     EXPECT_EQ(universe_in_use[0], 0);
     EXPECT_EQ(head_number_index[1], 0u);
     EXPECT_EQ(channel_order_list[0], 77u);  // no selection: copied list is empty
-    EXPECT_EQ(show_link_calls.configure_fader, 8u);
+    for (uint32_t w = 0; w < engine::wing_count; ++w)   // every wing's faders were configured again
+        EXPECT_EQ(surface.fader_table[10 + 24 * w].type, engine::fader_channel) << w;
+    engine::reset_control_surface();
 }
 
 TEST_F(PatchIndexes, PlainHeadQueriesAndIndex) {

@@ -77,7 +77,6 @@ void fill_show_hooks() {
     h.find_lamp_control_head = [] { ++l().find_lamp_control_head; };
     h.rebuild_osc_heads = [] { ++l().rebuild_osc_heads; };
     h.rebuild_midi_out_heads = [] { ++l().rebuild_midi_out_heads; };
-    h.configure_fader = [](uint32_t) { ++l().configure_fader; };
     h.mark_data_windows_dirty = [] { ++l().mark_data_windows_dirty; };
     h.rdm_take_selection = [](uint32_t) { ++l().rdm_selection_handover; };
     h.confirm_window_action = answer_yes;
