@@ -134,6 +134,19 @@ uint32_t head_fx_channel(uint32_t head_first, uint16_t attribute) {
     return 0;
 }
 
+// The patch facts of a channel; its partner is the virtual-dimmer link, as the show gives the
+// engine its channel pairs, and its home the low byte of its home value word.
+bool fx_channel_info(uint32_t ch, engine::FxShowChannel* out) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality || !out) return false;
+    out->attribute = uint16_t(s->attribute);
+    out->element = s->element;
+    out->head_first = ch - s->head_offset;
+    out->home = uint8_t(s->default_value & 0xff);
+    out->partner = s->vdim_link;
+    return true;
+}
+
 void connect_control_surface() {
     engine::EngineHooks& h = engine::engine_hooks();
     h.set_playback_fader_level = &fader_sets_playback;
@@ -180,5 +193,6 @@ void connect_engine_to_console() {
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
     engine::engine_hooks().head_channel = &head_fx_channel;
+    engine::engine_hooks().channel_info = &fx_channel_info;
     connect_control_surface();
 }

@@ -62,8 +62,9 @@ TEST(EngineWiring, CommandFortyOneReachesTheReceiversInputStamps) {
     engine::reset_engine_hooks();
 }
 
-// A group FX finds each member head's channel of a wave attribute in the patch.
-TEST(EngineWiring, AnFxCopyFindsAHeadsChannelOfAnAttributeButNeverAFineOne) {
+// A group FX finds each member head's channel of a wave attribute in the patch, and a palette
+// value falls back on the patch facts of a channel.
+TEST(EngineWiring, AnFxCopyReadsHeadChannelsAndPatchFactsFromThePatch) {
     connect_engine_to_console();
     ASSERT_TRUE(allocate_channel_slots());
     static Personality three{};
@@ -82,6 +83,18 @@ TEST(EngineWiring, AnFxCopyFindsAHeadsChannelOfAnAttributeButNeverAFineOne) {
     EXPECT_EQ(head_channel(10, 7), 0u);    // no such attribute
     EXPECT_EQ(head_channel(11, 5), 0u);    // not a head's first channel
     EXPECT_EQ(head_channel(20, 0), 0u);    // not patched
+
+    channel_slot_table[12].element = 2;
+    channel_slot_table[12].default_value = 0x100 | 77;
+    channel_slot_table[12].vdim_link = 10;
+    engine::FxShowChannel info{};
+    ASSERT_TRUE(engine::engine_hooks().channel_info(12, &info));
+    EXPECT_EQ(info.attribute, 5);
+    EXPECT_EQ(info.element, 2);
+    EXPECT_EQ(info.head_first, 10u);
+    EXPECT_EQ(info.home, 77);
+    EXPECT_EQ(info.partner, 10u);
+    EXPECT_FALSE(engine::engine_hooks().channel_info(20, &info));   // not patched
     reset_channel_slots();
     engine::reset_engine_hooks();
 }
@@ -96,7 +109,7 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     connect_console_program();
     std::vector<std::string> names;
     engine::list_unconnected_engine_hooks(names);
-    for (const char* connected : {"set_input_timestamp", "group_heads", "head_channel", "set_playback_fader_level",
+    for (const char* connected : {"set_input_timestamp", "group_heads", "head_channel", "channel_info", "set_playback_fader_level",
                                   "stored_playback_level", "set_channel_programmer_value", "select_head",
                                   "recording_allowed", "head_selection_empty"})
         EXPECT_FALSE(listed(names, connected)) << connected;
