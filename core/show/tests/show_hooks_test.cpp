@@ -96,6 +96,16 @@ TEST_F(ShowToEngine, WholePatchPostsUserCurvesUnderTheirStartUpNumbers) {
     clear_user_curves();
 }
 
+// A global playback is marked by bit 0 of its word on page 1, which the page table holds.
+TEST_F(ShowToEngine, GlobalPlaybacksAreReadFromPageOne) {
+    page_table[1].playback_words[3] = 0x1;
+    page_table[2].playback_words[4] = 0x1;
+    EXPECT_TRUE(playback_keeps_page_one_stack(3));
+    EXPECT_FALSE(playback_keeps_page_one_stack(4));
+    EXPECT_FALSE(playback_keeps_page_one_stack(uint32_t(playback_count)));
+    page_table[1].playback_words[3] = page_table[2].playback_words[4] = 0;
+}
+
 TEST_F(ShowToEngine, UnpatchedTestLevelsReachTheEngine) {
     set_unpatched_channel_test_level(7, 200);
     set_unpatched_channel_test_level(7, 0);
