@@ -5,6 +5,7 @@
 #include "apps/corvane-console/programmer_wiring.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
@@ -48,6 +49,14 @@ bool question_box(const QString& title, const QString& text) {
 
 void exit_event_loop(int code) { QCoreApplication::exit(code); }
 
+// Until the main window shows the command line, its messages go to the program's output, so an
+// operator running the console without a screen still reads "Could not load last show file".
+void print_command_line_message(const CommandLineMessage& message) {
+    if (message.progress) return;
+    std::printf("%s: %s\n", message.error ? "Error" : "Message", message.text.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
         return data_folder_exit_code;
     }
 
+    set_command_line_sink(&print_command_line_message);
     set_application_exit(&exit_event_loop);
     set_start_flags_from_argument(argc > 1 ? argv[1] : nullptr);
     connect_console_program();
