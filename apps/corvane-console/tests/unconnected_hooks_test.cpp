@@ -1,9 +1,15 @@
-// Every shell hook corvane-console leaves at its default is in the checked-in list with the
-// subsystem that will own it, and the list holds nothing that has since been connected or whose
-// owner has been built.
+// Every hook corvane-console leaves at its default (the shell's table and the typed tables of the
+// lower layers) is in the checked-in list with the subsystem that will own it, and the list holds
+// nothing that has since been connected or whose owner has been built.
 #include "apps/corvane-console/console_wiring.h"
+#include "core/engine/engine_hooks.h"
+#include "core/files/file_hooks.h"
+#include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/output_seams.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/show_hooks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -56,13 +62,12 @@ std::map<std::string, Entry> read_list(std::vector<std::string>& problems) {
 
 bool is_built(const fs::path& folder) { return fs::exists(source_dir / folder / "CMakeLists.txt"); }
 
-// An owner is a future folder ("console/windows"), a part of a built folder still to come
-// ("core/input:keys") or the lead's pending file hooks ("core/files (lead)").
+// An owner is a future folder ("console/windows") or a part of a built folder still to come
+// ("core/input:keys").
 std::string owner_problem(const std::string& hook, const std::string& owner) {
-    const size_t lead = owner.find(" (lead)");
     const size_t area = owner.find(':');
-    const std::string folder = owner.substr(0, std::min(lead, area));
-    if (lead != std::string::npos || area != std::string::npos) {
+    const std::string folder = owner.substr(0, area);
+    if (area != std::string::npos) {
         if (!fs::is_directory(source_dir / folder))
             return hook + ": owner " + owner + " names a part of " + folder +
                    ", which does not exist; name the future folder alone";
@@ -73,6 +78,23 @@ std::string owner_problem(const std::string& hook, const std::string& owner) {
                       "unconnected; connect it in apps/corvane-console/ or name the part of " + folder +
                " still to come (" + folder + ":<area>)";
     return {};
+}
+
+// The still-empty members of the lower layers' typed hook tables, as "Table.member".
+std::vector<std::string> unconnected_typed_hooks() {
+    std::vector<std::string> all;
+    auto gather = [&](void (*list)(std::vector<std::string>&), const char* table) {
+        std::vector<std::string> names;
+        list(names);
+        for (const std::string& n : names) all.push_back(n.find('.') == std::string::npos ? table + ("." + n) : n);
+    };
+    gather(&engine::list_unconnected_engine_hooks, "EngineHooks");
+    gather(&list_unconnected_output_hooks, "OutputHooks");
+    gather(&list_unconnected_show_hooks, "ShowHooks");
+    gather(&list_unconnected_programmer_hooks, "PlaybackHooks");
+    gather(&list_unconnected_file_hooks, "FileHooks");
+    gather(&list_unconnected_show_file_hooks, "ShowFileHooks");
+    return all;
 }
 
 TEST(UnconnectedHooks, EveryDefaultHookIsListedWithItsFutureOwner) {
@@ -99,8 +121,19 @@ TEST(UnconnectedHooks, EveryDefaultHookIsListedWithItsFutureOwner) {
             problems.push_back(p);
         listed.erase(entry);
     }
+    for (const std::string& name : unconnected_typed_hooks()) {
+        const auto entry = listed.find(name);
+        if (entry == listed.end()) {
+            problems.push_back(name + " is not connected and not in the list: connect it in "
+                                      "apps/corvane-console/ or add `" + name + "  <owner folder>`");
+            continue;
+        }
+        if (std::string p = owner_problem(name, entry->second.owner); !p.empty()) problems.push_back(p);
+        listed.erase(entry);
+    }
     for (const auto& [name, entry] : listed)
-        problems.push_back(name + " (line " + std::to_string(entry.line) + ") is not a hook of subsystem_hooks.h");
+        problems.push_back(name + " (line " + std::to_string(entry.line) +
+                           ") is connected now or is no hook at all: remove it from the list");
 
     std::string report;
     for (const std::string& p : problems) report += "  " + p + "\n";
@@ -115,7 +148,6 @@ TEST(UnconnectedHooks, ABuiltFolderCannotOwnAnUnconnectedHook) {
     EXPECT_EQ(owner_problem("x", "core/engine:queues"), "");
     EXPECT_EQ(owner_problem("x", "console/windows"), "");
     EXPECT_NE(owner_problem("x", "console/windows:dialogs"), "");   // a part of a folder not yet there
-    EXPECT_EQ(owner_problem("x", "core/files (lead)"), "");
 }
 
 }  // namespace
