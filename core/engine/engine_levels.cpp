@@ -727,6 +727,16 @@ void walk_chunk(uint32_t chunk, uint32_t first_block, uint32_t end_block, void* 
     }
 }
 
+// The list positions this walk steps: every one, or only those of the blocks with a channel
+// awake. A show standing still walks few, and waking the helpers for them costs more than it saves.
+uint32_t walked_positions(const Walk& w) {
+    if (!w.marks || w.every_block) return w.count;
+    const size_t blocks = rest_block_count(w.count);
+    uint32_t awake = 0;
+    for (size_t b = 0; b < blocks; ++b) awake += rest_block_flag(uint32_t(b)) != 0;
+    return std::min<uint32_t>(w.count, awake << rest_block_shift);
+}
+
 // The walk of the active list. Channels that step on their own are shared out among the walk
 // helpers; the rest then run on the engine thread, where a channel may leave or join the list.
 // The list is in no fixed order, so running some channels before others changes nothing.
@@ -748,7 +758,7 @@ void walk_active_channels(ActiveList& list, uint8_t* out) {
         es.frame_overwritten = false;
         es.walked_epoch = es.rest_epoch;
     }
-    const uint32_t chunks = walk_chunk_count(list.count);
+    const uint32_t chunks = walk_chunk_count(walked_positions(w));
     for (uint32_t k = 0; k < chunks; ++k) w.chunks[k].left.reserve(list.count / chunks + 1);
     run_team_chunks(uint32_t(rest_block_count(list.count)), chunks, walk_chunk, &w);
     static std::vector<uint32_t> joiners;
