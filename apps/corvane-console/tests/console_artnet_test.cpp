@@ -1,5 +1,6 @@
 // The whole console on loopback: a status file that gives the console 127.0.0.1/8 and Art-Net
 // output on universe 1 makes the started program send ArtDmx for that universe, as tshark reads it.
+#include "apps/corvane-console/tests/console_process.h"
 #include "core/files/settings_record.h"
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
@@ -61,35 +62,11 @@ struct ConsoleArtnetTest : ::testing::Test {
     }
 
     void start_console() {
-        console = fork();
+        console = start_console_program(home, home + "/console-output.txt");
         ASSERT_GE(console, 0);
-        if (console == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            // Qt's offscreen platform keeps a few objects to the end of the program.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            const std::string out = home + "/console-output.txt";
-            freopen(out.c_str(), "w", stdout);
-            execl(CORVANE_CONSOLE_PROGRAM, "corvane-console", static_cast<char*>(nullptr));
-            _exit(127);
-        }
     }
 
-    int stop_console() {
-        if (console <= 0) return -1;
-        kill(console, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200 && waitpid(console, &status, WNOHANG) == 0; ++i) usleep(50000);
-        if (waitpid(console, &status, WNOHANG) == 0) {
-            kill(console, SIGKILL);
-            waitpid(console, &status, 0);
-        }
-        console = 0;
-        return status;
-    }
+    int stop_console() { return stop_console_program(console); }
 
     // The first ArtDmx to arrive within the wait (the console holds its output back for five
     // seconds after start).

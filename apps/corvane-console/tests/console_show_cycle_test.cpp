@@ -2,6 +2,7 @@
 // its status file and sends its levels as Art-Net to OLA's olad on a second host (network
 // namespaces joined by a veth pair), autosaves the show at SIGTERM, brings the last active
 // playbacks back at the next start, and refuses a damaged show without touching it or its backups.
+#include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
@@ -102,38 +103,13 @@ struct ConsoleShowCycleTest : ::testing::Test {
     void start_console() {
         ++runs;
         started = std::chrono::steady_clock::now();
-        const std::string out = output_file(runs);
-        console = fork();
+        console = start_console_program(home, output_file(runs), [this] { return net.enter_console(); });
         ASSERT_GE(console, 0);
-        if (console == 0) {
-            if (!net.enter_console()) _exit(126);
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            // Qt's offscreen platform keeps a few objects to the end of the program.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            if (!freopen(out.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
-            execl(CORVANE_CONSOLE_PROGRAM, "corvane-console", static_cast<char*>(nullptr));
-            _exit(127);
-        }
     }
 
     // SIGTERM and the wait for the program's own shut-down; the wait status, or -1 when it had to
     // be killed.
-    int stop_console() {
-        if (console <= 0) return -1;
-        kill(console, SIGTERM);
-        int status = 0;
-        if (!wait_for_exit(console, 15000ms, &status)) {
-            kill(console, SIGKILL);
-            waitpid(console, nullptr, 0);
-            status = -1;
-        }
-        console = 0;
-        return status;
-    }
+    int stop_console() { return stop_console_program(console); }
 
     // What the program wrote to its log files and its output so far.
     std::string console_text() {

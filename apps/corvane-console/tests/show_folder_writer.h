@@ -31,7 +31,7 @@ constexpr ShowFolderLevel cycle_cue_levels[] = {{1, 255}, {10, 255}, {11, 128}, 
 
 // The data folder below home.
 std::string show_folder_data_path(const std::string& home);
-// The show file the spec writes.
+// The path of the show file write_show_folder writes for this description.
 std::string show_folder_show_path(const ShowFolderSpec& spec);
 // Writes the folder; false with the reason when a step failed.
 bool write_show_folder(const ShowFolderSpec& spec, std::string& why);

@@ -1,0 +1,43 @@
+#include "apps/corvane-console/tests/console_process.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+pid_t start_console_program(const std::string& home, const std::string& output_file,
+                            const std::function<bool()>& before_start) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (before_start && !before_start()) _exit(126);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's offscreen platform keeps a few objects to the end of the program.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
+    execl(CORVANE_CONSOLE_PROGRAM, "corvane-console", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+int stop_console_program(pid_t& pid, int limit_ms) {
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        status = -1;
+    }
+    pid = 0;
+    return status;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The started corvane-console for the tests that watch the program itself: headless, with its
+// data folder below a scratch home, its output in a file, and the program's own shut-down.
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// Forks and starts the program; in the child, before_start runs first (false ends the child).
+// The pid, or -1 when the fork failed.
+pid_t start_console_program(const std::string& home, const std::string& output_file,
+                            const std::function<bool()>& before_start = {});
+// SIGTERM, then up to the limit for the program's shut-down, else SIGKILL. The wait status, or -1
+// when it had to be killed; pid is 0 afterwards.
+int stop_console_program(pid_t& pid, int limit_ms = 15000);
