@@ -31,13 +31,10 @@ int allocate_at_startup(const HookArgs&) {
     return allocation_failed ? 0 : 1;
 }
 
-int programmer_stage() {
-    refresh_programmer_after_tick();
-    return 0;
-}
-
-int playback_stacks_stage() {
+// Changed playbacks go to the engine first, then the programmer's pending update.
+int modified_playbacks_stage() {
     playback_stack_stage();
+    refresh_programmer_after_tick();
     return 0;
 }
 
@@ -51,6 +48,5 @@ void connect_programmer_to_console() {
     install_show_patch_hooks();
     install_playback_event_handlers();
     install_playback_engine_hooks();
-    set_base_stage_function(BaseStage::post, &programmer_stage);
-    set_base_stage_function(BaseStage::check_modified_playbacks, &playback_stacks_stage);
+    set_base_stage_function(BaseStage::check_modified_playbacks, &modified_playbacks_stage);
 }
