@@ -3,6 +3,7 @@
 #include "core/files/file_access.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/show/object_store.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -143,14 +144,16 @@ uint32_t frames_to_buffer(const MovieHeader& h) {
     uint64_t frame_bytes = uint64_t(h.width) * h.height * 4;
     uint32_t frames = setting == 0 ? 128 : setting;
     if (setting >= 128 && frame_bytes * setting > 10000000) frames = uint32_t(10000000 / frame_bytes);
-    return std::min(std::max(frames, 1u), h.frames);
+    // The show bitmap counts its frames in 16 bits.
+    return std::min({std::max(frames, 1u), h.frames, 0xffffu});
 }
 
 size_t read_frames(FILE* f, ShowBitmap& b, size_t first_pixel, uint32_t frames) {
     size_t per_frame = size_t(b.width) * b.height;
-    size_t room = b.pixels.size() - std::min(first_pixel, b.pixels.size());
+    size_t total = per_frame * b.buffered_frames;
+    size_t room = total - std::min(first_pixel, total);
     size_t count = std::min(per_frame * frames, room);
-    return std::fread(b.pixels.data() + first_pixel, 4, count, f);
+    return std::fread(b.pixels + first_pixel, 4, count, f);
 }
 
 }  // namespace
@@ -167,22 +170,14 @@ ShowBitmap* load_bitmap_movie(const char* path, int slot) {
     uint32_t buffered = frames_to_buffer(h);
     ShowBitmap* b = show_bitmaps[slot];
     if (!b || b->width != h.width || b->height != h.height || b->buffered_frames != buffered) {
-        ShowBitmap* fresh = new (std::nothrow) ShowBitmap;
+        // A failed allocation leaves the slot as it was.
+        ShowBitmap* fresh = new_show_bitmap(uint16_t(slot), uint16_t(h.width), uint16_t(h.height), uint16_t(buffered));
         if (!fresh) {
             std::fclose(f);
             return nullptr;
         }
-        try {
-            fresh->pixels.assign(size_t(buffered) * h.width * h.height, 0);
-        } catch (const std::bad_alloc&) {
-            delete fresh;
-            std::fclose(f);
-            return nullptr;
-        }
-        delete show_bitmaps[slot];
+        free_show_bitmap(show_bitmaps[slot]);
         show_bitmaps[slot] = b = fresh;
-        b->width = uint16_t(h.width);
-        b->height = uint16_t(h.height);
         b->buffered_frames = buffered;
     }
     b->frame_count = h.frames;
@@ -221,7 +216,7 @@ int load_bitmap_movie_frames(const char* path, int slot, uint32_t frame, bool se
 
 void free_show_bitmaps() {
     for (ShowBitmap*& b : show_bitmaps) {
-        delete b;
+        free_show_bitmap(b);
         b = nullptr;
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/show/show_bitmap.h"
+
 const char* console_model_name(int type);
 void console_model_name_text(char* dst, size_t size, int type);
 constexpr int default_external_screen_width() { return 800; }
@@ -48,15 +50,6 @@ extern uint32_t wing_detected_state[8];
 extern uint32_t wing_setup_word[8];
 void update_wing_fitted_flags();
 
-struct ShowBitmap {
-    uint16_t height = 0, width = 0;
-    uint32_t frame_count = 0;
-    uint32_t buffered_frames = 0;
-    uint32_t first_half_frame = 0;
-    uint32_t second_half_frame = 0;
-    std::vector<uint32_t> pixels;   // buffered frames x width x height
-    char file_name[160] = "";
-};
 constexpr int show_bitmap_slots = 100;
 // The show's bitmap table (slot 0 to 99); the show model frees them on show load.
 extern ShowBitmap* show_bitmaps[show_bitmap_slots];

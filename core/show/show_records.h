@@ -7,6 +7,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/palette_table.h"
+#include "core/show/show_bitmap.h"
 
 struct Group {
     uint16_t id;
@@ -85,12 +86,6 @@ struct LayoutItem {
     uint32_t object_word;  // objects, carried unchanged
     float object_params[3];
     uint32_t head_word2;   // heads, carried unchanged
-};
-
-struct ShowBitmap {
-    uint16_t id;
-    uint16_t width, height, frames;
-    uint32_t* pixels;
 };
 
 // GridCell::flags bits.

@@ -135,3 +135,18 @@ TEST(ConsoleServices, BitmapMovieFramesAndRejects) {
     set_setup_value(opt_movie_buffer_frames, 0);
     free_show_bitmaps();
 }
+
+TEST(ConsoleServices, BitmapMovieBufferFitsTheBitmapFrameCount) {
+    // A tiny frame with the largest buffer setting: the bitmap's 16-bit frame count holds it all.
+    QTemporaryDir dir;
+    std::string path = write_movie(dir, 1, 1, 70000);
+    set_setup_value(opt_movie_buffer_frames, 0xffff);
+    ShowBitmap* b = load_bitmap_movie(path.c_str(), 5);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->buffered_frames, 0xffffu);
+    EXPECT_EQ(b->pixels[0xfffe], 0xfffeu);   // the last buffered frame is read in full
+    EXPECT_EQ(load_bitmap_movie_frames(path.c_str(), 5, 69000, true), 1);
+    EXPECT_EQ(b->pixels[0xffff / 2], 69000u);
+    set_setup_value(opt_movie_buffer_frames, 0);
+    free_show_bitmaps();
+}
