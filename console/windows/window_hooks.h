@@ -1,0 +1,27 @@
+#pragma once
+// The calls the window framework makes up into the main window and the tool windows, which sit
+// above it. Each is a function pointer a program's wiring fills (apps/<program>/window_wiring.cpp);
+// while it is empty the call does nothing and gives the neutral result.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// name, result, parameters, the subsystem that will own it
+#define CORVANE_WINDOW_HOOKS(X)                                                                     \
+    /* messages for ids 0, 109 and 740 up; its result is what post and send return */              \
+    X(handle_global_window_message, int, (int message, uint16_t code, int parameter), "main window") \
+    X(activate_main_window, void, (), "main window")                                                \
+    /* the on-screen panel of panel mode 8, after changed output */                                \
+    X(redraw_on_screen_panel, void, (), "main window")                                              \
+    X(reload_colour_picker, void, (), "colour picker")
+
+struct WindowHooks {
+#define CORVANE_WINDOW_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;
+    CORVANE_WINDOW_HOOKS(CORVANE_WINDOW_HOOK_MEMBER)
+#undef CORVANE_WINDOW_HOOK_MEMBER
+};
+
+WindowHooks& window_hooks();
+void reset_window_hooks();
+// The members still empty, by name (the program's wiring test checks them).
+void list_unconnected_window_hooks(std::vector<std::string>& out);

@@ -1,0 +1,21 @@
+#pragma once
+// The widget of each window id 0-739, held weakly: an entry reads as null once its widget is
+// destroyed. Whoever creates a widget enters it; the table owns nothing.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+#include "console/windows/window_messages.h"
+
+extern QPointer<QWidget> window_widget_table[window_widget_count];
+
+// The live widget of an id, null for none (also for ids outside the table).
+QWidget* window_widget(int id);
+void set_window_widget(int id, QWidget* widget);
+
+// Widgets of ids 100 and up that take command 273 themselves (soft buttons, encoders, dialogs).
+class WindowCommandTarget {
+public:
+    virtual ~WindowCommandTarget() = default;
+    virtual int handleWindowMessage(int message, uint16_t code, int parameter) = 0;
+};
