@@ -1,0 +1,61 @@
+#include "console/windows/colour_schemes.h"
+
+#include <QFont>
+#include <QGuiApplication>
+
+#include "console/windows/panel_layout.h"
+
+uint32_t scheme_colours[scheme_slot_count] = {
+    0x183C90, 0x0000FF, 0x00FFFF, 0xFF0000, 0x808080, 0xFFFFFF, 0xC0C0C0, 0xD4D0C8,
+    0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x808080, 0x000000};
+uint16_t scheme_flat_style = 0;
+uint16_t current_colour_scheme = 1;
+
+namespace {
+
+// Schemes 1, 2 and 5 share one set; 5 only fills button faces plainly.
+constexpr uint32_t bright_scheme[scheme_slot_count] = {
+    0x183C90, 0x0000FF, 0x00FFFF, 0xFF0000, 0x808080, 0xFFFFFF, 0xC0C0C0, 0xD4D0C8,
+    0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000, 0x808080, 0x000000};
+constexpr uint32_t dark_scheme[scheme_slot_count] = {
+    0x000000, 0x0000FF, 0xFFFF00, 0xB00000, 0x808080, 0x606060, 0x000000, 0x000000,
+    0xFFFFFF, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+
+}  // namespace
+
+QColor scheme_slot_colour(int slot) {
+    if (slot < 0 || slot >= scheme_slot_count) return QColor(Qt::black);
+    return QColor(QRgb(scheme_colours[slot]));
+}
+
+void set_application_font() {
+    if (!qGuiApp) return;
+    QFont font = QGuiApplication::font();
+    if (halvard_layout_active()) {
+        font.setFamily(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(15);
+    } else {
+        font.setPixelSize(11);
+    }
+    QGuiApplication::setFont(font);
+}
+
+void set_colour_scheme(int scheme) {
+    set_application_font();
+    if (scheme > 5 || scheme < 0) return;
+    if (scheme == 0) scheme = 1;
+
+    scheme_flat_style = 0;
+    const uint32_t* set = (scheme == 3 || scheme == 4) ? dark_scheme : bright_scheme;
+    for (int slot = 0; slot < scheme_slot_count; ++slot) scheme_colours[slot] = set[slot];
+    scheme_colours[8] = 0xFFFFFF;
+    if (scheme == 3) {
+        scheme_colours[5] = 0x000000;
+        scheme_colours[14] = 0x606060;
+        scheme_colours[15] = 0x606060;
+    }
+    if (scheme == 3 || scheme == 4) scheme_flat_style = 1;
+    if (halvard_layout_active() || console_panel_mode() == 16) scheme_colours[scheme_panel_background] = 0x000000;
+
+    current_colour_scheme = uint16_t(scheme);
+}

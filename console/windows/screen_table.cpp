@@ -1,0 +1,93 @@
+#include "console/windows/screen_table.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+#include "console/windows/panel_layout.h"
+
+ScreenEntry screen_table[screen_table_size];
+uint16_t used_screen_total = 0;
+
+namespace {
+
+constexpr uint16_t used_and_exists = screen_used | screen_exists;
+
+bool counts(const ScreenEntry& entry) { return (entry.flags & used_and_exists) == used_and_exists; }
+
+int16_t coordinate(int value) { return int16_t(std::clamp(value, -32768, 32767)); }
+uint16_t extent(int value) { return uint16_t(std::clamp(value, 0, 65535)); }
+
+void halvard_screens() {
+    for (int i = 0; i < 2; ++i) {
+        ScreenEntry& entry = screen_table[i];
+        entry.flags |= used_and_exists;
+        entry.y = 0;
+        entry.width = 1920;
+        entry.height = 1080;
+    }
+    used_screen_total = (screen_table[2].flags & screen_exists) ? 3 : 2;
+    if (screen_table[0].x == 0) {
+        screen_table[1].x = 1920;
+    } else if (screen_table[0].x != 1920) {
+        screen_table[0].x = 1920;
+        screen_table[1].x = 0;
+    }
+}
+
+}  // namespace
+
+void record_screen_areas(const QList<QRect>& areas) {
+    std::fill(screen_table, screen_table + screen_table_size, ScreenEntry{});
+    const int recorded = std::min<int>(areas.size(), screen_table_size);
+    for (int i = 0; i < recorded; ++i) {
+        const QRect& area = areas[i];
+        ScreenEntry& entry = screen_table[i];
+        entry.x = coordinate(area.left());
+        entry.y = coordinate(area.top());
+        entry.width = extent(area.right() - area.left() + 1);
+        entry.height = extent(area.bottom() - area.top() + 1);
+        entry.flags = used_and_exists;
+    }
+    if (recorded == 0) screen_table[0] = ScreenEntry{0, 0, 1024, 768, 0};
+    screen_table[0].flags |= used_and_exists;
+    used_screen_total = 1;
+    for (int i = 1; i < screen_table_size; ++i) {
+        ScreenEntry& entry = screen_table[i];
+        if (entry.flags & screen_exists) {
+            entry.flags |= screen_used;
+            ++used_screen_total;
+        } else {
+            entry.flags &= uint16_t(~screen_used);
+        }
+    }
+}
+
+QList<QRect> desktop_screen_areas() {
+    QList<QRect> areas;
+    if (!qGuiApp) return areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+    return areas;
+}
+
+int update_screen_geometry(int rescan) {
+    if (halvard_layout_active()) {
+        halvard_screens();
+        return 1;
+    }
+    if (rescan == 0 && (screen_table[0].width != 0 || screen_table[0].height != 0)) return 1;
+    record_screen_areas(desktop_screen_areas());
+    return 1;
+}
+
+const ScreenEntry* screen_for_index(int n) {
+    if (n < 0) return nullptr;
+    for (const ScreenEntry& entry : screen_table)
+        if (counts(entry) && n-- == 0) return &entry;
+    return nullptr;
+}
+
+int used_screen_count() {
+    const int used = int(std::count_if(screen_table, screen_table + screen_table_size, counts));
+    return used == 0 ? 1 : used;
+}

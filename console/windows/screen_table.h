@@ -1,0 +1,29 @@
+#pragma once
+// The table of screens the console windows can be placed on: up to four, the first the panel's.
+#include <QList>
+#include <QRect>
+#include <cstdint>
+
+struct ScreenEntry {
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+    uint16_t flags = 0;  // screen_used, screen_exists
+};
+inline constexpr uint16_t screen_used = 0x1;
+inline constexpr uint16_t screen_exists = 0x4;
+inline constexpr int screen_table_size = 4;
+
+extern ScreenEntry screen_table[screen_table_size];
+extern uint16_t used_screen_total;
+
+// Refills the table: in the Halvard layout two 1920 by 1080 screens side by side; otherwise, when
+// rescan is non-zero or the table is still empty, from the desktop's screens. Returns 1.
+int update_screen_geometry(int rescan);
+// Fills the table from the available areas of the desktop's screens, in order (at most four;
+// none gives one 1024 by 768 screen).
+void record_screen_areas(const QList<QRect>& areas);
+QList<QRect> desktop_screen_areas();
+// The n-th (from 0) entry that exists and is used; nullptr when there are fewer.
+const ScreenEntry* screen_for_index(int n);
+// The number of entries that exist and are used, at least 1.
+int used_screen_count();
