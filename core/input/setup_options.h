@@ -33,7 +33,7 @@ enum SetupType : uint16_t {
 
 // Ids the core reads by name.
 enum SetupId : uint32_t {
-    opt_time_zone = 2, opt_latitude = 3, opt_longitude = 4, opt_auto_backup = 10, opt_keep_backup_archive = 11, opt_show_file_path = 12,
+    opt_country = 1, opt_time_zone = 2, opt_latitude = 3, opt_longitude = 4, opt_auto_backup = 10, opt_keep_backup_archive = 11, opt_show_file_path = 12,
     opt_show_file_format = 13,
     opt_programmer_overrides_fx = 18, opt_auto_enter_keypad = 25, opt_select_from_keypad = 27,
     opt_colour_scheme = 38, opt_icon_size = 40, opt_start_mode = 48, opt_force_external_window = 50,

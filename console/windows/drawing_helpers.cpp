@@ -1,0 +1,112 @@
+#include "console/windows/drawing_helpers.h"
+
+#include "core/files/file_access.h"
+#include "core/show/object_store.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr size_t movie_header_size = 54;
+
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t swap_red_blue(uint32_t p) { return (p & 0xff00ff00u) | (p & 0xff) << 16 | (p >> 16 & 0xff); }
+
+bool same_ratio(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b)); }
+
+}  // namespace
+
+int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const char* path) {
+    if (w == 0 || h == 0 || !path) return 0;
+    FILE* f = fopen_utf8(path, "rb");
+    if (!f) return 0;
+    unsigned char header[movie_header_size] = {};
+    const size_t got = std::fread(header, 1, sizeof header, f);
+    const uint32_t width = got == sizeof header ? le32(header + 18) : 0;
+    const uint32_t height = got == sizeof header ? le32(header + 22) : 0;
+    if (width < 1 || width > 2047 || height < 1 || height > 2047 || le32(header + 38) == 0) {
+        std::fclose(f);
+        const QRect box(QPoint(x + 2, y + 2), QPoint(x + w - 2, y + h - 2));
+        painter.fillRect(box, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, QStringLiteral("X"));
+        return 0;
+    }
+    ShowBitmap* frame = new_show_bitmap(0, uint16_t(width), uint16_t(height), 0);
+    if (!frame) {
+        std::fclose(f);
+        return 0;
+    }
+    std::snprintf(frame->file_name, sizeof frame->file_name, "%s", path);
+    // A file that ends inside the frame leaves the rest black.
+    const size_t pixels = size_t(width) * height;
+    (void)std::fread(frame->pixels, 4, pixels, f);
+    std::fclose(f);
+    for (size_t i = 0; i < pixels; ++i) frame->pixels[i] = swap_red_blue(frame->pixels[i]) | 0xff000000u;
+    const QImage image(reinterpret_cast<const uchar*>(frame->pixels), int(width), int(height), int(width) * 4,
+                       QImage::Format_RGB32);
+    painter.drawImage(QRect(x, y, w, h), image);
+    free_show_bitmap(frame);
+    return 1;
+}
+
+ShowBitmap* load_picture_into_show_bitmap(const char* path, uint16_t id, int x0, int y0, int w, int h) {
+    if (!path || !path[0] || std::strstr(path, ".vzf")) return nullptr;
+    FILE* f = fopen_utf8(path, "rb");
+    if (!f) return nullptr;
+    std::fclose(f);
+    QImage picture(QString::fromUtf8(path));
+    if (picture.isNull()) return nullptr;
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (w == 0 && h == 0) {
+        w = picture.width();
+        h = picture.height();
+    }
+    if (w < 0 || h < 0 || w > 0xffff || h > 0xffff) return nullptr;
+    ShowBitmap* b = new_show_bitmap(id, uint16_t(w), uint16_t(h), 0);
+    if (!b) return nullptr;
+    for (int i = 0; i < h; ++i) {
+        const int py = y0 + i;
+        if (py < 0 || py >= picture.height()) continue;
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(py));
+        for (int j = 0; j < w; ++j) {
+            const int px = x0 + j;
+            if (px >= 0 && px < picture.width()) b->pixels[size_t(i) * w + j] = swap_red_blue(row[px]) & 0x00ffffffu;
+        }
+    }
+    std::snprintf(b->file_name, sizeof b->file_name, "%s", path);
+    return b;
+}
+
+void set_fractional_dpi_antialiasing(double ratio, QPainter& painter) {
+    if (ratio == 0 || same_ratio(ratio, 1) || same_ratio(ratio, 2)) return;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void set_fractional_dpi_antialiasing(const QWidget& widget, QPainter& painter) {
+    set_fractional_dpi_antialiasing(widget.devicePixelRatioF(), painter);
+}
+
+void draw_vertical_text(QPainter& painter, const QRect& rectangle, int alignment, const char* text) {
+    const int l = rectangle.left(), t = rectangle.top();
+    const int r = l + rectangle.width(), b = t + rectangle.height();
+    painter.save();
+    painter.translate(l, b);
+    painter.rotate(-90);
+    painter.drawText(QRect(0, 0, b - t, r - l), alignment, QString::fromUtf8(text ? text : ""));
+    painter.restore();
+}
+
+uint64_t file_size(const char* path) {
+    struct stat st;
+    return path && ::stat(path, &st) == 0 ? uint64_t(st.st_size) : 0;
+}

@@ -1,0 +1,171 @@
+// Movie thumbnails, pictures into show bitmaps, the painter set-up and turned text, at known pixels.
+#include "console/windows/drawing_helpers.h"
+
+// Ahead of Qt's headers: a show record has a member named like Qt's "slots" keyword.
+#include "core/show/object_store.h"
+
+#include "console/windows/tests/widget_test_application.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string write_movie(const QTemporaryDir& dir, uint32_t w, uint32_t h, uint32_t frames,
+                        const std::vector<uint32_t>& pixels) {
+    const std::string path = dir.path().toStdString() + "/clip.vzf";
+    unsigned char header[54] = {};
+    auto put = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(18, w);
+    put(22, h);
+    put(38, frames);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(header, 1, sizeof header, f);
+    std::fwrite(pixels.data(), 4, pixels.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+TEST(DrawingHelpers, MovieThumbnailShowsTheFirstFrame) {
+    widget_test_application();
+    QTemporaryDir dir;
+    // Two pixels: red, then blue (red in the low byte, as the file holds them).
+    const std::string good = write_movie(dir, 2, 1, 5, {0x000000ff, 0x00ff0000});
+    QImage canvas(40, 20, QImage::Format_RGB32);
+    canvas.fill(Qt::gray);
+    QPainter p(&canvas);
+    EXPECT_EQ(draw_movie_thumbnail(p, 0, 0, 40, 20, good.c_str()), 1);
+    p.end();
+    EXPECT_EQ(canvas.pixel(5, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(canvas.pixel(35, 10), qRgb(0, 0, 255));
+
+    // A cut frame draws what is there and black for the rest, reading nothing beyond the file.
+    const std::string cut = write_movie(dir, 2, 1, 5, {0x000000ff});
+    canvas.fill(Qt::gray);
+    p.begin(&canvas);
+    EXPECT_EQ(draw_movie_thumbnail(p, 0, 0, 40, 20, cut.c_str()), 1);
+    p.end();
+    EXPECT_EQ(canvas.pixel(35, 10), qRgb(0, 0, 0));
+
+    struct Case {
+        const char* what;
+        uint32_t w, h, frames;
+    } broken[] = {{"width 0", 0, 1, 5}, {"height 2048", 2, 2048, 5}, {"no frames", 2, 1, 0}};
+    for (const Case& c : broken) {
+        const std::string path = write_movie(dir, c.w, c.h, c.frames, {});
+        canvas.fill(Qt::gray);
+        p.begin(&canvas);
+        EXPECT_EQ(draw_movie_thumbnail(p, 0, 0, 40, 20, path.c_str()), 0) << c.what;
+        p.end();
+        EXPECT_EQ(canvas.pixel(3, 3), qRgb(255, 255, 255)) << c.what;   // the white box
+        EXPECT_EQ(canvas.pixel(1, 1), QColor(Qt::gray).rgb()) << c.what;  // 2 pixels in from the edge
+    }
+    QFile short_file(dir.path() + "/short.vzf");
+    ASSERT_TRUE(short_file.open(QIODevice::WriteOnly));
+    short_file.write("abc");
+    short_file.close();
+    p.begin(&canvas);
+    EXPECT_EQ(draw_movie_thumbnail(p, 0, 0, 40, 20, (dir.path() + "/short.vzf").toUtf8().constData()), 0);
+    EXPECT_EQ(draw_movie_thumbnail(p, 0, 0, 0, 20, good.c_str()), 0);
+    EXPECT_EQ(draw_movie_thumbnail(p, 0, 0, 40, 20, (dir.path() + "/none.vzf").toUtf8().constData()), 0);
+    p.end();
+}
+
+TEST(DrawingHelpers, PictureIntoShowBitmapSwapsRedAndBlue) {
+    widget_test_application();
+    QTemporaryDir dir;
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 0));
+    picture.setPixel(1, 0, qRgb(10, 20, 30));
+    picture.setPixel(2, 1, qRgb(200, 100, 50));
+    const QString path = dir.path() + "/picture.png";
+    ASSERT_TRUE(picture.save(path));
+
+    ShowBitmap* whole = load_picture_into_show_bitmap(path.toUtf8().constData(), 7, 0, 0, 0, 0);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->id, 7);
+    EXPECT_EQ(whole->width, 3);
+    EXPECT_EQ(whole->height, 2);
+    EXPECT_EQ(whole->pixels[1], 0x001e140au);
+    EXPECT_EQ(whole->pixels[5], 0x003264c8u);
+    EXPECT_STREQ(whole->file_name, path.toUtf8().constData());
+    free_show_bitmap(whole);
+
+    // A part reaching past the picture: what lies outside stays black.
+    ShowBitmap* part = load_picture_into_show_bitmap(path.toUtf8().constData(), 8, 1, 1, 4, 2);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->pixels[1], 0x003264c8u);
+    EXPECT_EQ(part->pixels[2], 0u);
+    EXPECT_EQ(part->pixels[4], 0u);
+    free_show_bitmap(part);
+
+    EXPECT_EQ(load_picture_into_show_bitmap("", 1, 0, 0, 0, 0), nullptr);
+    ASSERT_TRUE(QFile::copy(path, dir.path() + "/clip.vzf.png"));   // a picture, but named as a movie
+    EXPECT_EQ(load_picture_into_show_bitmap((dir.path() + "/clip.vzf.png").toUtf8().constData(), 1, 0, 0, 0, 0), nullptr);
+    QFile text(dir.path() + "/not_a_picture.png");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_EQ(load_picture_into_show_bitmap((dir.path() + "/not_a_picture.png").toUtf8().constData(), 1, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(load_picture_into_show_bitmap(path.toUtf8().constData(), 1, 0, 0, 70000, 1), nullptr);
+}
+
+TEST(DrawingHelpers, FractionalRatiosSwitchAntialiasingOn) {
+    widget_test_application();
+    struct Case {
+        double ratio;
+        bool antialiased;
+    } cases[] = {{1.5, true}, {2.0, false}, {1.0, false}, {0.0, false}, {1.25, true}, {1.0 + 1e-13, false}};
+    for (const Case& c : cases) {
+        QImage canvas(4, 4, QImage::Format_RGB32);
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        set_fractional_dpi_antialiasing(c.ratio, p);
+        EXPECT_EQ(p.testRenderHint(QPainter::Antialiasing), c.antialiased) << c.ratio;
+    }
+}
+
+TEST(DrawingHelpers, VerticalTextRunsUpTheRectangle) {
+    widget_test_application();
+    QImage canvas(30, 120, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    p.setPen(Qt::black);
+    draw_vertical_text(p, QRect(5, 10, 20, 100), Qt::AlignLeft | Qt::AlignVCenter, "MMMMMMMM");
+    p.end();
+    int top = canvas.height(), bottom = -1, left = canvas.width(), right = -1;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qGray(canvas.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0);
+    EXPECT_GT(bottom - top, 3 * (right - left));   // the line runs upwards
+    EXPECT_GE(top, 10);
+    EXPECT_GE(left, 5);
+    EXPECT_LE(right, 24);
+    EXPECT_GT(bottom, 90);                         // left-aligned text starts at the bottom
+}
+
+TEST(DrawingHelpers, FileSizeFromItsStatus) {
+    QTemporaryDir dir;
+    QFile f(dir.path() + "/five");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12345");
+    f.close();
+    EXPECT_EQ(file_size((dir.path() + "/five").toUtf8().constData()), 5u);
+    EXPECT_EQ(file_size((dir.path() + "/none").toUtf8().constData()), 0u);
+}
+
+}  // namespace
