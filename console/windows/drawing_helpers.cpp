@@ -1,11 +1,20 @@
 #include "console/windows/drawing_helpers.h"
 
+// Ahead of Qt's headers: a show record has a member named like Qt's "slots" keyword.
 #include "core/files/file_access.h"
+#include "core/input/command_line_messages.h"
 #include "core/show/object_store.h"
 
+#include "console/windows/colour_schemes.h"
+#include "console/windows/icon_cache.h"
+
+#include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QMovie>
 #include <QPainter>
 #include <QWidget>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +94,58 @@ ShowBitmap* load_picture_into_show_bitmap(const char* path, uint16_t id, int x0,
     }
     std::snprintf(b->file_name, sizeof b->file_name, "%s", path);
     return b;
+}
+
+int draw_gif_frame(QPainter& painter, int x, int y, int w, int h, const char* path) {
+    // One running movie per file, so each paint shows the frame it has reached.
+    // Kept to the end of the program: a movie must not outlive the application object.
+    static auto* movies = new QHash<QString, std::shared_ptr<QMovie>>;
+    const QRect r(x, y, w, h);
+    painter.fillRect(r, scheme_slot_colour(scheme_button_face));
+    const QString name = QString::fromUtf8(path ? path : "");
+    std::shared_ptr<QMovie>& movie = (*movies)[name];
+    if (!movie) {
+        movie = std::make_shared<QMovie>(name);
+        movie->start();
+    }
+    const QPixmap frame = movie->currentPixmap();
+    if (!frame.isNull()) painter.drawPixmap(r, frame);
+    return 1;
+}
+
+ShowBitmap* icon_to_show_bitmap(uint32_t icon_id, ShowBitmap* bitmap, int w, int h) {
+    IconEntry* entry = bitmap ? find_cached_icon(icon_id) : nullptr;
+    if (!entry) return nullptr;
+    if (entry->icon.isNull()) IconLibrary::loadIcon(*entry, true);
+    if (entry->icon.isNull()) return nullptr;
+    QImage image = entry->icon.pixmap(w, h).toImage().convertToFormat(QImage::Format_RGB32);
+    if (qGuiApp && qGuiApp->devicePixelRatio() != 1) image = image.scaled(w, h);
+    // The bitmap was made for its own size: a larger picture would run past its pixels.
+    const size_t room = size_t(bitmap->width) * bitmap->height * (bitmap->frames ? bitmap->frames : 1);
+    if (size_t(image.width()) * image.height() > room) return nullptr;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) bitmap->pixels[size_t(y) * image.width() + x] = swap_red_blue(row[x]);
+    }
+    bitmap->width = uint16_t(image.width());
+    bitmap->height = uint16_t(image.height());
+    return bitmap;
+}
+
+int save_icon_from_image(const char* path, uint32_t icon_id) {
+    if (find_cached_icon(icon_id)) return 0;
+    // A file that is no picture makes no entry.
+    const QImage picture(QString::fromUtf8(path ? path : ""));
+    if (picture.isNull()) return 0;
+    IconEntry* entry = touch_icon_cache_entry(icon_id);
+    if (!entry) return 0;
+    const QPixmap pixmap = QPixmap::fromImage(picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    entry->icon = QIcon(pixmap);
+    entry->selected_icon = QIcon();
+    entry->loaded_from_picture = true;
+    IconLibrary::writeIcon(*entry, QString());
+    post_command_line_message("Saved icon to file", false);
+    return 1;
 }
 
 void set_fractional_dpi_antialiasing(double ratio, QPainter& painter) {

@@ -16,6 +16,16 @@ int draw_movie_thumbnail(QPainter& painter, int x, int y, int w, int h, const ch
 // both 0 take the picture's size. Null for an empty path, a movie, a file that is no picture or a
 // size beyond the bitmap's 16-bit width and height.
 ShowBitmap* load_picture_into_show_bitmap(const char* path, uint16_t id, int x0, int y0, int w, int h);
+// The current frame of an animated picture (kept running per file) scaled into (x, y, w, h) over
+// the window background; 1.
+int draw_gif_frame(QPainter& painter, int x, int y, int w, int h, const char* path);
+// The cached icon drawn at w x h into an existing show bitmap, whose size becomes the picture's.
+// Null without a bitmap, for an id the icon cache does not hold, an icon without a picture, or a
+// picture larger than the bitmap's pixels.
+ShowBitmap* icon_to_show_bitmap(uint32_t icon_id, ShowBitmap* bitmap, int w, int h);
+// A new 64 x 64 icon from a picture file, written to its icon file with "Saved icon to file"; 0
+// when the id is cached already, the cache is full or the file is no picture.
+int save_icon_from_image(const char* path, uint32_t icon_id);
 // Antialiasing for device pixel ratios other than 1 and 2.
 void set_fractional_dpi_antialiasing(const QWidget& widget, QPainter& painter);
 void set_fractional_dpi_antialiasing(double ratio, QPainter& painter);

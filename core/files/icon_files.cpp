@@ -73,7 +73,7 @@ QByteArray icon_keystream_xor(const QByteArray& key, const QByteArray& data) {
     QByteArray work = key + QByteArray(keystream_constant, sizeof keystream_constant);
     QByteArray out;
     out.reserve(data.size());
-    // A key shorter than 8 bytes (a damaged file) leaves no room for the 20-byte block.
+    // A key shorter than 7 bytes (a damaged file) leaves no room for the 20-byte block.
     if (work.size() < 20) work.append(QByteArray(20 - work.size(), '\0'));
     int p = 0;
     for (int i = 0; i < data.size();) {

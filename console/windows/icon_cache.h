@@ -1,0 +1,23 @@
+#pragma once
+// The icon cache: one IconEntry per icon id the console knows, kept sorted by id, and the in-use
+// flags of the show's own icons (0x2A000000 + n). Entries get their pictures when first painted.
+#include <cstdint>
+
+#include "console/windows/icon_library.h"
+
+inline constexpr int icon_cache_capacity = 19999;
+inline constexpr int show_icon_count = 5000;
+
+extern IconEntry icon_cache[icon_cache_capacity];
+extern int icon_cache_count;
+extern uint8_t show_icon_in_use[show_icon_count];
+
+// The entry of the id, or null when it is unknown.
+IconEntry* find_cached_icon(uint32_t id);
+// The entry of the id, inserted in id order when missing (null when the table is full); its
+// last_used becomes the engine tick and its pictures are dropped, so the next paint loads them.
+IconEntry* touch_icon_cache_entry(uint32_t id);
+// Empties the table (names and pictures released) and clears the in-use flags.
+void clear_icon_cache();
+// Empties every entry and the count; the in-use flags stay.
+void reset_icon_cache_entries();
