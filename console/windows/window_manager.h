@@ -16,6 +16,8 @@ int window_is_hidden_check(int id);
 void window_list_push_front(int id);
 void window_list_remove(int id);
 void recompute_quadrants();
+// Loads the soft-button page of the front window of each screen (its focus message).
+void update_window_soft_buttons();
 // The window id holding a quarter (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right) of a
 // screen 0-7; 0 when none.
 int quadrant_window(int screen, int quarter);

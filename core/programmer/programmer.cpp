@@ -411,7 +411,7 @@ void zero_programmer_intensities() {
         }
     }
     request_programmer_update(0);
-    mark_data_windows_dirty();
+    request_data_windows_redraw();
     programmer_sync_flags.values_changed = true;
 }
 

@@ -224,8 +224,8 @@ int record_cue_to_playback(uint32_t page, uint32_t pb, uint32_t c, bool replace)
         select_playback(pb);
         mark_playbacks_dirty();
     }
-    mark_window_dirty(17);
-    mark_window_dirty(15);
+    request_window_redraw(17);
+    request_window_redraw(15);
     return 1;
 }
 
@@ -433,7 +433,7 @@ int copy_step(CueStack* src, CueStack* dst, uint32_t a, uint32_t t, bool with_st
         if (record_options.copy_unlinked) {
             new_cue = find_free_cue_number(1);
             if (!new_cue || !build_tracked_cue_state(src, a, new_cue)) return 0;
-            mark_window_dirty(16);
+            request_window_redraw(16);
         }
     } else if (record_options.copy_unlinked) {
         new_cue = copy_cue_to_free_number(src->steps[a].cue_number, 0);
@@ -551,8 +551,8 @@ int order_timecode_steps(CueStack* s) {
 namespace {
 void mark_trigger_windows(CueStack* s) {
     mark_stack_changed(s);
-    mark_window_dirty(14);
-    mark_window_dirty(26);
+    request_window_redraw(14);
+    request_window_redraw(26);
 }
 }  // namespace
 

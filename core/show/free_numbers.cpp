@@ -210,7 +210,7 @@ int remove_cue_stack(uint32_t n, bool keep_cues) {
     free_cue_stack(stack);
     cue_stack_table[n] = nullptr;
     recount_cue_references();
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     return 1;
 }
 
@@ -250,7 +250,7 @@ int unassign_playback_stack(uint32_t page, uint32_t pb) {
     if (pb >= playback_count || !valid_page(page) || !page_stack_number(page, pb) || !recording_allowed()) return 0;
     if (!playback_shows_page(page, pb)) {
         set_page_stack(page, pb, 0);
-        mark_all_windows_dirty();
+        request_all_windows_redraw();
         return 1;
     }
     if (playback_state.active[pb]) {
@@ -260,6 +260,6 @@ int unassign_playback_stack(uint32_t page, uint32_t pb) {
     set_page_stack(page, pb, 0);
     reload_playback_stack(pb);
     mark_playbacks_dirty();
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     return 1;
 }

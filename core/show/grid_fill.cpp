@@ -450,7 +450,7 @@ int create_grid_groups(const Grid* g) {
             if (h - 1 - i != i) order.emplace_back(c, h - 1 - i);
         }
     record_cells(g, "Grid%i v edges", order);
-    mark_window_dirty(5);
+    request_window_redraw(5);
     show_message("Created grid groups", false);
     return 1;
 }
@@ -480,7 +480,7 @@ int create_multi_head_groups(const Grid* g) {
         record_named_group(name);
     }
     deselect_all_heads();
-    mark_window_dirty(5);
+    request_window_redraw(5);
     show_message("Created multi head groups", false);
     return 1;
 }

@@ -622,6 +622,6 @@ int generate_auto_groups(uint32_t bits) {
     if (bits & auto_groups_element_heads) element_head_groups();
     if (bits & auto_groups_element_numbers) element_number_groups();
     build_all_group_grids();
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     return 1;
 }

@@ -351,7 +351,7 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
     if (selected) select_head(final_start);
     patch_changed = 1;
     show_changed_mark = true;
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     return 1;
 }
 

@@ -496,7 +496,7 @@ int copy_head_to_address(uint32_t from, uint32_t to) {
     engine::engine_post_channel_range(to, count);
     for (uint32_t k = 0; k < count; ++k)
         if (slot(start + k).personality) copy_channel_references(start + k, to + k, false, false);
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     return 1;
 }
 
@@ -553,6 +553,6 @@ int copy_head_programming(uint32_t source, uint32_t target, bool replace) {
                 if (found) compact_cue_entries(cue);
             }
     for (uint32_t k = 0; k < count; ++k) copy_channel_references(a + k, b + k, false, false);
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     return 1;
 }

@@ -85,7 +85,7 @@ Matrix inverse_rotation(float rx, float ry, float rz) {
 void move_tree(LayoutItem* item, float dx, float dy, float dz, bool carry, std::vector<const LayoutItem*>& path) {
     item->x += dx, item->y += dy, item->z += dz;
     positions_changed(item);
-    mark_window_dirty(3);
+    request_window_redraw(3);
     if (!carry || !carries(item)) return;
     path.push_back(item);
     for (LayoutItem* child : children_of(item)) {

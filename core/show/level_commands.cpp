@@ -156,9 +156,9 @@ int set_intensity_level(uint32_t ch, int32_t value, const TimingEntry* times, bo
     } else {
         set_channel_programmer_value(target, clamp_byte(value), times);
     }
-    mark_window_dirty(7);
-    mark_window_dirty(2);
-    mark_window_dirty(3);
+    request_window_redraw(7);
+    request_window_redraw(2);
+    request_window_redraw(3);
     return 1;
 }
 
@@ -495,7 +495,7 @@ int execute_level_command(bool park) {
             set_levels_from_command_line(0x3, 0, 0);
         }
         rebuild_channel_order(false);
-        mark_all_windows_dirty();
+        request_all_windows_redraw();
         const char state_char = relative ? state : '@';
         char comment[128];
         uint16_t playback = 0;
@@ -535,7 +535,7 @@ int execute_level_command(bool park) {
     select_typed_heads(tokens.data(), static_cast<uint32_t>(tokens.size()), marks.data());
     if (others_to_zero) zero_programmer_intensities();
     rebuild_channel_order(false);
-    mark_data_windows_dirty();
+    request_data_windows_redraw();
     show_message(percent_comment(command_line_text).c_str(), false);
     return 1;
 }
@@ -699,7 +699,7 @@ int select_from_command_line(bool groups) {
         if (typed[0] != '.') show_message(percent_comment(typed.c_str()).c_str(), false);
     }
     rebuild_channel_order(false);
-    mark_data_windows_dirty();
+    request_data_windows_redraw();
     return 1;
 }
 

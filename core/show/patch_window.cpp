@@ -271,7 +271,7 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     rebuild_patch_indexes();
     if (patch_window_options.auto_head_type_groups) create_all_head_type_groups();
     if (personality_is_generic_dimmer(p) && x && x[0]) refresh_all_extra_address_links();
-    mark_data_windows_dirty();
+    request_data_windows_redraw();
     patch_one_number_per_head = false;
     if (!room) post_command_line_message("No room to patch heads", true);
     if (last_start) *last_start = last;

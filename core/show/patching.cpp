@@ -607,7 +607,7 @@ int set_head_number_from_text(ChannelSlot* S, bool text_given) {
     set_head_number(S->channel, n, st.step == 1);
     st.next_address = st.step ? n + static_cast<uint32_t>(st.step) : n + head_part_count(S->channel);
     patch_changed = 1;
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     slave_patch_refused();
     return 1;
 }
@@ -834,7 +834,7 @@ int unpatch_head(uint32_t ch, bool force) {
     rebuild_patch_indexes();
     engine::engine_post_clear_channel_range(first, count);
     slave_patch_refused();
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
     return 1;
 }
 

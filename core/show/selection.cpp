@@ -419,7 +419,7 @@ void select_heads_at_level(uint8_t level, bool exact) {
         const uint8_t v = programmer_entry(s->channel + k).level;
         if (exact ? v == level : v >= level) select_head(s->channel);
     }
-    mark_all_windows_dirty();
+    request_all_windows_redraw();
 }
 
 int select_heads_at_level_command() {
@@ -626,7 +626,7 @@ bool head_select_is_additive() { return held_keys.shift || multiple_selection_co
 namespace {
 int finish_update() {
     rebuild_channel_order(false);
-    mark_data_windows_dirty();
+    request_data_windows_redraw();
     st.selection_programmed = 0;
     return 1;
 }
@@ -658,7 +658,7 @@ int deselect_all_and_update() {
     const uint16_t programmed = st.selection_programmed;
     deselect_all_heads();
     st.selection_programmed = programmed;
-    mark_data_windows_dirty();
+    request_data_windows_redraw();
     return 1;
 }
 

@@ -38,11 +38,11 @@ void rebuild_midi_out_heads() {
     if (auto f = show_hooks().rebuild_midi_out_heads) f();
 }
 void configure_fader(uint32_t wing) { engine::configure_wing_faders(wing); }
-void mark_all_windows_dirty() { call_hook(SubsystemHook::mark_all_windows_dirty); }
-void mark_data_windows_dirty() {
+void request_all_windows_redraw() { call_hook(SubsystemHook::mark_all_windows_dirty); }
+void request_data_windows_redraw() {
     if (auto f = show_hooks().mark_data_windows_dirty) f();
 }
-void mark_window_dirty(uint32_t window) { call_hook(SubsystemHook::mark_window_dirty, int(window)); }
+void request_window_redraw(uint32_t window) { call_hook(SubsystemHook::mark_window_dirty, int(window)); }
 void rdm_take_selection(uint32_t ch) {
     if (auto f = show_hooks().rdm_take_selection) f(ch);
 }

@@ -25,9 +25,10 @@ void rebuild_osc_heads();
 void rebuild_midi_out_heads();
 // Re-applies the configuration of a wing's faders (the fader control surface's own).
 void configure_fader(uint32_t wing);
-void mark_all_windows_dirty();
-void mark_data_windows_dirty();
-void mark_window_dirty(uint32_t window);
+// Redraw marks of the console windows (the window framework's, through the program's hooks).
+void request_all_windows_redraw();
+void request_data_windows_redraw();
+void request_window_redraw(uint32_t window);
 // The RDM device view takes the selection in its modes 1 and 2.
 void rdm_take_selection(uint32_t ch);
 // Change hook of the show-data sync for a recorded or copied group.

@@ -55,7 +55,7 @@ void exclude_vdim_entries() {
 
 void finish_subselection(const char* message) {
     request_programmer_update(0);
-    mark_data_windows_dirty();
+    request_data_windows_redraw();
     st.selection_links_pending = 1;
     if (message) show_message(message, false);
 }
@@ -286,7 +286,7 @@ void apply_odd_even() {
     if (st.odd_even_index == 0) {
         if (st.stepping_active) set_head_stepping(0);
         request_programmer_update(0);
-        mark_data_windows_dirty();
+        request_data_windows_redraw();
         return;
     }
     const uint16_t index = st.odd_even_index;
