@@ -1,0 +1,356 @@
+// A console window in the stand-in panel, grabbed offscreen and checked at known pixels; and the
+// repaint requests a redraw leaves behind.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <cstdio>
+#include <cstring>
+
+#include "console/windows/boxs.h"
+#include "console/windows/colour_schemes.h"
+#include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_colour_roles.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_placement.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_redraw.h"
+#include "console/windows/window_widgets.h"
+
+namespace {
+
+constexpr int test_window = 20;
+constexpr int item_total = 12;
+WindowCell test_items[item_total];
+
+// Writes the item's fields as a window type does; the framework's own marks stay.
+void fill_test_item(int, uint32_t item, WindowCell* cell) {
+    if (item >= uint32_t(item_total)) return;
+    const uint16_t key = cell->snapshot_key, marks = cell->paint_flags;
+    *cell = test_items[item];
+    cell->snapshot_key = key;
+    cell->paint_flags |= marks;
+}
+// The items are fixed; a window type with a refresh gets its rows laid out at every redraw.
+void refresh_test_items(int) {}
+
+QRgb rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+QRgb role_rgb(SchemeRole role) { return scheme_colour(role).rgb() & 0xFFFFFFu; }
+
+// Pixels near white (antialiased glyphs) inside the rectangle.
+int count_whitish(const QImage& image, const QRect& rect) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++n;
+        }
+    return n;
+}
+
+// Pixels within a few steps of the colour (glyph edges blend) inside the rectangle.
+int count_near(const QImage& image, const QRect& rect, QRgb colour) {
+    const QColor want(colour);
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+                std::abs(c.blue() - want.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
+class BoxsPaintingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_test_application();
+        clear_window_messages();
+        reset_window_manager();
+        clear_window_record(test_window);
+        set_colour_scheme(5);  // the light colours with plain faces: exact pixels
+        std::memset(test_items, 0, sizeof test_items);
+        host = new PanelHost(800, 600);
+        host->show();
+        box = new Boxs(host, test_window);
+        set_window_widget(test_window, box);
+    }
+    void TearDown() override {
+        delete host;
+        clear_window_messages();
+        reset_window_manager();
+        clear_window_record(test_window);
+    }
+
+    ConsoleWindow& record() { return console_window_table[test_window]; }
+
+    // A grid of four columns and three rows of items, shown and filled.
+    void open_grid(uint16_t title_height = 20) {
+        ConsoleWindow& w = record();
+        w.kind = 0;
+        w.title_height = title_height;
+        w.item_count = item_total;
+        w.box_columns = 4;
+        w.nominal_columns = 4;
+        w.row_height_nominal = 60;
+        w.callbacks.itemText = fill_test_item;
+        w.callbacks.refreshItems = refresh_test_items;
+        w.rebuild_cells = 1;
+        set_window_visible(test_window, 1);
+        redraw_window(test_window, true);
+        QApplication::processEvents();
+    }
+
+    // The rectangle cell k is painted in, in widget pixels.
+    QRect cell_rect(int k) {
+        const ConsoleWindow& w = record();
+        const int row = k / int(w.columns), column = k % int(w.columns);
+        int x = 2;
+        for (int c = 0; c < column; ++c) x += w.column_widths[c];
+        return QRect(x, 22 + w.title_height + row * w.row_height, w.column_widths[column], w.row_height);
+    }
+
+    QImage grab_window() { return box->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    PanelHost* host = nullptr;
+    Boxs* box = nullptr;
+};
+
+TEST_F(BoxsPaintingTest, EmptyAreaShowsTheSchemeBackgroundInEachScheme) {
+    struct Case {
+        int scheme;
+        QRgb background;
+    };
+    for (const Case& c : {Case{5, 0xD4D0C8}, Case{4, 0x000000}}) {
+        set_colour_scheme(c.scheme);
+        test_items[0].cell_flags = cell_drawn;
+        ConsoleWindow& w = record();
+        w.kind = 0;
+        w.title_height = 20;
+        w.item_count = 1;
+        w.box_columns = 4;
+        w.row_height_nominal = 60;
+        w.callbacks.itemText = fill_test_item;
+        w.callbacks.refreshItems = refresh_test_items;
+        set_window_visible(test_window, 1);
+        redraw_window(test_window, true);
+        const QImage image = grab_window();
+        // Below the single row of cells, inside the client area.
+        EXPECT_EQ(rgb(image, 2 + w.client_width / 2, 22 + w.client_height - 10), c.background) << c.scheme;
+        // The header strip is filled with it too.
+        EXPECT_EQ(rgb(image, 2 + w.client_width / 2, 22 + 5), c.background) << c.scheme;
+    }
+}
+
+TEST_F(BoxsPaintingTest, CaptionIsTwentyTwoPixelsWithAFocusedGradientAndACloseBox) {
+    open_grid();
+    const QImage image = grab_window();
+    const int w = box->width();
+    // The caption gradient of a focused window runs from navy to blue; its last row is the face.
+    const QColor middle = image.pixelColor(w / 2, 11);
+    EXPECT_GT(middle.blue(), middle.red() + 60);
+    EXPECT_EQ(rgb(image, w / 2, 21), 0xD4D0C8u);
+    // The white close mark sits in the strip's right end, where a press closes the window.
+    EXPECT_GT(count_whitish(image, QRect(QPoint(w - 19, 2), QPoint(w - 3, 20))), 3);
+    // Contents start below the strip: the header row at y 22 is the background.
+    EXPECT_EQ(rgb(image, w / 2, 23), 0xD4D0C8u);
+}
+
+TEST_F(BoxsPaintingTest, UnfocusedCaptionIsGrey) {
+    open_grid();
+    record().state &= ~window_has_focus;
+    window_list_remove(test_window);
+    record().state |= window_shown;
+    const QImage image = grab_window();
+    const QColor middle = image.pixelColor(box->width() / 2, 11);
+    EXPECT_LT(std::abs(middle.blue() - middle.red()), 8);
+}
+
+TEST_F(BoxsPaintingTest, TabsShowActiveAccentInactiveLightAndTheirLamps) {
+    ConsoleWindow& w = record();
+    w.tab_count = 3;
+    std::snprintf(w.tab_texts[0], 40, "Cues");
+    std::snprintf(w.tab_texts[1], 40, "Times");
+    std::snprintf(w.tab_texts[2], 40, "FX");
+    w.tab_active[0] = 1;
+    open_grid(75);
+    const QImage image = grab_window();
+    const int tab_width = std::min(w.client_width / 3, 100);
+    // Below the text, left of the lamp.
+    EXPECT_EQ(rgb(image, 2 + 6, 22 + 42), role_rgb(SchemeRole::accent_face));
+    EXPECT_EQ(rgb(image, 2 + tab_width + 6, 22 + 42), role_rgb(SchemeRole::light_face));
+    // The lamp of a light scheme: a black corner and the background inside it.
+    const int lamp = 2 + tab_width + (tab_width / 3) * 2;
+    EXPECT_EQ(rgb(image, lamp, 22 + 45), 0x000000u);
+    EXPECT_EQ(rgb(image, lamp + 4, 22 + 48), role_rgb(SchemeRole::background));
+    // Tab texts are drawn in their pens.
+    EXPECT_GT(count_near(image, QRect(2 + tab_width, 22 + 10, tab_width, 30), role_rgb(SchemeRole::text)), 3);
+    EXPECT_GT(count_near(image, QRect(2, 22 + 10, tab_width, 30), role_rgb(SchemeRole::accent_text)), 3);
+}
+
+TEST_F(BoxsPaintingTest, AllTabsHiddenDrawsNoTabs) {
+    ConsoleWindow& w = record();
+    w.tab_count = 2;
+    w.tab_flags[0] = w.tab_flags[1] = 1;
+    std::snprintf(w.tab_texts[0], 40, "Cues");
+    open_grid(75);
+    const QImage image = grab_window();
+    EXPECT_EQ(rgb(image, 2 + 6, 22 + 42), role_rgb(SchemeRole::background));
+}
+
+TEST_F(BoxsPaintingTest, ColumnHeadingsStandInTheirGradientStrip) {
+    ConsoleWindow& w = record();
+    w.flags |= window_flag_column_headings;
+    std::snprintf(w.column_titles[0], 40, "Name");
+    std::snprintf(w.column_titles[1], 40, "Level");
+    for (int k = 0; k < item_total; ++k) test_items[k].cell_flags = cell_drawn;
+    open_grid(40);
+    const QImage image = grab_window();
+    const int strip_top = 22 + 40 - 20;
+    // The strip runs from the light face at its top left to a darker shade at its bottom right.
+    const QColor top_left = image.pixelColor(2 + 1, strip_top + 1);
+    const QColor bottom_right = image.pixelColor(2 + w.client_width - 2, 22 + 40 - 3);
+    EXPECT_GT(top_left.lightness(), bottom_right.lightness());
+    // Each heading's text lies within its own column.
+    EXPECT_GT(count_near(image, QRect(2, strip_top + 2, w.column_widths[0], 18), 0x000000), 5);
+    EXPECT_GT(count_near(image, QRect(2 + w.column_widths[0], strip_top + 2, w.column_widths[1], 18), 0x000000), 5);
+    // Above the strip the header is the background.
+    EXPECT_EQ(rgb(image, 2 + 5, strip_top - 5), role_rgb(SchemeRole::background));
+}
+
+TEST_F(BoxsPaintingTest, CellsOfEachKindAreDrawnAtTheirPixels) {
+    // 0: text on colour code 2; 1: custom blue; 2: custom red level at half; 3: drawn fader;
+    // 4: ruler of length 30; 5: empty item slot.
+    test_items[0].cell_flags = cell_drawn;
+    test_items[0].colour = 2;
+    std::snprintf(test_items[0].text2, 40, "GO");
+    test_items[1].cell_flags = cell_drawn;
+    test_items[1].colour = int32_t(0x80FF0000u);
+    std::snprintf(test_items[1].text2, 40, "MMMM");
+    test_items[2].cell_flags = cell_drawn;
+    test_items[2].colour = int32_t(0xE00000FFu);
+    test_items[3].cell_flags = cell_drawn | cell_fader;
+    test_items[3].value = 128;
+    test_items[4].cell_flags = cell_drawn;
+    test_items[4].paint_flags = cell_timeline_bar;
+    {
+        auto* bytes = reinterpret_cast<uint8_t*>(&test_items[4]);
+        bytes[58] = 0x10;  // ruler
+        bytes[60] = 0;
+        bytes[61] = 30;
+    }
+    open_grid();
+    const QImage image = grab_window();
+
+    const QRect text = cell_rect(0);
+    EXPECT_EQ(rgb(image, text.left() + 4, text.bottom() - 4), role_rgb(SchemeRole::light_face));
+    EXPECT_GT(count_near(image, text.adjusted(4, 4, -4, -4), role_rgb(SchemeRole::text)), 5);
+
+    const QRect custom = cell_rect(1);
+    EXPECT_EQ(rgb(image, custom.left() + 4, custom.bottom() - 4), 0x0000FFu);
+    EXPECT_GT(count_near(image, custom.adjusted(4, 4, -4, -4), 0xFFFF00), 5);  // the contrast text
+
+    const QRect level = cell_rect(2);
+    EXPECT_EQ(rgb(image, level.left() + 5, level.bottom() - 5), 0xFF0000u);
+    EXPECT_EQ(rgb(image, level.left() + 5, level.top() + 5), role_rgb(SchemeRole::cell_face));
+
+    const QRect fader = cell_rect(3);
+    const int h = fader.height();
+    const int knob = h - (h - 44) * 128 / 256 - 24;
+    const int centre = fader.left() + fader.width() / 2;
+    EXPECT_EQ(rgb(image, centre + 15, fader.top() + knob + 1), role_rgb(SchemeRole::cell_text));
+    EXPECT_EQ(rgb(image, centre, fader.top() + 30), role_rgb(SchemeRole::cell_text));  // the track
+    EXPECT_NE(rgb(image, centre + 15, fader.top() + knob + 8), role_rgb(SchemeRole::cell_text));
+
+    const QRect ruler = cell_rect(4);
+    const int first_tick = ruler.left(), second_tick = ruler.left() + 3 * ruler.width() / 30;
+    EXPECT_EQ(rgb(image, first_tick, ruler.top() + h - 8), 0xFF0000u);   // the first tick is taller
+    EXPECT_EQ(rgb(image, second_tick, ruler.top() + h - 4), 0xFF0000u);
+    EXPECT_NE(rgb(image, second_tick, ruler.top() + h - 8), 0xFF0000u);
+    EXPECT_EQ(rgb(image, ruler.left() + ruler.width() / 2 + 1, ruler.top() + h - 1), 0xFF0000u);  // base line
+
+    const QRect empty = cell_rect(5);
+    EXPECT_EQ(rgb(image, empty.center().x(), empty.center().y()), role_rgb(SchemeRole::background));
+}
+
+TEST_F(BoxsPaintingTest, ScrollBarShowsTrackCentreLineAndThumb) {
+    ConsoleWindow& w = record();
+    w.scroll_bar_width = 10;
+    for (int k = 0; k < item_total; ++k) test_items[k].cell_flags = cell_drawn;
+    open_grid();
+    w.drawn_first = 0;
+    w.drawn_end = 3;
+    w.drawn_count = 12;
+    const QImage image = grab_window();
+    const int left = 2 + w.client_width;
+    const uint32_t track = w.client_height - 21;
+    const int thumb_bottom = int(track * 3 / 12 + 19);
+    EXPECT_EQ(rgb(image, left + 5, 22 + thumb_bottom / 2), 0x0000FFu);         // thumb
+    EXPECT_EQ(rgb(image, left + 5, 22 + w.client_height - 5), 0x0000FFu);      // centre line below it
+    EXPECT_EQ(rgb(image, left + 2, 22 + w.client_height - 5), role_rgb(SchemeRole::background));
+}
+
+TEST_F(BoxsPaintingTest, RedrawWithoutChangeRequestsNoRepaint) {
+    for (int k = 0; k < item_total; ++k) {
+        test_items[k].cell_flags = cell_drawn;
+        std::snprintf(test_items[k].text2, 40, "Item %d", k);
+    }
+    host->watch(box);
+    open_grid();
+    box->repaint();
+    QApplication::processEvents();
+    host->clear_paints();
+    redraw_window(test_window, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(host->paints.isEmpty());
+}
+
+TEST_F(BoxsPaintingTest, OneChangedCellRepaintsOneRectangleWithTheNewText) {
+    for (int k = 0; k < item_total; ++k) {
+        test_items[k].cell_flags = cell_drawn;
+        test_items[k].colour = 2;
+    }
+    host->watch(box);
+    open_grid();
+    box->repaint();
+    QApplication::processEvents();
+    host->clear_paints();
+    test_items[5].colour = 1;
+    redraw_window(test_window, false);
+    QApplication::processEvents();
+    ASSERT_EQ(host->paints.size(), 1);
+    EXPECT_EQ(host->paints[0].rectCount(), 1);
+    EXPECT_EQ(host->paints[0].boundingRect(), cell_rect(5));
+    // The refilled cell carries its new face.
+    const QImage image = grab_window();
+    const QRect changed = cell_rect(5);
+    EXPECT_EQ(rgb(image, changed.left() + 4, changed.bottom() - 4), role_rgb(SchemeRole::alert_face));
+    const QRect other = cell_rect(6);
+    EXPECT_EQ(rgb(image, other.left() + 4, other.bottom() - 4), role_rgb(SchemeRole::light_face));
+}
+
+TEST_F(BoxsPaintingTest, PartialPaintDrawsOnlyTheDirtyCells) {
+    for (int k = 0; k < item_total; ++k) {
+        test_items[k].cell_flags = cell_drawn;
+        test_items[k].colour = 2;
+    }
+    open_grid();
+    box->repaint();
+    ConsoleWindow& w = record();
+    w.cells[5].paint_flags |= cell_repaint;
+    w.state |= window_redrawn;
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(QColor(0xFF00FF));
+    const QRect client(2, 22 + w.title_height, w.client_width, w.client_height - w.title_height);
+    box->render(&image, client.topLeft(), QRegion(client), QWidget::RenderFlags());
+    const QRect dirty = cell_rect(5), clean = cell_rect(6);
+    EXPECT_EQ(rgb(image, dirty.left() + 4, dirty.bottom() - 4), role_rgb(SchemeRole::light_face));
+    EXPECT_EQ(rgb(image, clean.left() + 4, clean.bottom() - 4), 0xFF00FFu);
+    EXPECT_EQ(w.cells[5].paint_flags & cell_repaint, 0);
+}
+
+}  // namespace
