@@ -4,6 +4,10 @@
 #include <QGuiApplication>
 
 #include "console/windows/panel_layout.h"
+#include "console/windows/qt_box.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 
 uint32_t scheme_colours[scheme_slot_count] = {
     0x183C90, 0x0000FF, 0x00FFFF, 0xFF0000, 0x808080, 0xFFFFFF, 0xC0C0C0, 0xD4D0C8,
@@ -56,6 +60,11 @@ void set_colour_scheme(int scheme) {
     }
     if (scheme == 3 || scheme == 4) scheme_flat_style = 1;
     if (halvard_layout_active() || console_panel_mode() == 16) scheme_colours[scheme_panel_background] = 0x000000;
+
+    // Windows that exist repaint in the new colours; the Qt-drawn ones restyle their own parts.
+    refresh_all_windows();
+    for (int id = 1; id <= last_console_window_id; ++id)
+        if (auto* box = dynamic_cast<QtBox*>(window_widget(id))) box->colourSchemeChanged();
 
     current_colour_scheme = uint16_t(scheme);
 }

@@ -1,0 +1,96 @@
+#include "console/windows/screen_table.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "console/windows/tests/widget_test_application.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+class ScreenTable : public ::testing::Test {
+protected:
+    void SetUp() override { record_screen_areas({}); }
+    void TearDown() override {
+        reset_subsystem_hooks();
+        record_screen_areas({});
+    }
+};
+
+TEST_F(ScreenTable, OnlyTheFirstFourDesktopScreensAreRecorded) {
+    QList<QRect> areas;
+    for (int i = 0; i < 6; ++i) areas.append(QRect(i * 1280, 0, 1280, 1024));
+    record_screen_areas(areas);
+    EXPECT_EQ(used_screen_total, 4);
+    EXPECT_EQ(used_screen_count(), 4);
+    ASSERT_NE(screen_for_index(3), nullptr);
+    EXPECT_EQ(screen_for_index(3)->x, 3840);
+    EXPECT_EQ(screen_for_index(3)->width, 1280);
+    EXPECT_EQ(screen_for_index(3)->height, 1024);
+    EXPECT_EQ(screen_for_index(4), nullptr);
+}
+
+TEST_F(ScreenTable, NoDesktopScreenGivesOne1024By768Screen) {
+    EXPECT_EQ(screen_table[0].width, 1024);
+    EXPECT_EQ(screen_table[0].height, 768);
+    EXPECT_EQ(screen_table[0].flags, screen_used | screen_exists);
+    EXPECT_EQ(used_screen_total, 1);
+    EXPECT_EQ(screen_for_index(0), &screen_table[0]);
+    EXPECT_EQ(screen_for_index(1), nullptr);
+}
+
+TEST_F(ScreenTable, ScreensLeftOfTheMainOneKeepTheirNegativeCorner) {
+    record_screen_areas({QRect(0, 0, 1920, 1080), QRect(-1280, -100, 1280, 1024)});
+    ASSERT_NE(screen_for_index(1), nullptr);
+    EXPECT_EQ(screen_for_index(1)->x, -1280);
+    EXPECT_EQ(screen_for_index(1)->y, -100);
+    EXPECT_EQ(used_screen_count(), 2);
+}
+
+TEST_F(ScreenTable, AnUnusedEntryIsNotCounted) {
+    record_screen_areas({QRect(0, 0, 800, 600), QRect(800, 0, 800, 600), QRect(1600, 0, 800, 600)});
+    screen_table[1].flags = screen_exists;  // present but not used
+    EXPECT_EQ(used_screen_count(), 2);
+    EXPECT_EQ(screen_for_index(1)->x, 1600);
+}
+
+TEST_F(ScreenTable, RescanReadsTheApplicationsScreensAndOtherwiseKeepsTheTable) {
+    widget_test_application();
+    const QRect main_area = QGuiApplication::primaryScreen()->availableGeometry();
+    record_screen_areas({QRect(5, 5, 640, 480), QRect(645, 5, 640, 480)});
+    update_screen_geometry(0);
+    EXPECT_EQ(screen_table[0].width, 640);  // stored table stays
+    EXPECT_EQ(used_screen_total, 2);
+
+    update_screen_geometry(1);
+    EXPECT_EQ(screen_table[0].x, main_area.x());
+    EXPECT_EQ(screen_table[0].width, main_area.width());
+    EXPECT_EQ(screen_table[0].height, main_area.height());
+    EXPECT_EQ(used_screen_total, QGuiApplication::screens().size());
+}
+
+int panel_mode_16(const HookArgs&) { return 16; }
+
+TEST_F(ScreenTable, HalvardLayoutPutsTwoFullHdScreensSideBySide) {
+    set_subsystem_hook(SubsystemHook::panel_mode, &panel_mode_16);
+    update_screen_geometry(0);
+    EXPECT_EQ(used_screen_total, 2);
+    EXPECT_EQ(screen_table[0].x, 0);
+    EXPECT_EQ(screen_table[1].x, 1920);
+    EXPECT_EQ(screen_table[1].width, 1920);
+    EXPECT_EQ(screen_table[1].height, 1080);
+
+    // The panel on the right-hand screen: the other one sits at 0.
+    screen_table[0].x = 640;
+    update_screen_geometry(0);
+    EXPECT_EQ(screen_table[0].x, 1920);
+    EXPECT_EQ(screen_table[1].x, 0);
+
+    record_screen_areas({QRect(0, 0, 10, 10), QRect(10, 0, 10, 10), QRect(20, 0, 10, 10)});
+    update_screen_geometry(0);
+    EXPECT_EQ(used_screen_total, 3);
+    EXPECT_EQ(screen_table[0].width, 1920);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "console/windows/window_placement.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "console/windows/panel_layout.h"
+#include "console/windows/screen_table.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_geometry.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+class WindowPlacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_test_application();
+        reset_panel_layout();
+        compute_layout_metrics(1024, 768, {});
+        record_screen_areas({QRect(0, 0, 1024, 768), QRect(1920, 0, 1280, 1024)});
+        reset_window_placement();
+        set_panel_widget(&panel_);
+    }
+    void TearDown() override {
+        for (int id = 1; id <= last_console_window_id; ++id) {
+            set_window_widget(id, nullptr);
+            clear_window_record(id);
+        }
+        widgets_.clear();
+        set_panel_widget(nullptr);
+        for (int s = 0; s < screen_table_size; ++s) set_monitor_container(s, nullptr);
+        reset_window_manager();
+        clear_window_messages();
+        reset_window_placement();
+        reset_panel_layout();
+        record_screen_areas({});
+        reset_subsystem_hooks();
+        reset_setup_values();
+    }
+    ConsoleWindow& open(int id, int position) {
+        ConsoleWindow& w = console_window_table[id];
+        w.id = uint16_t(id);
+        w.state = window_shown | window_placed;
+        w.position = uint16_t(position);
+        w.nominal_columns = 10;
+        return w;
+    }
+    QWidget* give_widget(int id) {
+        widgets_.push_back(std::make_unique<QWidget>(&panel_));
+        set_window_widget(id, widgets_.back().get());
+        return widgets_.back().get();
+    }
+    QApplication& application_ = widget_test_application();  // before any widget
+    QWidget panel_;
+    std::vector<std::unique_ptr<QWidget>> widgets_;
+};
+
+struct DropCase {
+    int x, y, code;
+};
+
+TEST_F(WindowPlacement, PointsOfTheAreaGiveTheirPositionCodes) {
+    // Fifths of 500 are 100 wide, quarters of 400 are 100 high.
+    const DropCase cases[] = {
+        {0, 0, 9},     {499, 399, 16}, {250, 150, 0},  {250, 250, 0},  {250, 50, 1},
+        {250, 350, 2}, {150, 150, 3},  {350, 250, 4},  {150, 50, 5},   {350, 50, 6},
+        {150, 350, 7}, {350, 350, 8},  {50, 150, 10},  {50, 250, 11},  {50, 350, 12},
+        {450, 0, 13},  {450, 150, 14}, {450, 250, 15}, {99, 99, 9},    {100, 100, 3},
+    };
+    for (const DropCase& c : cases) EXPECT_EQ(position_code_at(c.x, c.y, 500, 400), c.code) << c.x << "," << c.y;
+    // An empty area gives a corner code and no crash.
+    EXPECT_EQ(position_code_at(0, 0, 0, 0), 16);
+}
+
+TEST_F(WindowPlacement, DroppingInTheCentreFillsTheArea) {
+    ConsoleWindow& w = open(8, 9);
+    clear_window_messages();
+    dragged_window_id = 8;
+    // Area: x from 20 + 85, y from 0 + 50, 850 by 613; centre fifth, second quarter.
+    EXPECT_TRUE(drop_dragged_window_at(105 + 425, 50 + 200));
+    EXPECT_EQ(w.position, 0);
+    EXPECT_EQ(dragged_window_id, 0);
+    EXPECT_NE(window_dirty_flags[8 - 1], 0);
+
+    dragged_window_id = 8;
+    EXPECT_FALSE(drop_dragged_window_at(105 + 425, 50 + 400));  // same code again
+    EXPECT_EQ(dragged_window_id, 0);
+    EXPECT_FALSE(drop_dragged_window_at(0, 0));                 // nothing dragged
+}
+
+TEST_F(WindowPlacement, DroppingPastTheFirstScreenMovesTheWindowToScreenOne) {
+    ConsoleWindow& w = open(8, 0);
+    dragged_window_id = 8;
+    EXPECT_TRUE(drop_dragged_window_at(2000, 10));
+    EXPECT_EQ(w.screen, 1);
+    EXPECT_EQ(w.position, 9);  // the top-left of screen 1
+    EXPECT_TRUE(w.state & window_off_main_screen);
+}
+
+TEST_F(WindowPlacement, WidgetMovesBetweenPanelMonitorAndTopLevel) {
+    EXPECT_EQ(place_window_widget(8, false, 0), 0);  // no widget yet
+    QWidget* widget = give_widget(8);
+    ConsoleWindow& w = open(8, 0);
+
+    EXPECT_EQ(place_window_widget(8, true, 1), window_placement_floating);  // no monitor window
+    EXPECT_TRUE(widget->isWindow());
+    EXPECT_EQ(w.band_height, 0);
+
+    QWidget container;
+    set_monitor_container(1, &container);
+    EXPECT_EQ(place_window_widget(8, true, 1), window_placement_monitor);
+    EXPECT_EQ(widget->parentWidget(), &container);
+    EXPECT_FALSE(widget->isWindow());
+    EXPECT_EQ(w.band_height, 22);
+    EXPECT_EQ(window_screen_memory[8], 1);
+
+    EXPECT_EQ(place_window_widget(8, false, 0), window_placement_panel);
+    EXPECT_EQ(widget->parentWidget(), &panel_);
+    EXPECT_EQ(window_placement_state[8], window_placement_panel);
+    EXPECT_EQ(window_screen_memory[8], 0);
+}
+
+TEST_F(WindowPlacement, CollapsedWindowsShowOnlyTheirTitleBar) {
+    QWidget* widget = give_widget(8);
+    open(8, 0);
+    compute_window_geometry(8, false);
+    widget->setFixedSize(300, 200);
+    collapse_windows(1);
+    EXPECT_EQ(widget->size(), QSize(300, 22));
+    collapse_windows(0);
+    EXPECT_EQ(widget->size(), QSize(850, 613));
+}
+
+// Records the mouse events a widget receives.
+class TouchTarget : public QWidget {
+public:
+    struct Seen {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        QPoint local;
+    };
+    std::vector<Seen> seen;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { note(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { note(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { note(e); }
+
+private:
+    void note(QMouseEvent* e) { seen.push_back({e->type(), e->button(), e->buttons(), e->pos()}); }
+};
+
+TEST_F(WindowPlacement, TouchPressesOnceMovesHeldAndReleasesOnce) {
+    TouchTarget target;
+    target.setGeometry(100, 100, 200, 100);
+    target.setMouseTracking(true);
+    target.show();
+    QApplication::processEvents();
+    if (QApplication::widgetAt(QPoint(150, 150)) != &target) GTEST_SKIP() << "the platform does not find top-level widgets by point";
+
+    inject_pointer(150, 150, 1);
+    inject_pointer(160, 150, 1);
+    EXPECT_TRUE(target.seen.empty());  // posted, not delivered at once
+    inject_pointer(160, 150, 0);
+    QApplication::processEvents();
+
+    // A touch coming down first moves the pointer there with nothing held, then presses.
+    ASSERT_EQ(target.seen.size(), 4u);
+    EXPECT_EQ(target.seen[0].type, QEvent::MouseMove);
+    EXPECT_EQ(target.seen[0].buttons, Qt::NoButton);
+    EXPECT_EQ(target.seen[0].local, QPoint(50, 50));
+    EXPECT_EQ(target.seen[1].type, QEvent::MouseButtonPress);
+    EXPECT_EQ(target.seen[1].button, Qt::LeftButton);
+    EXPECT_EQ(target.seen[2].type, QEvent::MouseMove);
+    EXPECT_EQ(target.seen[2].buttons, Qt::LeftButton);
+    EXPECT_EQ(target.seen[2].local, QPoint(60, 50));
+    EXPECT_EQ(target.seen[3].type, QEvent::MouseButtonRelease);
+    EXPECT_EQ(target.seen[3].button, Qt::LeftButton);
+    EXPECT_EQ(target.seen[3].buttons, Qt::NoButton);
+}
+
+}  // namespace
