@@ -6,6 +6,7 @@
 #include "apps/corvane-console/show_file_wiring.h"
 #include "apps/corvane-console/show_wiring.h"
 #include "apps/corvane-console/status_wiring.h"
+#include "apps/corvane-console/window_wiring.h"
 #include "core/input/status_line.h"
 
 void connect_console_program() {
@@ -16,4 +17,5 @@ void connect_console_program() {
     connect_show_files_to_console();
     connect_show_to_console();
     connect_shell_hooks();
+    connect_windows_to_console();
 }

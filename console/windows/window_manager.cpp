@@ -371,3 +371,14 @@ void reset_window_manager() {
     soft_button_owner_window = 0;
     window_reraise_active = false;
 }
+
+void relink_shown_windows() {
+    for (int id = 1; id <= last_console_window_id; ++id)
+        if (window_item_check(id)) window_list_push_front(id);
+}
+
+void init_window_records() {
+    reset_window_manager();
+    for (int id = 1; id <= last_console_window_id; ++id) clear_window_record(id);
+    for (uint16_t& flag : window_dirty_flags) flag = 0;
+}

@@ -40,5 +40,9 @@ extern int soft_button_owner_window;
 // Set while windows a temporary window covered are put back, and while a layout is recalled.
 extern bool window_reraise_active;
 
+// Moves every shown window to the head of the current-window list.
+void relink_shown_windows();
+// Clears every window record, its dirty flag and the current-window list (start-up).
+void init_window_records();
 // Empties the list and the quadrants (tests and a program restart).
 void reset_window_manager();

@@ -2,6 +2,7 @@
 // lower layers) is in the checked-in list with the subsystem that will own it, and the list holds
 // nothing that has since been connected or whose owner has been built.
 #include "apps/corvane-console/console_wiring.h"
+#include "console/windows/window_hooks.h"
 #include "core/engine/engine_hooks.h"
 #include "core/files/file_hooks.h"
 #include "core/files/show_file_hooks.h"
@@ -94,6 +95,7 @@ std::vector<std::string> unconnected_typed_hooks() {
     gather(&list_unconnected_programmer_hooks, "PlaybackHooks");
     gather(&list_unconnected_file_hooks, "FileHooks");
     gather(&list_unconnected_show_file_hooks, "ShowFileHooks");
+    gather(&list_unconnected_window_hooks, "WindowHooks");
     return all;
 }
 
@@ -146,8 +148,9 @@ TEST(UnconnectedHooks, EveryDefaultHookIsListedWithItsFutureOwner) {
 TEST(UnconnectedHooks, ABuiltFolderCannotOwnAnUnconnectedHook) {
     EXPECT_NE(owner_problem("x", "core/engine"), "");
     EXPECT_EQ(owner_problem("x", "core/engine:queues"), "");
-    EXPECT_EQ(owner_problem("x", "console/windows"), "");
-    EXPECT_NE(owner_problem("x", "console/windows:dialogs"), "");   // a part of a folder not yet there
+    EXPECT_EQ(owner_problem("x", "console/windows:dialogs"), "");
+    EXPECT_EQ(owner_problem("x", "console/not_yet_a_folder"), "");
+    EXPECT_NE(owner_problem("x", "console/not_yet_a_folder:area"), "");   // a part of a folder not yet there
 }
 
 }  // namespace

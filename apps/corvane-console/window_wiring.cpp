@@ -1,0 +1,42 @@
+#include "apps/corvane-console/window_wiring.h"
+
+#include "console/windows/colour_schemes.h"
+#include "console/windows/language_file.h"
+#include "console/windows/screen_table.h"
+#include "console/windows/window_geometry.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "core/input/base_task.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/show_hooks.h"
+
+namespace {
+
+using H = SubsystemHook;
+
+void connect(H hook, HookFunction function) { set_subsystem_hook(hook, function); }
+
+}  // namespace
+
+void connect_windows_to_console() {
+    connect(H::post_window_message, [](const HookArgs& a) { return post_window_message(a.a, a.b, uint16_t(a.c), a.d); });
+    connect(H::send_window_message, [](const HookArgs& a) { return send_window_message(a.a, a.b, uint16_t(a.c), a.d); });
+    connect(H::mark_window_dirty, [](const HookArgs& a) { return mark_window_dirty(a.a); });
+    connect(H::mark_all_windows_dirty, [](const HookArgs&) { return mark_all_windows_dirty(), 0; });
+    connect(H::current_window_id, [](const HookArgs&) { return current_window_id(); });
+    connect(H::init_window_records, [](const HookArgs&) { return init_window_records(), 0; });
+    connect(H::close_all_windows, [](const HookArgs&) { return close_all_windows(); });
+    connect(H::relink_shown_windows, [](const HookArgs&) { return relink_shown_windows(), 0; });
+    connect(H::set_colour_scheme, [](const HookArgs& a) { return set_colour_scheme(a.a), 0; });
+    connect(H::load_language_file, [](const HookArgs&) { return load_language_file(); });
+    connect(H::update_screen_geometry, [](const HookArgs& a) { return update_screen_geometry(a.a); });
+    connect(H::cycle_window_screen, [](const HookArgs& a) { return cycle_window_screen(a.a); });
+
+    show_hooks().mark_data_windows_dirty = &mark_data_windows_dirty;
+    playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };
+
+    set_base_stage_function(BaseStage::post, &drain_window_messages);
+    set_base_stage_function(BaseStage::reload_windows, &redraw_dirty_windows);
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Connects the console core's calls into the window framework: window messages, redraw marks,
+// the current window, closing windows, the screens, the colour scheme and the language file, and
+// the base-task stages that drain the message ring and turn marks into redraws.
+void connect_windows_to_console();
