@@ -11,7 +11,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
-#include "core/programmer/programmer_services.h"
+#include "core/input/setup_options.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
         const QColor dot = swapped_rgb(cell.media);
         if (cell.cell_flags & cell_picture) {
             const int cx = rect.center().x();
-            const QRect place = int(programmer_options.icon_size) == 1 ? QRect(QPoint(cx, rect.top()), QPoint(cx + 9, rect.top() + 9))
+            const QRect place = int(setup_value(opt_icon_size)) == 1 ? QRect(QPoint(cx, rect.top()), QPoint(cx + 9, rect.top() + 9))
                                                         : QRect(QPoint(cx - 5, rect.top()), QPoint(cx + 4, rect.top() + 9));
             painter.fillRect(place, dot);
             icon = 0x21000024u;
@@ -209,7 +209,7 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
     bool icon_drawn = false;
     bool show_second = true;
     const bool has1 = cell.text1[0], has2 = cell.text2[0], has3 = cell.text3[0];
-    const int size_option = int(programmer_options.icon_size);
+    const int size_option = int(setup_value(opt_icon_size));
     if ((cell.cell_flags & cell_picture) && !(size_option == 6 && window.id == 5) && icon_is_known(icon)) {
         QRect place;
         if (cell_height < 26) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "console/windows/boxs.h"
 #include "console/windows/colour_schemes.h"
+#include "console/windows/icon_cache.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
@@ -19,6 +21,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/setup_options.h"
 
 namespace {
 
@@ -351,6 +354,97 @@ TEST_F(BoxsPaintingTest, PartialPaintDrawsOnlyTheDirtyCells) {
     EXPECT_EQ(rgb(image, dirty.left() + 4, dirty.bottom() - 4), role_rgb(SchemeRole::light_face));
     EXPECT_EQ(rgb(image, clean.left() + 4, clean.bottom() - 4), 0xFF00FFu);
     EXPECT_EQ(w.cells[5].paint_flags & cell_repaint, 0);
+}
+
+TEST_F(BoxsPaintingTest, EveryGrabDrawsTheWholeWindowAgain) {
+    for (int k = 0; k < item_total; ++k) {
+        test_items[k].cell_flags = cell_drawn;
+        test_items[k].colour = 2;
+    }
+    open_grid();
+    grab_window();
+    // Nothing is dirty now; a second grab still gets the frame, the background and every cell.
+    const QImage image = grab_window();
+    const QColor caption = image.pixelColor(box->width() / 2, 11);
+    EXPECT_GT(caption.blue(), caption.red() + 60);
+    EXPECT_EQ(rgb(image, 2 + 5, 22 + 5), role_rgb(SchemeRole::background));
+    const QRect last = cell_rect(item_total - 1);
+    EXPECT_EQ(rgb(image, last.left() + 4, last.bottom() - 4), role_rgb(SchemeRole::light_face));
+}
+
+TEST_F(BoxsPaintingTest, TabsShareTheWidthUpToAHundredPixels) {
+    ConsoleWindow& w = record();
+    for (int k = 0; k < 7; ++k) std::snprintf(w.tab_texts[k], 40, "T%d", k);
+    w.tab_count = 1;
+    open_grid(75);
+    struct Case {
+        int tabs;
+        int width;
+    };
+    for (const Case& c : {Case{7, 57}, Case{4, 100}}) {
+        w.tab_count = uint16_t(c.tabs);
+        w.client_width = 400;
+        const QImage image = grab_window();
+        // The last tab's lamp stands at its own place on the first line.
+        const int last = 2 + (c.tabs - 1) * c.width;
+        EXPECT_EQ(rgb(image, last + (c.width / 3) * 2, 22 + 45), 0x000000u) << c.tabs;
+        EXPECT_EQ(rgb(image, last + (c.width / 3) * 2 + 4, 22 + 48), role_rgb(SchemeRole::background)) << c.tabs;
+        // Nothing stands on a second line.
+        EXPECT_EQ(rgb(image, 2 + 6, 22 + 60), role_rgb(SchemeRole::background)) << c.tabs;
+    }
+}
+
+TEST_F(BoxsPaintingTest, JoinedCellsArePaintedAsTheFirstOverTheirWidth) {
+    for (int k = 0; k < item_total; ++k) {
+        test_items[k].cell_flags = cell_drawn;
+        test_items[k].colour = 1;
+    }
+    test_items[0].colour = 2;
+    test_items[0].paint_flags = cell_joined;
+    test_items[1].paint_flags = cell_joined;
+    open_grid();
+    const QImage image = grab_window();
+    const QRect third = cell_rect(2), fourth = cell_rect(3);
+    EXPECT_EQ(rgb(image, third.center().x(), third.bottom() - 4), role_rgb(SchemeRole::light_face));
+    EXPECT_EQ(rgb(image, fourth.center().x(), fourth.bottom() - 4), role_rgb(SchemeRole::alert_face));
+}
+
+TEST_F(BoxsPaintingTest, AWindowNotShownPaintsNothingAndLosesItsDirtyMarks) {
+    test_items[0].cell_flags = cell_drawn;
+    open_grid();
+    ConsoleWindow& w = record();
+    w.state &= ~window_shown;
+    w.flags |= window_flag_title | window_flag_refill;
+    w.repaint_all = 1;
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(QColor(0xFF00FF));
+    box->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(w.flags & (window_flag_title | window_flag_refill), 0);
+    EXPECT_EQ(rgb(image, box->width() / 2, 11), 0xFF00FFu);
+    EXPECT_EQ(w.repaint_all, 1);
+}
+
+TEST_F(BoxsPaintingTest, IconCellShowsItsIconCentredAtTheTop) {
+    constexpr uint32_t icon_id = 0x2A000001;
+    IconEntry* entry = touch_icon_cache_entry(icon_id);
+    ASSERT_NE(entry, nullptr);
+    QPixmap picture(64, 64);
+    picture.fill(Qt::red);
+    entry->icon = QIcon(picture);
+    set_setup_value(opt_icon_size, 2);
+    test_items[0].cell_flags = cell_drawn | cell_picture;
+    test_items[0].media = icon_id;
+    test_items[1].cell_flags = cell_drawn | cell_picture;
+    test_items[1].media = 0x2A000002;  // not in the cache: no icon
+    open_grid();
+    const QImage image = grab_window();
+    const QRect cell = cell_rect(0);
+    EXPECT_EQ(rgb(image, cell.center().x(), cell.top() + 16), 0xFF0000u);
+    EXPECT_NE(rgb(image, cell.center().x(), cell.top() + 40), 0xFF0000u);  // 32 pixels high
+    const QRect unknown = cell_rect(1);
+    EXPECT_NE(rgb(image, unknown.center().x(), unknown.top() + 16), 0xFF0000u);
+    clear_icon_cache();
+    reset_setup_values();
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The Boxs widget's operations by window id: titles, showing under the execute-only mode,
+// activation, the window timer and the busy overlay.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimerEvent>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/windows/boxs.h"
+#include "console/windows/colour_schemes.h"
+#include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+namespace {
+
+struct Command {
+    int id, message, code;
+};
+std::vector<Command> procedure_calls;
+
+int record_procedure(int id, int message, uint16_t code, int) {
+    procedure_calls.push_back({id, message, code});
+    return 0;
+}
+
+int count_calls(int message, int code) {
+    int n = 0;
+    for (const Command& c : procedure_calls)
+        if (c.message == message && c.code == code) ++n;
+    return n;
+}
+
+class BoxsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_test_application();
+        clear_window_messages();
+        reset_window_manager();
+        set_colour_scheme(1);
+        procedure_calls.clear();
+        execute_only_mode = 0;
+        host = new PanelHost(800, 600);
+        host->show();
+    }
+    void TearDown() override {
+        delete host;
+        execute_only_mode = 0;
+        for (int id : made) clear_window_record(id);
+        clear_window_messages();
+        reset_window_manager();
+    }
+    Boxs* make_box(int id) {
+        clear_window_record(id);
+        auto* box = new Boxs(host, id);
+        set_window_widget(id, box);
+        made.push_back(id);
+        return box;
+    }
+
+    PanelHost* host = nullptr;
+    std::vector<int> made;
+};
+
+TEST_F(BoxsTest, TitleChangesOfLetterCaseAloneAreNotAppliedAndLongTitlesAreCut) {
+    Boxs* box = make_box(12);
+    ConsoleWindow& w = console_window_table[12];
+    set_window_title(12, "CUE 5");
+    EXPECT_STREQ(w.title, "CUE 5");
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("CUE 5"));
+    w.flags = 0;
+    set_window_title(12, "Cue 5");
+    EXPECT_STREQ(w.title, "CUE 5");
+    EXPECT_EQ(w.flags & window_flag_title, 0);
+    const std::string long_title(250, 'x');
+    set_window_title(12, long_title.c_str());
+    EXPECT_EQ(std::strlen(w.title), 199u);
+    EXPECT_NE(w.flags & window_flag_title, 0);
+}
+
+TEST_F(BoxsTest, ExecuteOnlyModeShowsOnlyTheExecuteWindow) {
+    Boxs* other = make_box(5);
+    Boxs* execute = make_box(27);
+    execute_only_mode = 1;
+    EXPECT_EQ(set_window_visible(5, 1), 0);
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_EQ(console_window_table[5].state & window_shown, 0);
+    EXPECT_EQ(set_window_visible(27, 1), 1);
+    EXPECT_TRUE(execute->isVisible());
+    EXPECT_EQ(current_window_id(), 27);
+}
+
+TEST_F(BoxsTest, ShowingRaisesFocusesAndHidingLeavesNoCurrentWindow) {
+    make_box(5);
+    make_box(6);
+    set_window_visible(5, 1);
+    set_window_visible(6, 1);
+    EXPECT_EQ(current_window_id(), 6);
+    EXPECT_NE(console_window_table[6].state & window_has_focus, 0);
+    EXPECT_EQ(console_window_table[5].state & window_has_focus, 0);  // only one window holds the focus
+    set_window_visible(6, 0x100);
+    set_window_visible(5, 0x100);
+    EXPECT_EQ(current_window_id(), no_current_window_id);
+    EXPECT_EQ(set_window_visible(7, 1), 0);  // no widget
+}
+
+TEST_F(BoxsTest, ActivatingTheCurrentWindowOnlyMarksItPressed) {
+    Boxs* box = make_box(5);
+    console_window_table[5].callbacks.windowProc = record_procedure;
+    set_window_visible(5, 1);
+    procedure_calls.clear();
+    console_window_table[5].state &= ~window_redrawn;
+    box->activate();
+    EXPECT_NE(console_window_table[5].state & window_redrawn, 0);
+    EXPECT_EQ(count_calls(273, 302), 0);
+
+    // Another window's activation opens it and takes the focus from the first.
+    Boxs* second = make_box(6);
+    console_window_table[6].callbacks.windowProc = record_procedure;
+    second->show();
+    second->activate();
+    EXPECT_EQ(current_window_id(), 6);
+    EXPECT_EQ(count_calls(273, 302), 1);
+    EXPECT_EQ(console_window_table[5].state & window_has_focus, 0);
+    EXPECT_NE(console_window_table[6].state & window_has_focus, 0);
+}
+
+TEST_F(BoxsTest, WindowTimerStartsOnceAndEachExpiryReachesTheWindowAsCommand323) {
+    make_box(5);
+    console_window_table[5].callbacks.windowProc = record_procedure;
+    const int first = start_window_timer(5, 5);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(start_window_timer(5, 5), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (count_calls(273, 323) < 2 && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(count_calls(273, 323), 2);
+    EXPECT_EQ(stop_window_timer(5), 1);
+    EXPECT_EQ(stop_window_timer(5), 0);
+    EXPECT_EQ(start_window_timer(9, 5), 0);  // no widget
+}
+
+TEST_F(BoxsTest, OverlayKeepsOneTimerAndItsBlockWrapsAfterTwoHundred) {
+    Boxs* box = make_box(18);
+    box->start_progress_overlay();
+    const int timer = box->overlayTimer;
+    EXPECT_NE(timer, 0);
+    box->start_progress_overlay();
+    EXPECT_EQ(box->overlayTimer, timer);
+    for (int k = 0; k < 100; ++k) {
+        QTimerEvent tick(timer);
+        QApplication::sendEvent(box, &tick);
+    }
+    EXPECT_EQ(box->overlayPos, 200);
+    QTimerEvent tick(timer);
+    QApplication::sendEvent(box, &tick);
+    EXPECT_EQ(box->overlayPos, -50);
+    box->stop_progress_overlay();
+    EXPECT_FALSE(box->overlayOn);
+    EXPECT_EQ(box->overlayTimer, 0);
+    box->setOverlayText(QString());
+    EXPECT_EQ(box->overlayText, QStringLiteral("Please wait..."));
+}
+
+TEST_F(BoxsTest, OverlayIsPaintedOnlyWhenTheRecordAllowsIt) {
+    Boxs* box = make_box(18);
+    ConsoleWindow& w = console_window_table[18];
+    set_window_visible(18, 1);
+    box->start_progress_overlay();
+    const int track_x = 2 + w.client_width / 2, track_y = 22 + w.height / 2 - 43;
+    QImage image = box->grab().toImage();
+    EXPECT_NE(image.pixel(track_x, track_y) & 0xFFFFFFu, 0x323232u);
+    w.flags |= window_flag_busy_overlay;
+    image = box->grab().toImage();
+    EXPECT_EQ(image.pixel(track_x, track_y) & 0xFFFFFFu, 0x323232u);
+    // The block starts at the track's left edge.
+    EXPECT_EQ(image.pixel(2 + w.client_width / 2 - 100 + 10, track_y) & 0xFFFFFFu, 0x0000FFu);
+    box->stop_progress_overlay();
+}
+
+}  // namespace
