@@ -222,10 +222,12 @@ TEST(CvActionGroup, TemporaryMemberReturnsToTheEarlierOne) {
     EXPECT_FALSE(t.isChecked());
     EXPECT_FALSE(a.isChecked());
     EXPECT_EQ(group.current(), &b);
-    // The temporary member was never remembered: pressing T and T again still comes back to B.
+    // The temporary member is never remembered, not even when it hands the check on.
+    EXPECT_EQ(group.previous(), &b);
     t.trigger(false);
-    t.trigger(false);
-    EXPECT_TRUE(b.isChecked());
+    a.trigger(false);
+    EXPECT_TRUE(a.isChecked());
+    EXPECT_EQ(group.previous(), &b);
 }
 
 TEST(CvActionGroup, EnabledStateReachesEveryMember) {
