@@ -1,6 +1,7 @@
 #include "apps/corvane-console/window_wiring.h"
 
 #include "console/windows/colour_schemes.h"
+#include "console/windows/icon_cache.h"
 #include "console/windows/language_file.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/window_geometry.h"
@@ -31,6 +32,8 @@ void connect_windows_to_console() {
     connect(H::relink_shown_windows, [](const HookArgs&) { return relink_shown_windows(), 0; });
     connect(H::set_colour_scheme, [](const HookArgs& a) { return set_colour_scheme(a.a), 0; });
     connect(H::load_language_file, [](const HookArgs&) { return load_language_file(); });
+    connect(H::clear_icon_cache, [](const HookArgs&) { return clear_icon_cache(), 0; });
+    connect(H::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
     connect(H::update_screen_geometry, [](const HookArgs& a) { return update_screen_geometry(a.a); });
     connect(H::cycle_window_screen, [](const HookArgs& a) { return cycle_window_screen(a.a); });
 

@@ -1,7 +1,10 @@
 #include "console/windows/icon_cache.h"
 
 #include "core/engine/engine_clock.h"
+#include "core/files/icon_files.h"
+#include "core/services/data_paths.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cstring>
 
@@ -46,4 +49,33 @@ void reset_icon_cache_entries() {
 void clear_icon_cache() {
     reset_icon_cache_entries();
     std::memset(show_icon_in_use, 0, sizeof show_icon_in_use);
+}
+
+namespace {
+
+void add_icon_files(const QString& folder) {
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.mc2")}, QDir::Files);
+    for (const QString& name : names) {
+        if (icon_cache_count == icon_cache_capacity) return;
+        const uint32_t id = icon_id_from_file_name(name);
+        if (id != 0) icon_cache[icon_cache_count++].id = id;
+    }
+}
+
+}  // namespace
+
+void scan_icon_files(const char* folder) {
+    reset_icon_cache_entries();
+    if (folder) {
+        add_icon_files(QString::fromUtf8(folder));
+    } else {
+        add_icon_files(QString::fromUtf8(show_dir_path()) + QStringLiteral("/icons"));
+        for (const QString& data : data_dir_path_list()) add_icon_files(data + QStringLiteral("/icons"));
+    }
+    auto by_id = [](const IconEntry& a, const IconEntry& b) { return a.id < b.id; };
+    std::sort(icon_cache, icon_cache + icon_cache_count, by_id);
+    IconEntry* end = std::unique(icon_cache, icon_cache + icon_cache_count,
+                                 [](const IconEntry& a, const IconEntry& b) { return a.id == b.id; });
+    for (IconEntry* e = end; e != icon_cache + icon_cache_count; ++e) *e = IconEntry();
+    icon_cache_count = int(end - icon_cache);
 }

@@ -21,3 +21,7 @@ IconEntry* touch_icon_cache_entry(uint32_t id);
 void clear_icon_cache();
 // Empties every entry and the count; the in-use flags stay.
 void reset_icon_cache_entries();
+// Resets the entries, then adds one (id only) for every icon data file icon<hex id>.mc2 in folder
+// (UTF-8), or with a null folder in the show folder's icons and then the data folder's. An id
+// found twice is kept once; files beyond the table's capacity are left out.
+void scan_icon_files(const char* folder);

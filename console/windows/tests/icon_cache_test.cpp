@@ -136,3 +136,33 @@ TEST_F(IconCache, AnimatedPictureFrameOverTheBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IconCache, ScanFindsTheIconDataFiles) {
+    QTemporaryDir dir;
+    set_show_folder_setting(dir.path() + "/show");
+    for (const char* name : {"/show/icons/icon2a000002.mc2", "/show/icons/icon21000001.mc2",
+                             "/show/icons/iconzz000001.mc2", "/show/icons/icon2a000009.mic",
+                             "/other/icon2a000002.mc2", "/other/icon0a000001.mc2"}) {
+        QDir().mkpath(QFileInfo(dir.path() + name).path());
+        QFile f(dir.path() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    touch_icon_cache_entry(5)->name = "gone";
+    // The show folder's icons (the data folder's, fixed at its first use, hold none of these ids).
+    scan_icon_files(nullptr);
+    EXPECT_EQ(find_cached_icon(5), nullptr);
+    ASSERT_NE(find_cached_icon(0x21000001), nullptr);
+    ASSERT_NE(find_cached_icon(0x2a000002), nullptr);
+    EXPECT_TRUE(find_cached_icon(0x2a000002)->name.isEmpty());
+    EXPECT_EQ(find_cached_icon(0x2a000009), nullptr);   // a text icon file is not listed
+
+    scan_icon_files((dir.path() + "/other").toUtf8().constData());
+    ASSERT_EQ(icon_cache_count, 2);
+    EXPECT_EQ(icon_cache[0].id, 0x0a000001u);
+    EXPECT_EQ(icon_cache[1].id, 0x2a000002u);
+    set_show_folder_setting(QString());
+}
+
+}  // namespace

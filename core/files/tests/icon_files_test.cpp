@@ -192,11 +192,13 @@ TEST_F(IconFiles, FailedReadsAndWritesAreReported) {
 TEST_F(IconFiles, DataFolderIconsAreFoundAfterTheShowFolder) {
     const uint32_t id = 0x21000003;
     EXPECT_EQ(find_icon_file(id), QString());
-    const QString in_data = dir.path() + "/icons/icon21000003.mc2";
+    // The data folder's path is fixed at its first use, which may have been in an earlier test.
+    const QString in_data = data_dir_path_list().first() + "/icons/icon21000003.mc2";
     write_bytes(in_data, "x");
     EXPECT_EQ(find_icon_file(id), in_data);
     write_bytes(icon_file_path(id), "y");
     EXPECT_EQ(find_icon_file(id), icon_file_path(id));
+    QFile::remove(in_data);
 }
 
 TEST(IconNames, IdsFromFileNamesAndClasses) {
