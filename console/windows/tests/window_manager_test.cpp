@@ -1,0 +1,163 @@
+// Which windows are open, which is in front and which quarters they cover, through the Boxs
+// widgets of a stand-in panel.
+#include "console/windows/window_manager.h"
+
+#include <QApplication>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/windows/boxs.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+namespace {
+
+int main_window_activations = 0;
+
+class WindowManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_test_application();
+        init_window_records();
+        clear_window_messages();
+        clear_soft_button_faces();
+        reset_window_hooks();
+        main_window_activations = 0;
+        window_hooks().activate_main_window = [] { ++main_window_activations; };
+        host = new PanelHost(800, 600);
+        set_panel_widget(host);
+        host->show();
+    }
+    void TearDown() override {
+        for (int id = 1; id <= last_console_window_id; ++id) set_window_widget(id, nullptr);
+        set_panel_widget(nullptr);
+        delete host;
+        init_window_records();
+        clear_window_messages();
+        clear_soft_button_faces();
+        reset_window_hooks();
+    }
+
+    // Creates the window's box and opens it at a position code.
+    void open(int id, uint16_t position = 0) {
+        if (!window_widget(id)) {
+            auto* box = new Boxs(host, id);
+            set_window_widget(id, box);
+        }
+        console_window_table[id].position = position;
+        set_window_visible(id, 1);
+    }
+
+    // The current-window list, front first.
+    std::vector<int> order() {
+        std::vector<int> ids;
+        for (const ConsoleWindow* w = console_window(current_window_id()); w; w = w->next) ids.push_back(w->id);
+        return ids;
+    }
+
+    PanelHost* host = nullptr;
+};
+
+TEST_F(WindowManager, ClosingTheLastWindowLeavesNoCurrentWindowAndBlankSoftButtons) {
+    open(4);
+    ASSERT_EQ(current_window_id(), 4);
+    for (int b : {200, 219}) set_soft_button(b, "EDIT", "ITEM", "", 4, 1, 2);
+    for (int e : {400, 419}) set_encoder_legend(e, "Level", "", "", 4, 1, 2, 0);
+    EXPECT_EQ(close_window_and_refocus(4), 0);
+    EXPECT_EQ(current_window_id(), no_current_window_id);
+    EXPECT_EQ(soft_button_owner_window, 0);
+    for (int id : {200, 219, 400, 419}) {
+        const SoftButtonFace* f = soft_button_face(id);
+        ASSERT_NE(f, nullptr);
+        EXPECT_STREQ(f->lines[0], "") << id;
+        EXPECT_STREQ(f->shifted[0], "") << id;
+        EXPECT_EQ(f->window, 0) << id;
+        EXPECT_EQ(f->state, 0u) << id;
+    }
+    EXPECT_GE(main_window_activations, 1);
+    EXPECT_FALSE(window_item_check(4));
+    // The window was told it was cancelled.
+    ASSERT_EQ(queued_window_messages() > 0, true);
+}
+
+TEST_F(WindowManager, AWindowInFrontTakesTheQuartersItsPositionCovers) {
+    open(2, 0);    // B: the whole area
+    open(3, 1);    // A: the top half, in front
+    EXPECT_EQ(order(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(quadrant_window(0, 0), 3);
+    EXPECT_EQ(quadrant_window(0, 1), 3);
+    EXPECT_EQ(quadrant_window(0, 2), 2);
+    EXPECT_EQ(quadrant_window(0, 3), 2);
+    EXPECT_TRUE(window_is_shown(2));
+    console_window_table[2].repaint_all = 0;
+    close_window_and_refocus(3);
+    EXPECT_EQ(quadrant_window(0, 0), 2);
+    EXPECT_EQ(quadrant_window(0, 1), 2);
+    EXPECT_EQ(console_window_table[2].repaint_all, 1);   // uncovered
+    EXPECT_EQ(current_window_id(), 2);
+}
+
+TEST_F(WindowManager, AWindowCoveredCompletelyIsNotShownButStillCloses) {
+    open(2, 0);
+    open(3, 0);
+    EXPECT_FALSE(window_is_shown(2));
+    close_window_and_refocus(2);
+    EXPECT_FALSE(window_item_check(2));
+    EXPECT_EQ(order(), (std::vector<int>{3}));
+}
+
+TEST_F(WindowManager, AHeldWindowKeyOpensAClosedWindowAndItsReleaseClosesIt) {
+    open(5);
+    set_window_widget(9, new Boxs(host, 9));   // its box exists, the window is closed
+    open_window_temporarily(9);
+    EXPECT_EQ(current_window_id(), 9);
+    EXPECT_EQ(last_activated_window_id(), 9);
+    close_temporary_window(9);
+    EXPECT_FALSE(window_item_check(9));
+    EXPECT_EQ(current_window_id(), 5);
+}
+
+TEST_F(WindowManager, ReleasingAHeldKeyRestoresTheOrderOfTheWindowsInFront) {
+    open(7, 1);
+    open(8, 2);
+    open(9, 3);
+    open(10, 4);
+    ASSERT_EQ(order(), (std::vector<int>{10, 9, 8, 7}));
+    open_window_temporarily(8);   // third in the list
+    EXPECT_EQ(order(), (std::vector<int>{8, 10, 9, 7}));
+    close_temporary_window(8);
+    EXPECT_EQ(order(), (std::vector<int>{10, 9, 8, 7}));
+    EXPECT_FALSE(window_reraise_active);
+}
+
+TEST_F(WindowManager, FocusMovesToTheNextShownWindowByIdAndWraps) {
+    open(1, 9);    // stacked slots always count as shown
+    open(42, 13);
+    EXPECT_EQ(focus_next_window(1, false), 1);
+    EXPECT_EQ(current_window_id(), 42);
+    EXPECT_EQ(focus_next_window(42, true), 1);
+    EXPECT_EQ(current_window_id(), 1);
+    close_window_and_refocus(42);
+    EXPECT_EQ(focus_next_window(1, true), 0);   // the window itself is never chosen
+}
+
+TEST_F(WindowManager, CloseAllHidesEveryWindowAndCancelsThem) {
+    open(4);
+    open(12, 1);
+    clear_window_messages();
+    EXPECT_EQ(close_all_windows(), 1);
+    EXPECT_EQ(current_window_id(), no_current_window_id);
+    EXPECT_FALSE(window_item_check(4));
+    EXPECT_FALSE(window_item_check(12));
+    EXPECT_GE(main_window_activations, 1);
+}
+
+}  // namespace
