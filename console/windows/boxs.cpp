@@ -29,11 +29,21 @@ bool needs_channel_buffer(int id) {
     return id == 1 || id == 3 || id == 12 || id == 25 || id == 31 || id == 33 || id == 34;
 }
 
+// The windows whose Qt-drawn boxes this console may lack: a plain box shows only the notice.
+void init_unavailable_window(ConsoleWindow& window) {
+    window.kind = 2;
+    window.view_count = 16;
+    window.position = 0;
+    window.title_height = 20;
+    std::snprintf(window.type_name, sizeof window.type_name, "%s", qtbox_unavailable_title);
+    std::snprintf(window.title, sizeof window.title, "%s", qtbox_unavailable_title);
+}
+
 // Runs the type initialiser of the window id; the types of the other subsystems add theirs here
 // as they are built.
 void init_window_type(ConsoleWindow& window, int id) {
-    if (is_qtbox_window(id)) init_qtbox_window(window);
     if (id == 37) std::snprintf(window.type_name, sizeof window.type_name, "%s", "MEDIA PLAYER");
+    if (id == 36 || id == 38 || id == 41 || id == 42) init_unavailable_window(window);
 }
 
 }  // namespace

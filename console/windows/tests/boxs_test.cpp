@@ -186,4 +186,52 @@ TEST_F(BoxsTest, OverlayIsPaintedOnlyWhenTheRecordAllowsIt) {
     box->stop_progress_overlay();
 }
 
+TEST_F(BoxsTest, ANewBoxResetsItsRecordAndRunsTheTypeInitialiser) {
+    struct Case {
+        int id;
+        const char* type_name;
+        uint16_t title_height;
+    };
+    for (const Case& c : {Case{36, "This window is not available on this console", 20}, Case{37, "MEDIA PLAYER", 0},
+                          Case{20, "", 0}}) {
+        ConsoleWindow& w = console_window_table[c.id];
+        w.flags = 0xFFFF;
+        w.first_item = 7;
+        Boxs* box = make_box(c.id);
+        EXPECT_STREQ(w.type_name, c.type_name) << c.id;
+        EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.type_name)) << c.id;
+        EXPECT_EQ(w.kind, 2) << c.id;
+        EXPECT_EQ(w.title_height, c.title_height) << c.id;
+        EXPECT_EQ(w.band_height, 22) << c.id;
+        EXPECT_EQ(w.first_item, 0u) << c.id;
+        EXPECT_EQ(w.row_height, 39) << c.id;
+        EXPECT_EQ(w.drag_item, 0xFFFFu) << c.id;
+        EXPECT_NE(w.state & window_cells_refreshable, 0) << c.id;
+        EXPECT_EQ(w.cell_count, 0u) << c.id;  // windows that draw themselves get no cells
+        EXPECT_EQ(box->contentsMargins(), QMargins(2, 22, 4, 4)) << c.id;
+    }
+}
+
+TEST_F(BoxsTest, FocusMessagesMoveTheFocusMarkAndPostAnUpdate) {
+    Boxs* box = make_box(5);
+    make_box(6);
+    set_window_visible(5, 1);
+    set_window_visible(6, 1);
+    clear_window_messages();
+    console_window_table[5].callbacks.windowProc = record_procedure;
+    box->window_proc_entry(message_focus, 0, 0);
+    EXPECT_EQ(current_window_id(), 5);
+    EXPECT_NE(console_window_table[5].state & window_has_focus, 0);
+    EXPECT_GE(count_calls(message_focus, 0), 1);  // placed windows hear it
+    EXPECT_EQ(queued_window_messages(), 1);       // the update
+    // Just opened: the focus message posts no update.
+    clear_window_messages();
+    console_window_table[5].state |= window_just_opened;
+    box->window_proc_entry(message_focus, 0, 0);
+    EXPECT_EQ(queued_window_messages(), 0);
+    EXPECT_EQ(console_window_table[5].state & window_just_opened, 0);
+    box->window_proc_entry(8, 0, 0);
+    EXPECT_EQ(console_window_table[5].state & window_has_focus, 0);
+}
+
 }  // namespace
