@@ -1,6 +1,9 @@
 #include "console/windows/screen_table.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -91,6 +94,49 @@ TEST_F(ScreenTable, HalvardLayoutPutsTwoFullHdScreensSideBySide) {
     update_screen_geometry(0);
     EXPECT_EQ(used_screen_total, 3);
     EXPECT_EQ(screen_table[0].width, 1920);
+}
+
+}  // namespace
+
+namespace {
+
+// Several screens need a real X server: the test runs itself again under Xvfb with six X screens
+// of different widths, and the copy inside checks what the table recorded.
+TEST(ScreenTableOnDesktop, SixScreensKeepTheFirstFour) {
+    widget_test_application();
+    if (qEnvironmentVariableIsSet("CORVANE_SCREEN_TEST_INSIDE_XVFB")) {
+        ASSERT_EQ(QGuiApplication::screens().size(), 6);
+        update_screen_geometry(1);
+        EXPECT_EQ(used_screen_total, 4);
+        const int widths[] = {640, 800, 1024, 720};
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(screen_for_index(i), nullptr);
+            EXPECT_EQ(screen_for_index(i)->width, widths[i]) << "screen " << i;
+        }
+        EXPECT_EQ(screen_for_index(4), nullptr);
+        EXPECT_EQ(screen_table[1].height, 600);
+        return;
+    }
+    const QString xvfb_run = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb_run.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "xvfb-run and Xvfb are needed for several screens (package xvfb)";
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_SCREEN_TEST_INSIDE_XVFB"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString screens = QStringLiteral(
+        "-nolisten tcp -screen 0 640x480x24 -screen 1 800x600x24 -screen 2 1024x768x24 "
+        "-screen 3 720x400x24 -screen 4 1280x1024x24 -screen 5 320x240x24");
+    child.start(xvfb_run, {QStringLiteral("-a"), QStringLiteral("-s"), screens,
+                           QCoreApplication::applicationFilePath(),
+                           QStringLiteral("--gtest_filter=ScreenTableOnDesktop.SixScreensKeepTheFirstFour")});
+    ASSERT_TRUE(child.waitForFinished(60000)) << "the test under Xvfb did not finish";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
 
 }  // namespace

@@ -135,6 +135,17 @@ TEST_F(WindowGeometry, UnlaidPanelGivesOnePixelWindows) {
     EXPECT_EQ(w.client_height, 1);
 }
 
+// A window narrower than its scroll bar has no client area rather than a wrapped 16-bit one.
+TEST_F(WindowGeometry, WindowNarrowerThanItsScrollBarHasAnEmptyClientArea) {
+    panel_metrics.window_area_width = 12;
+    panel_metrics.window_area_height = 40;
+    ConsoleWindow& w = open(8, 4);
+    compute_window_geometry(8, false);
+    EXPECT_EQ(w.width, 6);
+    EXPECT_EQ(w.client_width, 0);
+    EXPECT_LT(w.client_height, 40);
+}
+
 TEST_F(WindowGeometry, PositionCodesAboveSixteenAreRefused) {
     ConsoleWindow& w = open(8, 3);
     EXPECT_EQ(set_window_position(8, 17), 0);
