@@ -29,7 +29,7 @@ std::string write_movie(const QTemporaryDir& dir, uint32_t w, uint32_t h, uint32
     put(38, frames);
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(header, 1, sizeof header, f);
-    std::fwrite(pixels.data(), 4, pixels.size(), f);
+    if (!pixels.empty()) std::fwrite(pixels.data(), 4, pixels.size(), f);
     std::fclose(f);
     return path;
 }
