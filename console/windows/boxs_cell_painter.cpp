@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QTransform>
-#include <cstdio>
 #include <cstring>
 
 #include "console/windows/boxs.h"
@@ -154,10 +153,7 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
     QString picture_path;
     if (cell.cell_flags & cell_picture) {
         if (picture_media(cell.media) && cell.text3[0] != 0) {
-            char path[200];
-            std::snprintf(path, sizeof path, "%s", cell.text3);
-            make_data_path_in_place(path);
-            picture_path = QString::fromUtf8(path);
+            picture_path = data_path(cell_text(cell.text3, sizeof cell.text3));
             picture = file_or_resource_exists(picture_path);
         } else if (show_bitmap_media(cell.media)) {
             picture = true;

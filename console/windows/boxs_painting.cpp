@@ -86,6 +86,7 @@ void Boxs::paintEvent(QPaintEvent* event) {
             int x = 0;
             for (int j = 0; j < win.visible_columns; ++j) {
                 const int column = shown_column(win, j);
+                if (uint32_t(column) >= win.columns || column >= window_max_columns) break;
                 int width = win.column_widths[column];
                 const uint32_t index = uint32_t(column) + uint32_t(i) * win.columns;
                 if (index >= win.cell_count) break;
@@ -98,6 +99,7 @@ void Boxs::paintEvent(QPaintEvent* event) {
                 uint32_t last = index;
                 while ((win.cells[last].paint_flags & cell_joined) && j + 1 < win.visible_columns) {
                     const int next_column = shown_column(win, j + 1);
+                    if (uint32_t(next_column) >= win.columns || next_column >= window_max_columns) break;
                     const uint32_t next = uint32_t(next_column) + uint32_t(i) * win.columns;
                     if (next >= win.cell_count) break;
                     width += win.column_widths[next_column];
@@ -157,6 +159,7 @@ int Boxs::paintHeader(QPainter& painter) {
             int x = 0;
             for (int i = 0; i < win.visible_columns; ++i) {
                 const int column = shown_column(win, i);
+                if (column >= window_max_columns) break;
                 const int width = win.column_widths[column];
                 QString heading = column < 128 ? QString::fromUtf8(win.column_titles[column],
                                                                    int(strnlen(win.column_titles[column], 40)))
@@ -253,7 +256,7 @@ int Boxs::paintScrollBar(QPainter& painter) {
     painter.setPen(Qt::blue);
     painter.drawLine(w + s / 2, 0, w + s / 2, h - 2);
     if (h > 20 && win.drawn_count != 0) {
-        const uint32_t track = uint32_t(h - 21);
+        const uint64_t track = uint64_t(h - 21);
         const int top = int(track * win.drawn_first / win.drawn_count);
         const int bottom = int(track * win.drawn_end / win.drawn_count + 19);
         const int right = background.rgb() == qRgb(0, 0, 0) ? w + s : w + s - 1;
