@@ -17,10 +17,13 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/engine_tick_source.h"
 
 namespace {
 
 int main_window_activations = 0;
+int quit_requests = 0;
+uint32_t fake_tick = 1000;
 
 class WindowManager : public ::testing::Test {
 protected:
@@ -31,7 +34,9 @@ protected:
         clear_soft_button_faces();
         reset_window_hooks();
         main_window_activations = 0;
+        quit_requests = 0;
         window_hooks().activate_main_window = [] { ++main_window_activations; };
+        window_hooks().request_quit = [] { ++quit_requests; };
         host = new PanelHost(800, 600);
         set_panel_widget(host);
         host->show();
@@ -158,6 +163,39 @@ TEST_F(WindowManager, CloseAllHidesEveryWindowAndCancelsThem) {
     EXPECT_FALSE(window_item_check(4));
     EXPECT_FALSE(window_item_check(12));
     EXPECT_GE(main_window_activations, 1);
+}
+
+TEST_F(WindowManager, TheExecuteGridModeLeavesOnlyTheExecuteWindowAndItsCloseQuits) {
+    open(4);
+    set_window_widget(27, new Boxs(host, 27));
+    EXPECT_EQ(set_execute_grid_mode(true), 1);
+    EXPECT_TRUE(execute_grid_mode());
+    EXPECT_FALSE(window_item_check(4));
+    EXPECT_TRUE(window_item_check(27));
+    EXPECT_EQ(current_window_id(), 27);
+    close_window_by_key(27);
+    EXPECT_EQ(quit_requests, 1);
+    EXPECT_TRUE(window_item_check(27));   // the program quits instead of closing the window
+    EXPECT_EQ(close_covered_window(27), 0);
+    EXPECT_EQ(quit_requests, 2);
+    set_execute_grid_mode(false);
+    EXPECT_FALSE(execute_grid_mode());
+    close_window_by_key(27);
+    EXPECT_EQ(quit_requests, 2);
+    EXPECT_FALSE(window_item_check(27));
+}
+
+TEST_F(WindowManager, ASelectionIsRecentForFiveSeconds) {
+    set_engine_tick_source([] { return fake_tick; }, [] {});
+    open(4);
+    ConsoleWindow& w = console_window_table[4];
+    EXPECT_EQ(recent_selection(), 0);
+    w.state |= window_selection;
+    w.selection_tick = fake_tick;
+    EXPECT_EQ(recent_selection(), 1);
+    fake_tick += 5000 / 30 + 1;
+    EXPECT_EQ(recent_selection(), 0);
+    set_engine_tick_source(nullptr, nullptr);
 }
 
 }  // namespace
