@@ -1,0 +1,2 @@
+corvane_benchmark(bench_icon_and_language SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/icon_and_language_bench.cpp
+  DEPS corvane_console_windows corvane_files)
