@@ -3,6 +3,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/language_file.h"
+#include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
@@ -36,6 +37,8 @@ void connect_windows_to_console() {
     connect(H::scan_icon_files, [](const HookArgs& a) { return scan_icon_files(a.text), 0; });
     connect(H::update_screen_geometry, [](const HookArgs& a) { return update_screen_geometry(a.a); });
     connect(H::cycle_window_screen, [](const HookArgs& a) { return cycle_window_screen(a.a); });
+    connect(H::window_screen_index, [](const HookArgs& a) { return window_screen_if_shown(a.a); });
+    connect(H::set_full_screen_layout, [](const HookArgs& a) { return update_layout_button_row(a.a), 0; });
 
     show_hooks().mark_data_windows_dirty = &mark_data_windows_dirty;
     playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };
