@@ -129,7 +129,7 @@ void QtBox::syncTitle() {
         window.repaint_all = 1;
         window.flags |= window_flag_title;
     }
-    update(0, 0, width(), qtbox_title_height);
+    if (!window_painting) update(0, 0, width(), qtbox_title_height);
 }
 
 int QtBox::buttonLook(const CvAction* action) {
@@ -345,12 +345,14 @@ void init_qtbox_window(ConsoleWindow& window) {
     window.callbacks.setView = qtbox_set_view;
 }
 
-int qtbox_draw_title(int id, QPainter*) {
+int qtbox_draw_title(int id, QPainter* painter) {
     QtBox* box = window_qtbox(id);
-    if (!box) return 1;
+    // A plain stand-in lets the framework fill its header as for any window.
+    if (!box) return 0;
     box->refresh();
     box->syncTitle();
-    box->update();
+    // Inside a paint the widget is being drawn already; asking for another would never settle.
+    if (!painter) box->update();
     return 1;
 }
 

@@ -390,6 +390,28 @@ TEST_F(QtBoxTest, LiveBoxesHearOfAColourSchemeChange) {
     clear_window_record(5);
 }
 
+TEST_F(QtBoxTest, PaintingTheTitleAsksForNoFurtherPaint) {
+    panel_->show();
+    TestBox& box = make_box();
+    set_window_visible(plot_window, 1);
+    ASSERT_TRUE(window_is_shown(plot_window));
+    panel_->watch(&box);
+    process_events_for(30);
+    panel_->clear_paints();
+    box.repaint();
+    process_events_for(60);
+    EXPECT_EQ(panel_->paints.size(), 1);
+    // Outside a paint the title callback asks for one.
+    panel_->clear_paints();
+    EXPECT_EQ(qtbox_draw_title(plot_window, nullptr), 1);
+    process_events_for(60);
+    EXPECT_EQ(panel_->paints.size(), 1);
+}
+
+TEST_F(QtBoxTest, APlainStandInLetsTheFrameworkFillItsHeader) {
+    EXPECT_EQ(qtbox_draw_title(plot_window, nullptr), 0);
+}
+
 TEST_F(QtBoxTest, StepInListWrapsBothWays) {
     const SelectChoice list[] = {{10, "A"}, {20, "B"}, {30, "C"}, {20, "B again"}};
     struct Case {
