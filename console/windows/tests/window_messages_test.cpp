@@ -226,4 +226,16 @@ TEST_F(WindowMessages, ShowingAWidgetByIdNeedsALiveWidget) {
     EXPECT_FALSE(button.isVisible());
 }
 
+TEST_F(WindowMessages, AnOpenCommandCreatesAConsoleWindowsMissingWidget) {
+    ASSERT_EQ(window_widget(20), nullptr);
+    post_window_message(21, message_command, command_redraw, 0);
+    post_window_message(20, message_command, command_open, 0);
+    drain_window_messages();
+    EXPECT_EQ(window_widget(21), nullptr);   // any other message for it is dropped
+    QWidget* created = window_widget(20);
+    ASSERT_NE(created, nullptr);
+    delete created;
+    EXPECT_EQ(window_widget(20), nullptr);
+}
+
 }  // namespace
