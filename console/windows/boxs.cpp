@@ -29,21 +29,23 @@ bool needs_channel_buffer(int id) {
     return id == 1 || id == 3 || id == 12 || id == 25 || id == 31 || id == 33 || id == 34;
 }
 
-// The windows whose Qt-drawn boxes this console may lack: a plain box shows only the notice.
-void init_unavailable_window(ConsoleWindow& window) {
-    window.kind = 2;
-    window.view_count = 16;
-    window.position = 0;
-    window.title_height = 20;
-    std::snprintf(window.type_name, sizeof window.type_name, "%s", qtbox_unavailable_title);
-    std::snprintf(window.title, sizeof window.title, "%s", qtbox_unavailable_title);
-}
-
 // Runs the type initialiser of the window id; the types of the other subsystems add theirs here
 // as they are built.
 void init_window_type(ConsoleWindow& window, int id) {
     if (id == 37) std::snprintf(window.type_name, sizeof window.type_name, "%s", "MEDIA PLAYER");
-    if (id == 36 || id == 38 || id == 41 || id == 42) init_unavailable_window(window);
+    // The Qt-drawn windows: a plain box standing in for one shows only the notice in its title.
+    if (is_qtbox_window(id)) init_qtbox_window(window);
+}
+
+// A text cut to its buffer may end inside a UTF-8 character; that character is dropped whole.
+void cut_partial_character(char* text) {
+    const size_t length = std::strlen(text);
+    if (length == 0) return;
+    size_t start = length - 1;
+    while (start > 0 && (uint8_t(text[start]) & 0xC0) == 0x80) --start;
+    const uint8_t lead = uint8_t(text[start]);
+    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (start + needed > length) text[start] = 0;
 }
 
 }  // namespace
@@ -321,10 +323,11 @@ int set_window_title(int id, const char* text) {
     ConsoleWindow& w = console_window_table[id];
     char copy[200];
     std::snprintf(copy, sizeof copy, "%s", text ? text : "");
+    cut_partial_character(copy);
     if (strcasecmp(copy, w.title) == 0) return 1;
     std::memcpy(w.title, copy, sizeof copy);
     w.flags |= 0x1;
-    if (Boxs* box = window_box(id)) box->setWindowTitle(QString::fromLatin1(w.title));
+    if (Boxs* box = window_box(id)) box->setWindowTitle(QString::fromUtf8(w.title));
     return 1;
 }
 

@@ -84,6 +84,12 @@ TEST_F(BoxsTest, TitleChangesOfLetterCaseAloneAreNotAppliedAndLongTitlesAreCut) 
     set_window_title(12, long_title.c_str());
     EXPECT_EQ(std::strlen(w.title), 199u);
     EXPECT_NE(w.flags & window_flag_title, 0);
+    // A cut through a character drops the whole character; the widget shows UTF-8.
+    const std::string accented = std::string(198, 'y') + "\xC3\xA9";
+    set_window_title(12, accented.c_str());
+    EXPECT_EQ(std::string(w.title), std::string(198, 'y'));
+    set_window_title(12, "Cu\xC3\xA9");
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Cu\xC3\xA9"));
 }
 
 TEST_F(BoxsTest, ExecuteOnlyModeShowsOnlyTheExecuteWindow) {
