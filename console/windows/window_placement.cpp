@@ -32,8 +32,10 @@ QPointer<QWidget> monitor_containers[screen_table_size];
 int last_touch_state = 65535;
 
 // Reparents only when the widget is not already there: setParent hides it and resets its flags.
+// Without a panel (none registered yet) a window stays with the parent it has.
 void move_widget_to(QWidget* widget, QWidget* parent, bool top_level) {
     const bool is_top_level = widget->windowFlags().testFlag(Qt::Window);
+    if (!parent && !top_level) parent = widget->parentWidget();
     if (widget->parentWidget() != parent || is_top_level != top_level)
         widget->setParent(parent, top_level ? Qt::Window : Qt::Widget);
     widget->show();

@@ -129,6 +129,15 @@ TEST_F(WindowPlacement, WidgetMovesBetweenPanelMonitorAndTopLevel) {
     EXPECT_EQ(window_screen_memory[8], 0);
 }
 
+TEST_F(WindowPlacement, WithoutAPanelAWindowKeepsItsParent) {
+    QWidget* widget = give_widget(8);
+    open(8, 0);
+    set_panel_widget(nullptr);
+    EXPECT_EQ(place_window_widget(8, false, 0), window_placement_panel);
+    EXPECT_EQ(widget->parentWidget(), &panel_);
+    EXPECT_FALSE(widget->isWindow());
+}
+
 TEST_F(WindowPlacement, CollapsedWindowsShowOnlyTheirTitleBar) {
     QWidget* widget = give_widget(8);
     open(8, 0);
