@@ -326,11 +326,6 @@ QtBox* window_qtbox(int id) {
     return qobject_cast<QtBox*>(window_widget(id));
 }
 
-void notify_qtboxes_colour_scheme_changed() {
-    for (int id = 1; id <= last_console_window_id; ++id)
-        if (QtBox* box = window_qtbox(id)) box->colourSchemeChanged();
-}
-
 bool is_qtbox_window(int id) { return id == 36 || id == 38 || id == 41 || id == 42; }
 
 void init_qtbox_window(ConsoleWindow& window) {

@@ -119,9 +119,6 @@ private:
 // The live QtBox of a window id, null when the window has none (or a plain Boxs stands in).
 QtBox* window_qtbox(int id);
 
-// Tells every live Qt box among windows 1-42 that the colour scheme changed.
-void notify_qtboxes_colour_scheme_changed();
-
 // The record set-up of the Qt-drawn windows, run by the framework's record initialiser.
 bool is_qtbox_window(int id);
 void init_qtbox_window(ConsoleWindow& window);

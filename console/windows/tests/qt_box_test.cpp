@@ -55,7 +55,6 @@ public:
     void modeChanged(uint8_t mode, bool flag) override { calls << QStringLiteral("mode %1 %2").arg(mode).arg(flag); }
     ViewNames modeNames() override { return with_names ? test_view_names : nullptr; }
     void windowFocused() override { calls << QStringLiteral("focused"); }
-    void colourSchemeChanged() override { calls << QStringLiteral("scheme"); }
 };
 
 QString face_line(int id, int line, bool shifted = false) {
@@ -376,18 +375,6 @@ TEST_F(QtBoxTest, WindowProcedureRoutesEnterHoldAndCancel) {
     EXPECT_EQ(holds, 1);
     qtbox_window_proc(plot_window, message_command, command_cancel, 0);
     EXPECT_EQ(window_dirty_flags[plot_window - 1], 1);
-}
-
-TEST_F(QtBoxTest, LiveBoxesHearOfAColourSchemeChange) {
-    TestBox& box = make_box();
-    box.calls.clear();
-    // A plain Boxs in another window is passed by.
-    auto* plain = new Boxs(panel_.get(), 5);
-    set_window_widget(5, plain);
-    notify_qtboxes_colour_scheme_changed();
-    EXPECT_EQ(box.calls, QStringList{QStringLiteral("scheme")});
-    delete plain;
-    clear_window_record(5);
 }
 
 TEST_F(QtBoxTest, PaintingTheTitleAsksForNoFurtherPaint) {
