@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -176,7 +177,12 @@ bool write_icon_file(const QString& path, const IconFields& fields, const QByteA
     std::string temp;
     FILE* f = open_temp_beside(name.constData(), temp);
     bool ok = f && std::fwrite(block.constData(), 1, size_t(block.size()), f) == size_t(block.size());
-    if (f) ok = (std::fflush(f) == 0) & (std::fclose(f) == 0) && ok;
+    if (f) {
+        // Synced before the rename, so a power cut leaves the old icon or the whole new one.
+        const bool synced = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+        const bool closed = std::fclose(f) == 0;
+        ok = ok && synced && closed;
+    }
     if (ok) ok = replace_file_atomically(temp.c_str(), name.constData());
     if (!ok) {
         if (!temp.empty()) remove_utf8(temp.c_str());
