@@ -89,5 +89,6 @@ void clear_window_record(int id) {
     if (!w) return;
     std::free(w->cells);
     std::free(w->selection_bits);
+    std::free(w->type_buffer);   // the channel words a box allocates for some window types
     *w = ConsoleWindow{};
 }
