@@ -125,6 +125,10 @@ TEST(ScreenTableOnDesktop, SixScreensKeepTheFirstFour) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANE_SCREEN_TEST_INSIDE_XVFB"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The keyboard library of the X platform hands strndup unterminated names, which the
+    // sanitizer's strict string checks report as its own overflow; the rest stays checked.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     const QString screens = QStringLiteral(
