@@ -182,7 +182,7 @@ struct ConsoleWindow {
     char column_titles[window_titled_columns][40];
     uint16_t column_flags[window_titled_columns];
     uint16_t resend_mask;
-    void* type_buffer;           // the outputs, patch, cue and timeline windows' own buffer
+    void* type_buffer;           // malloc'd: the outputs, patch, cue and timeline windows' own buffer
     WindowCell* cells;           // calloc'd by allocate_window_cells
     int (*paintTitle)(int id, QPainter* painter);
     ConsoleWindowCallbacks callbacks;
