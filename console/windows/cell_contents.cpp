@@ -171,9 +171,9 @@ void paint_picture_contents(QPainter& painter, const WindowCell& cell, const QRe
 }
 
 void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const WindowCell& cell, const QRect& rect,
-                         const QColor& text, int text_pixels) {
+                         const QSize& cell_size, const QColor& text, int text_pixels) {
     QRect area = rect;
-    const int cell_width = rect.width(), cell_height = rect.height();
+    const int cell_width = cell_size.width(), cell_height = cell_size.height();
     uint32_t icon = cell.media;
     // Markers.
     painter.setPen(Qt::NoPen);
@@ -235,7 +235,7 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
             }
         }
         if (place.top() < rect.top()) place.moveTop(rect.top());
-        if (place.height() > cell_height) place.setSize(QSize(cell_height, cell_height));
+        if (place.height() > rect.height()) place.setSize(QSize(rect.height(), rect.height()));
         icon_drawn = draw_cell_icon(painter, place, icon, cell.colour == 0);
     }
 

@@ -1,0 +1,168 @@
+// Single cells painted by a box into an image at a known place, and read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <cstdio>
+#include <cstring>
+
+#include "console/windows/boxs.h"
+#include "console/windows/colour_schemes.h"
+#include "console/windows/icon_cache.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_colour_roles.h"
+#include "console/windows/window_records.h"
+#include "core/input/setup_options.h"
+
+namespace {
+
+constexpr int cell_window = 22;
+constexpr QRgb magenta = 0xFF00FF, red = 0xFF0000;
+
+QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+QRgb role(SchemeRole r) { return scheme_colour(r).rgb() & 0xFFFFFFu; }
+
+class CellPainterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_test_application();
+        set_colour_scheme(5);
+        clear_window_record(cell_window);
+        box = new Boxs(nullptr, cell_window);
+        ConsoleWindow& w = console_window_table[cell_window];
+        w.client_width = 400;
+        ASSERT_EQ(allocate_window_cells(cell_window, 1), 1);
+    }
+    void TearDown() override {
+        delete box;
+        clear_window_record(cell_window);
+        reset_setup_values();
+    }
+    WindowCell& cell() { return console_window_table[cell_window].cells[0]; }
+    // The cell painted at (10, 10) in a magenta image.
+    QImage paint(int w, int h) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(QColor(magenta));
+        QPainter painter(&image);
+        EXPECT_EQ(box->paintCell(painter, 0, 10, 10, w, h), 1);
+        return image;
+    }
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(&cell()); }
+
+    Boxs* box = nullptr;
+};
+
+TEST_F(CellPainterTest, AnIndexBeyondTheCellsDrawsNothing) {
+    QImage image(50, 50, QImage::Format_RGB32);
+    QPainter painter(&image);
+    EXPECT_EQ(box->paintCell(painter, 1, 0, 0, 40, 40), 0);
+}
+
+TEST_F(CellPainterTest, EmptyCellsAreClearedUnlessTheyKeepTheirPixels) {
+    QImage image = paint(60, 40);
+    EXPECT_EQ(at(image, 30, 30), role(SchemeRole::background));
+    EXPECT_EQ(cell().snapshot_key, 0xFFFFu);  // painted: every console link is owed the cell
+    cell().cell_flags = 0x4000;
+    image = paint(60, 40);
+    EXPECT_EQ(at(image, 30, 30), magenta);
+}
+
+TEST_F(CellPainterTest, ColourCodeSixIsDrawnLikeCodeZeroAndSelectionTakesTheSelectedFace) {
+    struct Case {
+        int32_t code;
+        uint16_t flags;
+        SchemeRole face;
+    };
+    for (const Case& c : {Case{0, cell_drawn, SchemeRole::cell_face}, Case{6, cell_drawn, SchemeRole::cell_face},
+                          Case{5, cell_drawn, SchemeRole::accent_face},
+                          Case{5, uint16_t(cell_drawn | cell_selected), SchemeRole::selected_face}}) {
+        cell().colour = c.code;
+        cell().cell_flags = c.flags;
+        const QImage image = paint(60, 40);
+        EXPECT_EQ(at(image, 10 + 30, 10 + 30), role(c.face)) << c.code << " " << c.flags;
+    }
+}
+
+TEST_F(CellPainterTest, SpanningCellsCoverThreeRowsAndThreeColumnsExceptFaders) {
+    cell().cell_flags = cell_drawn;
+    cell().colour = 5;
+    cell().paint_flags = 0x100;  // spans 3
+    QImage image = paint(40, 30);
+    EXPECT_EQ(at(image, 10 + 110, 10 + 80), role(SchemeRole::accent_face));
+    cell().cell_flags = cell_drawn | cell_fader;
+    image = paint(40, 30);
+    EXPECT_EQ(at(image, 10 + 110, 10 + 45), magenta);  // one column wide
+    EXPECT_NE(at(image, 10 + 5, 10 + 80), magenta);   // but three rows high
+}
+
+TEST_F(CellPainterTest, TimelineRulerTicksFollowItsLength) {
+    struct Case {
+        int length;
+        std::vector<int> ticks;  // x offsets in a cell 100 wide
+    };
+    const Case cases[] = {
+        {30, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+        {400, {0, 83}},
+    };
+    for (const Case& c : cases) {
+        std::memset(&cell(), 0, sizeof(WindowCell));
+        cell().cell_flags = cell_drawn;
+        cell().paint_flags = cell_timeline_bar;
+        bytes()[58] = 0x10;
+        bytes()[60] = uint8_t(c.length >> 8);
+        bytes()[61] = uint8_t(c.length & 0xFF);
+        const QImage image = paint(100, 40);
+        for (int x : c.ticks) EXPECT_EQ(at(image, 10 + x, 10 + 40 - 5), red) << c.length << " at " << x;
+        // Only the first tick reaches up to 10 pixels above the bottom.
+        EXPECT_EQ(at(image, 10, 10 + 40 - 9), red) << c.length;
+        EXPECT_NE(at(image, 10 + c.ticks[1], 10 + 40 - 9), red) << c.length;
+        int ticks = 0;
+        for (int x = 0; x <= 100; ++x)
+            if (at(image, 10 + x, 10 + 40 - 5) == red) ++ticks;
+        EXPECT_EQ(ticks, int(c.ticks.size())) << c.length;
+    }
+}
+
+TEST_F(CellPainterTest, TimelineMarkerAtTheEndKeepsItsWidthInsideTheCell) {
+    cell().cell_flags = cell_drawn;
+    cell().paint_flags = cell_timeline_bar;
+    bytes()[58] = 0x8;
+    bytes()[59] = 255;
+    const QImage image = paint(100, 40);
+    EXPECT_EQ(at(image, 10 + 96, 10 + 20), role(SchemeRole::background));
+    for (int x = 97; x <= 100; ++x) EXPECT_EQ(at(image, 10 + x, 10 + 20), red) << x;
+}
+
+TEST_F(CellPainterTest, LargeIconSitsBottomRightAndItsTextOnlyInWideCells) {
+    constexpr uint32_t icon_id = 0x2A000003;
+    IconEntry* entry = touch_icon_cache_entry(icon_id);
+    ASSERT_NE(entry, nullptr);
+    QPixmap picture(64, 64);
+    picture.fill(Qt::red);
+    entry->icon = QIcon(picture);
+    set_setup_value(opt_icon_size, 2);
+    cell().cell_flags = cell_drawn | cell_picture;
+    cell().colour = 2;
+    cell().media = icon_id;
+    std::snprintf(cell().text2, 40, "WWWW");
+    struct Case {
+        int width;
+        bool text_shown;
+    };
+    for (const Case& c : {Case{60, true}, Case{59, false}}) {
+        const QImage image = paint(c.width, 40);
+        // The icon's place: (right - 30, bottom - 32), 32 pixels.
+        const int right = 10 + c.width - 1 - 3, bottom = 10 + 40 - 1 - 3;  // inside the face's bevel
+        EXPECT_EQ(at(image, right - 30 + 16, bottom - 32 + 16), red) << c.width;
+        int dark = 0;
+        for (int y = 10 + 15; y < 10 + 37; ++y)
+            for (int x = 10 + 3; x < right - 30; ++x)
+                if (QColor(image.pixel(x, y)).lightness() < 100) ++dark;
+        EXPECT_EQ(dark > 0, c.text_shown) << c.width;
+    }
+    clear_icon_cache();
+}
+
+}  // namespace
