@@ -1,5 +1,6 @@
 #include "console/windows/window_geometry.h"
 
+#include <QWidget>
 #include <cstring>
 
 #include "console/windows/colour_schemes.h"
@@ -108,6 +109,12 @@ void replace_stacked_windows(const ConsoleWindow& window) {
     }
 }
 
+// A monitor's area from its corner: its window's content when the main window keeps one for it.
+WindowRect monitor_area(int monitor) {
+    if (const QWidget* container = monitor_container(monitor)) return {0, 0, container->width(), container->height()};
+    return {0, 0, screen_table[monitor].width, screen_table[monitor].height};
+}
+
 int16_t s16(int v) { return int16_t(v); }
 uint16_t u16(int v) { return uint16_t(v < 0 ? 0 : v); }
 
@@ -198,7 +205,7 @@ void compute_window_geometry(int id, bool keep_position) {
         const int monitor = monitor_for_screen(w->screen);
         const ScreenEntry& entry = screen_table[monitor];
         if (monitor <= 3 && (entry.flags & 0x1) && !(entry.flags & 0x8)) {
-            const WindowRect r = split_by_position(w, {0, 0, entry.width, entry.height}, w->position);
+            const WindowRect r = split_by_position(w, monitor_area(monitor), w->position);
             w->frame_width = u16(r.width);
             w->frame_height = u16(r.height);
             if (keep_position) {
@@ -244,7 +251,7 @@ void place_window(int id) {
         const int monitor = monitor_for_screen(w->screen);
         const ScreenEntry& entry = screen_table[monitor];
         if (monitor <= 3 && (entry.flags & 0x1) && attach_window_widget(id, true, monitor)) {
-            const WindowRect r = split_by_position(w, {0, 0, entry.width, entry.height}, w->position);
+            const WindowRect r = split_by_position(w, monitor_area(monitor), w->position);
             place_widget(id, r.x, r.y, r.width, r.height - (w->band_height ? 0 : frame_title_height));
         } else if (w->flags & window_flag_external_monitor) {
             place_widget(id, 0, 0, 1, 1);
@@ -426,4 +433,13 @@ int refresh_window_geometry(int id) {
     place_window(id);
     invalidate_window(id);
     return 1;
+}
+
+int front_window_on_monitor(int monitor, bool external) {
+    if (monitor < 0 || monitor > 7) return 0;
+    for (const ConsoleWindow* w = console_window(current_window_id()); w; w = w->next) {
+        if (!(w->state & window_placed) || w->screen != monitor) continue;
+        if (((w->flags & window_flag_external_monitor) != 0) == external) return w->id;
+    }
+    return 0;
 }

@@ -40,3 +40,6 @@ int cycle_window_screen(int id);
 void move_all_windows_to_main_screen();
 void apply_window_screen(int id);
 int refresh_window_geometry(int id);
+// The front-most placed window on the screen, on an external monitor or not; 0 when none and
+// for screens above 7.
+int front_window_on_monitor(int monitor, bool external);

@@ -50,13 +50,18 @@ void set_band(int id, int height) {
 void set_panel_widget(QWidget* panel) { the_panel = panel; }
 QWidget* panel_widget() { return the_panel.data(); }
 
-void set_monitor_container(int screen, QWidget* container) {
-    if (screen >= 0 && screen < screen_table_size) monitor_containers[screen] = container;
+void set_monitor_container(int monitor, QWidget* container) {
+    if (monitor >= 0 && monitor < screen_table_size) monitor_containers[monitor] = container;
 }
 
-QWidget* monitor_container(int screen) {
-    if (screen < 0 || screen >= screen_table_size) return nullptr;
-    return monitor_containers[screen].data();
+QWidget* monitor_container(int monitor) {
+    if (monitor < 0 || monitor >= screen_table_size) return nullptr;
+    return monitor_containers[monitor].data();
+}
+
+int show_main_window(int flag) {
+    if (QWidget* panel = panel_widget()) panel->window()->setVisible(flag != 0);
+    return 1;
 }
 
 int place_window_widget(int id, bool floating, int screen) {

@@ -11,9 +11,10 @@ class QWidget;
 void set_panel_widget(QWidget* panel);
 QWidget* panel_widget();
 
-// Monitor windows: a top-level window per extra screen with a container for console windows.
-void set_monitor_container(int screen, QWidget* container);
-QWidget* monitor_container(int screen);
+// Monitor windows: a top-level window per monitor (screen table entry 0-3) with a container for
+// console windows; the main window registers them.
+void set_monitor_container(int monitor, QWidget* container);
+QWidget* monitor_container(int monitor);
 
 inline constexpr int window_placement_panel = 0;
 inline constexpr int window_placement_floating = 1;
@@ -31,6 +32,8 @@ extern uint16_t execute_only_mode;
 int attach_window_widget(int id, bool external, int monitor);
 // The placement state, or 0 when the window has no live widget.
 int place_window_widget(int id, bool floating, int screen);
+// Shows (flag non-zero) or hides the main window. 1.
+int show_main_window(int flag);
 // 1 folds every open window to its title bar; 0 places them again from their records.
 void collapse_windows(int flag);
 

@@ -251,4 +251,47 @@ TEST_F(WindowGeometry, PlacementMovesAndSizesTheWidget) {
     set_panel_widget(nullptr);
 }
 
+TEST_F(WindowGeometry, FrontWindowOfAScreenFollowsTheCurrentWindowList) {
+    open(3, 0, 1);
+    open(4, 0, 1).flags = window_flag_external_monitor;
+    open(5, 0, 0);
+    ConsoleWindow& unplaced = open(6, 0, 1);
+    unplaced.state = window_shown;
+    window_list_push_front(3);
+    window_list_push_front(4);
+    window_list_push_front(5);
+    window_list_push_front(6);
+    EXPECT_EQ(front_window_on_monitor(1, false), 3);
+    EXPECT_EQ(front_window_on_monitor(1, true), 4);
+    EXPECT_EQ(front_window_on_monitor(0, false), 5);
+    EXPECT_EQ(front_window_on_monitor(2, false), 0);
+    EXPECT_EQ(front_window_on_monitor(8, false), 0);
+    window_list_push_front(3);
+    open(7, 0, 1);
+    window_list_push_front(7);
+    EXPECT_EQ(front_window_on_monitor(1, false), 7);
+}
+
+TEST_F(WindowGeometry, MonitorWindowContentSizesWindowsOnItsScreen) {
+    record_screen_areas({QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)});
+    QWidget container;
+    container.resize(1000, 700);
+    set_monitor_container(1, &container);
+    ConsoleWindow& w = open(8, 3, 1);
+    w.state |= window_off_main_screen;
+    compute_window_geometry(8, true);
+    EXPECT_EQ(w.frame_width, 500);
+    EXPECT_EQ(w.frame_height, 700);
+    EXPECT_EQ(w.client_height, 700 - 22);
+
+    QWidget* widget = give_widget(8);
+    w.band_height = 22;
+    place_window(8);
+    EXPECT_EQ(widget->parentWidget(), &container);
+    EXPECT_EQ(widget->geometry(), QRect(0, 0, 500, 700));
+    widget->setParent(&panel_);  // the container goes first and would take the widget with it
+    set_window_widget(8, nullptr);
+    set_monitor_container(1, nullptr);
+}
+
 }  // namespace
