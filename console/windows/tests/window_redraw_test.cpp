@@ -17,6 +17,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/programmer/formatting_settings.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ void item_text(int, uint32_t item, WindowCell* cell) {
     ++item_text_calls;
     cell->cell_flags |= cell_drawn;
     std::snprintf(cell->text1, sizeof cell->text1, "%s", item_texts[item]);
+    if (item == 3) {
+        cell->media = cell_media_file_marker | 1;
+        std::snprintf(cell->text3, sizeof cell->text3, "%s", "pictures/stage.png");
+    }
 }
 void refresh_items(int) {}
 
@@ -142,6 +147,16 @@ TEST_F(WindowRedraw, ACursorBeyondTheItemsGoesBackToTheFirstItem) {
     EXPECT_EQ(w.first_item, 0u);
     EXPECT_EQ(w.drawn_end, 6u);
     EXPECT_EQ(w.cells[7].cell_flags & cell_drawn, 0);   // past the items: blank
+}
+
+TEST_F(WindowRedraw, BigTextCapitalisesTheLinesButNotAPictureFileName) {
+    formatting_settings.big_text_mode = 1;   // "ALL CAPS"
+    redraw_window(test_window, false);
+    formatting_settings.big_text_mode = 0;
+    const ConsoleWindow& w = record();
+    EXPECT_STREQ(w.cells[2].text1, "ITEM 2");
+    EXPECT_STREQ(w.cells[3].text1, "ITEM 3");
+    EXPECT_STREQ(w.cells[3].text3, "pictures/stage.png");
 }
 
 }  // namespace
