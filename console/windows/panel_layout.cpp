@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/windows/window_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -22,6 +23,7 @@ namespace {
 constexpr uint32_t opt_layout_buttons_always_active = 47;
 constexpr int halvard_max_width = 1920;
 constexpr int short_panel_height = 140;
+constexpr int halvard_status_button_id = 110;
 
 // Metric values are 16-bit: a panel too small for its rows gets 0, not a wrapped huge size.
 uint16_t px(int value) { return uint16_t(std::clamp(value, 0, 65535)); }
@@ -159,6 +161,8 @@ void compute_layout_metrics(int W, int H, const LayoutChoice& choice) {
         m.status_width = m.command_width = px(u);
         m.status_x = px(B / 4);
         m.command_x = px(B / 4 + u);
+        // Panel mode 16 has no room for the wide Halvard status button.
+        show_window_widget(halvard_status_button_id, choice.panel_mode != 16);
         if (choice.panel_mode == 16) {
             m.status_x = px(B / 2);
             const int c = (B / 2 - m.left_encoder_width) / 2;

@@ -109,6 +109,15 @@ TEST_F(PanelWidgets, HalvardLayoutPutsLayoutButtonsLeftAndEncodersRight) {
     EXPECT_EQ(at(110), QRect(0, 891, 478, 189));
 }
 
+TEST_F(PanelWidgets, PanelMode16HidesTheWideHalvardStatusButton) {
+    give_widgets(110, 110);
+    panel_.show();
+    compute_layout_metrics(1920, 1080, {halvard_layout_kind, 16, false});
+    EXPECT_FALSE(widgets_.at(110)->isVisible());
+    compute_layout_metrics(1920, 1080, {halvard_layout_kind, 17, false});
+    EXPECT_TRUE(widgets_.at(110)->isVisible());
+}
+
 TEST_F(PanelWidgets, PlacingAnIdWithoutAWidgetDoesNothing) {
     place_widget(250, 1, 2, 3, 4);
     place_widget(-5, 1, 2, 3, 4);
