@@ -24,7 +24,6 @@ namespace {
 constexpr int command_mode_set = 0x20;
 constexpr int result_clear_message = 0x1000;
 constexpr int key_enter = 13;
-constexpr uint16_t state_operation_running = 0x80;
 constexpr int qtbox_view_count = 16;
 constexpr int qtbox_item_top = 20;
 
