@@ -22,6 +22,7 @@
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 
 namespace {
 
@@ -445,6 +446,18 @@ TEST_F(BoxsPaintingTest, IconCellShowsItsIconCentredAtTheTop) {
     EXPECT_NE(rgb(image, unknown.center().x(), unknown.top() + 16), 0xFF0000u);
     clear_icon_cache();
     reset_setup_values();
+}
+
+TEST_F(BoxsPaintingTest, PanelModeEightPaintsNoWindow) {
+    test_items[0].cell_flags = cell_drawn;
+    open_grid();
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 8; });
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(QColor(0xFF00FF));
+    box->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+    EXPECT_EQ(rgb(image, box->width() / 2, 11), 0xFF00FFu);
+    EXPECT_EQ(rgb(image, cell_rect(0).center().x(), cell_rect(0).center().y()), 0xFF00FFu);
 }
 
 }  // namespace
