@@ -119,10 +119,10 @@ void QtBox::setTitle(const QString& title) {
 }
 
 void QtBox::syncTitle() {
-    const QString title = windowTitle();
-    if (title != QString::fromUtf8(window.title)) {
-        // Cut on a character boundary, so the record never holds half a character.
-        const QByteArray utf8 = utf8_cut(title, int(sizeof window.title) - 1);
+    // Cut on a character boundary, so the record never holds half a character; compared cut, so a
+    // long title is not taken as changed on every call.
+    const QByteArray utf8 = utf8_cut(windowTitle(), int(sizeof window.title) - 1);
+    if (utf8 != QByteArray(window.title)) {
         std::memcpy(window.title, utf8.constData(), size_t(utf8.size()));
         window.title[utf8.size()] = '\0';
         window.repaint_all = 1;

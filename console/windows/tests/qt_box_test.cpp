@@ -301,6 +301,12 @@ TEST_F(QtBoxTest, LongTitlesAreCutInTheRecordOnly) {
     EXPECT_EQ(box.windowTitle(), long_title);
     EXPECT_EQ(std::strlen(console_window_table[plot_window].title), 199u);
     EXPECT_TRUE(console_window_table[plot_window].flags & window_flag_title);
+    // The same long title again is no change.
+    console_window_table[plot_window].flags = 0;
+    console_window_table[plot_window].repaint_all = 0;
+    box.syncTitle();
+    EXPECT_EQ(console_window_table[plot_window].flags & window_flag_title, 0);
+    EXPECT_EQ(console_window_table[plot_window].repaint_all, 0);
 
     // A character that would straddle the limit is left out whole.
     const QString accented = QString(198, QLatin1Char('a')) + QString::fromUtf8("\xC3\xA9");
