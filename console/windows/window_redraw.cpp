@@ -188,8 +188,10 @@ void invalidate_window_cells(ConsoleWindow& w, bool title_too) {
     }
     if (title_too || (w.flags & window_flag_title)) {
         widget->update(QRect(QPoint(0, 0), QPoint(w.client_width - 1, w.band_height + w.title_height - 1)));
+        // The bar sits right of the cells, which start 2 pixels in on a window with a band.
+        const int dx = w.band_height ? 2 : 0;
         if (w.scroll_bar_width)
-            widget->update(QRect(w.client_width, w.band_height, w.scroll_bar_width, w.client_height));
+            widget->update(QRect(dx + w.client_width, w.band_height, w.scroll_bar_width, w.client_height));
     }
 }
 

@@ -199,4 +199,27 @@ TEST_F(WindowLayout, AutoSizingFitsTextsAndHidesEmptyColumns) {
     EXPECT_EQ(auto_size_columns(test_window), 0);   // nothing changed since
 }
 
+TEST_F(WindowLayout, AShrunkItemCountPullsTheFirstItemBack) {
+    struct Case {
+        uint32_t first_item, items, rows, expected;
+    } cases[] = {
+        {30, 40, 10, 28},   // 3 visible rows of 4 from item 30 would run past item 40: rows 7-9 shown
+        {8, 40, 10, 8},     // still inside
+        {44, 40, 10, 28},   // beyond the end
+        {4, 6, 2, 4},       // fewer rows than fit: kept while inside the items
+        {8, 6, 2, 0},       // at or past the items: back to the start
+    };
+    for (const Case& c : cases) {
+        ConsoleWindow& w = record();
+        w.visible_rows = 3;
+        w.columns = 4;
+        w.rows = c.rows;
+        w.item_count = c.items;
+        w.first_item = c.first_item;
+        w.widget_height = w.client_height;
+        keep_scroll_in_range(test_window);
+        EXPECT_EQ(w.first_item, c.expected) << c.first_item << " of " << c.items;
+    }
+}
+
 }  // namespace

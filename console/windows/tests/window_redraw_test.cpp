@@ -35,7 +35,11 @@ void item_text(int, uint32_t item, WindowCell* cell) {
         std::snprintf(cell->text3, sizeof cell->text3, "%s", "pictures/stage.png");
     }
 }
-void refresh_items(int) {}
+const char* next_message = nullptr;
+// The window type brings its message up to date in its refresh, as it does its items.
+void refresh_items(int id) {
+    if (next_message) std::snprintf(console_window_table[id].message, 200, "%s", next_message);
+}
 
 // Notes the regions Qt asks it to repaint.
 class RecordingWindow : public QWidget {
@@ -157,6 +161,22 @@ TEST_F(WindowRedraw, BigTextCapitalisesTheLinesButNotAPictureFileName) {
     EXPECT_STREQ(w.cells[2].text1, "ITEM 2");
     EXPECT_STREQ(w.cells[3].text1, "ITEM 3");
     EXPECT_STREQ(w.cells[3].text3, "pictures/stage.png");
+}
+
+TEST_F(WindowRedraw, AChangedMessageRepaintsTheTitleStripAndTheScrollBar) {
+    widget.resize(420, 300);   // room for the bar right of the 400-pixel client area
+    record().scroll_bar_width = 10;
+    redraw_window(test_window, false);
+    painted();
+    next_message = "Select a cue";
+    redraw_window(test_window, false);
+    next_message = nullptr;
+    QApplication::processEvents();
+    ASSERT_EQ(widget.paints.size(), 1u);
+    const QRegion& region = widget.paints[0];
+    EXPECT_TRUE(region.contains(QRect(0, 0, 400, 22 + 20)));    // band and header
+    EXPECT_TRUE(region.contains(QRect(402, 22, 10, 200)));      // the scroll bar beside the cells
+    EXPECT_FALSE(region.contains(QPoint(2 + 50, 22 + 20 + 30)));   // no cell changed
 }
 
 }  // namespace
