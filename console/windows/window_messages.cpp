@@ -94,6 +94,13 @@ int dispatch_window_message(int window, int message, uint16_t code, int paramete
     switch (message) {
     case message_focus:
         widget->setFocus(Qt::OtherFocusReason);
+        // A console window's box also hears it: it comes to the front and loads its soft buttons.
+        if (Boxs* box = qobject_cast<Boxs*>(widget); box && window <= last_console_window_id)
+            box->window_proc_entry(message_focus, code, parameter);
+        break;
+    case message_focus_lost:
+        if (Boxs* box = qobject_cast<Boxs*>(widget); box && window <= last_console_window_id)
+            box->window_proc_entry(message_focus_lost, code, parameter);
         break;
     case message_update:
         widget->update();

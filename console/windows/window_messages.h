@@ -6,6 +6,7 @@
 
 // Message numbers.
 inline constexpr int message_focus = 7;
+inline constexpr int message_focus_lost = 8;
 inline constexpr int message_update = 15;
 inline constexpr int message_close = 16;
 inline constexpr int message_command = 273;

@@ -198,4 +198,15 @@ TEST_F(WindowManager, ASelectionIsRecentForFiveSeconds) {
     set_engine_tick_source(nullptr, nullptr);
 }
 
+TEST_F(WindowManager, AFocusMessageBringsAConsoleWindowToTheFront) {
+    open(4);
+    open(5, 1);
+    ASSERT_EQ(current_window_id(), 5);
+    send_window_message(4, message_focus);
+    EXPECT_EQ(current_window_id(), 4);
+    EXPECT_NE(console_window_table[4].state & window_has_focus, 0);
+    send_window_message(4, message_focus_lost);
+    EXPECT_EQ(console_window_table[4].state & window_has_focus, 0);
+}
+
 }  // namespace
