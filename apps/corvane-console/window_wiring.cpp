@@ -44,5 +44,7 @@ void connect_windows_to_console() {
     playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };
 
     set_base_stage_function(BaseStage::post, &drain_window_messages);
+    // A multi-window client runs only this stage of the usual pass.
+    set_base_stage_function(BaseStage::remote_multiwin, &drain_window_messages);
     set_base_stage_function(BaseStage::reload_windows, &redraw_dirty_windows);
 }
