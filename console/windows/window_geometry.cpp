@@ -185,12 +185,9 @@ void compute_main_area_geometry(int id) {
         w->box_columns = w->client_width > 851 ? w->client_width / box_column_width : 12;
         return;
     }
-    int columns = w->nominal_columns;
-    if (halvard_layout_active()) {
-        columns = 20;
-    } else if (columns == panel_metrics.default_columns && fixed_boxs(opt_screen1_fixed_boxs)) {
+    int columns = halvard_layout_active() ? 20 : w->nominal_columns;
+    if (w->nominal_columns == panel_metrics.default_columns && fixed_boxs(opt_screen1_fixed_boxs))
         columns = fixed_boxs(opt_screen1_fixed_boxs);
-    }
     if (w->position > 2) columns /= 2;
     w->box_columns = u16(columns);
 }

@@ -105,6 +105,8 @@ TEST_F(WindowGeometry, StackedWindowsShareTheirHalfByTheCodesInUse) {
     EXPECT_EQ(whole.height, 300);
 }
 
+int panel_mode_17_boxes(const HookArgs&) { return 17; }
+
 TEST_F(WindowGeometry, MainScreenWindowFillsItsPartOfTheWindowArea) {
     ConsoleWindow& w = open(8, 4);
     compute_window_geometry(8, false);
@@ -123,6 +125,19 @@ TEST_F(WindowGeometry, MainScreenWindowFillsItsPartOfTheWindowArea) {
     set_window_position(8, 0);
     EXPECT_EQ(w.box_columns, 12);
     EXPECT_EQ(w.previous_position, 4);
+    w.nominal_columns = 8;  // not the standard count: the option leaves it
+    compute_window_geometry(8, false);
+    EXPECT_EQ(w.box_columns, 8);
+}
+
+TEST_F(WindowGeometry, HalvardWindowsHaveTwentyBoxColumns) {
+    set_subsystem_hook(SubsystemHook::panel_mode, &panel_mode_17_boxes);
+    ConsoleWindow& w = open(8, 0);
+    w.nominal_columns = 8;
+    compute_window_geometry(8, false);
+    EXPECT_EQ(w.box_columns, 20);
+    set_window_position(8, 3);
+    EXPECT_EQ(w.box_columns, 10);
 }
 
 TEST_F(WindowGeometry, UnlaidPanelGivesOnePixelWindows) {
