@@ -7,12 +7,15 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/window_geometry.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
 int32_t window_placement_state[43];
@@ -203,6 +206,36 @@ bool drop_dragged_window_at(int x, int y) {
     mark_window_dirty(id);
     dragged_window_id = 0;
     return true;
+}
+
+void refresh_window_focus() {
+    constexpr uint32_t opt_encoder_mode = 31;
+    constexpr int wide_panel_module = 16;
+    ConsoleWindow* current = console_window(current_window_id());
+    if (!current || setup_value(opt_encoder_mode) != 0) return;
+    // The monitor encoder banks (widgets 700 and 220) name further screens only once soft
+    // buttons carry monitor numbers; until then the current window's focus is all there is.
+    const bool module = call_hook(SubsystemHook::panel_module_detected, wide_panel_module) != 0;
+    if (!module && !halvard_layout_active()) {
+        notify_window_focus(current->id);
+        return;
+    }
+    if (halvard_layout_active() && current->screen > 1) {
+        for (const ConsoleWindow* w = current->next; w; w = w->next) {
+            if (w->screen > 1 || !(w->state & window_shown)) continue;
+            notify_window_focus(w->id);
+            break;
+        }
+    }
+    if (module) {
+        for (int id = 1; id <= last_console_window_id; ++id) {
+            ConsoleWindow& w = console_window_table[id];
+            if (!(w.state & window_shown)) continue;
+            w.flags |= window_flag_title;
+            update_window_widget(id);
+        }
+    }
+    notify_window_focus(current->id);
 }
 
 void inject_pointer(int x, int y, int pressed) {

@@ -44,6 +44,10 @@ bool drop_dragged_window();
 // Same, with the pointer at (x, y) in main-window coordinates.
 bool drop_dragged_window_at(int x, int y);
 
+// Hands the focus message to the current window, and in the Halvard layout also to the panel's
+// front window when the current one is on a further screen; nothing while "Encoder mode" is on.
+void refresh_window_focus();
+
 // A touch at global (x, y): posts a press, moves with the left button held, or a release.
 void inject_pointer(int x, int y, int pressed);
 

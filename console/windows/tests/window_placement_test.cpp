@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -147,6 +148,67 @@ TEST_F(WindowPlacement, CollapsedWindowsShowOnlyTheirTitleBar) {
     EXPECT_EQ(widget->size(), QSize(300, 22));
     collapse_windows(0);
     EXPECT_EQ(widget->size(), QSize(850, 613));
+}
+
+std::vector<std::pair<int, int>> procedure_calls;
+int record_procedure(int id, int message, uint16_t, int) {
+    procedure_calls.push_back({id, message});
+    return 0;
+}
+
+// A window with a box of its own, placed and shown, whose procedure records what it is sent.
+ConsoleWindow& boxed_window(QWidget& panel, std::vector<std::unique_ptr<QWidget>>& widgets, int id, int screen) {
+    widgets.push_back(std::make_unique<Boxs>(&panel, id));
+    set_window_widget(id, widgets.back().get());
+    ConsoleWindow& w = console_window_table[id];
+    w.id = uint16_t(id);
+    w.state = window_shown | window_placed;
+    w.screen = uint16_t(screen);
+    w.callbacks.windowProc = &record_procedure;
+    return w;
+}
+
+int panel_mode_17(const HookArgs&) { return 17; }
+int wide_module_present(const HookArgs& a) { return a.a == 16; }
+
+TEST_F(WindowPlacement, FocusGoesToTheCurrentWindow) {
+    boxed_window(panel_, widgets_, 8, 0);
+    boxed_window(panel_, widgets_, 9, 0);
+    window_list_push_front(9);
+    window_list_push_front(8);
+    procedure_calls.clear();
+    refresh_window_focus();
+    EXPECT_EQ(procedure_calls, (std::vector<std::pair<int, int>>{{8, 7}}));
+
+    set_setup_value(31, 1);  // "Encoder mode"
+    procedure_calls.clear();
+    refresh_window_focus();
+    EXPECT_TRUE(procedure_calls.empty());
+}
+
+TEST_F(WindowPlacement, HalvardFocusAlsoReachesThePanelsWindowWhenTheCurrentIsFurtherOut) {
+    set_subsystem_hook(SubsystemHook::panel_mode, &panel_mode_17);
+    boxed_window(panel_, widgets_, 8, 2);
+    boxed_window(panel_, widgets_, 9, 3);
+    boxed_window(panel_, widgets_, 10, 1).state = window_placed;  // not shown
+    boxed_window(panel_, widgets_, 11, 1);
+    for (int id : {11, 10, 9, 8}) window_list_push_front(id);
+    procedure_calls.clear();
+    refresh_window_focus();
+    EXPECT_EQ(procedure_calls, (std::vector<std::pair<int, int>>{{11, 7}, {8, 7}}));
+}
+
+TEST_F(WindowPlacement, WithTheWidePanelModuleEveryShownWindowRepaintsItsTitle) {
+    set_subsystem_hook(SubsystemHook::panel_module_detected, &wide_module_present);
+    ConsoleWindow& current = boxed_window(panel_, widgets_, 8, 0);
+    ConsoleWindow& other = boxed_window(panel_, widgets_, 9, 0);
+    window_list_push_front(9);
+    window_list_push_front(8);
+    procedure_calls.clear();
+    refresh_window_focus();
+    EXPECT_TRUE(current.flags & window_flag_title);
+    EXPECT_TRUE(other.flags & window_flag_title);
+    EXPECT_EQ(procedure_calls, (std::vector<std::pair<int, int>>{{8, 7}}));
 }
 
 // Records the mouse events a widget receives.
