@@ -15,6 +15,7 @@
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
+#include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_messages.h"
@@ -164,14 +165,21 @@ TEST_F(BoxsPaintingTest, CaptionIsTwentyTwoPixelsWithAFocusedGradientAndACloseBo
     EXPECT_EQ(rgb(image, w / 2, 23), 0xD4D0C8u);
 }
 
-TEST_F(BoxsPaintingTest, UnfocusedCaptionIsGrey) {
+TEST_F(BoxsPaintingTest, CaptionOfAWindowBehindTheCurrentOneIsGrey) {
     open_grid();
-    record().state &= ~window_has_focus;
-    window_list_remove(test_window);
-    record().state |= window_shown;
+    clear_window_record(test_window + 1);
+    auto* front = new Boxs(host, test_window + 1);
+    set_window_widget(test_window + 1, front);
+    set_window_position(test_window + 1, 6);  // the top-right quarter: the grid keeps three
+    set_window_visible(test_window + 1, 1);
+    ASSERT_EQ(current_window_id(), test_window + 1);
+    ASSERT_EQ(window_is_shown(test_window), 1);
     const QImage image = grab_window();
     const QColor middle = image.pixelColor(box->width() / 2, 11);
     EXPECT_LT(std::abs(middle.blue() - middle.red()), 8);
+    EXPECT_EQ(record().state & window_has_focus, 0);
+    set_window_visible(test_window + 1, 0x100);
+    clear_window_record(test_window + 1);
 }
 
 TEST_F(BoxsPaintingTest, TabsShowActiveAccentInactiveLightAndTheirLamps) {
