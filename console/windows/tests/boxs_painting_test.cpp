@@ -23,6 +23,7 @@
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/formatting_settings.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -78,6 +79,8 @@ protected:
         reset_window_manager();
         clear_window_record(test_window);
         set_colour_scheme(5);  // the light colours with plain faces: exact pixels
+        reset_setup_values();
+        formatting_settings.big_text_mode = 0;
         std::memset(test_items, 0, sizeof test_items);
         host = new PanelHost(800, 600);
         host->show();

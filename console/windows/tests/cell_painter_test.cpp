@@ -15,6 +15,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/formatting_settings.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ protected:
     void SetUp() override {
         widget_test_application();
         set_colour_scheme(5);
+        reset_setup_values();
+        formatting_settings.big_text_mode = 0;
         clear_window_record(cell_window);
         box = new Boxs(nullptr, cell_window);
         ConsoleWindow& w = console_window_table[cell_window];
