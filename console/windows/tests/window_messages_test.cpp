@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/windows/tests/widget_test_application.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
@@ -236,6 +237,23 @@ TEST_F(WindowMessages, AnOpenCommandCreatesAConsoleWindowsMissingWidget) {
     ASSERT_NE(created, nullptr);
     delete created;
     EXPECT_EQ(window_widget(20), nullptr);
+}
+
+TEST_F(WindowMessages, TheEncoderBankRedrawUpdatesEncodersSoftButtonsAndLastTheKeyboardDialog) {
+    reset_panel_layout();   // the normal layout with its 12 soft buttons
+    redraw_encoder_bank();
+    std::vector<int> ids;
+    const WindowMessageQueue& q = window_message_queue;
+    for (uint32_t r = q.read; r != q.write; r = (r + 1) % window_ring_slots) {
+        EXPECT_EQ(q.entries[r].message, message_update);
+        ids.push_back(q.entries[r].window);
+    }
+    ASSERT_EQ(ids.size(), 44u + 12u + 1u);   // encoders 400-443, the 12 soft buttons of the panel
+    EXPECT_EQ(ids.front(), 400);
+    EXPECT_EQ(ids[43], 443);
+    EXPECT_EQ(ids[44], 200);
+    EXPECT_EQ(ids[55], 211);
+    EXPECT_EQ(ids.back(), 108);
 }
 
 }  // namespace
