@@ -471,4 +471,24 @@ TEST_F(BoxsPaintingTest, PanelModeEightPaintsNoWindow) {
     EXPECT_EQ(rgb(image, cell_rect(0).center().x(), cell_rect(0).center().y()), 0xFF00FFu);
 }
 
+TEST_F(BoxsPaintingTest, FrozenColumnsStayAndASeparatorMarksTheScrolledOnes) {
+    ConsoleWindow& w = record();
+    w.flags |= window_flag_column_headings;
+    for (int k = 0; k < item_total; ++k) {
+        test_items[k].cell_flags = cell_drawn;
+        test_items[k].colour = k % 4 == 3 ? 1 : 2;  // the fourth column red, the others white
+    }
+    open_grid(40);
+    w.frozen_columns = 2;
+    w.first_column = 1;
+    w.visible_columns = 3;
+    const QImage image = grab_window();
+    const int x2 = 2 + w.column_widths[0] + w.column_widths[1];
+    // The third place shows column 3 (frozen 0 and 1, then first_column + 2).
+    EXPECT_EQ(rgb(image, x2 + 10, 22 + 40 + w.row_height - 6), role_rgb(SchemeRole::alert_face));
+    // The separator line before the third heading, in the text colour.
+    EXPECT_EQ(rgb(image, x2, 22 + 40 - 10), role_rgb(SchemeRole::text));
+    EXPECT_NE(rgb(image, x2 - 1, 22 + 40 - 10), role_rgb(SchemeRole::text));
+}
+
 }  // namespace
