@@ -13,6 +13,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_geometry.h"
@@ -438,12 +439,7 @@ TEST_F(BoxsPaintingTest, AWindowNotShownPaintsNothingAndLosesItsDirtyMarks) {
 
 TEST_F(BoxsPaintingTest, IconCellShowsItsIconCentredAtTheTop) {
     constexpr uint32_t icon_id = 0x2A000001;
-    IconEntry* entry = touch_icon_cache_entry(icon_id);
-    ASSERT_NE(entry, nullptr);
-    QPixmap picture(64, 64);
-    picture.fill(Qt::red);
-    entry->icon = QIcon(picture);
-    set_setup_value(opt_icon_size, 2);
+    cache_plain_icon(icon_id, Qt::red);
     test_items[0].cell_flags = cell_drawn | cell_picture;
     test_items[0].media = icon_id;
     test_items[1].cell_flags = cell_drawn | cell_picture;

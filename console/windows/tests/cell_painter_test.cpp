@@ -11,6 +11,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/icon_cache.h"
+#include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
@@ -140,12 +141,7 @@ TEST_F(CellPainterTest, TimelineMarkerAtTheEndKeepsItsWidthInsideTheCell) {
 
 TEST_F(CellPainterTest, LargeIconSitsBottomRightAndItsTextOnlyInWideCells) {
     constexpr uint32_t icon_id = 0x2A000003;
-    IconEntry* entry = touch_icon_cache_entry(icon_id);
-    ASSERT_NE(entry, nullptr);
-    QPixmap picture(64, 64);
-    picture.fill(Qt::red);
-    entry->icon = QIcon(picture);
-    set_setup_value(opt_icon_size, 2);
+    cache_plain_icon(icon_id, Qt::red);
     cell().cell_flags = cell_drawn | cell_picture;
     cell().colour = 2;
     cell().media = icon_id;

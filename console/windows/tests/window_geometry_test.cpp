@@ -7,6 +7,7 @@
 
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/tests/placed_windows_fixture.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_placement.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-class WindowGeometry : public ::testing::Test {
+class WindowGeometry : public PlacedWindowsTest {
 protected:
     void SetUp() override {
         widget_test_application();
@@ -29,11 +30,7 @@ protected:
         reset_window_placement();
     }
     void TearDown() override {
-        for (int id = 1; id <= last_console_window_id; ++id) {
-            set_window_widget(id, nullptr);
-            clear_window_record(id);
-        }
-        widgets_.clear();
+        clear_placed_windows();
         reset_window_manager();
         reset_window_placement();
         reset_panel_layout();
@@ -43,23 +40,6 @@ protected:
         clear_command_line();
         clear_recent_command_line_messages();
     }
-    ConsoleWindow& open(int id, int position, int screen = 0) {
-        ConsoleWindow& w = console_window_table[id];
-        w.id = uint16_t(id);
-        w.state = window_shown | window_placed;
-        w.position = uint16_t(position);
-        w.screen = uint16_t(screen);
-        w.nominal_columns = 10;
-        return w;
-    }
-    QWidget* give_widget(int id) {
-        widgets_.push_back(std::make_unique<QWidget>(&panel_));
-        set_window_widget(id, widgets_.back().get());
-        return widgets_.back().get();
-    }
-    QApplication& application_ = widget_test_application();  // before any widget
-    QWidget panel_;
-    std::vector<std::unique_ptr<QWidget>> widgets_;
 };
 
 struct SplitCase {

@@ -10,6 +10,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/tests/placed_windows_fixture.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-class WindowPlacement : public ::testing::Test {
+class WindowPlacement : public PlacedWindowsTest {
 protected:
     void SetUp() override {
         widget_test_application();
@@ -32,11 +33,7 @@ protected:
         set_panel_widget(&panel_);
     }
     void TearDown() override {
-        for (int id = 1; id <= last_console_window_id; ++id) {
-            set_window_widget(id, nullptr);
-            clear_window_record(id);
-        }
-        widgets_.clear();
+        clear_placed_windows();
         set_panel_widget(nullptr);
         for (int s = 0; s < screen_table_size; ++s) set_monitor_container(s, nullptr);
         reset_window_manager();
@@ -47,22 +44,6 @@ protected:
         reset_subsystem_hooks();
         reset_setup_values();
     }
-    ConsoleWindow& open(int id, int position) {
-        ConsoleWindow& w = console_window_table[id];
-        w.id = uint16_t(id);
-        w.state = window_shown | window_placed;
-        w.position = uint16_t(position);
-        w.nominal_columns = 10;
-        return w;
-    }
-    QWidget* give_widget(int id) {
-        widgets_.push_back(std::make_unique<QWidget>(&panel_));
-        set_window_widget(id, widgets_.back().get());
-        return widgets_.back().get();
-    }
-    QApplication& application_ = widget_test_application();  // before any widget
-    QWidget panel_;
-    std::vector<std::unique_ptr<QWidget>> widgets_;
 };
 
 struct DropCase {
