@@ -7,6 +7,9 @@
 struct ConsoleWindow;
 struct WindowCell;
 class QPanGesture;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 class QPainter;
 
 class Boxs : public QWidget {
@@ -66,6 +69,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Pointer, wheel and keys (boxs_input.cpp).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paint_overlay(QPainter& painter);

@@ -109,6 +109,9 @@ void request_quit() {
 int current_window_id() { return list_head ? list_head->id : no_current_window_id; }
 
 int last_activated_window_id() { return last_activated ? last_activated->id : 0; }
+void set_last_activated_window(int id) {
+    if (ConsoleWindow* w = console_window(id)) last_activated = w;
+}
 
 int current_window_position() { return list_head ? list_head->position : 0; }
 

@@ -6,6 +6,8 @@
 int current_window_id();
 // Id of the window last brought to the front by a key, a command or a pointer press; 0 for none.
 int last_activated_window_id();
+// A pointer press or release on a console window makes it the last activated window.
+void set_last_activated_window(int id);
 int current_window_position();
 int current_window_screen();
 int current_window_has_selection();

@@ -1,0 +1,128 @@
+// The Qt input of a console window's box: the left button becomes pointer messages with the
+// position packed into one parameter, the right button drives mouse pan and tilt, the wheel
+// becomes cursor keys and keys go to the console's keyboard handler.
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "console/windows/boxs.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
+#include "console/windows/window_pointer.h"
+#include "console/windows/window_records.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+using H = SubsystemHook;
+
+constexpr int close_box_width = 19;
+constexpr int wheel_notch = 120;
+constexpr int key_cursor_up = 16;
+constexpr int key_cursor_down = 17;
+constexpr int keyboard_press = 1;
+constexpr int keyboard_release = 2;
+
+int pack_position(int x, int y) { return int(uint32_t(x & 0xFFFF) | uint32_t(y & 0xFFFF) << 16); }
+
+void to_keyboard_handler(QKeyEvent* event, int how) {
+    HookArgs args;
+    args.a = event->key();
+    args.b = int(event->modifiers());
+    args.c = how;
+    args.d = event->isAutoRepeat() ? 1 : 0;
+    const QByteArray text = event->text().toUtf8();
+    args.text = text.constData();
+    call_hook(H::handle_keyboard_event, args);
+}
+
+}  // namespace
+
+void Boxs::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        call_hook(H::start_mouse_pan_tilt, 1);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    activate();
+    const int x = qRound(event->localPos().x());
+    const int y = qRound(event->localPos().y());
+    window.press_x = uint16_t(x);
+    window.press_y = uint16_t(y);
+    const int band = window.band_height;
+    if (y >= band) {
+        window_pointer_press(windowId, message_pointer_press, 0, pack_position(x, y - band), x, y - band);
+        return;
+    }
+    if (x >= window.width - close_box_width) {
+        event->accept();
+        send_window_message(windowId, message_close, 0, 0);
+    } else if (event->modifiers() & Qt::AltModifier) {
+        send_window_message(windowId, message_command, command_open, 0);
+        window.flags |= window_flag_title_pressed;
+    }
+}
+
+void Boxs::mouseReleaseEvent(QMouseEvent* event) {
+    const int x = qRound(event->localPos().x());
+    const int y = qRound(event->localPos().y());
+    if (event->button() == Qt::RightButton) {
+        call_hook(H::start_mouse_pan_tilt, 0);
+        forward_window_right_click(windowId, message_pointer_press, 0, pack_position(x, y), x, y);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    setFocus(Qt::OtherFocusReason);
+    if (dragged_window_id != 0) {
+        drop_dragged_window();
+        return;
+    }
+    window.flags &= ~window_flag_title_pressed;
+    const int band = window.band_height;
+    if (y < band) return;
+    window.state |= window_redrawn;
+    window_pointer_release(windowId, message_pointer_release, 0, pack_position(x, y - band), x, y - band);
+}
+
+void Boxs::mouseMoveEvent(QMouseEvent* event) {
+    if (window.flags & window_flag_panning) return;
+    if (window.flags & window_flag_title_pressed) return;   // the Halvard window drag is not built
+    const int x = qRound(event->localPos().x());
+    const int y = qRound(event->localPos().y());
+    const int band = window.band_height;
+    if (x < 0 || y < 0 || y < band) return;
+    if (is_execute_window(windowId) && !(window.state & window_pointer_held)) return;
+    window_pointer_move(windowId, message_pointer_move, 0, pack_position(x, y - band), x, y - band);
+}
+
+void Boxs::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y() / wheel_notch;
+    if (notches > 0) call_hook(H::press_and_release_key, key_cursor_up);
+    if (notches < 0) call_hook(H::press_and_release_key, key_cursor_down);
+    event->accept();
+}
+
+void Boxs::keyPressEvent(QKeyEvent* event) { to_keyboard_handler(event, keyboard_press); }
+void Boxs::keyReleaseEvent(QKeyEvent* event) { to_keyboard_handler(event, keyboard_release); }
+
+void Boxs::childEvent(QChildEvent* event) {
+    if (event->type() == QEvent::ChildAdded && (event->child()->isWidgetType() || event->child()->isWindowType()))
+        event->child()->installEventFilter(this);
+    QWidget::childEvent(event);
+}
+
+// A press in a child makes this window current first; the keyboard focus stays with the box.
+bool Boxs::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        activate();
+        return false;
+    case QEvent::FocusIn:
+        event->ignore();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
