@@ -8,7 +8,6 @@
 
 #include "console/windows/cv_action.h"
 #include "console/windows/encoder_order.h"
-#include "console/windows/encoder_steps.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
@@ -32,12 +31,7 @@ bool shift_is_held() { return call_hook(SubsystemHook::shift_held) != 0; }
 QByteArray local_text(const QString& text) { return text.toLocal8Bit(); }
 
 // The shared bank serves the current window only.
-bool bank_serves(int id, int window) { return soft_button_face(id) && current_window_id() == window; }
-
-int encoder_owner(int id) {
-    const SoftButtonFace* face = soft_button_face(id);
-    return face ? face->window : 0;
-}
+bool bank_serves(int id, int window) { return soft_button_in_window(id, window) != 0; }
 
 void send_legend(int id, const QByteArray (&lines)[3], int window, int number, int look, bool shifted) {
     if (shifted)
@@ -202,7 +196,7 @@ void QtBox::updateEncoder(uint encoder) {
         const QByteArray button_lines[3] = {action->buttonLine(0).toUtf8(), action->buttonLine(1).toUtf8(), {}};
         // Writing the face attaches the encoder to this window.
         send_legend(id, button_lines, windowId, int(encoder), look, false);
-        if (encoder_owner(id) != windowId) return;
+        if (soft_button_owner(id, windowId) != windowId) return;
         updateEncoderText(encoder);
         return;
     }
@@ -215,7 +209,7 @@ void QtBox::updateEncoderText(uint encoder) {
     if (encoder >= qtbox_encoder_count) return;
     const int id = encoder_first_id + int(encoder);
     const CvAction* action = encoderActions_[encoder];
-    if (!action || !action->isActive() || encoder_owner(id) != windowId) return;
+    if (!action || !action->isActive() || soft_button_owner(id, windowId) != windowId) return;
     set_encoder_legend(id, action->encoderLine(0).toUtf8().constData(), action->encoderLine(1).toUtf8().constData(),
                        action->encoderLine(2).toUtf8().constData(), windowId, int(encoder), uint32_t(buttonLook(action)), 0);
 }
@@ -267,8 +261,8 @@ int QtBox::encoderTurned(int id) {
     CvAction* action = encoderActions_[id - encoder_first_id];
     if (!action) return 1;
     window_list_push_front(windowId);
-    int number = 0;
-    const int steps = take_encoder_steps(id, number);
+    uint32_t param = 0;
+    const int steps = take_encoder_steps(id, param, windowId);
     const bool fine = action->hasState(CvAction::StateFineWithShift) && shift_is_held();
     action->turn(float(steps) * (fine ? 0.05f : 1.0f));
     return 1;

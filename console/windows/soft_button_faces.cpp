@@ -2,76 +2,389 @@
 
 #include <cstring>
 
-#include "console/windows/window_messages.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/window_geometry.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "core/input/panel_encoders.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/text_helpers.h"
+
+int32_t soft_button_bank_count = 12;
 
 namespace {
 
-SoftButtonFace faces[soft_button_face_count];
+constexpr int bank_first = 200;
+constexpr int bank_copy_last = 259;
+constexpr int slow_unit = 24;
 
-SoftButtonFace* face(int id) {
-    const int i = id - soft_button_face_first_id;
-    return i >= 0 && i < soft_button_face_count ? &faces[i] : nullptr;
-}
-
-void copy_line(char (&line)[soft_button_line_size], const char* text) {
+// Cut to 19 characters; the "Big text mode" case applies unless told otherwise.
+void copy_line(char (&line)[soft_button_line_size], const char* text, bool convert = true) {
     const size_t n = text ? strnlen(text, soft_button_line_size - 1) : 0;
-    std::memcpy(line, text ? text : "", n);
+    if (n) std::memcpy(line, text, n);
     std::memset(line + n, 0, soft_button_line_size - n);
+    if (convert) apply_text_case_option(line);
 }
 
-void set_lines(char (&lines)[3][soft_button_line_size], const char* l1, const char* l2, const char* l3) {
-    copy_line(lines[0], l1);
-    copy_line(lines[1], l2);
-    copy_line(lines[2], l3);
+void set_lines(ButtonFace& f, const char* l1, const char* l2, const char* l3, bool convert = true) {
+    copy_line(f.text[0], l1, convert);
+    copy_line(f.text[1], l2, convert);
+    copy_line(f.text[2], l3, convert);
 }
 
-void store(int id, const SoftButtonFace& updated) {
-    SoftButtonFace* f = face(id);
-    if (std::memcmp(f, &updated, sizeof updated) == 0) return;
-    *f = updated;
-    post_window_message(id, message_update);
+void set_legend(EncoderFace& f, const char* l1, const char* l2, const char* l3) {
+    copy_line(f.legend[0], l1);
+    copy_line(f.legend[1], l2);
+    copy_line(f.legend[2], l3);
 }
+
+// A page written for more buttons than the layout shows loses the extra ones.
+bool beyond_bank(int id) { return id >= bank_first + soft_button_bank_count && id <= bank_copy_last; }
+
+bool is_console_window(int window) { return window >= 1 && window <= last_console_window_id; }
+
+// Repaints when the compared face changed while the setter ran.
+template <typename Face>
+class ChangeWatch {
+public:
+    ChangeWatch(SoftButton* button, const Face& face) : button_(button), face_(face), before_(face) {}
+    ~ChangeWatch() {
+        if (std::memcmp(&before_, &face_, sizeof(Face)) != 0) button_->update();
+    }
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+private:
+    SoftButton* button_;
+    const Face& face_;
+    const Face before_;
+};
+
+void write_face(ButtonFace& f, const char* l1, const char* l2, const char* l3, int window, int param, int style,
+                bool convert = true) {
+    set_lines(f, l1, l2, l3, convert);
+    f.window = window;
+    f.param = uint16_t(param);
+    f.style = uint16_t(style);
+}
+
+// Faces 0 and 1, or face 1 alone.
+void write_page_face(SoftButton* b, bool shifted_only, const char* l1, const char* l2, const char* l3, int window,
+                     int param, int style) {
+    ChangeWatch<ButtonFace> watch(b, b->faces[shifted_only ? face_shift : face_normal]);
+    if (!shifted_only) write_face(b->faces[face_normal], l1, l2, l3, window, param, style);
+    // A whole page converts the case of its normal face only.
+    write_face(b->faces[face_shift], l1, l2, l3, window, param, style, shifted_only);
+}
+
+void set_page_button(int id, bool shifted_only, const char* l1, const char* l2, const char* l3, int window,
+                     int param, int style) {
+    if (beyond_bank(id)) return;
+    if (SoftButton* b = find_soft_button(id, window)) write_page_face(b, shifted_only, l1, l2, l3, window, param, style);
+    if (id < bank_first || id >= bank_first + 20) return;
+    if (window == 0) {
+        for (int copy : {id + 20, id + 40})
+            if (SoftButton* b = soft_button_widget(copy)) write_page_face(b, shifted_only, l1, l2, l3, 0, param, style);
+    } else if (halvard_layout() == halvard_layout_kind && is_console_window(window) &&
+               console_window_table[window].screen == 1) {
+        if (SoftButton* b = soft_button_widget(id)) write_page_face(b, shifted_only, l1, l2, l3, window, param, style);
+    }
+}
+
+void write_encoder_face(EncoderFace& f, const char* l1, const char* l2, const char* l3, int window, int param,
+                        int style, int image) {
+    set_legend(f, l1, l2, l3);
+    f.window = window;
+    f.param = uint16_t(param);
+    f.style = uint16_t(style);
+    f.image = image;
+}
+
+void write_encoder_slot(int id, int slot, const char* l1, const char* l2, const char* l3, int window, int param,
+                        int style) {
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return;
+    ChangeWatch<EncoderFace> watch(b, b->encoderFaces[slot]);
+    write_encoder_face(b->encoderFaces[slot], l1, l2, l3, window, param, style, 0);
+    if (slot == face_override) b->encoderOverride = 1;
+}
+
+const char empty_text[1] = {0};
 
 }  // namespace
 
-const SoftButtonFace* soft_button_face(int id) { return face(id); }
+SoftButton* soft_button_widget(int id) { return qobject_cast<SoftButton*>(window_widget(id)); }
 
-void set_soft_button(int id, const char* line1, const char* line2, const char* line3, int window, int number,
-                     uint32_t state) {
-    if (!face(id)) return;
-    SoftButtonFace f = *face(id);
-    set_lines(f.lines, line1, line2, line3);
-    set_lines(f.shifted, line1, line2, line3);
-    f.window = window;
-    f.number = number;
-    f.state = state;
-    store(id, f);
+SoftButton* find_soft_button_in_window(int id, int window) {
+    if (!is_console_window(window)) return nullptr;
+    const ConsoleWindow& w = console_window_table[window];
+    if (w.state & window_off_main_screen) {
+        const int m = monitor_for_screen(w.screen);
+        if (front_window_on_monitor(m, true) == window) {
+            auto on_monitor = [m](int copy) {
+                SoftButton* b = soft_button_widget(copy);
+                return b && b->monitor == m ? b : nullptr;
+            };
+            if (id >= 400 && id <= 419) {
+                if (SoftButton* b = on_monitor(id + 300)) return b;
+            } else if (id >= bank_first && id < bank_first + 20) {
+                if (SoftButton* b = on_monitor(id + 20)) return b;
+                if (SoftButton* b = on_monitor(id + 40)) return b;
+            }
+        }
+    }
+    return current_window_id() == window ? soft_button_widget(id) : nullptr;
 }
 
-void set_soft_button_shifted(int id, const char* line1, const char* line2, const char* line3, int window,
-                             int number, uint32_t state) {
-    if (!face(id)) return;
-    SoftButtonFace f = *face(id);
-    set_lines(f.shifted, line1, line2, line3);
-    f.window = window;
-    f.number = number;
-    f.state = state;
-    store(id, f);
+SoftButton* find_soft_button(int id, int window) {
+    if (SoftButton* b = find_soft_button_in_window(id, window)) return b;
+    return soft_button_widget(id);
 }
 
-void set_encoder_legend(int id, const char* line1, const char* line2, const char* line3, int window, int number,
-                        uint32_t state, uint32_t flags) {
-    if (!face(id)) return;
-    SoftButtonFace f = *face(id);
-    set_lines(f.lines, line1, line2, line3);
-    set_lines(f.shifted, line1, line2, line3);
-    f.window = window;
-    f.number = number;
-    f.state = state;
-    f.flags = flags;
-    store(id, f);
+int soft_button_in_window(int id, int window) { return find_soft_button_in_window(id, window) ? 1 : 0; }
+
+int soft_button_owner(int id, int window) {
+    const SoftButton* b = find_soft_button(id, window);
+    return b ? b->faces[face_normal].window : 0;
 }
 
-void clear_soft_button_faces() {
-    for (SoftButtonFace& f : faces) f = SoftButtonFace{};
+int encoder_owner(int id, int window) {
+    const SoftButton* b = find_soft_button(id, window);
+    return b ? b->encoderFaces[face_normal].window : 0;
+}
+
+void set_soft_button(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                     int style) {
+    set_page_button(id, false, line1, line2, line3, window, param, style);
+}
+
+void set_soft_button_shifted(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                             int style) {
+    set_page_button(id, true, line1, line2, line3, window, param, style);
+}
+
+void set_soft_button_ctrl(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                          int style) {
+    if (beyond_bank(id)) return;
+    auto write = [&](SoftButton* b) {
+        if (!b) return;
+        ChangeWatch<ButtonFace> watch(b, b->faces[face_ctrl]);
+        write_face(b->faces[face_ctrl], line1, line2, line3, window, param, style);
+    };
+    write(find_soft_button(id, window));
+    if (halvard_layout() == 0 || !is_console_window(window) || id < bank_first || id >= bank_first + 20) return;
+    const int screen = console_window_table[window].screen;
+    if (screen == 1) write(soft_button_widget(id + 20));
+    if (screen == 2 && call_hook(SubsystemHook::panel_module_detected, 16) != 0) write(soft_button_widget(id + 40));
+}
+
+void set_soft_button_override(int id, const char* line1, const char* line2, const char* line3, int window,
+                              int param, int style) {
+    if (beyond_bank(id)) return;
+    SoftButton* b = soft_button_widget(id);
+    if (!b) return;
+    {
+        ChangeWatch<ButtonFace> watch(b, b->faces[face_override]);
+        write_face(b->faces[face_override], line1, line2, line3, window, param, style);
+    }
+    b->overrideActive = 1;
+}
+
+void clear_soft_button_override(int id) {
+    if (beyond_bank(id)) return;
+    SoftButton* b = soft_button_widget(id);
+    if (!b) return;
+    ButtonFace& f = b->faces[face_override];
+    f.state = f.style = 0;
+    f.window = 0;
+    f.param = 0;
+    set_lines(f, "", "", "");
+    b->overrideActive = 0;
+    b->update();
+}
+
+void set_soft_button_plain(int id, const char* line1, const char* line2, const char* line3, int style, int window) {
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return;
+    ButtonFace& f = b->faces[face_normal];
+    ChangeWatch<ButtonFace> watch(b, f);
+    set_lines(f, line1, line2, line3);
+    f.style = uint16_t(style);
+}
+
+void set_soft_button_full(int id, const char* line1, const char* line2, const char* line3, const char* line4,
+                          const char* line5, int style, int image, int level) {
+    SoftButton* b = soft_button_widget(id);
+    if (!b) return;
+    ButtonFace& f = b->faces[face_normal];
+    ChangeWatch<ButtonFace> watch(b, f);
+    const char* lines[5] = {line1, line2, line3, line4, line5};
+    for (int i = 0; i < 5; ++i) copy_line(f.text[i], lines[i]);
+    f.style = uint16_t(style);
+    f.image = image;
+    f.level = uint16_t(level);
+}
+
+void set_soft_button_target(int id, int window, int param) {
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return;
+    ButtonFace& f = b->faces[face_normal];
+    ChangeWatch<ButtonFace> watch(b, f);
+    f.window = window;
+    f.param = uint16_t(param);
+}
+
+namespace {
+SoftButtonTexts texts_of(const ButtonFace* f) {
+    SoftButtonTexts t{};
+    for (int i = 0; i < 5; ++i) t.lines[i] = f ? f->text[i] : empty_text;
+    t.style = f ? f->style : 0;
+    t.image = f ? f->image : 0;
+    return t;
+}
+}  // namespace
+
+SoftButtonTexts soft_button_face_texts(int id) {
+    const SoftButton* b = soft_button_widget(id);
+    return texts_of(b ? &b->faces[b->faceIndex()] : nullptr);
+}
+
+SoftButtonTexts soft_button_normal_texts(int id) {
+    const SoftButton* b = soft_button_widget(id);
+    SoftButtonTexts t = texts_of(b ? &b->faces[face_normal] : nullptr);
+    t.image = 0;
+    return t;
+}
+
+void clear_all_soft_buttons() {
+    auto clear = [](int id) {
+        SoftButton* b = soft_button_widget(id);
+        if (!b) return;
+        ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
+        for (int slot : {face_normal, face_shift}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
+    };
+    for (int id = 200; id <= 259; ++id) clear(id);
+    for (int id = 400; id <= 419; ++id) clear(id);
+    for (int id = 700; id <= 739; ++id) set_encoder_legend(id, "", "", "", 0, 0, 0, 0);
+}
+
+void clear_fader_button_images() {
+    for (int id = 300; id <= 359; ++id)
+        if (SoftButton* b = soft_button_widget(id)) {
+            ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
+            b->faces[face_normal].image = 0;
+        }
+}
+
+void set_encoder_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                        int style, int image) {
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return;
+    ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
+    for (int slot : {face_normal, face_shift})
+        write_encoder_face(b->encoderFaces[slot], line1, line2, line3, window, param, style, image);
+    b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
+}
+
+void attach_encoder(int id, int window, int param) {
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return;
+    ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
+    for (int slot : {face_normal, face_shift}) {
+        b->encoderFaces[slot].window = window;
+        b->encoderFaces[slot].param = uint16_t(param);
+    }
+}
+
+void set_encoder_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
+                       int window) {
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return;
+    // Only face 0 is compared: a change of the SHIFT face alone does not repaint.
+    ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
+    for (int slot : {face_normal, face_shift}) {
+        EncoderFace& f = b->encoderFaces[slot];
+        set_legend(f, line1, line2, line3);
+        f.style = uint16_t(style);
+        f.image = image;
+    }
+    b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
+}
+
+void set_encoder_shift_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
+                             int window) {
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return;
+    EncoderFace& f = b->encoderFaces[face_shift];
+    ChangeWatch<EncoderFace> watch(b, f);
+    set_legend(f, line1, line2, line3);
+    f.style = uint16_t(style);
+    f.image = image;
+    b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
+}
+
+void set_encoder_shift_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                              int style) {
+    write_encoder_slot(id, face_shift, line1, line2, line3, window, param, style);
+}
+
+void set_encoder_ctrl_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                             int style) {
+    write_encoder_slot(id, face_ctrl, line1, line2, line3, window, param, style);
+}
+
+void set_encoder_override(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                          int style) {
+    write_encoder_slot(id, face_override, line1, line2, line3, window, param, style);
+}
+
+void clear_encoder_override(int id) {
+    SoftButton* b = soft_button_widget(id);
+    if (!b) return;
+    b->encoderFaces[face_override] = EncoderFace{};
+    b->encoderOverride = 0;
+    b->update();
+}
+
+void set_encoder_slow(int id) {
+    if (SoftButton* b = soft_button_widget(id)) b->encoderFaces[face_normal].flags |= encoder_flag_slow;
+}
+
+SoftButton* add_encoder_steps(int id, int32_t steps) {
+    SoftButton* b = soft_button_widget(id);
+    if (!b) return nullptr;
+    // Saturates: a stuck encoder must not wrap its count around to the other direction.
+    const int64_t sum = int64_t(b->encoderSteps) + steps;
+    b->encoderSteps = int32_t(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
+    return b;
+}
+
+void clear_encoder_steps(int id) {
+    if (SoftButton* b = soft_button_widget(id)) b->encoderSteps = 0;
+}
+
+int32_t take_encoder_steps(int id, uint32_t& param, int window) {
+    param = 0xFFFF;
+    SoftButton* b = find_soft_button(id, window);
+    if (!b) return 0;
+    param = b->encoderFaces[b->faceIndex()].param;
+    if ((b->encoderFaces[face_normal].flags & encoder_flag_slow) && panel_high_resolution_encoders) {
+        // Truncation toward zero leaves the remainder with the count's sign.
+        const int32_t units = b->encoderSteps / slow_unit;
+        b->encoderSteps -= units * slow_unit;
+        return units;
+    }
+    const int32_t steps = b->encoderSteps;
+    b->encoderSteps = 0;
+    return steps;
+}
+
+EncoderLegendTexts encoder_legend_texts(int id) {
+    EncoderLegendTexts t{};
+    const SoftButton* b = soft_button_widget(id);
+    const EncoderFace* f = b ? &b->encoderFaces[b->faceIndex()] : nullptr;
+    for (int i = 0; i < 3; ++i) t.lines[i] = f ? f->legend[i] : empty_text;
+    t.style = f ? f->style : 0;
+    t.image = f ? f->image : 0;
+    return t;
 }

@@ -1,32 +1,81 @@
 #pragma once
-// What each soft button and encoder of ids 200-739 shows: its normal and shifted legends (three
-// lines of at most 19 characters), the window it belongs to, its item number and its state word
-// (low byte 0 blank, 2 shown, 3 shown and lit; the high byte holds look bits). The button widgets
-// paint from here; a setter repaints a widget only when its face changed.
+// Reading and writing the faces of the soft buttons and encoders by button id. The data lives in
+// the SoftButton widgets of window_widget_table; an id without a widget makes every call a no-op
+// (getters give empty texts and zeros). Texts are cut to 19 characters; a setter repaints its
+// widget only when the face it compares changed. GUI thread only.
 #include <cstdint>
 
-inline constexpr int soft_button_face_first_id = 200;
-inline constexpr int soft_button_face_count = 540;   // ids 200-739
-inline constexpr int soft_button_line_size = 20;
+#include "console/windows/soft_button.h"
 
-struct SoftButtonFace {
-    char lines[3][soft_button_line_size];
-    char shifted[3][soft_button_line_size];
-    int32_t window;   // owner window, 0 for none
-    int32_t number;
-    uint32_t state;
-    uint32_t flags;   // encoders
+// Bank buttons shown by the layout: 12, 16 in the Halvard panel modes.
+extern int32_t soft_button_bank_count;
+
+SoftButton* soft_button_widget(int id);
+// The button the window owns for the id: a bank or encoder copy on the window's own monitor, or
+// the main one while the window is in front; null otherwise.
+SoftButton* find_soft_button_in_window(int id, int window);
+// find_soft_button_in_window, else the widget under the id.
+SoftButton* find_soft_button(int id, int window);
+int soft_button_in_window(int id, int window);
+// The window of face 0, and of encoder face 0.
+int soft_button_owner(int id, int window);
+int encoder_owner(int id, int window);
+
+// Faces 0 and 1 (the SHIFT face defaults to the normal one).
+void set_soft_button(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                     int style);
+void set_soft_button_shifted(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                             int style);
+void set_soft_button_ctrl(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                          int style);
+void set_soft_button_override(int id, const char* line1, const char* line2, const char* line3, int window,
+                              int param, int style);
+void clear_soft_button_override(int id);
+// Lines and style of face 0; its window and parameter stay.
+void set_soft_button_plain(int id, const char* line1, const char* line2, const char* line3, int style, int window);
+// Face 0 with five lines, a picture and a fader level (fader-button legends); never translated.
+void set_soft_button_full(int id, const char* line1, const char* line2, const char* line3, const char* line4,
+                          const char* line5, int style, int image, int level);
+void set_soft_button_target(int id, int window, int param);
+
+struct SoftButtonTexts {
+    const char* lines[5];
+    int style;
+    int image;
 };
+// Of the face the modifiers pick, and of face 0.
+SoftButtonTexts soft_button_face_texts(int id);
+SoftButtonTexts soft_button_normal_texts(int id);
+void clear_all_soft_buttons();
+void clear_fader_button_images();
 
-// The face of a button id, null outside 200-739.
-const SoftButtonFace* soft_button_face(int id);
-// Normal and shifted legends alike; null lines count as empty.
-void set_soft_button(int id, const char* line1, const char* line2, const char* line3, int window, int number,
-                     uint32_t state);
-// Only the legend shown while SHIFT is held.
-void set_soft_button_shifted(int id, const char* line1, const char* line2, const char* line3, int window,
-                             int number, uint32_t state);
-void set_encoder_legend(int id, const char* line1, const char* line2, const char* line3, int window, int number,
-                        uint32_t state, uint32_t flags);
-// All faces blank (tests and a program restart).
-void clear_soft_button_faces();
+// Encoder faces 0 and 1; clears the slow flag.
+void set_encoder_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                        int style, int image);
+void attach_encoder(int id, int window, int param);
+void set_encoder_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
+                       int window);
+void set_encoder_shift_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
+                             int window);
+void set_encoder_shift_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                              int style);
+void set_encoder_ctrl_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                             int style);
+void set_encoder_override(int id, const char* line1, const char* line2, const char* line3, int window, int param,
+                          int style);
+void clear_encoder_override(int id);
+void set_encoder_slow(int id);
+
+// Adds turned steps to the widget's count (saturating); the caller then posts command 305 to the id.
+SoftButton* add_encoder_steps(int id, int32_t steps);
+void clear_encoder_steps(int id);
+// The steps the window takes now; param gets the chosen encoder face's parameter, 0xFFFF without
+// a widget. A slow encoder on high-resolution encoders hands out whole units of 24 counts.
+int32_t take_encoder_steps(int id, uint32_t& param, int window);
+
+struct EncoderLegendTexts {
+    const char* lines[3];
+    int style;
+    int image;
+};
+EncoderLegendTexts encoder_legend_texts(int id);

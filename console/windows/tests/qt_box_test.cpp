@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "console/windows/cv_action.h"
-#include "console/windows/encoder_steps.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/soft_button_bank.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -57,9 +57,14 @@ public:
     void windowFocused() override { calls << QStringLiteral("focused"); }
 };
 
+const ButtonFace& face(int id, int slot = face_normal) { return SoftButtonBank::at(id)->faces[slot]; }
+
 QString face_line(int id, int line, bool shifted = false) {
-    const SoftButtonFace* face = soft_button_face(id);
-    return QString::fromLocal8Bit(shifted ? face->shifted[line] : face->lines[line]);
+    return QString::fromLocal8Bit(face(id, shifted ? face_shift : face_normal).text[line]);
+}
+
+QString legend_line(int id, int line) {
+    return QString::fromLocal8Bit(SoftButtonBank::at(id)->encoderFaces[face_normal].legend[line]);
 }
 
 void process_events_for(int ms) {
@@ -82,8 +87,7 @@ protected:
         set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return command_mode_state; });
         set_subsystem_hook(SubsystemHook::clear_command_mode, [](const HookArgs&) { return ++clear_mode_calls; });
         clear_window_record(plot_window);
-        clear_soft_button_faces();
-        clear_encoder_steps();
+        bank_ = std::make_unique<SoftButtonBank>(panel_.get());
         clear_window_messages();
         clear_command_line();
         clear_recent_command_line_messages();
@@ -108,6 +112,7 @@ protected:
     }
 
     std::unique_ptr<PanelHost> panel_;   // made in SetUp, once the application exists
+    std::unique_ptr<SoftButtonBank> bank_;
     QPointer<TestBox> box_;
 };
 
@@ -134,19 +139,19 @@ TEST_F(QtBoxTest, InactiveActionShowsABlankButtonUntilActivated) {
     box.setButtonAction(3, action);
     EXPECT_EQ(action->parent(), &box);
     EXPECT_EQ(face_line(203, 0), QString());
-    EXPECT_EQ(soft_button_face(203)->window, plot_window);
-    EXPECT_EQ(soft_button_face(203)->state, 0u);
+    EXPECT_EQ(face(203).window, plot_window);
+    EXPECT_EQ(face(203).style, 0u);
 
     action->setActive(true);
     EXPECT_EQ(face_line(203, 0), QStringLiteral("PAPER"));
     EXPECT_EQ(face_line(203, 1), QStringLiteral("WORK"));
     EXPECT_EQ(face_line(203, 0, true), QStringLiteral("PAPER"));   // no shift action: the same texts
-    EXPECT_EQ(soft_button_face(203)->state, uint32_t(button_look_shown));
+    EXPECT_EQ(face(203).style, uint16_t(button_look_shown));
 
     action->setCheckable(true);
     action->setChecked(true);
     action->setStateBit(CvAction::StateMarkLeft | CvAction::StateMarkRight, true);
-    EXPECT_EQ(soft_button_face(203)->state, uint32_t(button_look_shown | button_look_lit | 0x100 | 0x200));
+    EXPECT_EQ(face(203).style, uint16_t(button_look_shown | button_look_lit | 0x100 | 0x200));
 
     // Rebinding drops the old connection; the old action stays a child of the box.
     box.setButtonAction(3, nullptr);
@@ -161,7 +166,7 @@ TEST_F(QtBoxTest, ButtonsOfAWindowThatIsNotCurrentStayAsTheyAre) {
     TestBox& box = make_box();
     window_list_remove(plot_window);
     box.setButtonAction(0, new CvAction(QStringLiteral("A"), QString()));
-    EXPECT_EQ(soft_button_face(200)->window, 0);
+    EXPECT_EQ(face(200).window, 0);
     window_list_push_front(plot_window);
     qtbox_window_proc(plot_window, message_focus, 0, 0);
     EXPECT_EQ(box.calls.last(), QStringLiteral("focused"));
@@ -248,11 +253,13 @@ TEST_F(QtBoxTest, EncoderLegendShowsTheValueLine) {
     action->setEncoderText(QStringLiteral("ZOOM"), QStringLiteral("x"), QString());
     box.setEncoderAction(2, action);
     action->setEncoderPercent(0.05f);
-    EXPECT_EQ(face_line(402, 2), QStringLiteral("05.0%"));
-    EXPECT_EQ(soft_button_face(402)->window, plot_window);
+    EXPECT_EQ(legend_line(402, 0), QStringLiteral("ZOOM"));
+    EXPECT_EQ(legend_line(402, 2), QStringLiteral("05.0%"));
+    EXPECT_EQ(SoftButtonBank::at(402)->encoderFaces[face_normal].window, plot_window);
     action->setActive(false);
     EXPECT_EQ(face_line(402, 0), QString());
-    EXPECT_EQ(face_line(402, 2), QString());
+    EXPECT_EQ(legend_line(402, 0), QString());
+    EXPECT_EQ(legend_line(402, 2), QString());
 }
 
 TEST_F(QtBoxTest, ViewsComeFromTheModeNames) {

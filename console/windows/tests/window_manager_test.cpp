@@ -10,6 +10,7 @@
 
 #include "console/windows/boxs.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/tests/soft_button_bank.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_hooks.h"
@@ -31,7 +32,6 @@ protected:
         widget_test_application();
         init_window_records();
         clear_window_messages();
-        clear_soft_button_faces();
         reset_window_hooks();
         main_window_activations = 0;
         quit_requests = 0;
@@ -40,14 +40,15 @@ protected:
         host = new PanelHost(800, 600);
         set_panel_widget(host);
         host->show();
+        bank = std::make_unique<SoftButtonBank>(host);
     }
     void TearDown() override {
         for (int id = 1; id <= last_console_window_id; ++id) set_window_widget(id, nullptr);
         set_panel_widget(nullptr);
+        bank.reset();
         delete host;
         init_window_records();
         clear_window_messages();
-        clear_soft_button_faces();
         reset_window_hooks();
     }
 
@@ -69,23 +70,28 @@ protected:
     }
 
     PanelHost* host = nullptr;
+    std::unique_ptr<SoftButtonBank> bank;
 };
 
 TEST_F(WindowManager, ClosingTheLastWindowLeavesNoCurrentWindowAndBlankSoftButtons) {
     open(4);
     ASSERT_EQ(current_window_id(), 4);
-    for (int b : {200, 219}) set_soft_button(b, "EDIT", "ITEM", "", 4, 1, 2);
+    for (int b : {200, 211}) set_soft_button(b, "EDIT", "ITEM", "", 4, 1, 2);
     for (int e : {400, 419}) set_encoder_legend(e, "Level", "", "", 4, 1, 2, 0);
     EXPECT_EQ(close_window_and_refocus(4), 0);
     EXPECT_EQ(current_window_id(), no_current_window_id);
     EXPECT_EQ(soft_button_owner_window, 0);
-    for (int id : {200, 219, 400, 419}) {
-        const SoftButtonFace* f = soft_button_face(id);
-        ASSERT_NE(f, nullptr);
-        EXPECT_STREQ(f->lines[0], "") << id;
-        EXPECT_STREQ(f->shifted[0], "") << id;
-        EXPECT_EQ(f->window, 0) << id;
-        EXPECT_EQ(f->state, 0u) << id;
+    for (int id : {200, 211, 400, 419}) {
+        const SoftButton* b = SoftButtonBank::at(id);
+        ASSERT_NE(b, nullptr);
+        EXPECT_STREQ(b->faces[face_normal].text[0], "") << id;
+        EXPECT_STREQ(b->faces[face_shift].text[0], "") << id;
+        EXPECT_EQ(b->faces[face_normal].window, 0) << id;
+        EXPECT_EQ(b->faces[face_normal].style, 0u) << id;
+        if (id >= 400) {
+            EXPECT_STREQ(b->encoderFaces[face_normal].legend[0], "") << id;
+            EXPECT_EQ(b->encoderFaces[face_normal].window, 0) << id;
+        }
     }
     EXPECT_GE(main_window_activations, 1);
     EXPECT_FALSE(window_item_check(4));
