@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "console/windows/boxs.h"
+#include "console/windows/key_forwarding.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_pointer.h"
@@ -21,21 +22,8 @@ constexpr int close_box_width = 19;
 constexpr int wheel_notch = 120;
 constexpr int key_cursor_up = 16;
 constexpr int key_cursor_down = 17;
-constexpr int keyboard_press = 1;
-constexpr int keyboard_release = 2;
 
 int pack_position(int x, int y) { return int(uint32_t(x & 0xFFFF) | uint32_t(y & 0xFFFF) << 16); }
-
-void to_keyboard_handler(QKeyEvent* event, int how) {
-    HookArgs args;
-    args.a = event->key();
-    args.b = int(event->modifiers());
-    args.c = how;
-    args.d = event->isAutoRepeat() ? 1 : 0;
-    const QByteArray text = event->text().toUtf8();
-    args.text = text.constData();
-    call_hook(H::handle_keyboard_event, args);
-}
 
 }  // namespace
 
@@ -103,8 +91,8 @@ void Boxs::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void Boxs::keyPressEvent(QKeyEvent* event) { to_keyboard_handler(event, keyboard_press); }
-void Boxs::keyReleaseEvent(QKeyEvent* event) { to_keyboard_handler(event, keyboard_release); }
+void Boxs::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void Boxs::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
 
 void Boxs::childEvent(QChildEvent* event) {
     if (event->type() == QEvent::ChildAdded && (event->child()->isWidgetType() || event->child()->isWindowType()))

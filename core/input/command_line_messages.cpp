@@ -20,15 +20,6 @@ void redraw() {
     if (auto r = redraw_line.load()) r();
 }
 
-// Cuts to 199 bytes without splitting a UTF-8 character.
-std::string bounded(const char* text) {
-    std::string s = text ? text : "";
-    if (s.size() <= max_message_bytes) return s;
-    size_t n = max_message_bytes;
-    while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
-}
-
 void deliver(CommandLineMessage message) {
     {
         std::lock_guard guard(message_lock);
@@ -51,14 +42,22 @@ void forget_current(bool tell_sink) {
 }  // namespace
 
 
+std::string bounded_command_line_text(const char* text) {
+    std::string s = text ? text : "";
+    if (s.size() <= max_message_bytes) return s;
+    size_t n = max_message_bytes;
+    while (n > 0 && (uint8_t(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
 void set_command_line_sink(CommandLineSink s) { sink = s; }
 
 void post_command_line_message(const char* text, bool error) {
-    deliver(CommandLineMessage{bounded(text), error, false, 0});
+    deliver(CommandLineMessage{bounded_command_line_text(text), error, false, 0});
 }
 
 void post_command_line_progress(const char* text, float fraction) {
-    deliver(CommandLineMessage{bounded(text), false, true, fraction});
+    deliver(CommandLineMessage{bounded_command_line_text(text), false, true, fraction});
 }
 
 

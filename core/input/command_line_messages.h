@@ -16,6 +16,9 @@ struct CommandLineMessage {
 using CommandLineSink = void (*)(const CommandLineMessage& message);
 void set_command_line_sink(CommandLineSink sink);
 
+// The text cut to the message's 199 bytes without splitting a UTF-8 character.
+std::string bounded_command_line_text(const char* text);
+
 // Stores the text as the current message and hands it to the command line.
 void post_command_line_message(const char* text, bool error);
 void post_command_line_progress(const char* text, float fraction);
