@@ -1,0 +1,98 @@
+#include "console/windows/status_button.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "console/windows/colour_schemes.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_colour_roles.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_widgets.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+std::vector<HookArgs> forwarded;
+int record_forward(const HookArgs& args) {
+    forwarded.push_back(args);
+    return 0;
+}
+int remote_mode = 0;
+int remote(const HookArgs&) { return remote_mode; }
+int crossfade_half(const HookArgs&) { return 128; }
+
+class StatusButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_subsystem_hooks();
+        set_colour_scheme(5);
+        remote_mode = 0;
+        forwarded.clear();
+        set_subsystem_hook(SubsystemHook::remote_control_active, remote);
+        set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, record_forward);
+        clear_recent_command_line_messages();
+        button.resize(500, 40);
+    }
+    void TearDown() override {
+        reset_subsystem_hooks();
+        set_colour_scheme(1);
+    }
+    void click() { QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(20, 10)); }
+
+    QApplication& application = widget_test_application();   // before the widget
+    StatusButton button{nullptr};
+};
+
+TEST_F(StatusButtonTest, RemoteControlShowsTheOtherConsolesLines) {
+    EXPECT_EQ(remote_status_line(2, QStringLiteral("Stage\nleft")), QStringLiteral("NETW Stage left"));
+    EXPECT_EQ(remote_status_line(1, QStringLiteral("Stage")), QStringLiteral("REM Stage"));
+
+    remote_mode = 2;
+    button.setRemoteLines(QStringLiteral("Theirs"), QString(200, QLatin1Char('y')));
+    button.grab();
+    EXPECT_EQ(button.line1(), QStringLiteral("Theirs"));   // the local status is not drawn over it
+    EXPECT_EQ(button.line2().size(), status_line_length);
+}
+
+TEST_F(StatusButtonTest, LocallyTheLinesAreTheStatusAndTheProgrammerWithTheLevel) {
+    set_subsystem_hook(SubsystemHook::crossfade_level, crossfade_half);
+    button.grab();
+    EXPECT_FALSE(button.line1().isEmpty());
+    EXPECT_TRUE(button.line2().startsWith(QStringLiteral("P1 "))) << button.line2().toStdString();
+    EXPECT_TRUE(button.line2().endsWith(QStringLiteral("50%"))) << button.line2().toStdString();
+}
+
+TEST_F(StatusButtonTest, AClickIsRefusedWhenLockedForwardedWhenRemoteAndClosesTheFastMenu) {
+    EXPECT_EQ(window_widget(status_button_id), &button);
+    QWidget fast;
+    set_window_widget(105, &fast);
+    fast.show();
+
+    set_subsystem_hook(SubsystemHook::keyboard_locked, [](const HookArgs&) { return 1; });
+    click();
+    const auto messages = recent_command_line_messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Desk is locked");
+    EXPECT_TRUE(messages[0].error);
+    EXPECT_TRUE(fast.isVisible());
+    set_subsystem_hook(SubsystemHook::keyboard_locked, nullptr);
+
+    remote_mode = 1;
+    click();
+    ASSERT_EQ(forwarded.size(), 1u);
+    EXPECT_EQ(forwarded[0].a, status_button_id);
+    EXPECT_EQ(forwarded[0].d, 6);
+    EXPECT_TRUE(fast.isVisible());
+
+    remote_mode = 0;
+    click();
+    EXPECT_FALSE(fast.isVisible());
+    click();   // nothing open: no crash, nothing forwarded
+    EXPECT_EQ(forwarded.size(), 1u);
+    set_window_widget(105, nullptr);
+}
+
+}  // namespace
