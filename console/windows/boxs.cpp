@@ -12,6 +12,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/qt_box.h"
 #include "console/windows/window_geometry.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
@@ -201,10 +202,11 @@ static void clear_other_focus(int id) {
     }
 }
 
-// A redraw refills the cells; every other command goes to the window procedure.
+// The redraw and the cursor and window keys are the framework's; every other command goes to the
+// window procedure.
 void Boxs::run_window_command(uint16_t code, int parameter) {
-    if (code == 301) {
-        redraw_window(windowId, false);
+    if (window_handles_command(windowId, code, parameter)) {
+        window_command(windowId, 273, code, parameter);
     } else if (window.callbacks.windowProc) {
         window.callbacks.windowProc(windowId, 273, code, parameter);
     } else {

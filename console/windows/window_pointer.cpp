@@ -9,6 +9,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
 
 namespace {
 
@@ -19,6 +20,11 @@ constexpr uint32_t long_press_ticks = 60;
 constexpr uint32_t quick_set_ms = 500;
 constexpr uint32_t ms_per_tick = 30;
 constexpr int enter_by_pointer = 0xC0000D;   // key 13, pressed, from the pointer
+// Actions of pointer input forwarded to the linked console.
+constexpr int forward_release = 0;
+constexpr int forward_press = 1;
+constexpr int forward_move = 2;
+constexpr int forward_right_click = 4;
 
 // The pointer's reference y for dial steps: the press, then the last step; 0 after a release.
 int drag_reference_y = 0;
@@ -123,6 +129,23 @@ void common_start(ConsoleWindow& w) {
     if (w.cursor < w.first_item) w.first_item = w.cursor;
 }
 
+bool widget_wider_grid(const ConsoleWindow& w) {
+    return w.kind == 0 && w.client_width != 0 && w.widget_width != 0 && w.widget_width != w.client_width;
+}
+
+// In remote display the linked console handles the pointer: x in its widget's scale.
+bool forwarded(const ConsoleWindow& w, int x, int y, int action) {
+    if (!call_hook(H::remote_display_active)) return false;
+    if (w.client_width != 0 && (widget_wider_grid(w) || (w.tab_count && y <= tab_strip_bottom)))
+        x = x * w.widget_width / w.client_width;
+    call_hook(H::forward_input_to_linked_console, w.id, y, x, action);
+    return true;
+}
+
+void offer_to_key_macros(int id, int parameter, bool press) {
+    playback_hooks().run_key_macro_step(9, id, uint32_t(parameter), press ? 1 : 0);
+}
+
 }  // namespace
 
 int fader_level_at(int height, int offset) {
@@ -165,11 +188,12 @@ int window_column_at(const ConsoleWindow& w, int x) {
     return -1;
 }
 
-int window_pointer_press(int id, int, int, int, int x, int y) {
+int window_pointer_press(int id, int, int, int parameter, int x, int y) {
     ConsoleWindow* pw = console_window(id);
     if (!pw) return 0;
     ConsoleWindow& w = *pw;
     common_start(w);
+    if (forwarded(w, x, y, forward_press)) return 1;
     set_last_activated_window(id);
     drag_reference_y = y;
     w.state |= window_pointer_held;
@@ -177,6 +201,7 @@ int window_pointer_press(int id, int, int, int, int x, int y) {
     w.pointer_moved = 0;
     w.press_tick = current_engine_tick();
     if (keyboard_locked()) return 0;
+    offer_to_key_macros(id, parameter, true);
     if (y < w.title_height || !has_cells(w)) return 0;
     uint32_t target = 0;
     if (!target_item(w, x, y, target)) return 0;
@@ -192,7 +217,9 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
     if (!pw) return 0;
     ConsoleWindow& w = *pw;
     common_start(w);
+    if (forwarded(w, x, y, forward_move)) return 1;
     if (keyboard_locked()) return 1;
+    if (call_hook(H::poll_mouse_pan_tilt)) return 0;
     if (!(w.state & window_pointer_held)) return 0;
     if (y <= w.title_height) {
         if (!has_cells(w)) return 0;
@@ -235,6 +262,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
     if (!pw) return 0;
     ConsoleWindow& w = *pw;
     common_start(w);
+    if (forwarded(w, x, y, forward_release)) return 1;
     drag_reference_y = 0;
     set_last_activated_window(id);
     w.state &= ~window_pointer_held;
@@ -252,6 +280,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
     }
     w.press_tick = 0;
     if (keyboard_locked()) return 0;
+    offer_to_key_macros(id, parameter, false);
     if (!has_cells(w)) {
         window_procedure(w, message, 0, parameter);
         return 0;
@@ -292,8 +321,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
 
 int forward_window_right_click(int id, int, int, int, int x, int y) {
     const ConsoleWindow* w = console_window(id);
-    if (w && w->kind == 0 && w->client_width && w->widget_width && w->widget_width != w->client_width)
-        x = x * w->widget_width / w->client_width;
-    call_hook(H::forward_input_to_linked_console, id, y, x, 4);
+    if (w && widget_wider_grid(*w)) x = x * w->widget_width / w->client_width;
+    call_hook(H::forward_input_to_linked_console, id, y, x, forward_right_click);
     return 1;
 }

@@ -155,6 +155,7 @@ struct ConsoleWindow {
     uint32_t range_anchor;
     uint32_t range_end;
     uint32_t* selection_bits;    // malloc'd; null while the selection is a range
+    uint32_t selection_bit_count;  // bits selection_bits holds: a grown item_count reads no further
     uint32_t cue_stack_data;     // the cue stack window's own
     uint32_t drag_item;
     uint32_t press_tick;

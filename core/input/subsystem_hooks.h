@@ -59,6 +59,7 @@
     /* pointer, wheel and keys of the console windows */                                          \
     X(keyboard_locked, 0) X(press_and_release_key, 0) X(handle_keyboard_event, 0)                   \
     X(start_mouse_pan_tilt, 0) X(quick_set_current_item, 0) X(forward_input_to_linked_console, 0)   \
+    X(poll_mouse_pan_tilt, 0) X(remote_display_active, 0)                                         \
     /* status line sources */                                                                      \
     X(current_page, 1) X(page_name, 0) X(next_page, 0) X(add_swap_mode, 0) X(format_timecode_status, 0) \
     X(blind_mode, 0) X(rdm_state_word, 0) X(dmx_test_active, 0) X(master_at_zero, 0)                \

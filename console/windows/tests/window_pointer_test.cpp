@@ -11,6 +11,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ protected:
         clear_window_messages();
         reset_window_manager();
         reset_subsystem_hooks();
+        reset_playback_hooks();
         clear_window_record(id);
         calls.clear();
         fake_tick = 1000;
@@ -49,6 +51,7 @@ protected:
     void TearDown() override {
         clear_window_record(id);
         reset_subsystem_hooks();
+        reset_playback_hooks();
         set_engine_tick_source(nullptr, nullptr);
         clear_window_messages();
         reset_window_manager();
@@ -219,6 +222,67 @@ TEST_F(WindowPointerTest, ARightClickIsForwardedToTheLinkedConsole) {
     EXPECT_EQ(forwarded[0].b, 40);
     EXPECT_EQ(forwarded[0].c, 30);
     EXPECT_EQ(forwarded[0].d, 4);
+}
+
+TEST_F(WindowPointerTest, InRemoteDisplayTheLinkedConsoleGetsThePointerInItsWidgetsScale) {
+    static std::vector<HookArgs> forwarded;
+    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return 1; });
+    set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
+        forwarded.push_back(a);
+        return 0;
+    });
+    struct Case {
+        uint16_t kind, widget_width, tabs;
+        int y, x_sent;
+    };
+    // A 100-pixel client shown in a 200-pixel widget: grids scale, tables only in their tab strip.
+    const Case cases[] = {{0, 200, 0, 80, 60}, {0, 100, 0, 80, 30}, {1, 200, 0, 80, 30},
+                          {1, 200, 2, 49, 60}, {1, 200, 2, 50, 30}};
+    for (const Case& c : cases) {
+        ConsoleWindow& w = grid(2, 2, 30, c.kind);
+        w.client_width = 100;
+        w.widget_width = c.widget_width;
+        w.tab_count = c.tabs;
+        w.cursor = 3;
+        forwarded.clear();
+        calls.clear();
+        EXPECT_EQ(window_pointer_press(id, 513, 0, 0, 30, c.y), 1);
+        EXPECT_EQ(window_pointer_move(id, 512, 0, 0, 30, c.y), 1);
+        EXPECT_EQ(window_pointer_release(id, 514, 0, 0, 30, c.y), 1);
+        ASSERT_EQ(forwarded.size(), 3u);
+        const int actions[] = {1, 2, 0};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(forwarded[k].a, id);
+            EXPECT_EQ(forwarded[k].b, c.y);
+            EXPECT_EQ(forwarded[k].c, c.x_sent) << c.kind << " " << c.widget_width << " " << c.y;
+            EXPECT_EQ(forwarded[k].d, actions[k]);
+        }
+        EXPECT_EQ(w.cursor, 3u);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(w.state & window_pointer_held, 0);
+        clear_window_record(id);
+    }
+}
+
+TEST_F(WindowPointerTest, PressAndReleaseAreOfferedToKeyMacrosAndPanTiltTakesTheMoves) {
+    static std::vector<std::vector<uint32_t>> steps;
+    steps.clear();
+    playback_hooks().run_key_macro_step = [](int kind, int source, uint32_t value, uint32_t press) {
+        steps.push_back({uint32_t(kind), uint32_t(source), value, press});
+    };
+    ConsoleWindow& w = grid(2, 2, 30);
+    w.cells[0].cell_flags |= cell_fader;
+    window_pointer_press(id, 513, 0, 25 << 16 | 10, 10, 25);
+    set_subsystem_hook(SubsystemHook::poll_mouse_pan_tilt, [](const HookArgs&) { return 1; });
+    window_pointer_move(id, 512, 0, 0, 10, 30);
+    EXPECT_TRUE(commands(command_cell_level).empty());
+    set_subsystem_hook(SubsystemHook::poll_mouse_pan_tilt, nullptr);
+    window_pointer_move(id, 512, 0, 0, 10, 30);
+    EXPECT_EQ(commands(command_cell_level).size(), 1u);
+    window_pointer_release(id, 514, 0, 25 << 16 | 10, 10, 25);
+    const std::vector<std::vector<uint32_t>> expected = {{9, uint32_t(id), 25 << 16 | 10, 1},
+                                                         {9, uint32_t(id), 25 << 16 | 10, 0}};
+    EXPECT_EQ(steps, expected);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The operator's Enter on a window: one call of the window's item callback per selected item for
+// the current command mode, in the order that keeps copies and moves from overwriting their source.
+#include <cstdint>
+
+// command_mode bits the operations read
+inline constexpr int mode_rec = 0x1;
+inline constexpr int mode_copy = 0x2;
+inline constexpr int mode_move = 0x4;
+inline constexpr int mode_8 = 0x8;
+inline constexpr int mode_set = 0x20;
+inline constexpr int mode_rem = 0x40;
+inline constexpr int mode_inc = 0x80;
+inline constexpr int mode_destination_step = 0x200;
+inline constexpr int mode_cursor_only = 0x400;
+
+// 1, or -2 when a confirmation interrupted it (the next Enter resumes), or 0.
+int apply_command_to_selection(int id, uint32_t key);
+int window_item_operation(int id, uint32_t item, uint32_t destination);
+
+// The window a two-step COPY, MOVE or mode 8 took its items from (0: none).
+int operation_source_window();
+void set_operation_source_window(int id);
+// A text an item callback leaves, shown as a comment when the operation ends.
+void set_window_operation_message(const char* text);

@@ -1,0 +1,222 @@
+// Enter on a window: which item callbacks run, in which order and onto which destinations, the
+// refusals, the fan of a typed range, resumption after a confirmation, and the selection walk.
+#include "console/windows/item_operations.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+constexpr int id = 20;
+constexpr uint32_t enter = 0x800000 | 13;
+
+int mode_now = 0;
+std::vector<std::pair<uint32_t, uint32_t>> calls;   // (item, destination)
+std::vector<double> typed_values;
+int confirm_at = -1;   // item whose first call asks for a confirmation
+
+int record_pair(int, uint32_t destination, uint32_t item) {
+    calls.emplace_back(item, destination);
+    return item_op_done;
+}
+int record_item(int, uint32_t item) {
+    calls.emplace_back(item, item);
+    return item_op_done;
+}
+int record_value(int, uint32_t item) {
+    calls.emplace_back(item, item);
+    typed_values.push_back(std::atof(command_line_text));
+    return item_op_done;
+}
+int confirm_once(int w, uint32_t item) {
+    if (int(item) == confirm_at) {
+        confirm_at = -1;
+        console_window(w)->state |= window_confirm_pending;
+        return item_op_confirming;
+    }
+    return record_item(w, item);
+}
+
+class ItemOperations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return mode_now; });
+        calls.clear();
+        typed_values.clear();
+        clear_command_line();
+        clear_recent_command_line_messages();
+        set_operation_source_window(0);
+    }
+    void TearDown() override {
+        reset_subsystem_hooks();
+        clear_window_record(id);
+        clear_command_line();
+        mode_now = 0;
+    }
+    ConsoleWindow& window(uint16_t kind, uint32_t columns, uint32_t items) {
+        ConsoleWindow& w = *console_window(id);
+        w.id = id;
+        w.kind = kind;
+        w.columns = columns;
+        w.item_count = items;
+        w.rows = (items + columns - 1) / columns;
+        w.resume_item = no_window_item;
+        w.callbacks.copyItem = record_pair;
+        w.callbacks.moveItem = record_pair;
+        w.callbacks.removeItem = record_item;
+        w.callbacks.selectItem = record_item;
+        w.callbacks.setItem = record_value;
+        return w;
+    }
+    static void select_range(ConsoleWindow& w, uint32_t anchor, uint32_t end) {
+        w.state |= window_selection;
+        w.range_anchor = anchor;
+        w.range_end = end;
+    }
+    static std::string last_message() {
+        const auto all = recent_command_line_messages();
+        return all.empty() ? std::string() : all.back().text;
+    }
+};
+
+TEST_F(ItemOperations, EnterWithoutSelectionOrModeSelectsTheCursorItemOnce) {
+    ConsoleWindow& w = window(0, 10, 50);
+    w.cursor = 17;
+    EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+    EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{17, 17}}));
+}
+
+TEST_F(ItemOperations, ReleasedKeyDoesNothing) {
+    window(0, 10, 50);
+    EXPECT_EQ(apply_command_to_selection(id, 13), 0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ItemOperations, RemoveOverATableRectangleRunsTheLastRowFirst) {
+    // 3 x 2 selected from (row 1, column 2) back to (row 0, column 0) in a 5-column table
+    ConsoleWindow& w = window(1, 5, 20);
+    select_range(w, 1 * 5 + 2, 0);
+    mode_now = mode_rem;
+    EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+    std::vector<uint32_t> items;
+    for (auto& c : calls) items.push_back(c.first);
+    EXPECT_EQ(items, (std::vector<uint32_t>{7, 6, 5, 2, 1, 0}));
+    EXPECT_FALSE(window_has_selection(id));
+}
+
+TEST_F(ItemOperations, CopyForwardsWithinAGridRunsBackwardsOntoTheShiftedPlaces) {
+    ConsoleWindow& w = window(0, 10, 50);
+    select_range(w, 2, 4);
+    w.cursor = 6;
+    mode_now = mode_copy | mode_destination_step;
+    set_operation_source_window(id);
+    EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+    EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 8}, {3, 7}, {2, 6}}));
+}
+
+TEST_F(ItemOperations, CopyBackwardsRunsForwards) {
+    ConsoleWindow& w = window(0, 10, 50);
+    select_range(w, 6, 8);
+    w.cursor = 2;
+    mode_now = mode_copy | mode_destination_step;
+    set_operation_source_window(id);
+    apply_command_to_selection(id, enter);
+    EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{6, 2}, {7, 3}, {8, 4}}));
+}
+
+TEST_F(ItemOperations, CopyOrMoveOntoItsOwnAnchorIsRefused) {
+    for (int mode : {mode_copy, mode_move}) {
+        calls.clear();
+        ConsoleWindow& w = window(0, 10, 50);
+        select_range(w, 5, 7);
+        w.cursor = 5;
+        mode_now = mode | mode_destination_step;
+        set_operation_source_window(id);
+        EXPECT_EQ(apply_command_to_selection(id, enter), 0);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(last_message(), "Can't copy or move to same place");
+        EXPECT_FALSE(w.state & (window_selection | window_operation_running));
+    }
+}
+
+TEST_F(ItemOperations, TypedRangeFansAcrossTheSelectedItems) {
+    ConsoleWindow& w = window(1, 1, 20);   // five rows of one column
+    select_range(w, 3, 7);
+    mode_now = mode_set;
+    set_command_line_text("10>20");
+    apply_command_to_selection(id, enter);
+    ASSERT_EQ(typed_values.size(), 5u);
+    const double expected[] = {10, 12.5, 15, 17.5, 20};
+    for (size_t i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(typed_values[i], expected[i]);
+}
+
+TEST_F(ItemOperations, ConfirmationStopsAndTheNextEnterResumesAtThatItem) {
+    ConsoleWindow& w = window(0, 10, 50);
+    w.callbacks.selectItem = confirm_once;
+    select_range(w, 10, 14);
+    confirm_at = 12;
+    EXPECT_EQ(apply_command_to_selection(id, enter), item_op_confirming);
+    EXPECT_EQ(w.resume_item, 12u);
+    EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+    std::vector<uint32_t> items;
+    for (auto& c : calls) items.push_back(c.first);
+    EXPECT_EQ(items, (std::vector<uint32_t>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(w.resume_item, no_window_item);
+}
+
+TEST_F(ItemOperations, MoveOfCtrlPicksThatAreNotARangeIsRefused) {
+    ConsoleWindow& w = window(1, 5, 20);
+    toggle_item_selection(id, 2);
+    toggle_item_selection(id, 4);
+    mode_now = mode_move | mode_destination_step;
+    EXPECT_EQ(apply_command_to_selection(id, enter), 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(last_message(), "Operation not allowed on CTRL selected items");
+    (void)w;
+}
+
+TEST_F(ItemOperations, FirstCopyEnterOnlyTakesTheSource) {
+    ConsoleWindow& w = window(0, 10, 50);
+    w.cursor = 4;
+    mode_now = mode_copy;
+    EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(operation_source_window(), id);
+    EXPECT_EQ(w.range_anchor, 4u);
+    EXPECT_TRUE(w.state & window_operation_running);
+    EXPECT_EQ(last_message(), "Select destination");
+}
+
+TEST_F(ItemOperations, TypedDestinationWithoutASourceIsASyntaxError) {
+    window(1, 5, 20);
+    mode_now = mode_copy;
+    set_command_line_text("@6");
+    EXPECT_EQ(apply_command_to_selection(id, enter), 0);
+    EXPECT_EQ(last_message(), "Incorrect syntax");
+    EXPECT_STREQ(command_line_text, "");
+}
+
+TEST_F(ItemOperations, LongTypedRangeStaysInTheCommandLine) {
+    ConsoleWindow& w = window(1, 1, 20);
+    select_range(w, 0, 4);
+    mode_now = mode_set;
+    std::string text(999, '9');
+    text[500] = '>';
+    set_command_line_text(text.c_str());
+    apply_command_to_selection(id, enter);
+    EXPECT_LT(std::strlen(command_line_text), size_t(command_line_capacity));
+    EXPECT_EQ(calls.size(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Cursor keys on grids and tables, the scroll they cause, their notification, and views.
+#include "console/windows/window_keys.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/windows/window_records.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+constexpr int id = 22;
+constexpr int press = window_key_press;
+std::vector<int> codes;
+
+int record_code(int, int, uint16_t code, int) {
+    codes.push_back(code);
+    return 0;
+}
+
+class WindowKeys : public ::testing::Test {
+protected:
+    void SetUp() override { codes.clear(); }
+    void TearDown() override {
+        reset_subsystem_hooks();
+        clear_window_record(id);
+    }
+    ConsoleWindow& window(uint16_t kind, uint32_t columns, uint32_t items, uint16_t visible_rows) {
+        ConsoleWindow& w = *console_window(id);
+        w.id = id;
+        w.kind = kind;
+        w.columns = columns;
+        w.item_count = items;
+        w.rows = (items + columns - 1) / columns;
+        w.visible_rows = visible_rows;
+        w.visible_columns = uint16_t(columns);
+        for (uint32_t c = 0; c < columns; ++c) w.column_min_widths[c] = w.column_widths[c] = 40;
+        w.callbacks.windowProc = record_code;
+        return w;
+    }
+    static void key(int k) { window_command(id, 273, 300, press | k); }
+};
+
+TEST_F(WindowKeys, EndGoesToTheLastItemOfAGridAndTheCursorColumnOfATable) {
+    struct Case {
+        uint16_t kind;
+        uint32_t items;
+        uint32_t expected;
+    } cases[] = {{0, 73, 72}, {1, 80, 77}};
+    for (const Case& c : cases) {
+        ConsoleWindow& w = window(c.kind, 10, c.items, 4);
+        w.cursor = 37;
+        key(23);
+        EXPECT_EQ(w.cursor, c.expected) << "kind " << c.kind;
+        EXPECT_EQ(w.first_item, 10u * (w.rows - 4));
+        clear_window_record(id);
+    }
+}
+
+TEST_F(WindowKeys, KeysThatCannotMoveChangeNothingAndNotifyNothing) {
+    ConsoleWindow& w = window(0, 10, 73, 4);
+    w.cursor = 3;
+    key(16);   // up on row 0
+    key(24);   // Page Up at first_item 0 keeps the column
+    EXPECT_EQ(w.cursor, 3u);
+    EXPECT_EQ(w.first_item, 0u);
+    w.cursor = 0;
+    key(18);   // left in column 0
+    EXPECT_EQ(w.cursor, 0u);
+    EXPECT_EQ(codes, (std::vector<int>{309}));   // only the Page Up was a move
+}
+
+TEST_F(WindowKeys, DownOnTheLastVisibleRowScrollsOneRow) {
+    ConsoleWindow& w = window(0, 10, 73, 4);
+    w.cursor = 35;   // row 3, the last visible one
+    key(17);
+    EXPECT_EQ(w.cursor, 45u);
+    EXPECT_EQ(w.first_item, 10u);
+    EXPECT_TRUE(w.flags & window_flag_refill);
+    key(16);
+    key(16);
+    key(16);
+    EXPECT_EQ(w.cursor, 15u);
+    EXPECT_EQ(w.first_item, 10u);
+    key(16);
+    EXPECT_EQ(w.first_item, 0u);
+}
+
+TEST_F(WindowKeys, DownOnTheIncompleteLastRowStopsAtTheLastItem) {
+    ConsoleWindow& w = window(0, 10, 73, 20);
+    w.cursor = 68;
+    key(17);
+    EXPECT_EQ(w.cursor, 72u);
+}
+
+TEST_F(WindowKeys, ShiftMovesSelectAndAPlainMoveDropsTheSelection) {
+    ConsoleWindow& w = window(0, 10, 73, 8);
+    w.cursor = 12;
+    set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
+    key(19);
+    key(17);
+    EXPECT_TRUE(window_has_selection(id));
+    EXPECT_EQ(w.range_anchor, 12u);
+    EXPECT_EQ(w.range_end, 23u);
+    set_subsystem_hook(SubsystemHook::shift_held, nullptr);
+    key(16);
+    EXPECT_FALSE(window_has_selection(id));
+}
+
+TEST_F(WindowKeys, TableLeftSkipsColumnsOfNoWidth) {
+    ConsoleWindow& w = window(1, 6, 60, 8);
+    w.column_min_widths[2] = w.column_min_widths[3] = 0;
+    w.cursor = 6 + 4;
+    key(18);
+    EXPECT_EQ(w.cursor, 6u + 1);
+}
+
+TEST_F(WindowKeys, OtherKeysAndCodesGoToTheWindow) {
+    window(0, 10, 73, 8);
+    window_command(id, 273, 300, press | 'A');
+    window_command(id, 273, 304, 128);
+    window_command(id, 273, 300, 17);   // a release
+    EXPECT_EQ(codes, (std::vector<int>{300, 304, 300}));
+}
+
+TEST_F(WindowKeys, ViewsKeepTheirOwnScrollAndIgnoreSlotsPastFifteen) {
+    ConsoleWindow& w = window(0, 10, 73, 4);
+    w.cursor = 44;
+    w.first_item = 40;
+    switch_window_view(id, 3, 16);
+    EXPECT_EQ(w.cursor, 44u);
+    EXPECT_EQ(current_view(id), 0u);
+    switch_window_view(id, 0, 2);
+    EXPECT_EQ(w.cursor, 0u);
+    EXPECT_EQ(current_view(id), 2u);
+    switch_window_view(id, 2, 0);
+    EXPECT_EQ(w.cursor, 44u);
+    EXPECT_EQ(w.first_item, 40u);
+}
+
+TEST_F(WindowKeys, ScrollToBringsAFarItemToTheSecondRow) {
+    ConsoleWindow& w = window(0, 10, 200, 5);
+    EXPECT_EQ(window_scroll_to(id, 50), 1);   // the row just below: one row
+    EXPECT_EQ(w.first_item, 10u);
+    EXPECT_EQ(window_scroll_to(id, 150), 1);
+    EXPECT_EQ(w.first_item, 140u);
+    EXPECT_EQ(window_scroll_to(id, 3), 1);
+    EXPECT_EQ(w.first_item, 0u);
+    EXPECT_EQ(window_item_visible(id, 200), 0);
+}
+
+}  // namespace

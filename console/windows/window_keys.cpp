@@ -1,0 +1,313 @@
+#include "console/windows/window_keys.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/windows/boxs.h"
+#include "console/windows/window_geometry.h"
+#include "console/windows/window_layout.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_redraw.h"
+#include "console/windows/window_selection.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+bool shift() { return call_hook(SubsystemHook::shift_held) != 0; }
+bool ctrl() { return call_hook(SubsystemHook::ctrl_held) != 0; }
+bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
+
+void forward(ConsoleWindow& w, int message, uint16_t code, int parameter) {
+    if (w.callbacks.windowProc) w.callbacks.windowProc(w.id, message, code, parameter);
+}
+
+// Rows the widget shows: fewer than visible_rows when it is shorter than the client area.
+uint32_t shown_rows(const ConsoleWindow& w) {
+    if (w.widget_height == w.client_height || w.row_height == 0) return w.visible_rows;
+    const int fit = (int(w.widget_height) - int(w.title_height)) / int(w.row_height) - 1;
+    return uint32_t(std::clamp(fit, 0, int(w.visible_rows)));
+}
+
+// A column the cursor skips: drawn 2 pixels or less when empty columns hide, else of no width.
+bool skipped_column(const ConsoleWindow& w, uint32_t column) {
+    if (column >= uint32_t(window_max_columns)) return false;
+    if (w.flags & window_flag_hide_empty_columns) return w.column_widths[column] <= 2;
+    return w.column_min_widths[column] == 0;
+}
+
+// The cursor keys; true when the cursor or the scroll changed.
+bool navigation_key(ConsoleWindow& w, int key) {
+    const int id = w.id;
+    const uint32_t c = w.columns;
+    const uint32_t col = c ? w.cursor % c : 0, row = c ? w.cursor / c : 0;
+    const uint32_t last = w.item_count ? w.item_count - 1 : 0;
+    const uint32_t page = shown_rows(w) * c;
+    switch (key) {
+    case 16:
+        if (row == 0) return false;
+        if (w.cursor < w.first_item + c) {
+            w.first_item = w.first_item >= c ? w.first_item - c : 0;
+            w.flags |= window_flag_refill;
+        }
+        w.cursor -= c;
+        return true;
+    case 17: {
+        if (row + 1 >= w.rows) return false;
+        const uint32_t visible_row = c && w.cursor >= w.first_item ? (w.cursor - w.first_item) / c : 0;
+        if (visible_row + 1 >= shown_rows(w)) {
+            w.first_item += c;
+            w.flags |= window_flag_refill;
+        }
+        w.cursor = std::min(w.cursor + c, last);
+        return true;
+    }
+    case 18: {
+        if (col == 0) return false;
+        uint32_t target = col - 1;
+        while (target > 0 && skipped_column(w, target)) --target;
+        w.cursor = row * c + target;
+        if (is_table(w) && target < uint32_t(w.frozen_columns) + w.first_column) {
+            w.first_column = target < w.frozen_columns ? 0 : uint16_t(target - w.frozen_columns);
+            window_row_layout(id);
+            w.flags |= window_flag_refill;
+        }
+        return true;
+    }
+    case 19:
+        if (!is_table(w)) {
+            if (col + 1 >= uint32_t(w.visible_columns ? w.visible_columns : c)) return true;
+            if (w.cursor + 1 >= w.item_count) return false;
+            ++w.cursor;
+            return true;
+        }
+        if (col + 1 >= c) return false;
+        while (uint32_t(w.first_column) + w.visible_columns <= col + 1 && w.first_column + 1u < c) {
+            ++w.first_column;
+            window_row_layout(id);
+        }
+        if (col + 1 == uint32_t(w.first_column) + w.visible_columns - 1 && w.kind == 1 && !window_columns_fit(id)) {
+            ++w.first_column;
+            window_row_layout(id);
+        }
+        {
+            uint32_t target = col + 1;
+            if (w.flags & window_flag_hide_empty_columns) {
+                while (target + 1 < c && skipped_column(w, target)) ++target;
+            } else if (skipped_column(w, target)) {
+                return true;
+            }
+            w.cursor = row * c + target;
+        }
+        w.flags |= window_flag_refill;
+        return true;
+    case 22:
+        w.first_item = 0;
+        w.cursor = is_table(w) ? col : 0;
+        return true;
+    case 23:
+        w.first_item = w.rows > w.visible_rows ? c * (w.rows - w.visible_rows) : 0;
+        w.cursor = is_table(w) && w.rows ? std::min((w.rows - 1) * c + col, last) : last;
+        return true;
+    case 24:
+        if (w.first_item == 0) {
+            w.cursor = col;
+            return true;
+        }
+        w.first_item = w.first_item > page ? w.first_item - page : 0;
+        w.cursor = w.first_item + col;
+        w.flags |= window_flag_refill;
+        return true;
+    case 25:
+        if (row + 1 >= w.rows) return false;
+        if (uint64_t(w.item_count) < uint64_t(w.first_item) + 2ull * page + 1) {
+            const int64_t first = int64_t(w.rows) * c - page;
+            w.first_item = uint32_t(std::max<int64_t>(first, 0));
+            w.cursor = w.cursor + page <= last ? w.cursor + page : (w.rows - 1) * c + col;
+            w.cursor = std::min(w.cursor, last);
+        } else {
+            w.first_item += page;
+            w.cursor += page;
+        }
+        w.flags |= window_flag_refill;
+        return true;
+    case 216:
+        if (col == 0) return false;
+        w.cursor = row * c;
+        return true;
+    case 217:
+        if (col + 1 >= c) return false;
+        w.cursor = std::min(row * c + c - 1, last);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_navigation_key(int key) {
+    return (key >= 16 && key <= 19) || (key >= 22 && key <= 25) || key == 216 || key == 217;
+}
+
+// The window keys: focus, position, screen and closing.
+bool window_key(ConsoleWindow& w, int key) {
+    const int id = w.id;
+    switch (key) {
+    case 9:
+    case 183:
+        focus_next_window(id, !shift());
+        return true;
+    case 96:
+    case 185:
+        if (shift())
+            cycle_window_screen(id);
+        else
+            cycle_window_position(id);
+        return true;
+    case 184:
+        if (shift() || std::string_view(command_line_text) == "0") {
+            move_all_windows_to_main_screen();
+            clear_command_line();
+            clear_command_line_message();
+        } else {
+            cycle_window_screen(id);
+        }
+        return true;
+    case 186:
+        if (shift())
+            close_all_windows();
+        else
+            close_window_by_key(id);
+        set_last_activated_window(current_window_id());
+        return true;
+    case 187:
+        set_window_position(id, 0);
+        place_window(id);
+        return true;
+    case 188:
+        restore_previous_position(id);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_window_key(int key) { return key == 9 || key == 183 || key == 96 || (key >= 184 && key <= 188); }
+
+}  // namespace
+
+bool window_handles_command(int id, uint16_t code, int parameter) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return false;
+    if (code == 301) return true;
+    if (code != 300 || !(parameter & window_key_press)) return false;
+    const int key = parameter & 0xFFFF;
+    return is_window_key(key) || (!(w->kind & 0x2) && is_navigation_key(key));
+}
+
+void window_command(int id, int message, uint16_t code, int parameter) {
+    ConsoleWindow* wp = console_window(id);
+    if (!wp) return;
+    ConsoleWindow& w = *wp;
+    if (w.cursor < w.first_item) w.first_item = w.cursor;
+    if (code == 301) {
+        redraw_window(id, false);
+        return;
+    }
+    if (code != 300 || !(parameter & window_key_press)) {
+        forward(w, message, code, parameter);
+        return;
+    }
+    const int key = parameter & 0xFFFF;
+    if (window_key(w, key)) return;
+    if ((w.kind & 0x2) || !is_navigation_key(key)) {
+        forward(w, message, code, parameter);
+        return;
+    }
+    if ((key == 216 || key == 217) && w.tab_count) {
+        forward(w, 273, key == 216 ? 315 : 316, 0);
+        return;
+    }
+    const uint32_t old_cursor = w.cursor, old_first = w.first_item;
+    if (!navigation_key(w, key)) return;
+    if (w.first_item != old_first) w.flags |= window_flag_refill;
+    selection_follow_cursor(id, old_cursor, old_first, shift(), ctrl());
+    forward(w, 273, 309, 0);
+    mark_window_dirty(id);
+}
+
+int window_scroll_to(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return 0;
+    const uint32_t c = std::max<uint32_t>(w->columns, 1);
+    if (item < w->first_item) {
+        w->first_item = item / c * c;
+    } else {
+        const uint32_t v = shown_rows(*w);
+        if (v == 0) return 0;
+        if (uint64_t(item) >= uint64_t(w->first_item) + uint64_t(v) * c) {
+            const uint32_t row = item / c, first_row = w->first_item / c;
+            if (row == first_row + v)
+                w->first_item += c;
+            else
+                w->first_item = row == 0 ? 0 : (row - 1) * c;
+        }
+    }
+    w->cursor = item;
+    return 1;
+}
+
+int window_item_visible(int id, uint32_t item) {
+    const ConsoleWindow* w = console_window(id);
+    return w && item < w->item_count ? window_scroll_to(id, item) : 0;
+}
+
+int window_move_rows(int id, int n) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return 1;
+    const int64_t c = w->columns;
+    const int64_t page_rows = w->widget_height < w->client_height && w->row_height
+                                  ? (int64_t(w->widget_height) - w->title_height) / w->row_height - 1
+                                  : int64_t(w->visible_rows) - 1;
+    int64_t move = n ? int64_t(n) * c : (shift() ? -1 : 1) * c * page_rows;
+    const int64_t target = std::max<int64_t>(int64_t(w->cursor) + move, 0);
+    if (target < int64_t(w->item_count)) {
+        window_scroll_to(id, uint32_t(target));
+    } else {
+        const int64_t end = is_table(*w) ? c * (int64_t(w->rows) - 1) : int64_t(w->item_count) - 1;
+        if (end >= 0 && end < int64_t(w->item_count)) window_scroll_to(id, uint32_t(end));
+    }
+    mark_window_dirty(id);
+    return 1;
+}
+
+void switch_window_view(int id, uint32_t from, uint32_t to) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || from >= uint32_t(window_max_views) || to >= uint32_t(window_max_views)) return;
+    w->view_index = to;
+    w->view_first_column[from] = w->first_column;
+    w->view_first_item[from] = int32_t(w->first_item);
+    w->view_cursor[from] = int32_t(w->cursor);
+    w->first_column = w->view_first_column[to];
+    w->first_item = uint32_t(w->view_first_item[to]);
+    w->cursor = uint32_t(w->view_cursor[to]);
+    w->view = uint16_t((w->view & 0xFF00) | to);
+    if (!(w->state & window_operation_running) && !(w->flags & window_flag_keep_selection)) clear_selection(id);
+}
+
+int window_set_view(int id, uint16_t view, int argument) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || view >= w->view_count) return 0;
+    if (w->callbacks.setView) {
+        w->callbacks.setView(id, view, argument);
+        send_window_message(id, 273, 301, 0);
+    }
+    return 1;
+}
+
+uint32_t current_view(int id) {
+    const ConsoleWindow* w = console_window(id);
+    return w ? (w->view_index & 0xFF) : 0;
+}
