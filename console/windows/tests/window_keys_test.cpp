@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "console/windows/boxs.h"
+#include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -148,6 +154,24 @@ TEST_F(WindowKeys, ScrollToBringsAFarItemToTheSecondRow) {
     EXPECT_EQ(window_scroll_to(id, 3), 1);
     EXPECT_EQ(w.first_item, 0u);
     EXPECT_EQ(window_item_visible(id, 200), 0);
+}
+
+TEST_F(WindowKeys, AWindowsBoxHandsCursorKeysToTheFrameworkAndOtherKeysToTheWindow) {
+    widget_test_application();
+    clear_window_messages();
+    reset_window_manager();
+    auto* host = new PanelHost(800, 600);
+    clear_window_record(id);
+    set_window_widget(id, new Boxs(host, id));
+    ConsoleWindow& w = window(0, 10, 73, 4);
+    w.cursor = 37;
+    send_window_message(id, 273, 300, press | 23);
+    EXPECT_EQ(w.cursor, 72u);
+    send_window_message(id, 273, 300, press | 'A');
+    EXPECT_EQ(codes, (std::vector<int>{309, 300}));
+    delete host;
+    clear_window_messages();
+    reset_window_manager();
 }
 
 }  // namespace
