@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "console/windows/boxs.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
@@ -142,6 +144,28 @@ bool forwarded(const ConsoleWindow& w, int x, int y, int action) {
     return true;
 }
 
+// Windows whose selection SHIFT does not extend from a pointer, and those a drag selects nothing in.
+bool shift_selects(int id) { return !(id == 1 || id == 5 || id == 7 || id == 25 || id == 28 || id == 33 || id == 34); }
+bool drag_selects(int id) { return id != 7 && id != 28; }
+
+void follow_selection(ConsoleWindow& w, uint32_t old_cursor, uint32_t old_first, bool shift, bool ctrl) {
+    selection_follow_cursor(w.id, old_cursor, old_first, shift, ctrl);
+    refresh_selection_marks(w.id);
+}
+
+bool in_scroll_bar(const ConsoleWindow& w, int x) {
+    return x >= w.client_width && x < w.client_width + w.scroll_bar_width;
+}
+
+// The scroll bar stands for all items: y's share of the client height picks the row.
+void scroll_by_bar(ConsoleWindow& w, int y) {
+    const uint64_t rows_down = w.client_height ? uint64_t(y) * w.item_count / w.client_height / w.columns : 0;
+    const uint64_t item = std::min<uint64_t>(w.first_column + uint64_t(w.columns) * rows_down, w.item_count - 1);
+    window_scroll_to(w.id, uint32_t(item));
+    w.flags |= window_flag_title | window_flag_scroll_drag;
+    mark_window_dirty(w.id);
+}
+
 void offer_to_key_macros(int id, int parameter, bool press) {
     playback_hooks().run_key_macro_step(9, id, uint32_t(parameter), press ? 1 : 0);
 }
@@ -206,7 +230,11 @@ int window_pointer_press(int id, int, int, int parameter, int x, int y) {
     uint32_t target = 0;
     if (!target_item(w, x, y, target)) return 0;
     if (target >= w.first_item + w.columns && is_covered(item_cell(w, target))) target -= w.columns;
+    const uint32_t old_cursor = w.cursor, old_first = w.first_item;
     w.cursor = std::max(target, w.first_item);
+    const bool ctrl = call_hook(H::ctrl_held) != 0;
+    if (ctrl) toggle_item_selection(id, w.cursor);
+    follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
     mark_window_dirty(id);
     if (is_execute_window(id) && call_hook(H::command_mode) == 0) window_procedure(w, message_command, command_execute_press, 0);
     return 0;
@@ -221,6 +249,13 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
     if (keyboard_locked()) return 1;
     if (call_hook(H::poll_mouse_pan_tilt)) return 0;
     if (!(w.state & window_pointer_held)) return 0;
+    if (in_scroll_bar(w, x) || (w.flags & window_flag_scroll_drag)) {
+        if (w.item_count && w.columns && y >= 0)
+            scroll_by_bar(w, y);
+        else if (w.kind & 0x2)
+            window_procedure(w, message, 0, parameter);
+        return 1;
+    }
     if (y <= w.title_height) {
         if (!has_cells(w)) return 0;
         if (w.tab_count && y <= tab_strip_bottom)
@@ -241,7 +276,9 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
         if (fader_bound_elsewhere(w, target)) return 0;
         if (!uncover(w, target)) return 0;
         w.pointer_moved = 1;
+        const uint32_t old_cursor = w.cursor, old_first = w.first_item;
         w.cursor = target;
+        if (drag_selects(id)) follow_selection(w, old_cursor, old_first, true, call_hook(H::ctrl_held) != 0);
         window_procedure(w, message_command, command_cursor_moved, 0);
         mark_window_dirty(id);
     }
@@ -285,6 +322,13 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
         window_procedure(w, message, 0, parameter);
         return 0;
     }
+    if (in_scroll_bar(w, x)) {
+        if (w.item_count && y <= 0x7FFF)
+            scroll_by_bar(w, y);
+        else if (w.kind & 0x2)
+            window_procedure(w, message, 0, parameter);
+        return 1;
+    }
     if (y <= w.title_height) {
         if (w.tab_count && y <= tab_strip_bottom)
             window_procedure(w, message_command, command_column_header, window_tab_at(w, x));
@@ -294,8 +338,10 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
     }
     uint32_t target = 0;
     if (!target_item(w, x, y, target) || !uncover(w, target) || fader_bound_elsewhere(w, target)) return 0;
+    const uint32_t old_cursor = w.cursor, old_first = w.first_item;
     w.cursor = target;
     const bool ctrl = call_hook(H::ctrl_held) != 0;
+    follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
     if (!ctrl) {
         call_hook(H::close_keyboard_dialog);
         const int mode = call_hook(H::command_mode);

@@ -8,6 +8,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_pointer.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
@@ -283,6 +284,65 @@ TEST_F(WindowPointerTest, PressAndReleaseAreOfferedToKeyMacrosAndPanTiltTakesThe
     const std::vector<std::vector<uint32_t>> expected = {{9, uint32_t(id), 25 << 16 | 10, 1},
                                                          {9, uint32_t(id), 25 << 16 | 10, 0}};
     EXPECT_EQ(steps, expected);
+}
+
+TEST_F(WindowPointerTest, TheScrollBarPutsTheCursorAtTheShareOfTheItemsAndKeepsTheDragUntilRelease) {
+    ConsoleWindow& w = grid(2, 50, 20);   // 100 items, 50 rows; a scroll bar right of 100 pixels
+    w.client_height = 200;
+    w.visible_rows = 9;
+    w.widget_height = 200;
+    w.scroll_bar_width = 10;
+    window_pointer_press(id, 513, 0, 0, 10, 25);
+    EXPECT_EQ(window_pointer_move(id, 512, 0, 0, 105, 100), 1);
+    EXPECT_EQ(w.cursor, 50u);
+    EXPECT_LE(w.first_item, 50u);
+    EXPECT_GT(w.first_item + 9 * 2, 50u);   // scrolled into view
+    EXPECT_NE(w.flags & window_flag_scroll_drag, 0);
+    EXPECT_EQ(window_pointer_move(id, 512, 0, 0, 20, 199), 1);   // dragging on left of the bar
+    EXPECT_EQ(w.cursor, 98u);
+    EXPECT_EQ(window_pointer_move(id, 512, 0, 0, 20, 400), 1);   // below the bar: the last row
+    EXPECT_EQ(w.cursor, 99u);
+    EXPECT_EQ(window_pointer_release(id, 514, 0, 0, 105, 40), 1);
+    EXPECT_EQ(w.cursor, 20u);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(WindowPointerTest, DraggingOrShiftPressingSelectsFromTheOldCursorExceptWhereTheWindowSaysNot) {
+    struct Case {
+        int window;
+        bool shift, drag;
+        bool selected;
+    };
+    // A drag selects except on windows 7 and 28; SHIFT with a press also, except on 1, 5, 7, ...
+    const Case cases[] = {{12, false, true, true}, {7, false, true, false}, {12, true, false, true},
+                          {5, true, false, false}, {12, false, false, false}};
+    for (const Case& c : cases) {
+        clear_window_record(c.window);
+        ConsoleWindow& w = console_window_table[c.window];
+        w.id = uint16_t(c.window);
+        w.columns = 4;
+        w.visible_columns = 4;
+        for (int k = 0; k < 4; ++k) w.column_widths[k] = 50;
+        w.row_height = 30;
+        w.client_width = 200;
+        w.client_height = 200;
+        w.item_count = 8;
+        ASSERT_EQ(allocate_window_cells(c.window, 8), 1);
+        w.callbacks.windowProc = record_procedure;
+        set_subsystem_hook(SubsystemHook::shift_held, nullptr);
+        window_pointer_press(c.window, 513, 0, 0, 10, 5);
+        window_pointer_release(c.window, 514, 0, 0, 10, 5);
+        if (c.shift) set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
+        window_pointer_press(c.window, 513, 0, 0, c.drag ? 10 : 160, 5);
+        if (c.drag) window_pointer_move(c.window, 512, 0, 0, 160, 5);
+        EXPECT_EQ(w.cursor, 3u) << c.window;
+        EXPECT_EQ(window_has_selection(c.window) != 0, c.selected) << c.window;
+        if (c.selected) {
+            for (uint32_t item = 0; item < 4; ++item) EXPECT_TRUE(item_in_selection(w, item)) << item;
+            EXPECT_FALSE(item_in_selection(w, 4));
+        }
+        clear_window_record(c.window);
+    }
 }
 
 }  // namespace
