@@ -44,6 +44,10 @@ struct EncoderFace {
     char legend[3][soft_button_line_size];
 };
 
+// The hold detector of the encoders 400 up, once per pass of the periodic key task: a press older
+// than 15 engine ticks becomes a hold.
+void check_held_encoders();
+
 // The physical position of an encoder id (0 is X, 1 is Y), -1 for ids without one.
 int encoder_index_of(int button_id);
 // The face slot the modifiers pick for a widget whose override faces are shown or not.
@@ -58,6 +62,22 @@ public:
     void setMonitor(int monitor) { this->monitor = monitor; }
     // The face slot the modifiers pick now.
     int faceIndex() const { return chosen_face_index(overrideActive != 0); }
+
+public slots:
+    // Sends the held command of the chosen face (queued from the hold check).
+    void mouseHeld();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Sends what a release on an encoder sends other than the plain click; true for a plain click.
+    bool encoderReleaseIsPlainClick(const QMouseEvent* event, const ButtonFace& face);
+
+public:
 
     uint16_t overrideActive = 0;
     uint16_t encoderOverride = 0;
