@@ -183,7 +183,6 @@ int Boxs::editPrompt(int*, char*, void*, int*, int*, int*, char*) { return 0; }
 int Boxs::reservedOp1(int, int, int) { return 0; }
 int Boxs::reservedOp2(int, int, int, int) { return 0; }
 int Boxs::helpTopic(char*) { return 0; }
-int Boxs::panGesture(QPanGesture*) { return 0; }
 
 void Boxs::send_focus_to_procedure(int code, int parameter) {
     if (window.callbacks.windowProc)

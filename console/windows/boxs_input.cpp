@@ -2,11 +2,13 @@
 // position packed into one parameter, the right button drives mouse pan and tilt, the wheel
 // becomes cursor keys and keys go to the console's keyboard handler.
 #include <QChildEvent>
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "console/windows/boxs.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
@@ -93,6 +95,30 @@ void Boxs::wheelEvent(QWheelEvent* event) {
 
 void Boxs::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
 void Boxs::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
+
+bool Boxs::event(QEvent* event) {
+    if (event->type() == QEvent::Gesture) {
+        if (QGesture* pan = static_cast<QGestureEvent*>(event)->gesture(Qt::PanGesture)) {
+            panGesture(static_cast<QPanGesture*>(pan));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+// A touch pan scrolls by whole rows; the remainder carries over to the next step of the gesture.
+int Boxs::panGesture(QPanGesture* gesture) {
+    const int r = window.row_height_nominal;
+    if ((window.flags & window_flag_scroll_drag) || r == 0) return 0;
+    const QPointF offset = gesture->lastOffset();
+    const qreal dy = offset.y();
+    if (dy <= r && dy >= -r) return 0;
+    const int rows = int(dy / r);
+    window.flags |= window_flag_panning;
+    window_move_rows(windowId, rows);
+    gesture->setLastOffset(QPointF(offset.x(), dy - rows * r));
+    return 1;
+}
 
 void Boxs::childEvent(QChildEvent* event) {
     if (event->type() == QEvent::ChildAdded && (event->child()->isWidgetType() || event->child()->isWindowType()))

@@ -2,6 +2,7 @@
 // close box, the right button, the wheel, fader drags and the quick SET of a double click.
 #include <gtest/gtest.h>
 
+#include <QPanGesture>
 #include <QTest>
 #include <QWheelEvent>
 #include <vector>
@@ -266,6 +267,37 @@ TEST_F(BoxsInputTest, APressOnAChildMakesTheBoxsWindowCurrentFirst) {
     child->setFocusPolicy(Qt::StrongFocus);
     QTest::mousePress(child, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_EQ(current_at_press, 12);
+}
+
+TEST_F(BoxsInputTest, APanScrollsByWholeRowsAndCarriesTheRemainder) {
+    Boxs* box = make_box(12, 20, 39);
+    ConsoleWindow& w = console_window_table[12];
+    w.row_height_nominal = 39;
+    w.visible_rows = 5;
+    w.widget_height = w.client_height;
+    QPanGesture pan;
+    struct Case {
+        qreal dy, left;
+        uint32_t cursor;
+        bool panning;
+    };
+    for (const Case& c : {Case{30, 30, 0, false}, Case{100, 22, 2, true}, Case{-40, -1, 1, true}}) {
+        w.cursor = c.cursor == 1 ? 2 : 0;
+        w.flags &= ~window_flag_panning;
+        pan.setLastOffset(QPointF(5, c.dy));
+        box->panGesture(&pan);
+        EXPECT_EQ(w.cursor, c.cursor) << c.dy;
+        EXPECT_DOUBLE_EQ(pan.lastOffset().y(), c.left) << c.dy;
+        EXPECT_DOUBLE_EQ(pan.lastOffset().x(), 5);
+        EXPECT_EQ((w.flags & window_flag_panning) != 0, c.panning) << c.dy;
+    }
+    // While the pointer drags the scroll bar a pan does nothing.
+    w.flags |= window_flag_scroll_drag;
+    w.cursor = 0;
+    pan.setLastOffset(QPointF(0, 100));
+    box->panGesture(&pan);
+    EXPECT_EQ(w.cursor, 0u);
+    EXPECT_DOUBLE_EQ(pan.lastOffset().y(), 100);
 }
 
 }  // namespace
