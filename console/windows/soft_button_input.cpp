@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <cstdio>
 
+#include "console/windows/key_forwarding.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
@@ -98,6 +99,10 @@ void SoftButton::wheelEvent(QWheelEvent* event) {
         post_window_message(buttonId, message_command, command_encoder, 0);
     }
 }
+
+// A button with the keyboard focus types into the console like the main window.
+void SoftButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void SoftButton::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
 
 void SoftButton::mouseHeld() {
     const ButtonFace& face = faces[faceIndex()];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <memory>
@@ -146,6 +147,21 @@ TEST_F(SoftButtonInput, AWheelNotchTurnsTheEncoderBackOneStep) {
         const std::vector<Sent> expected = c.steps ? std::vector<Sent>{{command_encoder, 402}} : std::vector<Sent>{};
         EXPECT_EQ(sent, expected) << c.delta;
     }
+}
+
+TEST_F(SoftButtonInput, KeysTypedOnAButtonReachTheKeyHandling) {
+    static std::vector<std::pair<int, int>> keys;
+    keys.clear();
+    set_subsystem_hook(SubsystemHook::handle_keyboard_event, [](const HookArgs& a) {
+        keys.push_back({a.a, a.c});
+        return 1;
+    });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(SoftButtonBank::at(204), &press);
+    QApplication::sendEvent(SoftButtonBank::at(204), &release);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{Qt::Key_5, 1}, {Qt::Key_5, 2}}));
+    EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace
