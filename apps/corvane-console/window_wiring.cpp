@@ -1,7 +1,9 @@
 #include "apps/corvane-console/window_wiring.h"
 
 #include "console/windows/colour_schemes.h"
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/icon_cache.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/language_file.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
@@ -39,6 +41,8 @@ void connect_windows_to_console() {
     connect(H::cycle_window_screen, [](const HookArgs& a) { return cycle_window_screen(a.a); });
     connect(H::window_screen_index, [](const HookArgs& a) { return window_screen_if_shown(a.a); });
     connect(H::set_full_screen_layout, [](const HookArgs& a) { return update_layout_button_row(a.a), 0; });
+    connect(H::close_keyboard_dialog, [](const HookArgs&) { return close_keyboard_dialog(); });
+    connect(H::close_confirm_dialog, [](const HookArgs&) { return close_confirm_dialog(); });
 
     show_hooks().mark_data_windows_dirty = &mark_data_windows_dirty;
     playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };

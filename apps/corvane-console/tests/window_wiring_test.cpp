@@ -1,6 +1,8 @@
 // The core's window calls reach the window framework once the console is connected: the show
 // model's and the shell's redraw marks, posted messages and the current window.
 #include "apps/corvane-console/window_wiring.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -56,6 +58,19 @@ TEST_F(WindowWiring, PostedMessagesEnterTheRingAndTheCurrentWindowIsTheFramework
     EXPECT_FALSE(playback_hooks().window_open(12));
     console_window_table[12].state |= window_shown;
     EXPECT_TRUE(playback_hooks().window_open(12));
+}
+
+TEST_F(WindowWiring, TheShutDownClosesTheOpenDialogsWithoutAnAnswer) {
+    open_confirm_dialog(12, "Sure?");
+    set_keyboard_dialog_keypad();
+    open_keyboard_dialog(14, "Name", "");
+    clear_window_messages();
+    call_hook(SubsystemHook::close_confirm_dialog);
+    call_hook(SubsystemHook::close_keyboard_dialog);
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    EXPECT_EQ(keyboard_dialog_state.open, 0);
+    EXPECT_EQ(keyboard_dialog_state.keypad, 0);
+    EXPECT_EQ(queued_window_messages(), 0);
 }
 
 }  // namespace
