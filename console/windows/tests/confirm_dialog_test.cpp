@@ -10,6 +10,7 @@
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_messages.h"
 #include "core/input/command_line_messages.h"
@@ -19,26 +20,10 @@
 
 namespace {
 
-struct Posted {
-    int window, message, code, parameter;
-    bool operator==(const Posted& o) const {
-        return window == o.window && message == o.message && code == o.code && parameter == o.parameter;
-    }
-};
-
-std::vector<Posted> posted_messages() {
-    std::vector<Posted> out;
-    const WindowMessageQueue& q = window_message_queue;
-    for (uint32_t r = q.read; r != q.write; r = (r + 1) % window_ring_slots)
-        out.push_back({q.entries[r].window, q.entries[r].message, q.entries[r].code, q.entries[r].parameter});
-    return out;
-}
-
 constexpr int asking = 12;
 const Posted enter_to_asking{asking, message_command, command_key, 0x80000D};
 
 int key(int code) { return 0x800000 | code; }
-int halvard_panel_mode(const HookArgs&) { return 17; }
 int remote_on(const HookArgs&) { return 1; }
 HookArgs forwarded;
 int forwarded_calls = 0;
@@ -102,7 +87,7 @@ TEST_F(ConfirmDialogTest, OpensAtItsSizeBelowTheMarginAndShowsTheQuestion) {
 }
 
 TEST_F(ConfirmDialogTest, HalvardLayoutDoublesTheWidth) {
-    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode);
+    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode_hook);
     open_confirm_dialog(asking, "Sure?");
     EXPECT_EQ(dialog->size(), QSize(800, 243));
 }
@@ -186,7 +171,7 @@ TEST_F(ConfirmDialogTest, ClicksOnEdgesAndBetweenButtonsAreIgnored) {
 }
 
 TEST_F(ConfirmDialogTest, HalvardClickIsTestedInDesignPixels) {
-    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode);
+    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode_hook);
     set_setup_value(45, 2);   // cursor starts on YES, so the click must move it
     open_confirm_dialog(asking, "Sure?");
     // Design (300, 80) is inside CANCEL (280-339); at widget scale it is (600, 22 + 144).
@@ -210,7 +195,7 @@ TEST_F(ConfirmDialogTest, TitleBarClicksNeverReachTheButtonsAndTheCloseBoxAnswer
 }
 
 TEST_F(ConfirmDialogTest, RemoteControlForwardsTheClickInDesignPixels) {
-    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode);
+    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode_hook);
     set_subsystem_hook(SubsystemHook::remote_control_active, &remote_on);
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, &record_forward);
     open_confirm_dialog(asking, "Sure?");

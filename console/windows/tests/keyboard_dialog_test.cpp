@@ -11,6 +11,7 @@
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_messages.h"
 #include "core/input/setup_options.h"
@@ -19,27 +20,11 @@
 
 namespace {
 
-struct Posted {
-    int window, message, code, parameter;
-    bool operator==(const Posted& o) const {
-        return window == o.window && message == o.message && code == o.code && parameter == o.parameter;
-    }
-};
-
-std::vector<Posted> posted_messages() {
-    std::vector<Posted> out;
-    const WindowMessageQueue& q = window_message_queue;
-    for (uint32_t r = q.read; r != q.write; r = (r + 1) % window_ring_slots)
-        out.push_back({q.entries[r].window, q.entries[r].message, q.entries[r].code, q.entries[r].parameter});
-    return out;
-}
-
 constexpr int asking = 14;
 const Posted enter_to_asking{asking, message_command, command_key, 0x80000D};
 const Posted cancel_to_asking{asking, message_command, command_cancel, 0};
 
 int key(int code) { return 0x800000 | code; }
-int halvard_panel_mode(const HookArgs&) { return 17; }
 int shift_on(const HookArgs&) { return 1; }
 int mode_clears = 0;
 int count_mode_clear(const HookArgs&) { return ++mode_clears; }
@@ -99,7 +84,7 @@ TEST_F(KeyboardDialogTest, FormsAndSizes) {
     open_keyboard_dialog(asking, "Name", "");   // no keypad asked this time
     EXPECT_EQ(dialog->size(), QSize(796, 305));
     close_keyboard_dialog();
-    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode);
+    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode_hook);
     open_keyboard_dialog(asking, "Name", "");
     EXPECT_EQ(dialog->size(), QSize(1592, 549));
 }

@@ -8,29 +8,13 @@
 
 #include "console/windows/dialog_answers.h"
 #include "console/windows/popup_geometry.h"
+#include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
 
-struct Posted {
-    int window, message, code, parameter;
-    bool operator==(const Posted& o) const {
-        return window == o.window && message == o.message && code == o.code && parameter == o.parameter;
-    }
-};
-
-// The messages waiting in the ring, oldest first, without delivering them.
-std::vector<Posted> posted_messages() {
-    std::vector<Posted> out;
-    const WindowMessageQueue& q = window_message_queue;
-    for (uint32_t r = q.read; r != q.write; r = (r + 1) % window_ring_slots)
-        out.push_back({q.entries[r].window, q.entries[r].message, q.entries[r].code, q.entries[r].parameter});
-    return out;
-}
-
-int halvard_panel_mode(const HookArgs&) { return 17; }
 int command_mode_clears = 0;
 int count_command_mode_clear(const HookArgs&) { return ++command_mode_clears; }
 
@@ -65,7 +49,7 @@ TEST_F(PopupDialogsTest, HalvardSizesOfTheDialogDesigns) {
         EXPECT_EQ(w, c.width) << c.dialog;
         EXPECT_EQ(h, c.height) << c.dialog;
     }
-    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode);
+    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode_hook);
     for (const Case& c : cases) {
         int w = c.width, h = c.height;
         scale_size_for_layout(w, h);
@@ -93,7 +77,7 @@ TEST_F(PopupDialogsTest, ClickPositionMapsBackToDesignPixelsOnlyInHalvard) {
     unscale_point_1080(x, y);
     EXPECT_EQ(x, 400);
     EXPECT_EQ(y, 100);
-    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode);
+    set_subsystem_hook(SubsystemHook::panel_mode, &halvard_panel_mode_hook);
     unscale_point_1080(x, y);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 55);
