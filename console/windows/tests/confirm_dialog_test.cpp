@@ -61,16 +61,7 @@ protected:
         set_command_line_text("");
         set_colour_scheme(1);
     }
-    // Delivers the dialog's own queued messages (its clicks and close) and keeps the rest.
-    void deliver_to_dialog() {
-        const std::vector<Posted> waiting = posted_messages();
-        clear_window_messages();
-        for (const Posted& p : waiting)
-            if (p.window == confirm_dialog_id)
-                dispatch_window_message(p.window, p.message, uint16_t(p.code), p.parameter);
-            else
-                post_window_message(p.window, p.message, uint16_t(p.code), p.parameter);
-    }
+    void deliver_to_dialog() { deliver_posted_to(confirm_dialog_id); }
     PanelHost* host = nullptr;
     ConfirmDialog* dialog = nullptr;
 };

@@ -51,15 +51,7 @@ protected:
         set_command_line_text("");
         set_colour_scheme(1);
     }
-    void deliver_to_dialog() {
-        const std::vector<Posted> waiting = posted_messages();
-        clear_window_messages();
-        for (const Posted& p : waiting)
-            if (p.window == keyboard_dialog_id)
-                dispatch_window_message(p.window, p.message, uint16_t(p.code), p.parameter);
-            else
-                post_window_message(p.window, p.message, uint16_t(p.code), p.parameter);
-    }
+    void deliver_to_dialog() { deliver_posted_to(keyboard_dialog_id); }
     // A click in the middle of a key of the table that is showing.
     void click(const DialogButton& k) {
         QTest::mouseClick(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(k.x + k.width / 2, 22 + k.y + k.height / 2));

@@ -22,5 +22,17 @@ inline std::vector<Posted> posted_messages() {
     return out;
 }
 
+// Delivers the queued messages for one window (a dialog's own clicks and close) and queues the
+// rest again, in order.
+inline void deliver_posted_to(int window) {
+    const std::vector<Posted> waiting = posted_messages();
+    clear_window_messages();
+    for (const Posted& p : waiting)
+        if (p.window == window)
+            dispatch_window_message(p.window, p.message, uint16_t(p.code), p.parameter);
+        else
+            post_window_message(p.window, p.message, uint16_t(p.code), p.parameter);
+}
+
 // The one panel mode of the Halvard layout the dialog tests use.
 inline int halvard_panel_mode_hook(const HookArgs&) { return 17; }
