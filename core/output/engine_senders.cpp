@@ -4,7 +4,9 @@
 #include "core/engine/engine_state.h"
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
+#include "core/output/pathport.h"
 #include "core/output/sacn.h"
+#include "core/output/shownet.h"
 #include "core/output/universe_settings.h"
 
 #include <arpa/inet.h>
@@ -62,6 +64,34 @@ struct SacnSender : engine::DmxSender {
     void reset_universe_state() override { take_engine_universes(); }
 };
 
+struct PathportSender : engine::DmxSender {
+    void send(const engine::DmxFrame& frame) override {
+        take_frame_state(frame);
+        pathport_output(frame.output, frame.input);
+    }
+    void poll_input(uint8_t* input) override { poll_pathport_input(input); }
+    void reopen() override {
+        take_engine_settings();
+        take_engine_universes();
+        open_pathport_socket();
+    }
+    void reset_universe_state() override { take_engine_universes(); }
+};
+
+struct ShownetSender : engine::DmxSender {
+    void send(const engine::DmxFrame& frame) override {
+        take_frame_state(frame);
+        shownet_output(frame.output, frame.input);
+    }
+    void poll_input(uint8_t* input) override { poll_shownet_input(input); }
+    void reopen() override {
+        take_engine_settings();
+        take_engine_universes();
+        open_shownet_socket();
+    }
+    void reset_universe_state() override { take_engine_universes(); }
+};
+
 }  // namespace
 
 engine::DmxSender& artnet_engine_sender() {
@@ -74,7 +104,19 @@ engine::DmxSender& sacn_engine_sender() {
     return sender;
 }
 
+engine::DmxSender& pathport_engine_sender() {
+    static PathportSender sender;
+    return sender;
+}
+
+engine::DmxSender& shownet_engine_sender() {
+    static ShownetSender sender;
+    return sender;
+}
+
 void install_network_senders() {
     engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+    engine::install_dmx_sender(engine::SenderSlot::pathport, &pathport_engine_sender());
+    engine::install_dmx_sender(engine::SenderSlot::shownet, &shownet_engine_sender());
     engine::install_dmx_sender(engine::SenderSlot::sacn, &sacn_engine_sender());
 }

@@ -5,10 +5,12 @@ namespace engine {
 struct DmxSender;
 }
 
-// The Art-Net and sACN senders (for tests that install them themselves).
+// The senders of each protocol (for tests that install them themselves).
 engine::DmxSender& artnet_engine_sender();
+engine::DmxSender& pathport_engine_sender();
+engine::DmxSender& shownet_engine_sender();
 engine::DmxSender& sacn_engine_sender();
 
-// Installs both senders at their places in the engine's dispatch order. Call before the engine
+// Installs every sender at its place in the engine's dispatch order. Call before the engine
 // starts.
 void install_network_senders();

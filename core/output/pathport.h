@@ -1,0 +1,31 @@
+#pragma once
+// Pathport on UDP 3792: every selected universe on every output pass to the DMX group, a device
+// reply every two seconds and on request, and DMX input into the engine's input frames.
+#include "core/output/output_seams.h"
+#include "core/output/pathport_codec.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct PathportState {
+    int socket = 0;
+    bool open_pending = true;
+    bool device_record_built = false;
+    uint32_t device_address = 0;     // own address when the record was built
+    uint16_t sequence = 0;
+    uint32_t last_reply_tick = 0;
+    uint32_t refused_universes = 0;  // output addresses the layout cannot carry, per pass
+    uint32_t dropped_datagrams = 0;
+};
+extern PathportState pathport_state;
+
+void reset_pathport_state();   // closes the socket (tests)
+
+int open_pathport_socket();
+int pathport_output(const uint8_t* output_frames, uint8_t* input_frames);
+int poll_pathport_input(uint8_t* input_frames);
+int pathport_receive(uint8_t* input_frames);
+// One datagram as pathport_receive examines it (no socket needed unless it asks for a reply).
+void handle_pathport_datagram(const uint8_t* data, size_t length, uint32_t source, uint8_t* input_frames);
+int send_pathport_dmx(const uint8_t* values, uint16_t port_address, uint16_t count);
+int send_pathport_device_reply();
