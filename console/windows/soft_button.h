@@ -70,6 +70,7 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -77,7 +78,11 @@ protected:
 
 private:
     // Sends what a release on an encoder sends other than the plain click; true for a plain click.
-    bool encoderReleaseIsPlainClick(const QMouseEvent* event, const ButtonFace& face);
+    bool encoderReleaseIsPlainClick(const QMouseEvent* event, const ButtonFace& face, int half);
+    // 1 for a press or release in the lower (tall) or right (wide) half of an encoder, else 0.
+    int halfFlag(QPoint at) const;
+    // The pressed look, kept on face 0 only.
+    void setPressed(bool pressed);
 
 public:
 

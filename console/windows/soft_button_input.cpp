@@ -1,61 +1,128 @@
-// Presses, releases, holds and wheel turns of a soft button, sent as window commands to the
-// window of the face the modifiers pick.
+// Presses, releases, holds, drags and wheel turns of a soft button, sent as window commands to the
+// window of the face the modifiers pick, or to the controlled console while this one
+// remote-controls another.
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
+#include <strings.h>
 
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
+#include "core/engine/control_surface.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
 
-constexpr uint32_t hold_ticks = 15;
+using H = SubsystemHook;
 
-bool ctrl_is_held() { return call_hook(SubsystemHook::ctrl_held) != 0; }
+constexpr uint32_t hold_ticks = 15;
+constexpr uint32_t trace_soft_button = 10;
+constexpr int quit_button_id = 211;
+constexpr int first_wing_fader_button = 310;
+constexpr int fader_button_base = 300;
+// The help topics of a button by kind.
+constexpr int help_key_bank = 305, help_key_encoder = 317, help_key_other = 295;
+
+bool ctrl_is_held() { return call_hook(H::ctrl_held) != 0; }
+bool shift_is_held() { return call_hook(H::shift_held) != 0; }
+bool remote_controlling() { return call_hook(H::remote_control_active) != 0; }
 
 // Right presses start mouse pan and tilt; other buttons than the left count only with CTRL.
 bool left_or_ctrl(const QMouseEvent* event) { return event->button() == Qt::LeftButton || ctrl_is_held(); }
 
+int clamp_level(int level) { return std::clamp(level, 0, 255); }
+
+void move_fader_button(int id, int level) {
+    if (id < first_wing_fader_button)
+        call_hook(H::handle_main_fader, id - fader_button_base, level);
+    else
+        call_hook(H::handle_wing_fader, 0, id - first_wing_fader_button, level);
+}
+
 }  // namespace
+
+int SoftButton::halfFlag(QPoint at) const {
+    if (kind != soft_button_kind_encoder) return 0;
+    const int W = width(), H = height();
+    if (H + 30 > W) return at.y() > H / 2 ? 1 : 0;
+    return at.x() > W / 2 ? 1 : 0;
+}
+
+void SoftButton::setPressed(bool pressed) {
+    if (pressed)
+        faces[face_normal].state |= button_state_pressed;
+    else
+        faces[face_normal].state &= uint16_t(~button_state_pressed);
+    update();
+}
 
 void SoftButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        call_hook(SubsystemHook::start_mouse_pan_tilt, 1);
+        call_hook(H::start_mouse_pan_tilt, 1);
         event->accept();
         return;
     }
     if (!left_or_ctrl(event)) return;
     dragged = 0;
-    faces[face_normal].state |= button_state_pressed;
-    update();
-    if (call_hook(SubsystemHook::run_key_macro, 10, buttonId, buttonId, 1) != 0) return;
+    const QPoint at = event->localPos().toPoint();
+    const int half = halfFlag(at);
+    if (remote_controlling()) {
+        call_hook(H::forward_soft_button_to_linked_console, buttonId, 1, half);
+        setPressed(true);
+        return;
+    }
+    setPressed(true);
+    if (call_hook(H::run_key_macro, 10, buttonId, buttonId, 1) != 0) return;
     // A press while a consumed release left the hold standing keeps the old press time.
     if (held == 0) pressTick = current_engine_tick();
-    const QPoint at = event->localPos().toPoint();
     pressX = uint16_t(at.x());
     pressY = uint16_t(at.y());
 }
 
 void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (!left_or_ctrl(event)) return;
-    faces[face_normal].state &= uint16_t(~button_state_pressed);
-    update();
-    if (dragged) {
-        dragged = 0;   // a drag is no click
+    if (call_hook(H::mouse_pan_tilt_on) != 0) {
+        call_hook(H::start_mouse_pan_tilt, 0);
         return;
     }
-    if (call_hook(SubsystemHook::keyboard_locked) != 0 && !(ctrl_is_held() && (encoderIndex == 6 || encoderIndex == 7))) {
+    if (!left_or_ctrl(event)) return;
+    if (dragged) {
+        dragged = 0;   // a drag is no click
+        log_trace(trace_soft_button, buttonId, buttonId, 0);
+        setPressed(false);
+        return;
+    }
+    const QPoint at = event->localPos().toPoint();
+    const int half = halfFlag(at);
+    if (remote_controlling()) {
+        // The controlled console's QUIT button ends the remote control here instead.
+        if (buttonId == quit_button_id && strcasecmp(faces[face_normal].text[0], "Quit") == 0 && !shift_is_held()) {
+            if (start_flags.remote || start_flags.wand || start_flags.multi_window) {
+                shutdown_console(1, 4);
+                return;
+            }
+            call_hook(H::stop_remote_control);
+        } else {
+            call_hook(H::forward_soft_button_to_linked_console, buttonId, 0, half);
+        }
+        setPressed(false);
+        return;
+    }
+    log_trace(trace_soft_button, buttonId, buttonId, 0);
+    setPressed(false);
+    if (call_hook(H::keyboard_locked) != 0 && !(ctrl_is_held() && (encoderIndex == 6 || encoderIndex == 7))) {
         post_command_line_message("Keyboard is locked", true);
         return;
     }
-    if (call_hook(SubsystemHook::run_key_macro, 10, buttonId, buttonId, 0) != 0) return;
+    if (call_hook(H::run_key_macro, 10, buttonId, buttonId, 0) != 0) return;
     const ButtonFace& face = faces[faceIndex()];
     if (held) {
         pressTick = 0;
@@ -64,31 +131,65 @@ void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     pressTick = 0;
+    const int help_key =
+        kind == soft_button_kind_bank ? help_key_bank : kind == soft_button_kind_encoder ? help_key_encoder : help_key_other;
+    if (call_hook(H::offer_button_help, help_key) != 0) return;
     if (face.window == 0) {
         emit clicked(false);
         return;
     }
-    if (kind == soft_button_kind_encoder && !encoderReleaseIsPlainClick(event, face)) return;
+    if (kind == soft_button_kind_encoder && !encoderReleaseIsPlainClick(event, face, half)) return;
     send_window_message(face.window, message_command, command_soft_button, int(face.param));
     emit clicked(false);
 }
 
-bool SoftButton::encoderReleaseIsPlainClick(const QMouseEvent* event, const ButtonFace& face) {
+bool SoftButton::encoderReleaseIsPlainClick(const QMouseEvent* event, const ButtonFace& face, int half) {
     const QPoint at = event->localPos().toPoint();
     const int W = width(), H = height();
-    const bool tall = H + 30 > W;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     if (halvard_layout() != 0) {
         if (W > H + 30 && W / 3 < at.x() && at.x() < 2 * W / 3) {
             send_window_message(face.window, message_command, command_encoder_middle, int(face.param));
             return false;
         }
-        if (tall && keypad) return true;
+        if (H + 30 > W && keypad) return true;
     } else if (keypad) {
         return true;
     }
-    // The lower or right half is a plain click; the other half (a click with SHIFT) is not sent.
-    return tall ? at.y() > H / 2 : at.x() > W / 2;
+    if (half) return true;
+    // The upper or left half sends the chosen face's command as a click with SHIFT held.
+    const int shift_before = call_hook(H::set_shift_state, 1);
+    send_window_message(face.window, message_command, command_soft_button, int(face.param));
+    call_hook(H::set_shift_state, shift_before);
+    redraw_encoder_bank();
+    emit clicked(false);
+    return false;
+}
+
+void SoftButton::mouseMoveEvent(QMouseEvent* event) {
+    if (call_hook(H::mouse_pan_tilt_on) != 0 && call_hook(H::poll_mouse_pan_tilt) != 0) return;
+    if (halvard_layout() == 0) return;
+    const QPoint at = event->localPos().toPoint();
+    if (kind == soft_button_kind_encoder) {
+        const int steps = height() + 30 > width() ? 2 * (at.y() - int(pressY)) : at.x() - int(pressX);
+        if (steps != 0) {
+            add_encoder_steps(buttonId, steps);
+            pressTick = 0;   // a drag is no hold
+        }
+        pressX = uint16_t(at.x());
+        pressY = uint16_t(at.y());
+        dragged = 1;
+        post_window_message(buttonId, message_command, command_encoder, 0);
+    } else if (kind == soft_button_kind_fader && at.y() != int(pressY)) {
+        // Main-fader buttons keep their level under a drag; only the wheel moves them.
+        if (buttonId >= first_wing_fader_button) {
+            const int level = int(engine::get_fader_value(buttonId - fader_button_base)) - (at.y() - int(pressY));
+            move_fader_button(buttonId, clamp_level(level));
+        }
+        pressY = uint16_t(at.y());
+        dragged = 1;
+        pressTick = 0;
+    }
 }
 
 void SoftButton::wheelEvent(QWheelEvent* event) {
@@ -97,6 +198,8 @@ void SoftButton::wheelEvent(QWheelEvent* event) {
     if (kind == soft_button_kind_encoder) {
         add_encoder_steps(buttonId, -n);
         post_window_message(buttonId, message_command, command_encoder, 0);
+    } else if (kind == soft_button_kind_fader) {
+        move_fader_button(buttonId, clamp_level(int(engine::get_fader_value(buttonId - fader_button_base)) + n));
     }
 }
 
@@ -113,14 +216,14 @@ void SoftButton::mouseHeld() {
 }
 
 void check_held_encoders() {
-    if (call_hook(SubsystemHook::remote_control_active) != 0 || encoder_count == 0) return;
+    if (remote_controlling() || encoder_count == 0) return;
     const uint32_t now = current_engine_tick();
     for (int id = 400; id < 400 + encoder_count; ++id) {
         SoftButton* b = soft_button_widget(id);
         if (!b || b->pressTick == 0 || now <= b->pressTick + hold_ticks) continue;
         b->pressTick = 0;
         b->held = 1;
-        if (call_hook(SubsystemHook::keyboard_locked) == 0 && b->faces[b->faceIndex()].window != 0)
+        if (call_hook(H::keyboard_locked) == 0 && b->faces[b->faceIndex()].window != 0)
             QMetaObject::invokeMethod(b, "mouseHeld", Qt::QueuedConnection);
     }
 }

@@ -60,6 +60,19 @@
     X(keyboard_locked, 0) X(press_and_release_key, 0) X(handle_keyboard_event, 0)                   \
     X(start_mouse_pan_tilt, 0) X(quick_set_current_item, 0) X(forward_input_to_linked_console, 0)   \
     X(poll_mouse_pan_tilt, 0) X(remote_display_active, 0)                                         \
+    /* window item operations: the command mode (a) set whole, the SET value prompt (nonzero when */ \
+    /* it was already shown; marks it shown), the icon SET, the pointer's drag-and-drop move mode */ \
+    X(set_command_mode, 0) X(mark_set_prompted, 0) X(set_icon_mode, 0) X(drag_move_mode, 0)        \
+    /* the HELP key asks the front window for its topic */                                         \
+    X(window_help_topic, 0)                                                                        \
+    /* soft buttons, encoders and fader buttons */                                                 \
+    X(forward_soft_button_to_linked_console, 0) X(stop_remote_control, 0) X(mouse_pan_tilt_on, 0)  \
+    X(set_shift_state, 0) X(handle_main_fader, 0) X(handle_wing_fader, 0) X(offer_button_help, 0)  \
+    /* status buttons */                                                                           \
+    X(playback_chase_period, 0) X(halvard_wing_page_kind, 0) X(halvard_wing_page, 0)                \
+    X(panel_meter_value, 0)                                                                        \
+    /* pop-up dialogs: a timed message goes to the linked consoles (text, a duration, b flags) */ \
+    X(send_message_to_linked_consoles, 0)                                                          \
     /* status line sources */                                                                      \
     X(current_page, 1) X(page_name, 0) X(next_page, 0) X(add_swap_mode, 0) X(format_timecode_status, 0) \
     X(blind_mode, 0) X(rdm_state_word, 0) X(dmx_test_active, 0) X(master_at_zero, 0)                \

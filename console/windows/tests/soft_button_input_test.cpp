@@ -13,7 +13,9 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
+#include "core/engine/control_surface.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -27,6 +29,21 @@ struct Sent {
     bool operator==(const Sent&) const = default;
 };
 std::vector<Sent> sent;
+// Calls into the console core below the buttons, by hook: name and arguments.
+struct Call {
+    SubsystemHook hook;
+    int a, b, c;
+    bool operator==(const Call&) const = default;
+};
+std::vector<Call> calls;
+int remote = 0;
+int shift = 0;
+int shift_when_sent = -1;
+template <SubsystemHook hook>
+int record_call(const HookArgs& a) {
+    calls.push_back({hook, a.a, a.b, a.c});
+    return 0;
+}
 uint32_t tick = 1000;
 int locked = 0;
 int ctrl = 0;
@@ -41,11 +58,29 @@ protected:
         clear_recent_command_line_messages();
         sent.clear();
         tick = 1000;
-        locked = ctrl = 0;
+        locked = ctrl = remote = shift = 0;
+        shift_when_sent = -1;
+        calls.clear();
         window_hooks().handle_global_window_message = [](int message, uint16_t code, int parameter) {
             if (message == message_command) sent.push_back({code, parameter});
+            shift_when_sent = shift;
             return 1;
         };
+        set_subsystem_hook(SubsystemHook::remote_control_active, [](const HookArgs&) { return remote; });
+        set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return shift; });
+        set_subsystem_hook(SubsystemHook::set_shift_state, [](const HookArgs& a) {
+            const int before = shift;
+            shift = a.a;
+            return before;
+        });
+        for (SubsystemHook h : {SubsystemHook::forward_soft_button_to_linked_console, SubsystemHook::stop_remote_control,
+                                SubsystemHook::handle_main_fader, SubsystemHook::handle_wing_fader})
+            set_subsystem_hook(h, nullptr);
+        set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console,
+                           record_call<SubsystemHook::forward_soft_button_to_linked_console>);
+        set_subsystem_hook(SubsystemHook::stop_remote_control, record_call<SubsystemHook::stop_remote_control>);
+        set_subsystem_hook(SubsystemHook::handle_main_fader, record_call<SubsystemHook::handle_main_fader>);
+        set_subsystem_hook(SubsystemHook::handle_wing_fader, record_call<SubsystemHook::handle_wing_fader>);
         set_subsystem_hook(SubsystemHook::keyboard_locked, [](const HookArgs&) { return locked; });
         set_subsystem_hook(SubsystemHook::ctrl_held, [](const HookArgs&) { return ctrl; });
         set_engine_tick_source([] { return tick; }, [] { tick = 0; });
@@ -60,13 +95,15 @@ protected:
     void TearDown() override {
         bank.reset();
         set_engine_tick_source(nullptr, nullptr);
+        engine::reset_control_surface();
         reset_window_hooks();
         reset_subsystem_hooks();
         clear_window_messages();
     }
 
     static void mouse(int id, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-        QMouseEvent event(type, at, at, button, button, Qt::NoModifier);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
         QApplication::sendEvent(SoftButtonBank::at(id), &event);
     }
     static void click(int id, QPoint at) {
@@ -162,6 +199,123 @@ TEST_F(SoftButtonInput, KeysTypedOnAButtonReachTheKeyHandling) {
     QApplication::sendEvent(SoftButtonBank::at(204), &release);
     EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{Qt::Key_5, 1}, {Qt::Key_5, 2}}));
     EXPECT_TRUE(sent.empty());
+}
+
+int halvard_mode(const HookArgs&) { return 17; }
+
+TEST_F(SoftButtonInput, AHalvardEncoderDragTurnsItsStepsAndTheReleaseSendsNothing) {
+    set_subsystem_hook(SubsystemHook::panel_mode, halvard_mode);
+    SoftButton* e = SoftButtonBank::at(400);   // 66 by 115: tall, so steps are twice the y movement
+    e->encoderFaces[face_normal].window = global_window;
+    mouse(400, QEvent::MouseButtonPress, {30, 50});
+    mouse(400, QEvent::MouseMove, {30, 57});
+    EXPECT_EQ(e->encoderSteps, 14);
+    EXPECT_EQ(e->pressTick, 0u);   // a drag is no hold
+    mouse(400, QEvent::MouseMove, {31, 54});
+    EXPECT_EQ(e->encoderSteps, 8);
+    drain_window_messages();
+    EXPECT_EQ(sent, (std::vector<Sent>{{command_encoder, 400}, {command_encoder, 400}}));
+    sent.clear();
+    mouse(400, QEvent::MouseButtonRelease, {31, 54});
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(e->faces[face_normal].state & button_state_pressed);
+    // Outside the Halvard layout a drag is nothing and the release is the click.
+    set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+    mouse(400, QEvent::MouseButtonPress, {30, 80});
+    mouse(400, QEvent::MouseMove, {30, 100});
+    mouse(400, QEvent::MouseButtonRelease, {30, 100});
+    EXPECT_EQ(e->encoderSteps, 8);
+    EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));
+}
+
+TEST_F(SoftButtonInput, FaderButtonsFollowTheWheelAndWingFaderButtonsTheDrag) {
+    auto& faders = engine::control_surface().fader_table;
+    SoftButton* main5 = bank->add(nullptr, 305, soft_button_kind_fader);
+    SoftButton* wing2 = bank->add(nullptr, 312, soft_button_kind_fader);
+    main5->setFixedSize(60, 60);
+    wing2->setFixedSize(60, 60);
+    const struct {
+        int current, delta, level;
+    } wheel_cases[] = {{100, 120, 101}, {255, 240, 255}, {1, -360, 0}};
+    for (const auto& c : wheel_cases) {
+        calls.clear();
+        faders[5].current = uint32_t(c.current);
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(main5, &wheel);
+        EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::handle_main_fader, 5, c.level, 0}})) << c.current;
+    }
+    set_subsystem_hook(SubsystemHook::panel_mode, halvard_mode);
+    calls.clear();
+    faders[12].current = 100;
+    wing2->faces[face_normal].window = global_window;
+    mouse(312, QEvent::MouseButtonPress, {20, 30});
+    mouse(312, QEvent::MouseMove, {20, 20});   // up 10 pixels: 10 levels more
+    EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::handle_wing_fader, 0, 2, 110}}));
+    mouse(312, QEvent::MouseButtonRelease, {20, 20});
+    EXPECT_TRUE(sent.empty());   // a drag is no click
+    // A main-fader button keeps its level under a drag.
+    calls.clear();
+    mouse(305, QEvent::MouseButtonPress, {20, 30});
+    mouse(305, QEvent::MouseMove, {20, 10});
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SoftButtonInput, UnderRemoteControlPressesAndReleasesGoToTheControlledConsole) {
+    remote = 1;
+    SoftButton* e = SoftButtonBank::at(400);
+    e->faces[face_normal].window = global_window;
+    mouse(400, QEvent::MouseButtonPress, {30, 100});   // lower half
+    EXPECT_TRUE(e->faces[face_normal].state & button_state_pressed);
+    mouse(400, QEvent::MouseButtonRelease, {30, 10});   // upper half
+    EXPECT_FALSE(e->faces[face_normal].state & button_state_pressed);
+    click(204, {10, 10});
+    const SubsystemHook f = SubsystemHook::forward_soft_button_to_linked_console;
+    EXPECT_EQ(calls, (std::vector<Call>{{f, 400, 1, 1}, {f, 400, 0, 0}, {f, 204, 1, 0}, {f, 204, 0, 0}}));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(SoftButtonInput, QuitOnButton211EndsTheRemoteControlInsteadOfForwarding) {
+    remote = 1;
+    SoftButton* quit = SoftButtonBank::at(211);
+    quit->setFixedSize(80, 40);
+    std::snprintf(quit->faces[face_normal].text[0], soft_button_line_size, "QUIT");
+    click(211, {10, 10});
+    EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::forward_soft_button_to_linked_console, 211, 1, 0},
+                                        {SubsystemHook::stop_remote_control, 0, 0, 0}}));
+    // With SHIFT held the release goes to the controlled console like any other.
+    calls.clear();
+    shift = 1;
+    click(211, {10, 10});
+    EXPECT_EQ(calls.back(), (Call{SubsystemHook::forward_soft_button_to_linked_console, 211, 0, 0}));
+    EXPECT_EQ(requested_exit_code(), -1);
+}
+
+TEST_F(SoftButtonInput, InHelpModeAReleaseOpensTheButtonsHelpInstead) {
+    static std::vector<int> help_keys;
+    help_keys.clear();
+    set_subsystem_hook(SubsystemHook::offer_button_help, [](const HookArgs& a) {
+        help_keys.push_back(a.a);
+        return 1;
+    });
+    SoftButton* fader = bank->add(nullptr, 301, soft_button_kind_fader);
+    fader->faces[face_normal].window = global_window;
+    click(204, {10, 10});
+    click(400, {30, 100});
+    click(301, {5, 5});
+    EXPECT_EQ(help_keys, (std::vector<int>{305, 317, 295}));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(SoftButtonInput, TheUpperHalfOfAnEncoderSendsItsClickWithShiftHeld) {
+    click(400, {30, 10});
+    EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));
+    EXPECT_EQ(shift_when_sent, 1);
+    EXPECT_EQ(shift, 0);   // restored afterwards
+    sent.clear();
+    click(400, {30, 100});
+    EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));
+    EXPECT_EQ(shift_when_sent, 0);
 }
 
 }  // namespace
