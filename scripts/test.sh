@@ -48,8 +48,9 @@ for fuzzer in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
   mkdir -p "$corpus"
   seeds=$(find "$root" -path "*/fuzz/seeds/$name" -type d -not -path "$root/build/*" | head -n1)
   echo "Fuzzing $name for ${seconds}s"
-  # Crash and slow-unit files go beside the log, not into the source tree.
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$name-" \
+  # Crash and slow-unit files go beside the log, not into the source tree. An input that takes
+  # seconds would freeze the console's GUI thread: it fails the run.
+  "$fuzzer" -max_total_time="$seconds" -timeout=5 -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$name-" \
     "$corpus" ${seeds:+"$seeds"} >"build/fuzz/$name.log" 2>&1 \
     || { tail -n 60 "build/fuzz/$name.log"; echo "fuzzer $name found a problem"; exit 1; }
 done

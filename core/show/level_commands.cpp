@@ -1,5 +1,6 @@
 #include "core/show/level_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -63,10 +64,13 @@ void reselect_marked_range(const uint8_t* marks, uint32_t from, uint32_t to) {
     }
 }
 
+// A range reaching past the element table stops at its end: a long typed number would otherwise
+// be walked one by one.
 void mark_elements(uint32_t from, uint32_t to, bool on) {
-    const uint32_t lo = from < to ? from : to, hi = from < to ? to : from;
-    for (uint32_t e = lo; e <= hi; ++e)
-        if (e >= 1 && e < element_flag_count) selection_state.element_subselection[e] = on;
+    uint32_t lo = from < to ? from : to, hi = from < to ? to : from;
+    if (lo < 1) lo = 1;
+    if (hi > element_flag_count - 1) hi = element_flag_count - 1;
+    for (uint32_t e = lo; e <= hi; ++e) selection_state.element_subselection[e] = on;
 }
 
 std::string percent_comment(const char* typed) {
@@ -111,6 +115,15 @@ Cue* cue_with_entry(uint16_t number, uint32_t ch, uint8_t value) {
     free_cue(old);
     cue_table[number] = grown;
     return grown;
+}
+
+// Each head number of a range is looked up among the patched heads, so a range stops at the
+// highest number patched.
+uint32_t highest_patched_head_number() {
+    uint32_t highest = 0;
+    for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched)
+        if (s->head_offset == 0 && s->head_number > highest) highest = s->head_number;
+    return highest;
 }
 
 // Whether selecting goes with the level command.
@@ -429,7 +442,8 @@ int execute_level_command(bool park) {
             else marks[n] = state == '+';
             if (!dmx_mode && selecting && state == '-') {
                 if (thru) {
-                    const uint32_t lo = previous < n ? previous : n, hi = previous < n ? n : previous;
+                    const uint32_t lo = previous < n ? previous : n;
+                    const uint32_t hi = std::min(previous < n ? n : previous, highest_patched_head_number());
                     for (uint32_t h = lo; h <= hi; ++h) deselect_head_by_number(h);
                 } else {
                     deselect_head_by_number(n);

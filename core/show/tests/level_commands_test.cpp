@@ -226,6 +226,21 @@ TEST_F(Selecting, Elements) {
     EXPECT_EQ(selection_state.element_subselection[1], 1u);
 }
 
+// A range from an element number past the table ends at the table's last element, for the
+// selection and for the level command alike.
+TEST_F(Selecting, ElementRangesFromLongNumbersStopAtTheLastElement) {
+    select_head_by_number(1);
+    select(".999999999999999999999999999999999991>40");
+    EXPECT_EQ(selection_state.element_subselection[39], 0u);
+    EXPECT_EQ(selection_state.element_subselection[40], 1u);
+    EXPECT_EQ(selection_state.element_subselection[element_flag_count - 1], 1u);
+    std::memset(selection_state.element_subselection, 0, sizeof selection_state.element_subselection);
+    run(">1.929692963>3>>3");
+    EXPECT_EQ(selection_state.element_subselection[2], 0u);
+    EXPECT_EQ(selection_state.element_subselection[3], 1u);
+    EXPECT_EQ(selection_state.element_subselection[element_flag_count - 1], 1u);
+}
+
 TEST(ZoneLevel, FallsOffWithDistance) {
     LayoutItem* item = new_layout_item();
     item->id = 9;
