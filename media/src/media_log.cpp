@@ -1,0 +1,168 @@
+#include "media/src/media_log.h"
+
+#include "core/input/command_line_messages.h"
+#include "core/platform/clock.h"
+#include "core/platform/thread_name.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// The log is one object for the life of the process: a thread that tests a category while
+// another stops the log then finds the flags off instead of a freed object.
+std::mutex log_lock;
+FILE* log_file = nullptr;
+QString log_path;
+uint64_t start_ms = 0;
+std::atomic<bool> running{false};
+std::atomic<bool> enabled[media_log_category_count];
+
+void set_default_categories() {
+    for (int i = 0; i < media_log_category_count; ++i) enabled[i] = i <= int(LogCategory::I);
+}
+
+// Eight characters: the thread's name padded with blanks or cut, or its id in hex when unnamed.
+void thread_field(char* out) {
+    const std::string& name = platform::current_thread_name();
+    if (name.empty()) {
+        std::snprintf(out, 9, "%08x", platform::current_thread_id());
+        return;
+    }
+    std::snprintf(out, 9, "%-8.8s", name.c_str());
+}
+
+void write_line(LogCategory category, char tag, const char* format, va_list args) {
+    if (!running.load(std::memory_order_acquire)) return;
+    const int c = int(category);
+    if (c < 0 || c >= media_log_category_count) return;
+    char line[32 + media_log_message_limit + 2];
+    const uint32_t elapsed = uint32_t(platform::monotonic_ms() - start_ms);
+    char thread[9];
+    thread_field(thread);
+    int n = std::snprintf(line, sizeof line, "%05u.%03u %c %s ", (elapsed / 1000u) % 100000u, elapsed % 1000u,
+                          media_log_letters[c], thread);
+    int limit = media_log_message_limit;
+    if (tag) {
+        n += std::snprintf(line + n, sizeof line - size_t(n), "[%c] ", tag);
+        limit = media_log_tagged_message_limit;
+    }
+    char message[media_log_message_limit + 1];
+    const int m = std::vsnprintf(message, size_t(limit) + 1, format, args);
+    const size_t length = m < 0 ? 0 : std::min<size_t>(size_t(m), size_t(limit));
+    std::memcpy(line + n, message, length);
+    size_t total = size_t(n) + length;
+    line[total++] = '\n';
+    {
+        std::lock_guard guard(log_lock);
+        if (!log_file) return;
+        std::fwrite(line, 1, total, log_file);
+        std::fflush(log_file);
+    }
+    if (category == LogCategory::F) {
+        char shown[16 + media_log_message_limit + 1];
+        std::snprintf(shown, sizeof shown, "SMR: %.*s", int(length), message);
+        post_command_line_message(shown, true);
+    }
+}
+
+void write(LogCategory category, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void write(LogCategory category, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_line(category, 0, format, args);
+    va_end(args);
+}
+
+}  // namespace
+
+bool start_media_log(const QString& prefix_path) {
+    {
+        std::lock_guard guard(log_lock);
+        if (log_file) return true;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString stamp = QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
+        const QString path = prefix_path + "_" + stamp + ".log";
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        log_file = std::fopen(QFile::encodeName(path).constData(), "w");
+        if (!log_file) return false;
+        log_path = path;
+        start_ms = platform::monotonic_ms();
+        set_default_categories();
+        running.store(true, std::memory_order_release);
+    }
+    write(LogCategory::I, "Keldwyn Stelmar starting at %s",
+          QTime::currentTime().toString("hh:mm:ss").toLatin1().constData());
+    return true;
+}
+
+void stop_media_log() {
+    if (!running.load()) return;
+    write(LogCategory::I, "Stopping logger at %s", QTime::currentTime().toString("hh:mm:ss").toLatin1().constData());
+    std::lock_guard guard(log_lock);
+    running.store(false, std::memory_order_release);
+    if (log_file) std::fclose(log_file);
+    log_file = nullptr;
+}
+
+bool media_log_running() { return running.load(std::memory_order_acquire); }
+
+QString media_log_file_path() {
+    std::lock_guard guard(log_lock);
+    return log_path;
+}
+
+bool media_log_enabled(LogCategory category) {
+    const int c = int(category);
+    return running.load(std::memory_order_acquire) && c >= 0 && c < media_log_category_count &&
+           enabled[c].load(std::memory_order_relaxed);
+}
+
+void set_media_log_category(LogCategory category, bool on) {
+    const int c = int(category);
+    if (c >= 0 && c < media_log_category_count) enabled[c] = on;
+    enabled[int(LogCategory::F)] = true;
+}
+
+void enable_media_log_from_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    bool ok = false;
+    const unsigned mask = QTextStream(&file).readLine().trimmed().toUInt(&ok, 16);
+    if (!ok) return;
+    char letters[media_log_category_count + 1] = "";
+    int count = 0;
+    for (int i = 0; i < media_log_category_count; ++i) {
+        if (!(mask & (1u << i))) continue;
+        set_media_log_category(LogCategory(i), true);
+        letters[count++] = media_log_letters[i];
+    }
+    letters[count] = 0;
+    if (count > 0) write(LogCategory::I, "Enabled logging for %s", letters);
+}
+
+void media_log(LogCategory category, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_line(category, 0, format, args);
+    va_end(args);
+}
+
+void media_log_tagged(LogCategory category, char tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_line(category, tag, format, args);
+    va_end(args);
+}
+
+void media_logv_tagged(LogCategory category, char tag, const char* format, va_list args) {
+    write_line(category, tag, format, args);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The media log: one text file per run that the media engine, its server shell and its library
+// write from any thread. Every line carries the time since the log started, a category letter,
+// the writing thread's name and, for layer code, the layer's letter.
+#include <cstdarg>
+#include <QString>
+
+// The fourteen categories, in the order of their letters "FEWIDVtRCrMATX".
+enum class LogCategory : int { F, E, W, I, D, V, t, R, C, r, M, A, T, X };
+constexpr int media_log_category_count = 14;
+constexpr char media_log_letters[] = "FEWIDVtRCrMATX";
+
+// Starts the log in the file prefix + "_" + "yyyy-MM-dd_ddd_hh_mm_ss.log" (lower case) and writes
+// its start line; does nothing while one is running. False when the file cannot be written (the
+// log then stays off and every call stays silent).
+bool start_media_log(const QString& prefix_path);
+// Writes the stop line and closes the file; does nothing without a log.
+void stop_media_log();
+bool media_log_running();
+QString media_log_file_path();
+
+// True when the log runs and the category is on. Callers test it before formatting a line.
+bool media_log_enabled(LogCategory category);
+// Switches one category; F always stays on.
+void set_media_log_category(LogCategory category, bool on);
+// Switches on the categories of the hexadecimal mask in the first line of the file (bit n for
+// category n) and logs "Enabled logging for %s" when any was switched on. Never switches one off.
+void enable_media_log_from_file(const QString& path);
+
+// One line without testing the category; a tag of 0 means no layer letter.
+void media_log(LogCategory category, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void media_log_tagged(LogCategory category, char tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void media_logv_tagged(LogCategory category, char tag, const char* format, va_list args);
+
+// The longest message of a line, without and with a layer letter.
+constexpr int media_log_message_limit = 378;
+constexpr int media_log_tagged_message_limit = 374;

@@ -1,0 +1,113 @@
+#include "media/src/tests/media_log_capture.h"
+
+#include "core/input/command_line_messages.h"
+#include "core/platform/clock.h"
+#include "core/platform/thread_name.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+struct MediaLogTest : ::testing::Test {
+    platform::ManualClock clock;
+    void SetUp() override { platform::set_clock(&clock); }
+    void TearDown() override {
+        stop_media_log();
+        platform::set_clock(nullptr);
+    }
+};
+
+TEST_F(MediaLogTest, LineHasTimeLetterThreadAndTagAtTheirPositions) {
+    platform::set_current_thread_name("GUI");
+    MediaLogCapture log;
+    clock.advance_ms(12345);
+    media_log(LogCategory::I, "plain %d", 7);
+    media_log_tagged(LogCategory::W, '3', "tagged %s", "text");
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("I GUI      Keldwyn Stelmar starting at "), std::string::npos);
+    EXPECT_EQ(lines[1], "00012.345 I GUI      plain 7");
+    EXPECT_EQ(lines[2], "00012.345 W GUI      [3] tagged text");
+}
+
+TEST_F(MediaLogTest, UnnamedThreadShowsItsIdInHex) {
+    MediaLogCapture log;
+    std::thread([] { media_log(LogCategory::E, "from a worker"); }).join();
+    const auto lines = log.matching("from a worker");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(QRegularExpression("^\\d{5}\\.\\d{3} E [0-9a-f]{8} from a worker$")
+                    .match(QString::fromStdString(lines[0]))
+                    .hasMatch())
+        << lines[0];
+}
+
+TEST_F(MediaLogTest, MessagesAreCutAtTheirLimit) {
+    MediaLogCapture log;
+    const std::string long_text(500, 'x');
+    media_log(LogCategory::I, "%s", long_text.c_str());
+    media_log_tagged(LogCategory::I, 'o', "%s", long_text.c_str());
+    const auto lines = log.matching("xxx");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 21u + 378u);
+    EXPECT_EQ(lines[1].size(), 25u + 374u);
+}
+
+TEST_F(MediaLogTest, FourCategoriesAreOnAtStartAndFCannotBeSwitchedOff) {
+    EXPECT_FALSE(media_log_enabled(LogCategory::I)) << "no log, nothing enabled";
+    MediaLogCapture log;
+    for (LogCategory c : {LogCategory::F, LogCategory::E, LogCategory::W, LogCategory::I})
+        EXPECT_TRUE(media_log_enabled(c));
+    for (LogCategory c : {LogCategory::D, LogCategory::V, LogCategory::t, LogCategory::A, LogCategory::T})
+        EXPECT_FALSE(media_log_enabled(c));
+    set_media_log_category(LogCategory::F, false);
+    EXPECT_TRUE(media_log_enabled(LogCategory::F));
+}
+
+TEST_F(MediaLogTest, MarkerFileMaskSwitchesCategoriesOnAndNamesThem) {
+    MediaLogCapture log;
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("extendedlogging");
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("90\nignored\n");
+    file.close();
+    enable_media_log_from_file(marker);
+    EXPECT_TRUE(media_log_enabled(LogCategory::D));
+    EXPECT_TRUE(media_log_enabled(LogCategory::R));
+    EXPECT_FALSE(media_log_enabled(LogCategory::V));
+    EXPECT_EQ(log.matching("Enabled logging for DR").size(), 1u);
+}
+
+TEST_F(MediaLogTest, FailureLinesAlsoReachTheCommandLine) {
+    MediaLogCapture log;
+    clear_recent_command_line_messages();
+    media_log(LogCategory::F, "Can't start worker '%s' with no QObject", "dmx");
+    const auto messages = recent_command_line_messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "SMR: Can't start worker 'dmx' with no QObject");
+    EXPECT_TRUE(messages.back().error);
+}
+
+TEST_F(MediaLogTest, FileIsNamedFromThePrefixAndTheStartTimeAndEndsWithTheStopLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(start_media_log(dir.filePath("log/stelmar-server")));
+    const QString name = QFileInfo(media_log_file_path()).fileName();
+    EXPECT_TRUE(QRegularExpression("^stelmar-server_\\d{4}-\\d\\d-\\d\\d_[a-z]{3}_\\d\\d_\\d\\d_\\d\\d\\.log$")
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    const QString path = media_log_file_path();
+    stop_media_log();
+    media_log(LogCategory::F, "after the stop");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_TRUE(text.contains("Stopping logger at "));
+    EXPECT_FALSE(text.contains("after the stop"));
+}
+
+}  // namespace
