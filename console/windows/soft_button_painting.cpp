@@ -1,36 +1,27 @@
-// The face of a soft button drawn from the face the modifiers pick.
+// The face of a soft button drawn from the face the modifiers pick: frame, fill and the contents
+// of its kind.
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "console/windows/button_painting.h"
 #include "console/windows/drawing_helpers.h"
+#include "console/windows/icon_cache.h"
+#include "console/windows/icon_library.h"
 #include "console/windows/soft_button.h"
+#include "console/windows/soft_button_painting.h"
 #include "console/windows/window_colour_roles.h"
 
 namespace {
 
-struct FaceColours {
-    QColor face, text;
-};
+constexpr uint16_t style_title_band = 0x400;
+constexpr int title_band_height = 14;
+constexpr int encoder_band_height = 25;
 
-FaceColours colours_of_index(int index) {
-    switch (index) {
-    case 1: return {scheme_colour(SchemeRole::alert_face), scheme_colour(SchemeRole::alert_text)};
-    case 2: return {scheme_colour(SchemeRole::light_face), scheme_colour(SchemeRole::text)};
-    case 3: return {scheme_colour(SchemeRole::accent_face), scheme_colour(SchemeRole::accent_text)};
-    default: return {scheme_colour(SchemeRole::background), scheme_colour(SchemeRole::foreground)};
-    }
-}
-
-QString line_text(const char* line) { return QString::fromUtf8(line); }
-
-// A rectangle (l, t, r, b) with both edges inside, as the drawing steps speak of it.
-QRect edges(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r, b)); }
+bool background_is_black() { return scheme_colour(SchemeRole::background) == QColor(Qt::black); }
 
 void draw_playback_button(QPainter& p, QRect rect, const ButtonFace& x) {
-    const QColor background = scheme_colour(SchemeRole::background);
-    p.setPen(background == QColor(Qt::black) ? Qt::white : Qt::black);
-    p.fillRect(rect, background);
+    p.setPen(background_is_black() ? Qt::white : Qt::black);
+    p.fillRect(rect, scheme_colour(SchemeRole::background));
     if (rect.bottom() - rect.top() > 99) rect.setTop(rect.top() + 30);
     for (int i = 0; i < 3; ++i) {
         p.drawText(rect, Qt::AlignLeft, line_text(x.text[i]));
@@ -56,13 +47,67 @@ void draw_frame(QPainter& p, QRect& rect, bool pressed) {
     rect.adjust(1, 1, -1, -1);
 }
 
+// Fills the face by kind and gives the colours its contents are drawn in.
+FaceColours fill_face(QPainter& p, const QRect& rect, uint32_t kind, const ButtonFace& x, const EncoderFace& e) {
+    QRect fill = rect;
+    int index = x.style & 0xFF;
+    if (kind == soft_button_kind_fader) {
+        if (x.style & style_title_band) {
+            p.fillRect(edges(rect.left(), rect.top(), rect.right(), rect.top() + title_band_height),
+                       scheme_colour(SchemeRole::accent_face));
+            fill.setTop(rect.top() + title_band_height);
+        }
+    } else if (kind == soft_button_kind_encoder) {
+        if (index != 0 && (e.style & 0xFF) == 0) {
+            // Only a band at the bottom shows the button's colour over the encoder's plain face.
+            const int band_top = rect.bottom() - encoder_band_height;
+            p.fillRect(edges(rect.left(), rect.top(), rect.right(), band_top), scheme_colour(SchemeRole::background));
+            fill.setTop(band_top);
+        } else if (x.style == 0) {
+            index = e.style & 0xFF;
+        }
+    }
+    const FaceColours colours = face_colours_of_index(index, kind == soft_button_kind_fader);
+    fill_button_face(p, fill, colours.face, QRectF(fill));
+    return colours;
+}
+
 }  // namespace
+
+FaceColours face_colours_of_index(int index, bool fader_button) {
+    switch (index) {
+    case 1: return {scheme_colour(SchemeRole::alert_face), scheme_colour(SchemeRole::alert_text)};
+    case 2: return {scheme_colour(SchemeRole::light_face), scheme_colour(SchemeRole::text)};
+    case 3:
+        if (!fader_button) return {scheme_colour(SchemeRole::accent_face), scheme_colour(SchemeRole::accent_text)};
+        break;
+    case 5:
+        if (fader_button) return {QColor(0xFF, 0xA5, 0x00), scheme_colour(SchemeRole::alert_text)};
+        break;
+    default: break;
+    }
+    return {scheme_colour(SchemeRole::background), scheme_colour(SchemeRole::foreground)};
+}
+
+IconEntry* face_icon(int image) { return image != 0 ? find_cached_icon(uint32_t(image)) : nullptr; }
+
+void draw_face_icon(QPainter& p, IconEntry* icon, int x, int y, int size) {
+    draw_icon(p, QPoint(x, y), size, size, icon, !background_is_black(), true, false);
+}
+
+void draw_outline(QPainter& p, int l, int t, int r, int b) {
+    const QPen kept = p.pen();
+    p.drawRect(QRect(l, t, r - l, b - t));   // a one-pixel pen covers both edges
+    p.setPen(kept);
+}
 
 void SoftButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     set_fractional_dpi_antialiasing(*this, p);
     QRect rect = edges(0, 0, width() - 1, height() - 1);
-    const ButtonFace& x = faces[kind == soft_button_kind_fader ? face_normal : faceIndex()];
+    const int index = kind == soft_button_kind_fader ? face_normal : faceIndex();
+    const ButtonFace& x = faces[index];
+    const EncoderFace& e = encoderFaces[index];
 
     // Grouping gaps beside neighbouring buttons.
     const QColor background = scheme_colour(SchemeRole::background);
@@ -80,9 +125,7 @@ void SoftButton::paintEvent(QPaintEvent*) {
     }
     // The pressed bit is kept on face 0 only.
     draw_frame(p, rect, (x.state & button_state_pressed) != 0);
-
-    const FaceColours colours = colours_of_index(x.style & 0xFF);
-    fill_button_face(p, rect, colours.face, QRectF(rect));
+    const FaceColours colours = fill_face(p, rect, kind, x, e);
     p.setPen(colours.text);
 
     if (kind == soft_button_kind_bank) {
@@ -90,6 +133,10 @@ void SoftButton::paintEvent(QPaintEvent*) {
         p.drawText(rect, Qt::AlignHCenter, line_text(x.text[0]));
         rect.setTop(rect.top() + 16);
         p.drawText(rect, Qt::AlignHCenter, line_text(x.text[1]));
+    } else if (kind == soft_button_kind_encoder) {
+        draw_encoder_contents(p, *this, rect, x, e);
+    } else if (kind == soft_button_kind_fader) {
+        draw_fader_contents(p, rect, x, e, colours);
     } else if (kind == soft_button_kind_extra) {
         p.drawText(rect, Qt::AlignHCenter, line_text(x.text[0]));
     }

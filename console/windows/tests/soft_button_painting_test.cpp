@@ -5,6 +5,7 @@
 
 #include "console/windows/colour_schemes.h"
 #include "console/windows/soft_button.h"
+#include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
 #include "core/input/subsystem_hooks.h"
@@ -97,6 +98,99 @@ TEST_F(SoftButtonPainting, TheShiftFaceIsPaintedWhileShiftIsHeld) {
     EXPECT_EQ(pixel(grab_of(*b), 40, 26), rgb(scheme_colour(SchemeRole::alert_face)));
     reset_subsystem_hooks();
     EXPECT_EQ(pixel(grab_of(*b), 40, 26), rgb(scheme_colour(SchemeRole::background)));
+}
+
+std::unique_ptr<SoftButton> button_of(int id, uint32_t kind, int width, int height) {
+    auto b = std::make_unique<SoftButton>(nullptr, id, kind);
+    b->setAttribute(Qt::WA_DontShowOnScreen);
+    b->setFixedSize(width, height);
+    return b;
+}
+
+// Text is drawn smoothed: its darkest pixels stand for the black text.
+bool any_dark_pixel(const QImage& image, const QRect& region) {
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 0x60) return true;
+    return false;
+}
+
+TEST_F(SoftButtonPainting, TheFaderLevelMeterIs21RowsHighAndFillsBlueFromTheBottom) {
+    // A 60 x 80 fader button: the face inside the frame ends at row 77 and column 57.
+    const int b = 77, r = 57;
+    const struct {
+        int level, first_blue_row;
+    } cases[] = {{255, b - 22}, {12, b - 2}, {128, b - 12}};
+    for (const auto& c : cases) {
+        auto f = button_of(305, soft_button_kind_fader, 60, 80);
+        f->faces[face_normal].level = uint16_t(c.level);
+        const QImage image = grab_of(*f);
+        for (int y = b - 22; y <= b - 2; ++y)
+            EXPECT_EQ(pixel(image, r - 3, y), y >= c.first_blue_row ? 0x0000FFu : 0x606060u) << c.level << " row " << y;
+        EXPECT_NE(pixel(image, r - 3, b - 23), 0x606060u);
+        EXPECT_NE(pixel(image, r - 3, b - 1), 0x0000FFu);
+    }
+}
+
+TEST_F(SoftButtonPainting, AFaderTitleBandAndAColourSwatchSitAtTheTop) {
+    auto f = button_of(302, soft_button_kind_fader, 60, 80);
+    f->faces[face_normal].style = 0x0400 | 5;   // title band over an orange face
+    f->faces[face_normal].image = 0x00FF00;
+    f->encoderFaces[face_normal].style = 0x800;
+    const QImage image = grab_of(*f);
+    EXPECT_EQ(pixel(image, 40, 3), rgb(scheme_colour(SchemeRole::accent_face)));
+    EXPECT_EQ(pixel(image, 4, 40), 0xFFA500u);
+    // The swatch: 20 x 20 at the centre, 15 pixels below the face top.
+    const int l = 2, t = 2, r = 57;
+    const int left = l + (r - l + 1) / 2 - 10;
+    EXPECT_EQ(pixel(image, left, t + 15), 0x00FF00u);
+    EXPECT_EQ(pixel(image, left + 19, t + 34), 0x00FF00u);
+    EXPECT_NE(pixel(image, left + 20, t + 34), 0x00FF00u);
+    EXPECT_NE(pixel(image, left, t + 35), 0x00FF00u);
+}
+
+TEST_F(SoftButtonPainting, EncoderLettersShowOnAWingScreenOnly) {
+    ASSERT_EQ(rgb(scheme_colour(SchemeRole::text)), 0x000000u);
+    auto e = button_of(406, soft_button_kind_encoder, 66, 115);
+    const QRect top_right(46, 2, 18, 14);
+    EXPECT_FALSE(any_dark_pixel(grab_of(*e), top_right));
+    e->setMonitor(0);
+    EXPECT_TRUE(any_dark_pixel(grab_of(*e), top_right));
+    EXPECT_FALSE(any_dark_pixel(grab_of(*e), QRect(2, 2, 18, 14)));
+}
+
+TEST_F(SoftButtonPainting, AnEncoderWithAColouredButtonFaceShowsOnlyABottomBand) {
+    auto e = button_of(401, soft_button_kind_encoder, 66, 115);
+    e->faces[face_normal].style = 2;
+    const QImage image = grab_of(*e);
+    const int b = 112;   // the face's last row inside the frame
+    EXPECT_EQ(pixel(image, 5, b), rgb(scheme_colour(SchemeRole::light_face)));
+    EXPECT_EQ(pixel(image, 5, b - 24), rgb(scheme_colour(SchemeRole::light_face)));
+    EXPECT_EQ(pixel(image, 5, b - 26), rgb(scheme_colour(SchemeRole::background)));
+    // With the encoder face coloured too, the whole face takes the button's colour.
+    e->encoderFaces[face_normal].style = 1;
+    EXPECT_EQ(pixel(grab_of(*e), 5, 20), rgb(scheme_colour(SchemeRole::light_face)));
+}
+
+TEST_F(SoftButtonPainting, AnEncoderIconSitsBelowTheLegendAndItsPushTextsAtTheBottom) {
+    cache_plain_icon(0x21000007, Qt::red);
+    auto e = button_of(403, soft_button_kind_encoder, 66, 115);
+    e->encoderFaces[face_normal].image = 0x21000007;
+    std::snprintf(e->faces[face_normal].text[0], soft_button_line_size, "Home");
+    const QImage image = grab_of(*e);
+    // Face (2, 2)-(63, 112), push texts: s = 18; icon spacing g = 5 + (112 - 95) / 2 = 13, u = v = 18.
+    const int y0 = 2 + 13 + 18 + 18, x0 = 2 + 62 / 2;
+    EXPECT_EQ(pixel(image, x0 - 16, y0), 0xFF0000u);
+    EXPECT_EQ(pixel(image, x0 + 15, y0 + 31), 0xFF0000u);
+    EXPECT_NE(pixel(image, x0 - 16, y0 - 1), 0xFF0000u);
+    // The key mark of the push function: a line 10 pixels wide 3 below the outline's top at b - s.
+    const QRgb text = rgb(scheme_colour(SchemeRole::text));
+    const int y = 112 - 18;
+    EXPECT_EQ(pixel(image, x0 - 5, y + 3), text);
+    EXPECT_EQ(pixel(image, x0 + 5, y + 3), text);
+    EXPECT_EQ(pixel(image, x0 - 2, y), text);
+    set_setup_value(opt_icon_size, 0);
+    clear_icon_cache();
 }
 
 }  // namespace
