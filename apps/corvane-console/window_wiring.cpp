@@ -10,6 +10,7 @@
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
@@ -43,8 +44,12 @@ void connect_windows_to_console() {
     connect(H::set_full_screen_layout, [](const HookArgs& a) { return update_layout_button_row(a.a), 0; });
     connect(H::close_keyboard_dialog, [](const HookArgs&) { return close_keyboard_dialog(); });
     connect(H::close_confirm_dialog, [](const HookArgs&) { return close_confirm_dialog(); });
+    connect(H::window_help_topic, [](const HookArgs&) { return window_help_topic(); });
 
     show_hooks().mark_data_windows_dirty = &mark_data_windows_dirty;
+    show_hooks().confirm_window_action = [](uint32_t window, const char* question) {
+        return confirm_window_action(int(window), question);
+    };
     playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };
 
     set_base_stage_function(BaseStage::post, &drain_window_messages);

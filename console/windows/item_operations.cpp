@@ -6,13 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/services/data_paths.h"
 #include "core/show/keypad_parse.h"
 
 namespace {
@@ -51,16 +55,54 @@ void write_command_line_value(float value) {
     set_command_line_text(text);
 }
 
-// The typed "a@c" or "a>b@c" of a table COPY or MOVE: checked and consumed. 0 after the error.
-int consume_typed_destination() {
+// The typed "a@c" or "a>b@c" of a table COPY or MOVE, consumed from the command line.
+struct TypedDestination {
+    double a = 0, b = 0, c = 0;
+    bool has_b = false;
+};
+
+bool read_typed_destination(TypedDestination& t) {
     const char* at = std::strchr(command_line_text, '@');
-    if (!at) return 1;
-    const double a = std::atof(command_line_text);
+    if (!at) return false;
+    char* end = nullptr;
+    t.a = std::strtod(command_line_text, &end);
+    const char* rest = end;
+    while (*rest == ' ') ++rest;
+    if (*rest == '>') {
+        t.b = std::strtod(rest + 1, nullptr);
+        t.has_b = true;
+    }
+    t.c = std::strtod(at + 1, nullptr);
     clear_command_line();
-    if (a == 0) {
-        error("Incorrect syntax");
+    return t.a != 0;
+}
+
+// On the cue stack window the numbers are cue ids: the rows they name become the range and the
+// cursor, and the operation goes straight to its destination step. 0 after the error.
+int take_cue_id_range(ConsoleWindow& w, const TypedDestination& t, int& mode) {
+    uint32_t row_a = 0, row_b = 0, row_c = 0;
+    const auto find = window_hooks().find_cue_stack_row;
+    const bool found_a = find && find(float(t.a), &row_a, 1);
+    const bool found_c = find && find(float(t.c), &row_c, 0);
+    if (!found_a || !found_c) {
+        error("Cue Ids not found");
         return 0;
     }
+    const bool found_b = t.has_b && find(float(t.b), &row_b, 1);
+    const int id = w.id;
+    if (!(w.flags & window_flag_keep_selection)) clear_selection(id);
+    const uint32_t c = w.columns;
+    w.range_anchor = row_a * c;
+    w.range_end = found_b ? row_b * c : w.range_anchor;
+    if (found_b)
+        w.state |= window_selection;
+    else
+        w.state &= ~window_selection;
+    if (row_c < w.rows) window_scroll_to(id, row_c * c);
+    mode |= mode_destination_step;
+    call_hook(SubsystemHook::set_command_mode, mode);
+    w.state |= window_operation_running;
+    notify(id, 308);
     return 1;
 }
 
@@ -133,6 +175,15 @@ bool walk_directed(ConsoleWindow& w, Walk& walk) {
     return true;
 }
 
+// The icon SET: the file chooser in the window's own icon folder.
+void open_icon_chooser(int id) {
+    const char* sub = id == 5 ? "/icon21" : id == 10 ? "/icon05" : id == 9 ? "/icon06" : "";
+    char folder[400];
+    std::snprintf(folder, sizeof folder, "%s/icons%s", show_dir_path(), sub);
+    show_message("Select icon", false);
+    if (auto open = window_hooks().open_file_chooser) open(id, folder, ".mc2", sub[0] ? 512 : 4);
+}
+
 }  // namespace
 
 int operation_source_window() { return source_window_id; }
@@ -188,23 +239,32 @@ int apply_command_to_selection(int id, uint32_t key) {
         error("Operation not allowed on CTRL selected items");
         return 0;
     }
-    const bool typed_destination =
-        copy_or_move && is_table(*w) && id != cue_stack_window && std::strchr(command_line_text, '@') != nullptr;
+    const bool typed_destination = copy_or_move && is_table(*w) && std::strchr(command_line_text, '@') != nullptr;
     if ((mode & (mode_copy | mode_move | mode_8)) && !(mode & (mode_destination_step | mode_cursor_only))) {
         if (typed_destination) {
-            if (!consume_typed_destination()) return 0;
+            TypedDestination typed;
+            if (!read_typed_destination(typed)) {
+                error("Incorrect syntax");
+                return 0;
+            }
+            if (id == cue_stack_window && !take_cue_id_range(*w, typed, mode)) return 0;
             source_window_id = id;
         } else {
             w->state |= window_operation_running;
             if (!(w->state & window_selection)) w->range_anchor = w->cursor;
             notify(id, 308);
             source_window_id = id;
+            call_hook(SubsystemHook::set_command_mode, mode | mode_destination_step);
             post_command_line_message("Select destination", false);
             return 1;
         }
     }
 
-    if (copy_or_move && !(mode & mode_8)) {
+    // The patch window copying heads within the patch copies them in place.
+    const auto patch_copies = window_hooks().patch_copy_check;
+    const bool copy_in_patch = id == patch_window && (mode & mode_copy) && patch_copies && patch_copies();
+    if (copy_in_patch) w->cursor = w->range_anchor;
+    if (copy_or_move && !(mode & mode_8) && !copy_in_patch) {
         const int source = source_window_id ? source_window_id : id;
         if (source == id && w->range_anchor == w->cursor && id != 17 && id != 18 && !is_execute_window(id) &&
             !is_outputs_window(id)) {
@@ -212,6 +272,15 @@ int apply_command_to_selection(int id, uint32_t key) {
             error("Can't copy or move to same place");
             return 0;
         }
+    }
+
+    // SET with nothing typed first asks for the value, once per SET.
+    if ((mode & mode_set) && command_line_text[0] == '\0' && !call_hook(SubsystemHook::mark_set_prompted)) {
+        if (call_hook(SubsystemHook::set_icon_mode))
+            open_icon_chooser(id);
+        else
+            window_edit_prompt(id);
+        return item_op_done;
     }
 
     ConsoleWindow* source = (mode & mode_8) ? console_window(source_window_id) : w;

@@ -16,7 +16,14 @@
     X(set_panel_mode, void, (int mode), "main window")                                              \
     /* the execute window's grid mode closes the program instead of a window */                    \
     X(request_quit, void, (), "execute window")                                                     \
-    X(reload_colour_picker, void, (), "colour picker")
+    X(reload_colour_picker, void, (), "colour picker")                                              \
+    /* the file manager as a chooser for the window; the help window on a topic */                 \
+    X(open_file_chooser, int, (int window, const char* folder, const char* filter, int flags), "file manager") \
+    X(open_help_topic, int, (const char* topic, int open_window), "help window")                    \
+    /* 1 while the patch window copies heads within the patch */                                   \
+    X(patch_copy_check, int, (), "patch window")                                                    \
+    /* the row of the cue stack window's step with that cue id; 0 when there is none */            \
+    X(find_cue_stack_row, int, (float cue_id, uint32_t* row, int exact), "cue stack window")
 
 struct WindowHooks {
 #define CORVANE_WINDOW_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;

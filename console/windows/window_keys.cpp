@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "console/windows/boxs.h"
+#include "console/windows/screen_table.h"
 #include "console/windows/window_geometry.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -196,12 +198,35 @@ bool window_key(ConsoleWindow& w, int key) {
 
 bool is_window_key(int key) { return key == 9 || key == 183 || key == 96 || (key >= 184 && key <= 188); }
 
+// Command 302: show the window (again with SHIFT) on a screen that exists, and bring it forward.
+void open_window(ConsoleWindow& w) {
+    const int id = w.id;
+    constexpr int file_manager_window = 18;
+    if (id == file_manager_window && call_hook(SubsystemHook::panel_mode) == 8)
+        if (auto set_mode = window_hooks().set_panel_mode) set_mode(9);
+    // Screen 0 is the main one; with no further screen a window marked off it comes back too.
+    const int screens = used_screen_count();
+    if (((w.state & window_off_main_screen) && screens <= 1) || w.screen >= screens) set_window_screen(id, 0);
+    if (!(w.state & window_shown)) {
+        set_window_visible(id, 1);
+        w.state |= window_just_opened;
+    } else if (shift()) {
+        set_window_visible(id, 0);
+        set_window_visible(id, 1);
+        w.state |= window_just_opened;
+    } else if ((w.state & window_placed) && !window_reraise_active) {
+        forward(w, message_command, command_open, 0);
+    }
+    set_last_activated_window(id);
+    raise_window(id);
+}
+
 }  // namespace
 
 bool window_handles_command(int id, uint16_t code, int parameter) {
     const ConsoleWindow* w = console_window(id);
     if (!w) return false;
-    if (code == 301) return true;
+    if (code == 301 || code == command_open) return true;
     if (code != 300 || !(parameter & window_key_press)) return false;
     const int key = parameter & 0xFFFF;
     return is_window_key(key) || (!(w->kind & 0x2) && is_navigation_key(key));
@@ -214,6 +239,10 @@ void window_command(int id, int message, uint16_t code, int parameter) {
     if (w.cursor < w.first_item) w.first_item = w.cursor;
     if (code == 301) {
         redraw_window(id, false);
+        return;
+    }
+    if (code == command_open) {
+        open_window(w);
         return;
     }
     if (code != 300 || !(parameter & window_key_press)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/windows/boxs.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -166,6 +167,36 @@ void scroll_by_bar(ConsoleWindow& w, int y) {
     mark_window_dirty(w.id);
 }
 
+bool drag_move_on() { return call_hook(H::drag_move_mode) != 0; }
+
+// A table's column header: the column under x becomes the cursor in row 0 and is selected down
+// to the last row. False when x hits no column.
+bool select_header_column(ConsoleWindow& w, int x, bool keep_anchor) {
+    const int column = window_column_at(w, x);
+    if (column < 0 || uint32_t(column) >= w.columns || uint32_t(column) >= w.item_count) return false;
+    if (WindowCell* old = item_cell(w, w.cursor)) {
+        old->cell_flags &= ~cell_cursor;
+        old->paint_flags |= cell_repaint;
+    }
+    w.first_item = 0;
+    w.cursor = uint32_t(column);
+    select_cursor_column(w.id, keep_anchor);
+    window_procedure(w, message_command, command_cursor_moved, 0);
+    mark_window_dirty(w.id);
+    return true;
+}
+
+// Dragging in the drag-and-drop move mode picks the selection up (the pressed item when there is
+// none) as the source of a MOVE; the release drops it where the pointer is.
+void pick_up_for_move(ConsoleWindow& w, uint32_t pressed) {
+    if (!(w.state & window_selection)) {
+        w.range_anchor = w.range_end = pressed;
+        w.state |= window_selection;
+    }
+    call_hook(H::set_command_mode, mode_move);
+    call_hook(H::press_and_release_key, 13);
+}
+
 void offer_to_key_macros(int id, int parameter, bool press) {
     playback_hooks().run_key_macro_step(9, id, uint32_t(parameter), press ? 1 : 0);
 }
@@ -234,7 +265,7 @@ int window_pointer_press(int id, int, int, int parameter, int x, int y) {
     w.cursor = std::max(target, w.first_item);
     const bool ctrl = call_hook(H::ctrl_held) != 0;
     if (ctrl) toggle_item_selection(id, w.cursor);
-    follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
+    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
     mark_window_dirty(id);
     if (is_execute_window(id) && call_hook(H::command_mode) == 0) window_procedure(w, message_command, command_execute_press, 0);
     return 0;
@@ -258,10 +289,12 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
     }
     if (y <= w.title_height) {
         if (!has_cells(w)) return 0;
-        if (w.tab_count && y <= tab_strip_bottom)
+        if (w.tab_count && y <= tab_strip_bottom) {
             window_procedure(w, message_command, command_column_header, window_tab_at(w, x));
-        else
+        } else {
+            if (w.kind == 1) select_header_column(w, x, true);
             window_procedure(w, message, 0, parameter);
+        }
         return 0;
     }
     if (y >= w.client_height || !has_cells(w)) return 0;
@@ -278,7 +311,12 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
         w.pointer_moved = 1;
         const uint32_t old_cursor = w.cursor, old_first = w.first_item;
         w.cursor = target;
-        if (drag_selects(id)) follow_selection(w, old_cursor, old_first, true, call_hook(H::ctrl_held) != 0);
+        if (drag_selects(id)) {
+            if (drag_move_on() && !(call_hook(H::command_mode) & mode_destination_step))
+                pick_up_for_move(w, old_cursor);
+            else
+                follow_selection(w, old_cursor, old_first, true, call_hook(H::ctrl_held) != 0);
+        }
         window_procedure(w, message_command, command_cursor_moved, 0);
         mark_window_dirty(id);
     }
@@ -310,7 +348,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
         if (w.item_count == 0) return 0;
         repaint_cell(w, w.cursor);
         if (passes_release_on_long_press(id)) window_procedure(w, message, 0, parameter);
-        if (w.pointer_moved || !is_execute_window(id)) {
+        if ((w.pointer_moved || !is_execute_window(id)) && !drag_move_on()) {
             mark_window_dirty(id);
             return 0;
         }
@@ -330,10 +368,12 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
         return 1;
     }
     if (y <= w.title_height) {
-        if (w.tab_count && y <= tab_strip_bottom)
+        if (w.tab_count && y <= tab_strip_bottom) {
             window_procedure(w, message_command, command_column_header, window_tab_at(w, x));
-        else
+        } else {
+            if (w.kind == 1) select_header_column(w, x, call_hook(H::shift_held) != 0);
             window_procedure(w, message, 0, parameter);
+        }
         return 0;
     }
     uint32_t target = 0;
@@ -341,7 +381,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
     const uint32_t old_cursor = w.cursor, old_first = w.first_item;
     w.cursor = target;
     const bool ctrl = call_hook(H::ctrl_held) != 0;
-    follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
+    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
     if (!ctrl) {
         call_hook(H::close_keyboard_dialog);
         const int mode = call_hook(H::command_mode);

@@ -179,7 +179,7 @@ struct ConsoleWindow {
     uint16_t op_row;
     uint32_t cell_count;
     uint32_t resume_item;
-    char confirm_text[161];
+    char confirm_text[1000];     // the typed command line while a confirmation is asked: all of it
     char column_titles[window_titled_columns][40];
     uint16_t column_flags[window_titled_columns];
     uint16_t resend_mask;

@@ -211,6 +211,25 @@ void refresh_selection_marks(int id) {
         if (item_in_selection(*w, w->first_item + k)) w->cells[k].cell_flags |= cell_selected;
 }
 
+int select_cursor_column(int id, bool keep_anchor) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0 || w->item_count == 0) return 0;
+    const uint32_t c = w->columns;
+    if (!keep_anchor || !(w->state & window_selection)) {
+        free_bits(*w);
+        w->range_anchor = w->cursor;
+    }
+    const uint32_t last_row = (w->item_count - 1) / c;
+    uint32_t end = last_row * c + w->cursor % c;
+    if (end >= w->item_count) end = end >= c ? end - c : w->item_count - 1;   // a short last row
+    w->range_end = end;
+    w->state |= window_selection;
+    unmark_cells(*w);
+    refresh_selection_marks(id);
+    w->selection_tick = current_engine_tick();
+    return 1;
+}
+
 int selection_follow_cursor(int id, uint32_t old_cursor, uint32_t old_first_item, bool shift, bool ctrl) {
     ConsoleWindow* w = console_window(id);
     if (!w) return 0;

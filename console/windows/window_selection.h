@@ -19,6 +19,9 @@ uint32_t selection_count(int id);
 uint32_t selected_row_count(int id);
 // The n-th selected item (the cursor for n = 0 without a selection); 0 when there is none.
 int window_item_range(int id, uint32_t* out, uint32_t n);
+// Selects from the anchor (the cursor, unless keep_anchor and a selection exists) down the
+// cursor's column to the last row. 1.
+int select_cursor_column(int id, bool keep_anchor);
 int selection_follow_cursor(int id, uint32_t old_cursor, uint32_t old_first_item, bool shift, bool ctrl);
 void refresh_selection_marks(int id);
 // The item row-major inside the range rectangle of a table window, or the run of a grid.
