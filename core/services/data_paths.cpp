@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <cstring>
 #include <memory>
@@ -155,20 +156,21 @@ QString data_dir_pointer_file() {
     return folder.absoluteFilePath("data_dir");
 }
 
-void choose_data_dir(const QString& folder) {
-    QFile pointer(data_dir_pointer_file());
-    if (!pointer.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    if (!folder.isEmpty() && folder != QDir::currentPath()) {
-        pointer.write(folder.toUtf8());
-        set_data_folder(folder);
-    } else {
-        pointer.write("EXE");
-        set_data_folder(QString());
-    }
-    pointer.close();
+bool choose_data_dir(const QString& folder) {
+    const bool program_folder = folder.isEmpty() || folder == QDir::currentPath();
+    // The pointer holds one line; a control character would cut or corrupt it.
+    for (QChar c : folder)
+        if (c.category() == QChar::Other_Control) return false;
+    // Written beside the old file and renamed over it, so a failed write leaves the old pointer.
+    QSaveFile pointer(data_dir_pointer_file());
+    if (!pointer.open(QIODevice::WriteOnly)) return false;
+    const QByteArray text = program_folder ? QByteArray("EXE") : folder.toUtf8();
+    if (pointer.write(text) != text.size() || !pointer.commit()) return false;
+    set_data_folder(program_folder ? QString() : folder);
     char* show_path = current_show_path_buffer();
     QString rebased = data_path(strip_data_path(QString::fromUtf8(show_path)));
     into_path_buffer(show_path, rebased.toUtf8());
+    return true;
 }
 
 void set_current_show_path_buffer(char* buffer) { show_path_buffer = buffer ? buffer : own_show_path; }

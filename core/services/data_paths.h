@@ -38,8 +38,9 @@ void set_show_folder_setting(const QString& folder);
 // application-data folder when it is missing.
 QString data_dir_pointer_file();
 // Records folder in the pointer file and switches to it ("EXE" and the working folder when folder
-// is empty or the working folder itself), then re-bases the current show path.
-void choose_data_dir(const QString& folder);
+// is empty or the working folder itself), then re-bases the current show path. False, with the
+// old pointer file and data folder kept, for a folder holding a control character or a failed write.
+bool choose_data_dir(const QString& folder);
 
 // The current show file path (160 bytes, UTF-8) that choose_data_dir re-bases. The show files own
 // the buffer and install it here; until then a buffer of this file stands in.

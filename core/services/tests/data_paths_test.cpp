@@ -74,3 +74,36 @@ TEST_F(DataPaths, InPlaceCutsAtWholeCharacterWithin159Bytes) {
     EXPECT_LE(std::strlen(path), 159u);
     EXPECT_EQ(QString::fromUtf8(path).toUtf8(), QByteArray(path));   // no split character
 }
+
+#include "data_folder_fixture.h"
+
+class PointerFile : public DataFolderFixture {};
+
+TEST_F(PointerFile, RecordsTheFolderOrEXE) {
+    const QString folder = root.path() + "/elsewhere";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(choose_data_dir(folder));
+    EXPECT_EQ(read_file(data_dir_pointer_file()), folder.toUtf8());
+    EXPECT_FALSE(data_dir_is_default());
+    ASSERT_TRUE(choose_data_dir(QString()));
+    EXPECT_EQ(read_file(data_dir_pointer_file()), "EXE");
+    EXPECT_TRUE(data_dir_is_default());
+}
+
+TEST_F(PointerFile, RefusedFolderLeavesThePointerAndTheDataFolder) {
+    write_file(data_dir_pointer_file(), "EXE");
+    const QByteArray before = read_file(data_dir_pointer_file());
+    for (const QString& bad : {root.path() + "/a\nb", root.path() + "/tab\there", root.path() + QChar(0x7f)}) {
+        EXPECT_FALSE(choose_data_dir(bad)) << bad.toStdString();
+        EXPECT_EQ(read_file(data_dir_pointer_file()), before);
+        EXPECT_TRUE(data_dir_is_default());
+    }
+}
+
+TEST_F(PointerFile, AFailedWriteKeepsTheDataFolder) {
+    // A folder where the file should be: nothing can be written there.
+    QDir().mkpath(data_dir_pointer_file());
+    EXPECT_FALSE(choose_data_dir(root.path() + "/elsewhere"));
+    EXPECT_TRUE(data_dir_is_default());
+    EXPECT_TRUE(QFileInfo(data_dir_pointer_file()).isDir());
+}
