@@ -166,27 +166,36 @@ bool OlaPeerNetwork::start(std::string& why) {
         return false;
     }
     // olad takes a moment to load; ask for its devices until the Art-Net one shows.
-    for (int i = 0; i < 100 && device == 0; ++i) {
+    for (int i = 0; i < 100 && (device == 0 || (with_shownet && shownet_device == 0)); ++i) {
         std::this_thread::sleep_for(100ms);
-        std::string info = in_peer("ola_dev_info");
-        size_t at = info.find(": ArtNet");
-        size_t number = info.rfind("Device ", at);
-        if (at != std::string::npos && number != std::string::npos) device = std::atoi(info.c_str() + number + 7);
+        device = find_device(": ArtNet");
+        if (with_shownet) shownet_device = find_device(": ShowNet");
     }
-    if (device == 0) {
-        why = "olad did not come up with its Art-Net device";
+    if (device == 0 || (with_shownet && shownet_device == 0)) {
+        why = "olad did not come up with its devices";
         return false;
     }
     return true;
+}
+
+int OlaPeerNetwork::find_device(const char* name) {
+    const std::string info = in_peer("ola_dev_info");
+    const size_t at = info.find(name);
+    const size_t number = info.rfind("Device ", at);
+    return at != std::string::npos && number != std::string::npos ? std::atoi(info.c_str() + number + 7) : 0;
 }
 
 bool OlaPeerNetwork::write_config() {
     const std::string conf = folder + "/conf";
     if (mkdir(conf.c_str(), 0755) != 0) return false;
     const char* off[] = {"dummy", "e131", "espnet", "ftdidmx", "gpio", "karate", "kinet", "milinst", "opendmx",
-                         "openpixelcontrol", "osc", "pathport", "renard", "sandnet", "shownet", "spi", "stageprofi",
+                         "openpixelcontrol", "osc", "pathport", "renard", "sandnet", "spi", "stageprofi",
                          "uartdmx", "usbdmx", "usbserial"};
     for (const char* plugin : off) std::ofstream(conf + "/ola-" + plugin + ".conf") << "enabled = false\n";
+    if (with_shownet)
+        std::ofstream(conf + "/ola-shownet.conf") << "enabled = true\nip = " << peer_address << "\nname = OLA peer\n";
+    else
+        std::ofstream(conf + "/ola-shownet.conf") << "enabled = false\n";
     std::ofstream(conf + "/ola-artnet.conf") << "always_broadcast = true\nenabled = true\nip = " << peer_address
                                              << "\nlong_name = OLA peer node\nnet = 0\noutput_ports = 4\n"
                                                 "short_name = OLA peer\nsubnet = 0\n"

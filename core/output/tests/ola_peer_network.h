@@ -22,7 +22,9 @@ struct OlaPeerNetwork {
 
     std::string console_ns, peer_ns, folder;
     pid_t olad = 0;
-    int device = 0;
+    int device = 0;            // the Art-Net device
+    bool with_shownet = false; // set before start: the node also runs OLA's ShowNet plugin
+    int shownet_device = 0;
     int original_ns = -1;
 
     OlaPeerNetwork() = default;
@@ -45,6 +47,8 @@ struct OlaPeerNetwork {
 
 private:
     bool write_config();
+    // The number of the device whose ola_dev_info line names the plugin, or 0.
+    int find_device(const char* name);
 };
 
 // ola_recorder in the node's namespace recording one universe; stop() ends the recording the

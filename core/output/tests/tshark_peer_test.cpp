@@ -1,6 +1,8 @@
 // The console's packets as tshark's Art-Net and ACN dissectors read them. The packets are sent
 // over loopback in a private network namespace, taken by a peer socket and written to a pcap file.
 #include "core/output/artnet.h"
+#include "core/output/destination_map.h"
+#include "core/output/pathport.h"
 #include "core/output/sacn.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
@@ -28,6 +30,8 @@ struct TsharkPeerTest : ::testing::Test {
         reset_output_seams();
         reset_artnet_state();
         reset_sacn_state();
+        reset_pathport_state();
+        clear_group_destinations();
         std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
         std::memset(universe_unicast_table, 0, sizeof universe_unicast_table);
         output_engine.ip_address = inet_addr("127.0.0.1");
@@ -40,6 +44,8 @@ struct TsharkPeerTest : ::testing::Test {
     void TearDown() override {
         reset_artnet_state();
         reset_sacn_state();
+        reset_pathport_state();
+        clear_group_destinations();
         if (!folder.empty()) run_command("rm -rf '" + folder + "'");
     }
     // tshark's fields of the captured datagrams, one line per packet.
@@ -158,6 +164,32 @@ TEST_F(TsharkPeerTest, SacnShowsUniversePriorityAndData) {
     ASSERT_EQ(values.size(), 512u) << data;
     for (int i = 0; i < 512; ++i) ASSERT_EQ(values[size_t(i)], i % 251) << i;
     EXPECT_EQ(malformed(taken, acn), "");
+}
+
+TEST_F(TsharkPeerTest, PathportDmxShowsAllSlotsAtTheConfiguredAddress) {
+    // The groups point at a peer on another loopback address and port; the capture names the
+    // Pathport port, which is where the dissector listens.
+    set_group_destination(pathport_dmx_group(), inet_addr("127.0.0.2"), 13792);
+    set_group_destination(pathport_reply_group(), inet_addr("127.0.0.2"), 13792);
+    Listener peer("127.0.0.2", 13792);
+    ASSERT_GT(peer.socket, 0);
+    engine_universe_table.flags[2] = universe_output_enabled | universe_pathport_output | 0x7;
+    engine_universe_table.second[2] = 0x01000000;   // sub-net 1: address 0x17
+    ASSERT_EQ(open_pathport_socket(), 1);
+    output_engine.engine_tick = 1000;   // a device reply is due first
+    for (int i = 0; i < 512; ++i) out[2 * 512 + i] = uint8_t(i * 3);
+    pathport_output(out.data(), in.data());
+    std::vector<CapturedDatagram> taken;
+    for (const char* group : {"239.255.237.2", "239.255.237.1"}) {
+        auto p = peer.take();
+        ASSERT_TRUE(p);
+        taken.push_back(captured(*p, group, pathport_port));
+    }
+    EXPECT_EQ(tshark(taken, "-T fields -E separator=, -e pathport.seq -e pathport.src -e pathport.pdu "
+                            "-e pathport.arp.ip -e pathport.data.len -e pathport.data.dst -e pathport.data.startcode"),
+              "0,0x7f000001,0x0302,127.0.0.1,,,\n"
+              "1,0x7f000001,0x0100,,0x0200,0x2e00,0x00\n");
+    EXPECT_EQ(malformed(taken), "");
 }
 
 }  // namespace
