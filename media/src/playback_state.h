@@ -1,0 +1,101 @@
+#pragma once
+// The play state of the medium open on a media layer: mode, speed and direction, range, and the
+// frame index that comes next. For each output frame the clock asks for it builds the request with
+// the end action that says what follows this frame, and it tells the clock the layer's period.
+#include "media/src/decoded_frame.h"
+#include "media/src/media_types.h"
+#include "media/src/mode_names.h"
+
+#include <QString>
+#include <cstdint>
+#include <mutex>
+
+class MediaDecoder;
+
+// The frame-index arithmetic of a playback.
+struct FrameStepper {
+    PlayMode mode = LOOP_MODE;
+    uint32_t frameCount = 1;
+    uint32_t startFrame = 0;
+    uint32_t endFrame = 0;
+    float speed = 0;
+    uint32_t currentFrame = 0;
+    uint32_t step = 0;
+    bool wrapped = false;
+
+    void init(uint32_t count, PlayMode mode, uint32_t start, uint32_t end, float speed);
+    void setMode(PlayMode m);
+    void setSpeed(float s);
+    // The speed the frame period follows; each request still advances by step frames.
+    float rateFactor() const;
+    // Each returns whether the playback must be adjusted.
+    bool setStartFrame(uint32_t n);
+    bool setEndFrame(uint32_t n);
+    void resetToStart();
+    uint32_t nextFrame() const;
+    void advance();
+    EndAction endAction() const;
+};
+
+// Where a layer plays, for the HUD. The name is a copy, so it can travel to another thread.
+struct PlaybackStatus {
+    QString name;
+    uint32_t start = 0;
+    uint32_t current = 0;
+    uint32_t end = 0;
+    uint32_t count = 0;
+};
+
+// What a playback tells its layer: the new frame period for the clock, the direction for the
+// audio stream, a frame request for the decoder, and that it must shut down after a decoder error
+// (the layer runs shutdown() on its next event-loop pass).
+class PlaybackEvents {
+public:
+    virtual ~PlaybackEvents() = default;
+    virtual void speedChange(const LayerContext&, float /*periodMs*/) {}
+    virtual void directionChange(bool /*isForward*/) {}
+    virtual void requestFrame(const Frame&) {}
+    virtual void shutdownLater() {}
+    virtual void setEnabled(bool) {}
+};
+
+class Playback {
+public:
+    Playback(PlaybackEvents* events, const LayerContext& context, MediaDecoder* decoder, uint32_t start, uint32_t end,
+             PlayMode mode, float speed);
+
+    void start();
+    void setSpeed(float v);
+    void setMode(PlayMode m);
+    void setStartFrame(uint32_t n);
+    void setEndFrame(uint32_t n);
+    void prepareFrame(SequenceNumber sequence, LayerIndex layer, float level);
+    void skipFrame(SequenceNumber sequence);
+    void renderedFrame(const Frame& frame);
+    void stop();
+    void shutdown();
+    // The decoder reported an error with this code.
+    void decoderError(int code);
+
+    FrameStepper stepper() const;
+    bool playing() const;
+    bool reversed() const;
+
+private:
+    void sendSpeed(float s);
+    void reverseDirection();
+    void restart();
+    void play();
+    void changedLimit();
+
+    PlaybackEvents* events_;
+    LayerContext context_;
+    MediaDecoder* decoder_;
+    FrameStepper stepper_;
+    bool playing_ = true;
+    bool reversed_ = false;
+    float last_sent_speed_ = -98765.4296875f;
+    bool restart_pending_ = false;
+    bool got_first_frame_ = false;
+    mutable std::recursive_mutex mutex_;
+};

@@ -1,0 +1,269 @@
+#include "media/src/media_decoder.h"
+
+#include "media/src/tests/media_log_capture.h"
+#include "media/src/tests/test_media.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+struct DecoderRecorder : DecoderEvents {
+    std::vector<Frame> frames, audio;
+    std::vector<int> errors;
+    std::vector<MediaMode> modes;
+    int audio_opens = 0;
+    void newFrame(const Frame& f) override { frames.push_back(f); }
+    void newAudioFrame(const Frame& f) override { audio.push_back(f); }
+    void error(int code) override { errors.push_back(code); }
+    void opened(const QString&, MediaMode mode) override { modes.push_back(mode); }
+    void audioOpen(const QString&, float, int, int, int) override { ++audio_opens; }
+};
+
+const QStringList small_video{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1"};
+
+struct Clip {
+    const char* name;
+    QStringList args;
+};
+
+// The formats the engine plays, each made once for the whole test program.
+const std::vector<Clip>& clips() {
+    static const std::vector<Clip> all = {
+        {"mjpeg.avi", small_video + QStringList{"-c:v", "mjpeg", "-q:v", "4"}},
+        {"h264_intra.mp4", small_video + QStringList{"-c:v", "libx264", "-g", "1", "-pix_fmt", "yuv420p"}},
+        {"h264_gop.mp4", small_video + QStringList{"-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p"}},
+        {"still.png", QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "1"}},
+        {"qtrle.mov", small_video + QStringList{"-c:v", "qtrle"}},
+        {"pcm.mov", small_video + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mjpeg",
+                                              "-c:a", "pcm_s16le"}},
+        {"aac.mp4", small_video + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mjpeg",
+                                              "-c:a", "aac"}},
+    };
+    return all;
+}
+
+// The scratch folder of this test program; each clip is made when a test first asks for it.
+TestMedia& media() {
+    static TestMedia made;
+    return made;
+}
+
+QString clip(const char* name) {
+    for (const Clip& c : clips())
+        if (QString(name) == c.name) return media().make(c.name, c.args);
+    if (QString(name) == "cover.mp3")
+        return media().make("cover.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-i", clip("still.png"),
+                                          "-map", "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "png",
+                                          "-disposition:v", "attached_pic", "-id3v2_version", "3"});
+    if (QString(name) == "vorbis.ogg")
+        return media().make("vorbis.ogg", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libvorbis"});
+    return {};
+}
+
+QByteArray picture_bytes(const Frame& frame) {
+    const AVFrame* p = frame.picture.get();
+    if (!p) return {};
+    const auto format = AVPixelFormat(p->format);
+    QByteArray out(av_image_get_buffer_size(format, p->width, p->height, 1), 0);
+    av_image_copy_to_buffer(reinterpret_cast<uint8_t*>(out.data()), out.size(), p->data, p->linesize, format, p->width,
+                            p->height, 1);
+    return out;
+}
+
+Frame request(FrameNumber index, SequenceNumber sequence = 1) { return Frame(sequence, index, CONTINUE, 1.0f); }
+
+struct MediaDecoderTest : ::testing::Test {
+    MediaLogCapture log{LogCategory::t, LogCategory::D};
+    DecoderRecorder events;
+    MediaDecoder decoder{media_layer_context(0), &events};
+};
+
+struct EveryFormat : MediaDecoderTest, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryFormat, RateCountAndDurationAgreeWithFfprobe) {
+    const QString file = clip(GetParam());
+    ASSERT_TRUE(QFile::exists(file));
+    const ProbedVideo probed = probe_video(file);
+    ASSERT_TRUE(decoder.open(file, false, false));
+    EXPECT_EQ(decoder.frameRateNumerator(), probed.rate_num);
+    EXPECT_EQ(decoder.frameRateDenominator(), probed.rate_den);
+    EXPECT_EQ(decoder.frameCount(), probed.frames);
+    EXPECT_NEAR(decoder.durationMs(), probed.duration_s * 1000, 1.0);
+}
+
+TEST_P(EveryFormat, FrameAfterASeekEqualsFfmpegsFrameByteForByte) {
+    const QString file = clip(GetParam());
+    ASSERT_TRUE(decoder.open(file, false, false));
+    const char* format = av_get_pix_fmt_name(decoder.videoCodec()->pix_fmt);
+    ASSERT_NE(format, nullptr);
+    const int last = int(decoder.frameCount()) - 1;
+    // Forwards past a key frame, backwards, then the last frame.
+    for (int n : {std::min(17, last), std::min(5, last), last}) {
+        SCOPED_TRACE(n);
+        events.frames.clear();
+        decoder.seekToAndGet(request(FrameNumber(n), SequenceNumber(100 + n)));
+        ASSERT_EQ(events.frames.size(), 1u);
+        const Frame& got = events.frames[0];
+        EXPECT_EQ(got.index, FrameNumber(n));
+        EXPECT_EQ(got.sequence, SequenceNumber(100 + n));
+        EXPECT_EQ(got.type, VIDEO);
+        const QByteArray expected = reference_frame(file, n, format);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(picture_bytes(got) == expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, EveryFormat,
+                         ::testing::Values("mjpeg.avi", "h264_intra.mp4", "h264_gop.mp4", "still.png", "qtrle.mov",
+                                           "pcm.mov", "aac.mp4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
+                         });
+
+TEST_F(MediaDecoderTest, ConsecutiveRequestsSeekOnce) {
+    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    for (FrameNumber n : {3u, 4u, 5u, 6u}) decoder.seekToAndGet(request(n));
+    EXPECT_EQ(log.matching("MediaDecoder::seekToFrame() ts = ").size(), 1u);
+    ASSERT_EQ(events.frames.size(), 4u);
+    EXPECT_EQ(events.frames[3].index, 6u);
+    decoder.seekToAndGet(request(6));   // the frame just decoded again
+    EXPECT_EQ(log.matching("MediaDecoder::seekToFrame() ts = ").size(), 2u);
+    EXPECT_TRUE(picture_bytes(events.frames[4]) == picture_bytes(events.frames[3]));
+}
+
+TEST_F(MediaDecoderTest, AudioRulesDecideWhichStreamsOpen) {
+    ASSERT_TRUE(decoder.open(clip("pcm.mov"), false, false));
+    EXPECT_EQ(events.modes.back(), VIDEO_AND_AUDIO);
+    EXPECT_EQ(events.audio_opens, 1);
+    decoder.seekToAndGet(request(2));
+    EXPECT_FALSE(events.audio.empty()) << "audio blocks come out on the way to the picture";
+
+    ASSERT_TRUE(decoder.open(clip("aac.mp4"), false, false));
+    EXPECT_EQ(events.modes.back(), VIDEO_ONLY);
+    const auto refused = log.matching("Unsupported audio codec (aac) in ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(MediaLogCapture::letter(refused[0]), 'E');
+    EXPECT_NE(refused[0].find("aac.mp4'"), std::string::npos);
+
+    ASSERT_TRUE(decoder.open(clip("cover.mp3"), false, false));
+    EXPECT_EQ(events.modes.back(), AUDIO_ONLY);
+    EXPECT_EQ(log.matching("contains an attached picture that won't be displayed.").size(), 1u);
+    EXPECT_EQ(decoder.frameRate(), 25.0);
+
+    events.errors.clear();
+    EXPECT_FALSE(decoder.open(clip("vorbis.ogg"), false, false));
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_EQ(events.errors, std::vector<int>{-1});
+    EXPECT_EQ(log.matching("vorbis.ogg', Unsupported audio codec: ").size(), 1u);
+}
+
+TEST_F(MediaDecoderTest, AudioOnlyMediaArePacedByMarkers) {
+    ASSERT_TRUE(decoder.open(clip("cover.mp3"), false, false));
+    for (FrameNumber n : {0u, 1u, 2u, 4u}) decoder.seekToAndGet(request(n, 10 + n));
+    ASSERT_GE(events.frames.size(), 4u);
+    for (const Frame& f : events.frames) EXPECT_EQ(f.type, VIDEO_MARKER);
+    EXPECT_FALSE(events.audio.empty());
+    // Frame 3 was skipped: its marker comes instead of a seek.
+    EXPECT_EQ(events.frames[events.frames.size() - 2].index, 3u);
+    const Frame block = decoder.getAudioFrame();
+    EXPECT_EQ(block.type, AUDIO);
+}
+
+TEST_F(MediaDecoderTest, SeekPastTheEndIsOutOfBoundsAndCloses) {
+    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    const int count = int(decoder.frameCount());
+    decoder.seekToAndGet(request(FrameNumber(count)));
+    EXPECT_TRUE(events.frames.empty());
+    EXPECT_EQ(events.errors, std::vector<int>{-1});
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_EQ(log.matching(QString("frame (%1) out of bounds [0-%2]").arg(count).arg(count - 1).toStdString()).size(), 1u);
+    EXPECT_FALSE(decoder.reopen()) << "the closed decoder forgot its file";
+}
+
+TEST_F(MediaDecoderTest, FileThatClaimsMoreFramesEndsCleanlyAtItsRealEnd) {
+    const QString whole = clip("mjpeg.avi");
+    const QString cut = media().dir().filePath("cut.avi");
+    {
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() / 2));
+    }
+    ASSERT_TRUE(decoder.open(cut, false, false));
+    const int64_t claimed = decoder.frameCount();
+    for (FrameNumber n = 0; n < FrameNumber(claimed) && decoder.isOpen(); ++n) decoder.seekToAndGet(request(n));
+    EXPECT_FALSE(decoder.isOpen());
+    ASSERT_FALSE(events.errors.empty());
+    EXPECT_LT(int64_t(events.frames.size()), claimed);
+    EXPECT_EQ(log.matching("out of bounds").size(), 1u);
+    for (size_t i = 0; i < events.frames.size(); ++i) EXPECT_EQ(events.frames[i].index, FrameNumber(i));
+}
+
+TEST_F(MediaDecoderTest, ElevenFailuresInARowGiveUp) {
+    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    const FrameNumber last = FrameNumber(decoder.frameCount() - 1);
+    decoder.seekToAndGet(request(last));
+    ASSERT_EQ(events.frames.size(), 1u);
+    for (int i = 0; i < 10; ++i) {
+        Frame next = request(last + 1);
+        decoder.getFrame(next, false);
+    }
+    EXPECT_TRUE(decoder.isOpen());
+    EXPECT_EQ(log.matching("mjpeg.avi' in avcodec_decode_video2()").size(), 10u);
+    Frame next = request(last + 1);
+    decoder.getFrame(next, false);
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_EQ(log.matching("mjpeg.avi' More than 10 errors: giving up").size(), 1u);
+    EXPECT_EQ(MediaLogCapture::letter(log.matching("More than 10 errors")[0]), 'F');
+}
+
+TEST_F(MediaDecoderTest, LevelZeroRequestComesBackUndecoded) {
+    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    decoder.seekToAndGet(Frame(7, 3, CONTINUE, 0.0f));
+    ASSERT_EQ(events.frames.size(), 1u);
+    EXPECT_FALSE(events.frames[0].picture);
+    EXPECT_EQ(events.frames[0].sequence, 7u);
+    EXPECT_TRUE(log.matching("MediaDecoder::seekToFrame() ts = ").empty());
+}
+
+TEST_F(MediaDecoderTest, OneFrameMediumNeverSeeks) {
+    ASSERT_TRUE(decoder.open(clip("still.png"), false, false));
+    EXPECT_EQ(decoder.frameCount(), 1);
+    Frame any = request(0);
+    EXPECT_TRUE(decoder.seekToFrame(any, true));
+    EXPECT_TRUE(log.matching("MediaDecoder::seekToFrame(").empty());
+}
+
+TEST(FrameRateChoice, UnusableRatesBecomeTwentyFive) {
+    struct Case {
+        int avg_num, avg_den, base_num, base_den;
+        int num, den;
+        bool replaced;
+    } cases[] = {
+        {30000, 1001, 25, 1, 30000, 1001, false}, {25, 0, 24, 1, 24, 1, false}, {0, 0, 0, 0, 25, 1, true},
+        {0, 1, 25, 1, 25, 1, true},               {25, 0, 30, 0, 25, 1, true},  {-5, 1, 25, 1, 25, 1, true},
+    };
+    for (const Case& c : cases) {
+        bool replaced = false;
+        const FrameRate rate = usable_frame_rate(c.avg_num, c.avg_den, c.base_num, c.base_den, &replaced);
+        EXPECT_EQ(rate.num, c.num);
+        EXPECT_EQ(rate.den, c.den);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+}
+
+}  // namespace
