@@ -1,0 +1,281 @@
+#include "vis/attribute_decoders.h"
+
+#include <cmath>
+
+namespace Vis {
+
+namespace {
+
+template <class D>
+class Cloneable : public AttributeDecoder {
+public:
+    std::unique_ptr<AttributeDecoder> clone() const override { return std::make_unique<D>(static_cast<const D&>(*this)); }
+};
+
+inline float pair_value(const uint8_t* h, uint32_t coarse, uint32_t fine) {
+    return float(h[coarse] * 256 + h[fine]);
+}
+
+template <class E>
+const E* match(const std::vector<E>& list, uint8_t v) {
+    for (const E& e : list)
+        if (e.low <= v && v <= e.high) return &e;
+    return nullptr;
+}
+
+class Linear8 : public Cloneable<Linear8> {
+public:
+    Linear8(uint32_t c, FloatField t, bool limited, float lo, float hi) : ch(c), target(t), limits(limited), min(lo), max(hi) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        const float f = h[ch] / 255.0f;
+        s.*target = limits ? min + f * (max - min) : f;
+    }
+    uint32_t ch;
+    FloatField target;
+    bool limits;
+    float min, max;
+};
+
+class Linear16 : public Cloneable<Linear16> {
+public:
+    Linear16(uint32_t c, uint32_t f, FloatField t, bool limited, float lo, float hi)
+        : coarse(c), fine(f), target(t), limits(limited), min(lo), max(hi) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        const float f = pair_value(h, coarse, fine) / 65535.0f;
+        s.*target = limits ? min + f * (max - min) : f;
+    }
+    uint32_t coarse, fine;
+    FloatField target;
+    bool limits;
+    float min, max;
+};
+
+std::vector<DecoderRange> usable(std::vector<DecoderRange> ranges) {
+    for (DecoderRange& r : ranges)
+        if (r.high == 0) r.low = 0, r.high = 1;
+    return ranges;
+}
+
+float ranged(const DecoderRange& r, float x, float min, float max, float scale, float current) {
+    const float span = float(r.high) - float(r.low);
+    switch (r.kind) {
+        case 0: return min;
+        case 1: return max;
+        case 2: return span > 0 ? min + scale * (x - r.low) / span : min;
+        case 3: return span > 0 ? min + scale * (r.high - x) / span : min;
+        case 4: return min + scale * 0.5f;
+        default: return current;
+    }
+}
+
+class Ranged8 : public Cloneable<Ranged8> {
+public:
+    Ranged8(uint32_t c, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
+        : ch(c), target(t), min(lo), max(hi), scale(sc), ranges(usable(std::move(r))) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        if (const DecoderRange* r = match(ranges, h[ch])) s.*target = ranged(*r, h[ch], min, max, scale, s.*target);
+    }
+    uint32_t ch;
+    FloatField target;
+    float min, max, scale;
+    std::vector<DecoderRange> ranges;
+};
+
+class Ranged16 : public Cloneable<Ranged16> {
+public:
+    Ranged16(uint32_t c, uint32_t f, FloatField t, float lo, float hi, float sc, std::vector<DecoderRange> r)
+        : coarse(c), fine(f), target(t), min(lo), max(hi), scale(sc), ranges(usable(std::move(r))) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        if (const DecoderRange* r = match(ranges, h[coarse])) {
+            const float x = pair_value(h, coarse, fine) / 65535.0f * 255.0f;
+            s.*target = ranged(*r, x, min, max, scale, s.*target);
+        }
+    }
+    uint32_t coarse, fine;
+    FloatField target;
+    float min, max, scale;
+    std::vector<DecoderRange> ranges;
+};
+
+class ShutterMap : public Cloneable<ShutterMap> {
+public:
+    ShutterMap(uint32_t c, uint8_t d, std::vector<DecoderRange> e) : ch(c), fallback(d), entries(std::move(e)) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        const DecoderRange* r = match(entries, h[ch]);
+        s.shutterOpen = r ? r->kind : fallback;
+    }
+    uint32_t ch;
+    uint8_t fallback;
+    std::vector<DecoderRange> entries;   // kind holds the byte
+};
+
+void hsv(float h, float s, float v, float out[3]) {
+    if (s == 0) {
+        out[0] = out[1] = out[2] = v;
+        return;
+    }
+    if (h >= 6) h = 0;
+    const int i = int(h);
+    const float f = h - float(i);
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    for (int k = 0; k < 3; ++k) out[k] = table[i][k];
+}
+
+class Mixer : public Cloneable<Mixer> {
+public:
+    Mixer(MixerKind k, std::vector<uint32_t> c) : kind(k), ch(std::move(c)) {}
+    float at(const uint8_t* h, size_t i) const {
+        return i < ch.size() && ch[i] != no_decoder_channel ? h[ch[i]] / 255.0f : 0.0f;
+    }
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        float f[3];
+        const float a = at(h, 0), b = at(h, 1), c = at(h, 2);
+        switch (kind) {
+            case MixerKind::rgb: f[0] = a, f[1] = b, f[2] = c; break;
+            case MixerKind::cmy: f[0] = 1 - a, f[1] = 1 - b, f[2] = 1 - c; break;
+            case MixerKind::rgbw: {
+                const float x = 0.25f * at(h, 3);
+                f[0] = 0.75f * a + x, f[1] = 0.75f * b + x, f[2] = 0.75f * c + x;
+                break;
+            }
+            case MixerKind::rgba: {
+                const float x = 0.25f * at(h, 3);
+                f[0] = 0.75f * a + x, f[1] = 0.75f * b + 0.5f * x, f[2] = 0.75f * c;
+                break;
+            }
+            case MixerKind::rgbaw: {
+                const float p = 0.2f * at(h, 3), q = 0.2f * at(h, 4);
+                f[0] = 0.6f * a + p + q, f[1] = 0.6f * b + 0.5f * p + q, f[2] = 0.6f * c + q;
+                break;
+            }
+            case MixerKind::amber_white: {
+                const float p = 0.5f * a, q = 0.5f * b;
+                f[0] = p + q, f[1] = 0.5f * p + q, f[2] = q;
+                break;
+            }
+            case MixerKind::hue_sat: hsv(6 * a, b, 1.0f, f); break;
+            case MixerKind::hsv: hsv(6 * a, b, c, f); break;
+        }
+        s.red *= f[0];
+        s.green *= f[1];
+        s.blue *= f[2];
+    }
+    MixerKind kind;
+    std::vector<uint32_t> ch;
+};
+
+class Wheel : public Cloneable<Wheel> {
+public:
+    Wheel(uint32_t c, std::vector<ColourEntry> e) : ch(c), entries(std::move(e)) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        if (const ColourEntry* e = match(entries, h[ch])) s.red *= e->red, s.green *= e->green, s.blue *= e->blue;
+    }
+    uint32_t ch;
+    std::vector<ColourEntry> entries;
+};
+
+// Gobo numbers up to 30 are the element's own lens pictures; a real gobo of an earlier wheel stays.
+void set_gobo(AttributeState& s, uint32_t code) {
+    if (code != 0 && s.gobo <= 30) s.gobo = code;
+}
+
+class Gobo : public Cloneable<Gobo> {
+public:
+    Gobo(uint32_t c, std::vector<GoboEntry> e) : ch(c), entries(std::move(e)) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        if (const GoboEntry* e = match(entries, h[ch])) set_gobo(s, e->code);
+    }
+    uint32_t ch;
+    std::vector<GoboEntry> entries;
+};
+
+class GoboRotation : public Cloneable<GoboRotation> {
+public:
+    GoboRotation(uint32_t g, uint32_t r, uint32_t rf, std::vector<GoboEntry> ge, std::vector<RotationEntry> re,
+                 float base, float scale)
+        : gobo(g), rot(r), rot_fine(rf), gobos(std::move(ge)), rotations(std::move(re)), base_speed(base),
+          speed_scale(scale) {}
+    void apply(const uint8_t* h, AttributeState& s) const override {
+        const GoboEntry* g = match(gobos, h[gobo]);
+        if (!g || g->code == 0) return;
+        set_gobo(s, g->code);
+        const bool wide = rot_fine != no_decoder_channel;
+        const float p = wide ? pair_value(h, rot, rot_fine) : float(h[rot]);
+        switch (g->mode) {
+            case 1:
+                s.goboSpeed = 0;
+                s.goboAngle = (wide ? p / 65535.0f : p / 255.0f) * 360.0f;
+                return;
+            case 2: break;
+            default:
+                s.goboAngle = 0;
+                s.goboSpeed = 0;
+                return;
+        }
+        const RotationEntry* r = match(rotations, h[rot]);
+        const float x = wide ? p / 65535.0f * 255.0f : p;
+        if (!r || r->kind == 0) {
+            s.goboSpeed = 1e-8f;   // rotating without visible motion: the reached angle stays
+            return;
+        }
+        const float span = float(r->high) - float(r->low);
+        switch (r->kind) {
+            case 1: s.goboAngle = span > 0 ? (x - r->low) * 360.0f / span : 0; s.goboSpeed = 0; break;
+            case 2: case 4: s.goboSpeed = base_speed + (span > 0 ? (x - r->low) * speed_scale / span : 0); break;
+            case 3: case 5: s.goboSpeed = base_speed + (span > 0 ? (r->high - x) * speed_scale / span : 0); break;
+            default: return;
+        }
+        if (r->kind == 4 || r->kind == 5) s.goboSpeed = -s.goboSpeed;
+    }
+    uint32_t gobo, rot, rot_fine;
+    std::vector<GoboEntry> gobos;
+    std::vector<RotationEntry> rotations;
+    float base_speed, speed_scale;
+};
+
+}  // namespace
+
+std::unique_ptr<AttributeDecoder> linear_decoder8(uint32_t channel, FloatField target) {
+    return std::make_unique<Linear8>(channel, target, false, 0, 1);
+}
+std::unique_ptr<AttributeDecoder> linear_decoder8(uint32_t channel, FloatField target, float min, float max) {
+    return std::make_unique<Linear8>(channel, target, true, min, max);
+}
+std::unique_ptr<AttributeDecoder> linear_decoder16(uint32_t coarse, uint32_t fine, FloatField target) {
+    return std::make_unique<Linear16>(coarse, fine, target, false, 0, 1);
+}
+std::unique_ptr<AttributeDecoder> linear_decoder16(uint32_t coarse, uint32_t fine, FloatField target, float min,
+                                                   float max) {
+    return std::make_unique<Linear16>(coarse, fine, target, true, min, max);
+}
+std::unique_ptr<AttributeDecoder> ranged_decoder8(uint32_t channel, FloatField target, float min, float max,
+                                                  float scale, std::vector<DecoderRange> ranges) {
+    return std::make_unique<Ranged8>(channel, target, min, max, scale, std::move(ranges));
+}
+std::unique_ptr<AttributeDecoder> ranged_decoder16(uint32_t coarse, uint32_t fine, FloatField target, float min,
+                                                   float max, float scale, std::vector<DecoderRange> ranges) {
+    return std::make_unique<Ranged16>(coarse, fine, target, min, max, scale, std::move(ranges));
+}
+std::unique_ptr<AttributeDecoder> shutter_map_decoder(uint32_t channel, uint8_t fallback,
+                                                      std::vector<DecoderRange> entries) {
+    return std::make_unique<ShutterMap>(channel, fallback, std::move(entries));
+}
+std::unique_ptr<AttributeDecoder> colour_mixer(MixerKind kind, std::vector<uint32_t> channels) {
+    return std::make_unique<Mixer>(kind, std::move(channels));
+}
+std::unique_ptr<AttributeDecoder> colour_wheel_decoder(uint32_t channel, std::vector<ColourEntry> entries) {
+    return std::make_unique<Wheel>(channel, std::move(entries));
+}
+std::unique_ptr<AttributeDecoder> gobo_decoder(uint32_t channel, std::vector<GoboEntry> entries) {
+    return std::make_unique<Gobo>(channel, std::move(entries));
+}
+std::unique_ptr<AttributeDecoder> gobo_rotation_decoder(uint32_t gobo, uint32_t rotation, uint32_t rotation_fine,
+                                                        std::vector<GoboEntry> gobos,
+                                                        std::vector<RotationEntry> rotations, float base_speed,
+                                                        float speed_scale) {
+    return std::make_unique<GoboRotation>(gobo, rotation, rotation_fine, std::move(gobos), std::move(rotations),
+                                          base_speed, speed_scale);
+}
+
+}  // namespace Vis

@@ -1,0 +1,94 @@
+#pragma once
+// What can be selected and lit in a room: the fixture itself (element 0) and its light elements,
+// with the attribute record the DMX decode hands them each tick.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <QVector3D>
+
+namespace Vis {
+
+struct AttributeState {
+    float intensity = 1.0f;
+    float pan = 0.5f;
+    float tilt = 0.5f;
+    float red = 1.0f, green = 1.0f, blue = 1.0f;
+    uint32_t gobo = 0;
+    float goboAngle = 0;
+    float goboSpeed = 0;
+    uint32_t word9 = 0;
+    float iris = 1.0f;
+    uint32_t shutterOpen = 1;
+    uint32_t word12 = 0;
+    float strobeRate = 0;
+    uint32_t word14 = 0;
+    float beamAngle = 20.0f;
+};
+
+struct ElementOverrides {
+    float intensity = 1.0f;
+    float beamAngle = 0;
+    uint8_t shutterSet = 0;
+    uint8_t shutterOpen = 1;
+    float strobeRate = 0;
+    uint32_t word = 0;
+};
+
+class Element {
+public:
+    virtual ~Element() = default;
+    virtual int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) = 0;
+    virtual void advance(uint32_t) {}
+    virtual std::pair<float, float> panTiltForPoint(const QVector3D&, bool, double) { return {0, 0}; }
+    virtual bool canFocus() const { return false; }
+    virtual void setSelected(bool, bool) {}
+    virtual void collectChannels(std::vector<uint32_t>&) const {}
+    virtual bool isSelected() const { return (flags & 2) != 0; }
+
+    bool setSelectionNumber(uint32_t n);
+    // Reads the first channel's selection: its bit 1 unchanged, 257 changed to selected, 256 to not.
+    uint32_t refreshSelection();
+    uint32_t firstChannel() const { return channels.empty() ? 0 : channels.front(); }
+
+    uint32_t flags = 0;
+    std::vector<uint32_t> channels;
+    AttributeState state;
+    uint32_t selectionNumber = 0;
+};
+
+class LightElement : public Element {
+public:
+    int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
+    void advance(uint32_t ms) override;
+    // The texture its beam shows: its gobo, else the lens kind's picture.
+    uint32_t beamTexture() const;
+
+    uint32_t beamClass = 0;
+    uint32_t lensKind = 0;
+    int32_t version = 1;
+    QVector3D colour;
+    float intensity = 0;
+    uint8_t lampOn = 0;
+    float goboAngle = 0;
+    uint32_t gobo = 0;
+    float focusedBeamAngle = 0;
+    float iris = 0;
+    float tilt = 0;
+    int32_t strobePeriodMs = 0;
+    float strobeRate = 0;
+    float beamAngle = 0;
+    uint32_t elapsedMs = 0;
+    float goboSpeed = 0;
+    int32_t strobeCycle = 0;
+    uint32_t strobeReset = 0;
+    float lensRadius = 0;
+    float pointSourceDistance = 0;
+    std::vector<QVector3D> cellPositions;
+    uint8_t enabled = 1;
+};
+
+// The "open" gobo code, shown as no gobo.
+constexpr uint32_t gobo_open_code = 0x200006D;
+
+}  // namespace Vis

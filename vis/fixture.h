@@ -1,0 +1,146 @@
+#pragma once
+// A fixture: the room's model of one patched head. A box with base, head and lens, its light
+// elements (one per cell group, numbered from 1 in the order of the head type's channel lists),
+// its patch identity and the matrices that place its beams. One prototype is made per head type;
+// every placed head is a clone laid out once.
+#include <cstdint>
+#include <vector>
+
+#include "vis/element.h"
+#include "vis/room_object.h"
+
+namespace Vis {
+
+struct FixtureSpec {
+    uint32_t type = 0;       // FixtureType in bits 8-15, bit 12 multi-element
+    uint32_t kind = 0;       // 5: a string of bulbs
+    uint32_t style = 0;
+    uint32_t personalityId = 0;
+    int32_t panRange = 0, panOffset = 0, tiltRange = 0;
+    float panTiltSpeed = 0;
+    float baseWidth = 0, baseHeight = 0, baseDepth = 0;
+    float headWidth = 0, headHeight = 0, headDepth = 0;
+    float yokeA = 0, yokeB = 0, yokeC = 0;
+    float opening = 0;
+    float lensDepth = 0;
+    uint8_t masterIntensity = 0, masterZoom = 0, masterShutter = 0, colourMix = 0;
+    uint32_t plotWord1 = 0, plotWord2 = 0;
+    uint32_t columns = 0, rows = 0;
+    uint32_t cellOrder = 0;
+};
+
+struct LensSpec {
+    uint32_t kind = 0;
+    float diameter = 0;
+};
+
+// "MovingHead", "Static Multi-element" ... for the FixtureType bits of a type word.
+const char* fixture_type_name(uint32_t type);
+
+class Fixture : public RoomObject, public Element {
+public:
+    explicit Fixture(const FixtureSpec& spec);
+
+    bool isFixture() const override { return true; }
+    uint32_t typeCode() const override { return type_fixture_base; }
+    bool applyLayout(const ObjectLayout& layout) override;
+    std::pair<uint32_t, uint32_t> selectionInfo() const override { return {0, flags}; }
+    bool updateMatrices() override;
+    uint32_t cellCount() const override { return cells; }
+    uint32_t elementCount() const override { return uint32_t(1 + elements.size() + subElements.size()); }
+    Element* elementByNumber(uint32_t n) override;
+    void setElementsFlag(bool v) override;
+    std::vector<uint32_t> firstChannels() const override;
+    QString label(uint8_t kind, uint32_t options) const override;
+    void updateCorners() override;
+
+    // The fixture-level attributes, before its elements take their own.
+    int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
+    void setSelected(bool, bool) override {}
+    void collectChannels(std::vector<uint32_t>& out) const override;
+    bool isSelected() const override;
+
+    void setElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults);
+    void setSubElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults);
+    void setMainElementColour(const QVector3D& rgb);
+
+    std::vector<LightElement> elements;
+    std::vector<LightElement> subElements;
+    uint32_t headNumber = 0;
+    uint32_t dmxAddress = 0;
+    uint32_t universe = 0;
+    uint32_t plotWord1 = 0, plotWord2 = 0;
+    uint32_t personalityId = 0;
+    uint8_t colourMix = 0;
+    QVector3D filterColour{1, 1, 1};
+    QString filterName;
+    QVector3D lensOrigin;
+    QVector3D lensOffset;
+    QVector3D headSize;
+    QVector3D pivot;
+    QMatrix4x4 headRotation;
+    QMatrix4x4 beamMatrix;
+    uint32_t style = 0;
+    uint8_t styleApplied = 0;
+    uint32_t columns = 0, rows = 0, cellOrder = 0;
+    uint8_t masterIntensity = 0, masterZoom = 0, masterShutter = 0;
+    uint32_t cells = 0;
+
+protected:
+    LightElement makeElement(uint32_t index, const LensSpec& lens, const AttributeState& defaults, uint32_t beamClass);
+};
+
+class StaticFixture : public Fixture {
+public:
+    using Fixture::Fixture;
+    std::unique_ptr<RoomObject> clone() const override { return std::make_unique<StaticFixture>(*this); }
+    uint32_t typeCode() const override { return type_static_fixture; }
+    int renderKind() const override { return 7; }
+    bool applyLayout(const ObjectLayout& layout) override;
+};
+
+class SpecialFixture : public Fixture {
+public:
+    using Fixture::Fixture;
+    std::unique_ptr<RoomObject> clone() const override { return std::make_unique<SpecialFixture>(*this); }
+    uint32_t typeCode() const override { return type_special_fixture; }
+    int renderKind() const override { return 8; }
+};
+
+// Heads with moving parts keep their pan and tilt limits; their motion comes with the moving
+// fixtures' own code.
+class MovingFixture : public Fixture {
+public:
+    explicit MovingFixture(const FixtureSpec& spec);
+    int32_t panRange = 0, panOffset = 0, tiltRange = 0;
+    float panTiltSpeed = 0;
+};
+
+class MovingHeadFixture : public MovingFixture {
+public:
+    using MovingFixture::MovingFixture;
+    std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MovingHeadFixture>(*this); }
+    uint32_t typeCode() const override { return type_moving_head; }
+    int renderKind() const override { return 3; }
+};
+
+class MovingMirrorFixture : public MovingFixture {
+public:
+    using MovingFixture::MovingFixture;
+    std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MovingMirrorFixture>(*this); }
+    uint32_t typeCode() const override { return type_moving_mirror; }
+    int renderKind() const override { return 4; }
+};
+
+class MultiTiltFixture : public MovingFixture {
+public:
+    using MovingFixture::MovingFixture;
+    std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MultiTiltFixture>(*this); }
+    uint32_t typeCode() const override { return type_multi_tilt; }
+    int renderKind() const override { return 5; }
+};
+
+// The prototype fixture of a head type, or null (logged) when its FixtureType names no class.
+std::unique_ptr<Fixture> createFixture(const FixtureSpec& spec);
+
+}  // namespace Vis

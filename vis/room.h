@@ -1,0 +1,131 @@
+#pragma once
+// One visualiser room: its set objects and fixtures by layout item id, the prototype fixture and
+// element decoders of every head type, the console channels that reach each element, cameras,
+// colour links, the console groups it knows, and its dimensions and datum. The GUI side builds and
+// decodes it under its recursive mutex; the frame preparation reads it under the same mutex.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QVector3D>
+
+#include "vis/element_template.h"
+#include "vis/fixture.h"
+#include "vis/room_object.h"
+
+namespace Vis {
+
+struct AttributeTarget {
+    uint32_t itemId = 0;
+    uint32_t element = 0;   // 0 the fixture body
+};
+
+struct TrackerMark {
+    QVector3D position;
+    bool active = false;
+    bool stale = false;
+    QString label;
+};
+
+struct RoomGroup {
+    QString name;
+    std::vector<uint32_t> members;
+};
+
+struct CameraState {
+    float fieldOfView = 0, extra1 = 0, extra2 = 0;
+    QVector3D position, rotation, target;
+    float orbitYaw = 0, orbitPitch = 0, orbitDistance = 0;
+    uint32_t kind = 0;
+    uint8_t active = 0;
+    uint32_t mode = 1;
+};
+
+class Room : public QObject {
+    Q_OBJECT
+public:
+    explicit Room(QObject* parent = nullptr);
+    ~Room() override;
+
+    void reset();
+    void clear();
+    bool addObject(std::unique_ptr<RoomObject> object);
+    void addLayoutObject(uint32_t itemId, const ObjectDescription& d);
+    void addFixture(uint32_t personalityId, const ObjectLayout& layout);
+    void setFixtureTemplate(uint32_t personalityId, std::unique_ptr<Fixture> prototype,
+                            const std::vector<ElementTemplate>& elements);
+    const Fixture* fixtureTemplate(uint32_t personalityId) const;
+    // Per element template: the console channels of the head whose first channel is given.
+    std::vector<std::vector<uint32_t>> elementChannels(uint32_t personalityId, uint32_t firstChannel) const;
+    uint32_t elementTemplateCount(uint32_t personalityId) const;
+    // One past the highest head byte the head type's decoders read.
+    uint32_t elementTemplateSpan(uint32_t personalityId) const;
+    void applyElementTemplate(uint32_t personalityId, uint32_t element, const uint8_t* head, AttributeState& s) const;
+    AttributeState initialAttributeState(uint32_t itemId, uint32_t element) const;
+    void applyAttributeState(uint32_t itemId, uint32_t element, const AttributeState& s, ElementOverrides& o);
+    void setColourLink(uint32_t itemId, uint32_t linkedId);
+    void setCamera(uint32_t itemId, uint32_t kind);
+    CameraState* camera(uint32_t itemId);
+    const CameraState* activeCamera() const;
+    void advanceElements();
+    void finishBuild(bool newShow);
+    void storeGroup(uint32_t group, const QString& name);
+    void updateGroup(uint32_t group, const QString& name);
+    void removeGroup(uint32_t group);
+    void requestSnapShot(uint32_t iconId, uint32_t options);
+
+    RoomObject* object(uint32_t itemId);
+    std::vector<uint32_t> objectIds() const;
+    std::vector<uint32_t> attachObjectIds() const;
+
+    QRecursiveMutex& lock() { return mutex; }
+
+    uint32_t changeCounter = 1;
+    uint32_t datumItemId = 0;
+    QVector3D dimensions;
+    QVector3D datum;
+    std::unordered_map<uint32_t, std::unique_ptr<RoomObject>> objects;
+    uint32_t buildCount = 1;
+    bool contentChanged = true;
+    bool built = false;
+    bool newShowPending = true;
+    std::map<uint32_t, std::unique_ptr<Fixture>> fixtureTemplates;
+    std::map<uint32_t, CameraState> cameras;
+    std::map<uint32_t, uint32_t> colourLinks;
+    std::vector<std::vector<ElementTemplate>> elementTemplates;
+    std::multimap<uint32_t, AttributeTarget> channelTargets;
+    std::vector<AttributeTarget> changedTargets;
+    TrackerMark trackers[10];
+    std::map<uint32_t, RoomGroup> groups;
+    bool hasCvSelection = false;
+    bool objectsMoved = true;
+
+Q_SIGNALS:
+    void resetting();
+    void roomHasBeenCreated();
+    void newShowFile();
+    void thisRoomHasBeenChanged(const Vis::Room& room, bool newShow);
+    void roomHasBeenUpdated();
+    void datumChanged(const QVector3D& datum);
+    void dimensionsChanged(const QVector3D& dimensions);
+    void snapshotRequested(uint iconId, uint options);
+    void groupChanged(uint groupId);
+    void objectMoved(uint itemId);
+
+public Q_SLOTS:
+    void cloneRoom(const Vis::Room& src, bool newShow);
+    void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
+
+private:
+    QRecursiveMutex mutex;
+    QElapsedTimer elementClock;
+    std::vector<uint32_t> template_spans;
+};
+
+}  // namespace Vis

@@ -1,0 +1,133 @@
+#include "vis/room_slots.h"
+
+#include <QDeadlineTimer>
+
+#include "core/input/console_log.h"
+#include "core/show/channel_slots.h"
+#include "core/show/groups.h"
+#include "core/show/layout_items.h"
+#include "vis/element.h"
+#include "vis/room.h"
+
+namespace {
+
+std::weak_ptr<Vis::Room> slots[vis_room_slots];
+uint32_t view_count = 0;
+
+// Made at first use, the prepare thread first; destroyed in the reverse order at program end.
+struct WorkerThreads {
+    QThread prepare;
+    QThread render;
+};
+WorkerThreads& workers() {
+    static WorkerThreads threads;
+    return threads;
+}
+
+QThread* start_thread(QThread& t, const char* name) {
+    if (!t.isRunning()) {
+        t.setObjectName(QString::fromLatin1(name));
+        t.start(QThread::InheritPriority);
+    }
+    return &t;
+}
+
+void stop_thread(QThread& t, const char* timed_out) {
+    t.quit();
+    if (!t.wait(QDeadlineTimer(1000))) log_printf_plain("%s", timed_out);
+}
+
+}  // namespace
+
+std::shared_ptr<Vis::Room> vis_get_room(int slot) {
+    if (slot < 0 || slot >= vis_room_slots) return nullptr;
+    if (std::shared_ptr<Vis::Room> live = slots[slot].lock()) return live;
+    auto room = std::make_shared<Vis::Room>();
+    slots[slot] = room;
+    if (slot == vis_live_room) {
+        // Rooms still shown from an earlier live room follow this one from its first build on.
+        for (int n = 1; n < vis_room_slots; ++n)
+            if (std::shared_ptr<Vis::Room> follower = slots[n].lock())
+                QObject::connect(room.get(), &Vis::Room::thisRoomHasBeenChanged, follower.get(), &Vis::Room::cloneRoom);
+    } else {
+        std::shared_ptr<Vis::Room> source = vis_get_room(vis_live_room);
+        room->cloneRoom(*source, true);
+        QObject::connect(source.get(), &Vis::Room::thisRoomHasBeenChanged, room.get(), &Vis::Room::cloneRoom);
+    }
+    return room;
+}
+
+bool vis_room_exists(int slot) { return slot >= 0 && slot < vis_room_slots && !slots[slot].expired(); }
+bool vis_split_preview_room_exists() { return vis_room_exists(vis_split_preview_room); }
+
+void withMutex(Vis::Room* room, const std::function<void()>& fn) {
+    if (!room) {
+        log_printf_plain("withMutex() called with null mutex");
+        return;
+    }
+    QMutexLocker hold(&room->lock());
+    fn();
+}
+
+bool withMutexTimeOut(Vis::Room* room, const std::function<void()>& fn) {
+    if (!room) {
+        log_printf_plain("withMutexTimeOut() called with null mutex");
+        return false;
+    }
+    if (!room->lock().tryLock(5)) return false;
+    fn();
+    room->lock().unlock();
+    return true;
+}
+
+int vis_reset_settings() {
+    layout_change_flags |= layout_items_changed;
+    return 1;
+}
+
+QThread* vis_start_prepare_thread() { return start_thread(workers().prepare, "PrepareThread"); }
+QThread* vis_start_render_thread() { return start_thread(workers().render, "RenderThread"); }
+
+void vis_add_view() { ++view_count; }
+bool vis_has_views() { return view_count != 0; }
+uint32_t vis_view_count() { return view_count; }
+
+void vis_remove_view() {
+    if (view_count == 0) log_printf_plain("View count is already 0.");
+    else --view_count;
+    if (view_count != 0) return;
+    stop_thread(workers().prepare, "Prepare thread timed out");
+    stop_thread(workers().render, "Render thread timed out");
+}
+
+void vis_group_changed(uint32_t groupId) {
+    std::shared_ptr<Vis::Room> room = slots[vis_live_room].lock();
+    if (!room) return;
+    withMutex(room.get(), [&] {
+        const Group* g = groupId <= max_groups ? group_at(groupId) : nullptr;
+        if (g) room->updateGroup(groupId, QString::fromUtf8(g->name, int(strnlen(g->name, sizeof g->name))));
+        else room->removeGroup(groupId);
+    });
+}
+
+void vis_group_removed(uint32_t groupId) {
+    std::shared_ptr<Vis::Room> room = slots[vis_live_room].lock();
+    if (room) withMutex(room.get(), [&] { room->removeGroup(groupId); });
+}
+
+void vis_move_layout_item(uint32_t itemId, const QVector3D& offset, bool recursive) {
+    if (LayoutItem* item = find_layout_item(itemId)) move_layout_item(item, offset.x(), offset.y(), offset.z(), recursive);
+    layout_change_flags |= layout_positions_changed;
+}
+
+void vis_rotate_layout_item(uint32_t itemId, const QVector3D& angles, bool recursive) {
+    if (LayoutItem* item = find_layout_item(itemId))
+        rotate_layout_item(item, angles.x(), angles.y(), angles.z(), recursive);
+    layout_change_flags |= layout_positions_changed;
+}
+
+uint32_t vis_channel_selection_state(uint32_t channel) {
+    const ChannelSlot* s = slot_of(channel);
+    if (!s || !(s->selection_flags & SEL_SELECTED)) return 0;
+    return (s->selection_flags & SEL_EXCLUDED) ? 2 : 3;
+}

@@ -1,0 +1,175 @@
+#include "vis/room_sync.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "core/heads/personality.h"
+#include "core/heads/personality_registry.h"
+#include "core/show/channel_slots.h"
+#include "core/show/groups.h"
+#include "core/show/layout_items.h"
+#include "vis/dmx_image.h"
+#include "vis/fixture_templates.h"
+#include "vis/head_decode.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+
+namespace {
+
+// The console's mark of a head shown through another head of the same number.
+constexpr uint32_t sel_linked_into_other_head = 0x400000;
+constexpr uint16_t layout_new_show = 0x2;
+
+QString text_of(const char* s, size_t n) { return QString::fromUtf8(s, int(strnlen(s, n))); }
+
+float at_least(float v) { return v == 0 ? 0.001f : v; }
+
+void add_set_object(Vis::Room& room, const LayoutItem& item) {
+    const float A = at_least(item.length), B = at_least(item.width), C = at_least(item.height);
+    Vis::ObjectDescription d;
+    d.name = text_of(item.name, sizeof item.name);
+    d.texture = text_of(item.texture, sizeof item.texture);
+    d.position = QVector3D(item.x, item.y, item.z);
+    d.rotation = QVector3D(item.rx, item.ry, item.rz);
+    d.size = QVector3D(B, C, A);
+    const uint32_t code = item.model_code;
+    switch (item.kind) {
+        case 1:
+            d.size = QVector3D(A, B, C);
+            if (code == 0x10001) d.type = 0x10401, d.centredDatum = 1;
+            else if (code == 0x10002) d.type = 0x10401;
+            else if (code == 0x10003) d.type = 0x10403, d.arcAngle = item.arc;
+            else d.type = 0x10000;
+            break;
+        case 2:
+            d.size = QVector3D(A, 0.05f, 0.05f);
+            if (code == 0x20001) d.type = 0x10402, d.centredDatum = 1;
+            else d.type = 0x10000;
+            break;
+        case 4:
+            switch (code) {
+                case 0x30002: d.type = 0x502; break;
+                case 0x30003: d.type = 0x503, d.size.setZ(B); break;
+                case 0x30004: d.type = 0x504, d.size.setZ(B); break;
+                case 0x30005: d.type = 0x506, d.size.setZ(0.001f); break;
+                default: d.type = 0x10501; break;
+            }
+            break;
+        case 7: {
+            QVector3D dims = room.dimensions;
+            if (item.width != 0) dims.setX(item.width);
+            if (item.height != 0) dims.setY(item.height);
+            if (item.length != 0) dims.setZ(item.length);
+            room.setDimensionsAndDatum(dims, QVector3D(item.x, item.y, item.z));
+            room.datumItemId = item.id;
+            return;
+        }
+        default: return;
+    }
+    room.addLayoutObject(item.id, d);
+}
+
+uint32_t camera_kind(const Personality* p) {
+    if (!p || strncasecmp(p->manufacturer, "generic", sizeof p->manufacturer) != 0) return 0;
+    if (vis_is_generic(p, "quillon camera") || vis_is_generic(p, "quilloncamera")) return 1;
+    if (vis_is_generic(p, "camera")) return strncasecmp(p->mode, "target", sizeof p->mode) == 0 ? 3 : 2;
+    return 0;
+}
+
+bool has_attribute(const Personality* p, int a) { return p->coarse_channel_of[a] != no_channel_index; }
+
+float beam_angle(const Personality* p) {
+    if (!p) return 30;
+    if (p->zoom_wide != 0) return p->zoom_wide;
+    if (p->zoom_narrow != 0) return p->zoom_narrow;
+    if (has_attribute(p, 4)) return 30;
+    if (!has_attribute(p, 6) && !has_attribute(p, 16)) return 30;
+    return 10;
+}
+
+void add_head(Vis::Room& room, const LayoutItem& item) {
+    const uint32_t c = item.channel;
+    if (!item.id || !c || c > patch_channel_count()) return;
+    const ChannelSlot& slot = channel_slot_table[c];
+    if (slot.selection_flags & sel_linked_into_other_head) return;
+    const Personality* p = slot.personality ? slot.personality : find_personality_by_id(item.head_type_id);
+    if (const uint32_t kind = camera_kind(p)) {
+        room.setCamera(item.id, kind);
+        return;
+    }
+    Vis::ObjectLayout l;
+    l.itemId = item.id;
+    l.name = text_of(slot.text, sizeof slot.text);
+    l.layoutWord = item.parent_id;
+    l.position = QVector3D(item.x, item.y, item.z);
+    l.rotation = QVector3D(item.rx, item.ry, item.rz);
+    l.headNumber = item.head_number;
+    l.dmxAddress = (c - 1) % 512 + 1;
+    l.universe = (c - 1) / 512 + 1;
+    l.beamAngle = beam_angle(p);
+    if (p) {
+        for (int a : {4, 5}) {
+            const uint16_t k = p->coarse_channel_of[a];
+            if (k == no_channel_index || !valid_channel(c + k)) continue;
+            const bool invert = channel_slot_table[c + k].patch_flags & 0x100;
+            (a == 4 ? l.panInvert : l.tiltInvert) = invert;
+        }
+        uint32_t first = c;
+        if (p->options & person_elements_before) {
+            const uint32_t before = uint32_t(p->element_count) * p->part_channels;
+            first = c > before ? c - before : 0;
+        }
+        if (first) l.channels = room.elementChannels(p->id, first);
+    } else {
+        l.channels = {{c}};
+    }
+    room.addFixture(p ? p->id : 0, l);
+    if (item.flags & 1) room.setColourLink(item.id, l.layoutWord);
+}
+
+void rebuild(Vis::Room& room, uint16_t flags) {
+    room.reset();
+    for (const Personality* p = personality_list; p; p = p->next) vis_build_fixture_template(room, p);
+    for (const LayoutItem* item = layout_item_list; item; item = item->next) {
+        if (item->type == layout_object && item->id) add_set_object(room, *item);
+        else if (item->type == layout_head) add_head(room, *item);
+    }
+    for (uint32_t g = 1; g <= max_groups; ++g)
+        if (const Group* group = group_at(g)) room.storeGroup(g, text_of(group->name, sizeof group->name));
+    for (const LayoutItem* item = layout_item_list; item; item = item->next)
+        if (item->parent_id)
+            if (Vis::RoomObject* parent = room.object(item->parent_id)) parent->attachedIds.push_back(item->id);
+    room.finishBuild(flags & layout_new_show);
+}
+
+void refresh_layout(Vis::Room& room, bool moved) {
+    if (!moved) return;
+    for (const LayoutItem* item = layout_item_list; item; item = item->next) {
+        Vis::RoomObject* o = room.object(item->id);
+        if (!o) {
+            if (item->id == room.datumItemId && item->id)
+                room.setDimensionsAndDatum(room.dimensions, QVector3D(item->x, item->y, item->z));
+            continue;
+        }
+        const bool a = o->setPosition(QVector3D(item->x, item->y, item->z));
+        const bool b = o->setRotation(QVector3D(item->rx, item->ry, item->rz));
+        if (a || b) {
+            Q_EMIT room.objectMoved(item->id);
+            room.objectsMoved = true;
+        }
+    }
+}
+
+}  // namespace
+
+void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
+    const uint16_t flags = layout_change_flags;
+    if ((flags & (layout_items_changed | layout_new_show)) || room.buildCount <= 1) {
+        rebuild(room, flags);
+        // Only the bits this rebuild saw: a change marked meanwhile still reaches the next pass.
+        layout_change_flags &= uint16_t(~flags);
+    }
+    room.objectsMoved = false;
+    refresh_layout(room, layoutMoved);
+    if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
+}

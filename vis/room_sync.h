@@ -1,0 +1,10 @@
+#pragma once
+// The live room follows the console: rebuilt from the head types, patch and 3D layout whenever the
+// console marks a change (and on a new room's first pass), and on every pass its objects take the
+// layout's moves and, while a 3D view is open, the heads their DMX.
+namespace Vis {
+class Room;
+}
+
+// Runs under the room's mutex on the GUI thread; layoutMoved is the console's "layout moved" bit.
+void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved);

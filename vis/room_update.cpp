@@ -1,0 +1,27 @@
+#include "vis/room_update.h"
+
+#include "core/show/layout_items.h"
+#include "vis/dmx_image.h"
+#include "vis/head_decode.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/room_sync.h"
+
+int vis_update_rooms() {
+    if (!vis_room_exists(vis_live_room)) return 0;
+    vis_take_dmx_frames();
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    const bool moved = layout_change_flags & layout_positions_changed;
+    const bool synced = withMutexTimeOut(live.get(), [&] { vis_sync_room_with_console(*live, moved); });
+    if (vis_has_views()) {
+        // The quad view's extra rooms need its channel block from the visualiser settings, which
+        // come with them; until then only the split-preview room decodes.
+        if (std::shared_ptr<Vis::Room> preview =
+                vis_room_exists(vis_split_preview_room) ? vis_get_room(vis_split_preview_room) : nullptr) {
+            if (withMutexTimeOut(preview.get(), [&] { vis_decode_layout_heads(*preview, vis_preview_dmx_image(), 0); }))
+                Q_EMIT preview->roomHasBeenUpdated();
+        }
+    }
+    if (synced) Q_EMIT live->roomHasBeenUpdated();
+    return 1;
+}

@@ -1,0 +1,109 @@
+// Element templates built from head types, and what their decoders make of DMX bytes.
+#include <gtest/gtest.h>
+
+#include "vis/element_template.h"
+#include "vis/tests/vis_test_support.h"
+
+namespace {
+
+using namespace Vis;
+
+class Decoders : public VisShowTest {
+protected:
+    static AttributeState decode(const ElementTemplate& t, std::vector<uint8_t> bytes, AttributeState s = {}) {
+        t.apply(bytes.data(), s);
+        return s;
+    }
+    static ElementTemplate all_channels(const Personality* p) {
+        std::vector<uint32_t> list;
+        for (uint32_t i = 0; i < p->channel_count; ++i) list.push_back(i);
+        return ElementTemplate(list, p, 0);
+    }
+};
+
+TEST_F(Decoders, PanAndTiltIn8And16Bits) {
+    Personality* p = make_head_type("Pan16", {{4, channel_coarse}, {4, channel_fine}, {5}});
+    ElementTemplate t = all_channels(p);
+    EXPECT_EQ(t.decoderCount(), 2u);   // the pan pair and the plain tilt
+    AttributeState s = decode(t, {128, 0, 255});
+    EXPECT_FLOAT_EQ(s.pan, 32768.0f / 65535.0f);
+    EXPECT_FLOAT_EQ(s.tilt, 1.0f);
+    EXPECT_FLOAT_EQ(decode(t, {255, 255, 0}).pan, 1.0f);
+}
+
+TEST_F(Decoders, IrisRanges) {
+    Personality* p = make_head_type("Iris", {{3}, {3}}, {{0, 10, 110, 0x3000, "Open to Closed"}, {1, 0, 255, 0x4000, "Closed to Open"}});
+    ElementTemplate closing({0}, p, 0), opening({1}, p, 0);
+    EXPECT_FLOAT_EQ(decode(closing, {10}).iris, 1.0f);
+    EXPECT_FLOAT_EQ(decode(closing, {110}).iris, 0.1f);
+    EXPECT_FLOAT_EQ(decode(closing, {200}).iris, 1.0f);   // no range: the resting value stays
+    EXPECT_FLOAT_EQ(decode(opening, {0, 0}).iris, 0.1f);
+    EXPECT_FLOAT_EQ(decode(opening, {0, 255}).iris, 1.0f);
+}
+
+TEST_F(Decoders, AnIrisPairWithRangesBuildsOneDecoderOnBothChannels) {
+    Personality* p = make_head_type("Iris16", {{0}, {0}, {0}, {3, channel_coarse}, {3, channel_fine}},
+                                    {{3, 0, 255, 0x4000, "Closed to Open"}});
+    ElementTemplate pair({3, 4}, p, 0), fine_alone({4}, p, 0);
+    EXPECT_EQ(pair.decoderCount(), 1u);
+    EXPECT_EQ(fine_alone.decoderCount(), 0u);
+    EXPECT_NEAR(decode(pair, {0, 0, 0, 128, 0}).iris, 0.1f + 0.9f * (32768.0f / 65535.0f), 1e-5);
+}
+
+TEST_F(Decoders, StrobeFromSlowToFastWithTheDefaultLimits) {
+    Personality* p = make_head_type("Strobe", {{2}}, {{0, 0, 31, 0x2000, "Closed"}, {0, 64, 95, 0x3000, "Strobe S>F"}});
+    ElementTemplate t = all_channels(p);
+    AttributeState slow = decode(t, {64}), fast = decode(t, {95}), closed = decode(t, {10});
+    EXPECT_FLOAT_EQ(slow.strobeRate, 0.2f);
+    EXPECT_FLOAT_EQ(fast.strobeRate, 20.0f);
+    EXPECT_EQ(fast.shutterOpen, 1u);
+    EXPECT_EQ(closed.shutterOpen, 0u);
+    Personality* plain = make_head_type("Shutter", {{2}});
+    EXPECT_EQ(all_channels(plain).decoderCount(), 0u);
+}
+
+TEST_F(Decoders, ColourMixing) {
+    Personality* cmy = make_head_type("CMY", {{16}, {17}, {18}});
+    EXPECT_EQ(decode(all_channels(cmy), {255, 255, 255}).red, 0.0f);
+    AttributeState c = decode(all_channels(cmy), {0, 255, 255});
+    EXPECT_EQ(QVector3D(c.red, c.green, c.blue), QVector3D(1, 0, 0));
+    Personality* rgb = make_head_type("RGB", {{16}, {17}, {18}}, {}, person_rgb_mixing);
+    AttributeState r = decode(all_channels(rgb), {255, 0, 128});
+    EXPECT_FLOAT_EQ(r.red, 1.0f);
+    EXPECT_FLOAT_EQ(r.green, 0.0f);
+    EXPECT_FLOAT_EQ(r.blue, 128.0f / 255.0f);
+    Personality* rgbw = make_head_type("RGBW", {{16}, {17}, {18}, {19, 0, "White"}}, {}, person_rgb_mixing | person_white_mix);
+    AttributeState w = decode(all_channels(rgbw), {0, 0, 0, 255});
+    EXPECT_EQ(QVector3D(w.red, w.green, w.blue), QVector3D(0.25f, 0.25f, 0.25f));
+    Personality* hsv = make_head_type("HSV", {{16}, {17}, {18}}, {}, person_hsi_mixing);
+    AttributeState green = decode(all_channels(hsv), {85, 255, 255});   // a third of the way round
+    EXPECT_NEAR(green.red, 0, 1e-2);
+    EXPECT_NEAR(green.green, 1, 1e-6);
+}
+
+TEST_F(Decoders, GobosKeepTheLensForOpenAndTheFirstWheelsGobo) {
+    Personality* p = make_head_type("Gobos", {{8}, {9}},
+                                    {{0, 0, 9, 0x1000, "Open", 0x3000001}, {0, 10, 19, 0x1000, "Dots", 0x3000002},
+                                     {1, 0, 255, 0x1000, "Star", 0x3000003}});
+    ElementTemplate t = all_channels(p);
+    AttributeState lens;
+    lens.gobo = 2;
+    EXPECT_EQ(decode(t, {5, 0}, lens).gobo, 0x3000003u);    // wheel 1 open: wheel 2 shows
+    EXPECT_EQ(decode(t, {15, 0}, lens).gobo, 0x3000002u);   // both show: the first stays
+    Personality* open_only = make_head_type("Open", {{8}}, {{0, 0, 255, 0x1000, "open", 0x3000001}});
+    EXPECT_EQ(decode(all_channels(open_only), {100}, lens).gobo, 2u);
+}
+
+TEST_F(Decoders, ARotatingGoboTakesItsSpeedFromTheRotationChannel) {
+    Personality* p = make_head_type("Rot", {{8}, {10}},
+                                    {{0, 0, 255, 0x2000, "Rotate", 0x3000005}, {1, 0, 127, 0x4000, "CW S>F"},
+                                     {1, 128, 255, 0x3000, "CCW S>F"}});
+    p->rot_speed_slow = 0.5f;
+    p->rot_speed_fast = 2.5f;
+    ElementTemplate t = all_channels(p);
+    EXPECT_FLOAT_EQ(decode(t, {0, 0}).goboSpeed, 0.5f);
+    EXPECT_FLOAT_EQ(decode(t, {0, 127}).goboSpeed, 2.5f);
+    EXPECT_FLOAT_EQ(decode(t, {0, 128}).goboSpeed, -0.5f);
+}
+
+}  // namespace

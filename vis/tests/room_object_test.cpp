@@ -1,0 +1,89 @@
+// Placement of room objects: the Euler rotation, the centre of end-measured objects, the version
+// counter and the motion of a moved object.
+#include <gtest/gtest.h>
+
+#include "vis/set_objects.h"
+
+namespace {
+
+using namespace Vis;
+
+void expect_near(const QVector3D& a, const QVector3D& b) {
+    EXPECT_NEAR(a.x(), b.x(), 1e-5);
+    EXPECT_NEAR(a.y(), b.y(), 1e-5);
+    EXPECT_NEAR(a.z(), b.z(), 1e-5);
+}
+
+TEST(RoomObject, AQuarterTurnAboutYTurnsZOntoXAndXOntoMinusZ) {
+    QMatrix4x4 r;
+    rotationFromEulerDegrees(r, 0, 90, 0);
+    expect_near(transformPoint(r, {0, 0, 1}), {1, 0, 0});
+    expect_near(transformPoint(r, {1, 0, 0}), {0, 0, -1});
+}
+
+TEST(RoomObject, RollThenPitchThenYaw) {
+    // Roll 90 about z puts +x on +y; pitch 90 about x then puts +y on +z; yaw 90 puts +z on +x.
+    QMatrix4x4 r;
+    rotationFromEulerDegrees(r, 90, 90, 90);
+    expect_near(transformPoint(r, {1, 0, 0}), {1, 0, 0});
+}
+
+TEST(RoomObject, TheSamePositionChangesNothing) {
+    ObjectDescription d;
+    d.type = type_plain_object;
+    d.position = {1, 2, 3};
+    PlainObject o(5, d);
+    const int32_t v = o.version;
+    EXPECT_FALSE(o.setPosition({1, 2, 3}));
+    EXPECT_EQ(o.version, v);
+    EXPECT_TRUE(o.setPosition({1, 2, 4}));
+    EXPECT_EQ(o.version, v + 1);
+    EXPECT_TRUE(o.updateMatrices());
+    EXPECT_FALSE(o.updateMatrices());
+}
+
+TEST(RoomObject, AnEndMeasuredObjectIsCentredHalfItsWidthAlongAndHalfItsHeightDown) {
+    ObjectDescription d;
+    d.type = type_straight_truss;
+    d.size = {2, 0.5f, 0.3f};
+    d.position = {0, 3, 0};
+    d.centredDatum = 1;
+    StraightTruss t(1, d);
+    expect_near(t.localCentre, {1, 2.75f, 0});
+    // Turned a quarter about y, the half width runs along -z.
+    d.rotation = {0, 90, 0};
+    StraightTruss turned(2, d);
+    expect_near(turned.localCentre, {0, 2.75f, -1});
+}
+
+TEST(RoomObject, AMoveWithoutAnglesIsAPureTranslationOfObjectAndChildren) {
+    ObjectDescription d;
+    d.type = type_plain_object;
+    d.position = {1, 1, 1};
+    PlainObject o(1, d);
+    const QMatrix4x4 m = o.moveTransform({0.5f, -1, 2}, {0, 0, 0});
+    expect_near(o.worldCentre, {1.5f, 0, 3});
+    expect_near(transformPoint(m, {7, 7, 7}), {7.5f, 6, 9});
+}
+
+TEST(RoomObject, UnknownTypesMakeNoObject) {
+    ObjectDescription d;
+    d.type = 0x10404;
+    EXPECT_EQ(createRoomObject(1, d), nullptr);
+    d.type = 0x10403;
+    EXPECT_NE(dynamic_cast<CurvedTruss*>(createRoomObject(1, d).get()), nullptr);
+    d.type = 0x10505;   // the form family wins over the set-object bit
+    EXPECT_NE(dynamic_cast<FormObject*>(createRoomObject(1, d).get()), nullptr);
+}
+
+TEST(RoomObject, PlotSizesByView) {
+    ObjectDescription d;
+    d.size = {1, 2, 3};
+    PlainObject o(1, d);
+    EXPECT_EQ(o.plotSize(0), std::make_pair(1.0, 3.0));
+    EXPECT_EQ(o.plotSize(1), std::make_pair(3.0, 2.0));
+    EXPECT_EQ(o.plotSize(2), std::make_pair(1.0, 2.0));
+    EXPECT_EQ(o.plotSize(3), std::make_pair(-1.0, -1.0));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The room: its counters and build announcements, the object store and the element templates.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "vis/room.h"
+#include "vis/set_objects.h"
+#include "vis/tests/vis_test_support.h"
+
+namespace {
+
+using namespace Vis;
+
+struct Announcements {
+    int created = 0, newShow = 0;
+    std::vector<bool> changed;
+    explicit Announcements(Room& r) {
+        QObject::connect(&r, &Room::roomHasBeenCreated, [this] { ++created; });
+        QObject::connect(&r, &Room::newShowFile, [this] { ++newShow; });
+        QObject::connect(&r, &Room::thisRoomHasBeenChanged, [this](const Room&, bool n) { changed.push_back(n); });
+    }
+};
+
+std::unique_ptr<RoomObject> plain(uint32_t id, float y = 0) {
+    ObjectDescription d;
+    d.type = type_plain_object;
+    d.position = {0, y, 0};
+    return createRoomObject(id, d);
+}
+
+TEST(Room, ANewRoomStartsWithItsDefaults) {
+    Room r;
+    EXPECT_EQ(r.dimensions, QVector3D(28, 20, 20));
+    EXPECT_EQ(r.datum, QVector3D(0, 0, 0));
+    EXPECT_EQ(r.changeCounter, 2u);
+    EXPECT_EQ(r.buildCount, 1u);
+    EXPECT_TRUE(r.newShowPending);
+    EXPECT_FALSE(r.built);
+}
+
+TEST(Room, OnlyTheFirstBuildAnnouncesANewShow) {
+    Room r;
+    Announcements a(r);
+    r.finishBuild(false);
+    EXPECT_EQ(a.created, 1);
+    EXPECT_EQ(a.changed, (std::vector<bool>{true}));
+    EXPECT_EQ(a.newShow, 1);
+    r.finishBuild(false);
+    EXPECT_EQ(a.created, 2);
+    EXPECT_EQ(a.changed, (std::vector<bool>{true, false}));
+    EXPECT_EQ(a.newShow, 1);
+    r.finishBuild(true);
+    EXPECT_EQ(a.newShow, 2);
+    EXPECT_EQ(r.buildCount, 4u);
+    EXPECT_TRUE(r.built);
+}
+
+TEST(Room, AnObjectUnderATakenIdReplacesTheOldOne) {
+    Room r;
+    r.addObject(plain(3, 1));
+    r.addObject(plain(3, 2));
+    EXPECT_EQ(r.objects.size(), 1u);
+    EXPECT_EQ(r.object(3)->position.y(), 2);
+}
+
+TEST(Room, ClearKeepsDimensionsAndCounters) {
+    Room r;
+    r.setDimensionsAndDatum({12, 5, 20}, {1, 0, 0});
+    EXPECT_EQ(r.changeCounter, 4u);
+    r.addObject(plain(1));
+    r.clear();
+    EXPECT_TRUE(r.objects.empty());
+    EXPECT_EQ(r.dimensions, QVector3D(12, 5, 20));
+    EXPECT_EQ(r.changeCounter, 4u);
+    int dimension_changes = 0;
+    QObject::connect(&r, &Room::dimensionsChanged, [&] { ++dimension_changes; });
+    r.setDimensionsAndDatum({12, 5, 20}, {1, 0, 0});
+    EXPECT_EQ(dimension_changes, 0);
+    EXPECT_EQ(r.changeCounter, 4u);
+}
+
+TEST(Room, ATemplateMissingForAHeadIsReportedWithPersonalityAndItem) {
+    LogCapture log;
+    Room r;
+    ObjectLayout l;
+    l.itemId = 1024;
+    r.addFixture(7, l);
+    EXPECT_TRUE(r.objects.empty());
+    EXPECT_TRUE(log.has("Could not find template for personality 7. Item:1024."));
+    EXPECT_EQ(r.elementTemplateCount(99), 0u);
+    AttributeState s;
+    s.red = 0.25f;
+    r.applyElementTemplate(99, 0, nullptr, s);   // out of range: nothing read or written
+    EXPECT_EQ(s.red, 0.25f);
+    const AttributeState none = r.initialAttributeState(5, 0);
+    EXPECT_EQ(none.pan, 0.5f);
+    EXPECT_EQ(none.beamAngle, 20.0f);
+}
+
+TEST(Room, ChannelTargetsListEachElementsFirstChannel) {
+    Room r;
+    FixtureSpec spec;
+    spec.type = 0x1200;
+    spec.kind = 4;
+    auto proto = createFixture(spec);
+    for (uint32_t i = 0; i < 2; ++i) proto->setElement(i, {4, 0.1f}, AttributeState{});
+    r.setFixtureTemplate(3, std::move(proto), {});
+    ObjectLayout l;
+    l.itemId = 40;
+    l.channels = {{10, 11}, {12}, {13}};
+    r.addFixture(3, l);
+    r.finishBuild(false);
+    std::vector<std::pair<uint32_t, uint32_t>> targets;
+    for (const auto& [ch, t] : r.channelTargets) targets.emplace_back(ch, t.element);
+    EXPECT_EQ(targets, (std::vector<std::pair<uint32_t, uint32_t>>{{10, 0}, {12, 1}, {13, 2}}));
+}
+
+}  // namespace

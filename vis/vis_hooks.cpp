@@ -1,0 +1,12 @@
+#include "vis/vis_hooks.h"
+
+VisHooks& vis_hooks() {
+    static VisHooks hooks;
+    return hooks;
+}
+
+void reset_vis_hooks() { vis_hooks() = VisHooks{}; }
+
+void list_unconnected_vis_hooks(std::vector<std::string>& out) {
+    if (!vis_hooks().read_dmx_frame) out.emplace_back("VisHooks.read_dmx_frame");
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What the visualiser takes from the program it runs in: the DMX frames its rooms decode. The
+// console reads its engine's published frames; quillon-vis will read the frames it receives from
+// the network. A program's wiring (apps/<program>/) installs them; until then no frame is read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class VisFrame : int { output, dmx_input, preview_output };
+
+struct VisHooks {
+    // Copies count bytes of the frame from channel 1 into dst; the number of bytes copied.
+    uint32_t (*read_dmx_frame)(VisFrame frame, uint8_t* dst, uint32_t count) = nullptr;
+};
+
+VisHooks& vis_hooks();
+void reset_vis_hooks();
+void list_unconnected_vis_hooks(std::vector<std::string>& out);
