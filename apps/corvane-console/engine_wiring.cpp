@@ -13,7 +13,9 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/output/artnet.h"
 #include "core/output/engine_senders.h"
+#include "core/output/keldnet.h"
 #include "core/output/universe_settings.h"
+#include "core/files/settings_record.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
@@ -25,6 +27,8 @@
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/users.h"
+// Last: the window header brings Qt, whose macros clash with the engine's field names.
+#include "console/windows/window_messages.h"
 
 namespace {
 
@@ -49,6 +53,23 @@ int post_settings(const HookArgs&) { return post_settings_to_engine(); }
 uint32_t find_artnet_node(const char* text, uint32_t* address) {
     const int found = find_artnet_node_by_name(text, address);
     return found > 0 ? uint32_t(found) : 0;
+}
+
+// The Keldnet step reads the setup and the console's own universe table, and a changed node list
+// redraws the NETWORK window.
+constexpr int network_window = 35;
+int run_keldnet_stage() {
+    keldnet_settings.ip_address = setup_value(opt_ip_address);
+    keldnet_settings.subnet_mask = setup_value(opt_subnet_mask);
+    keldnet_settings.wings_and_interfaces = setup_value(opt_wings_and_interfaces);
+    keldnet_settings.console_universes = &settings_record_state.universes;
+    keldnet_settings.console_universe_count = int(settings_record_state.configured_universes);
+    const int result = keldnet_stage(engine::engine_tick.load(std::memory_order_relaxed));
+    if (keldnet_state.network_window_changed) {
+        keldnet_state.network_window_changed = false;
+        mark_window_dirty(network_window);
+    }
+    return result;
 }
 
 int handle_engine_events() { return engine::process_engine_events(); }
@@ -190,6 +211,7 @@ void connect_engine_to_console() {
     set_engine_tick_source(&engine::engine_tick_for_log, nullptr);
     set_base_stage_function(BaseStage::bk_event, &handle_engine_events);
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
+    set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
     engine::engine_hooks().head_channel = &head_fx_channel;

@@ -3,6 +3,7 @@
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/output/artnet.h"
+#include "core/output/keldnet.h"
 #include "core/output/output_seams.h"
 #include "core/output/pathport.h"
 #include "core/output/sacn.h"
@@ -92,6 +93,11 @@ struct ShownetSender : engine::DmxSender {
     void reset_universe_state() override { take_engine_universes(); }
 };
 
+// The nodes carry their DMX over Art-Net or sACN; the engine only keeps them in step.
+struct KeldnetSender : engine::DmxSender {
+    void send(const engine::DmxFrame&) override { keldnet_sync_if_managed(0); }
+};
+
 }  // namespace
 
 engine::DmxSender& artnet_engine_sender() {
@@ -114,9 +120,15 @@ engine::DmxSender& shownet_engine_sender() {
     return sender;
 }
 
+engine::DmxSender& keldnet_engine_sender() {
+    static KeldnetSender sender;
+    return sender;
+}
+
 void install_network_senders() {
     engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
     engine::install_dmx_sender(engine::SenderSlot::pathport, &pathport_engine_sender());
     engine::install_dmx_sender(engine::SenderSlot::shownet, &shownet_engine_sender());
     engine::install_dmx_sender(engine::SenderSlot::sacn, &sacn_engine_sender());
+    engine::install_dmx_sender(engine::SenderSlot::keldnet, &keldnet_engine_sender());
 }

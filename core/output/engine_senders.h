@@ -10,6 +10,7 @@ engine::DmxSender& artnet_engine_sender();
 engine::DmxSender& pathport_engine_sender();
 engine::DmxSender& shownet_engine_sender();
 engine::DmxSender& sacn_engine_sender();
+engine::DmxSender& keldnet_engine_sender();
 
 // Installs every sender at its place in the engine's dispatch order. Call before the engine
 // starts.

@@ -36,9 +36,10 @@ void take_universe_table(int count, const uint32_t* flags, const uint32_t* secon
     output_engine.engine_universe_count = count;
 }
 
-uint16_t universe_output_address(int universe) {
+uint16_t universe_output_address(int universe) { return table_output_address(engine_universe_table, universe); }
+
+uint16_t table_output_address(const UniverseTable& t, int universe) {
     if (universe < 0 || universe >= max_universes) return 0;
-    const UniverseTable& t = engine_universe_table;
     return uint16_t(((t.third[universe] >> 8) & 0xFF) << 8 | ((t.second[universe] >> 24) & 0xF) << 4 |
                     (t.flags[universe] & 0xF));
 }

@@ -68,6 +68,8 @@ int universe_count_for_console_type(uint32_t console_type);
 void take_universe_table(int count, const uint32_t* flags, const uint32_t* second, const uint32_t* third);
 
 uint16_t universe_output_address(int universe);
+// The same for a universe of another copy of the table (the console's own, on the GUI thread).
+uint16_t table_output_address(const UniverseTable& table, int universe);
 uint16_t universe_input_address(int universe);
 void set_universe_input_address(int universe, uint16_t address);
 void set_universe_output_address(int universe, uint16_t address);
