@@ -28,47 +28,6 @@ struct DecoderRecorder : DecoderEvents {
     void audioOpen(const QString&, float, int, int, int) override { ++audio_opens; }
 };
 
-const QStringList small_video{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1"};
-
-struct Clip {
-    const char* name;
-    QStringList args;
-};
-
-// The formats the engine plays, each made once for the whole test program.
-const std::vector<Clip>& clips() {
-    static const std::vector<Clip> all = {
-        {"mjpeg.avi", small_video + QStringList{"-c:v", "mjpeg", "-q:v", "4"}},
-        {"h264_intra.mp4", small_video + QStringList{"-c:v", "libx264", "-g", "1", "-pix_fmt", "yuv420p"}},
-        {"h264_gop.mp4", small_video + QStringList{"-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p"}},
-        {"still.png", QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "1"}},
-        {"qtrle.mov", small_video + QStringList{"-c:v", "qtrle"}},
-        {"pcm.mov", small_video + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mjpeg",
-                                              "-c:a", "pcm_s16le"}},
-        {"aac.mp4", small_video + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mjpeg",
-                                              "-c:a", "aac"}},
-    };
-    return all;
-}
-
-// The scratch folder of this test program; each clip is made when a test first asks for it.
-TestMedia& media() {
-    static TestMedia made;
-    return made;
-}
-
-QString clip(const char* name) {
-    for (const Clip& c : clips())
-        if (QString(name) == c.name) return media().make(c.name, c.args);
-    if (QString(name) == "cover.mp3")
-        return media().make("cover.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-i", clip("still.png"),
-                                          "-map", "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "png",
-                                          "-disposition:v", "attached_pic", "-id3v2_version", "3"});
-    if (QString(name) == "vorbis.ogg")
-        return media().make("vorbis.ogg", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libvorbis"});
-    return {};
-}
-
 QByteArray picture_bytes(const Frame& frame) {
     const AVFrame* p = frame.picture.get();
     if (!p) return {};
@@ -90,7 +49,7 @@ struct MediaDecoderTest : ::testing::Test {
 struct EveryFormat : MediaDecoderTest, ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EveryFormat, RateCountAndDurationAgreeWithFfprobe) {
-    const QString file = clip(GetParam());
+    const QString file = test_clip(GetParam());
     ASSERT_TRUE(QFile::exists(file));
     const ProbedVideo probed = probe_video(file);
     ASSERT_TRUE(decoder.open(file, false, false));
@@ -101,7 +60,7 @@ TEST_P(EveryFormat, RateCountAndDurationAgreeWithFfprobe) {
 }
 
 TEST_P(EveryFormat, FrameAfterASeekEqualsFfmpegsFrameByteForByte) {
-    const QString file = clip(GetParam());
+    const QString file = test_clip(GetParam());
     ASSERT_TRUE(decoder.open(file, false, false));
     const char* format = av_get_pix_fmt_name(decoder.videoCodec()->pix_fmt);
     ASSERT_NE(format, nullptr);
@@ -133,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, EveryFormat,
                          });
 
 TEST_F(MediaDecoderTest, ConsecutiveRequestsSeekOnce) {
-    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
     for (FrameNumber n : {3u, 4u, 5u, 6u}) decoder.seekToAndGet(request(n));
     EXPECT_EQ(log.matching("MediaDecoder::seekToFrame() ts = ").size(), 1u);
     ASSERT_EQ(events.frames.size(), 4u);
@@ -144,33 +103,33 @@ TEST_F(MediaDecoderTest, ConsecutiveRequestsSeekOnce) {
 }
 
 TEST_F(MediaDecoderTest, AudioRulesDecideWhichStreamsOpen) {
-    ASSERT_TRUE(decoder.open(clip("pcm.mov"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("pcm.mov"), false, false));
     EXPECT_EQ(events.modes.back(), VIDEO_AND_AUDIO);
     EXPECT_EQ(events.audio_opens, 1);
     decoder.seekToAndGet(request(2));
     EXPECT_FALSE(events.audio.empty()) << "audio blocks come out on the way to the picture";
 
-    ASSERT_TRUE(decoder.open(clip("aac.mp4"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("aac.mp4"), false, false));
     EXPECT_EQ(events.modes.back(), VIDEO_ONLY);
     const auto refused = log.matching("Unsupported audio codec (aac) in ");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(MediaLogCapture::letter(refused[0]), 'E');
     EXPECT_NE(refused[0].find("aac.mp4'"), std::string::npos);
 
-    ASSERT_TRUE(decoder.open(clip("cover.mp3"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("cover.mp3"), false, false));
     EXPECT_EQ(events.modes.back(), AUDIO_ONLY);
     EXPECT_EQ(log.matching("contains an attached picture that won't be displayed.").size(), 1u);
     EXPECT_EQ(decoder.frameRate(), 25.0);
 
     events.errors.clear();
-    EXPECT_FALSE(decoder.open(clip("vorbis.ogg"), false, false));
+    EXPECT_FALSE(decoder.open(test_clip("vorbis.ogg"), false, false));
     EXPECT_FALSE(decoder.isOpen());
     EXPECT_EQ(events.errors, std::vector<int>{-1});
     EXPECT_EQ(log.matching("vorbis.ogg', Unsupported audio codec: ").size(), 1u);
 }
 
 TEST_F(MediaDecoderTest, AudioOnlyMediaArePacedByMarkers) {
-    ASSERT_TRUE(decoder.open(clip("cover.mp3"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("cover.mp3"), false, false));
     for (FrameNumber n : {0u, 1u, 2u, 4u}) decoder.seekToAndGet(request(n, 10 + n));
     ASSERT_GE(events.frames.size(), 4u);
     for (const Frame& f : events.frames) EXPECT_EQ(f.type, VIDEO_MARKER);
@@ -182,7 +141,7 @@ TEST_F(MediaDecoderTest, AudioOnlyMediaArePacedByMarkers) {
 }
 
 TEST_F(MediaDecoderTest, SeekPastTheEndIsOutOfBoundsAndCloses) {
-    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
     const int count = int(decoder.frameCount());
     decoder.seekToAndGet(request(FrameNumber(count)));
     EXPECT_TRUE(events.frames.empty());
@@ -193,8 +152,8 @@ TEST_F(MediaDecoderTest, SeekPastTheEndIsOutOfBoundsAndCloses) {
 }
 
 TEST_F(MediaDecoderTest, FileThatClaimsMoreFramesEndsCleanlyAtItsRealEnd) {
-    const QString whole = clip("mjpeg.avi");
-    const QString cut = media().dir().filePath("cut.avi");
+    const QString whole = test_clip("mjpeg.avi");
+    const QString cut = test_media().dir().filePath("cut.avi");
     {
         QFile in(whole);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -214,7 +173,7 @@ TEST_F(MediaDecoderTest, FileThatClaimsMoreFramesEndsCleanlyAtItsRealEnd) {
 }
 
 TEST_F(MediaDecoderTest, ElevenFailuresInARowGiveUp) {
-    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
     const FrameNumber last = FrameNumber(decoder.frameCount() - 1);
     decoder.seekToAndGet(request(last));
     ASSERT_EQ(events.frames.size(), 1u);
@@ -232,7 +191,7 @@ TEST_F(MediaDecoderTest, ElevenFailuresInARowGiveUp) {
 }
 
 TEST_F(MediaDecoderTest, LevelZeroRequestComesBackUndecoded) {
-    ASSERT_TRUE(decoder.open(clip("mjpeg.avi"), false, false));
+    ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
     decoder.seekToAndGet(Frame(7, 3, CONTINUE, 0.0f));
     ASSERT_EQ(events.frames.size(), 1u);
     EXPECT_FALSE(events.frames[0].picture);
@@ -240,8 +199,8 @@ TEST_F(MediaDecoderTest, LevelZeroRequestComesBackUndecoded) {
     EXPECT_TRUE(log.matching("MediaDecoder::seekToFrame() ts = ").empty());
 }
 
-TEST_F(MediaDecoderTest, OneFrameMediumNeverSeeks) {
-    ASSERT_TRUE(decoder.open(clip("still.png"), false, false));
+TEST_F(MediaDecoderTest, OneFrameMediumGivesItsPictureWithoutSeeking) {
+    ASSERT_TRUE(decoder.open(test_clip("still.png"), false, false));
     EXPECT_EQ(decoder.frameCount(), 1);
     Frame any = request(0);
     EXPECT_TRUE(decoder.seekToFrame(any, true));

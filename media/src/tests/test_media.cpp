@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <vector>
 
 TestMedia::TestMedia() = default;
 
@@ -49,3 +50,48 @@ QByteArray reference_frame(const QString& file, int n, const QString& pixel_form
                                      QString("select=eq(n\\,%1)").arg(n), "-fps_mode", "passthrough", "-frames:v", "1",
                                      "-f", "rawvideo", "-pix_fmt", pixel_format, "-"});
 }
+
+namespace {
+
+const QStringList small_video{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1"};
+
+struct Clip {
+    const char* name;
+    QStringList args;
+};
+
+// The formats the engine plays.
+const std::vector<Clip>& clips() {
+    static const std::vector<Clip> all = {
+        {"mjpeg.avi", small_video + QStringList{"-c:v", "mjpeg", "-q:v", "4"}},
+        {"h264_intra.mp4", small_video + QStringList{"-c:v", "libx264", "-g", "1", "-pix_fmt", "yuv420p"}},
+        {"h264_gop.mp4", small_video + QStringList{"-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p"}},
+        {"still.png", QStringList{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "1"}},
+        {"qtrle.mov", small_video + QStringList{"-c:v", "qtrle"}},
+        {"pcm.mov", small_video + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mjpeg",
+                                              "-c:a", "pcm_s16le"}},
+        {"aac.mp4", small_video + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mjpeg",
+                                              "-c:a", "aac"}},
+    };
+    return all;
+}
+
+}  // namespace
+
+TestMedia& test_media() {
+    static TestMedia made;
+    return made;
+}
+
+QString test_clip(const char* name) {
+    for (const Clip& c : clips())
+        if (QString(name) == c.name) return test_media().make(c.name, c.args);
+    if (QString(name) == "cover.mp3")
+        return test_media().make("cover.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-i", test_clip("still.png"),
+                                          "-map", "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "png",
+                                          "-disposition:v", "attached_pic", "-id3v2_version", "3"});
+    if (QString(name) == "vorbis.ogg")
+        return test_media().make("vorbis.ogg", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libvorbis"});
+    return {};
+}
+

@@ -30,3 +30,9 @@ ProbedVideo probe_video(const QString& file);
 
 // Frame n of the first video stream as ffmpeg decodes it, raw in the given pixel format.
 QByteArray reference_frame(const QString& file, int n, const QString& pixel_format);
+
+// The scratch media of this test program: each clip (mjpeg.avi, h264_intra.mp4, h264_gop.mp4,
+// still.png, qtrle.mov, pcm.mov, aac.mp4, cover.mp3, vorbis.ogg; 64x48, 25 frames a second, one
+// second) is made when a test first asks for it.
+TestMedia& test_media();
+QString test_clip(const char* name);
