@@ -8,6 +8,8 @@
 #include <QWheelEvent>
 
 #include "console/windows/boxs.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/window_drag.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/window_messages.h"
@@ -35,6 +37,7 @@ void Boxs::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return;
+    if (dragged_window_id != 0) start_window_drag(0);
     activate();
     const int x = qRound(event->localPos().x());
     const int y = qRound(event->localPos().y());
@@ -64,11 +67,13 @@ void Boxs::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::OtherFocusReason);
+    // Every left release ends the title press, also the one that drops a dragged window.
+    window.flags &= ~window_flag_title_pressed;
     if (dragged_window_id != 0) {
         drop_dragged_window();
+        start_window_drag(0);   // the widget stops following; a drop on its own slot puts it back
         return;
     }
-    window.flags &= ~window_flag_title_pressed;
     const int band = window.band_height;
     if (y < band) return;
     window.state |= window_redrawn;
@@ -77,7 +82,13 @@ void Boxs::mouseReleaseEvent(QMouseEvent* event) {
 
 void Boxs::mouseMoveEvent(QMouseEvent* event) {
     if (window.flags & window_flag_panning) return;
-    if (window.flags & window_flag_title_pressed) return;   // the Halvard window drag is not built
+    if (window.flags & window_flag_title_pressed) {
+        if (halvard_layout_active() && dragged_window_id == 0) {
+            dragged_window_id = uint16_t(windowId);
+            start_window_drag(1);
+        }
+        return;
+    }
     const int x = qRound(event->localPos().x());
     const int y = qRound(event->localPos().y());
     const int band = window.band_height;
