@@ -7,6 +7,7 @@
 #include "console/windows/language_file.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -56,4 +57,9 @@ void connect_windows_to_console() {
     // A multi-window client runs only this stage of the usual pass.
     set_base_stage_function(BaseStage::remote_multiwin, &drain_window_messages);
     set_base_stage_function(BaseStage::reload_windows, &redraw_dirty_windows);
+    // Encoder buttons pressed long enough become holds on the pass's key task.
+    set_base_stage_function(BaseStage::key_repeat, [] {
+        check_held_encoders();
+        return 0;
+    });
 }

@@ -8,6 +8,7 @@
 #include "console/windows/drawing_helpers.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/status_audio_meters.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
@@ -62,8 +63,9 @@ void StatusButton::paintEvent(QPaintEvent*) {
     format_crossfade_master_text(text);
     const QString level = QString::fromUtf8(text);
     line2_ = bounded(summary + level);
-    if (!halvard_layout_active())
-        painter.drawText(QRect(w - 35, 20, 35, 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, level);
+    if (halvard_layout_active()) return;
+    painter.drawText(QRect(w - 35, 20, 35, 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, level);
+    if (audio_meters_shown()) draw_audio_meters(painter, w - 55, w - 45, 20, 33);
 }
 
 void StatusButton::mouseReleaseEvent(QMouseEvent* event) {

@@ -70,7 +70,7 @@
     X(set_shift_state, 0) X(handle_main_fader, 0) X(handle_wing_fader, 0) X(offer_button_help, 0)  \
     /* status buttons */                                                                           \
     X(playback_chase_period, 0) X(halvard_wing_page_kind, 0) X(halvard_wing_page, 0)                \
-    X(panel_meter_value, 0)                                                                        \
+    X(panel_meter_value, 0) X(crossfade_fader_value, 0) X(dispatch_console_key, 0)                 \
     /* pop-up dialogs: a timed message goes to the linked consoles (text, a duration, b flags) */ \
     X(send_message_to_linked_consoles, 0)                                                          \
     /* status line sources */                                                                      \
