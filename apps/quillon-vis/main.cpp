@@ -1,0 +1,80 @@
+// quillon-vis: the stand-alone visualiser. Until its window and network receivers exist, the
+// program settles its data folder, opens its log, keeps the live room and brings it up to date
+// every 40 ms, and stops on SIGINT or SIGTERM.
+#include "apps/quillon-vis/quillon_wiring.h"
+#include "core/input/console_log.h"
+#include "core/platform/thread_name.h"
+#include "core/services/data_folder_check.h"
+#include "core/services/data_paths.h"
+#include "core/show/channel_slots.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+int signal_pipe[2];
+
+void on_signal(int) {
+    char c = 1;
+    (void)!write(signal_pipe[1], &c, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Without a display the visualiser runs on Qt's offscreen platform.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Corvane");
+    platform::set_current_thread_name("GUI");
+    if (!startup_data_folder_check()) return data_folder_exit_code;
+    set_log_options(true, false);
+    open_console_log(std::time(nullptr), nullptr);
+    if (!allocate_channel_slots()) {
+        std::fprintf(stderr, "quillon-vis stopped: no memory for the channel table\n");
+        return 1;
+    }
+    connect_quillon_program();
+
+    // The program shows the live room, so it holds it for as long as it runs.
+    std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
+    QObject::connect(live.get(), &Vis::Room::roomHasBeenCreated, [&live] {
+        const QVector3D d = live->dimensions;
+        log_printf_plain("Visualiser room built: %u objects, %u head types, %gx%gx%g m", unsigned(live->objects.size()),
+                         unsigned(live->fixtureTemplates.size()), double(d.x()), double(d.y()), double(d.z()));
+        flush_console_log();
+    });
+    log_printf_plain("Visualiser started, data folder %s", data_path_utf8(""));
+    std::printf("quillon-vis running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
+    std::fflush(stdout);
+
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [] { quillon_tick(); });
+    tick.start(40);
+
+    if (pipe(signal_pipe) != 0) return 1;
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    QSocketNotifier notifier(signal_pipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
+        char c;
+        (void)!read(signal_pipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    const int code = app.exec();
+    tick.stop();
+    live.reset();
+    log_printf_plain("Visualiser stopped");
+    close_console_log();
+    std::printf("quillon-vis stopped, exit code %d\n", code);
+    return code;
+}

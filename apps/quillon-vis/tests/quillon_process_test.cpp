@@ -1,0 +1,59 @@
+// The started quillon-vis: headless, with its data folder below a scratch home, it builds its live
+// room, says so in its log and stops cleanly on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+#include "core/output/tests/ola_peer_network.h"
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The log the program names on its first line, once it is there.
+std::string log_path(const std::string& output) {
+    std::smatch m;
+    static const std::regex line("quillon-vis running, data folder (.*), log (.*)\n");
+    if (!std::regex_search(output, m, line)) return {};
+    return m[1].str() + "/" + m[2].str();
+}
+
+TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
+                       "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    std::string log;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string path = log_path(read_all(output));
+        if (!path.empty()) log = read_all(path);
+        if (log.find("Visualiser room built") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(log.find("Visualiser started"), std::string::npos) << read_all(output);
+    EXPECT_NE(log.find("Visualiser room built: 0 objects, 0 head types, 28x20x20 m"), std::string::npos) << log;
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(read_all(output).find("quillon-vis stopped, exit code 0"), std::string::npos);
+}
+
+}  // namespace
