@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,6 +276,20 @@ TEST_F(FileLocation, APointerFileThatCannotBeWrittenIsReportedAndRestartsNothing
     EXPECT_EQ(shutdown_request, 0u);
     QTest::mouseClick(cancel_button(d), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(FileLocation, TheStartUpOptionsDialogRunsModallyAndCancelKeepsThePointer) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<FileLocationDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        shown = true;
+        EXPECT_EQ(d->parentWidget(), nullptr);
+        QTest::mouseClick(cancel_button(*d), Qt::LeftButton);
+    });
+    EXPECT_FALSE(run_file_location_dialog());
+    EXPECT_TRUE(shown);
+    expect_pointer_unchanged();
 }
 
 TEST_F(FileLocation, ALanguageChangeShowsTheFormTextAgain) {
