@@ -226,7 +226,7 @@ TEST_F(FileLocation, AFinishedMoveRecordsTheDocumentsFolderAndRestartsOnlyTheRun
     }
 }
 
-TEST_F(FileLocation, CancelDuringTheMoveStopsItAndLeavesThePointerFile) {
+TEST_F(FileLocation, CancelEscapeOrCloseDuringTheMoveStopsItAndLeavesThePointerFile) {
     // The documents folder on another file system, so the move copies; a FIFO in the show folder
     // holds the worker in its copy until the test lets it go.
     QTemporaryDir other(QStringLiteral("/dev/shm/corvane-docs-XXXXXX"));
@@ -236,28 +236,41 @@ TEST_F(FileLocation, CancelDuringTheMoveStopsItAndLeavesThePointerFile) {
     const QString fifo = work + "/show/held";
     ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
 
-    AnsweringDialog d;
-    d.show();
-    tick(d);
-    QTest::mouseClick(ok_button(d), Qt::LeftButton);
-    QTest::mouseClick(cancel_button(d), Qt::LeftButton);
-    EXPECT_EQ(part<QLabel>(d, "progressLabel")->text(), "Cancelling...");
-    EXPECT_TRUE(d.isVisible());   // open until the worker stops
+    struct Case {
+        const char* how;
+        std::function<void(FileLocationDialog&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"Cancel", [](FileLocationDialog& d) { QTest::mouseClick(cancel_button(d), Qt::LeftButton); }},
+        {"Escape", [](FileLocationDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close", [](FileLocationDialog& d) { d.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        AnsweringDialog d;
+        d.show();
+        tick(d);
+        QTest::mouseClick(ok_button(d), Qt::LeftButton);
+        c.act(d);
+        EXPECT_EQ(part<QLabel>(d, "progressLabel")->text(), "Cancelling...");
+        EXPECT_TRUE(d.isVisible());   // open until the worker stops
 
-    bool released = false;
-    ASSERT_TRUE(wait_until([&] {
-        if (!released) {
-            const int fd = ::open(fifo.toUtf8().constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                released = true;
-                ::close(fd);
+        bool released = false;
+        ASSERT_TRUE(wait_until([&] {
+            if (!released) {
+                const int fd = ::open(fifo.toUtf8().constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    released = true;
+                    ::close(fd);
+                }
             }
-        }
-        return !d.isVisible();
-    }));
-    EXPECT_EQ(d.result(), QDialog::Rejected);
-    EXPECT_FALSE(d.moveFinished());
-    expect_pointer_unchanged();
+            return !d.isVisible();
+        }));
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_FALSE(d.moveFinished());
+        expect_pointer_unchanged();
+        EXPECT_EQ(read_file(work + "/show/a.shw"), "show a");
+    }
 }
 
 TEST_F(FileLocation, APointerFileThatCannotBeWrittenIsReportedAndRestartsNothing) {
