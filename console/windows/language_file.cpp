@@ -144,6 +144,8 @@ int unload_language_file() {
     return 1;
 }
 
+bool language_table_loaded() { return language_table.text != nullptr; }
+
 const char* translate_text(const char* text, size_t length) {
     LanguageTable& t = language_table;
     if (!t.text || !text || !text[0] || !text[1]) return text;

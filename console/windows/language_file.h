@@ -11,6 +11,8 @@ inline constexpr size_t language_result_size = 1000;
 // loaded. A country without a file, a missing or an empty file leave no table.
 int load_language_file();
 int unload_language_file();
+// Whether a table is loaded (translate_text then looks texts up).
+bool language_table_loaded();
 // The translation of text cut to length - 1 bytes (when length is not 0, and never inside a UTF-8
 // character), valid until the next call; text itself when there is none.
 const char* translate_text(const char* text, size_t length);

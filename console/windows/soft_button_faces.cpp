@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_translation.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/input/panel_encoders.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/text_helpers.h"
 
@@ -17,25 +19,51 @@ namespace {
 constexpr int bank_first = 200;
 constexpr int bank_copy_last = 259;
 constexpr int slow_unit = 24;
+constexpr uint32_t opt_encoder_mode = 31;
+constexpr uint32_t encoder_mode_intensity_on_x = 0x4;
+constexpr int group_window = 5, intensity_window = 7;
 
-// Cut to 19 characters; the "Big text mode" case applies unless told otherwise.
-void copy_line(char (&line)[soft_button_line_size], const char* text, bool convert = true) {
+// Cut to 19 characters; the "Big text mode" case is applied after the language pass.
+void copy_line(char (&line)[soft_button_line_size], const char* text) {
     const size_t n = text ? strnlen(text, soft_button_line_size - 1) : 0;
     if (n) std::memcpy(line, text, n);
     std::memset(line + n, 0, soft_button_line_size - n);
-    if (convert) apply_text_case_option(line);
 }
 
-void set_lines(ButtonFace& f, const char* l1, const char* l2, const char* l3, bool convert = true) {
-    copy_line(f.text[0], l1, convert);
-    copy_line(f.text[1], l2, convert);
-    copy_line(f.text[2], l3, convert);
+void set_lines(ButtonFace& f, const char* l1, const char* l2, const char* l3) {
+    copy_line(f.text[0], l1);
+    copy_line(f.text[1], l2);
+    copy_line(f.text[2], l3);
 }
 
 void set_legend(EncoderFace& f, const char* l1, const char* l2, const char* l3) {
     copy_line(f.legend[0], l1);
     copy_line(f.legend[1], l2);
     copy_line(f.legend[2], l3);
+}
+
+// The language pass over the widget, then the "Big text mode" case of the lines just written.
+void finish_button_lines(SoftButton* b, ButtonFace& written) {
+    translate_button_faces(*b);
+    for (auto& line : written.text) apply_text_case_option(line);
+}
+
+void finish_encoder_lines(SoftButton* b, std::initializer_list<int> written) {
+    translate_encoder_faces(*b);
+    for (int slot : written)
+        for (auto& line : b->encoderFaces[slot].legend) apply_text_case_option(line);
+}
+
+// Encoder X keeps the intensity legend under "Intensity always on X", unless SHIFT is held or the
+// GROUP or INTENSITY window writes it.
+bool keeps_intensity_legend(const SoftButton* b, int window) {
+    return (setup_value(opt_encoder_mode) & encoder_mode_intensity_on_x) && b->encoderIndex == 0 &&
+           call_hook(SubsystemHook::shift_held) == 0 && window != group_window && window != intensity_window;
+}
+
+// The panel's displays send the encoder's legend again.
+void mark_display_stale(const SoftButton* b) {
+    if (b->encoderIndex >= 0) call_hook(SubsystemHook::mark_encoder_display_stale, b->encoderIndex);
 }
 
 // A page written for more buttons than the layout shows loses the extra ones.
@@ -60,9 +88,8 @@ private:
     const Face before_;
 };
 
-void write_face(ButtonFace& f, const char* l1, const char* l2, const char* l3, int window, int param, int style,
-                bool convert = true) {
-    set_lines(f, l1, l2, l3, convert);
+void write_face(ButtonFace& f, const char* l1, const char* l2, const char* l3, int window, int param, int style) {
+    set_lines(f, l1, l2, l3);
     f.window = window;
     f.param = uint16_t(param);
     f.style = uint16_t(style);
@@ -73,8 +100,9 @@ void write_page_face(SoftButton* b, bool shifted_only, const char* l1, const cha
                      int param, int style) {
     ChangeWatch<ButtonFace> watch(b, b->faces[shifted_only ? face_shift : face_normal]);
     if (!shifted_only) write_face(b->faces[face_normal], l1, l2, l3, window, param, style);
+    write_face(b->faces[face_shift], l1, l2, l3, window, param, style);
     // A whole page converts the case of its normal face only.
-    write_face(b->faces[face_shift], l1, l2, l3, window, param, style, shifted_only);
+    finish_button_lines(b, b->faces[shifted_only ? face_shift : face_normal]);
 }
 
 void set_page_button(int id, bool shifted_only, const char* l1, const char* l2, const char* l3, int window,
@@ -104,9 +132,13 @@ void write_encoder_slot(int id, int slot, const char* l1, const char* l2, const 
                         int style) {
     SoftButton* b = find_soft_button(id, window);
     if (!b) return;
-    ChangeWatch<EncoderFace> watch(b, b->encoderFaces[slot]);
-    write_encoder_face(b->encoderFaces[slot], l1, l2, l3, window, param, style, 0);
-    if (slot == face_override) b->encoderOverride = 1;
+    {
+        ChangeWatch<EncoderFace> watch(b, b->encoderFaces[slot]);
+        write_encoder_face(b->encoderFaces[slot], l1, l2, l3, window, param, style, 0);
+        finish_encoder_lines(b, {slot});
+        if (slot == face_override) b->encoderOverride = 1;
+    }
+    mark_display_stale(b);
 }
 
 const char empty_text[1] = {0};
@@ -170,6 +202,7 @@ void set_soft_button_ctrl(int id, const char* line1, const char* line2, const ch
         if (!b) return;
         ChangeWatch<ButtonFace> watch(b, b->faces[face_ctrl]);
         write_face(b->faces[face_ctrl], line1, line2, line3, window, param, style);
+        finish_button_lines(b, b->faces[face_ctrl]);
     };
     write(find_soft_button(id, window));
     if (halvard_layout() == 0 || !is_console_window(window) || id < bank_first || id >= bank_first + 20) return;
@@ -186,6 +219,7 @@ void set_soft_button_override(int id, const char* line1, const char* line2, cons
     {
         ChangeWatch<ButtonFace> watch(b, b->faces[face_override]);
         write_face(b->faces[face_override], line1, line2, line3, window, param, style);
+        finish_button_lines(b, b->faces[face_override]);
     }
     b->overrideActive = 1;
 }
@@ -209,6 +243,7 @@ void set_soft_button_plain(int id, const char* line1, const char* line2, const c
     ButtonFace& f = b->faces[face_normal];
     ChangeWatch<ButtonFace> watch(b, f);
     set_lines(f, line1, line2, line3);
+    finish_button_lines(b, f);
     f.style = uint16_t(style);
 }
 
@@ -219,7 +254,10 @@ void set_soft_button_full(int id, const char* line1, const char* line2, const ch
     ButtonFace& f = b->faces[face_normal];
     ChangeWatch<ButtonFace> watch(b, f);
     const char* lines[5] = {line1, line2, line3, line4, line5};
-    for (int i = 0; i < 5; ++i) copy_line(f.text[i], lines[i]);
+    for (int i = 0; i < 5; ++i) {
+        copy_line(f.text[i], lines[i]);
+        apply_text_case_option(f.text[i]);
+    }
     f.style = uint16_t(style);
     f.image = image;
     f.level = uint16_t(level);
@@ -279,21 +317,28 @@ void clear_fader_button_images() {
 void set_encoder_legend(int id, const char* line1, const char* line2, const char* line3, int window, int param,
                         int style, int image) {
     SoftButton* b = find_soft_button(id, window);
-    if (!b) return;
-    ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
-    for (int slot : {face_normal, face_shift})
-        write_encoder_face(b->encoderFaces[slot], line1, line2, line3, window, param, style, image);
-    b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
+    if (!b || keeps_intensity_legend(b, window)) return;
+    {
+        ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
+        for (int slot : {face_normal, face_shift})
+            write_encoder_face(b->encoderFaces[slot], line1, line2, line3, window, param, style, image);
+        finish_encoder_lines(b, {face_normal, face_shift});
+        b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
+    }
+    mark_display_stale(b);
 }
 
 void attach_encoder(int id, int window, int param) {
     SoftButton* b = find_soft_button(id, window);
-    if (!b) return;
-    ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
-    for (int slot : {face_normal, face_shift}) {
-        b->encoderFaces[slot].window = window;
-        b->encoderFaces[slot].param = uint16_t(param);
+    if (!b || keeps_intensity_legend(b, window)) return;
+    {
+        ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
+        for (int slot : {face_normal, face_shift}) {
+            b->encoderFaces[slot].window = window;
+            b->encoderFaces[slot].param = uint16_t(param);
+        }
     }
+    mark_display_stale(b);
 }
 
 void set_encoder_texts(int id, const char* line1, const char* line2, const char* line3, int style, int image,
@@ -308,6 +353,7 @@ void set_encoder_texts(int id, const char* line1, const char* line2, const char*
         f.style = uint16_t(style);
         f.image = image;
     }
+    finish_encoder_lines(b, {face_normal, face_shift});
     b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
 }
 
@@ -320,6 +366,7 @@ void set_encoder_shift_texts(int id, const char* line1, const char* line2, const
     set_legend(f, line1, line2, line3);
     f.style = uint16_t(style);
     f.image = image;
+    finish_encoder_lines(b, {face_shift});
     b->encoderFaces[face_normal].flags &= uint16_t(~encoder_flag_slow);
 }
 

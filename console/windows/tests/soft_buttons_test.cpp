@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "console/windows/language_file.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/soft_button_bank.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -14,6 +19,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/input/panel_encoders.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -217,6 +223,68 @@ TEST_F(SoftButtons, WritingAnUnchangedFaceDoesNotRepaint) {
 TEST_F(SoftButtons, EncoderIdsHaveTheirPhysicalPositions) {
     const int expected[][2] = {{400, 7}, {405, 2}, {406, 1}, {407, 0}, {408, 8}, {411, 11}, {412, -1}, {200, -1}};
     for (const auto& e : expected) EXPECT_EQ(SoftButton(nullptr, e[0], soft_button_kind_encoder).encoderIndex, e[1]);
+}
+
+TEST_F(SoftButtons, ALoadedLanguageTranslatesABankButtonsTwoLinesTogether) {
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    QFile file(folder.path() + "/lang_d.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<uk>SAVE SHOW\n<de>Show speichern\n<uk>LOAD SHOW\n<de>Laden\n<uk>Pan\n<de>Schwenk\n");
+    file.close();
+    set_setup_value(opt_country, 3);
+    ASSERT_EQ(load_language_file(), 1);
+
+    const struct {
+        const char *line1, *line2, *shown1, *shown2;
+    } cases[] = {
+        {"SAVE", "SHOW", "SHOW", "SPEICHERN"},   // one blank: two lines
+        {"Load", "show", "LADEN", ""},           // none: line 1 alone, whatever the case typed
+        {"Pan", "Tilt", "SCHWENK", "TILT"},      // no joined entry: each line alone
+    };
+    for (const auto& c : cases) {
+        set_soft_button(203, c.line1, c.line2, "", page_window, 3, 0);
+        EXPECT_STREQ(face(203).text[0], c.shown1) << c.line1;
+        EXPECT_STREQ(face(203).text[1], c.shown2) << c.line1;
+    }
+    // Encoder legends are looked up line by line and keep their case.
+    set_encoder_legend(402, "Pan", "Tilt", "", page_window, 2, 0, 0);
+    EXPECT_STREQ(SoftButtonBank::at(402)->encoderFaces[face_normal].legend[0], "Schwenk");
+    EXPECT_STREQ(SoftButtonBank::at(402)->encoderFaces[face_normal].legend[1], "Tilt");
+
+    set_setup_value(opt_country, 0);
+    load_language_file();
+    QDir::setCurrent(previous);
+    set_soft_button(203, "Pan", "", "", page_window, 3, 0);
+    EXPECT_STREQ(face(203).text[0], "Pan");   // without a table nothing changes
+}
+
+TEST_F(SoftButtons, IntensityAlwaysOnXKeepsEncoderXForTheGroupAndIntensityWindows) {
+    static std::vector<int> stale;
+    stale.clear();
+    set_subsystem_hook(SubsystemHook::mark_encoder_display_stale, [](const HookArgs& a) {
+        stale.push_back(a.a);
+        return 1;
+    });
+    set_setup_value(31, 0x4);   // "Encoder mode": intensity always on X
+    const EncoderFace& x = SoftButtonBank::at(407)->encoderFaces[face_normal];
+    set_encoder_legend(407, "Pan", "", "", page_window, 1, 0, 0);
+    attach_encoder(407, page_window, 1);
+    EXPECT_EQ(x.window, 0);
+    EXPECT_TRUE(stale.empty());
+    shift_state = 1;
+    set_encoder_legend(407, "Pan", "", "", page_window, 1, 0, 0);
+    EXPECT_STREQ(x.legend[0], "Pan");
+    shift_state = 0;
+    set_encoder_legend(407, "Level", "", "", 7, 1, 0, 0);
+    EXPECT_STREQ(x.legend[0], "Level");
+    // Encoder X is position 0 on the panel's displays; plain texts do not resend it.
+    EXPECT_EQ(stale, (std::vector<int>{0, 0}));
+    set_encoder_texts(407, "Dim", "", "", 0, 0, 7);
+    set_encoder_ctrl_legend(406, "Layout", "", "", 109, 1, 0);
+    EXPECT_EQ(stale, (std::vector<int>{0, 0, 1}));
+    set_setup_value(31, 0);
 }
 
 }  // namespace
