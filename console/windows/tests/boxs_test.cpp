@@ -132,9 +132,11 @@ TEST_F(BoxsTest, ActivatingTheCurrentWindowOnlyMarksItPressed) {
     Boxs* second = make_box(6);
     console_window_table[6].callbacks.windowProc = record_procedure;
     second->show();
+    EXPECT_EQ(console_window_table[6].state & window_shown, 0);
     second->activate();
     EXPECT_EQ(current_window_id(), 6);
-    EXPECT_EQ(count_calls(273, 302), 1);
+    // The open command (302) the activation sends shows the window.
+    EXPECT_NE(console_window_table[6].state & window_shown, 0);
     EXPECT_EQ(console_window_table[5].state & window_has_focus, 0);
     EXPECT_NE(console_window_table[6].state & window_has_focus, 0);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 #include "core/input/command_line_messages.h"
@@ -217,6 +218,93 @@ TEST_F(ItemOperations, LongTypedRangeStaysInTheCommandLine) {
     apply_command_to_selection(id, enter);
     EXPECT_LT(std::strlen(command_line_text), size_t(command_line_capacity));
     EXPECT_EQ(calls.size(), 5u);
+}
+
+TEST_F(ItemOperations, TypedCueIdsOnTheCueStackWindowPickTheirRowsAndGoStraightToTheDestination) {
+    constexpr int stack = 14;
+    static std::vector<int> modes_set;
+    modes_set.clear();
+    set_subsystem_hook(SubsystemHook::set_command_mode, [](const HookArgs& a) { return modes_set.push_back(a.a), 0; });
+    // Cue ids 1 to 8 stand on rows 0 to 7.
+    window_hooks().find_cue_stack_row = [](float cue, uint32_t* row, int) {
+        if (cue < 1 || cue > 8) return 0;
+        *row = uint32_t(cue) - 1;
+        return 1;
+    };
+    struct Case {
+        const char* typed;
+        std::vector<std::pair<uint32_t, uint32_t>> calls;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"2>4@7", {{3, 18}, {6, 21}, {9, 24}}, nullptr},   // rows 1-3 onto rows 6-8, in order
+        {"2@7", {{3, 18}}, nullptr},
+        {"2>9@7", {{3, 18}}, nullptr},                        // an unknown end: the first cue alone
+        {"9@7", {}, "Cue Ids not found"},
+        {"2@9", {}, "Cue Ids not found"},
+        {"@7", {}, "Incorrect syntax"},
+    };
+    for (const Case& c : cases) {
+        clear_window_record(stack);
+        ConsoleWindow& w = *console_window(stack);
+        w.id = stack;
+        w.kind = 1;
+        w.columns = 3;
+        w.item_count = 30;
+        w.rows = 10;
+        w.visible_rows = 10;
+        w.resume_item = no_window_item;
+        w.callbacks.copyItem = record_pair;
+        calls.clear();
+        modes_set.clear();
+        clear_recent_command_line_messages();
+        set_operation_source_window(0);
+        mode_now = mode_copy;
+        set_command_line_text(c.typed);
+        apply_command_to_selection(stack, enter);
+        EXPECT_EQ(calls, c.calls) << c.typed;
+        EXPECT_STREQ(command_line_text, "") << c.typed;
+        if (c.error) {
+            EXPECT_EQ(last_message(), c.error) << c.typed;
+        } else {
+            EXPECT_EQ(modes_set, (std::vector<int>{mode_copy | mode_destination_step})) << c.typed;
+            EXPECT_EQ(w.cursor, 18u) << c.typed;
+        }
+    }
+    clear_window_record(stack);
+    reset_window_hooks();
+}
+
+TEST_F(ItemOperations, ThePatchCopyingWithinThePatchCopiesInPlace) {
+    constexpr int patch = 3;
+    static int copy_mode = 0;
+    window_hooks().patch_copy_check = [] { return copy_mode; };
+    for (int mode : {0, 1}) {
+        clear_window_record(patch);
+        ConsoleWindow& w = *console_window(patch);
+        w.id = patch;
+        w.kind = 1;
+        w.columns = 1;
+        w.item_count = 20;
+        w.rows = 20;
+        w.resume_item = no_window_item;
+        w.callbacks.copyItem = record_pair;
+        select_range(w, 4, 5);
+        w.cursor = 4;
+        calls.clear();
+        copy_mode = mode;
+        mode_now = mode_copy | mode_destination_step;
+        set_operation_source_window(patch);
+        apply_command_to_selection(patch, enter);
+        if (mode == 0) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(last_message(), "Can't copy or move to same place");
+        } else {
+            EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 4}, {5, 5}}));
+        }
+    }
+    clear_window_record(patch);
+    reset_window_hooks();
 }
 
 }  // namespace

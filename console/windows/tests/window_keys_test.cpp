@@ -1,6 +1,7 @@
 // Cursor keys on grids and tables, the scroll they cause, their notification, and views.
 #include "console/windows/window_keys.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,41 @@ TEST_F(WindowKeys, AWindowsBoxHandsCursorKeysToTheFrameworkAndOtherKeysToTheWind
     EXPECT_EQ(w.cursor, 72u);
     send_window_message(id, 273, 300, press | 'A');
     EXPECT_EQ(codes, (std::vector<int>{309, 300}));
+    delete host;
+    clear_window_messages();
+    reset_window_manager();
+}
+
+TEST_F(WindowKeys, OpenShowsAHiddenWindowAndForwardsOnlyToAPlacedShownOne) {
+    widget_test_application();
+    clear_window_messages();
+    reset_window_manager();
+    auto* host = new PanelHost(800, 600);
+    host->show();
+    clear_window_record(id);
+    set_window_widget(id, new Boxs(host, id));
+    ConsoleWindow& w = window(0, 4, 8, 2);
+    w.screen = 3;   // a screen that does not exist
+    send_window_message(id, 273, 302, 0);
+    EXPECT_TRUE(window_is_shown(id));
+    EXPECT_EQ(w.screen, 0);
+    EXPECT_NE(w.state & window_just_opened, 0);
+    EXPECT_EQ(current_window_id(), id);
+    EXPECT_EQ(last_activated_window_id(), id);
+    EXPECT_TRUE(std::find(codes.begin(), codes.end(), 302) == codes.end());
+    // Shown and placed: the window hears the open itself.
+    codes.clear();
+    w.state &= ~window_just_opened;
+    send_window_message(id, 273, 302, 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 302), 1);
+    EXPECT_EQ(w.state & window_just_opened, 0);
+    // With SHIFT it is shown afresh.
+    codes.clear();
+    set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
+    send_window_message(id, 273, 302, 0);
+    EXPECT_TRUE(window_is_shown(id));
+    EXPECT_NE(w.state & window_just_opened, 0);
+    EXPECT_TRUE(std::find(codes.begin(), codes.end(), 302) == codes.end());
     delete host;
     clear_window_messages();
     reset_window_manager();
