@@ -193,4 +193,24 @@ TEST_F(SoftButtonPainting, AnEncoderIconSitsBelowTheLegendAndItsPushTextsAtTheBo
     clear_icon_cache();
 }
 
+TEST_F(SoftButtonPainting, AWideHalvardEncoderStripMarksItsThirdsAndItsPushFunction) {
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return 17; });
+    auto e = button_of(404, soft_button_kind_encoder, 150, 40);
+    std::snprintf(e->faces[face_normal].text[0], soft_button_line_size, "Fine");
+    const QImage image = grab_of(*e);
+    const QRgb text = rgb(scheme_colour(SchemeRole::text));
+    // Face (2, 2)-(147, 37): ticks at a third and two thirds of the width on its last rows.
+    const int d = 146 / 3, b = 37, t = 2, r = 147;
+    EXPECT_EQ(pixel(image, d, b - t), text);
+    EXPECT_EQ(pixel(image, 2 * d, b - t - 2), text);
+    EXPECT_NE(pixel(image, d, b - t - 3), text);
+    // The key mark of the push function in the top right corner.
+    EXPECT_EQ(pixel(image, r - 13, 8), text);
+    EXPECT_EQ(pixel(image, r - 3, 8), text);
+    EXPECT_EQ(pixel(image, r - 10, 5), text);
+    EXPECT_NE(pixel(image, r - 2, 8), text);
+    // The letter E sits top left in the wide form.
+    EXPECT_TRUE(any_dark_pixel(image, QRect(2, 2, 10, 12)));
+}
+
 }  // namespace
