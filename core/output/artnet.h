@@ -75,6 +75,10 @@ void roll_artnet_periods();
 void update_artnet_node_list(const uint8_t* data, size_t length);
 
 // Node list accessors.
+bool artnet_node_in_use(const ArtnetNode& node);
+uint32_t artnet_node_address(const ArtnetNode& node);
+// The port-address a node's port j carries.
+uint16_t artnet_node_port_address(const ArtnetNode& node, int port);
 int find_artnet_node_by_name(const char* name, uint32_t* address);
 int find_artnet_node_for_address(uint16_t port_address, uint32_t* address, int index);
 int count_artnet_nodes(bool skip_own);

@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_universe_modes.h"
+#include "core/output/artnet_rdm.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 
@@ -148,7 +149,13 @@ void handle_artnet_datagram(const uint8_t* data, size_t length, uint32_t source,
         case artnet_op_console_command:
             if (output_hooks.is_linked_console(source)) console_command(data, length);
             break;
-        default:   // ArtTodData and ArtRdm belong to the RDM transport, not built yet
+        case artnet_op_tod_data:
+            handle_artnet_tod_data(data, length, source);
+            break;
+        case artnet_op_rdm:
+            handle_artnet_rdm(data, length);
+            break;
+        default:
             break;
     }
 }

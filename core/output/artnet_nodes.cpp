@@ -35,6 +35,15 @@ uint16_t node_base(const ArtnetNode& n) {
 
 }  // namespace
 
+bool artnet_node_in_use(const ArtnetNode& n) { return in_use(n); }
+uint32_t artnet_node_address(const ArtnetNode& n) { return node_address(n); }
+
+uint16_t artnet_node_port_address(const ArtnetNode& n, int j) {
+    const uint16_t base = node_base(n);
+    return (j < 4 && n.reply[poll_reply::port_types + j] != 0) ? uint16_t(base + n.reply[poll_reply::sw_out + j])
+                                                              : uint16_t(base + n.reply[poll_reply::sw_out] + j);
+}
+
 void update_artnet_node_list(const uint8_t* data, size_t length) {
     uint8_t reply[artnet_poll_reply_size] = {};
     std::memcpy(reply, data, std::min(length, sizeof reply));
@@ -81,12 +90,8 @@ int find_artnet_node_for_address(uint16_t port_address, uint32_t* address, int i
     for (const ArtnetNode& n : artnet_node_list) {
         if (!in_use(n) || node_address(n) == artnet_state.own_address) continue;
         const int ports = n.reply[poll_reply::num_ports + 1];
-        const uint16_t base = node_base(n);
         for (int j = 0; j < ports; ++j) {
-            uint16_t carried = (j < 4 && n.reply[poll_reply::port_types + j] != 0)
-                                   ? uint16_t(base + n.reply[poll_reply::sw_out + j])
-                                   : uint16_t(base + n.reply[poll_reply::sw_out] + j);
-            if (carried != port_address) continue;
+            if (artnet_node_port_address(n, j) != port_address) continue;
             if (count == index && address) *address = node_address(n);
             ++count;
         }

@@ -1,0 +1,91 @@
+#pragma once
+// The RDM responders the console knows, and the data it last read from the device the operator
+// examines. The Art-Net receiver (engine thread) and the RDM stage and windows (GUI thread) both
+// change these tables: every access holds rdm_data_lock.
+#include "core/output/rdm_packets.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// Held around every read or change of the tables below and of the request queue.
+std::recursive_mutex& rdm_data_lock();
+
+constexpr uint32_t rdm_transport_mask = 0x0F;
+constexpr uint32_t rdm_transport_direct = 1;
+constexpr uint32_t rdm_transport_artnet = 2;
+constexpr uint32_t rdm_flag_identify = 0x20;
+constexpr uint32_t rdm_flag_factory_defaults = 0x80;
+
+struct RdmDevice {
+    uint32_t device_id;
+    uint32_t manufacturer_id;
+    uint32_t flags;
+    uint32_t port_id;
+    uint32_t universe;
+    uint32_t port_address;
+    uint32_t node_address;
+    uint16_t model_id;
+    uint16_t product_category;
+    uint32_t software_version;
+    uint16_t footprint;
+    uint8_t personality;
+    uint8_t personality_count;
+    uint16_t dmx_address;
+    uint8_t sensor_count;
+    uint8_t curve;
+    uint8_t curve_count;
+    uint8_t frequency;
+    uint8_t frequency_count;
+    char manufacturer_label[40];
+    char model_description[40];
+    char personality_description[43];
+
+    RdmUid uid() const { return RdmUid{uint16_t(manufacturer_id), device_id}; }
+};
+
+extern std::vector<RdmDevice> rdm_device_table;
+
+int rdm_add_device(uint32_t flags, uint32_t universe, uint32_t port_address, const RdmUid& uid, uint32_t node_address,
+                   uint32_t port_id);
+// Null when the UID is not in the table. The pointer holds while rdm_data_lock is held.
+RdmDevice* rdm_find_device(const RdmUid& uid);
+RdmDevice* rdm_find_or_add_device(uint32_t flags, const RdmUid& uid, uint32_t universe, uint32_t port_address);
+void rdm_sort_device_table();
+void rdm_reset_device_table();
+
+// The data tables of the device last asked about.
+struct RdmLampInfo {
+    int32_t device_hours = -1;
+    int32_t lamp_hours = -1;
+    int32_t lamp_strikes = -1;
+    uint8_t lamp_state = 255;
+};
+extern RdmLampInfo rdm_lamp_info;
+
+struct RdmPersonality {
+    uint8_t number;
+    uint16_t slots;
+    char description[32];
+};
+constexpr int rdm_personality_capacity = 41;
+extern RdmPersonality rdm_personality_table[rdm_personality_capacity];
+extern RdmUid rdm_personality_owner;
+
+struct RdmSlot {
+    uint16_t label_id;
+    uint8_t type;
+    uint8_t default_value;
+    char description[32];
+};
+constexpr int rdm_slot_capacity = 256;
+extern RdmSlot rdm_slot_table[rdm_slot_capacity];
+
+// Responses whose checksum did not match, dropped.
+extern uint32_t rdm_bad_checksums;
+
+// True once after a response changed what the NETWORK window shows.
+bool rdm_take_network_window_dirty();
+
+// Parses one response (the packet starts with its start code); 1, or 0 when it was rejected.
+int rdm_handle_response(uint32_t flags, uint32_t universe, uint32_t port_address, const uint8_t* packet, size_t length);
