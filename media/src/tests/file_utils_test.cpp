@@ -1,0 +1,89 @@
+#include "media/src/file_utils.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileUtils, NamesFromOutsideStayInsideTheirFolder) {
+    EXPECT_EQ(path_join_name("/data/media", "clip.mov"), "/data/media/clip.mov");
+    for (const char* bad : {"", ".", "..", "../etc/passwd", "a/b", "/etc/passwd", "a\\b", "c:clip", "tab\tname",
+                            "new\nline", "del\x7f"})
+        EXPECT_TRUE(path_join_name("/data/media", QString::fromLatin1(bad)).isEmpty()) << bad;
+    EXPECT_EQ(path_join_name("/data", "..hidden"), "/data/..hidden") << "only the parent name itself leaves";
+    EXPECT_EQ(path_join("/data", "/abs/x"), "/abs/x");
+    EXPECT_EQ(path_join3("a", "b", "c"), "a/b/c");
+}
+
+TEST(FileUtils, TextTransforms) {
+    struct Case {
+        QString in, stripped;
+    } cases[] = {{"archive.tar.gz", "archive.tar"}, {".hidden", ".hidden"}, {"name.", "name."}, {"dir.x/file", "dir"}};
+    for (const Case& c : cases) EXPECT_EQ(strip_file_extension(c.in), c.stripped) << c.in.toStdString();
+    QString name = "clip";
+    replace_file_extension(name, "mov");
+    EXPECT_EQ(name, "clip.mov");
+    EXPECT_EQ(quote_if_spaced("ab"), "ab");
+    EXPECT_EQ(quote_if_spaced("\"a b"), "\"a b");
+    EXPECT_EQ(quote_if_spaced("a b"), "\"a b\"");
+    EXPECT_EQ(elide_text("0123456789", 10), "0123456789");
+    EXPECT_EQ(elide_text("0123456789", 8), "01234...");
+    EXPECT_EQ(elide_text("0123456789", 2), "01");
+    EXPECT_EQ(parent_folder_name("show/media/001/x.png"), "001");
+    EXPECT_EQ(parent_folder_name("x.png"), ".");
+    char buffer[4];
+    qstring_to_buffer("abcdef", buffer, 4);
+    EXPECT_STREQ(buffer, "abc");
+}
+
+TEST(FileUtils, NumbersAndLengths) {
+    EXPECT_EQ(size_text(0), "0.00 bytes");
+    EXPECT_EQ(size_text(1536), "1.50 KB");
+    EXPECT_EQ(size_text(1048575), "1024.00 KB");
+    EXPECT_EQ(size_text(1048576), "1.00 MB");
+    EXPECT_EQ(size_text(4294967295u), "4.00 GB");
+    EXPECT_EQ(ip_address_text(0), "0.0.0.0");
+    EXPECT_EQ(ip_address_text(192u | 168u << 8 | 0u << 16 | 1u << 24), "192.168.0.1");
+    struct Case {
+        QString text;
+        float metres;
+        bool ok;
+    } cases[] = {{"2m", 2.0f, true},          {"2 m", 2.0f, true},     {"250", 0.25f, true}, {"1.5cm", 0.015f, true},
+                 {"3'", 0.9144f, true},       {"3/", 0.9144f, true},   {"12\"", 0.3048f, true},
+                 {"abc", 0.0f, false},        {"1'6\"", 0.0f, false}};
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_NEAR(parse_length_metres(c.text, &ok), c.metres, 1e-6) << c.text.toStdString();
+        EXPECT_EQ(ok, c.ok) << c.text.toStdString();
+    }
+}
+
+TEST(FileUtils, FilesAndFolders) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.txt");
+    EXPECT_FALSE(remove_file_if_exists(missing));
+    EXPECT_FALSE(QFile::exists(missing));
+    const QString src = dir.filePath("src.txt");
+    touch_file(src);
+    ASSERT_TRUE(QFile::exists(src));
+    EXPECT_EQ(file_md5_hex(src), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(file_md5_hex(missing), "d41d8cd98f00b204e9800998ecf8427e");
+    const QString dst = dir.filePath("deep/er/dst.txt");
+    EXPECT_TRUE(copy_file_replace(src, dst));
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("new");
+    }
+    EXPECT_TRUE(copy_file_replace(src, dst));
+    EXPECT_EQ(file_md5_hex(dst), file_md5_hex(src));
+    EXPECT_FALSE(make_parent_dirs({dst, src + "/under_a_file/x", dir.filePath("never/x")}));
+    EXPECT_FALSE(QDir(dir.filePath("never")).exists()) << "stops at the first failure";
+    EXPECT_EQ(list_file_paths(dir.path()), QStringList{src});
+    EXPECT_EQ(list_folders_recursive(QDir(dir.path())).size(), 3);
+    EXPECT_EQ(random_string(12).size(), 12);
+    EXPECT_TRUE(random_string(0).isEmpty());
+}
+
+}  // namespace
