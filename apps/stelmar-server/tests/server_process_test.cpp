@@ -1,0 +1,66 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The one media log the program wrote in the working folder's log folder.
+QString log_text(const QDir& log_dir) {
+    const QStringList logs = log_dir.entryList({"stelmar-server_*.log"}, QDir::Files);
+    if (logs.size() != 1) return {};
+    QFile file(log_dir.filePath(logs[0]));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
+// The highest frame number in the frame clock's lines.
+long long last_frame(const QString& text) {
+    long long last = -1;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(" V timing_e \\[-\\] Engine::startNewFrame\\(\\) [0-9.]+ left ~(\\d+)").globalMatch(text);
+    while (it.hasNext()) last = std::max(last, it.next().captured(1).toLongLong());
+    return last;
+}
+
+TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
+    QTemporaryDir work;
+    QFile marker(work.filePath("extendedlogging"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("30\n");   // D and V: the frame clock's lines
+    marker.close();
+
+    QProcess server;
+    server.setWorkingDirectory(work.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", work.path());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    server.setProcessEnvironment(env);
+    server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+    ASSERT_TRUE(server.waitForStarted(5000));
+
+    const QDir log_dir(work.filePath("log"));
+    QString text;
+    for (int i = 0; i < 500 && last_frame(text) < 4; ++i) {
+        QThread::msleep(10);
+        text = log_text(log_dir);
+    }
+    EXPECT_GE(last_frame(text), 4) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("^\\d{5}\\.\\d{3} I GUI      Keldwyn Stelmar starting at \\d\\d:\\d\\d:\\d\\d$",
+                                                 QRegularExpression::MultilineOption)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("I GUI      Enabled logging for DV"));
+    EXPECT_TRUE(text.contains("D GUI      [-] /V\\aster period "));
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0);
+    text = log_text(log_dir);
+    EXPECT_TRUE(text.contains("D GUI      app.exec() returned 0"));
+    EXPECT_TRUE(text.trimmed().section('\n', -1).contains("I GUI      Stopping logger at "));
+}
+
+}  // namespace
