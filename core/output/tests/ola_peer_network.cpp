@@ -166,12 +166,16 @@ bool OlaPeerNetwork::start(std::string& why) {
         return false;
     }
     // olad takes a moment to load; ask for its devices until the Art-Net one shows.
-    for (int i = 0; i < 100 && (device == 0 || (with_shownet && shownet_device == 0)); ++i) {
+    auto missing = [&] {
+        return device == 0 || (with_shownet && shownet_device == 0) || (with_dummy_rdm && dummy_device == 0);
+    };
+    for (int i = 0; i < 100 && missing(); ++i) {
         std::this_thread::sleep_for(100ms);
         device = find_device(": ArtNet");
         if (with_shownet) shownet_device = find_device(": ShowNet");
+        if (with_dummy_rdm) dummy_device = find_device(": Dummy");
     }
-    if (device == 0 || (with_shownet && shownet_device == 0)) {
+    if (missing()) {
         why = "olad did not come up with its devices";
         return false;
     }
@@ -188,10 +192,11 @@ int OlaPeerNetwork::find_device(const char* name) {
 bool OlaPeerNetwork::write_config() {
     const std::string conf = folder + "/conf";
     if (mkdir(conf.c_str(), 0755) != 0) return false;
-    const char* off[] = {"dummy", "e131", "espnet", "ftdidmx", "gpio", "karate", "kinet", "milinst", "opendmx",
+    const char* off[] = {"e131", "espnet", "ftdidmx", "gpio", "karate", "kinet", "milinst", "opendmx",
                          "openpixelcontrol", "osc", "pathport", "renard", "sandnet", "spi", "stageprofi",
                          "uartdmx", "usbdmx", "usbserial"};
     for (const char* plugin : off) std::ofstream(conf + "/ola-" + plugin + ".conf") << "enabled = false\n";
+    std::ofstream(conf + "/ola-dummy.conf") << (with_dummy_rdm ? "enabled = true\n" : "enabled = false\n");
     if (with_shownet)
         std::ofstream(conf + "/ola-shownet.conf") << "enabled = true\nip = " << peer_address << "\nname = OLA peer\n";
     else

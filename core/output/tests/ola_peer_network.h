@@ -25,6 +25,8 @@ struct OlaPeerNetwork {
     int device = 0;            // the Art-Net device
     bool with_shownet = false; // set before start: the node also runs OLA's ShowNet plugin
     int shownet_device = 0;
+    bool with_dummy_rdm = false; // set before start: OLA's dummy device with its RDM responders
+    int dummy_device = 0;
     int original_ns = -1;
 
     OlaPeerNetwork() = default;
