@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -24,10 +23,13 @@ std::string read_all(const std::string& path) {
 
 // The log the program names on its first line, once it is there.
 std::string log_path(const std::string& output) {
-    std::smatch m;
-    static const std::regex line("quillon-vis running, data folder (.*), log (.*)\n");
-    if (!std::regex_search(output, m, line)) return {};
-    return m[1].str() + "/" + m[2].str();
+    const std::string folder_mark = "quillon-vis running, data folder ", log_mark = ", log ";
+    const size_t start = output.find(folder_mark);
+    if (start == std::string::npos) return {};
+    const size_t folder = start + folder_mark.size(), log = output.find(log_mark, folder);
+    const size_t end = log == std::string::npos ? log : output.find('\n', log);
+    if (end == std::string::npos) return {};
+    return output.substr(folder, log - folder) + "/" + output.substr(log + log_mark.size(), end - log - log_mark.size());
 }
 
 TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
