@@ -26,7 +26,8 @@ void set_pixel_size(QPainter& p, int size) {
 
 bool has_text(const char* line) { return line[0] != 0; }
 
-void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& e, const QFont& widget_font) {
+void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& e, const QFont& widget_font,
+               const QString& media) {
     const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
     set_pixel_size(p, legend_pixel_size);
     p.setPen(scheme_colour(SchemeRole::text));
@@ -42,6 +43,8 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
     const int m = (b - 4) / 2;
     if (e.style & encoder_style_swatch) {
         p.fillRect(edges(r - 40, m - 16, r - 9, m + 15), QColor(QRgb(uint32_t(e.image) & 0xFFFFFF)));
+    } else if (!media.isEmpty()) {
+        draw_media_picture(p, media, QRect(r - 50, t, 50, b - t - 4));
     } else if (IconEntry* icon = is_show_bitmap_image(e.image) ? nullptr : face_icon(e.image)) {
         draw_face_icon(p, icon, r - 40 + (41 - 32) / 2, 5 + (b - 4) / 2 - 21, 32);
     }
@@ -57,10 +60,11 @@ void draw_wide(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& 
     p.drawText(push, Qt::AlignRight, line_text(x.text[1]));
 }
 
-void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& e, const QFont& widget_font) {
+void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& e, const QFont& widget_font,
+                  const QString& media) {
     const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
     const bool swatch = (e.style & encoder_style_swatch) != 0;
-    IconEntry* icon = swatch || is_show_bitmap_image(e.image) ? nullptr : face_icon(e.image);
+    IconEntry* icon = swatch || !media.isEmpty() || is_show_bitmap_image(e.image) ? nullptr : face_icon(e.image);
     int s = has_text(x.text[0]) || has_text(x.text[1]) ? 18 : 0;   // room for the push texts
     int g, u, v, n, c;
     if (icon || swatch || (e.image >= -49152 && e.image <= -32768)) {
@@ -96,6 +100,8 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
     const int x0 = l + (r - l + 1) / 2;
     if (swatch) {
         p.fillRect(edges(x0 - 10, y0, x0 + 9, y0 + 19), QColor(QRgb(uint32_t(e.image) & 0xFFFFFF)));
+    } else if (!media.isEmpty()) {
+        draw_media_picture(p, media, edges(l, b - 50, r, b));
     } else if (icon) {
         draw_face_icon(p, icon, x0 - 16, y0, 32);
         p.drawText(edges(l, y0 + 36, r, b), Qt::AlignHCenter, line_text(e.legend[2]));
@@ -123,7 +129,7 @@ void draw_upright(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFac
 }  // namespace
 
 void draw_encoder_contents(QPainter& p, const SoftButton& button, QRect rect, const ButtonFace& x,
-                           const EncoderFace& e) {
+                           const EncoderFace& e, const QString& media_picture) {
     const QFont widget_font = p.font();
     const bool wide = halvard_layout() != 0 && rect.right() - rect.left() >= rect.bottom() - rect.top() + 31;
     if (halvard_layout() == halvard_layout_kind || button.monitor >= 0) {
@@ -134,7 +140,7 @@ void draw_encoder_contents(QPainter& p, const SoftButton& button, QRect rect, co
         }
     }
     if (wide)
-        draw_wide(p, rect, x, e, widget_font);
+        draw_wide(p, rect, x, e, widget_font, media_picture);
     else
-        draw_upright(p, rect, x, e, widget_font);
+        draw_upright(p, rect, x, e, widget_font, media_picture);
 }

@@ -19,13 +19,17 @@ const QColor meter_back(0x60, 0x60, 0x60);
 bool has_text(const char* line) { return line[0] != 0; }
 
 // The offset of the text below the picture, after drawing the picture.
-int draw_picture(QPainter& p, const QRect& rect, const ButtonFace& x, const EncoderFace& e) {
+int draw_picture(QPainter& p, const QRect& rect, const ButtonFace& x, const EncoderFace& e, const QString& media) {
     const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
     const uint32_t icon_size = setup_value(opt_icon_size);
     if (icon_size == 5 || icon_size == 6) return picture_top;
     if (e.style & encoder_style_swatch) {
         p.fillRect(QRect(l + (r - l + 1) / 2 - 10, t + picture_top, 20, 20), QColor(QRgb(uint32_t(x.image) & 0xFFFFFF)));
         return 35;
+    }
+    if (!media.isEmpty()) {
+        draw_media_picture(p, media, edges(l, t + picture_top, r, t + picture_top + 49));
+        return 65;
     }
     if (is_show_bitmap_image(x.image)) return 47;   // the bitmap's place; the pixel-map renderer draws it
     IconEntry* icon = face_icon(x.image);
@@ -54,12 +58,12 @@ void fill_bar(QPainter& p, const QRect& bar, bool lit, bool shrink_bottom) {
 }  // namespace
 
 void draw_fader_contents(QPainter& p, QRect rect, const ButtonFace& x, const EncoderFace& e,
-                         const FaceColours& colours) {
+                         const FaceColours& colours, const QString& media_picture) {
     if (x.style & style_title_band) p.setPen(scheme_colour(SchemeRole::accent_text));
     p.drawText(rect, Qt::AlignLeft, line_text(x.text[0]));
     p.drawText(rect, Qt::AlignRight, line_text(x.text[3]));
 
-    const int offset = draw_picture(p, rect, x, e);
+    const int offset = draw_picture(p, rect, x, e, media_picture);
     p.setPen(colours.text);
     QRect text = edges(rect.left(), rect.top() + offset, rect.right(), rect.bottom());
     const int l = text.left(), r = text.right();

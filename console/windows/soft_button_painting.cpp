@@ -1,5 +1,10 @@
 // The face of a soft button drawn from the face the modifiers pick: frame, fill and the contents
 // of its kind.
+// The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/file_lookup.h"
+
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -16,6 +21,8 @@ namespace {
 constexpr uint16_t style_title_band = 0x400;
 constexpr int title_band_height = 14;
 constexpr int encoder_band_height = 25;
+constexpr int media_picture_height = 50;
+constexpr size_t media_path_size = 160;
 
 bool background_is_black() { return scheme_colour(SchemeRole::background) == QColor(Qt::black); }
 
@@ -48,7 +55,8 @@ void draw_frame(QPainter& p, QRect& rect, bool pressed) {
 }
 
 // Fills the face by kind and gives the colours its contents are drawn in.
-FaceColours fill_face(QPainter& p, const QRect& rect, uint32_t kind, const ButtonFace& x, const EncoderFace& e) {
+FaceColours fill_face(QPainter& p, const QRect& rect, uint32_t kind, const ButtonFace& x, const EncoderFace& e,
+                      bool media_picture) {
     QRect fill = rect;
     int index = x.style & 0xFF;
     if (kind == soft_button_kind_fader) {
@@ -67,6 +75,8 @@ FaceColours fill_face(QPainter& p, const QRect& rect, uint32_t kind, const Butto
             index = e.style & 0xFF;
         }
     }
+    // The picture takes the bottom of the face.
+    if (media_picture && kind != soft_button_kind_fader) fill.setBottom(rect.bottom() - media_picture_height);
     const FaceColours colours = face_colours_of_index(index, kind == soft_button_kind_fader);
     fill_button_face(p, fill, colours.face, QRectF(fill));
     return colours;
@@ -87,6 +97,28 @@ FaceColours face_colours_of_index(int index, bool fader_button) {
     default: break;
     }
     return {scheme_colour(SchemeRole::background), scheme_colour(SchemeRole::foreground)};
+}
+
+QString face_media_picture(const EncoderFace& e) {
+    if ((e.style & encoder_style_swatch) || e.image == 0) return {};
+    char path[media_path_size] = "";
+    HookArgs args;
+    args.a = e.image;
+    args.out = path;
+    args.out_size = sizeof path;
+    call_hook(SubsystemHook::media_item_file_path, args);
+    path[sizeof path - 1] = 0;
+    const QString file = QString::fromUtf8(path);
+    return !file.isEmpty() && file_or_resource_exists(file) ? file : QString();
+}
+
+void draw_media_picture(QPainter& p, const QString& path, const QRect& rect) {
+    if (path.contains(QLatin1String(".vzf"))) {
+        draw_movie_thumbnail(p, rect.left(), rect.top(), rect.width(), rect.height(), path.toUtf8().constData());
+        return;
+    }
+    const QImage picture(path);
+    if (!picture.isNull()) p.drawImage(rect, picture);
 }
 
 IconEntry* face_icon(int image) { return image != 0 ? find_cached_icon(uint32_t(image)) : nullptr; }
@@ -125,7 +157,9 @@ void SoftButton::paintEvent(QPaintEvent*) {
     }
     // The pressed bit is kept on face 0 only.
     draw_frame(p, rect, (x.state & button_state_pressed) != 0);
-    const FaceColours colours = fill_face(p, rect, kind, x, e);
+    const QString media_picture = kind == soft_button_kind_encoder || kind == soft_button_kind_fader
+                                      ? face_media_picture(e) : QString();
+    const FaceColours colours = fill_face(p, rect, kind, x, e, !media_picture.isEmpty());
     p.setPen(colours.text);
 
     if (kind == soft_button_kind_bank) {
@@ -134,9 +168,9 @@ void SoftButton::paintEvent(QPaintEvent*) {
         rect.setTop(rect.top() + 16);
         p.drawText(rect, Qt::AlignHCenter, line_text(x.text[1]));
     } else if (kind == soft_button_kind_encoder) {
-        draw_encoder_contents(p, *this, rect, x, e);
+        draw_encoder_contents(p, *this, rect, x, e, media_picture);
     } else if (kind == soft_button_kind_fader) {
-        draw_fader_contents(p, rect, x, e, colours);
+        draw_fader_contents(p, rect, x, e, colours, media_picture);
     } else if (kind == soft_button_kind_extra) {
         p.drawText(rect, Qt::AlignHCenter, line_text(x.text[0]));
     }

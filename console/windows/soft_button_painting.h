@@ -25,6 +25,12 @@ inline QString line_text(const char* line) { return QString::fromUtf8(line); }
 inline constexpr uint16_t encoder_style_swatch = 0x800;
 // Image ids of show bitmaps (the bitmap's number is id + 49152).
 inline bool is_show_bitmap_image(int image) { return image >= -49152 && image <= -32769; }
+// The media picture of a face: the file of the media item the encoder face's image names, when
+// that file exists (no picture for a colour swatch).
+QString face_media_picture(const EncoderFace& e);
+// A movie's first frame or a picture file scaled into the rectangle.
+void draw_media_picture(QPainter& painter, const QString& path, const QRect& rect);
+
 // The cached icon an image id names, null for none.
 IconEntry* face_icon(int image);
 // A cached icon at 32 x 32 or 64 x 64, in its selected form unless the background is black.
@@ -34,6 +40,6 @@ void draw_outline(QPainter& painter, int l, int t, int r, int b);
 
 // The contents of an encoder and of a fader button inside their filled face.
 void draw_encoder_contents(QPainter& painter, const SoftButton& button, QRect rect, const ButtonFace& x,
-                           const EncoderFace& e);
+                           const EncoderFace& e, const QString& media_picture);
 void draw_fader_contents(QPainter& painter, QRect rect, const ButtonFace& x, const EncoderFace& e,
-                         const FaceColours& colours);
+                         const FaceColours& colours, const QString& media_picture);

@@ -49,10 +49,11 @@ protected:
         bank = new SoftButtonBank(host);
         for (int id : {12, 14}) {
             clear_window_record(id);
+            set_window_widget(id, new Boxs(host, id));
             ConsoleWindow& w = console_window_table[id];
+            w.id = uint16_t(id);
             w.state |= window_shown | window_placed;
             w.callbacks.windowProc = page_procedure;
-            set_window_widget(id, new Boxs(host, id));
         }
         SoftButtonBank::at(200)->setFixedSize(80, 40);
         host->show();

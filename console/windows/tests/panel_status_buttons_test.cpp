@@ -3,6 +3,7 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_sound.h"
+#include "core/engine/engine_state.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -214,6 +215,8 @@ TEST_F(PanelStatusButtons, OutsideTheHalvardLayoutTheWingPanelShowsThePages) {
 }
 
 TEST_F(PanelStatusButtons, TheStatusLineMetersShowTheBandsWithinTheirRows) {
+    // The levels arrive by the engine's command 43, which walks the engine's playbacks.
+    if (!engine::engine_is_ready()) engine::engine_init();
     engine::EngineCommand levels;
     uint8_t bands[15] = {};
     bands[1] = 0;     // left band 1: silent
