@@ -14,6 +14,7 @@
 #include "core/output/artnet.h"
 #include "core/output/engine_senders.h"
 #include "core/output/keldnet.h"
+#include "core/output/rdm_queue.h"
 #include "core/output/universe_settings.h"
 #include "core/files/settings_record.h"
 #include "core/programmer/playback_control.h"
@@ -69,6 +70,14 @@ int run_keldnet_stage() {
         keldnet_state.network_window_changed = false;
         mark_window_dirty(network_window);
     }
+    return result;
+}
+
+// The RDM stage sends the queued requests under the console's current address; what the
+// responses changed redraws the NETWORK window.
+int run_rdm_stage() {
+    const int result = rdm_tick(setup_value(opt_ip_address), engine::engine_tick.load(std::memory_order_relaxed));
+    if (rdm_take_network_window_dirty()) mark_window_dirty(network_window);
     return result;
 }
 
@@ -212,6 +221,7 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::bk_event, &handle_engine_events);
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
+    set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
     engine::engine_hooks().head_channel = &head_fx_channel;

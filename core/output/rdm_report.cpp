@@ -1,0 +1,53 @@
+#include "core/output/rdm_report.h"
+
+#include "core/services/data_paths.h"
+
+#include <cstdio>
+
+std::string rdm_csv_text_cell(const char* text) {
+    std::string cell = "\"";
+    if (text && (*text == '=' || *text == '+' || *text == '-' || *text == '@')) cell += '\'';
+    for (const char* p = text; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) continue;
+        if (c == '"') cell += '"';
+        cell += char(c);
+    }
+    cell += '"';
+    return cell;
+}
+
+int rdm_write_report(const RdmDevice* device) {
+    if (!device) return 0;
+    return rdm_write_report_to(device, data_path_utf8("log/rdm.csv"));
+}
+
+int rdm_write_report_to(const RdmDevice* device, const char* path) {
+    if (!device || !path) return 0;
+    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+    FILE* f = std::fopen(path, "a");
+    if (!f) return 0;
+    const RdmDevice& d = *device;
+    std::fprintf(f, "FIXTURE,%04X,%08X,%i,%i,%i,%i,%i,%i,%s,%s,%s\n", d.manufacturer_id, d.device_id, d.model_id,
+                 d.personality, d.personality_count, d.footprint, d.dmx_address, 0,
+                 rdm_csv_text_cell(d.manufacturer_label).c_str(), rdm_csv_text_cell(d.model_description).c_str(),
+                 rdm_csv_text_cell(d.personality_description).c_str());
+    std::fprintf(f, "MODES\n");
+    for (int p = 1; p <= d.personality_count && p < rdm_personality_capacity; ++p) {
+        const RdmPersonality& m = rdm_personality_table[p];
+        std::fprintf(f, "%i,%i,%s\n", m.number, m.slots, rdm_csv_text_cell(m.description).c_str());
+    }
+    std::fprintf(f, "SLOTS\n");
+    for (int s = 0; s < d.footprint; ++s) {
+        if (s > 255) {
+            std::fprintf(f, "0,0,0,\n");
+            continue;
+        }
+        const RdmSlot& slot = rdm_slot_table[s];
+        std::fprintf(f, "%i,%i,%i,%s\n", slot.type, slot.default_value, slot.label_id,
+                     rdm_csv_text_cell(slot.description).c_str());
+    }
+    std::fprintf(f, "PIDS\n");
+    const bool ok = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && ok ? 1 : 0;
+}
