@@ -12,7 +12,7 @@ build_packages=(
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb tshark ola faketime socat iproute2 util-linux locales fonts-liberation ffmpeg
+  xvfb x11-utils tshark ola faketime socat iproute2 util-linux locales fonts-liberation ffmpeg
 )
 
 wanted=("${build_packages[@]}")

@@ -10,18 +10,32 @@
 
 pid_t start_console_program(const std::string& home, const std::string& output_file,
                             const std::function<bool()>& before_start) {
+    return start_console_program_with(home, output_file, before_start, {}, {});
+}
+
+pid_t start_console_program_with(const std::string& home, const std::string& output_file,
+                                 const std::function<bool()>& before_start, const std::vector<std::string>& arguments,
+                                 const std::string& display) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (before_start && !before_start()) _exit(126);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (display.empty()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("DISPLAY");
+    } else {
+        unsetenv("QT_QPA_PLATFORM");
+        setenv("DISPLAY", display.c_str(), 1);
+    }
     // Qt's offscreen platform keeps a few objects to the end of the program.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
-    execl(CORVANE_CONSOLE_PROGRAM, "corvane-console", static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>("corvane-console")};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(CORVANE_CONSOLE_PROGRAM, argv.data());
     _exit(127);
 }
 
