@@ -1,0 +1,157 @@
+#include "core/output/rdm_patching.h"
+
+#include "core/heads/head_index.h"
+#include "core/output/rdm_queue.h"
+#include "core/show/channel_slots.h"
+#include "core/show/head_file_seam.h"
+#include "core/show/patch_window.h"
+#include "core/show/selection.h"
+
+#include <cstdio>
+#include <cstring>
+
+int rdm_patch_mode = 0;
+char rdm_error_text[64] = "";
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+void fail(const char* text) { std::snprintf(rdm_error_text, sizeof rdm_error_text, "%s", text); }
+
+int device_count() { return int(rdm_device_table.size()); }
+
+// The library head for the device, by its RDM identity; empty when the index has none.
+bool library_head_for(const RdmDevice& d, char (&file)[160]) {
+    file[0] = 0;
+    if (!d.manufacturer_label[0] || !d.model_description[0] || d.footprint == 0) return false;
+    return find_head_file_by_rdm_id(file, uint16_t(d.manufacturer_id), d.model_id, d.personality, d.footprint) != 0 &&
+           file[0] != 0;
+}
+
+const struct {
+    uint16_t label;
+    uint16_t attribute;
+} slot_attributes[] = {
+    {0x0001, 0},  {0x0101, 4},  {0x0102, 5},  {0x0201, 6},  {0x0202, 16}, {0x0203, 18}, {0x0204, 17}, {0x0205, 16},
+    {0x0206, 17}, {0x0207, 18}, {0x0208, 24}, {0x0209, 25}, {0x0301, 8},  {0x0302, 9},  {0x0303, 14}, {0x0304, 15},
+    {0x0401, 3},  {0x0402, 33}, {0x0403, 32}, {0x0404, 2},  {0x0405, 13}, {0x0406, 52}, {0x0407, 42}, {0x0408, 42},
+    {0x0409, 43}, {0x0501, 20}, {0x0502, 21}, {0x0503, 40}, {0x0504, 22},
+};
+
+}  // namespace
+
+int rdm_state_word() { return rdm_patch_mode; }
+
+uint16_t rdm_slot_attribute(uint16_t label) {
+    for (const auto& s : slot_attributes)
+        if (s.label == label) return s.attribute;
+    return 0xFFFF;
+}
+
+int rdm_set_patch_mode(int mode) {
+    Lock hold(rdm_data_lock());
+    rdm_patch_mode = mode;
+    rdm_set_test_mode(mode != 0);
+    int& current = rdm_queue_state.current_device;
+    if (current >= device_count()) current = 0;
+    if (device_count() > 0) {
+        const RdmDevice d = rdm_device_table[size_t(current)];
+        rdm_identify_device(d, mode != 0);
+        rdm_request_personalities(&d);
+    }
+    return 1;
+}
+
+int rdm_step_current_device(bool forward) {
+    Lock hold(rdm_data_lock());
+    int& current = rdm_queue_state.current_device;
+    const int count = device_count();
+    if (rdm_test_mode() && current < count) rdm_identify_device(rdm_device_table[size_t(current)], false);
+    if (forward)
+        current = current + 1 >= count ? 0 : current + 1;
+    else
+        current = current <= 0 ? (count > 0 ? count - 1 : 0) : current - 1;
+    if (rdm_test_mode() && count > 0) {
+        const RdmDevice d = rdm_device_table[size_t(current)];
+        rdm_identify_device(d, true);
+        rdm_request_personalities(&d);
+    }
+    return current;
+}
+
+int rdm_patch_device_head(int index) {
+    Lock hold(rdm_data_lock());
+    if (index < 0 || index >= device_count()) {
+        fail("No RDM fixtures");
+        return 0;
+    }
+    const RdmDevice& d = rdm_device_table[size_t(index)];
+    if (!d.manufacturer_label[0] || !d.model_description[0] || d.footprint == 0) {
+        fail("No RDM personality data");
+        return 0;
+    }
+    char file[160];
+    if (!library_head_for(d, file)) {
+        fail("Personality not found");
+        return 0;
+    }
+    Personality* p = load_head_type_file(file);
+    const uint32_t start = uint32_t(d.dmx_address) + d.universe * 512;
+    if (!p || d.dmx_address == 0 || patch_head(start, next_free_head_number(1), p) != 1) {
+        fail("Unable to patch head");
+        return 0;
+    }
+    return 1;
+}
+
+int rdm_readdress_universe(uint32_t universe, bool patch_heads) {
+    Lock hold(rdm_data_lock());
+    int next = 1;
+    for (int i = 0; i < device_count(); ++i) {
+        RdmDevice& d = rdm_device_table[size_t(i)];
+        if (d.universe != universe) continue;
+        if (next + d.footprint > 513) return 0;
+        rdm_set_dmx_address(d, next);
+        if (patch_heads) {
+            // The device's own address changes when its read-back arrives.
+            const uint16_t own = d.dmx_address;
+            d.dmx_address = uint16_t(next);
+            rdm_patch_device_head(i);
+            rdm_device_table[size_t(i)].dmx_address = own;
+        }
+        next += rdm_device_table[size_t(i)].footprint;
+    }
+    return 1;
+}
+
+int rdm_readdress_all(uint32_t universe_count, bool patch_heads) {
+    int all = 1;
+    for (uint32_t u = 0; u < universe_count; ++u)
+        if (!rdm_readdress_universe(u, patch_heads)) all = 0;
+    return all;
+}
+
+int rdm_readdress_to_selected_head() {
+    Lock hold(rdm_data_lock());
+    const uint32_t c = first_selected_channel();
+    const int current = rdm_queue_state.current_device;
+    if (rdm_patch_mode == 0 || c == 0) return 0;
+    if (device_count() == 0) return 1;
+    if (current >= device_count()) return 0;
+    const RdmDevice d = rdm_device_table[size_t(current)];
+    const ChannelSlot* s = slot_of(c);
+    const Personality* p = s ? s->personality : nullptr;
+    rdm_set_dmx_address(d, int((c - 1) % 512) + 1);
+    if (!p) return 1;
+    if (p->rdm_personality != 0) {
+        if (d.personality != p->rdm_personality) rdm_set_personality(d, p->rdm_personality);
+    } else if (d.footprint != p->channel_count && d.personality_count >= 2) {
+        for (int n = 1; n <= d.personality_count && n < rdm_personality_capacity; ++n)
+            if (rdm_personality_table[n].slots == p->channel_count) {
+                rdm_set_personality(d, n);
+                break;
+            }
+    }
+    return 1;
+}

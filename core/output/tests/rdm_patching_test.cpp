@@ -1,0 +1,154 @@
+// RDM devices and the patch: library heads patched where a device answers, consecutive addresses
+// for a universe's devices, and the current device following the operator's steps and selection.
+#include "core/heads/head_index.h"
+#include "core/output/rdm_patching.h"
+#include "core/output/rdm_queue.h"
+#include "core/show/head_file_seam.h"
+#include "core/show/selection.h"
+#include "core/show/tests/show_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+Personality* library_spot = nullptr;
+Personality* loader(const char* name) { return std::strcmp(name, "Test_Spot") == 0 ? library_spot : nullptr; }
+
+struct RdmPatchingTest : ShowTest {
+    void SetUp() override {
+        ShowTest::SetUp();
+        reset(2);
+        reset_rdm_state();
+        rdm_patch_mode = 0;
+        library_spot = make_type("Spot", {0, 4, 5, 16, 17, 18});
+        library_spot->esta_manufacturer_id = 0x7A70;
+        library_spot->rdm_model_id = 0x1234;
+        library_spot->rdm_personality = 2;
+        HeadIndexEntry e{};
+        std::strcpy(e.manufacturer, "Test");
+        std::strcpy(e.name, "Spot");
+        std::strcpy(e.file, "Test_Spot");
+        e.channel_count = 6;
+        e.rdm_manufacturer = 0x7A70;
+        e.rdm_model = 0x1234;
+        e.rdm_personality = 2;
+        install_head_index({e});
+        set_head_type_loader(&loader);
+    }
+    void TearDown() override {
+        set_head_type_loader(nullptr);
+        install_head_index({});
+        reset_rdm_state();
+        rdm_patch_mode = 0;
+        ShowTest::TearDown();
+    }
+    static RdmDevice& add(uint32_t id, uint32_t universe, uint16_t footprint, uint16_t address = 0) {
+        rdm_add_device(0x52, universe, 1, RdmUid{0x7A70, id}, 0, 0);
+        RdmDevice& d = *rdm_find_device(RdmUid{0x7A70, id});
+        d.footprint = footprint;
+        d.dmx_address = address;
+        d.model_id = 0x1234;
+        d.personality = 2;
+        d.personality_count = 3;
+        std::strcpy(d.manufacturer_label, "Test");
+        std::strcpy(d.model_description, "Spot");
+        return d;
+    }
+    static std::vector<uint32_t> queued_addresses() {
+        std::vector<uint32_t> out;
+        for (int k = rdm_request_queue.read; k != rdm_request_queue.write; k = (k + 1) % rdm_queue_capacity)
+            if (rdm_request_queue.entries[k].pid == rdm_pid::dmx_start_address) out.push_back(rdm_request_queue.entries[k].value);
+        return out;
+    }
+};
+
+TEST_F(RdmPatchingTest, HeadPatchedFromADeviceCarriesItsFootprintAndStartAddress) {
+    add(1, 1, 6, 100);
+    ASSERT_EQ(rdm_patch_device_head(0), 1) << rdm_error_text;
+    const uint32_t first = 512 + 100;
+    ASSERT_NE(slot_of(first), nullptr);
+    EXPECT_EQ(slot_of(first)->personality, library_spot);
+    EXPECT_EQ(slot_of(first)->head_offset, 0u);
+    EXPECT_EQ(slot_of(first + 5)->personality, library_spot);
+    EXPECT_EQ(slot_of(first + 5)->head_offset, 5u);
+    EXPECT_EQ(slot_of(first + 6)->personality, nullptr);
+    EXPECT_EQ(slot_of(first - 1)->personality, nullptr);
+}
+
+TEST_F(RdmPatchingTest, PatchFailuresSayWhy) {
+    EXPECT_EQ(rdm_patch_device_head(0), 0);
+    EXPECT_STREQ(rdm_error_text, "No RDM fixtures");
+    RdmDevice& d = add(1, 0, 6, 10);
+    d.model_description[0] = 0;
+    EXPECT_EQ(rdm_patch_device_head(0), 0);
+    EXPECT_STREQ(rdm_error_text, "No RDM personality data");
+    std::strcpy(d.model_description, "Spot");
+    d.personality = 1;
+    EXPECT_EQ(rdm_patch_device_head(0), 0);
+    EXPECT_STREQ(rdm_error_text, "Personality not found");
+    d.personality = 2;
+    d.dmx_address = 510;   // six channels do not fit before the end of the console's channels
+    d.universe = 1;
+    EXPECT_EQ(rdm_patch_device_head(0), 0);
+    EXPECT_STREQ(rdm_error_text, "Unable to patch head");
+}
+
+TEST_F(RdmPatchingTest, ReaddressStopsAtTheFirstDeviceThatDoesNotFit) {
+    add(1, 0, 200);
+    add(2, 0, 200);
+    add(3, 0, 200);
+    add(4, 1, 512);
+    EXPECT_EQ(rdm_readdress_universe(0, false), 0);
+    EXPECT_EQ(queued_addresses(), (std::vector<uint32_t>{1, 201}));
+    EXPECT_EQ(rdm_readdress_universe(1, false), 1) << "512 slots alone fit";
+    EXPECT_EQ(queued_addresses(), (std::vector<uint32_t>{1, 201, 1}));
+}
+
+TEST_F(RdmPatchingTest, ReaddressWithHeadsPatchesAtTheNewAddresses) {
+    add(1, 0, 6, 300);
+    add(2, 0, 6, 300);
+    ASSERT_EQ(rdm_readdress_universe(0, true), 1);
+    EXPECT_EQ(slot_of(1)->personality, library_spot);
+    EXPECT_EQ(slot_of(7)->personality, library_spot);
+    EXPECT_EQ(slot_of(7)->head_offset, 0u);
+    EXPECT_EQ(rdm_device_table[0].dmx_address, 300) << "the read-back sets the device's own address";
+}
+
+TEST_F(RdmPatchingTest, StepsWrapBothWays) {
+    for (uint32_t i = 1; i <= 5; ++i) add(i, 0, 6);
+    rdm_set_current_device(0);
+    EXPECT_EQ(rdm_step_current_device(false), 4);
+    EXPECT_EQ(rdm_step_current_device(true), 0);
+}
+
+TEST_F(RdmPatchingTest, ReaddressModeFollowsTheSelectedHead) {
+    RdmDevice& d = add(1, 0, 6);
+    d.personality = 1;
+    Personality* sixteen = make_type("Sixteen", {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+    patch(530, 5, sixteen);
+    rdm_set_patch_mode(1);
+    rdm_personality_table[3].slots = 16;
+    select_head(530);
+    const int before = rdm_queued_requests();
+    ASSERT_EQ(rdm_readdress_to_selected_head(), 1);
+    std::vector<RdmRequest> asked;
+    for (int k = 0; k < rdm_queued_requests() - before; ++k)
+        asked.push_back(rdm_request_queue.entries[(rdm_request_queue.read + before + k) % rdm_queue_capacity]);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[0].pid, rdm_pid::dmx_start_address);
+    EXPECT_EQ(asked[0].value, 18u);
+    EXPECT_EQ(asked[1].pid, rdm_pid::dmx_personality);
+    EXPECT_EQ(asked[1].value, 3u) << "the personality whose slots match the head";
+}
+
+TEST(RdmSlotAttributes, LabelsMapToLibraryAttributes) {
+    EXPECT_EQ(rdm_slot_attribute(0x0001), 0);
+    EXPECT_EQ(rdm_slot_attribute(0x0205), 16);
+    EXPECT_EQ(rdm_slot_attribute(0x0504), 22);
+    EXPECT_EQ(rdm_slot_attribute(0x0999), 0xFFFF);
+}
+
+}  // namespace
