@@ -1,11 +1,13 @@
 #include "apps/corvane-console/console_wiring.h"
 
 #include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/input_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
 #include "apps/corvane-console/show_file_wiring.h"
 #include "apps/corvane-console/show_wiring.h"
 #include "apps/corvane-console/status_wiring.h"
+#include "apps/corvane-console/vis_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
 #include "core/input/status_line.h"
 
@@ -18,4 +20,6 @@ void connect_console_program() {
     connect_show_to_console();
     connect_shell_hooks();
     connect_windows_to_console();
+    connect_visualiser_to_console();
+    connect_input_to_console();
 }

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QKeyEvent>
 
-#include "core/input/subsystem_hooks.h"
+#include "core/input/key_sources.h"
 
 namespace {
 constexpr int keyboard_press = 1;
@@ -11,12 +11,7 @@ constexpr int keyboard_release = 2;
 }  // namespace
 
 void forward_key_event(QKeyEvent* event, bool pressed) {
-    HookArgs args;
-    args.a = event->key();
-    args.b = int(event->modifiers());
-    args.c = pressed ? keyboard_press : keyboard_release;
-    args.d = event->isAutoRepeat() ? 1 : 0;
-    const QByteArray text = event->text().toUtf8();
-    args.text = text.constData();
-    call_hook(SubsystemHook::handle_keyboard_event, args);
+    const QByteArray text = event->text().toLatin1();
+    handle_keyboard_event(event->key(), text.isEmpty() ? 0 : uint8_t(text[0]), uint32_t(event->modifiers()),
+                          pressed ? keyboard_press : keyboard_release);
 }

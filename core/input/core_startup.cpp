@@ -7,6 +7,7 @@
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -131,7 +132,7 @@ void open_log_and_folders() {
     backup_check_tick = current_engine_tick() + 5;
 
     call_hook(H::alloc_comms_buffers);
-    call_hook(H::reset_input_state);
+    reset_input_state();
     call_hook(H::init_panel_hardware);
     call_hook(H::load_language_file);
     copy_demo_movies();

@@ -1,8 +1,11 @@
 #include "core/input/status_line.h"
 
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
@@ -25,7 +28,6 @@ bool lights_alarm_phase = false;
 
 namespace {
 
-constexpr uint32_t mode_rec = 1, mode_copy = 2, mode_move = 4, mode_set = 0x20, mode_rem = 0x40, mode_inc = 0x80;
 constexpr int window_command_line = 102, window_command_line_2 = 108;
 constexpr int message_command = 273, message_update = 15;
 constexpr uint32_t enter_press = 0x80000d;
@@ -46,11 +48,10 @@ size_t typed_length() { return std::strlen(command_line_text); }
 
 void clear_typed_state() {
     command_line_text[0] = 0;
-    call_hook(H::clear_keypad_palette_key);
+    input_state.keypad_palette_key_pressed = false;
     remote_keypad_flag = 0;
 }
 
-bool keypad_selects_palettes() { return setup_value(opt_select_from_keypad) == 1 || remote_keypad_flag; }
 
 void append(char c) {
     size_t n = typed_length();
@@ -72,8 +73,8 @@ void put_at_full(size_t pos) {
 
 // The keypad shortcuts, tested after each character.
 void run_shortcuts() {
-    uint32_t mode = uint32_t(call_hook(H::command_mode));
-    if (mode & (mode_set | mode_inc)) return;
+    uint32_t mode = uint32_t(command_mode);
+    if (mode & (mode_set | mode_include)) return;
     size_t n = typed_length();
     if (n == 3 && command_line_text[0] == '*') {
         const char* macro = nullptr;
@@ -98,27 +99,27 @@ void run_shortcuts() {
         if (p[0] == '@' && p[1] == '@') {
             command_line_text[i] = 0;
             call_hook(H::select_from_command_line, 0);
-            call_hook(H::clear_key_modifiers);
+            clear_key_modifiers();
             return;
         }
         if (p[0] == '*' && p[1] == '*') {
             command_line_text[i] = 0;
             call_hook(H::select_from_command_line, 1);
-            call_hook(H::clear_key_modifiers);
+            clear_key_modifiers();
             return;
         }
         if (i > 0 && p[0] == '-' && p[1] == '-' && !seen_at) {
             put_at_full(i);
             call_hook(H::send_window_message, 7, message_command, 300, int(enter_press));
             call_hook(H::zero_programmer_intensities);
-            call_hook(H::clear_key_modifiers);
+            clear_key_modifiers();
             return;
         }
         if (p[0] == '#') {
             put_at_full(i);
             if (auto_enter) {
                 queue_enter_for_programmer_window();
-                call_hook(H::clear_key_modifiers);
+                clear_key_modifiers();
             }
             return;
         }
@@ -127,7 +128,7 @@ void run_shortcuts() {
             bool two_digits = p[1] >= '0' && p[1] <= '9' && p[2] >= '0' && p[2] <= '9';
             if ((two_digits || p[1] == '#') && auto_enter && !(mode & 0x8ff) && call_hook(H::current_window_id) != 3) {
                 queue_enter_for_programmer_window();
-                call_hook(H::clear_key_modifiers);
+                clear_key_modifiers();
                 return;
             }
         }
@@ -166,19 +167,19 @@ void draw_command_line() {
     if (call_hook(H::command_line_area_height) <= 1) return;
     if (!call_hook(H::remote_control_active)) {
         char text[sizeof display_text] = "> ";
-        if (keypad_selects_palettes() && call_hook(H::keypad_palette_key_pressed) && call_hook(H::is_key_pending, 0)) {
-            uint32_t mode = uint32_t(call_hook(H::command_mode));
-            if (mode & mode_rec) std::strcat(text, "REC ");
-            else if (mode & mode_inc) std::strcat(text, "INC ");
-            else if (mode & mode_rem) std::strcat(text, "REM ");
+        if (keypad_selects_palettes() && input_state.keypad_palette_key_pressed && is_key_pending(0)) {
+            uint32_t mode = uint32_t(command_mode);
+            if (mode & mode_record) std::strcat(text, "REC ");
+            else if (mode & mode_include) std::strcat(text, "INC ");
+            else if (mode & mode_remove) std::strcat(text, "REM ");
             else if (mode & mode_copy) std::strcat(text, "COPY ");
             else if (mode & mode_move) std::strcat(text, "MOVE ");
-            // Pending key words, by their key word numbers of the key timers.
             static const char* const words[] = {"GROUP ", "POS ", "COLOUR ", "BEAM ", "INT ", "PAGE ", "GOTO ", "HEAD "};
+            static const uint32_t codes[] = {key_group, key_position, key_colour, key_beam, key_intensity, key_page, key_goto, key_head};
             for (int w = 0; w < 8; ++w)
-                if (call_hook(H::is_key_pending, w + 1)) std::strncat(text, words[w], sizeof text - std::strlen(text) - 1);
+                if (is_key_pending(codes[w])) std::strncat(text, words[w], sizeof text - std::strlen(text) - 1);
         }
-        bool set_mode = uint32_t(call_hook(H::command_mode)) & mode_set;
+        bool set_mode = uint32_t(command_mode) & mode_set;
         for (const char* p = command_line_text; *p && std::strlen(text) <= 49; ++p) {
             const char* piece = (*p == '#' && !set_mode) ? "FULL" : nullptr;
             size_t room = sizeof text - std::strlen(text) - 1;
@@ -215,7 +216,7 @@ void format_status_datetime(char* dst) {
     localtime_r(&now, &parts);
     char date[64];
     std::strftime(date, sizeof date, "%d %b %Y %H:%M:%S", &parts);
-    bool shift = call_hook(H::shift_held), ctrl = call_hook(H::ctrl_held);
+    bool shift = shift_held(), ctrl = ctrl_held();
     char version[32] = "";
     if (call_hook(H::status_area_width) > 249) {
         if (shift)
@@ -272,7 +273,7 @@ void format_programmer_summary(char* dst) {
     if (flash_phase) format_status_flags(flags);
     char main_text[640];
     std::snprintf(main_text, sizeof main_text, "%s%s%s%s", net,
-                  call_hook(H::shift_held) ? "Shift " : call_hook(H::ctrl_held) ? "Ctrl " : "", include,
+                  shift_held() ? "Shift " : ctrl_held() ? "Ctrl " : "", include,
                   autosave == 2 ? "AutoS " : autosave == 1 ? "A " : "");
     std::strncat(main_text, flags, sizeof main_text - std::strlen(main_text) - 1);
 
@@ -331,11 +332,11 @@ void format_crossfade_master_text(char* dst) {
 }
 
 void enter_command_line_key(uint32_t key) {
-    if (!call_hook(H::is_key_pending, 0)) clear_command_line_message();
+    if (!is_key_pending(0)) clear_command_line_message();
     if (!(key & 0x800000)) return;
     uint32_t k = key & 0xffff;
     if (k == 162) {
-        call_hook(H::act_on_pending_key_word);
+        act_on_pending_key_word();
         typing_flag = 1;
         append('@');
         run_shortcuts();
@@ -344,15 +345,15 @@ void enter_command_line_key(uint32_t key) {
         typing_flag = 1;
         if (k == 8) {
             size_t n = typed_length();
-            if (n > 0 && !call_hook(H::shift_held)) {
+            if (n > 0 && !shift_held()) {
                 command_line_text[n - 1] = 0;
-            } else if (call_hook(H::keypad_palette_key_pressed)) {
-                call_hook(H::clear_key_modifiers);
+            } else if (input_state.keypad_palette_key_pressed) {
+                clear_key_modifiers();
             } else {
-                call_hook(H::clear_key_modifiers);
+                clear_key_modifiers();
                 command_line_text[0] = 0;
                 cancel_all();
-                call_hook(H::clear_modifier_keys);
+                clear_modifier_keys();
                 call_hook(H::relink_shown_windows);
             }
             draw_command_line();
@@ -376,13 +377,12 @@ void cancel_all() {
     call_hook(H::close_fast_dialog);
     call_hook(H::close_message_dialog);
     call_hook(H::close_calibration_if_active);
-    call_hook(H::resend_key_lamps, call_hook(H::shift_held));
-    call_hook(H::clear_set_prompted);
-    call_hook(H::clear_command_mode, 1);
+    call_hook(H::resend_key_lamps, shift_held());
+    clear_command_mode(1);
     include_target = IncludeTarget{};
     delayed_shutdown_tick = 0;   // cancel aborts a pending power-fail shut-down
     command_line_text[0] = 0;
-    call_hook(H::clear_key_modifiers);
+    clear_key_modifiers();
     call_hook(H::set_key_lamp, 60, 0);
 }
 

@@ -11,7 +11,7 @@
     X(build_console_windows, 0) X(update_window_title, 0) X(init_window_records, 0)                 \
     X(update_layout_buttons, 0) X(reset_console_link_state, 0) X(clear_engine_event_log, 0)         \
     X(reset_engine_queues, 0) X(open_emergency_file, 0) X(allocate_programmer, 0)                   \
-    X(alloc_comms_buffers, 0) X(reset_input_state, 0) X(init_panel_hardware, 0)                     \
+    X(alloc_comms_buffers, 0) X(init_panel_hardware, 0)                     \
     X(load_language_file, 0) X(reset_programmer_masters, 0) X(clear_icon_cache, 0)                  \
     X(reset_control_surface, 0) X(reset_all_faders, 0) X(reset_options_to_defaults, 0)             \
     X(start_media_thread, 0) X(load_status_file, 0) X(show_file_is_valid, 0) X(load_show_file, 0)   \
@@ -45,11 +45,11 @@
     X(post_window_message, 0) X(send_window_message, 0) X(mark_window_dirty, 0)                     \
     X(current_window_id, 109) X(command_line_area_height, 2) X(status_area_width, 800)              \
     X(wand_remote_recently_seen, 0) X(refresh_command_buttons, 0) X(set_panel_display_level, 0)      \
-    X(set_wing_display_level, 0) X(is_key_pending, 0) X(act_on_pending_key_word, 0)                 \
-    X(keypad_palette_key_pressed, 0) X(clear_keypad_palette_key, 0) X(clear_key_modifiers, 0)       \
-    X(clear_modifier_keys, 0) X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
+    X(set_wing_display_level, 0)                 \
+    X(clear_key_modifiers, 0)       \
+    X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
     X(zero_programmer_intensities, 0) X(select_from_command_line, 0) X(command_mode, 0)             \
-    X(shift_held, 0) X(ctrl_held, 0) X(resend_key_lamps, 0) X(clear_set_prompted, 0)                \
+    X(shift_held, 0) X(ctrl_held, 0) X(resend_key_lamps, 0)                \
     X(clear_command_mode, 0) X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
     X(set_keepalive_holdoff, 0) X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)       \
     X(prompt_remote_role, 0) X(flash_playback_displays, 0) X(set_full_screen_layout, 0)             \
@@ -57,7 +57,7 @@
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
     /* pointer, wheel and keys of the console windows */                                          \
-    X(keyboard_locked, 0) X(press_and_release_key, 0) X(handle_keyboard_event, 0)                   \
+    X(keyboard_locked, 0) X(press_and_release_key, 0)                   \
     X(start_mouse_pan_tilt, 0) X(quick_set_current_item, 0) X(forward_input_to_linked_console, 0)   \
     X(poll_mouse_pan_tilt, 0) X(remote_display_active, 0)                                         \
     /* window item operations: the command mode (a) set whole, the SET value prompt (nonzero when */ \
@@ -78,7 +78,18 @@
     X(current_page, 1) X(page_name, 0) X(next_page, 0) X(add_swap_mode, 0) X(format_timecode_status, 0) \
     X(blind_mode, 0) X(rdm_state_word, 0) X(dmx_test_active, 0) X(master_at_zero, 0)                \
     X(network_config_invalid, 0) X(autosave_state, 0) X(format_net_status, 0) X(format_rate, 0)     \
-    X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)
+    X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)                \
+    /* input events and key handlers */                                                            \
+    X(set_panel_button_state, 0) X(handle_encoder, 0) X(handle_wing_encoder, 0)                     \
+    X(process_audio_band_frame, 0) X(handle_touch, 0) X(apply_wing_id_change, 0)                    \
+    X(handle_power_fail, 0) X(handle_power_restored, 0) X(handle_midi_message, 0)                   \
+    X(handle_msc_message, 0) X(identify_panel_device, 0) X(press_fader_button, 0)                   \
+    X(current_playback, 0) X(step_page, 0) X(release_playback, 0) X(update_all_playback_legends, 0) \
+    X(jump_to_typed_cue, 0) X(select_group, 0) X(press_screen_button, 0) X(clear_programmer, 0)     \
+    X(playback_test_level, 0) X(tap_playback_speed, 0) X(focus_window, 0) X(fast_dialog_open, 0)    \
+    X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
+    X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
+    X(update_programmer_into_cues, 0) X(wing_setup_word, 0) X(window_cursor_settled, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -1,7 +1,9 @@
 // The console's start-to-stop cycle on the wire: the started program loads the last show named by
 // its status file and sends its levels as Art-Net to OLA's olad on a second host (network
 // namespaces joined by a veth pair), autosaves the show at SIGTERM, brings the last active
-// playbacks back at the next start, and refuses a damaged show without touching it or its backups.
+// playbacks back at the next start, refuses a damaged show without touching it or its backups,
+// and plays PB1's cue when a GO key arrives in its input ring.
+#include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/patch_records.h"
@@ -9,7 +11,15 @@
 #include "core/files/show_load.h"
 #include "core/files/small_status_files.h"
 #include "core/heads/personality_registry.h"
+#include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/input_events.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/platform/thread_name.h"
+#include "core/services/data_folder_check.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/programmer/cue_table.h"
@@ -17,6 +27,8 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -70,6 +82,58 @@ void seed_active_playback() {
     playback_state.loaded_page[0] = 1;
     playback_state.current_step[0] = 0;
     playback_state.fader_level[0] = 256;
+}
+
+// The front panel's GO 1, pressed and released, as the panel poll queues it.
+void queue_go_one() {
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = uint16_t(board_key_for_code(key_go_1));
+        e.w[1] = state;
+        post_input_event(e);
+    }
+}
+
+// No outside producer of input events runs on a PC yet (the panel poll, MIDI and the remotes
+// come later), so this child runs the program's own wiring, core start and 40 ms base task, and
+// queues GO 1 into the input ring after go_after. Ends by SIGKILL.
+pid_t start_console_with_go(const std::string& home, const std::string& output_file,
+                            const std::function<bool()>& before_start, std::chrono::milliseconds go_after) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (before_start && !before_start()) _exit(126);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
+    static int argc = 1;
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Corvane");
+    platform::set_current_thread_name("GUI");
+    if (!startup_data_folder_check()) _exit(124);
+    set_command_line_sink([](const CommandLineMessage& m) {
+        if (!m.progress) std::printf("%s: %s\n", m.error ? "Error" : "Message", m.text.c_str());
+        std::fflush(stdout);
+    });
+    set_application_exit([](int code) { QCoreApplication::exit(code); });
+    connect_console_program();
+    start_console_core();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
+    tick.start(40);
+    QTimer::singleShot(int(go_after.count()), [] {
+        // Page 1's stack on PB1, as the page load of a start without a start-up action will put it.
+        call_hook(SubsystemHook::load_page_stack_into_playback, 0, 1);
+        std::printf("GO 1 queued\n");
+        std::fflush(stdout);
+        queue_go_one();
+    });
+    _exit(app.exec());
 }
 
 struct ConsoleShowCycleTest : ::testing::Test {
@@ -257,6 +321,23 @@ TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
         << "the log and the program's output do not say the show was not loaded:\n" << console_text();
     EXPECT_EQ(file_bytes(show), bytes) << "the damaged show changed at shut-down";
     EXPECT_EQ(file_bytes(backup), backup_bytes) << "its backup changed at shut-down";
+}
+
+TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire) {
+    spec.activate_playbacks = 0;   // PB1 waits for its GO
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ++runs;
+    started = std::chrono::steady_clock::now();
+    // After the start-up action and the output hold-off, so the wire is dark before the GO.
+    console = start_console_with_go(home, output_file(runs), [this] { return net.enter_console(); }, 7s);
+    ASSERT_GT(console, 0);
+    const std::string want = expected_frame(true), dark = expected_frame(false);
+    const std::vector<std::string> frames = record_until(want, 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1 was lit before its GO\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), lit_channels(want)) << console_text();
+    EXPECT_NE(console_text().find("GO 1 queued"), std::string::npos) << console_text();
 }
 
 }  // namespace

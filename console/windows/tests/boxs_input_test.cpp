@@ -15,6 +15,8 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -247,12 +249,16 @@ TEST_F(BoxsInputTest, AnExecuteWindowIgnoresMovesWithoutAHeldButton) {
 
 TEST_F(BoxsInputTest, KeysGoToTheKeyboardHandlerAsPressAndRelease) {
     Boxs* box = make_box(12);
-    set_subsystem_hook(SubsystemHook::handle_keyboard_event, record_hook);
-    QTest::keyClick(box, Qt::Key_A);
-    ASSERT_EQ(hook_calls.size(), 2u);
-    EXPECT_EQ(hook_calls[0].a, int(Qt::Key_A));
-    EXPECT_EQ(hook_calls[0].c, 1);
-    EXPECT_EQ(hook_calls[1].c, 2);
+    command_line_text[0] = 0;
+    set_key_down(key_shift, 1);
+    QTest::keyPress(box, Qt::Key_A);
+    // The press reached the key handling (typed, SHIFT taken from the event), then the release.
+    EXPECT_STREQ(command_line_text, "a");
+    EXPECT_EQ(key_down[uint8_t('a')], 1);
+    EXPECT_FALSE(shift_held());
+    QTest::keyRelease(box, Qt::Key_A);
+    EXPECT_EQ(key_down[uint8_t('a')], 0);
+    command_line_text[0] = 0;
 }
 
 TEST_F(BoxsInputTest, APressOnAChildMakesTheBoxsWindowCurrentFirst) {

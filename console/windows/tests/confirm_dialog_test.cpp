@@ -14,6 +14,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_messages.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -30,12 +31,6 @@ int forwarded_calls = 0;
 int record_forward(const HookArgs& args) {
     forwarded = args;
     ++forwarded_calls;
-    return 1;
-}
-
-std::vector<int> keyboard_calls;   // the press (1) or release (2) of each PC key handed on
-int record_keyboard(const HookArgs& args) {
-    keyboard_calls.push_back(args.c);
     return 1;
 }
 
@@ -201,11 +196,12 @@ TEST_F(ConfirmDialogTest, RemoteControlForwardsTheClickInDesignPixels) {
 }
 
 TEST_F(ConfirmDialogTest, PcKeysGoToTheConsoleKeyHandlingNotStraightToTheDialog) {
-    set_subsystem_hook(SubsystemHook::handle_keyboard_event, &record_keyboard);
-    keyboard_calls.clear();
+    command_line_text[0] = 0;
     open_confirm_dialog(asking, "Sure?");
     QTest::keyClick(dialog, Qt::Key_Y);
-    EXPECT_EQ(keyboard_calls, (std::vector<int>{1, 2}));
+    // The key handling typed it: the dialog did not take the key itself.
+    EXPECT_STREQ(command_line_text, "y");
+    command_line_text[0] = 0;
     EXPECT_EQ(confirm_dialog_state.open, 1);
     EXPECT_TRUE(posted_messages().empty());
 }

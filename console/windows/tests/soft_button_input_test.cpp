@@ -18,6 +18,8 @@
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
 
 namespace {
 
@@ -187,17 +189,15 @@ TEST_F(SoftButtonInput, AWheelNotchTurnsTheEncoderBackOneStep) {
 }
 
 TEST_F(SoftButtonInput, KeysTypedOnAButtonReachTheKeyHandling) {
-    static std::vector<std::pair<int, int>> keys;
-    keys.clear();
-    set_subsystem_hook(SubsystemHook::handle_keyboard_event, [](const HookArgs& a) {
-        keys.push_back({a.a, a.c});
-        return 1;
-    });
+    command_line_text[0] = 0;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
     QApplication::sendEvent(SoftButtonBank::at(204), &press);
+    EXPECT_STREQ(command_line_text, "5");
+    EXPECT_EQ(key_down[uint8_t('5')], 1);
     QApplication::sendEvent(SoftButtonBank::at(204), &release);
-    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{Qt::Key_5, 1}, {Qt::Key_5, 2}}));
+    EXPECT_EQ(key_down[uint8_t('5')], 0);
+    command_line_text[0] = 0;
     EXPECT_TRUE(sent.empty());
 }
 

@@ -1,5 +1,8 @@
 #include "shell_fixture.h"
 
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
@@ -83,12 +86,16 @@ protected:
 };
 
 TEST_F(CoreStartup, StartsInOrderAndOpensLogAndFolders) {
+    // What a previous run left of the input state goes at the start.
+    set_key_down(key_shift, 1);
+    input_state.pending_key_word = key_group;
     ASSERT_EQ(start_console_core(), 1);
+    EXPECT_FALSE(shift_held());
+    EXPECT_FALSE(is_key_pending(0));
     EXPECT_TRUE(in_order({"init_console_windows", "read_console_status", "post_universe_count(200,0,0,0)",
                           "set_colour_scheme(5,0,0,0)", "start_engine_thread", "reset_main_window_layout",
                           "build_console_windows", "clear_engine_event_log", "reset_engine_queues",
-                          "open_emergency_file", "allocate_programmer", "alloc_comms_buffers", "reset_input_state",
-                          "init_panel_hardware", "load_language_file", "reset_programmer_masters",
+                          "open_emergency_file", "allocate_programmer", "alloc_comms_buffers", "init_panel_hardware", "load_language_file", "reset_programmer_masters",
                           "start_media_thread", "load_status_file", "open_serial_port", "open_remote_udp_port",
                           "open_keldnet_socket", "engine_post_settings", "update_window_title(1,0,0,0)",
                           "init_window_records", "update_layout_buttons", "reset_console_link_state"}));

@@ -4,6 +4,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -28,6 +29,7 @@ protected:
         reset_base_task_state();
         reset_core_startup_state();
         reset_setup_values();
+        reset_input_state();
         install_command_line_message_hooks();
         command_line_text[0] = 0;
         clear_recent_command_line_messages();

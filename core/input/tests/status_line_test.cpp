@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+
 namespace {
 
 void type(const char* keys) {
@@ -57,20 +60,23 @@ TEST_F(StatusLine, LeadingDashesZeroIntensities) {
 
 TEST_F(StatusLine, BackspaceDeletesThenCancelsEverything) {
     type("12");
+    command_mode = mode_copy | mode_waiting;
     enter_command_line_key(0x800008);
     EXPECT_STREQ(command_line_text, "1");
     enter_command_line_key(0x800008);
-    EXPECT_FALSE(called("clear_command_mode(1,0,0,0)"));
+    EXPECT_EQ(command_mode, mode_copy | mode_waiting);
     enter_command_line_key(0x800008);   // empty line: cancel
-    EXPECT_TRUE(called("clear_command_mode(1,0,0,0)"));
+    EXPECT_EQ(command_mode, 0);
     EXPECT_TRUE(called("post_window_message(42,273,312,0)"));
     EXPECT_TRUE(called("relink_shown_windows"));
     clear_recent_hook_calls();
     type("77");
-    set_subsystem_hook(SubsystemHook::shift_held, &yes);
+    command_mode = mode_move | mode_waiting;
+    set_key_down(key_shift, 1);
     enter_command_line_key(0x800008);   // with Shift even a full line cancels
+    set_key_down(key_shift, 0);
     EXPECT_STREQ(command_line_text, "");
-    EXPECT_TRUE(called("clear_command_mode(1,0,0,0)"));
+    EXPECT_EQ(command_mode, 0);
 }
 
 TEST_F(StatusLine, TypedTextStopsAt999Characters) {
@@ -95,13 +101,14 @@ TEST_F(StatusLine, PowerFailCountdownAndCancel) {
 }
 
 TEST_F(StatusLine, DateLineWithShiftAndCtrlShowsTicks) {
-    set_subsystem_hook(SubsystemHook::shift_held, &yes);
-    set_subsystem_hook(SubsystemHook::ctrl_held, &yes);
+    set_key_down(key_shift, 1);
+    set_key_down(key_ctrl, 1);
     advance_ticks(100);
     char text[256];
     format_status_datetime(text);
     EXPECT_NE(std::strstr(text, " Tick 100 Av "), nullptr) << text;
-    reset_subsystem_hooks();
+    set_key_down(key_shift, 0);
+    set_key_down(key_ctrl, 0);
     format_status_datetime(text);
     EXPECT_NE(std::strstr(text, " 1.8.0.5"), nullptr) << text;
 }

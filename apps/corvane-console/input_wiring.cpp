@@ -1,0 +1,97 @@
+#include "apps/corvane-console/input_wiring.h"
+
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_hooks.h"
+#include "core/input/command_keys.h"
+#include "core/input/base_task.h"
+#include "core/input/input_events.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_sources.h"
+#include "core/input/key_state.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
+// After the core headers: the window headers bring Qt's keywords.
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
+
+
+namespace {
+
+using H = SubsystemHook;
+
+bool valid_playback(int p) { return p >= 0 && p < int(playback_count); }
+
+// The panel poll reads its devices between the two drains, so what it posts is handled in the
+// same pass.
+int check_board_stage() {
+    drain_input_events();
+    drain_input_events();
+    return 0;
+}
+
+int input_timers_stage() {
+    run_input_timers();
+    return 0;
+}
+
+}  // namespace
+
+void connect_input_to_console() {
+    set_subsystem_hook(H::press_fader_button, [](const HookArgs& a) {
+        return int(engine::press_fader_button(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)));
+    });
+    set_subsystem_hook(H::current_playback, [](const HookArgs&) {
+        uint16_t p = 0;
+        return get_current_playback(&p) ? int(p) : 0;
+    });
+    set_subsystem_hook(H::playback_test_level, [](const HookArgs& a) {
+        return valid_playback(a.a) ? int(playback_state.test_level[a.a]) : 0;
+    });
+    set_subsystem_hook(H::release_playback, [](const HookArgs& a) {
+        if (!valid_playback(a.a)) return 0;
+        release_playback(uint16_t(a.a), a.b != 0, a.c != 0);
+        return 1;
+    });
+    set_subsystem_hook(H::select_group, [](const HookArgs& a) { return a.a > 0 ? select_group(uint32_t(a.a)) : 0; });
+    set_subsystem_hook(H::focus_window, [](const HookArgs& a) { return focus_window(a.a); });
+    set_subsystem_hook(H::open_keyboard_dialog, [](const HookArgs& a) { return open_keyboard_dialog(a.a, a.text, ""); });
+    set_subsystem_hook(H::window_edit_prompt, [](const HookArgs& a) { return window_edit_prompt(a.a); });
+
+    set_subsystem_hook(H::heads_selected, [](const HookArgs&) { return selected_head_first ? 1 : 0; });
+    set_subsystem_hook(H::wing_setup_word, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < int(engine::wing_count) ? int(engine::control_surface().wing_setup_word[a.a]) : 0;
+    });
+
+    // What the windows and the fader surface ask of the key handling.
+    set_subsystem_hook(H::command_mode, [](const HookArgs&) { return int(command_mode); });
+    set_subsystem_hook(H::clear_command_mode, [](const HookArgs& a) { return clear_command_mode(a.a), 0; });
+    set_subsystem_hook(H::quick_set_current_item, [](const HookArgs&) { return quick_set_current_item(), 0; });
+    set_subsystem_hook(H::clear_key_modifiers, [](const HookArgs&) { return clear_key_modifiers(), 0; });
+    set_subsystem_hook(H::shift_held, [](const HookArgs&) { return shift_held() ? 1 : 0; });
+    set_subsystem_hook(H::ctrl_held, [](const HookArgs&) { return ctrl_held() ? 1 : 0; });
+    set_subsystem_hook(H::keyboard_locked, [](const HookArgs&) { return desk_locked ? 1 : 0; });
+    set_subsystem_hook(H::press_and_release_key, [](const HookArgs& a) { return press_and_release_key(uint32_t(a.a)); });
+    set_subsystem_hook(H::set_command_mode, [](const HookArgs& a) { return command_mode = uint16_t(a.a), 0; });
+    set_subsystem_hook(H::mark_set_prompted, [](const HookArgs&) {
+        const int before = command_state.set_prompted;
+        command_state.set_prompted = 1;
+        return before;
+    });
+    set_subsystem_hook(H::set_icon_mode, [](const HookArgs&) { return int(command_state.set_icon); });
+    set_subsystem_hook(H::drag_move_mode, [](const HookArgs&) { return int(command_state.drag_drop_move); });
+    set_subsystem_hook(H::set_shift_state, [](const HookArgs& a) {
+        const int before = shift_held() ? 1 : 0;
+        set_key_down(key_shift, a.a ? 1 : 0);
+        return before;
+    });
+    set_subsystem_hook(H::dispatch_console_key, [](const HookArgs& a) { return dispatch_key(uint32_t(a.a), uint32_t(a.b)); });
+    engine::engine_hooks().clear_command_mode = [] { clear_command_mode(0); };
+
+    set_base_stage_function(BaseStage::check_board, &check_board_stage);
+    set_base_stage_function(BaseStage::key_repeat, &input_timers_stage);
+}

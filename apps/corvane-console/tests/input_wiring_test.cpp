@@ -1,0 +1,96 @@
+// The connected console's key handling, driven the way an operator drives it: PC keys through a
+// console widget offscreen with QTest, and front-panel keys through the input ring drained by the
+// base task's board check.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_hooks.h"
+#include "core/input/base_task.h"
+#include "core/input/input_events.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+// After the core headers: the widget headers bring Qt's keywords.
+#include "console/windows/command_button.h"
+#include "console/windows/tests/widget_test_application.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t opt_keyboard_mode = 35;
+
+std::vector<std::string> playback_buttons;
+
+int record_playback_button(const HookArgs& a) {
+    playback_buttons.push_back(std::to_string(a.a) + "," + std::to_string(a.b) + "," + std::to_string(a.c));
+    return 1;
+}
+
+class InputWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_test_application();
+        reset_subsystem_hooks();
+        engine::reset_engine_hooks();
+        reset_setup_values();
+        reset_input_state();
+        reset_input_events();
+        connect_console_program();
+        engine::reset_all_faders();
+        // The playback's own GO is the programmer's; here the call itself is the result.
+        set_subsystem_hook(SubsystemHook::handle_playback_button, &record_playback_button);
+        playback_buttons.clear();
+        command_line_text[0] = 0;
+    }
+    void TearDown() override {
+        reset_input_events();
+        reset_subsystem_hooks();
+        engine::reset_engine_hooks();
+        reset_setup_values();
+        command_line_text[0] = 0;
+    }
+    static void type_on(QWidget* widget, char key) { QTest::keyClick(widget, key); }
+};
+
+TEST_F(InputWiring, PcKeyQPlaysGoOneInPlaybackModeTurnsThePageInProgrammingModeAndIsTextOtherwise) {
+    CommandButton button(nullptr);
+    set_setup_value(opt_keyboard_mode, 1);
+    type_on(&button, 'q');
+    EXPECT_EQ(playback_buttons, (std::vector<std::string>{"0,8,1", "0,8,0"}));
+    EXPECT_STREQ(command_line_text, "");
+
+    playback_buttons.clear();
+    set_setup_value(opt_keyboard_mode, 0);
+    type_on(&button, 'q');
+    EXPECT_TRUE(playback_buttons.empty());
+    EXPECT_STREQ(command_line_text, "q");
+
+    command_line_text[0] = 0;
+    type_on(&button, '1');
+    QTest::keyClick(&button, '#');
+    EXPECT_STREQ(command_line_display(), "> 1@FULL");
+}
+
+TEST_F(InputWiring, AFrontPanelGoInTheRingReachesItsPlaybackInTheBoardCheck) {
+    const uint32_t go_1 = board_key_for_code(key_go_1);
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = uint16_t(go_1);
+        e.w[1] = state;
+        ASSERT_EQ(post_input_event(e), 1);
+    }
+    EXPECT_TRUE(playback_buttons.empty());
+    run_base_task();
+    EXPECT_EQ(playback_buttons, (std::vector<std::string>{"0,8,1", "0,8,0"}));
+    EXPECT_EQ(input_events_waiting(), 0u);
+}
+
+}  // namespace

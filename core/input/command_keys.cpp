@@ -1,0 +1,230 @@
+#include "core/input/command_keys.h"
+
+#include <cctype>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/input/command_line_messages.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_sources.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
+
+uint16_t command_mode = 0;
+CommandState command_state;
+
+namespace {
+
+using H = SubsystemHook;
+
+constexpr uint32_t opt_keypad_always_selects = 29, opt_copy_unlinked = 62;
+constexpr uint32_t long_hold_ticks = 30;
+
+void lamp(int index, int state) { call_hook(H::set_key_lamp, index, state); }
+
+bool item_touched() { return call_hook(H::window_item_recently_touched) != 0; }
+
+// The current window or playback acts on the mode as if ENTER had been pressed.
+int complete() {
+    dispatch_key(key_press | key_enter, 0);
+    dispatch_key(key_enter, 0);
+    return 1;
+}
+
+bool command_line_numeric() {
+    if (!command_line_text[0]) return false;
+    for (const char* c = command_line_text; *c; ++c)
+        if (!(std::isdigit(static_cast<unsigned char>(*c)) || std::strchr("+-.>", *c))) return false;
+    return true;
+}
+
+// A mode waiting for its target, entered from its key.
+int start_mode(uint16_t bits, int lamp_index, const char* prompt) {
+    clear_key_modifiers();
+    command_mode |= uint16_t(bits | mode_waiting);
+    lamp(lamp_index, 1);
+    if (item_touched()) return complete();
+    show_message(prompt, false);
+    return 1;
+}
+
+int select_key() {
+    if (command_mode_active()) return (command_mode & (mode_select | mode_transfer)) ? complete() : 0;
+    const bool transfer = shift_held();
+    return start_mode(transfer ? mode_transfer : mode_select, lamp_select,
+                      transfer ? "Transfer - select a playback" : "Select - select a playback / window item");
+}
+
+int copy_key() {
+    if (command_mode_active()) return (command_mode & mode_copy) ? complete() : 0;
+    command_state.copy_unlinked = setup_value(opt_copy_unlinked) != 0;
+    return start_mode(mode_copy, lamp_copy, command_state.copy_unlinked ? "Copy (unlinked) - select source" : "Copy - select source");
+}
+
+int move_key() {
+    if (shift_held()) {
+        command_state.drag_drop_move = !command_state.drag_drop_move;
+        lamp(lamp_move, command_state.drag_drop_move ? 4 : 0);
+        show_message(command_state.drag_drop_move ? "Drag and drop move" : "Exited drag and drop move", false);
+        call_hook(H::send_window_message, call_hook(H::current_window_id), message_command, command_open);
+        return 1;
+    }
+    if (command_state.drag_drop_move) return complete();
+    if (command_mode_active()) return (command_mode & mode_move) ? complete() : 0;
+    return start_mode(mode_move, lamp_move, "Move - select source");
+}
+
+int remove_key() {
+    if (command_mode_active()) return (command_mode & mode_remove) ? complete() : 0;
+    return start_mode(mode_remove, lamp_remove, "Remove - select playback or window item");
+}
+
+int include_key() {
+    if (command_mode_active()) return (command_mode & mode_include) ? complete() : 0;
+    return start_mode(mode_include, lamp_include, "Include - select playback or window item");
+}
+
+int record_key() {
+    if (command_mode & mode_record) return complete();
+    if (command_mode_active()) clear_command_mode(1);
+    const char* prompt = command_state.record_kind == 1
+                             ? (command_state.record_cue_only ? "Record Merge Cue Only - select playback or window item"
+                                                              : "Record Merge - select playback or window item")
+                         : command_state.record_kind == 2 ? "Record Remove - select playback or window item"
+                                                          : "Record - select playback or window item";
+    return start_mode(mode_record, lamp_record, prompt);
+}
+
+int set_key() {
+    if (command_mode_active()) {
+        if (!(command_mode & mode_set)) {
+            clear_command_mode(1);
+        } else if (command_line_text[0] || command_state.set_prompted) {
+            return complete();
+        } else {
+            command_state.set_prompted = 1;
+            call_hook_text(H::open_keyboard_dialog, "Enter text or value for window item",
+                           call_hook(H::current_window_id));
+            return 1;
+        }
+    }
+    clear_key_modifiers();
+    lamp(lamp_set, 1);
+    command_mode |= uint16_t(mode_set | mode_waiting);
+    if (item_touched()) {
+        command_state.set_prompted = 1;
+        if (command_line_text[0]) return complete();
+        call_hook(H::window_edit_prompt, call_hook(H::current_window_id));
+        return 1;
+    }
+    command_state.set_prompted = 0;
+    show_message("Set - select playback or window item", false);
+    return 1;
+}
+
+}  // namespace
+
+void reset_command_state() {
+    command_mode = 0;
+    command_state = CommandState{};
+}
+
+int handle_command_key(uint32_t key) {
+    const uint32_t code = key_code_of(key);
+    const uint32_t now = current_engine_tick();
+    if (key_is_press(key)) {
+        command_state.command_key_press_tick = now ? now : 1;   // 0 means no press
+        return 0;
+    }
+    // A command key held long cancels the mode instead; RECORD and INCLUDE keep theirs.
+    if (code != key_include && code != key_record && command_state.command_key_press_tick &&
+        now > command_state.command_key_press_tick + long_hold_ticks) {
+        clear_command_mode(0);
+        command_state.command_key_press_tick = 0;
+        return 0;
+    }
+    command_state.command_key_press_tick = 0;
+    call_hook(H::close_keyboard_dialog);
+    call_hook(H::close_select_dialog);
+    if (!call_hook(H::recording_allowed)) {
+        show_message("Action not allowed - recording is disabled", true);
+        return 0;
+    }
+    switch (code) {
+    case key_select: return select_key();
+    case key_undo:
+        show_message("Assign key changed to UNDO - use COPY instead", true);
+        return 1;
+    case key_copy: return copy_key();
+    case key_update:
+        call_hook(H::update_programmer_into_cues);
+        lamp(lamp_update, 0);
+        return 1;
+    case key_remove: return remove_key();
+    case key_set: return set_key();
+    case key_move: return move_key();
+    case key_include: return include_key();
+    case key_record: return record_key();
+    default: return 0;
+    }
+}
+
+void clear_command_mode(int keep) {
+    (void)keep;
+    command_mode = 0;
+    const bool drag = command_state.drag_drop_move;
+    command_state = CommandState{};
+    command_state.drag_drop_move = drag;
+    command_state.set_prompted = 1;
+    clear_key_modifiers();
+    if (!drag) lamp(lamp_move, 0);
+    for (int l : {lamp_copy, lamp_record, lamp_remove, lamp_select, lamp_set, lamp_include, lamp_undo}) lamp(l, 0);
+    call_hook(H::mark_window_dirty, window_record_options);
+}
+
+int handle_enter_key(uint32_t key, int window) {
+    if (!(key & (key_from_pc | key_from_panel))) clear_key_modifiers();
+    const bool dialog_open = call_hook(H::select_dialog_open) || call_hook(H::confirm_dialog_open) ||
+                             call_hook(H::keyboard_dialog_open);
+    if (!dialog_open && !(command_mode & (mode_copy | mode_move))) {
+        const uint32_t always = setup_value(opt_keypad_always_selects);
+        if ((always != 0 || is_key_pending(key_head)) && !command_mode_active()) {
+            if (command_line_numeric() && (!keypad_selects_palettes() || !input_state.keypad_palette_key_pressed)) {
+                call_hook(H::select_from_command_line, is_key_pending(key_group) ? 1 : 0);
+                return 1;
+            }
+            if (!command_line_text[0] && always == 2) {
+                show_message("Strict keyboard mode - use SET", true);
+                return 1;
+            }
+        }
+    }
+    call_hook(H::send_window_message, window, message_command, command_key_code, int(key));
+    clear_key_modifiers();
+    return 1;
+}
+
+void quick_set_current_item() {
+    if (command_state.quick_set_busy) return;
+    command_state.quick_set_busy = true;
+    if (desk_locked) {
+        show_message("Desk is locked", true);
+    } else if (!call_hook(H::recording_allowed)) {
+        show_message("Recording not allowed", true);
+    } else if (!command_mode_active() && !command_line_text[0] && !call_hook(H::keyboard_dialog_open) &&
+               !call_hook(H::select_dialog_open)) {
+        const int window = call_hook(H::current_window_id);
+        if (window != window_none) {
+            handle_command_key(key_press | key_set);
+            handle_command_key(key_set);
+            if (!shift_held()) call_hook(H::send_window_message, window, message_command, command_key_code,
+                                         int(key_press | key_enter));
+        }
+    }
+    command_state.quick_set_busy = false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Command modes: RECORD, COPY, MOVE, SET, REMOVE, INCLUDE, SELECT and UPDATE light their lamp,
+// prompt on the command line and wait for a playback, a window item or ENTER; ENTER itself.
+#include <cstdint>
+
+constexpr uint16_t mode_record = 0x001, mode_copy = 0x002, mode_move = 0x004, mode_window = 0x008,
+                   mode_select = 0x010, mode_set = 0x020, mode_remove = 0x040, mode_include = 0x080,
+                   mode_waiting = 0x100, mode_transfer = 0x800;
+constexpr uint16_t mode_active_mask = 0x8ff;
+
+extern uint16_t command_mode;
+
+struct CommandState {
+    uint16_t record_kind = 0;   // 0 plain, 1 merge, 2 remove
+    uint16_t record_cue_only = 0;
+    uint16_t record_fx_only = 0;
+    uint16_t copy_kind = 0;     // 3 keypad "*" held, 6 copy heads
+    uint16_t copy_unlinked = 0;
+    uint16_t copy_destination_entered = 0;
+    uint16_t set_prompted = 0;
+    uint16_t set_icon = 0;       // SHIFT + SET: the item takes an icon
+    uint16_t drag_drop_move = 0;
+    uint32_t command_key_press_tick = 0;
+    bool quick_set_busy = false;
+};
+extern CommandState command_state;
+
+inline bool command_mode_active() { return (command_mode & mode_active_mask) != 0; }
+
+// Key class 7: 0 for presses, 1 when a command acted.
+int handle_command_key(uint32_t key);
+// keep: 1 when the command completed, 0 when it was cancelled.
+void clear_command_mode(int keep);
+int handle_enter_key(uint32_t key, int window);
+// SET and ENTER on the current window's item, for screen buttons.
+void quick_set_current_item();
+void reset_command_state();
+
+// Front-panel lamps of the command keys.
+constexpr int lamp_select = 51, lamp_undo = 55, lamp_set = 56, lamp_remove = 57, lamp_include = 58, lamp_move = 59,
+              lamp_update = 60, lamp_copy = 61, lamp_record = 62;

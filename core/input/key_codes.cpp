@@ -1,0 +1,46 @@
+#include "core/input/key_codes.h"
+
+#include <cstring>
+
+uint8_t key_down[key_code_count];
+uint8_t key_consumed[key_code_count];
+
+namespace {
+
+struct ClassRange {
+    uint16_t first, last;
+    uint8_t key_class;
+};
+
+// Codes not listed take no action.
+constexpr ClassRange class_ranges[] = {
+    {8, 8, 6},       {9, 9, 4},       {13, 13, 5},     {16, 25, 5},     {27, 27, 4},     {32, 125, 6},
+    {128, 147, 1},   {148, 159, 2},   {160, 162, 6},   {163, 163, 3},   {164, 165, 7},   {166, 166, 3},
+    {167, 167, 4},   {168, 168, 3},   {169, 175, 7},   {176, 182, 4},   {183, 188, 5},   {189, 189, 3},
+    {190, 190, 6},   {191, 191, 1},   {192, 197, 3},   {198, 198, 4},   {199, 205, 3},   {206, 207, 4},
+    {208, 213, 3},   {214, 214, 1},   {215, 215, 4},   {216, 217, 5},   {218, 220, 1},   {221, 222, 3},
+    {224, 234, 3},   {235, 246, 10},  {256, 304, 1},   {305, 324, 2},   {325, 327, 1},   {336, 399, 1},
+    {400, 454, 9},   {455, 526, 1},   {533, 536, 2},
+};
+
+struct ClassTable {
+    uint8_t entries[key_code_count] = {};
+    constexpr ClassTable() {
+        for (const ClassRange& r : class_ranges)
+            for (uint32_t c = r.first; c <= r.last; ++c) entries[c] = r.key_class;
+    }
+};
+constexpr ClassTable class_table;
+
+}  // namespace
+
+uint32_t key_class(uint32_t code) { return code < key_code_count ? uint32_t(class_table.entries[code]) : uint32_t(class_none); }
+
+void set_key_down(uint32_t code, uint8_t state) {
+    if (code >= key_code_count) return;
+    key_down[code] = state;
+    key_consumed[code] = 0;
+}
+
+bool shift_held() { return key_down[key_shift] != 0; }
+bool ctrl_held() { return key_down[key_ctrl] != 0; }

@@ -1,0 +1,213 @@
+#include "core/input/key_handlers.h"
+
+#include <cstring>
+
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
+
+namespace {
+
+using H = SubsystemHook;
+
+constexpr uint32_t opt_crossfade_button_function = 153;
+
+void fader_button(int playback, int button, bool pressed) {
+    call_hook(H::press_fader_button, playback, button, pressed ? 1 : 0);
+}
+
+int current_playback() { return call_hook(H::current_playback); }
+
+bool command_line_is(const char* text) { return std::strcmp(command_line_text, text) == 0; }
+
+// The window a window key opens on its release; 0 for keys that open none.
+int window_of_key(uint32_t code) {
+    const bool ctrl = ctrl_held();
+    switch (code) {
+    case key_group: return window_group;
+    case key_intensity: return window_intensity;
+    case key_position: return window_position;
+    case key_colour: return window_colour;
+    case key_beam: return window_beam;
+    case key_cue: return window_cue;
+    case 199: return window_setup;
+    case 200: return window_macro;
+    case key_help: return window_help;
+    case key_page: return window_page;
+    case 204: return window_stack_store;
+    case 205: return window_cue_store;
+    case 208:
+        if (command_line_is("1")) return window_programmer;
+        if (command_line_is("2")) return window_programmer_2;
+        return ctrl ? window_programmer_2 : window_programmer;
+    case 209:
+        if (command_line_is("1")) return window_outputs;
+        if (command_line_is("2")) return window_outputs_2;
+        if (command_line_is("3")) return window_outputs_3;
+        if (command_line_is("4")) return window_outputs_4;
+        return ctrl ? window_outputs_2 : window_outputs;
+    case key_fx: return window_fx;
+    case 211: return window_patch;
+    case 212: return window_playbacks;
+    case 213:
+        if (command_line_is("1")) return window_cue_stack;
+        if (command_line_is("2")) return window_cue_stack_2;
+        return ctrl ? window_cue_stack_2 : window_cue_stack;
+    case 221: return ctrl ? window_media_player : window_visualiser;
+    case 222: return window_stage_plot;
+    case 227: return window_timeline;
+    case 228:
+        if (command_line_is("1")) return window_media;
+        if (command_line_is("2")) return window_media_2;
+        return ctrl ? window_media_2 : window_media;
+    case 229:
+        if (command_line_is("1")) return window_execute;
+        if (command_line_is("2")) return window_execute_2;
+        if (command_line_is("3")) return window_execute_3;
+        return ctrl ? window_execute_2 : window_execute;
+    default: return 0;
+    }
+}
+
+// Pressed, a window key waits; released, it opens its window. A press held long holds the window.
+int open_window_on_release(int target, bool pressed) {
+    InputState& s = input_state;
+    if (s.window_hold_active) {
+        s.window_hold_active = false;
+        if (target == s.held_window) return 0;
+    }
+    if (!pressed) {
+        s.held_window = 0;
+        s.window_key_press_tick = 0;
+        call_hook(H::post_window_message, target, message_command, command_open);
+        return 1;
+    }
+    s.window_key_press_tick = current_engine_tick();
+    if (!s.window_key_press_tick) s.window_key_press_tick = 1;
+    s.held_window = uint16_t(target);
+    return 0;
+}
+
+}  // namespace
+
+void current_playback_button(int playback, int code, int pressed) {
+    const bool jump = command_line_text[0] && (code == 8 || code == 10);
+    if (jump) {
+        call_hook(H::jump_to_typed_cue, playback, code, pressed);
+        clear_command_line_message();
+        return;
+    }
+    call_hook(H::handle_playback_button, playback, code, pressed);
+}
+
+int handle_playback_key(uint32_t key) {
+    const uint32_t code = key_code_of(key);
+    const int w = int(key_wing_of(key));
+    const bool pressed = key_is_press(key);
+    if (code >= 256 && code <= 265) return fader_button(int(code) - 256, button_flash, pressed), 1;
+    if (code >= 266 && code <= 275) return fader_button(int(code) - 266, button_pause, pressed), 1;
+    if (code >= 276 && code <= 285) return fader_button(int(code) - 276, button_go, pressed), 1;
+    if (code >= 295 && code <= 304) {
+        if (key_held(key_group)) {
+            if (!pressed) call_hook(H::select_group, int(code) - 294);
+            return 1;
+        }
+        fader_button(int(code) - 295, button_select, pressed);
+        return 1;
+    }
+    if (code >= 128 && code <= 137) return fader_button(int(code) - 128, button_extra, pressed), 1;
+    if (code >= 336 && code <= 359) return fader_button(24 * w + int(code) - 326, button_flash, pressed), 1;
+    if (code >= 360 && code <= 371) return fader_button(24 * w + int(code) - 350, button_go, pressed), 1;
+    if (code >= 372 && code <= 395) return fader_button(24 * w + int(code) - 362, button_select, pressed), 1;
+    if (code >= 455 && code <= 466) return fader_button(24 * w + int(code) - 433, button_go, pressed), 1;
+    if (code >= 468 && code <= 487) return fader_button(24 * w + int(code) - 458, button_pause, pressed), 1;
+    switch (code) {
+    case key_goto:
+        if (!command_line_text[0]) {
+            if (pressed) set_pending_key_word(key_goto);
+        } else {
+            current_playback_button(current_playback(), 8, pressed);
+        }
+        return 1;
+    case key_release:
+        if (pressed) call_hook(H::release_playback, current_playback(), 1, 0);
+        return 1;
+    case key_swap_add:
+        if (pressed) {
+            input_state.add_swap = !input_state.add_swap;
+            call_hook(H::update_all_playback_legends);
+        }
+        return 1;
+    case key_man_forward: current_playback_button(current_playback(), 10, pressed); return 1;
+    case key_man_back: current_playback_button(current_playback(), 11, pressed); return 1;
+    case key_man_pause: current_playback_button(current_playback(), 9, pressed); return 1;
+    case key_man_go:
+    case key_big_go: {
+        const uint32_t function = setup_value(opt_crossfade_button_function);
+        if (function == 0 || function == 1) current_playback_button(current_playback(), 8, pressed);
+        return 1;
+    }
+    case key_prev_page:
+    case key_next_page:
+        if (pressed) call_hook(H::step_page, 0, int(code));
+        return 1;
+    default: return 0;
+    }
+}
+
+int handle_soft_key(uint32_t key) {
+    const uint32_t code = key_code_of(key);
+    int button = -1;
+    if (code >= 305 && code <= 316) button = 200 + int(code) - 305;
+    else if (code >= 317 && code <= 324) button = 400 + int(code) - 317;
+    if (button < 0) return 0;
+    call_hook(H::press_screen_button, button, key_is_press(key) ? 1 : 0);
+    return 1;
+}
+
+int handle_window_key(uint32_t key) {
+    const uint32_t code = key_code_of(key);
+    const bool pressed = key_is_press(key);
+    if (pressed) {
+        switch (code) {
+        case key_head:
+        case key_time:
+            act_on_pending_key_word();
+            set_pending_key_word(code);
+            return 0;
+        case key_group:
+        case key_intensity:
+        case key_position:
+        case key_colour:
+        case key_beam:
+        case key_page:
+            if ((code == key_group || code == key_page) && keypad_selects_palettes())
+                input_state.keypad_palette_key_pressed = true;
+            act_on_pending_key_word();
+            set_pending_key_word(code);
+            break;
+        default: break;
+        }
+    }
+    const int target = window_of_key(code);
+    if (!target) return 0;
+    return open_window_on_release(target, pressed);
+}
+
+int handle_programmer_key(uint32_t key) {
+    const uint32_t code = key_code_of(key);
+    if (!key_is_press(key)) return 0;
+    if (code == key_clear) {
+        const bool ctrl = ctrl_held(), shift = shift_held();
+        call_hook(H::clear_programmer, ctrl && shift ? 1 : ctrl ? 4 : shift ? 2 : 0, 0);
+        call_hook(H::mark_all_windows_dirty);
+        return 1;
+    }
+    return 0;
+}

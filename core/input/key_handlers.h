@@ -1,0 +1,15 @@
+#pragma once
+// The class handlers of the key dispatcher: playback keys, soft and encoder-button keys, window
+// keys and programmer keys. Each returns 1 when it acted on the key.
+#include <cstdint>
+
+int handle_playback_key(uint32_t key);
+int handle_soft_key(uint32_t key);
+int handle_window_key(uint32_t key);
+int handle_programmer_key(uint32_t key);
+// A playback button code (8 go, 9 pause, 10 forward, 11 back, 12 flash) for the current
+// playback selection, or for playback when nothing is selected.
+void current_playback_button(int playback, int code, int pressed);
+
+// Playback button numbers of the fader buttons.
+constexpr int button_flash = 0, button_pause = 1, button_go = 2, button_select = 3, button_extra = 4;

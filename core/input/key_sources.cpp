@@ -1,0 +1,174 @@
+#include "core/input/key_sources.h"
+
+#include <QtCore/qnamespace.h>
+
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_layouts.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+
+bool desk_locked = false;
+
+namespace {
+
+using H = SubsystemHook;
+
+constexpr uint32_t opt_keyboard_mode = 35, opt_map_keys = 36;
+constexpr uint32_t soft_l1 = 317, soft_l2 = 318;
+
+// With ALT held the front panel's THRU, FAN, SINGLE and GROUP act as TIME, MIR, PAIR and HEAD.
+uint32_t alt_remapped(uint32_t code) {
+    switch (code) {
+    case key_thru: return key_time;
+    case key_fan: return 206;
+    case 179: return 207;
+    case key_group: return key_head;
+    default: return 0;
+    }
+}
+
+void refuse_locked() { show_message("Desk is locked", true); }
+
+// CTRL + letter shortcuts of the PC keyboard.
+uint32_t ctrl_shortcut(uint32_t letter) {
+    switch (letter) {
+    case 'E': return 229;
+    case 'F': return key_fx;
+    case 'G': return key_group;
+    case 'H': return key_help;
+    case 'I': return key_intensity;
+    case 'J': return key_beam;
+    case 'K': return key_colour;
+    case 'L': return 213;
+    case 'M': return 228;
+    case 'N': return 200;
+    case 'O': return 209;
+    case 'P': return key_position;
+    case 'Q': return key_cue;
+    case 'R': return 208;
+    case 'S': return 199;
+    case 'T': return 211;
+    case 'U': return key_page;
+    case 'V': return 212;
+    case 'W': return 204;
+    case 'X': return 205;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
+    input_state.input_seen = true;
+    if (state) note_user_activity();
+    if (index >= front_panel_positions) return 0;
+    uint32_t code = board_key_code(index);
+    uint8_t alt_bit = 0;
+    if (const uint32_t remapped = alt_remapped(code)) {
+        if (state && key_held(key_alt)) {
+            code = remapped;
+            alt_bit = 0x80;
+        } else if (!state && (key_down[remapped] & 0x80)) {
+            code = remapped;
+        }
+    }
+    log_trace(1, index, state, code);
+    track_held_key(1, uint16_t(index), state != 0);
+    set_key_down(code, uint8_t(state ? (alt_bit | 1) : 0));
+    (void)source;
+    if (desk_locked && !(ctrl_held() && (code == soft_l1 || code == soft_l2))) {
+        refuse_locked();
+        return 0;
+    }
+    if (code >= key_shift && code <= key_alt) return 0;
+    return dispatch_key(state ? (code | key_press | key_from_panel) : (code | key_from_panel), 0);
+}
+
+int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
+    note_user_activity();
+    log_trace(5, wing, button, state);
+    if (button > 130 || wing > 7) return 0;
+    if (desk_locked) {
+        refuse_locked();
+        return 0;
+    }
+    track_held_key(5, uint16_t(button), state != 0);
+    const uint32_t code = wing_key_code(button, (call_hook(H::wing_setup_word, int(wing)) & 0x40) != 0);
+    set_key_down(code, uint8_t(state ? 1 : 0));
+    const uint32_t word = code | (wing << 16) | key_from_panel;
+    return dispatch_key(state ? (word | key_press) : word, 0);
+}
+
+int handle_pc_key(uint32_t code, int type, uint32_t arg) {
+    const bool pressed = type == 1;
+    set_key_down(code, pressed ? 1 : 0);
+    log_trace(7, code, uint32_t(type), 0);
+    track_held_key(7, uint16_t(code), pressed);
+    if (code >= key_shift && code <= key_alt) return 1;
+    if (desk_locked) {
+        refuse_locked();
+        return 0;
+    }
+    if (ctrl_held()) {
+        set_key_down(key_ctrl, 0);
+        uint32_t letter = code >= 1 && code <= 26 ? code + 'A' - 1 : code;
+        if (letter >= 'a' && letter <= 'z') letter -= 32;
+        const uint32_t shortcut = ctrl_shortcut(letter);
+        dispatch_key(key_press | key_from_pc | shortcut, arg);
+        input_state.last_released_key = letter;
+        return dispatch_key(key_from_pc | shortcut, arg);
+    }
+    if (!pressed) {
+        if (setup_value(opt_keyboard_mode) == 2) return dispatch_key(key_from_pc | code, arg);
+        return 0;
+    }
+    uint32_t word = key_press | key_from_pc | code;
+    const char* map = setup_text_value(opt_map_keys);
+    if (map && map[0]) {
+        if (code == uint8_t(map[0])) word = key_press | key_from_pc | key_thru;
+        else if (map[1] && code == uint8_t(map[1])) word = key_press | key_from_pc | '@';
+        else if (map[1] && map[2] && code == uint8_t(map[2])) word = key_press | key_from_pc | key_full;
+    }
+    key_consumed[code < key_code_count ? code : 0] = 0;
+    const int result = dispatch_key(word, arg);
+    input_state.last_released_key = code;
+    return result;
+}
+
+int handle_keyboard_event(int qt_key, int text_char, uint32_t modifiers, int type) {
+    if (type == 1) note_user_activity();
+    set_key_down(key_shift, (modifiers & Qt::ShiftModifier) ? 1 : 0);
+    set_key_down(key_ctrl, (modifiers & Qt::ControlModifier) ? 1 : 0);
+    set_key_down(key_alt, (modifiers & Qt::AltModifier) ? 1 : 0);
+    uint32_t code = 0;
+    if (qt_key > 255) {
+        switch (qt_key) {
+        case Qt::Key_Backspace: code = key_backspace; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: code = key_enter; break;
+        case Qt::Key_Insert: code = key_page_left; break;
+        case Qt::Key_Delete: code = key_page_right; break;
+        case Qt::Key_Home: code = key_home; break;
+        case Qt::Key_End: code = key_end; break;
+        case Qt::Key_Left: code = key_left; break;
+        case Qt::Key_Up: code = key_up; break;
+        case Qt::Key_Right: code = key_right; break;
+        case Qt::Key_Down: code = key_down_arrow; break;
+        case Qt::Key_PageUp: code = key_page_up; break;
+        case Qt::Key_PageDown: code = key_page_down; break;
+        case Qt::Key_Shift: code = key_shift; break;
+        case Qt::Key_Control: code = key_ctrl; break;
+        case Qt::Key_Alt: code = key_alt; break;
+        default: return 0;
+        }
+    } else {
+        if (text_char <= 0) return 0;
+        code = uint32_t(text_char & 0xff);
+    }
+    return handle_pc_key(code, type, 0);
+}

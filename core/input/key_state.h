@@ -1,0 +1,48 @@
+#pragma once
+// The input layer's waiting state: the pending key word of the keypad, the keys still held, the
+// operator's last activity, and the timers the base task runs every pass (window-key hold, cursor
+// settling, screen saver, pending-word timeout).
+#include <cstdint>
+
+struct HeldKey {
+    uint16_t source = 0;   // 1 front panel, 5 wing, 7 PC keyboard
+    uint16_t index = 0;
+    bool operator==(const HeldKey& o) const { return source == o.source && index == o.index; }
+};
+
+struct InputState {
+    uint32_t pending_key_word = 0;
+    uint32_t pending_key_tick = 0;
+    bool keypad_palette_key_pressed = false;
+    HeldKey held_key_last, held_key_previous;
+    uint32_t last_activity_tick = 0;
+    bool screen_save_requested = false;
+    bool input_seen = false;
+    uint32_t last_released_key = 0;
+    uint32_t last_cursor_key_tick = 0;
+    uint32_t window_key_press_tick = 0;
+    uint16_t held_window = 0;
+    bool window_hold_active = false;
+    int16_t selected_wing_for_ctrl = -1;
+    bool add_swap = false;
+    uint32_t test_key_flags = 0;   // one bit per main playback
+};
+extern InputState input_state;
+
+constexpr uint32_t pending_word_timeout_ticks = 333;
+constexpr uint32_t window_hold_ticks = 15;
+constexpr uint32_t cursor_settle_ticks = 16;
+constexpr uint32_t screen_saver_idle_ticks = 39999;
+
+bool is_key_pending(uint32_t code);   // code 0: any word
+void set_pending_key_word(uint32_t code);
+void act_on_pending_key_word();
+void clear_key_modifiers();
+void clear_modifier_keys();
+bool keypad_selects_palettes();
+void note_user_activity();
+void track_held_key(uint16_t source, uint16_t index, bool pressed);
+void clear_held_keys();
+void reset_input_state();
+// A base-task stage, every pass.
+void run_input_timers();

@@ -1,0 +1,77 @@
+#include "core/input/remote_trigger.h"
+
+#include "core/input/console_log.h"
+#include "core/input/key_handlers.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+
+RemoteTriggerState remote_trigger;
+
+namespace {
+
+using H = SubsystemHook;
+
+constexpr uint32_t opt_trigger_type = 109, opt_trigger_action = 110;
+
+// Whether this event fires the trigger; -1 when the trigger is off.
+int fires(uint32_t type, uint32_t s) {
+    uint32_t beats = 0;
+    switch (type) {
+    case 1: return s != 0;
+    case 2: return s == 0;
+    case 3: return 1;
+    case 4: beats = 24; break;
+    case 5: beats = 48; break;
+    case 6: beats = 96; break;
+    default: return -1;
+    }
+    if (remote_trigger.midi_beat_counter + 1 >= beats) {
+        remote_trigger.midi_beat_counter = 0;
+        return 1;
+    }
+    ++remote_trigger.midi_beat_counter;
+    return 0;
+}
+
+}  // namespace
+
+int handle_remote_key(uint32_t value, uint32_t second) {
+    const uint32_t s = value & 0xff;
+    const int fired = fires(setup_value(opt_trigger_type), s);
+    if (fired < 0) return 0;
+    if (fired) {
+        ++remote_trigger.count;
+        remote_trigger.seen = true;
+    }
+    log_trace(23, s, second, 0);
+    const int pressed = fired;
+    const int current = call_hook(H::current_playback);
+    switch (setup_value(opt_trigger_action)) {
+    case 1: call_hook(H::handle_playback_button, current, 8, pressed); break;
+    case 2: call_hook(H::handle_playback_button, current, 12, pressed); break;
+    case 3:
+        if (fired) {
+            input_state.add_swap = !input_state.add_swap;
+            call_hook(H::update_all_playback_legends);
+        }
+        break;
+    case 4:
+        if (input_state.add_swap != bool(fired)) {
+            input_state.add_swap = fired;
+            call_hook(H::update_all_playback_legends);
+        }
+        break;
+    case 6: call_hook(H::handle_playback_button, 10, 8, pressed); break;
+    case 7: call_hook(H::handle_playback_button, 10, 12, pressed); break;
+    case 8: call_hook(H::handle_playback_button, 21, 8, pressed); break;
+    case 9: call_hook(H::handle_playback_button, 21, 12, pressed); break;
+    case 10: call_hook(H::handle_playback_button, 9, 8, pressed); break;
+    case 11: call_hook(H::handle_playback_button, 9, 12, pressed); break;
+    case 13:
+        if (fired) call_hook(H::tap_playback_speed, current);
+        break;
+    default: break;
+    }
+    return 1;
+}

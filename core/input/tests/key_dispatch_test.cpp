@@ -1,0 +1,250 @@
+#include "shell_fixture.h"
+
+#include <QtCore/qnamespace.h>
+
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_layouts.h"
+#include "core/input/key_sources.h"
+#include "core/input/key_state.h"
+
+namespace {
+
+constexpr uint32_t opt_keyboard_mode = 35, opt_keypad_always_selects = 29, opt_palettes_from_keypad = 27;
+
+int yes(const HookArgs&) { return 1; }
+int console_window(const HookArgs&) { return 7; }
+
+struct Keys : ShellFixture {
+    void SetUp() override {
+        ShellFixture::SetUp();
+        reset_input_state();
+        desk_locked = false;
+        set_subsystem_hook(SubsystemHook::current_window_id, &console_window);
+        set_subsystem_hook(SubsystemHook::recording_allowed, &yes);
+    }
+    // A PC key as a console widget reports it.
+    static void pc_key(int qt_key, char text, int type = 1, uint32_t modifiers = 0) {
+        handle_keyboard_event(qt_key, text, modifiers, type);
+    }
+    static void typed(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            pc_key(*c, *c, 1);
+            pc_key(*c, *c, 2);
+        }
+    }
+    static int count_prefix(const std::string& prefix) {
+        int n = 0;
+        for (const std::string& c : recent_hook_calls()) n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(Keys, PcKeyboardModesTurnQIntoGoOneNextPageOrText) {
+    struct Case {
+        uint32_t mode;
+        std::vector<std::string> calls;
+        const char* text;
+    } cases[] = {
+        {1, {"press_fader_button(0,2,1,0)", "press_fader_button(0,2,0,0)"}, ""},
+        {2, {"step_page(0,293,0,0)"}, ""},
+        {0, {}, "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        set_setup_value(opt_keyboard_mode, c.mode);
+        command_line_text[0] = 0;
+        clear_recent_hook_calls();
+        typed("q");
+        std::vector<std::string> seen;
+        for (const std::string& call : recent_hook_calls())
+            if (call.rfind("press_fader_button", 0) == 0 || call.rfind("step_page", 0) == 0) seen.push_back(call);
+        EXPECT_EQ(seen, c.calls);
+        EXPECT_STREQ(command_line_text, c.text);
+    }
+}
+
+TEST_F(Keys, SetModeKeepsLettersAsTextInProgrammingMode) {
+    set_setup_value(opt_keyboard_mode, 2);
+    command_mode = mode_set | mode_waiting;
+    typed("q");
+    EXPECT_STREQ(command_line_text, "q");
+    EXPECT_EQ(count_prefix("step_page"), 0);
+}
+
+TEST_F(Keys, OneHashShowsOneAtFull) {
+    typed("1#");
+    EXPECT_STREQ(command_line_display(), "> 1@FULL");
+}
+
+TEST_F(Keys, CodesPastTheTableAreIgnoredEntirely) {
+    press_and_release_key(key_enter);
+    ASSERT_EQ(input_state.last_released_key, uint32_t(key_enter));
+    clear_recent_hook_calls();
+    EXPECT_EQ(dispatch_key(key_press | 537, 0), 0);
+    EXPECT_EQ(dispatch_key(537, 0), 0);
+    EXPECT_EQ(input_state.last_released_key, uint32_t(key_enter));
+    EXPECT_EQ(count_prefix("send_window_message"), 0);
+}
+
+TEST_F(Keys, EnterActsOnPressOnlyWhileCursorKeysReachTheWindowBothWays) {
+    dispatch_key(key_press | key_enter, 0);
+    dispatch_key(key_enter, 0);
+    EXPECT_EQ(count_prefix("send_window_message(7,273,300,"), 1);
+    EXPECT_TRUE(called("send_window_message(7,273,300," + std::to_string(key_press | key_enter) + ")"));
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_up, 0);
+    dispatch_key(key_up, 0);
+    EXPECT_TRUE(called("send_window_message(7,273,300," + std::to_string(key_press | key_up) + ")"));
+    EXPECT_TRUE(called("send_window_message(7,273,300," + std::to_string(uint32_t(key_up)) + ")"));
+}
+
+TEST_F(Keys, StrictKeypadModeAsksForSet) {
+    set_setup_value(opt_keypad_always_selects, 2);
+    press_and_release_key(key_enter);
+    EXPECT_EQ(messages().back(), "E:Strict keyboard mode - use SET");
+    typed("3");
+    press_and_release_key(key_enter);
+    EXPECT_TRUE(called("select_from_command_line"));
+}
+
+TEST_F(Keys, SetPressedTwiceWithNothingTypedOpensTheKeyboardDialog) {
+    press_and_release_key(key_set);
+    EXPECT_EQ(command_mode, mode_set | mode_waiting);
+    EXPECT_EQ(messages().back(), "Set - select playback or window item");
+    EXPECT_TRUE(called("set_key_lamp(56,1,0,0)"));
+    EXPECT_FALSE(called("open_keyboard_dialog(Enter text or value for window item)"));
+    press_and_release_key(key_set);
+    EXPECT_TRUE(called("open_keyboard_dialog(Enter text or value for window item)"));
+}
+
+TEST_F(Keys, ALongHeldCommandKeyCancelsButRecordKeepsItsMode) {
+    press_and_release_key(key_move);
+    ASSERT_TRUE(command_mode & mode_move);
+    dispatch_key(key_press | key_copy, 0);
+    advance_ticks(67);
+    dispatch_key(key_copy, 0);
+    EXPECT_EQ(command_mode, 0);
+    dispatch_key(key_press | key_record, 0);
+    advance_ticks(67);
+    dispatch_key(key_record, 0);
+    EXPECT_EQ(command_mode, mode_record | mode_waiting);
+    EXPECT_EQ(messages().back(), "Record - select playback or window item");
+}
+
+TEST_F(Keys, CommandKeysRefuseWhileRecordingIsDisabled) {
+    set_subsystem_hook(SubsystemHook::recording_allowed, nullptr);
+    press_and_release_key(key_copy);
+    EXPECT_EQ(command_mode, 0);
+    EXPECT_EQ(messages().back(), "E:Action not allowed - recording is disabled");
+}
+
+TEST_F(Keys, AltThruOnTheFrontPanelIsTimeUntilItsRelease) {
+    const uint32_t alt = board_key_for_code(key_alt), thru = board_key_for_code(key_thru);
+    ASSERT_EQ(board_key_code(thru), uint32_t(key_thru));
+    handle_board_key(alt, 1, 0);
+    handle_board_key(thru, 1, 0);
+    EXPECT_EQ(key_down[key_time], 0x81);
+    EXPECT_EQ(key_down[key_thru], 0);
+    handle_board_key(alt, 0, 0);
+    handle_board_key(thru, 0, 0);
+    EXPECT_EQ(key_down[key_time], 0);
+    // TIME is a keypad key: its press typed a "T".
+    EXPECT_STREQ(command_line_text, "T");
+}
+
+TEST_F(Keys, DeskLockRefusesAllButCtrlWithTheFirstSoftKeys) {
+    desk_locked = true;
+    handle_board_key(board_key_for_code('1'), 1, 0);
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_EQ(messages().back(), "E:Desk is locked");
+    set_key_down(key_ctrl, 1);
+    clear_recent_hook_calls();
+    handle_board_key(board_key_for_code(key_soft_l1), 1, 0);
+    EXPECT_TRUE(called("press_screen_button(400,1,0,0)"));
+}
+
+TEST_F(Keys, CtrlLetterOpensItsWindowAndDropsCtrl) {
+    pc_key('G', 7, 1, Qt::ControlModifier);
+    EXPECT_TRUE(called("post_window_message(5,273,302,0)"));
+    EXPECT_FALSE(ctrl_held());
+}
+
+TEST_F(Keys, FrontPanelLayout) {
+    EXPECT_EQ(board_key_code(150), 314u);
+    EXPECT_EQ(board_key_for_code(336), 0u);   // position 0 of a standard wing
+    EXPECT_EQ(board_key_for_code(key_go_1), 20u);
+    EXPECT_STREQ(board_key_name(56), "SET");
+    EXPECT_STREQ(board_key_name(150), "SOFT T10");
+    EXPECT_EQ(board_key_code(219), 537u);
+    EXPECT_EQ(wing_key_code(64, false), 455u);
+    EXPECT_EQ(wing_key_code(64, true), 424u);
+    EXPECT_EQ(wing_key_code(118, true), 452u);
+}
+
+TEST_F(Keys, PendingWordsNeedKeypadPalettesExceptHead) {
+    press_and_release_key(key_group);
+    EXPECT_FALSE(is_key_pending(0));
+    dispatch_key(key_press | key_head, 0);
+    EXPECT_TRUE(is_key_pending(key_head));
+    set_setup_value(opt_palettes_from_keypad, 1);
+    dispatch_key(key_press | key_group, 0);
+    EXPECT_TRUE(is_key_pending(key_group));
+}
+
+TEST_F(Keys, APendingWordTimesOutOnlyOverAnEmptyCommandLine) {
+    set_setup_value(opt_palettes_from_keypad, 1);
+    dispatch_key(key_press | key_group, 0);
+    typed("5");
+    advance_ticks(400);
+    run_input_timers();
+    EXPECT_TRUE(is_key_pending(key_group));
+    command_line_text[0] = 0;
+    input_state.pending_key_tick = current_engine_tick();
+    advance_ticks(333);
+    run_input_timers();
+    EXPECT_TRUE(is_key_pending(key_group));
+    advance_ticks(1);
+    run_input_timers();
+    EXPECT_FALSE(is_key_pending(0));
+}
+
+TEST_F(Keys, GroupNumberWithASignSelectsTheGroupAndKeepsTheSign) {
+    set_setup_value(opt_palettes_from_keypad, 1);
+    dispatch_key(key_press | key_group, 0);
+    typed("3+");
+    act_on_pending_key_word();
+    EXPECT_TRUE(called("send_window_message(5,273,300," + std::to_string(key_press | key_from_pc | key_enter) + ")"));
+    EXPECT_STREQ(command_line_text, "+");
+}
+
+TEST_F(Keys, HeldKeysKeepTheTwoLatest) {
+    track_held_key(1, 10, true);
+    track_held_key(1, 11, true);
+    track_held_key(1, 10, false);
+    EXPECT_TRUE((input_state.held_key_last == HeldKey{1, 11}));
+    EXPECT_TRUE((input_state.held_key_previous == HeldKey{}));
+}
+
+TEST_F(Keys, ScreenSaverStartsAfterTwentyIdleMinutesAndAKeyEndsIt) {
+    note_user_activity();
+    advance_ticks(screen_saver_idle_ticks);
+    run_input_timers();
+    EXPECT_FALSE(screen_saver_on);
+    advance_ticks(1);
+    run_input_timers();
+    EXPECT_TRUE(screen_saver_on);
+    handle_board_key(board_key_for_code('1'), 1, 0);
+    EXPECT_FALSE(screen_saver_on);
+    // Disabled, it stays off however long the desk is idle, unless asked for.
+    set_setup_value(142, 1);
+    advance_ticks(screen_saver_idle_ticks + 10);
+    run_input_timers();
+    EXPECT_FALSE(screen_saver_on);
+    input_state.screen_save_requested = true;
+    run_input_timers();
+    EXPECT_TRUE(screen_saver_on);
+}
