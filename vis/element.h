@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include <QMatrix4x4>
 #include <QVector3D>
 
 namespace Vis {
@@ -35,12 +36,19 @@ struct ElementOverrides {
     uint32_t word = 0;
 };
 
+struct PlaneHit {
+    bool hit = false;
+    double x = 0, z = 0;
+};
+
 class Element {
 public:
     virtual ~Element() = default;
     virtual int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) = 0;
     virtual void advance(uint32_t) {}
     virtual std::pair<float, float> panTiltForPoint(const QVector3D&, bool, double) { return {0, 0}; }
+    // Where the beam meets a plane, in the plane's own frame.
+    virtual PlaneHit beamHitOnPlane(const QVector3D&, const QVector3D&, const QMatrix4x4&) const { return {}; }
     virtual bool canFocus() const { return false; }
     virtual void setSelected(bool, bool) {}
     virtual void collectChannels(std::vector<uint32_t>&) const {}

@@ -212,6 +212,17 @@ bool Fixture::updateMatrices() {
     return true;
 }
 
+PlaneHit Fixture::beamHitOnPlane(const QVector3D& p0, const QVector3D& n, const QMatrix4x4& frame) const {
+    const QMatrix4x4 turn = worldRotation * headRotation;
+    const QVector3D v = transformPoint(turn, {0, -1, 0});
+    const float towards = QVector3D::dotProduct(n, v);
+    if (towards == 0) return {};
+    const float t = QVector3D::dotProduct(n, p0 - pivot) / towards;
+    if (!(t > 0)) return {};
+    const QVector3D hit = transformPoint(frame, pivot + t * v - p0);
+    return {true, hit.x(), hit.z()};
+}
+
 QString Fixture::label(uint8_t kind, uint32_t) const {
     switch (kind) {
         case 0: case 5: return QString::number(headNumber);

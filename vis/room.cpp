@@ -203,6 +203,53 @@ std::vector<uint32_t> Room::attachObjectIds() const {
     return ids;
 }
 
+std::unordered_map<uint32_t, uint32_t> Room::attachParents() const {
+    std::unordered_map<uint32_t, uint32_t> parents;
+    for (const auto& [id, o] : objects)
+        for (uint32_t child : o->attachedIds) parents.emplace(child, id);
+    return parents;
+}
+
+std::vector<uint32_t> Room::objectsAttachedTo(uint32_t itemId) const {
+    std::vector<uint32_t> ids;
+    const auto parents = attachParents();
+    for (const auto& [id, o] : objects) {
+        const auto p = parents.find(id);
+        if (p != parents.end() && p->second == itemId) ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<uint32_t> Room::plotObjectIds(bool floor) const {
+    const auto parents = attachParents();
+    std::vector<uint32_t> ids;
+    for (const auto& [id, o] : objects) {
+        const bool set_object = o->typeCode() & type_set_object;
+        const auto p = parents.find(id);
+        const bool hung = p != parents.end() && objects.count(p->second);
+        if ((!set_object && hung) || o->isNearFloor() != floor) continue;
+        ids.push_back(id);
+        if (!set_object) continue;
+        const std::vector<uint32_t> children = objectsAttachedTo(id);
+        ids.insert(ids.begin(), children.begin(), children.end());
+    }
+    return ids;
+}
+
+std::vector<uint32_t> Room::floorObjectIds() const { return plotObjectIds(true); }
+std::vector<uint32_t> Room::flownObjectIds() const { return plotObjectIds(false); }
+
+std::vector<uint32_t> Room::groupIds() const {
+    std::vector<uint32_t> ids;
+    for (const auto& [g, group] : groups) ids.push_back(g);
+    return ids;
+}
+
+QString Room::groupName(uint32_t group) const {
+    const auto g = groups.find(group);
+    return g == groups.end() ? QString() : g->second.name;
+}
+
 namespace {
 
 bool differs(const QVector3D& a, const QVector3D& b) {

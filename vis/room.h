@@ -83,6 +83,13 @@ public:
     RoomObject* object(uint32_t itemId);
     std::vector<uint32_t> objectIds() const;
     std::vector<uint32_t> attachObjectIds() const;
+    std::vector<uint32_t> objectsAttachedTo(uint32_t itemId) const;
+    // The stage plot's layers: objects with a corner at most 1 m high, and the others; the objects
+    // hung on a listed set object go in front of the list.
+    std::vector<uint32_t> floorObjectIds() const;
+    std::vector<uint32_t> flownObjectIds() const;
+    std::vector<uint32_t> groupIds() const;
+    QString groupName(uint32_t group) const;
 
     QRecursiveMutex& lock() { return mutex; }
 
@@ -123,6 +130,10 @@ public Q_SLOTS:
     void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
 
 private:
+    std::vector<uint32_t> plotObjectIds(bool floor) const;
+    // The object another one hangs on, by the hung object's id.
+    std::unordered_map<uint32_t, uint32_t> attachParents() const;
+
     QRecursiveMutex mutex;
     QElapsedTimer elementClock;
     std::vector<uint32_t> template_spans;

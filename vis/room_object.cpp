@@ -1,5 +1,6 @@
 #include "vis/room_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,6 +124,64 @@ std::pair<double, double> RoomObject::plotSize(int view) const {
         case 2: return {size.x(), size.y()};
         default: return {-1, -1};
     }
+}
+
+QPointF RoomObject::plotPoint(const QMatrix4x4& view) const {
+    const QVector3D p = transformPoint(view, localCentre);
+    return {p.x(), p.y()};
+}
+
+QRectF RoomObject::plotRect(const QMatrix4x4& view) const {
+    float x0 = 3.4028235e38f, y0 = 3.4028235e38f, x1 = -3.4028235e38f, y1 = -3.4028235e38f;
+    for (int i = 8; i < 16; ++i) {
+        const QVector3D p = transformPoint(view, corners[i]);
+        x0 = std::min(x0, p.x()), y0 = std::min(y0, p.y());
+        x1 = std::max(x1, p.x()), y1 = std::max(y1, p.y());
+    }
+    return QRectF(x0, y0, double(x1) - x0, double(y1) - y0);
+}
+
+namespace {
+
+constexpr double deg = 57.29577951308232;
+
+QPointF flat(const QVector3D& v) { return {v.x(), v.y()}; }
+double length(const QPointF& p) { return std::hypot(p.x(), p.y()); }
+
+}  // namespace
+
+int RoomObject::plotCase(const QMatrix4x4& view) const {
+    const QMatrix4x4 m = view * localRotation;
+    if (isFixture() && (typeCode() & 0xF00) == 0x400) {
+        // A multi-tilt bar seen along its height: its width and depth both show longer.
+        const QPointF w = flat(transformPoint(m, {size.x(), 0, 0})), h = flat(transformPoint(m, {0, size.y(), 0}));
+        const QPointF d = flat(transformPoint(m, {0, 0, size.z()}));
+        const double lw = length(w), lh = length(h), ld = length(d);
+        if (lw > lh && ld > lh && lw > 0 && ld > 0) {
+            const double c = (w.x() * d.x() + w.y() * d.y()) / (lw * ld);
+            if (c > -0.8 && c < 0.8) return 0;
+        }
+    }
+    const float a = std::fabs(transformPoint(m, {1, 0, 0}).z());
+    const float b = std::fabs(transformPoint(m, {0, 1, 0}).z());
+    const float c = std::fabs(transformPoint(m, {0, 0, 1}).z());
+    if (b >= a && b >= c) return 0;
+    if (a <= c && b <= c) return 2;
+    return 1;
+}
+
+std::pair<bool, float> RoomObject::plotOrientation(const QMatrix4x4& view, bool side) {
+    const int plot = plotCase(view);
+    const QMatrix4x4 m = view * worldRotation;
+    const QVector3D ref = plot == 0 ? QVector3D(1, 0, 0) : plot == 1 ? QVector3D(0, 0, 1) : QVector3D(-1, 0, 0);
+    const QVector3D s = transformPoint(m, ref);
+    const double theta = std::atan2(s.y(), s.x()) * deg;
+    const QVector3D u = transformPoint(m, plot == 0 ? QVector3D(0, 0, 1) : QVector3D(0, 1, 0));
+    const double alpha = std::atan2(u.x(), u.y()) * deg;
+    const bool mirrored = -theta - alpha >= 90 || -theta - alpha <= -90 || u.z() > 0.0001f;
+    const float dot = side ? u.x() : u.y();
+    labelFlipped = uint8_t((dot < 0) != mirrored);
+    return {mirrored, float(theta)};
 }
 
 bool RoomObject::isNearFloor() const {

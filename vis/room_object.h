@@ -89,6 +89,9 @@ public:
     virtual std::vector<uint32_t> firstChannels() const { return {}; }
     virtual QString label(uint8_t kind, uint32_t options) const = 0;
     virtual void updateCorners();
+    // The stage plot: where the object's mark goes under the plot's view, and which way it turns.
+    virtual QPointF plotPoint(const QMatrix4x4& view) const;
+    virtual std::pair<bool, float> plotOrientation(const QMatrix4x4& view, bool side);
 
     bool setPosition(const QVector3D& p);
     bool setRotation(const QVector3D& degrees);
@@ -96,6 +99,9 @@ public:
     // Moves the object by a motion head's offset and angles; the transform for its children.
     QMatrix4x4 moveTransform(const QVector3D& offset, const QVector3D& angles);
     std::pair<double, double> plotSize(int view) const;
+    QRectF plotRect(const QMatrix4x4& view) const;
+    // Which of the three plot cases (0 seen from above its height axis, 1 and 2 from its sides).
+    int plotCase(const QMatrix4x4& view) const;
     bool isNearFloor() const;
 
     uint32_t layoutWord = 0;

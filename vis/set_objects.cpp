@@ -50,6 +50,11 @@ FormObject::FormObject(uint32_t id, const ObjectDescription& d)
 
 void FormObject::updateCorners() { set_centred_box(*this); }
 
+QPointF FormObject::plotPoint(const QMatrix4x4& view) const {
+    const QVector3D p = transformPoint(view, localCentre + transformPoint(localRotation, {0, size.y() / 2, 0}));
+    return {p.x(), p.y()};
+}
+
 LinearRigging::LinearRigging(uint32_t id, const ObjectDescription& d) : RoomObject(id, d, d.centredDatum != 0) {
     updateCorners();
 }
@@ -86,6 +91,13 @@ CurvedTruss::CurvedTruss(uint32_t id, const ObjectDescription& d) : RoomObject(i
 void CurvedTruss::updateCorners() {
     const float R = arcWidth / 2;
     set_box_corners(corners, size.x(), size.y(), -R, chordOffset, size.x() / 2);
+}
+
+std::pair<bool, float> CurvedTruss::plotOrientation(const QMatrix4x4& view, bool side) {
+    if (plotCase(view) == 0) return RoomObject::plotOrientation(view, side);
+    // Seen from the side the arc is drawn by the way its open side points.
+    const QVector3D p = transformPoint(view * worldRotation, {0, -1, 0});
+    return {false, float(-std::atan2(p.x(), p.y()) * 57.29577951308232)};
 }
 
 QString CurvedTruss::label(uint8_t kind, uint32_t options) const { return rigging_label(*this, kind, options); }

@@ -24,6 +24,7 @@ public:
     int renderKind() const override { return 1; }
     QString label(uint8_t, uint32_t) const override { return name; }
     void updateCorners() override;
+    QPointF plotPoint(const QMatrix4x4& view) const override;
 
     QString texturePath;
     uint32_t formType = 0;
@@ -62,6 +63,7 @@ public:
     int renderKind() const override { return 0; }
     QString label(uint8_t kind, uint32_t options) const override;
     void updateCorners() override;
+    std::pair<bool, float> plotOrientation(const QMatrix4x4& view, bool side) override;
 
     float arcAngle = 0, arcWidth = 0, arcDepth = 0, arcHeight = 0, chordOffset = 0;
 };

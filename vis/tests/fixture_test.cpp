@@ -106,6 +106,20 @@ TEST(Fixture, LabelsAndBeamPlacement) {
     EXPECT_EQ(f.lensOrigin, QVector3D(1, 5 - 0.2f, 2));   // half the head height below the pivot
 }
 
+TEST(Fixture, ABeamStraightDownMeetsTheFloorBelowItsPivot) {
+    StaticFixture f(static_spec());
+    ObjectLayout l;
+    l.position = {1, 5, 2};
+    f.applyLayout(l);
+    f.updateMatrices();
+    const PlaneHit hit = f.beamHitOnPlane({0, 0, 0}, {0, 1, 0}, QMatrix4x4());
+    EXPECT_TRUE(hit.hit);
+    EXPECT_NEAR(hit.x, 1, 1e-6);
+    EXPECT_NEAR(hit.z, 2, 1e-6);
+    EXPECT_FALSE(f.beamHitOnPlane({0, 6, 0}, {0, 1, 0}, QMatrix4x4()).hit);   // the plane above it
+    EXPECT_FALSE(f.beamHitOnPlane({0, 0, 0}, {1, 0, 0}, QMatrix4x4()).hit);   // parallel
+}
+
 TEST(LightElement, AGoboTurnsWithItsSpeedAndWrapsAtHalfATurn) {
     LightElement e;
     AttributeState s;

@@ -86,4 +86,39 @@ TEST(RoomObject, PlotSizesByView) {
     EXPECT_EQ(o.plotSize(3), std::make_pair(-1.0, -1.0));
 }
 
+TEST(RoomObject, PlotOrientationFollowsTheViewAndMirrorsWhenSeenFromBelow) {
+    ObjectDescription d;
+    d.type = type_plain_object;
+    d.size = {1, 1, 1};
+    d.rotation = {0, 30, 0};
+    PlainObject o(1, d);
+    QMatrix4x4 from_above, from_below;
+    rotationFromEulerDegrees(from_above, -90, 0, 0);   // world y towards the viewer
+    rotationFromEulerDegrees(from_below, 90, 0, 0);
+    EXPECT_EQ(o.plotCase(from_above), 0);
+    const auto [mirrored, angle] = o.plotOrientation(from_above, false);
+    EXPECT_FALSE(mirrored);
+    EXPECT_NEAR(angle, -30, 1e-4);
+    const auto [mirrored_below, angle_below] = o.plotOrientation(from_below, false);
+    EXPECT_TRUE(mirrored_below);
+    EXPECT_NEAR(angle_below, 30, 1e-4);
+    // Seen from the front the height axis lies in the picture: another plot case.
+    EXPECT_NE(o.plotCase(QMatrix4x4()), 0);
+}
+
+TEST(RoomObject, PlotPointAndRectUnderTheView) {
+    ObjectDescription d;
+    d.type = type_pipe;
+    d.size = {2, 0.05f, 0.05f};
+    d.position = {1, 3, -2};
+    PipeObject p(1, d);
+    p.updateMatrices();
+    EXPECT_EQ(p.plotPoint(QMatrix4x4()), QPointF(1, 3));
+    const QRectF r = p.plotRect(QMatrix4x4());
+    EXPECT_NEAR(r.left(), 0, 1e-5);
+    EXPECT_NEAR(r.width(), 2, 1e-5);
+    EXPECT_NEAR(r.top(), 3, 1e-5);
+    EXPECT_NEAR(r.height(), 0.05, 1e-5);
+}
+
 }  // namespace

@@ -97,6 +97,25 @@ TEST(Room, ATemplateMissingForAHeadIsReportedWithPersonalityAndItem) {
     EXPECT_EQ(none.beamAngle, 20.0f);
 }
 
+TEST(Room, FloorAndFlownObjectsWithWhatHangsOnThemInFront) {
+    Room r;
+    ObjectDescription d;
+    d.type = type_straight_truss;
+    d.size = {4, 1, 0.3f};
+    d.position = {0, 1, 0};   // its lowest corners exactly 1.0 m high
+    r.addObject(createRoomObject(1, d));
+    d.position = {0, 1.001f, 0};
+    r.addObject(createRoomObject(2, d));
+    d.type = 0x502;   // a form that takes no attachments, hanging on the low truss
+    d.position = {0, 5, 0};
+    r.addObject(createRoomObject(3, d));
+    r.object(1)->attachedIds = {3};
+    r.finishBuild(false);
+    EXPECT_EQ(r.floorObjectIds(), (std::vector<uint32_t>{3, 1}));
+    EXPECT_EQ(r.flownObjectIds(), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(r.objectsAttachedTo(1), (std::vector<uint32_t>{3}));
+}
+
 TEST(Room, ChannelTargetsListEachElementsFirstChannel) {
     Room r;
     FixtureSpec spec;

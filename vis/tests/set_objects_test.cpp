@@ -37,6 +37,14 @@ TEST(SetObjects, AQuarterArcSpansItsChord) {
     EXPECT_NEAR(t.corners[4].z(), t.chordOffset, 1e-5);
 }
 
+TEST(SetObjects, ACurvedTrussSeenFromTheSideTurnsByItsOpenSide) {
+    CurvedTruss t(1, curved(4, 0.3f, 180));
+    ASSERT_NE(t.plotCase(QMatrix4x4()), 0);
+    const auto [mirrored, angle] = t.plotOrientation(QMatrix4x4(), false);
+    EXPECT_FALSE(mirrored);
+    EXPECT_NEAR(angle, -180, 1e-4);
+}
+
 TEST(SetObjects, PipeLabelCarriesTheTrimHeight) {
     ObjectDescription d;
     d.type = type_pipe;
