@@ -3,6 +3,7 @@
 // SIGINT or SIGTERM.
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
+#include "apps/corvane-console/window_wiring.h"
 #include "console/windows/file_location_dialog.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/base_task.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     set_application_exit(&exit_event_loop);
     set_start_flags_from_argument(argc > 1 ? argv[1] : nullptr);
     connect_console_program();
+    // Until the main window brings its panel, the dialogs are windows of their own.
+    create_console_dialogs(nullptr);
     start_console_core();
     if (programmer_allocation_failed()) {
         // The reason is already in the log; a console without its programmer cannot run.

@@ -2,11 +2,14 @@
 
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/fast_dialog.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/language_file.h"
+#include "console/windows/message_dialog.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
@@ -15,6 +18,7 @@
 #include "console/windows/window_records.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_hooks.h"
 
@@ -45,6 +49,18 @@ void connect_windows_to_console() {
     connect(H::set_full_screen_layout, [](const HookArgs& a) { return update_layout_button_row(a.a), 0; });
     connect(H::close_keyboard_dialog, [](const HookArgs&) { return close_keyboard_dialog(); });
     connect(H::close_confirm_dialog, [](const HookArgs&) { return close_confirm_dialog(); });
+    connect(H::close_select_dialog, [](const HookArgs&) { return close_select_dialog(); });
+    connect(H::close_message_dialog, [](const HookArgs&) { return close_message_dialog(); });
+    connect(H::close_fast_dialog, [](const HookArgs&) { return close_fast_dialog(); });
+    connect(H::select_dialog_open, [](const HookArgs&) { return select_dialog_open(); });
+    // The network input runs on the engine thread: a received message waits for the GUI's poll.
+    output_hooks.open_message_dialog = [](const char* text, int delay, int duration, uint32_t flags) {
+        return hand_over_network_message(text, delay, duration, flags);
+    };
+    output_hooks.begin_select_choices = [] { begin_select_choices(); };
+    output_hooks.add_select_choice = [](const char* text, uint32_t value, bool marked) {
+        add_select_choice(text, value, marked);
+    };
     connect(H::window_help_topic, [](const HookArgs&) { return window_help_topic(); });
 
     show_hooks().mark_data_windows_dirty = &mark_data_windows_dirty;
@@ -57,9 +73,21 @@ void connect_windows_to_console() {
     // A multi-window client runs only this stage of the usual pass.
     set_base_stage_function(BaseStage::remote_multiwin, &drain_window_messages);
     set_base_stage_function(BaseStage::reload_windows, &redraw_dirty_windows);
+    set_base_stage_function(BaseStage::check_message, &poll_message_dialog);
+    set_base_stage_function(BaseStage::delayed_dialogs, &poll_select_dialog);
     // Encoder buttons pressed long enough become holds on the pass's key task.
     set_base_stage_function(BaseStage::key_repeat, [] {
         check_held_encoders();
         return 0;
     });
+}
+
+void create_console_dialogs(QWidget* panel) {
+    // The constructors enter each dialog in the widget table under its id; the table holds them
+    // weakly, so they live as the panel's children (or as windows of their own without one).
+    new KeyboardDialog(panel);
+    new ConfirmDialog(panel);
+    new SelectDialog(panel);
+    new FastDialog(panel);
+    new MessageDialog(panel);
 }

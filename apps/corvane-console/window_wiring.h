@@ -3,3 +3,8 @@
 // the current window, closing windows, the screens, the colour scheme and the language file, and
 // the base-task stages that drain the message ring and turn marks into redraws.
 void connect_windows_to_console();
+
+class QWidget;
+// Creates the pop-up dialogs (keyboard, confirm, select, fast, message) over the panel, hidden
+// until core code opens them; null puts them in windows of their own. Needs the QApplication.
+void create_console_dialogs(QWidget* panel);

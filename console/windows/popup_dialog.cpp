@@ -82,6 +82,10 @@ void PopupDialog::mouseReleaseEvent(QMouseEvent* event) {
     }
     // The title bar is not scaled, so its test takes the widget's own pixels.
     if (dialog_title_bar_click(id_, widget_x, widget_y, width())) return;
+    clickAt(x, y);
+}
+
+void PopupDialog::clickAt(int x, int y) {
     const int hit = buttonAt(x, y);
     if (hit < 0) return;
     setCursorTo(hit);

@@ -30,6 +30,9 @@ protected:
     // The element under the design point, -1 for none; and setting the cursor to it.
     virtual int buttonAt(int x, int y) const = 0;
     virtual void setCursorTo(int index) = 0;
+    // A click below the title bar at the design point: by default the element under it takes the
+    // cursor and the dialog gets an Enter from the mouse.
+    virtual void clickAt(int x, int y);
 
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

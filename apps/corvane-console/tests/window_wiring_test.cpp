@@ -2,15 +2,21 @@
 // model's and the shell's redraw marks, posted messages and the current window.
 #include "apps/corvane-console/window_wiring.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/fast_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/message_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_hooks.h"
 #include "core/show/show_link_seam.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +77,59 @@ TEST_F(WindowWiring, TheShutDownClosesTheOpenDialogsWithoutAnAnswer) {
     EXPECT_EQ(keyboard_dialog_state.open, 0);
     EXPECT_EQ(keyboard_dialog_state.keypad, 0);
     EXPECT_EQ(queued_window_messages(), 0);
+}
+
+TEST_F(WindowWiring, TheShutDownClosesTheSelectMessageAndFastDialogs) {
+    static const SelectChoice choices[2] = {{1, "One"}, {2, "Two"}};
+    open_select_dialog(12, "Select option", choices, 2, 0, nullptr, nullptr);
+    EXPECT_EQ(call_hook(SubsystemHook::select_dialog_open), 1);
+    set_setup_value(52, 1);
+    open_message_dialog("Doors open", 0, 0, 0);
+    open_fast_dialog(fast_menu_fan, 1);
+    clear_window_messages();
+    call_hook(SubsystemHook::close_select_dialog);
+    call_hook(SubsystemHook::close_message_dialog);
+    call_hook(SubsystemHook::close_fast_dialog);
+    EXPECT_EQ(call_hook(SubsystemHook::select_dialog_open), 0);
+    EXPECT_EQ(message_dialog_state.open, 0);
+    EXPECT_EQ(fast_dialog_state.open, 0);
+    EXPECT_EQ(fast_dialog_owner(), 0);
+    EXPECT_EQ(queued_window_messages(), 0);
+    reset_setup_values();
+}
+
+TEST_F(WindowWiring, TheCreatedDialogsShowWhatTheNetworkAndTheCoreHandThem) {
+    static int argc = 1;
+    static char name[] = "window_wiring_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    reset_output_seams();
+    connect_windows_to_console();
+    create_console_dialogs(nullptr);
+    for (int id : {100, 105, 106, 107, 108}) EXPECT_NE(window_widget(id), nullptr) << id;
+
+    // A linked console's message arrives on the engine thread and comes up on the next poll.
+    set_setup_value(52, 1);
+    output_hooks.open_message_dialog("From the other desk", 0, 5, 0);
+    EXPECT_FALSE(window_widget(100)->isVisible());
+    poll_message_dialog();
+    EXPECT_TRUE(window_widget(100)->isVisible());
+    EXPECT_STREQ(message_dialog_state.text, "From the other desk");
+    call_hook(SubsystemHook::close_message_dialog);
+    EXPECT_FALSE(window_widget(100)->isVisible());
+
+    // The interface list reaches the shared choices the select dialog opens with.
+    output_hooks.begin_select_choices();
+    output_hooks.add_select_choice("10.0.0.2", 0x0200000A, true);
+    ASSERT_EQ(select_choice_count(), 1);
+    open_select_dialog_current(12, "Select interface", nullptr);
+    EXPECT_TRUE(window_widget(106)->isVisible());
+    call_hook(SubsystemHook::close_select_dialog);
+    EXPECT_FALSE(window_widget(106)->isVisible());
+
+    for (int id : {100, 105, 106, 107, 108}) delete window_widget(id);
+    reset_output_seams();
+    reset_setup_values();
 }
 
 }  // namespace
