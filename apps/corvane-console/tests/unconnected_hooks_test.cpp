@@ -11,6 +11,7 @@
 #include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_hooks.h"
+#include "vis/vis_hooks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,7 @@ std::vector<std::string> unconnected_typed_hooks() {
     gather(&list_unconnected_file_hooks, "FileHooks");
     gather(&list_unconnected_show_file_hooks, "ShowFileHooks");
     gather(&list_unconnected_window_hooks, "WindowHooks");
+    gather(&list_unconnected_vis_hooks, "VisHooks");
     return all;
 }
 
