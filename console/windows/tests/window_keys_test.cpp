@@ -9,6 +9,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -208,6 +209,25 @@ TEST_F(WindowKeys, OpenShowsAHiddenWindowAndForwardsOnlyToAPlacedShownOne) {
     delete host;
     clear_window_messages();
     reset_window_manager();
+}
+
+TEST_F(WindowKeys, OpeningTheFileManagerInPanelModeEightSwitchesToNine) {
+    static std::vector<int> modes;
+    modes.clear();
+    window_hooks().set_panel_mode = [](int mode) { modes.push_back(mode); };
+    static int panel_mode = 8;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    for (int window : {18, 17}) {
+        clear_window_record(window);
+        console_window_table[window].id = uint16_t(window);
+        window_command(window, 273, 302, 0);
+        clear_window_record(window);
+    }
+    panel_mode = 7;
+    window_command(18, 273, 302, 0);
+    clear_window_record(18);
+    EXPECT_EQ(modes, (std::vector<int>{9}));
+    reset_window_hooks();
 }
 
 }  // namespace
