@@ -17,6 +17,7 @@
 #include "core/output/rdm_queue.h"
 #include "core/output/universe_settings.h"
 #include "core/files/settings_record.h"
+#include "core/files/small_show_records.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
@@ -79,6 +80,17 @@ int run_rdm_stage() {
     const int result = rdm_tick(setup_value(opt_ip_address), engine::engine_tick.load(std::memory_order_relaxed));
     if (rdm_take_network_window_dirty()) mark_window_dirty(network_window);
     return result;
+}
+
+// A show's RDM record applies its stored settings to the devices found.
+RdmUid uid_of(uint64_t uid) { return RdmUid{uint16_t(uid >> 32), uint32_t(uid)}; }
+void apply_rdm_personality(uint64_t uid, uint8_t personality) {
+    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+    if (const RdmDevice* d = rdm_find_device(uid_of(uid))) rdm_set_personality(*d, personality);
+}
+void apply_rdm_dmx_address(uint64_t uid, uint16_t address) {
+    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
+    if (const RdmDevice* d = rdm_find_device(uid_of(uid))) rdm_set_dmx_address(*d, address);
 }
 
 int handle_engine_events() { return engine::process_engine_events(); }
@@ -222,6 +234,8 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
     set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
+    rdm_apply_hooks.set_personality = &apply_rdm_personality;
+    rdm_apply_hooks.set_dmx_address = &apply_rdm_dmx_address;
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
     engine::engine_hooks().head_channel = &head_fx_channel;
