@@ -8,6 +8,7 @@
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_state.h"
+#include "core/input/sunrise_sunset.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -264,7 +265,7 @@ void reinit_after_show_load(bool full) {
         call_hook_text(H::scan_icon_files, icons);
     }
     call_hook(H::rebuild_icon_usage);
-    call_hook(H::todays_sunrise_sunset);
+    todays_sunrise_sunset();
     if (full) call_hook(H::reload_all_playback_pages);
     call_hook(H::mark_playbacks_dirty);
     call_hook(H::mark_all_windows_dirty);

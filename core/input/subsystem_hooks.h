@@ -18,7 +18,7 @@
     X(make_backup_file_name, 0) X(open_serial_port, 0) X(open_remote_udp_port, 0)                   \
     X(open_keldnet_socket, 0) X(update_screen_geometry, 0) X(platform_display_hook, 0)              \
     X(engine_post_settings, 0) X(reset_command_line_state, 0) X(scan_icon_files, 0)                 \
-    X(rebuild_icon_usage, 0) X(todays_sunrise_sunset, 0) X(reload_all_playback_pages, 0)            \
+    X(rebuild_icon_usage, 0) X(reload_all_playback_pages, 0)            \
     X(mark_playbacks_dirty, 0) X(mark_all_windows_dirty, 0) X(reset_playback_runtime, 0)            \
     X(sync_all_faders, 0) X(copy_default_times_to_programmer, 0) X(set_programmer_overrides_fx, 0)  \
     X(automation_has_events, 0) X(send_parked_channels_to_engine, 0)                                \
