@@ -6,6 +6,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
@@ -43,7 +44,7 @@ void open_chooser(int window, const Chooser& c) {
 
 int window_edit_prompt(int id) {
     ConsoleWindow* w = console_window(id);
-    int kind = 0, count = 0, choice = 0, value = 0;
+    int kind = 0, count = 0, choice = 0, value = 0;   // value: the window's bits; not kept
     char prompt[prompt_size] = {};
     char text[prompt_size] = {};
     const SelectChoice* list = nullptr;
@@ -63,9 +64,14 @@ int window_edit_prompt(int id) {
         open_keyboard_dialog(id, prompt, "");
         break;
     case choices:
+        // One choice, answered as its value: the window names its bits by value, not by its word.
+        if (list && count > 0)
+            open_select_dialog(id, prompt, list, count, choice, nullptr, nullptr);
+        else
+            open_select_dialog_current(id, prompt, nullptr);
+        break;
     case fixed:
-        // The choice list comes with the select dialog; until then the value is typed.
-        open_keyboard_dialog(id, kind == fixed ? "This field can not be changed" : prompt, text);
+        open_select_dialog(id, "This field can not be changed", nullptr, 0, 0, nullptr, nullptr);
         break;
     case icon:
         open_chooser(current_window_id(), {"Select icon", "icons", ".mc2", 4});

@@ -12,6 +12,7 @@
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_manager.h"
@@ -74,6 +75,7 @@ protected:
     void TearDown() override {
         close_confirm_dialog();
         close_keyboard_dialog();
+        close_select_dialog();
         reset_subsystem_hooks();
         reset_window_hooks();
         reset_setup_values();
@@ -167,10 +169,14 @@ TEST_F(WindowPrompts, AnIdOfNoWindowAsksForTheFrontWindow) {
 
 // The edit prompt the window names, by kind.
 int prompt_kind = 0;
-int name_prompt(int, int* kind, char* prompt, const SelectChoice**, int*, int*, int*, char* text) {
+const SelectChoice modes[3] = {{10, "Off"}, {20, "On"}, {30, "Auto"}};
+int name_prompt(int, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, int*, char* text) {
     *kind = prompt_kind;
     std::strcpy(prompt, "Name");
     std::strcpy(text, "Old");
+    *list = modes;
+    *count = 3;
+    *choice = 2;
     return prompt_kind != 0;
 }
 
@@ -185,18 +191,23 @@ TEST_F(WindowPrompts, TheEditPromptOpensTheInputTheItemTakes) {
         bool keypad;
         const char* typed;
         Chooser chooser;                // window 0: none
+        const char* select_prompt;      // null: no select dialog
+        int choices;
     };
     const Case cases[] = {
-        {0, "Enter text or value for window item", false, "", {}},
-        {1, "Name", true, "", {}},
-        {8, "Name", false, "Old", {}},
-        {3, nullptr, false, "", {5, "show/icons", ".mc2", 4}},
-        {5, nullptr, false, "", {5, "show/bitmaps", ".bmp", 17}},
-        {6, nullptr, false, "", {id, "show/audio", "aud", 16}},
-        {7, nullptr, false, "", {id, "show/media", "vid", 16}},
+        {0, "Enter text or value for window item", false, "", {}, nullptr, 0},
+        {1, "Name", true, "", {}, nullptr, 0},
+        {8, "Name", false, "Old", {}, nullptr, 0},
+        {2, nullptr, false, "", {}, "Name", 3},
+        {4, nullptr, false, "", {}, "This field can not be changed", 0},
+        {3, nullptr, false, "", {5, "show/icons", ".mc2", 4}, nullptr, 0},
+        {5, nullptr, false, "", {5, "show/bitmaps", ".bmp", 17}, nullptr, 0},
+        {6, nullptr, false, "", {id, "show/audio", "aud", 16}, nullptr, 0},
+        {7, nullptr, false, "", {id, "show/media", "vid", 16}, nullptr, 0},
     };
     for (const Case& c : cases) {
         keyboard_dialog_state = KeyboardDialogState{};
+        close_select_dialog();
         choosers.clear();
         clear_command_line();
         prompt_kind = c.kind;
@@ -207,6 +218,14 @@ TEST_F(WindowPrompts, TheEditPromptOpensTheInputTheItemTakes) {
             EXPECT_STREQ(keyboard_dialog_state.prompt, c.keyboard_prompt) << c.kind;
             EXPECT_EQ(keyboard_dialog_state.keypad != 0, c.keypad) << c.kind;
             EXPECT_STREQ(command_line_text, c.typed) << c.kind;
+        }
+        EXPECT_EQ(select_dialog_open() != 0, c.select_prompt != nullptr) << c.kind;
+        if (c.select_prompt) {
+            EXPECT_EQ(select_dialog_state.target, id);
+            EXPECT_STREQ(select_dialog_state.prompt, c.select_prompt) << c.kind;
+            EXPECT_EQ(select_dialog_state.count, c.choices) << c.kind;
+            EXPECT_EQ(select_dialog_state.cursor, c.choices ? 2 : 0) << c.kind;
+            EXPECT_EQ(select_dialog_state.bitmap, nullptr) << c.kind;
         }
         ASSERT_EQ(choosers.size(), c.chooser.window ? 1u : 0u) << c.kind;
         if (c.chooser.window) {
