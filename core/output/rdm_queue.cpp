@@ -4,6 +4,7 @@
 #include "core/input/console_log.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_rdm.h"
+#include "core/output/rdm_discovery.h"
 
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,7 @@ void job_step(uint32_t now) {
 
 void reset_rdm_state() {
     Lock hold(rdm_data_lock());
+    reset_rdm_discovery();
     rdm_reset_device_table();
     rdm_request_queue = RdmRequestQueue{};
     rdm_queue_state = RdmQueueState{};
@@ -133,6 +135,7 @@ int rdm_tick(uint32_t own_address, uint32_t now) {
         job = RdmJob{1, 4, 0, now};
         rdm_queue_state.sweep_deadline = 0;
     }
+    rdm_expire_discovery_searches(now);
     job_step(now);
     if (job.steps_left != 0 && double(now) > double(job.stamp) + job_timeout_ticks) job.steps_left = 0;
     rdm_send_next_request();
@@ -165,6 +168,12 @@ int rdm_send_next_request() {
 }
 
 int rdm_send_to_device(const RdmDevice& d, const uint8_t* packet, size_t length) {
+    if ((d.flags & rdm_transport_mask) == rdm_transport_direct) {
+        // A port searching for devices keeps exactly one request of its own outstanding.
+        if (rdm_discovery_running()) return 0;
+        rdm_port_send(int(d.port_id), d.universe, packet, length);
+        return 1;
+    }
     if ((d.flags & rdm_transport_mask) != rdm_transport_artnet) return 0;
     uint32_t first = 0;
     const int nodes = find_artnet_node_for_address(uint16_t(d.port_address), &first, 0);
@@ -304,6 +313,7 @@ int rdm_start_discovery() {
         if (!(n.reply[23] & 0x02)) continue;   // the node's status: RDM capable
         send_artnet_tod_flush(artnet_node_address(n), artnet_node_port_address(n, 0), n.reply[poll_reply::num_ports + 1]);
     }
+    if (rdm_start_port_discovery(uint32_t(output_engine.engine_universe_count), rdm_queue_state.now)) any = true;
     if (any)
         post_command_line_message("Requested nodes to perform RDM discovery", false);
     else
