@@ -9,7 +9,8 @@
 
 int vis_update_rooms() {
     if (!vis_room_exists(vis_live_room)) return 0;
-    vis_take_dmx_frames();
+    // Only open views decode: the frames are copied for them alone.
+    if (vis_has_views()) vis_take_dmx_frames();
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
     const bool moved = layout_change_flags & layout_positions_changed;
     const bool synced = withMutexTimeOut(live.get(), [&] { vis_sync_room_with_console(*live, moved); });
