@@ -15,6 +15,7 @@
 #include "core/output/engine_senders.h"
 #include "core/output/keldnet.h"
 #include "core/output/rdm_queue.h"
+#include "core/output/rdmnet.h"
 #include "core/output/universe_settings.h"
 #include "core/files/settings_record.h"
 #include "core/files/small_show_records.h"
@@ -92,6 +93,8 @@ void apply_rdm_dmx_address(uint64_t uid, uint16_t address) {
     std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
     if (const RdmDevice* d = rdm_find_device(uid_of(uid))) rdm_set_dmx_address(*d, address);
 }
+
+int run_rdmnet_stage() { return rdmnet_tick(0); }
 
 int handle_engine_events() { return engine::process_engine_events(); }
 
@@ -234,6 +237,7 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::write_events, &write_engine_events);
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
     set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
+    set_base_stage_function(BaseStage::rdmnet, &run_rdmnet_stage);
     rdm_apply_hooks.set_personality = &apply_rdm_personality;
     rdm_apply_hooks.set_dmx_address = &apply_rdm_dmx_address;
     // Command 41 reaches the DMX receivers' input stamps.
