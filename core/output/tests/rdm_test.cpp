@@ -23,19 +23,82 @@ const RdmUid device_b{0x7A70, 0x00000002};
 
 uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
-TEST(ArtnetRdmPackets, AddressProgramsFourOutputsOnANodeWithoutPages) {
-    reset_artnet_state();
-    uint8_t out[artnet_address_size];
-    ArtnetAddressFields f;
-    f.net_switch = 0x80;
-    f.sub_switch = 0x80;
+// The node configuration packets as a node on another loopback address takes them.
+struct ArtnetNodeConfigTest : ::testing::Test {
+    const uint32_t node = inet_addr("127.0.0.2");
+    void SetUp() override {
+        REQUIRE_PRIVATE_NETWORK();
+        reset_output_seams();
+        reset_artnet_state();
+        output_engine.ip_address = inet_addr("127.0.0.1");
+        output_engine.subnet_mask = inet_addr("255.0.0.0");
+        ASSERT_EQ(open_artnet_socket(), 1);
+    }
+    void TearDown() override { reset_artnet_state(); }
+    // The node answers a poll with this many ports on this many bind pages.
+    void node_reply(uint8_t ports, uint8_t pages) {
+        uint8_t r[artnet_poll_reply_size];
+        build_artnet_poll_reply(r, node, ArtnetPortSwitches{});
+        r[poll_reply::num_ports + 1] = ports;
+        r[poll_reply::bind_index] = pages;
+        update_artnet_node_list(r, sizeof r);
+    }
+    static std::vector<std::vector<uint8_t>> taken(Listener& peer) {
+        std::vector<std::vector<uint8_t>> all;
+        while (auto p = peer.take(100)) all.push_back(*p);
+        return all;
+    }
+};
+
+TEST_F(ArtnetNodeConfigTest, OutputAddressesOnANodeWithoutPages) {
+    Listener peer("127.0.0.2", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    ASSERT_EQ(send_artnet_address(node, 1, 0x0E, "Short", nullptr, 1), 1);
+    auto got = taken(peer);
+    ASSERT_EQ(got.size(), 1u);
+    const std::vector<uint8_t>& a = got[0];
+    ASSERT_EQ(a.size(), artnet_address_size);
+    EXPECT_EQ(a[9], 0x60);
+    EXPECT_EQ(a[12], 0x80);
+    EXPECT_EQ(a[104], 0x80);
     const uint8_t outputs[4] = {0x8E, 0x8F, 0x80, 0x81};
-    std::memcpy(f.output_switch, outputs, 4);
-    build_artnet_address(out, f);
-    EXPECT_EQ(be16(out + 8), 0x0060);   // opcode, low byte first
-    EXPECT_EQ(out[12], 0x80);
-    EXPECT_EQ(std::memcmp(out + 100, outputs, 4), 0);
-    EXPECT_EQ(out[96], 0x7F);
+    EXPECT_EQ(std::memcmp(a.data() + 100, outputs, 4), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(a.data() + 14), "Short");
+    EXPECT_EQ(a[32], 0) << "no long name given";
+}
+
+TEST_F(ArtnetNodeConfigTest, OutputAddressesPageByPage) {
+    node_reply(8, 2);
+    Listener peer("127.0.0.2", artnet_port);
+    ASSERT_EQ(send_artnet_address(node, 1, 0x10, nullptr, nullptr, 1), 1);
+    auto got = taken(peer);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0][13], 1);
+    EXPECT_EQ(got[1][13], 2);
+    const uint8_t first[4] = {0x80, 0x81, 0x82, 0x83}, second[4] = {0x84, 0x85, 0x86, 0x87};
+    EXPECT_EQ(std::memcmp(got[0].data() + 100, first, 4), 0);
+    EXPECT_EQ(std::memcmp(got[1].data() + 100, second, 4), 0);
+    EXPECT_EQ(got[0][104], 0x81);
+}
+
+TEST_F(ArtnetNodeConfigTest, PortsToArtnetOnAnUnknownNodeAndTheFlushes) {
+    Listener peer("127.0.0.2", artnet_port);
+    ASSERT_EQ(send_artnet_address(node, 5, 0, nullptr, nullptr, 1), 1);
+    auto got = taken(peer);
+    ASSERT_EQ(got.size(), 4u);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(got[size_t(j)][106], 0x60 + j);
+    ASSERT_EQ(send_artnet_tod_flush(node, 0x205, 3), 1);
+    got = taken(peer);
+    ASSERT_EQ(got.size(), 3u);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(got[size_t(j)][9], 0x82);
+        EXPECT_EQ(got[size_t(j)][21], 0x02);
+        EXPECT_EQ(got[size_t(j)][23], 0x05 + j);
+    }
+    EXPECT_EQ(send_artnet_tod_flush(node, 0x205, 0), 0);
+    output_engine.console_role = 1;
+    EXPECT_EQ(send_artnet_address(node, 3, 0, nullptr, nullptr, 1), 0) << "only role 0 configures nodes";
+    EXPECT_TRUE(peer.quiet());
 }
 
 TEST(ArtnetRdmPackets, TodRequestAndRdmCarryNetAndPortAddresses) {
