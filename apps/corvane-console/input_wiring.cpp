@@ -3,6 +3,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_hooks.h"
 #include "core/input/command_keys.h"
+#include "core/input/faders.h"
 #include "core/input/base_task.h"
 #include "core/input/input_events.h"
 #include "core/input/key_codes.h"
@@ -62,6 +63,16 @@ void connect_input_to_console() {
     set_subsystem_hook(H::open_keyboard_dialog, [](const HookArgs& a) { return open_keyboard_dialog(a.a, a.text, ""); });
     set_subsystem_hook(H::window_edit_prompt, [](const HookArgs& a) { return window_edit_prompt(a.a); });
 
+    set_subsystem_hook(H::set_fader_touch_state, [](const HookArgs& a) {
+        return engine::set_fader_touch_state(uint32_t(a.a), uint32_t(a.b), a.c != 0), 1;
+    });
+    // The on-screen fader buttons move the faders as the panel's do.
+    set_subsystem_hook(H::handle_main_fader, [](const HookArgs& a) {
+        return handle_main_fader(uint32_t(a.a), uint32_t(a.b)), 1;
+    });
+    set_subsystem_hook(H::handle_wing_fader, [](const HookArgs& a) {
+        return handle_wing_fader(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)), 1;
+    });
     set_subsystem_hook(H::heads_selected, [](const HookArgs&) { return selected_head_first ? 1 : 0; });
     set_subsystem_hook(H::wing_setup_word, [](const HookArgs& a) {
         return a.a >= 0 && a.a < int(engine::wing_count) ? int(engine::control_surface().wing_setup_word[a.a]) : 0;

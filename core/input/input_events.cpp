@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/input/faders.h"
 #include "core/input/key_sources.h"
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
@@ -86,9 +87,9 @@ void dispatch_input_event(const InputEvent& e) {
     case input_board_key: handle_board_key(e.w[0], e.w[1], e.value); break;
     case input_wing_key: handle_wing_key(e.w[0], e.w[1], e.w[2]); break;
     case input_main_fader: call_hook(H::set_panel_button_state, e.w[0], e.w[1]); break;
-    case input_wing_fader: call_hook(H::handle_wing_fader, e.w[0], e.w[1], e.w[2]); break;
-    case input_encoder: call_hook(H::handle_encoder, e.w[0], e.value); break;
-    case input_wing_encoder: call_hook(H::handle_wing_encoder, e.w[0], e.w[1], e.value); break;
+    case input_wing_fader: handle_wing_fader(e.w[0], e.w[1], e.w[2]); break;
+    case input_encoder: handle_encoder(e.w[0], e.value); break;
+    case input_wing_encoder: handle_wing_encoder(e.w[0], e.w[1], e.value); break;
     case input_audio_frame: call_with_bytes(H::process_audio_band_frame, e, 0, 0, 0, 14); break;
     case input_touch: call_hook(H::handle_touch, e.w[0], e.w[1], e.w[2], e.value); break;
     case input_wing_id_change: call_hook(H::apply_wing_id_change, e.w[0]); break;
@@ -109,13 +110,14 @@ int post_board_key(uint32_t key, uint32_t state, int32_t source) {
 int post_wing_key(uint32_t wing, uint32_t key, uint32_t state) { return handle_wing_key(wing, key, state); }
 
 int post_main_fader(uint32_t fader, uint32_t value) {
-    call_hook(H::handle_main_fader, int(fader), int(value));
+    handle_main_fader(fader, value);
     // Queued as well, so the on-screen panel shows the new position.
     return post_input_event(event_of(input_main_fader, fader, value));
 }
 
 int post_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
-    return call_hook(H::handle_wing_fader, int(wing), int(fader), int(value));
+    handle_wing_fader(wing, fader, value);
+    return 1;
 }
 
 int post_encoder(uint32_t encoder, int32_t delta) { return queue_or_run(event_of(input_encoder, encoder, 0, 0, delta)); }

@@ -80,7 +80,7 @@
     X(network_config_invalid, 0) X(autosave_state, 0) X(format_net_status, 0) X(format_rate, 0)     \
     X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)                \
     /* input events and key handlers */                                                            \
-    X(set_panel_button_state, 0) X(handle_encoder, 0) X(handle_wing_encoder, 0)                     \
+    X(set_panel_button_state, 0)                     \
     X(process_audio_band_frame, 0) X(handle_touch, 0) X(apply_wing_id_change, 0)                    \
     X(handle_power_fail, 0) X(handle_power_restored, 0) X(handle_midi_message, 0)                   \
     X(handle_msc_message, 0) X(identify_panel_device, 0) X(press_fader_button, 0)                   \
@@ -89,7 +89,8 @@
     X(playback_test_level, 0) X(tap_playback_speed, 0) X(focus_window, 0) X(fast_dialog_open, 0)    \
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
-    X(update_programmer_into_cues, 0) X(wing_setup_word, 0) X(window_cursor_settled, 0)
+    X(update_programmer_into_cues, 0) X(wing_setup_word, 0) X(window_cursor_settled, 0)              \
+    X(set_fader_touch_state, 0) X(master_fader_moved, 0) X(add_soft_button_turn, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -59,7 +59,7 @@ protected:
     static void type_on(QWidget* widget, char key) { QTest::keyClick(widget, key); }
 };
 
-TEST_F(InputWiring, PcKeyQPlaysGoOneInPlaybackModeTurnsThePageInProgrammingModeAndIsTextOtherwise) {
+TEST_F(InputWiring, PcKeyQPlaysGoOneInPlaybackModeAndIsTypedOtherwise) {
     CommandButton button(nullptr);
     set_setup_value(opt_keyboard_mode, 1);
     type_on(&button, 'q');
@@ -91,6 +91,25 @@ TEST_F(InputWiring, AFrontPanelGoInTheRingReachesItsPlaybackInTheBoardCheck) {
     run_base_task();
     EXPECT_EQ(playback_buttons, (std::vector<std::string>{"0,8,1", "0,8,0"}));
     EXPECT_EQ(input_events_waiting(), 0u);
+}
+
+TEST_F(InputWiring, APickUpFaderIgnoresMovesUntilItComesWithinThreeOfItsLevel) {
+    static std::vector<uint32_t> levels;
+    levels.clear();
+    engine::engine_hooks().set_playback_fader_level = [](uint32_t playback, uint32_t level) {
+        if (playback == 0) levels.push_back(level);
+    };
+    // PB1 asks for 100 while its fader stands at 50.
+    engine::FaderSlot& f = engine::control_surface().fader_table[0];
+    f.requested = 100;
+    f.current = 50;
+    f.pickup = engine::pickup_below;
+    post_main_fader(0, 96);
+    EXPECT_TRUE(levels.empty());
+    post_main_fader(0, 97);
+    EXPECT_EQ(levels, (std::vector<uint32_t>{97}));
+    post_main_fader(0, 60);
+    EXPECT_EQ(levels, (std::vector<uint32_t>{97, 60}));
 }
 
 }  // namespace

@@ -21,42 +21,50 @@ struct InputRing : ShellFixture {
     }
 };
 
-// The encoder handler posts one more turn the first time it runs.
-int posting_encoder(const HookArgs& a) {
-    if (a.b == 5) post_encoder(2, 6);
+// Encoder Y's turn reaches its screen button (406), and there posts one more turn of F (405).
+int posting_turn(const HookArgs& a) {
+    if (a.a == 406 && a.b == 5) post_encoder(2, 6);
     return 1;
 }
 
 }  // namespace
 
+// The turns that reached encoder Y's button, in order.
+static std::vector<int> turns;
+static int record_turn(const HookArgs& a) {
+    if (a.a == 406) turns.push_back(a.b);
+    return 1;
+}
+
 TEST_F(InputRing, HoldsNineHundredNinetyNineEventsAndDropsTheNext) {
     for (int i = 0; i < 999; ++i) ASSERT_EQ(post_encoder(1, i + 1), 1) << i;
     EXPECT_EQ(post_encoder(1, 5000), 0);
     EXPECT_EQ(input_events_waiting(), 999u);
-    // One taken out makes room for one.
-    clear_recent_hook_calls();
+    turns.clear();
+    set_subsystem_hook(SubsystemHook::add_soft_button_turn, &record_turn);
     drain_input_events();
-    EXPECT_EQ(count("handle_encoder(1,1,0,0)"), 1);
-    EXPECT_EQ(count("handle_encoder(1,999,0,0)"), 1);
-    EXPECT_EQ(count("handle_encoder(1,5000,0,0)"), 0);
+    ASSERT_EQ(turns.size(), 999u);
+    EXPECT_EQ(turns.front(), 1);
+    EXPECT_EQ(turns.back(), 999);
+    // Taken out, they make room again.
     EXPECT_EQ(post_encoder(1, 7), 1);
 }
 
 TEST_F(InputRing, EventsPostedByAHandlerAreDispatchedInTheSameDrain) {
-    set_subsystem_hook(SubsystemHook::handle_encoder, &posting_encoder);
+    set_subsystem_hook(SubsystemHook::add_soft_button_turn, &posting_turn);
     post_encoder(1, 5);
     drain_input_events();
-    EXPECT_TRUE(called("handle_encoder(2,6,0,0)"));
+    EXPECT_TRUE(called("add_soft_button_turn(405,6,0,0)"));
     EXPECT_EQ(input_events_waiting(), 0u);
 }
 
 TEST_F(InputRing, ImmediateModeRunsHandlersAtOnceButTheMainFaderStillQueues) {
     set_setup_value(opt_debug_mode, 0x10);
     post_encoder(3, -2);
-    EXPECT_TRUE(called("handle_encoder(3,-2,0,0)"));
+    EXPECT_TRUE(called("add_soft_button_turn(404,-2,0,0)"));
     EXPECT_EQ(input_events_waiting(), 0u);
     post_main_fader(4, 200);
-    EXPECT_TRUE(called("handle_main_fader(4,200,0,0)"));
+    EXPECT_TRUE(called("set_fader_touch_state(4,200,0,0)"));
     EXPECT_EQ(input_events_waiting(), 1u);
     drain_input_events();
     EXPECT_TRUE(called("set_panel_button_state(4,200,0,0)"));

@@ -1,0 +1,85 @@
+#include "core/input/faders.h"
+
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/key_sources.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
+
+uint16_t last_encoder = 0;
+uint16_t encoder_bank = 0;
+
+namespace {
+
+using H = SubsystemHook;
+
+constexpr uint32_t opt_swap_encoder_direction = 33, opt_encoders = 139, opt_faulty_faders = 140;
+constexpr int command_encoder_turn = 305;
+
+void focus_current_window() { call_hook(H::focus_window, call_hook(H::current_window_id)); }
+
+bool refused_locked() {
+    if (!desk_locked) return false;
+    show_message("Desk is locked", true);
+    return true;
+}
+
+// Playback fader n of the surface, moved by hand (not a touch).
+void move_surface_fader(uint32_t slot, uint32_t value) { call_hook(H::set_fader_touch_state, int(slot), int(value), 0); }
+
+}  // namespace
+
+void handle_main_fader(uint32_t fader, uint32_t value) {
+    focus_current_window();
+    note_user_activity();
+    if (refused_locked()) return;
+    if (setup_value(opt_faulty_faders) & 1) return;
+    log_trace(2, fader, value, 0);
+    if (fader <= 9) move_surface_fader(fader, value);
+    else call_hook(H::master_fader_moved, int(fader), int(value));
+}
+
+void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
+    focus_current_window();
+    note_user_activity();
+    if (wing > 7 || (call_hook(H::wing_setup_word, int(wing)) & 0x04)) return;
+    if (refused_locked()) return;
+    const uint32_t half_bit = 1u << (1 + 2 * wing + (fader >= 12 ? 1 : 0));
+    if (setup_value(opt_faulty_faders) & half_bit) return;
+    log_trace(6, wing, fader, value);
+    if (fader <= 23) move_surface_fader(10 + 24 * wing + fader, value);
+}
+
+void handle_encoder(uint32_t id, int32_t delta) {
+    note_user_activity();
+    focus_current_window();
+    if (setup_value(opt_encoders) == 1) return;
+    log_trace(3, uint32_t(call_hook(H::current_window_id)), id, uint32_t(delta));
+    if (refused_locked()) return;
+    dispatch_encoder_turn(id, delta);
+}
+
+void handle_wing_encoder(uint32_t wing, uint32_t encoder, int32_t delta) {
+    note_user_activity();
+    if (setup_value(opt_encoders) == 1) return;
+    log_trace(18, wing, encoder, uint32_t(delta));
+    refused_locked();
+}
+
+void dispatch_encoder_turn(uint32_t id, int32_t delta) {
+    if (setup_value(opt_swap_encoder_direction) == 1) delta = -delta;
+    int target = 0;
+    if (id <= 7) {
+        last_encoder = uint16_t(7 - id);
+        target = 407 - int(id);
+    } else if (id <= 11) {
+        target = 700 + encoder_bank + int(id - 8);
+    } else {
+        return;
+    }
+    clear_key_modifiers();
+    call_hook(H::add_soft_button_turn, target, delta);
+    call_hook(H::post_window_message, target, message_command, command_encoder_turn);
+}

@@ -1,0 +1,57 @@
+#include "shell_fixture.h"
+
+#include "core/input/faders.h"
+#include "core/input/key_sources.h"
+
+namespace {
+
+constexpr uint32_t opt_swap_encoder_direction = 33, opt_faulty_faders = 140;
+
+struct Faders : ShellFixture {
+    void SetUp() override {
+        ShellFixture::SetUp();
+        desk_locked = false;
+    }
+    void TearDown() override {
+        desk_locked = false;
+        ShellFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(Faders, PlaybackAndWingFadersMoveTheirSurfaceFaders) {
+    handle_main_fader(3, 120);
+    EXPECT_TRUE(called("set_fader_touch_state(3,120,0,0)"));
+    handle_wing_fader(1, 14, 77);
+    EXPECT_TRUE(called("set_fader_touch_state(48,77,0,0)"));   // 10 + 24 + 14
+}
+
+TEST_F(Faders, FaultyHalvesAndALockedDeskMoveNothing) {
+    set_setup_value(opt_faulty_faders, 1u << (1 + 2 * 1 + 1));   // wing 2's faders 13-24
+    handle_wing_fader(1, 14, 77);
+    handle_wing_fader(1, 3, 20);
+    EXPECT_FALSE(called("set_fader_touch_state(48,77,0,0)"));
+    EXPECT_TRUE(called("set_fader_touch_state(37,20,0,0)"));
+    set_setup_value(opt_faulty_faders, 1);
+    handle_main_fader(0, 9);
+    EXPECT_FALSE(called("set_fader_touch_state(0,9,0,0)"));
+    set_setup_value(opt_faulty_faders, 0);
+    desk_locked = true;
+    handle_main_fader(0, 9);
+    EXPECT_FALSE(called("set_fader_touch_state(0,9,0,0)"));
+    EXPECT_EQ(messages().back(), "E:Desk is locked");
+}
+
+TEST_F(Faders, EncoderATurnsButton400AndSwappedDirectionNegates) {
+    handle_encoder(7, 3);
+    EXPECT_TRUE(called("add_soft_button_turn(400,3,0,0)"));
+    EXPECT_TRUE(called("post_window_message(400,273,305,0)"));
+    EXPECT_EQ(last_encoder, 0);
+    set_setup_value(opt_swap_encoder_direction, 1);
+    handle_encoder(7, 3);
+    EXPECT_TRUE(called("add_soft_button_turn(400,-3,0,0)"));
+    clear_recent_hook_calls();
+    handle_wing_encoder(0, 2, 5);
+    EXPECT_FALSE(called("add_soft_button_turn(400,5,0,0)"));
+}
