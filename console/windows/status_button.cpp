@@ -6,6 +6,7 @@
 
 #include "console/windows/button_painting.h"
 #include "console/windows/drawing_helpers.h"
+#include "console/windows/fast_dialog.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/status_audio_meters.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int fast_dialog_id = 105;
+constexpr int quick_macro_caller = 1;
 constexpr int forwarded_click = 6;
 constexpr int status_text_size = 256;   // what the status-line formatters write at most
 const QColor strip_on_black(0x20, 0x20, 0x20);
@@ -78,7 +79,11 @@ void StatusButton::mouseReleaseEvent(QMouseEvent* event) {
         call_hook(SubsystemHook::forward_input_to_linked_console, status_button_id, 0, 0, forwarded_click);
         return;
     }
-    if (QWidget* fast = window_widget(fast_dialog_id); fast && fast->isVisible()) fast->hide();
+    // A click closes an open fast menu; the next opens the quick macro menu.
+    if (fast_dialog_state.open)
+        close_fast_dialog();
+    else
+        open_fast_dialog(fast_menu_quick_macro, quick_macro_caller);
 }
 
 void StatusButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }

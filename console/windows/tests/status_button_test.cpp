@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/windows/colour_schemes.h"
+#include "console/windows/fast_dialog.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_messages.h"
@@ -69,6 +70,7 @@ TEST_F(StatusButtonTest, AClickIsRefusedWhenLockedForwardedWhenRemoteAndClosesTh
     EXPECT_EQ(window_widget(status_button_id), &button);
     QWidget fast;
     set_window_widget(105, &fast);
+    open_fast_dialog(fast_menu_record, 1);
     fast.show();
 
     set_subsystem_hook(SubsystemHook::keyboard_locked, [](const HookArgs&) { return 1; });
@@ -78,6 +80,7 @@ TEST_F(StatusButtonTest, AClickIsRefusedWhenLockedForwardedWhenRemoteAndClosesTh
     EXPECT_EQ(messages[0].text, "Desk is locked");
     EXPECT_TRUE(messages[0].error);
     EXPECT_TRUE(fast.isVisible());
+    EXPECT_EQ(fast_dialog_state.open, 1);
     set_subsystem_hook(SubsystemHook::keyboard_locked, nullptr);
 
     remote_mode = 1;
@@ -86,12 +89,18 @@ TEST_F(StatusButtonTest, AClickIsRefusedWhenLockedForwardedWhenRemoteAndClosesTh
     EXPECT_EQ(forwarded[0].a, status_button_id);
     EXPECT_EQ(forwarded[0].d, 6);
     EXPECT_TRUE(fast.isVisible());
+    EXPECT_EQ(fast_dialog_state.open, 1);
 
     remote_mode = 0;
     click();
     EXPECT_FALSE(fast.isVisible());
-    click();   // nothing open: no crash, nothing forwarded
+    EXPECT_EQ(fast_dialog_state.open, 0);
+    click();   // nothing open: the quick macro menu opens, nothing is forwarded
     EXPECT_EQ(forwarded.size(), 1u);
+    EXPECT_EQ(fast_dialog_state.open, 1);
+    EXPECT_EQ(fast_dialog_state.kind, fast_menu_quick_macro);
+    EXPECT_EQ(fast_dialog_owner(), 1);
+    close_fast_dialog();
     set_window_widget(105, nullptr);
 }
 
