@@ -411,6 +411,14 @@ int open_fast_dialog(uint16_t kind, int caller) {
     return 1;
 }
 
+int show_fast_dialog_state(int caller) {
+    FastDialogState& s = fast_dialog_state;
+    s.caller = caller;
+    s.open = 1;
+    if (PopupDialog* d = popup_dialog(fast_dialog_id)) place_and_show(*d);
+    return 1;
+}
+
 int close_fast_dialog() {
     FastDialogState& s = fast_dialog_state;
     s.caller = 0;

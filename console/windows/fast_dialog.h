@@ -38,6 +38,8 @@ inline constexpr int fast_option_width = 79;   // 80 wide buttons, one pixel ove
 int open_fast_dialog(uint16_t kind, int caller);
 // Forgets the caller value and closes the menu when open. 1.
 int close_fast_dialog();
+// Shows the menu as its state stands, without building it (a linked console's menu). 1.
+int show_fast_dialog_state(int caller);
 // The caller value: 0 when no latched menu is open.
 int fast_dialog_owner();
 // Title, texts and states from the settings for the current kind.

@@ -32,8 +32,9 @@ struct SelectDialogState {
     int width = 794, height = 190;       // design size
     uint32_t deferral_tick = 0;          // an opening before this engine tick is held back
     std::vector<SelectChoice> mirrored;  // the list a mirrored dialog shows, owned here
-    uint32_t mirrored_bitmap[5] = {};    // the 20 bitmap bytes last received with a mirrored state
+    uint8_t mirrored_bitmap[20] = {};    // the bitmap bytes last received with a mirrored state
     uint16_t mirrored_bitmap_length = 0;
+    std::vector<uint32_t> mirrored_bits; // those bytes as the mirrored dialog's words, one bit per choice
 };
 extern SelectDialogState select_dialog_state;
 
