@@ -4,6 +4,7 @@
 // change these tables: every access holds rdm_data_lock.
 #include "core/output/rdm_packets.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -80,6 +81,47 @@ struct RdmSlot {
 };
 constexpr int rdm_slot_capacity = 256;
 extern RdmSlot rdm_slot_table[rdm_slot_capacity];
+
+struct RdmSensorDefinition {
+    uint8_t number, type, unit, prefix;
+    int16_t range_low, range_high, normal_low, normal_high;
+    uint8_t recorded_support;
+    char description[33];
+};
+struct RdmSensorValue {
+    uint8_t number;
+    uint16_t present, lowest, highest, recorded;
+};
+constexpr int rdm_sensor_capacity = 30;
+struct RdmSensorTable {
+    RdmSensorDefinition definitions[rdm_sensor_capacity];
+    RdmSensorValue values[rdm_sensor_capacity];
+};
+extern RdmSensorTable rdm_sensor_table;
+extern RdmUid rdm_sensor_owner;   // also the owner of rdm_lamp_info
+
+struct RdmParameterDescription {
+    uint16_t pid;
+    uint8_t pdl_size, data_type, command_class, type, unit, prefix;
+    int32_t lowest, highest, default_value;
+    char description[32];
+};
+struct RdmParameter {
+    RdmParameterDescription description;
+    uint8_t value[20];
+};
+constexpr int rdm_parameter_capacity = 150;
+struct RdmParameterTable {
+    uint16_t count;   // as the device reported; at most rdm_parameter_capacity entries are kept
+    RdmParameter entries[rdm_parameter_capacity];
+};
+extern RdmParameterTable rdm_parameter_table;
+// The entry of a PID among the first count entries, or null.
+RdmParameter* rdm_find_parameter(uint16_t pid);
+
+// The line the NETWORK window shows for the owner of the sensor table; 0 and an empty text for
+// any other device.
+int rdm_device_status_text(char* text, size_t capacity, const RdmDevice& device);
 
 // Responses whose checksum did not match, dropped.
 extern uint32_t rdm_bad_checksums;

@@ -6,6 +6,7 @@
 #include "core/output/artnet_rdm.h"
 #include "core/output/rdm_discovery.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +47,19 @@ bool request_data(const RdmRequest& r, uint8_t* data, uint8_t& length) {
             default: return rdm_manufacturer_pid(r.pid);
         }
     }
+    if (r.command_class == rdm_set_command && rdm_manufacturer_pid(r.pid)) {
+        // The value, most significant byte first, in the size the device described.
+        const RdmParameter* e = rdm_find_parameter(r.pid);
+        if (!e) return false;
+        const uint8_t t = e->description.data_type;
+        const int size = (t == 1 || t == 3 || t == 4) ? 1 : (t == 5 || t == 6) ? 2 : 4;
+        uint8_t value[4];
+        for (int i = 0; i < size; ++i) value[i] = uint8_t(r.value >> (8 * (size - 1 - i)));
+        length = std::min<uint8_t>(e->description.pdl_size, sizeof(uint8_t[32]));
+        std::memset(data, 0, length);
+        std::memcpy(data, value, size_t(std::min<int>(size, length)));
+        return true;
+    }
     if (r.command_class == rdm_set_command) {
         switch (r.pid) {
             case factory_defaults: return true;
@@ -83,6 +97,7 @@ void job_step(uint32_t now) {
         if (job.steps_left == 0 && count > 0) {
             const RdmDevice first = rdm_device_table[0];
             rdm_request_personalities(&first);
+            rdm_request_sensors(&first);
             rdm_request_dimmer_settings(&first);
         }
     }
@@ -99,6 +114,7 @@ void reset_rdm_state() {
     rdm_bad_checksums = 0;
     std::memset(rdm_personality_table, 0, sizeof rdm_personality_table);
     rdm_personality_owner = RdmUid{};
+    rdm_sensor_owner = RdmUid{};
 }
 
 bool rdm_queue_request(const RdmUid& target, uint8_t command_class, uint16_t pid, uint32_t value) {
@@ -153,7 +169,7 @@ int rdm_send_next_request() {
     if (q.read == q.write) return 0;
     RdmRequest& r = q.entries[q.read];
     q.read = (q.read + 1) % rdm_queue_capacity;
-    uint8_t data[4];
+    uint8_t data[32];
     uint8_t length = 0;
     const RdmDevice* d = rdm_find_device(r.target);
     if (!request_data(r, data, length) || !d) {
@@ -266,6 +282,36 @@ int rdm_request_personalities(const RdmDevice* device) {
         rdm_queue_request(device->uid(), rdm_get_command, rdm_pid::dmx_personality_description, uint32_t(p));
     rdm_personality_owner = device->uid();
     return 1;
+}
+
+int rdm_request_sensors(const RdmDevice* device) {
+    if (!device) return 0;
+    Lock hold(rdm_data_lock());
+    std::memset(&rdm_sensor_table, 0, sizeof rdm_sensor_table);
+    const RdmUid uid = device->uid();
+    for (uint32_t k = 0; k < device->sensor_count; ++k) {
+        rdm_queue_request(uid, rdm_get_command, rdm_pid::sensor_definition, k);
+        rdm_queue_request(uid, rdm_get_command, rdm_pid::sensor_value, k);
+    }
+    rdm_lamp_info = RdmLampInfo{};
+    rdm_queue_request(uid, rdm_get_command, rdm_pid::device_hours);
+    rdm_queue_request(uid, rdm_get_command, rdm_pid::lamp_strikes);
+    rdm_queue_request(uid, rdm_get_command, rdm_pid::lamp_hours);
+    rdm_queue_request(uid, rdm_get_command, rdm_pid::lamp_state);
+    rdm_sensor_owner = uid;
+    return 1;
+}
+
+int rdm_request_parameters(const RdmDevice* device) {
+    if (!device) return 0;
+    Lock hold(rdm_data_lock());
+    std::memset(&rdm_parameter_table, 0, sizeof rdm_parameter_table);
+    rdm_queue_request(device->uid(), rdm_get_command, rdm_pid::supported_parameters);
+    return 1;
+}
+
+int rdm_queue_set(const RdmUid& uid, uint16_t pid, uint32_t value) {
+    return rdm_queue_request(uid, rdm_set_command, pid, value) ? 1 : 0;
 }
 
 int rdm_request_dimmer_settings(const RdmDevice* device) {

@@ -66,6 +66,10 @@ int rdm_set_curve(const RdmDevice& device, int curve);
 int rdm_set_modulation_frequency(const RdmDevice& device, int frequency);
 int rdm_request_personalities(const RdmDevice* device);
 int rdm_request_dimmer_settings(const RdmDevice* device);
+int rdm_request_sensors(const RdmDevice* device);
+int rdm_request_parameters(const RdmDevice* device);
+// SET of a manufacturer-specific PID with a value, no message.
+int rdm_queue_set(const RdmUid& uid, uint16_t pid, uint32_t value);
 int rdm_request_slots(const RdmDevice* device, bool without_descriptions);
 
 // Art-Net: the nodes' tables of devices.

@@ -29,7 +29,7 @@ int rdm_write_report_to(const RdmDevice* device, const char* path) {
     if (!f) return 0;
     const RdmDevice& d = *device;
     std::fprintf(f, "FIXTURE,%04X,%08X,%i,%i,%i,%i,%i,%i,%s,%s,%s\n", d.manufacturer_id, d.device_id, d.model_id,
-                 d.personality, d.personality_count, d.footprint, d.dmx_address, 0,
+                 d.personality, d.personality_count, d.footprint, d.dmx_address, int(rdm_parameter_table.count),
                  rdm_csv_text_cell(d.manufacturer_label).c_str(), rdm_csv_text_cell(d.model_description).c_str(),
                  rdm_csv_text_cell(d.personality_description).c_str());
     std::fprintf(f, "MODES\n");
@@ -48,6 +48,14 @@ int rdm_write_report_to(const RdmDevice* device, const char* path) {
                      rdm_csv_text_cell(slot.description).c_str());
     }
     std::fprintf(f, "PIDS\n");
+    for (int i = 0; i < rdm_parameter_table.count && i < rdm_parameter_capacity; ++i) {
+        const RdmParameter& e = rdm_parameter_table.entries[i];
+        const RdmParameterDescription& p = e.description;
+        std::fprintf(f, "%i,%i,%i,%i,%i,%i,%i,%i,%i,%i,%s,", p.pid, p.pdl_size, p.data_type, p.command_class, p.type,
+                     p.unit, p.prefix, p.lowest, p.highest, p.default_value, rdm_csv_text_cell(p.description).c_str());
+        for (uint8_t b : e.value) std::fprintf(f, "%i,", b);
+        std::fprintf(f, "\n");
+    }
     const bool ok = std::ferror(f) == 0;
     return std::fclose(f) == 0 && ok ? 1 : 0;
 }

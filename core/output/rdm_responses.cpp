@@ -3,6 +3,7 @@
 #include "core/output/rdm_queue.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,33 @@ uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 bool network_window_dirty = false;
+
+void store_sensor_value(const uint8_t* pd, int pdl) {
+    if (pdl <= 1 || pd[0] >= rdm_sensor_capacity) return;
+    RdmSensorValue& v = rdm_sensor_table.values[pd[0]];
+    v = RdmSensorValue{};
+    v.number = pd[0];
+    uint16_t* fields[4] = {&v.present, &v.lowest, &v.highest, &v.recorded};
+    for (int i = 0; i < 4 && 1 + 2 * i + 1 < std::min(pdl, 9); ++i) *fields[i] = be16(pd + 1 + 2 * i);
+}
+
+void store_parameter_value(RdmParameter& e, const uint8_t* pd, int pdl) {
+    std::memset(e.value, 0, sizeof e.value);
+    const uint8_t t = e.description.data_type;
+    if (t >= 1 && t <= 4) {
+        std::memcpy(e.value, pd, size_t(std::min(pdl, 19)));
+    } else if (t == 5 || t == 6) {
+        for (int i = 0; i < 10 && 2 * i + 1 < pdl; ++i) {
+            const uint16_t v = be16(pd + 2 * i);
+            std::memcpy(e.value + 2 * i, &v, 2);
+        }
+    } else {
+        for (int i = 0; i < 5 && 4 * i + 3 < pdl; ++i) {
+            const uint32_t v = be32(pd + 4 * i);
+            std::memcpy(e.value + 4 * i, &v, 4);
+        }
+    }
+}
 
 void get_response(RdmDevice& d, uint8_t type, uint16_t pid, const uint8_t* pd, int pdl) {
     const RdmUid uid = d.uid();
@@ -124,13 +152,78 @@ void get_response(RdmDevice& d, uint8_t type, uint16_t pid, const uint8_t* pd, i
                 network_window_dirty = true;
             }
             break;
-        default: break;
+        case rdm_pid::sensor_definition:
+            if (pdl > 1 && pd[0] < rdm_sensor_capacity) {
+                RdmSensorDefinition& def = rdm_sensor_table.definitions[pd[0]];
+                def = RdmSensorDefinition{};
+                const int n = std::min(pdl, 45);
+                def.number = pd[0];
+                def.type = pd[1];
+                if (n > 2) def.unit = pd[2];
+                if (n > 3) def.prefix = pd[3];
+                int16_t* ranges[4] = {&def.range_low, &def.range_high, &def.normal_low, &def.normal_high};
+                for (int i = 0; i < 4 && 5 + 2 * i < n; ++i) *ranges[i] = int16_t(be16(pd + 4 + 2 * i));
+                if (n > 12) def.recorded_support = pd[12];
+                if (n > 13) clean_rdm_text(def.description, sizeof def.description, pd + 13, size_t(n - 13));
+            }
+            break;
+        case rdm_pid::sensor_value: store_sensor_value(pd, pdl); break;
+        case rdm_pid::supported_parameters:
+            if (pdl > 1) {
+                rdm_parameter_table.count = uint16_t(pdl / 2);
+                for (int i = 0; i < rdm_parameter_table.count && i < rdm_parameter_capacity; ++i) {
+                    RdmParameter& e = rdm_parameter_table.entries[i];
+                    e = RdmParameter{};
+                    e.description.pid = be16(pd + 2 * i);
+                    if (rdm_manufacturer_pid(e.description.pid))
+                        rdm_queue_request(uid, rdm_get_command, rdm_pid::parameter_description, e.description.pid);
+                    else
+                        std::snprintf(e.description.description, sizeof e.description.description, "%s",
+                                      rdm_pid_name(e.description.pid));
+                }
+            }
+            if (type == rdm_ack_overflow) rdm_queue_request(uid, rdm_get_command, rdm_pid::supported_parameters);
+            break;
+        case rdm_pid::parameter_description:
+            if (pdl > 1) {
+                RdmParameter* e = rdm_find_parameter(be16(pd));
+                if (!e) break;
+                RdmParameterDescription& d = e->description;
+                const int n = std::min(pdl, 52);
+                uint8_t raw[52] = {};
+                std::memcpy(raw, pd, size_t(n));
+                d.pid = be16(raw);
+                d.pdl_size = raw[2];
+                d.data_type = raw[3];
+                d.command_class = raw[4];
+                d.type = raw[5];
+                d.unit = raw[6];
+                d.prefix = raw[7];
+                d.lowest = int32_t(be32(raw + 8));
+                d.highest = int32_t(be32(raw + 12));
+                d.default_value = int32_t(be32(raw + 16));
+                clean_rdm_text(d.description, sizeof d.description, raw + 20, size_t(std::max(0, n - 20)));
+                if (rdm_manufacturer_pid(d.pid)) rdm_queue_request(uid, rdm_get_command, d.pid);
+            }
+            break;
+        default:
+            if (rdm_manufacturer_pid(pid))
+                if (RdmParameter* e = rdm_find_parameter(pid)) {
+                    store_parameter_value(*e, pd, pdl);
+                    network_window_dirty = true;
+                }
+            break;
     }
 }
 
-void set_response(const RdmDevice& d, uint16_t pid) {
+void set_response(const RdmDevice& d, uint16_t pid, const uint8_t* pd, int pdl) {
     const RdmUid uid = d.uid();
+    if (rdm_manufacturer_pid(pid)) {
+        rdm_queue_request(uid, rdm_get_command, pid);
+        return;
+    }
     switch (pid) {
+        case rdm_pid::sensor_value: store_sensor_value(pd, pdl); break;
         case rdm_pid::dmx_start_address: rdm_queue_request(uid, rdm_get_command, rdm_pid::dmx_start_address); break;
         case rdm_pid::factory_defaults: rdm_queue_request(uid, rdm_get_command, rdm_pid::factory_defaults); break;
         case rdm_pid::dmx_personality: rdm_queue_request(uid, rdm_get_command, rdm_pid::device_info); break;
@@ -167,7 +260,7 @@ int rdm_handle_response(uint32_t flags, uint32_t universe, uint32_t port_address
     if (command_class == rdm_get_response) {
         if (type != rdm_nack_reason && type != rdm_ack_timer) get_response(*d, type, pid, p + 24, p[23]);
     } else {
-        set_response(*d, pid);
+        set_response(*d, pid, p + 24, p[23]);
     }
     return 1;
 }

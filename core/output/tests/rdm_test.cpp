@@ -319,7 +319,11 @@ TEST_F(RdmTest, SweepQueuesOneRequestPerPassDeviceByDevice) {
     std::vector<std::pair<uint16_t, uint32_t>> seen;   // PID and device
     for (int pass = 0; pass < 12; ++pass) {
         rdm_tick(inet_addr("127.0.0.1"), now++);
-        EXPECT_LE(rdm_queued_requests(), 3) << "at most one request a pass, one taken a pass";
+        // While it sweeps, one request in and one out each pass; its last pass asks the first
+        // device for its personalities, sensors and dimmer settings at once.
+        if (pass < 11) {
+            EXPECT_LE(rdm_queued_requests(), 1) << pass;
+        }
     }
     // The ring keeps what the sender took, in the order it was queued.
     for (int k = 0; k < 12; ++k) {
@@ -335,6 +339,59 @@ TEST_F(RdmTest, SweepQueuesOneRequestPerPassDeviceByDevice) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << i;
     EXPECT_EQ(rdm_queue_state.job.steps_left, 0);
     EXPECT_EQ(rdm_personality_owner, device_a) << "the first device's personalities were asked for";
+}
+
+TEST_F(RdmTest, SupportedParametersNameStandardPidsAndAskAboutTheOthers) {
+    rdm_add_device(0x52, 0, 1, device_a, 0, 0);
+    const int before = rdm_queued_requests();
+    take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::supported_parameters, {0x00, 0x60, 0x80, 0x01}));
+    ASSERT_EQ(rdm_parameter_table.count, 2);
+    EXPECT_EQ(rdm_parameter_table.entries[0].description.pid, 0x0060);
+    EXPECT_STREQ(rdm_parameter_table.entries[0].description.description, "Device info");
+    ASSERT_EQ(rdm_queued_requests(), before + 1);
+    EXPECT_EQ(queued(before).pid, rdm_pid::parameter_description);
+    EXPECT_EQ(queued(before).value, 0x8001u);
+    // Its description: signed 16-bit values, two bytes of data; then its value is read.
+    std::vector<uint8_t> d(20 + 5, 0);
+    d[0] = 0x80;
+    d[1] = 0x01;
+    d[2] = 2;   // PDL size
+    d[3] = 6;   // signed 16 bit
+    std::memcpy(d.data() + 20, "Fan 1", 5);
+    take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::parameter_description, d));
+    const RdmParameter* fan = rdm_find_parameter(0x8001);
+    ASSERT_NE(fan, nullptr);
+    EXPECT_STREQ(fan->description.description, "Fan 1");
+    EXPECT_EQ(queued(before + 1).pid, 0x8001);
+    take(response(device_a, rdm_get_response, rdm_ack, 0x8001, {0xFF, 0xFE, 0x00, 0x05}));
+    int16_t values[2];
+    std::memcpy(values, fan->value, 4);
+    EXPECT_EQ(values[0], -2);
+    EXPECT_EQ(values[1], 5);
+}
+
+TEST_F(RdmTest, StatusLineOfTheSensorOwner) {
+    rdm_add_device(0x52, 0, 1, device_a, 0, 0);
+    rdm_add_device(0x52, 0, 1, device_b, 0, 0);
+    device(device_a).sensor_count = 2;
+    rdm_request_sensors(&device(device_a));
+    take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::device_hours, {0, 0, 0x01, 0x00}));
+    take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::lamp_state, {1}));
+    std::vector<uint8_t> def(13 + 4, 0);
+    def[0] = 0;
+    def[2] = 1;   // degC
+    def[3] = 1;   // tenths
+    std::memcpy(def.data() + 13, "Head", 4);
+    take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::sensor_definition, def));
+    take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::sensor_value, {0, 0x01, 0x2C, 0, 0, 0, 0}));
+    take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::sensor_value, {1, 0, 7, 0, 0, 0, 0}));
+    char text[80];
+    ASSERT_EQ(rdm_device_status_text(text, sizeof text, device(device_a)), 1);
+    EXPECT_STREQ(text, "Devhrs 256 LOn Head=30.00degC S2=7 ");
+    EXPECT_EQ(rdm_device_status_text(text, sizeof text, device(device_b)), 0);
+    EXPECT_STREQ(text, "");
+    ASSERT_EQ(rdm_device_status_text(text, 8, device(device_a)), 1);
+    EXPECT_STREQ(text, "Devhrs ");
 }
 
 // The engine thread parses responses while the GUI thread queues and sends.
