@@ -7,12 +7,12 @@ kind=${1:-build}
 build_packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev libqt5opengl5-dev qtmultimedia5-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libarchive-dev zlib1g-dev librtmidi-dev
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb x11-utils tshark ola faketime socat iproute2 util-linux locales fonts-liberation ffmpeg
+  xvfb x11-utils tshark ola faketime socat iproute2 util-linux locales fonts-liberation
 )
 
 wanted=("${build_packages[@]}")

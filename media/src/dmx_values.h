@@ -3,6 +3,8 @@
 // its 8-, 16- or 24-bit channel group (coarse channel first) at a cursor, checks the range, turns
 // the raw number into its type and notes whether it changed; a raw number out of range gives the
 // default and marks the value not valid. Nothing here fails or allocates while decoding.
+#include "media/src/media_helpers.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -69,8 +71,7 @@ public:
 
     void update(const channel*& cursor) override {
         const uint32_t previous = raw_;
-        raw_ = 0;
-        for (int i = 0; i < kind_.width; ++i) raw_ = raw_ << 8 | *cursor++;
+        raw_ = kind_.width == 1 ? dmx_read8(cursor) : kind_.width == 2 ? dmx_read16(cursor) : dmx_read24(cursor);
         changed_ = raw_ != previous || pending_;
         in_range_ = inRange(raw_);
         if (changed_) {

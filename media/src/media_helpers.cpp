@@ -9,4 +9,6 @@ QString media_short_name(const QString& path) {
     return match.hasMatch() ? match.captured(1) : path;
 }
 
-float random_unit() { return float(std::rand() / 16383.0 - 1); }
+// The spread of a 15-bit rand(): this C library's rand() reaches 2^31 - 1, which would make the
+// shake thousands of times too strong.
+float random_unit() { return float((std::rand() & 0x7fff) / 16383.0 - 1); }

@@ -1,0 +1,58 @@
+#include "media/src/media_helpers.h"
+
+#include "media/src/mode_names.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MediaHelpers, ShortNameIsTheBankFolderAndTheNumberedFile) {
+    EXPECT_EQ(media_short_name("/data/show/media/001/001_Test_card.png"), "001/001_Test_card.png");
+    EXPECT_EQ(media_short_name("/tmp/clip.mov"), "/tmp/clip.mov");
+    EXPECT_EQ(media_short_name(""), "");
+}
+
+TEST(MediaHelpers, DmxReadsAreBigEndianAndAdvance) {
+    const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78};
+    const uint8_t* cursor = bytes;
+    EXPECT_EQ(dmx_read16(cursor), 4660u);
+    EXPECT_EQ(cursor, bytes + 2);
+    cursor = bytes;
+    EXPECT_EQ(dmx_read24(cursor), 0x123456u);
+    EXPECT_EQ(dmx_read8(cursor), 0x78u);
+    EXPECT_EQ(cursor, bytes + 4);
+}
+
+TEST(MediaHelpers, RandomUnitStaysWithinMinusOneToOne) {
+    float low = 2, high = -2;
+    for (int i = 0; i < 10000; ++i) {
+        const float r = random_unit();
+        low = std::min(low, r);
+        high = std::max(high, r);
+    }
+    EXPECT_GE(low, -1.0f);
+    EXPECT_LE(high, 32767 / 16383.0f - 1);
+    EXPECT_LT(low, -0.9f);
+    EXPECT_GT(high, 0.9f);
+}
+
+TEST(ModeNames, NamesAndDmxValues) {
+    EXPECT_STREQ(play_mode_name(play_mode_from_dmx(200)), "Loop");
+    EXPECT_STREQ(play_mode_name(9), "<unknown mode>");
+    EXPECT_TRUE(play_mode_runs(BOUNCE));
+    EXPECT_FALSE(play_mode_runs(PAUSE));
+    EXPECT_STREQ(loop_mode_name(loop_mode_from_dmx(3)), "Loop");
+    EXPECT_STREQ(loop_mode_name(7), "<unknown loop>");
+    EXPECT_STREQ(mirror_mode_name(0x15), "H Mirror");
+    EXPECT_STREQ(mirror_mode_name(11), "VMi+HFl");
+    EXPECT_STREQ(scroll_direction_name(7), "<unknown Direction>");
+    EXPECT_STREQ(scroll_direction_name(8), "Diagonal");
+    EXPECT_EQ(scroll_direction_from_dmx(8), 0);
+    EXPECT_EQ(reverse_scroll_direction(1), 2);
+    EXPECT_EQ(reverse_scroll_direction(7), 0);
+    EXPECT_STREQ(colour_fx_name(colour_fx_from_dmx(10)), "None");
+    EXPECT_STREQ(physical_fx_name(6), "<unknown phys FX>");
+}
+
+}  // namespace
