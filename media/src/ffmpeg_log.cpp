@@ -3,6 +3,8 @@
 #include "media/src/media_log.h"
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -12,10 +14,17 @@ namespace {
 
 void ffmpeg_message(void*, int level, const char* format, va_list args) {
     if (level >= AV_LOG_VERBOSE) return;
+    if (!media_log_running()) return;
+    // FFmpeg ends its messages with a line feed of its own; the log adds one per line.
+    char text[media_log_message_limit + 2];
     va_list copy;
     va_copy(copy, args);
-    media_logv_tagged(LogCategory::I, 0, format, copy);
+    const int n = std::vsnprintf(text, sizeof text, format, copy);
     va_end(copy);
+    if (n < 0) return;
+    size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == '\n') text[--length] = 0;
+    if (length > 0) media_log(LogCategory::I, "%s", text);
 }
 
 }  // namespace

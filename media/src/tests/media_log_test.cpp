@@ -3,6 +3,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/platform/clock.h"
 #include "core/platform/thread_name.h"
+#include "media/src/ffmpeg_log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +11,18 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace {
 
 struct MediaLogTest : ::testing::Test {
     platform::ManualClock clock;
-    void SetUp() override { platform::set_clock(&clock); }
+    void SetUp() override {
+        platform::set_clock(&clock);
+        platform::set_current_thread_name("GUI");
+    }
     void TearDown() override {
         stop_media_log();
         platform::set_clock(nullptr);
@@ -22,7 +30,6 @@ struct MediaLogTest : ::testing::Test {
 };
 
 TEST_F(MediaLogTest, LineHasTimeLetterThreadAndTagAtTheirPositions) {
-    platform::set_current_thread_name("GUI");
     MediaLogCapture log;
     clock.advance_ms(12345);
     media_log(LogCategory::I, "plain %d", 7);
@@ -108,6 +115,19 @@ TEST_F(MediaLogTest, FileIsNamedFromThePrefixAndTheStartTimeAndEndsWithTheStopLi
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_TRUE(text.contains("Stopping logger at "));
     EXPECT_FALSE(text.contains("after the stop"));
+}
+
+TEST_F(MediaLogTest, FfmpegMessagesUpToInfoBecomeInformationLines) {
+    MediaLogCapture log;
+    install_ffmpeg_log();
+    av_log(nullptr, AV_LOG_ERROR, "broken packet %d\n", 7);
+    av_log(nullptr, AV_LOG_INFO, "stream info\n");
+    av_log(nullptr, AV_LOG_VERBOSE, "verbose detail\n");
+    av_log(nullptr, AV_LOG_DEBUG, "debug detail\n");
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(10), "I GUI      broken packet 7");
+    EXPECT_EQ(lines[2].substr(10), "I GUI      stream info");
 }
 
 }  // namespace
