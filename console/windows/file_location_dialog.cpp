@@ -113,6 +113,7 @@ void FileLocationDialog::doMove() {
     connect(worker.get(), &MoveDataDir::progress, progressBar, &QProgressBar::setValue);
     connect(worker.get(), &MoveDataDir::finished, this, &FileLocationDialog::finishMove);
     connect(worker.get(), &MoveDataDir::finishedCancelled, this, &QDialog::reject);
+    connect(worker.get(), &MoveDataDir::failed, this, &FileLocationDialog::failMove);
     worker->start(newFolder);
 }
 
@@ -129,6 +130,12 @@ void FileLocationDialog::finishMove() {
         shutdown_reset = true;
         shutdown_console(shutdown_quit, shutdown_detail_data_folder);
     }
+}
+
+// A move that left something behind keeps the old pointer: the operator reads why, then closes.
+void FileLocationDialog::failMove(const QString& text) {
+    progressLabel->setText(text);
+    worker.reset();
 }
 
 void FileLocationDialog::doCancel() {

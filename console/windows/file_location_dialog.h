@@ -25,6 +25,7 @@ public slots:
     void setRestart(bool r);
     void doMove();
     void finishMove();
+    void failMove(const QString& text);
     void doCancel();
 
 protected:

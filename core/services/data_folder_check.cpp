@@ -165,6 +165,10 @@ bool move_data_to_documents_folder() {
         loop.quit();
     }, Qt::QueuedConnection);
     QObject::connect(&mover, &MoveDataDir::finishedCancelled, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(&mover, &MoveDataDir::failed, &loop, [&](const QString& text) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        loop.quit();
+    }, Qt::QueuedConnection);
     mover.start(destination);
     loop.exec();
     if (moved) choose_data_dir(destination);

@@ -47,10 +47,15 @@ void MoveDataDir::move_user_data_impl() {
         QFile::remove(show_link.filePath());
 
     float counter = 0;
-    for (const char* name : user_data_folders) move_entry(destination_ + name, data_path(name), counter);
+    failed_path_.clear();
+    bool ok = true;
+    for (const char* name : user_data_folders)
+        if (ok) ok = move_entry(destination_ + name, data_path(name), counter);
 
     if (cancelled_)
         emit finishedCancelled();
+    else if (!ok)
+        emit failed(QString("Could not move %1").arg(failed_path_));
     else
         emit finished();
     if (thread_ && QThread::currentThread() == thread_) thread_->quit();
@@ -65,8 +70,12 @@ bool MoveDataDir::move_entry(const QString& dst, const QString& src, float& coun
         return true;
     }
     QFileInfo source(src);
+    if (!source.exists() && !source.isSymLink()) return true;   // nothing of this kind to move
     if (source.isDir()) {
-        if (!QDir().mkpath(dst)) return false;
+        if (!QDir().mkpath(dst) || !QFileInfo(dst).isDir()) {
+            failed_path_ = src;
+            return false;
+        }
         const QStringList entries = QDir(src).entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
         bool ok = true;
@@ -79,5 +88,7 @@ bool MoveDataDir::move_entry(const QString& dst, const QString& src, float& coun
     }
     if (QFileInfo::exists(dst)) QFile::remove(dst);
     counter += 1;
-    return QFile::copy(src, dst);
+    if (QFile::copy(src, dst)) return true;
+    failed_path_ = src;
+    return false;
 }

@@ -22,6 +22,8 @@ signals:
     void progress(int pos);
     void finished();
     void finishedCancelled();
+    // Something could not be moved: the new folder must not be recorded. The text names it.
+    void failed(QString text);
 
 public slots:
     void cancel();
@@ -30,6 +32,7 @@ public slots:
 private:
     bool move_entry(const QString& dst, const QString& src, float& counter);
 
+    QString failed_path_;
     QString destination_;
     QThread* thread_ = nullptr;
     std::atomic<bool> cancelled_{false};

@@ -291,6 +291,24 @@ TEST_F(FileLocation, APointerFileThatCannotBeWrittenIsReportedAndRestartsNothing
     EXPECT_FALSE(d.isVisible());
 }
 
+TEST_F(FileLocation, AMoveThatLeavesSomethingBehindKeepsThePointerAndSaysWhat) {
+    // A file where the show folder should go: the shows cannot be carried over.
+    write_file(documents + "/Corvane/show", "in the way");
+    QWidget console;
+    AnsweringDialog d(&console);
+    d.show();
+    tick(d);
+    QTest::mouseClick(ok_button(d), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return part<QLabel>(d, "progressLabel")->text().startsWith("Could not move"); }));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.moveFinished());
+    expect_pointer_unchanged();
+    EXPECT_EQ(read_file(work + "/show/a.shw"), "show a");
+    EXPECT_EQ(shutdown_request, 0u);
+    QTest::mouseClick(cancel_button(d), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+}
+
 TEST_F(FileLocation, TheStartUpOptionsDialogRunsModallyAndCancelKeepsThePointer) {
     bool shown = false;
     QTimer::singleShot(0, [&] {

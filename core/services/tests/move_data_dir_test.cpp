@@ -1,5 +1,6 @@
 #include "core/services/move_data_dir.h"
 #include "data_folder_fixture.h"
+#include "core/services/data_paths.h"
 
 #include <QEventLoop>
 #include <vector>
@@ -79,4 +80,21 @@ TEST_F(MoveData, RunsOnItsOwnThread) {
     loop.exec();
     EXPECT_TRUE(done);
     EXPECT_EQ(read_file(dest + "show/a.shw"), "a");
+}
+
+// A folder that cannot be made at the destination (a file of that name sits there) must not
+// look like a finished move, or the pointer would be set to a folder without the shows.
+TEST_F(MoveData, AFailedEntryIsReportedAndNotFinished) {
+    write_file(work + "/show/a.shw", "a");
+    QString dest = root.path() + "/dest/";
+    write_file(dest + "show", "a file where the show folder should go");
+    MoveDataDir mover;
+    watch(mover);
+    QString failure;
+    QObject::connect(&mover, &MoveDataDir::failed, [&](const QString& t) { failure = t; });
+    mover.set_destination(dest);
+    mover.move_user_data_impl();
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(failure, "Could not move " + data_path("show"));
+    EXPECT_EQ(read_file(work + "/show/a.shw"), "a");
 }
