@@ -10,6 +10,7 @@
 
 #include "core/heads/personality.h"
 #include "core/input/console_log.h"
+#include "media/src/file_utils.h"
 #include "vis/fixture_styles.h"
 #include "vis/room.h"
 #include "vis/textures.h"
@@ -48,21 +49,6 @@ uint32_t shape_style(uint32_t shape) {
 bool vis_is_generic(const Personality* p, const char* short_name) {
     return p && strcasecmp(text_of(p->manufacturer, sizeof p->manufacturer).c_str(), "generic") == 0 &&
            strcasecmp(text_of(p->short_name, sizeof p->short_name).c_str(), short_name) == 0;
-}
-
-float parse_length_metres(const char* text) {
-    if (!text) return 0;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v) || v <= 0) return 0;
-    while (*end == ' ') ++end;
-    std::string unit = lower(end);
-    if (unit.rfind("mm", 0) == 0) return float(v / 1000);
-    if (unit.rfind("cm", 0) == 0) return float(v / 100);
-    if (unit.rfind("m", 0) == 0) return float(v);
-    if (unit.rfind("'", 0) == 0 || unit.rfind("ft", 0) == 0) return float(v * 0.3048);
-    if (unit.rfind("\"", 0) == 0 || unit.rfind("in", 0) == 0) return float(v * 0.0254);
-    return float(v / 1000);
 }
 
 uint32_t vis_split_element_channels(const Personality* p, Vis::FixtureSpec& spec,
@@ -295,7 +281,8 @@ bool vis_fixture_spec(const Personality* p, Vis::FixtureSpec& spec, std::vector<
     }
 
     const bool multi = spec.type & 0x1000;
-    const float description_length = parse_length_metres(text_of(p->description, sizeof p->description).c_str());
+    const float description_length =
+        parse_length_metres(QString::fromUtf8(p->description, int(strnlen(p->description, sizeof p->description))));
     if (!multi) {
         if (spec.style == 8) {
             opening = description_length != 0 ? description_length : 0.07f;

@@ -24,7 +24,5 @@ bool vis_fixture_spec(const Personality* p, Vis::FixtureSpec& spec, std::vector<
                       uint32_t* elements);
 // The template step of a rebuild: the prototype with its elements, stored in the room.
 void vis_build_fixture_template(Vis::Room& room, const Personality* p);
-// A length text ("1.5m", "30 cm", "600mm", a bare number in millimetres) in metres; 0 when none.
-float parse_length_metres(const char* text);
 // The generic types without a fixture of their own: "camera", "bitmap", "movement".
 bool vis_is_generic(const Personality* p, const char* short_name);

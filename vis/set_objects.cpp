@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include "core/services/data_paths.h"
+#include "media/src/file_utils.h"
 #include "vis/textures.h"
 
 namespace Vis {
@@ -43,8 +45,8 @@ FormObject::FormObject(uint32_t id, const ObjectDescription& d)
         mediaServer = ok ? n : 0;
         return;
     }
-    // A name from a console's layout: refused when it would leave the bitmaps folder.
-    texturePath = layout_file_path(QStringLiteral("show/bitmaps"), d.texture);
+    // A name from a console's layout: refused unless it is one plain file name in the bitmaps folder.
+    texturePath = path_join_name(data_path(QStringLiteral("show/bitmaps")), d.texture);
     if (!texturePath.isEmpty() && !vis_file_exists(texturePath)) texturePath.clear();
 }
 

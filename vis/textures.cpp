@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 
-#include "core/services/data_paths.h"
 
 namespace Vis {
 
@@ -58,14 +57,6 @@ std::vector<uint32_t> lensTextureNumbers(unsigned bodyType, int ringCount, bool 
 }
 
 }  // namespace Vis
-
-QString layout_file_path(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
-        return {};
-    if (name == QLatin1String(".") || name.contains(QLatin1String(".."))) return {};
-    return data_path(folder + QLatin1Char('/') + name);
-}
 
 bool vis_file_exists(const QString& path) {
     const QString p = QString::fromUtf8(path.toUtf8());

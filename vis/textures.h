@@ -1,7 +1,6 @@
 #pragma once
 // Which picture each texture number names, the layers of the beam texture array, the lens
-// textures of each fixture body, and the checked turning of a file name taken from a console's
-// layout into a path under the data folder.
+// textures of each fixture body, and the file check of pictures named in a console's layout.
 #include <cstdint>
 #include <vector>
 
@@ -28,9 +27,5 @@ constexpr uint32_t icon_texture_base = 16777215;
 
 }  // namespace Vis
 
-// The path of a file named in a console's layout, inside the data folder's `folder`; empty when
-// the name is empty, absolute, or carries a separator, a drive colon or a ".." part, so a peer's
-// name can never reach outside that folder.
-QString layout_file_path(const QString& folder, const QString& name);
 // True when the path names an existing file or a ":/" resource.
 bool vis_file_exists(const QString& path);

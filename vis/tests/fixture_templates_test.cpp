@@ -133,12 +133,4 @@ TEST_F(FixtureTemplates, GenericCamerasAndMotionHeadsHaveNoFixture) {
     EXPECT_TRUE(spec_of(make_head_type("Camera", {{0}}, {}, 0, "Other")).made);
 }
 
-TEST(LengthText, UnitsAndBareMillimetres) {
-    EXPECT_FLOAT_EQ(parse_length_metres("1.5m"), 1.5f);
-    EXPECT_FLOAT_EQ(parse_length_metres("30 cm"), 0.3f);
-    EXPECT_FLOAT_EQ(parse_length_metres("600"), 0.6f);
-    EXPECT_EQ(parse_length_metres("long"), 0);
-    EXPECT_EQ(parse_length_metres(""), 0);
-}
-
 }  // namespace
