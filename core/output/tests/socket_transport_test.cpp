@@ -4,9 +4,12 @@
 #include "core/engine/tests/engine_fixture.h"
 #include "core/input/command_line_messages.h"
 #include "core/output/artnet.h"
+#include "core/output/destination_map.h"
 #include "core/output/engine_senders.h"
 #include "core/output/interface_choices.h"
+#include "core/output/pathport.h"
 #include "core/output/sacn.h"
+#include "core/output/shownet.h"
 #include "core/output/tests/output_hook_recorder.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
@@ -309,6 +312,55 @@ TEST_F(ArtnetSocketTest, SacnGoesToUnicastTargetsWithDefaultPriority) {
     output_engine.console_role = 3;
     sacn_output(out.data(), in.data(), 0);
     EXPECT_TRUE(peer.quiet());
+}
+
+// The engine's one output stage feeds every network protocol a universe selects.
+TEST_F(ArtnetEngineSocketTest, DispatchSendsAUniverseByEveryProtocolItSelects) {
+    install_network_senders();
+    reset_pathport_state();
+    reset_shownet_state();
+    clear_group_destinations();
+    set_group_destination(pathport_dmx_group(), inet_addr("127.0.0.9"), 13792);
+    set_group_destination(pathport_reply_group(), inet_addr("127.0.0.9"), 13792);
+    set_output_settings(0);
+    engine::es.settings.own_ip = 0x7F000001;        // 127.0.0.1, first octet on top as the engine keeps it
+    engine::es.settings.subnet_mask = 0xFF000000;
+    const uint32_t all = universe_output_enabled | universe_artnet_output | universe_pathport_output |
+                         universe_shownet_output;
+    engine::es.universe_flags[0] = all | 0x3;
+    engine::es.universe_flags[1] = universe_output_enabled | universe_shownet_output | 0x4;
+    Listener artnet("127.255.255.255", artnet_port), shownet("127.255.255.255", shownet_port),
+        pathport("127.0.0.9", 13792);
+    engine::reopen_network_outputs();
+    uint8_t* out = engine::es.buffers.output;
+    out[0] = 77;
+    out[512] = 88;
+    pass(1001);
+
+    auto a = artnet.take();
+    ASSERT_TRUE(a);
+    EXPECT_EQ((*a)[14], 3);
+    EXPECT_EQ((*a)[18], 77);
+    std::vector<std::vector<uint8_t>> pathport_got;
+    while (auto p = pathport.take(200)) pathport_got.push_back(*p);
+    ASSERT_EQ(pathport_got.size(), 2u) << "the device reply, then universe 0 only";
+    EXPECT_EQ(pathport_got[1].size(), pathport_dmx_datagram_size);
+    EXPECT_EQ(pathport_got[1][32], 77);
+    std::vector<int> shownet_universes;
+    while (auto p = shownet.take(200)) {
+        ShownetDmx dmx;
+        ASSERT_TRUE(decode_shownet_dmx(p->data(), p->size(), dmx));
+        shownet_universes.push_back(dmx.universe);
+        EXPECT_EQ(dmx.image[0], dmx.universe == 3 ? 77 : 88);
+    }
+    EXPECT_EQ(shownet_universes, (std::vector<int>{3, 4}));
+
+    for (engine::SenderSlot slot : {engine::SenderSlot::pathport, engine::SenderSlot::shownet, engine::SenderSlot::sacn,
+                                    engine::SenderSlot::keldnet})
+        engine::install_dmx_sender(slot, nullptr);
+    reset_pathport_state();
+    reset_shownet_state();
+    clear_group_destinations();
 }
 
 }  // namespace
