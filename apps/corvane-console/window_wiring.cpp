@@ -53,6 +53,9 @@ void connect_windows_to_console() {
     connect(H::close_message_dialog, [](const HookArgs&) { return close_message_dialog(); });
     connect(H::close_fast_dialog, [](const HookArgs&) { return close_fast_dialog(); });
     connect(H::select_dialog_open, [](const HookArgs&) { return select_dialog_open(); });
+    connect(H::fast_dialog_open, [](const HookArgs&) { return int(fast_dialog_state.open); });
+    connect(H::confirm_dialog_open, [](const HookArgs&) { return int(confirm_dialog_state.open); });
+    connect(H::keyboard_dialog_open, [](const HookArgs&) { return int(keyboard_dialog_state.open); });
     // The network input runs on the engine thread: a received message waits for the GUI's poll.
     output_hooks.open_message_dialog = [](const char* text, int delay, int duration, uint32_t flags) {
         return hand_over_network_message(text, delay, duration, flags);

@@ -79,20 +79,29 @@ TEST_F(WindowWiring, TheShutDownClosesTheOpenDialogsWithoutAnAnswer) {
     EXPECT_EQ(queued_window_messages(), 0);
 }
 
-TEST_F(WindowWiring, TheShutDownClosesTheSelectMessageAndFastDialogs) {
+TEST_F(WindowWiring, TheCoreSeesWhichDialogsAreOpenAndTheShutDownClosesThem) {
     static const SelectChoice choices[2] = {{1, "One"}, {2, "Two"}};
     open_select_dialog(12, "Select option", choices, 2, 0, nullptr, nullptr);
     EXPECT_EQ(call_hook(SubsystemHook::select_dialog_open), 1);
     set_setup_value(52, 1);
     open_message_dialog("Doors open", 0, 0, 0);
     open_fast_dialog(fast_menu_fan, 1);
+    EXPECT_EQ(call_hook(SubsystemHook::fast_dialog_open), 1);
+    open_confirm_dialog(12, "Sure?");
+    EXPECT_EQ(call_hook(SubsystemHook::confirm_dialog_open), 1);
+    open_keyboard_dialog(14, "Name", "");
+    EXPECT_EQ(call_hook(SubsystemHook::keyboard_dialog_open), 1);
+    call_hook(SubsystemHook::close_confirm_dialog);
+    call_hook(SubsystemHook::close_keyboard_dialog);
+    EXPECT_EQ(call_hook(SubsystemHook::confirm_dialog_open), 0);
+    EXPECT_EQ(call_hook(SubsystemHook::keyboard_dialog_open), 0);
     clear_window_messages();
     call_hook(SubsystemHook::close_select_dialog);
     call_hook(SubsystemHook::close_message_dialog);
     call_hook(SubsystemHook::close_fast_dialog);
     EXPECT_EQ(call_hook(SubsystemHook::select_dialog_open), 0);
     EXPECT_EQ(message_dialog_state.open, 0);
-    EXPECT_EQ(fast_dialog_state.open, 0);
+    EXPECT_EQ(call_hook(SubsystemHook::fast_dialog_open), 0);
     EXPECT_EQ(fast_dialog_owner(), 0);
     EXPECT_EQ(queued_window_messages(), 0);
     reset_setup_values();
@@ -102,7 +111,7 @@ TEST_F(WindowWiring, TheCreatedDialogsShowWhatTheNetworkAndTheCoreHandThem) {
     static int argc = 1;
     static char name[] = "window_wiring_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    if (!QApplication::instance()) static QApplication app(argc, argv);
     reset_output_seams();
     connect_windows_to_console();
     create_console_dialogs(nullptr);
