@@ -293,6 +293,20 @@ int window_item_visible(int id, uint32_t item) {
     return w && item < w->item_count ? window_scroll_to(id, item) : 0;
 }
 
+int window_scroll_with_context(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || item >= w->item_count) return 0;
+    const uint32_t c = std::max<uint32_t>(w->columns, 1);
+    const uint32_t row = item / c, first_row = w->first_item / c;
+    constexpr uint32_t context_rows = 3;
+    if (row < first_row + context_rows)
+        w->first_item = row > context_rows ? (row - context_rows) * c : 0;
+    else if (uint64_t(item) > uint64_t(w->first_item) + uint64_t(c) * w->visible_rows / 2)
+        w->first_item = row == 0 ? 0 : (row - 1) * c;
+    w->cursor = item;
+    return 1;
+}
+
 int window_move_rows(int id, int n) {
     ConsoleWindow* w = console_window(id);
     if (!w) return 1;

@@ -211,6 +211,31 @@ TEST_F(WindowKeys, OpenShowsAHiddenWindowAndForwardsOnlyToAPlacedShownOne) {
     reset_window_manager();
 }
 
+TEST_F(WindowKeys, ScrollWithContextKeepsThreeRowsAboveOrBringsAFarItemToTheSecondRow) {
+    struct Case {
+        uint32_t first, item, new_first;
+        int result;
+    };
+    // Ten columns, four visible rows.
+    const Case cases[] = {
+        {50, 61, 30, 1},   // near the top: its row becomes the fourth
+        {50, 12, 0, 1},    // in the first four rows: from the top
+        {0, 25, 0, 1},     // within three rows of the top already
+        {0, 85, 70, 1},    // past the middle: the second row
+        {0, 35, 20, 1},
+        {30, 61, 50, 1},   // three rows down and past the middle
+        {30, 100, 30, 0},  // beyond the items
+    };
+    for (const Case& c : cases) {
+        ConsoleWindow& w = window(0, 10, 100, 4);
+        w.first_item = c.first;
+        w.cursor = 0;
+        EXPECT_EQ(window_scroll_with_context(id, c.item), c.result) << c.item;
+        EXPECT_EQ(w.first_item, c.new_first) << c.first << " " << c.item;
+        EXPECT_EQ(w.cursor, c.result ? c.item : 0u) << c.item;
+    }
+}
+
 TEST_F(WindowKeys, OpeningTheFileManagerInPanelModeEightSwitchesToNine) {
     static std::vector<int> modes;
     modes.clear();
