@@ -14,6 +14,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
 // After the core headers: the window headers bring Qt's keywords.
 #include "console/windows/keyboard_dialog.h"
@@ -72,6 +73,9 @@ void connect_input_to_console() {
     });
     set_subsystem_hook(H::handle_wing_fader, [](const HookArgs& a) {
         return handle_wing_fader(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)), 1;
+    });
+    set_subsystem_hook(H::parse_byte_list, [](const HookArgs& a) {
+        return int(parse_byte_list(a.text, reinterpret_cast<uint8_t*>(a.out), a.out_size));
     });
     set_subsystem_hook(H::heads_selected, [](const HookArgs&) { return selected_head_first ? 1 : 0; });
     set_subsystem_hook(H::wing_setup_word, [](const HookArgs& a) {

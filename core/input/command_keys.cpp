@@ -10,6 +10,7 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
+#include "core/input/service_commands.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -192,6 +193,7 @@ int handle_enter_key(uint32_t key, int window) {
     const bool dialog_open = call_hook(H::select_dialog_open) || call_hook(H::confirm_dialog_open) ||
                              call_hook(H::keyboard_dialog_open);
     if (!dialog_open && !(command_mode & (mode_copy | mode_move))) {
+        if (run_service_command()) return 1;
         const uint32_t always = setup_value(opt_keypad_always_selects);
         if ((always != 0 || is_key_pending(key_head)) && !command_mode_active()) {
             if (command_line_numeric() && (!keypad_selects_palettes() || !input_state.keypad_palette_key_pressed)) {

@@ -90,7 +90,11 @@
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \
     X(update_programmer_into_cues, 0) X(wing_setup_word, 0) X(window_cursor_settled, 0)              \
-    X(set_fader_touch_state, 0) X(master_fader_moved, 0) X(add_soft_button_turn, 0)
+    X(set_fader_touch_state, 0) X(master_fader_moved, 0) X(add_soft_button_turn, 0)                \
+    /* service commands */                                                                         \
+    X(set_front_panel_lamp_direct, 0) X(run_remote_command_text, 0) X(inject_serial_bytes, 0)     \
+    X(parse_byte_list, 0) X(ping_host, 0) X(run_bang_command, 0) X(send_timecode_settings_to_modules, 0) \
+    X(send_timecode_to_modules, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -1,0 +1,261 @@
+#include "core/input/service_commands.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+
+ServiceCommandState service_commands;
+
+namespace {
+
+using H = SubsystemHook;
+
+constexpr uint32_t opt_timecode_decode = 118, opt_timecode_generation = 119, opt_midi_in_type = 120,
+                   opt_midi_out_type = 122;
+// What one injected message may carry.
+constexpr size_t serial_byte_capacity = 200, message_byte_capacity = 210;
+
+bool starts_with(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
+
+// A %i number after the word; false when none follows.
+bool read_int(const char* rest, long* out) {
+    char* end = nullptr;
+    const long v = std::strtol(rest, &end, 0);
+    if (end == rest) return false;
+    *out = v;
+    return true;
+}
+
+bool read_hex(const char* rest, unsigned long* out) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(rest, &end, 16);
+    if (end == rest) return false;
+    *out = v;
+    return true;
+}
+
+// After the word and the one character that separates it.
+const char* after(const char* text, const char* word) {
+    const char* rest = text + std::strlen(word);
+    return *rest ? rest + 1 : rest;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+// Pairs of characters, high digit first; a last unpaired character is dropped.
+std::vector<uint8_t> hex_bytes(const char* text) {
+    std::vector<uint8_t> bytes;
+    for (const char* c = text; c[0] && c[1] && bytes.size() < message_byte_capacity; c += 2)
+        bytes.push_back(uint8_t(hex_digit(c[0]) * 16 + hex_digit(c[1])));
+    return bytes;
+}
+
+// Decimal numbers separated by blanks or commas, each the low byte.
+std::vector<uint8_t> decimal_bytes(const char* text) {
+    std::vector<uint8_t> bytes;
+    uint32_t value = 0;
+    bool pending = false;
+    for (const char* c = text;; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            value = (value * 10 + uint32_t(*c - '0')) & 0xffff;
+            pending = true;
+        } else if (*c == ' ' || *c == ',' || *c == 0) {
+            if (pending && bytes.size() < message_byte_capacity) bytes.push_back(uint8_t(value));
+            pending = false;
+            value = 0;
+            if (!*c) break;
+        }
+    }
+    return bytes;
+}
+
+int hand_bytes(H hook, const std::vector<uint8_t>& bytes, int a, int b, int c) {
+    HookArgs args;
+    args.a = a;
+    args.b = b;
+    args.c = c;
+    args.text = reinterpret_cast<const char*>(bytes.data());
+    args.out_size = bytes.size();
+    return call_hook(hook, args);
+}
+
+void light_test_lamp(uint16_t& lamp, const char* rest, int state) {
+    call_hook(H::set_front_panel_lamp_direct, lamp, 0);
+    long n = 0;
+    if (read_int(rest, &n) && n >= 0 && n <= 0xffff) lamp = uint16_t(n);
+    call_hook(H::set_front_panel_lamp_direct, lamp, state);
+    clear_command_line_message();
+}
+
+// The address goes to the ping as one argument; only a dotted IPv4 address is pinged.
+void ping(const char* typed) {
+    post_command_line_message("Waiting for reply", false);
+    std::string address;
+    if (starts_with(typed, "...")) address = typed + 3;
+    else if (typed[4] == ' ') address = typed + 5;
+    if (!address.empty() && address[0] == ' ') address.erase(0, 1);
+    if (address.empty()) address = service_commands.last_ping_address;
+    std::snprintf(service_commands.last_ping_address, sizeof service_commands.last_ping_address, "%s", address.c_str());
+    char text[240];
+    in_addr parsed{};
+    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        std::snprintf(text, sizeof text, "Invalid address %.160s", address.c_str());
+        show_message(text, true);
+        return;
+    }
+    const int ms = call_hook_text(H::ping_host, service_commands.last_ping_address, 3);
+    if (ms > 0) std::snprintf(text, sizeof text, "Reply from %s time %i", service_commands.last_ping_address, ms);
+    else std::snprintf(text, sizeof text, "No reply from %s", service_commands.last_ping_address);
+    show_message(text, false);
+}
+
+}  // namespace
+
+void run_timecode_test(int n) {
+    set_setup_value(opt_timecode_generation, 0);
+    set_setup_value(opt_timecode_decode, 2);
+    set_setup_value(opt_midi_out_type, 0);
+    set_setup_value(opt_midi_in_type, 0);
+    switch (n) {
+    case 1:
+    case 2:
+        set_setup_value(opt_timecode_generation, uint32_t(n));
+        call_hook(H::send_timecode_settings_to_modules);
+        call_hook(H::send_timecode_to_modules, 1, 1, 0);
+        post_command_line_message(n == 1 ? "Setting LTC gen" : "Setting MIDI TC gen", false);
+        break;
+    case 3:
+    case 4:
+        call_hook(H::send_timecode_to_modules, 0, 0, 0);
+        set_setup_value(opt_timecode_decode, uint32_t(n - 3));
+        call_hook(H::send_timecode_settings_to_modules);
+        post_command_line_message(n == 3 ? "Setting LTC rx" : "Setting MIDI TC rx", false);
+        break;
+    default:
+        call_hook(H::send_timecode_settings_to_modules);
+        post_command_line_message("TC test mode cleared", false);
+        break;
+    }
+}
+
+int run_service_command() {
+    const std::string typed_copy = command_line_text;
+    const char* typed = typed_copy.c_str();
+    char text[640];
+    if (starts_with(typed, "palvrine")) {
+        unsigned long colour = 0;
+        if (read_hex(typed + 8, &colour)) playback_overlay_colour = uint32_t(colour);
+        std::snprintf(text, sizeof text, "Set overlay col %08x", playback_overlay_colour);
+        show_message(text, false);
+        return 1;
+    }
+    if (starts_with(typed, "hostrum")) {
+        const char* rest = typed + 7;
+        call_hook_text(H::run_remote_command_text, rest, int(std::strlen(rest)));
+        show_message("Sent remote command", false);
+        return 1;
+    }
+    if (starts_with(typed, "bexlind")) {
+        uint8_t bytes[serial_byte_capacity];
+        HookArgs parse;
+        parse.text = after(typed, "bexlind");
+        parse.out = reinterpret_cast<char*>(bytes);
+        parse.out_size = sizeof bytes;
+        const int parsed = call_hook(H::parse_byte_list, parse);
+        const size_t n = parsed > 0 ? std::min(size_t(parsed), sizeof bytes) : 0;
+        hand_bytes(H::inject_serial_bytes, std::vector<uint8_t>(bytes, bytes + n), int(n), 0, 0);
+        std::string shown = "Sent serial command ";
+        for (size_t i = 0; i < n; ++i) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+            shown += hex;
+        }
+        show_message(shown.c_str(), false);
+        return 1;
+    }
+    if (starts_with(typed, "corrigant")) {
+        const std::vector<uint8_t> bytes = hex_bytes(after(typed, "corrigant"));
+        hand_bytes(H::handle_msc_message, bytes, int(bytes.size()), 0, 0);
+        show_message("Sent sysex command", false);
+        return 1;
+    }
+    if (starts_with(typed, "umbletor")) {
+        const std::vector<uint8_t> bytes = decimal_bytes(after(typed, "umbletor"));
+        hand_bytes(H::handle_midi_message, bytes, 0, 0, int(bytes.size()));
+        show_message("Sent MIDI command", false);
+        return 1;
+    }
+    if (starts_with(typed, "nivelth")) {
+        int q = 0, l = 0;
+        std::sscanf(typed + 7, "%i,%i", &q, &l);
+        auto digit = [](int v) { return 48 + v; };
+        char hex[64];
+        if (l) std::snprintf(hex, sizeof hex, "7F7F020101%02x%02x00%02x%02xF7", digit(q / 10), digit(q % 10), digit(l / 10), digit(l % 10));
+        else std::snprintf(hex, sizeof hex, "7F7F020101%02x%02xF7", digit(q / 10), digit(q % 10));
+        const std::vector<uint8_t> bytes = hex_bytes(hex);
+        hand_bytes(H::handle_msc_message, bytes, int(bytes.size()), 0, 0);
+        show_message("Sent MSC command", false);
+        return 1;
+    }
+    if (starts_with(typed, "zandor")) {
+        long n = 0;
+        read_int(typed + 6, &n);
+        clear_command_line_message();
+        command_line_text[0] = 0;
+        run_timecode_test(int(n));
+        return 1;
+    }
+    if (starts_with(typed, "pleckon")) {
+        unsigned long colour = 0;
+        read_hex(typed + 7, &colour);
+        playback_overlay_colour = uint32_t(colour & 0xffffff);
+        clear_command_line_message();
+        command_line_text[0] = 0;
+        return 1;
+    }
+    if (starts_with(typed, "traviel") || starts_with(typed, "wostrend") || starts_with(typed, "gammerly")) {
+        const bool r = typed[0] == 'w', g = typed[0] == 'g';
+        light_test_lamp(r ? service_commands.lamp_r : g ? service_commands.lamp_g : service_commands.lamp,
+                        typed + (r || g ? 8 : 7), g ? 2 : 1);
+        command_line_text[0] = 0;
+        return 1;
+    }
+    if (starts_with(typed, "yarbent")) {
+        service_commands.led_follow_keys = !service_commands.led_follow_keys;
+        show_message(service_commands.led_follow_keys ? "LED test one on" : "LED test one off", false);
+        return 1;
+    }
+    if (starts_with(typed, "sulpick")) {
+        call_hook(H::send_panel_reset);
+        call_hook(H::set_front_panel_lamp_direct, int(service_commands.lamp_counter), 1);
+        std::snprintf(text, sizeof text, "Test LED %u", service_commands.lamp_counter);
+        show_message(text, false);
+        service_commands.lamp_counter = service_commands.lamp_counter >= 70 ? 0 : service_commands.lamp_counter + 1;
+        return 1;
+    }
+    if (starts_with(typed, "ping") || starts_with(typed, "...")) {
+        ping(typed);
+        return 1;
+    }
+    if (typed[0] == '!' && call_hook_text(H::run_bang_command, typed)) {
+        show_message("Message broadcasted", false);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "shell_fixture.h"
+
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/service_commands.h"
+
+namespace {
+
+std::vector<uint8_t> handed;
+std::vector<std::string> pinged;
+
+int record_bytes(const HookArgs& a) {
+    handed.assign(reinterpret_cast<const uint8_t*>(a.text), reinterpret_cast<const uint8_t*>(a.text) + a.out_size);
+    return 1;
+}
+int record_ping(const HookArgs& a) {
+    pinged.push_back(a.text ? a.text : "");
+    return 0;
+}
+
+struct ServiceCommands : ShellFixture {
+    void SetUp() override {
+        ShellFixture::SetUp();
+        service_commands = ServiceCommandState{};
+        handed.clear();
+        pinged.clear();
+        set_subsystem_hook(SubsystemHook::handle_msc_message, &record_bytes);
+        set_subsystem_hook(SubsystemHook::handle_midi_message, &record_bytes);
+        set_subsystem_hook(SubsystemHook::ping_host, &record_ping);
+    }
+    static int run(const char* text) {
+        set_command_line_text(text);
+        return run_service_command();
+    }
+};
+
+}  // namespace
+
+TEST_F(ServiceCommands, ShowControlGoCarriesCueAndListAsDigits) {
+    run("nivelth 12,3");
+    EXPECT_EQ(handed, (std::vector<uint8_t>{0x7f, 0x7f, 2, 1, 1, 0x31, 0x32, 0, 0x30, 0x33, 0xf7}));
+    run("nivelth 5");
+    EXPECT_EQ(handed, (std::vector<uint8_t>{0x7f, 0x7f, 2, 1, 1, 0x30, 0x35, 0xf7}));
+    EXPECT_EQ(messages().back(), "Sent MSC command");
+}
+
+TEST_F(ServiceCommands, MidiBytesAreDecimalNumbers) {
+    for (const char* text : {"umbletor 144,60,127", "umbletor 144,60,127,"}) {
+        run(text);
+        EXPECT_EQ(handed, (std::vector<uint8_t>{144, 60, 127})) << text;
+    }
+    run("corrigant F07e7z1");   // a non-digit counts as 0, the last unpaired character goes
+    EXPECT_EQ(handed, (std::vector<uint8_t>{0xf0, 0x7e, 0x70}));
+}
+
+TEST_F(ServiceCommands, TheLampWalkResetsThePanelAndWrapsAfterSeventy) {
+    for (int i = 0; i < 72; ++i) run("sulpick");
+    const auto calls = recent_hook_calls();
+    std::vector<int> lamps;
+    bool reset_before_each = true;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const std::string& c = calls[i];
+        if (c.rfind("set_front_panel_lamp_direct", 0) != 0) continue;
+        lamps.push_back(c == "set_front_panel_lamp_direct(0,1,0,0)" ? 0 : std::atoi(c.c_str() + 28));
+        reset_before_each = reset_before_each && i > 0 && calls[i - 1] == "send_panel_reset";
+    }
+    ASSERT_EQ(lamps.size(), 72u);
+    EXPECT_EQ(lamps[70], 70);
+    EXPECT_EQ(lamps[71], 0);
+    EXPECT_TRUE(reset_before_each);
+}
+
+TEST_F(ServiceCommands, EachTestLampWordLightsItsOwnLamp) {
+    run("traviel 5");
+    run("wostrend 6");
+    run("gammerly 7");
+    EXPECT_EQ(service_commands.lamp, 5);
+    EXPECT_EQ(service_commands.lamp_r, 6);
+    EXPECT_EQ(service_commands.lamp_g, 7);
+    EXPECT_TRUE(called("set_front_panel_lamp_direct(7,2,0,0)"));
+    run("yarbent");
+    EXPECT_EQ(messages().back(), "LED test one on");
+    run("yarbent");
+    EXPECT_EQ(messages().back(), "LED test one off");
+}
+
+TEST_F(ServiceCommands, PingRemembersItsAddressAndRefusesAnythingButAnAddress) {
+    run("...10.0.0.1");
+    run("ping");
+    EXPECT_EQ(pinged, (std::vector<std::string>{"10.0.0.1", "10.0.0.1"}));
+    EXPECT_EQ(messages().back(), "No reply from 10.0.0.1");
+    run("ping 10.0.0.1; reboot");
+    EXPECT_EQ(pinged.size(), 2u);
+    EXPECT_EQ(messages().back(), "E:Invalid address 10.0.0.1; reboot");
+}
+
+TEST_F(ServiceCommands, EnterRunsAServiceWordInsteadOfSelecting) {
+    set_setup_value(29, 1);   // "Keypad always selects heads"
+    set_command_line_text("yarbent");
+    press_and_release_key(key_enter);
+    EXPECT_EQ(messages().back(), "LED test one on");
+    EXPECT_FALSE(called("select_from_command_line"));
+}
+
+TEST_F(ServiceCommands, TheTimecodeTestSetsOneModeAndClearsTheOthers) {
+    run("zandor 3");
+    EXPECT_EQ(setup_value(118), 0u);   // decode LTC
+    EXPECT_EQ(setup_value(119), 0u);   // generation none
+    EXPECT_EQ(messages().back(), "Setting LTC rx");
+    run("zandor");
+    EXPECT_EQ(setup_value(118), 2u);
+    EXPECT_EQ(messages().back(), "TC test mode cleared");
+}
