@@ -38,6 +38,8 @@ QString int_text(const int& v) { return QString("%1").arg(v); }
 QString unsigned_text(const unsigned& v) { return QString("%1").arg(v); }
 QString mirror_text(const uint8_t& v) { return QString::fromLatin1(mirror_mode_name(v)); }
 QString loop_text(const int& v) { return QString::fromLatin1(loop_mode_name(v)); }
+QString scale_mode_text(const int& v) { return QString::fromLatin1(scale_mode_name(v)); }
+QString blend_text(const int& v) { return QString::fromLatin1(blend_mode_name(v)); }
 QString play_text(const int& v) { return QString::fromLatin1(play_mode_name(v)); }
 QString physical_text(const int& v) { return QString::fromLatin1(physical_fx_name(v)); }
 QString scroll_text(const int& v) { return QString::fromLatin1(scroll_direction_name(v)); }
@@ -48,6 +50,8 @@ int as_int(uint32_t r) { return int(r); }
 unsigned as_unsigned(uint32_t r) { return r; }
 uint8_t as_byte(uint32_t r) { return uint8_t(r); }
 int loop_mode(uint32_t r) { return loop_mode_from_dmx(r); }
+int scale_mode(uint32_t r) { return scale_mode_from_dmx(r); }
+int blend_mode(uint32_t r) { return blend_mode_from_dmx(r); }
 int play_mode(uint32_t r) { return play_mode_from_dmx(r); }
 int physical_fx(uint32_t r) { return physical_fx_from_dmx(r); }
 int scroll_direction(uint32_t r) { return scroll_direction_from_dmx(r); }
@@ -62,7 +66,9 @@ const DMXKind<bool> dmx_on_off{1, &on_off, &bool_number};
 const DMXKind<int> dmx_integer{1, &as_int, &int_text};
 const DMXKind<unsigned> dmx_unsigned{1, &as_unsigned, &unsigned_text};
 const DMXKind<uint8_t> dmx_mirror{1, &as_byte, &mirror_text};
+const DMXKind<int> dmx_scale_mode{1, &scale_mode, &scale_mode_text};
 const DMXKind<int> dmx_loop_mode{1, &loop_mode, &loop_text};
+const DMXKind<int> dmx_blend_mode{1, &blend_mode, &blend_text};
 const DMXKind<int> dmx_play_mode{1, &play_mode, &play_text};
 const DMXKind<int> dmx_physical_fx{1, &physical_fx, &physical_text};
 const DMXKind<int> dmx_scroll_direction{1, &scroll_direction, &scroll_text};

@@ -67,3 +67,20 @@ const char* physical_fx_name(int fx) {
 }
 
 int physical_fx_from_dmx(unsigned value) { return value < 6 ? int(value) : 0; }
+
+const char* scale_mode_name(int mode) {
+    static const char* const names[] = {"Fill Scrn", "Fill X",  "Fill Y",  "Fill X&Y", "Layer 1", "Layer 2",
+                                        "Layer 3",   "Layer 4", "Layer 5", "Layer 6",  "Layer 7", "Layer 8"};
+    return name_in(names, mode, "<unknown loop>");
+}
+
+int scale_mode_from_dmx(unsigned value) { return value < 12 ? int(value) : 0; }
+
+int scale_mode_layer(int mode) { return mode >= 4 && mode <= 11 ? mode - 4 : 9999; }
+
+const char* blend_mode_name(int mode) {
+    static const char* const names[] = {"Normal", "Add Colour", "Sub Colour", "Max Colour"};
+    return name_in(names, mode, "<unknown blend>");
+}
+
+int blend_mode_from_dmx(unsigned value) { return value <= 4 ? int(value) : 0; }

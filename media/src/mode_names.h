@@ -18,5 +18,10 @@ int scroll_direction_from_dmx(unsigned value);   // above 6 gives 0
 int reverse_scroll_direction(int direction);
 const char* colour_fx_name(int fx);
 int colour_fx_from_dmx(unsigned value);          // above 9 gives 0
+const char* scale_mode_name(int mode);     // 0 Fill Scrn .. 3 Fill X&Y, 4 to 11 Layer 1 to 8
+int scale_mode_from_dmx(unsigned value);     // above 11 gives 0
+int scale_mode_layer(int mode);              // the layer a mode fits the picture to, 9999 for none
+const char* blend_mode_name(int mode);       // 0 Normal .. 3 Max Colour
+int blend_mode_from_dmx(unsigned value);     // 0 to 4 as they are, above gives 0
 const char* physical_fx_name(int fx);
 int physical_fx_from_dmx(unsigned value);        // above 5 gives 0

@@ -109,6 +109,13 @@ TEST(DMXValues, TextsOfTheKinds) {
     EXPECT_EQ(mirror.valueText(), "V Mirror");
     EXPECT_EQ(mirror.minText(), "0");
     EXPECT_EQ(mirror.maxText(), "255");
+    DMXValue<int> stretch(dmx_scale_mode, "Stretch", "strch", 0, 0, 255);
+    const uint8_t twelve = 12;
+    cursor = &twelve;
+    stretch.update(cursor);
+    EXPECT_TRUE(stretch.valid());
+    EXPECT_EQ(stretch.value(), 0) << "beyond the known modes: the fallback";
+    EXPECT_EQ(stretch.valueText(), "Fill Scrn");
 }
 
 TEST(DMXValues, ReservedChannelsAndRawBlocks) {

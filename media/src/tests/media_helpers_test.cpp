@@ -53,6 +53,14 @@ TEST(ModeNames, NamesAndDmxValues) {
     EXPECT_EQ(reverse_scroll_direction(7), 0);
     EXPECT_STREQ(colour_fx_name(colour_fx_from_dmx(10)), "None");
     EXPECT_STREQ(physical_fx_name(6), "<unknown phys FX>");
+    EXPECT_EQ(scale_mode_from_dmx(12), 0);
+    EXPECT_STREQ(scale_mode_name(11), "Layer 8");
+    EXPECT_EQ(scale_mode_layer(4), 0);
+    EXPECT_EQ(scale_mode_layer(3), 9999);
+    EXPECT_EQ(blend_mode_from_dmx(4), 4);
+    EXPECT_EQ(blend_mode_from_dmx(5), 0);
+    EXPECT_STREQ(blend_mode_name(4), "<unknown blend>");
+    EXPECT_STREQ(blend_mode_name(3), "Max Colour");
 }
 
 }  // namespace
