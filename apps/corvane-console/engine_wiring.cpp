@@ -14,6 +14,7 @@
 #include "core/output/artnet.h"
 #include "core/output/engine_senders.h"
 #include "core/output/keldnet.h"
+#include "core/output/rdm_patching.h"
 #include "core/output/rdm_queue.h"
 #include "core/output/rdmnet.h"
 #include "core/output/universe_settings.h"
@@ -78,7 +79,9 @@ int run_keldnet_stage() {
 // The RDM stage sends the queued requests under the console's current address; what the
 // responses changed redraws the NETWORK window.
 int run_rdm_stage() {
-    const int result = rdm_tick(setup_value(opt_ip_address), engine::engine_tick.load(std::memory_order_relaxed));
+    const uint32_t now = engine::engine_tick.load(std::memory_order_relaxed);
+    rdm_head_creation_step(now);
+    const int result = rdm_tick(setup_value(opt_ip_address), now);
     if (rdm_take_network_window_dirty()) mark_window_dirty(network_window);
     return result;
 }

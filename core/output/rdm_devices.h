@@ -66,7 +66,7 @@ extern RdmLampInfo rdm_lamp_info;
 
 struct RdmPersonality {
     uint8_t number;
-    uint16_t slots;
+    uint16_t slots_required;
     char description[32];
 };
 constexpr int rdm_personality_capacity = 41;

@@ -1,6 +1,10 @@
 #include "core/output/rdm_patching.h"
 
+#include "core/files/personality_records.h"
+#include "core/heads/builtin_heads.h"
 #include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
 #include "core/output/rdm_queue.h"
 #include "core/show/channel_slots.h"
 #include "core/show/head_file_seam.h"
@@ -39,7 +43,118 @@ const struct {
     {0x0409, 43}, {0x0501, 20}, {0x0502, 21}, {0x0503, 40}, {0x0504, 22},
 };
 
+const uint16_t fallback_attributes[] = {40, 41, 42, 43, 44, 45, 23, 52, 53, 54, 55, 56, 57, 58, 59, 0};
+
+struct CreationJob {
+    bool running = false;
+    RdmUid device;
+    uint32_t stamp = 0;
+    bool slots_asked = false;
+};
+CreationJob creation;
+
 }  // namespace
+
+bool rdm_head_type_name(const RdmDevice& d, char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    out[0] = 0;
+    char name[160];
+    if (d.personality_description[0])
+        std::snprintf(name, sizeof name, "%s_%s_%s", d.manufacturer_label, d.model_description, d.personality_description);
+    else
+        std::snprintf(name, sizeof name, "%s_%s_%ich", d.manufacturer_label, d.model_description, int(d.footprint));
+    if (std::strstr(name, "..")) return false;
+    for (const char* c = name; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u < 0x20 || u == 0x7F || std::strchr("/\\:*?\"<>|", u)) return false;
+    }
+    if (std::strlen(name) + 1 > capacity) return false;
+    std::snprintf(out, capacity, "%s", name);
+    return true;
+}
+
+int rdm_create_head_type(const RdmDevice& d) {
+    Lock hold(rdm_data_lock());
+    if (d.footprint == 0 || !d.manufacturer_label[0] || !d.model_description[0] || rdm_slot_table[0].label_id == 0)
+        return 0;
+    char name[50];
+    if (!rdm_head_type_name(d, name, sizeof name)) {
+        post_command_line_message("Device labels do not make a valid head file name", true);
+        return 0;
+    }
+    char path[256];
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (!head_file_path(name, path, sizeof path) || register_personality(name, &id, d.footprint, false, &p) != 1 || !p)
+        return 0;
+    if (save_personality_file(path, p) != 1) {
+        post_command_line_message("New file save failed.  Save as a different name", true);
+        return 0;
+    }
+    post_command_line_message("New file saved.", false);
+    p->esta_manufacturer_id = uint16_t(d.manufacturer_id);
+    p->rdm_model_id = d.model_id;
+    p->rdm_personality = d.personality;
+    for (int i = 0; i < d.footprint; ++i) {
+        const RdmSlot slot = i < rdm_slot_capacity ? rdm_slot_table[i] : RdmSlot{};
+        uint16_t attribute = rdm_slot_attribute(slot.label_id);
+        if (attribute == 0xFFFF) {
+            attribute = 39;
+            for (uint16_t f : fallback_attributes) {
+                bool taken = false;
+                for (int k = 0; k < i && !taken; ++k) taken = p->channels[k].attribute == f;
+                if (!taken) {
+                    attribute = f;
+                    break;
+                }
+            }
+        }
+        PersonalityChannel& c = p->channels[i];
+        c.attribute = attribute;
+        c.type = (slot.type == 1 ? 8u : 4u) | (attribute == 0 ? 1u : 2u);
+        std::snprintf(c.name, sizeof c.name, "%s", slot.description);
+        c.locate = c.default_level = uint16_t(slot.default_value | 0x100);
+        if (attribute == 0) {
+            if (slot.default_value == 0)
+                c.locate = 0x100 | 255;
+            else
+                c.default_level = 0x100;
+        }
+        if (slot.label_id == 0x0205) p->options |= person_rgb_mixing;
+    }
+    finalise_personality_channels(p);
+    char text[96];
+    std::snprintf(text, sizeof text, "Created %s", personality_file_name(p));
+    post_command_line_message(text, false);
+    return 1;
+}
+
+int rdm_create_head_from_device(const RdmDevice& device, uint32_t now) {
+    Lock hold(rdm_data_lock());
+    if (creation.running || !rdm_find_device(device.uid())) return 0;
+    creation = CreationJob{true, device.uid(), now, false};
+    return 1;
+}
+
+int rdm_head_creation_step(uint32_t now) {
+    Lock hold(rdm_data_lock());
+    if (!creation.running) return 0;
+    const RdmDevice* d = rdm_find_device(creation.device);
+    if (!d || double(now) > double(creation.stamp) + 166.6665) {
+        creation.running = false;
+        return 0;
+    }
+    if (!creation.slots_asked) {
+        creation.stamp = now;
+        rdm_request_slots(d, false);
+        creation.slots_asked = true;
+        return 1;
+    }
+    if (rdm_slot_table[0].label_id == 0) return 1;   // waits for the slot information
+    creation.running = false;
+    const RdmDevice copy = *d;
+    return rdm_create_head_type(copy);
+}
 
 int rdm_state_word() { return rdm_patch_mode; }
 
@@ -148,7 +263,7 @@ int rdm_readdress_to_selected_head() {
         if (d.personality != p->rdm_personality) rdm_set_personality(d, p->rdm_personality);
     } else if (d.footprint != p->channel_count && d.personality_count >= 2) {
         for (int n = 1; n <= d.personality_count && n < rdm_personality_capacity; ++n)
-            if (rdm_personality_table[n].slots == p->channel_count) {
+            if (rdm_personality_table[n].slots_required == p->channel_count) {
                 rdm_set_personality(d, n);
                 break;
             }

@@ -35,7 +35,7 @@ int rdm_write_report_to(const RdmDevice* device, const char* path) {
     std::fprintf(f, "MODES\n");
     for (int p = 1; p <= d.personality_count && p < rdm_personality_capacity; ++p) {
         const RdmPersonality& m = rdm_personality_table[p];
-        std::fprintf(f, "%i,%i,%s\n", m.number, m.slots, rdm_csv_text_cell(m.description).c_str());
+        std::fprintf(f, "%i,%i,%s\n", m.number, m.slots_required, rdm_csv_text_cell(m.description).c_str());
     }
     std::fprintf(f, "SLOTS\n");
     for (int s = 0; s < d.footprint; ++s) {

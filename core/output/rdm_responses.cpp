@@ -81,7 +81,7 @@ void get_response(RdmDevice& d, uint8_t type, uint16_t pid, const uint8_t* pd, i
                 if (pd[0] <= 40) {
                     RdmPersonality& p = rdm_personality_table[pd[0]];
                     p.number = pd[0];
-                    p.slots = be16(pd + 1);
+                    p.slots_required = be16(pd + 1);
                     clean_rdm_text(p.description, sizeof p.description, pd + 3, size_t(pdl - 3));
                 }
             }

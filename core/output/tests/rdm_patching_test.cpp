@@ -6,6 +6,12 @@
 #include "core/show/head_file_seam.h"
 #include "core/show/selection.h"
 #include "core/show/tests/show_fixture.h"
+#include "core/input/command_line_messages.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/services/data_paths.h"
+
+#include <QDir>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -130,7 +136,7 @@ TEST_F(RdmPatchingTest, ReaddressModeFollowsTheSelectedHead) {
     Personality* sixteen = make_type("Sixteen", {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
     patch(530, 5, sixteen);
     rdm_set_patch_mode(1);
-    rdm_personality_table[3].slots = 16;
+    rdm_personality_table[3].slots_required = 16;
     select_head(530);
     const int before = rdm_queued_requests();
     ASSERT_EQ(rdm_readdress_to_selected_head(), 1);
@@ -142,6 +148,62 @@ TEST_F(RdmPatchingTest, ReaddressModeFollowsTheSelectedHead) {
     EXPECT_EQ(asked[0].value, 18u);
     EXPECT_EQ(asked[1].pid, rdm_pid::dmx_personality);
     EXPECT_EQ(asked[1].value, 3u) << "the personality whose slots match the head";
+}
+
+struct NameCase {
+    const char* label;
+    const char* model;
+    bool safe;
+};
+
+struct RdmHeadTypeName : ::testing::TestWithParam<NameCase> {};
+
+TEST_P(RdmHeadTypeName, LabelsFromTheWireOnlyMakeSafeFileNames) {
+    RdmDevice d{};
+    std::strcpy(d.manufacturer_label, GetParam().label);
+    std::strcpy(d.model_description, GetParam().model);
+    d.footprint = 6;
+    char name[50];
+    EXPECT_EQ(rdm_head_type_name(d, name, sizeof name), GetParam().safe) << GetParam().label << " " << GetParam().model;
+    if (GetParam().safe) {
+        EXPECT_EQ(std::string(name), std::string(GetParam().label) + "_" + GetParam().model + "_6ch");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RdmHeadTypeName,
+                         ::testing::Values(NameCase{"Acme", "Spot 575", true}, NameCase{"..", "x", false},
+                                           NameCase{"a..b", "x", false}, NameCase{"Acme", "../../etc", false},
+                                           NameCase{"Acme/Pro", "x", false}, NameCase{"Acme", "a\\b", false},
+                                           NameCase{"Acme", "C:x", false}, NameCase{"Ac\tme", "x", false},
+                                           NameCase{"Acme", "a\"b", false}));
+
+TEST_F(RdmPatchingTest, HeadTypeFromSlotsMapsLabelsAndFallsBack) {
+    const std::string folder = make_scratch_folder("cv-rdm-head");
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder) + "/show/heads"));
+    set_data_folder(QString::fromStdString(folder));
+    RdmDevice& d = add(1, 0, 6, 1);
+    std::strcpy(d.manufacturer_label, "Acme");
+    std::strcpy(d.model_description, "Par");
+    const uint16_t labels[6] = {0x0001, 0x0205, 0x0206, 0x0207, 0x0999, 0x0998};
+    for (int i = 0; i < 6; ++i) rdm_slot_table[i].label_id = labels[i];
+    std::strcpy(rdm_slot_table[1].description, "Red");
+    rdm_slot_table[0].default_value = 0;
+    ASSERT_EQ(rdm_create_head_type(d), 1) << current_command_line_message().text;
+    Personality* p = find_personality_by_file("Acme_Par_6ch");
+    ASSERT_NE(p, nullptr);
+    const int expected[6] = {0, 16, 17, 18, 40, 41};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p->channels[i].attribute, expected[i]) << i;
+    EXPECT_TRUE(p->options & person_rgb_mixing);
+    EXPECT_STREQ(p->channels[1].name, "Red");
+    EXPECT_EQ(p->channels[0].locate, 0x100 | 255) << "an intensity without default locates at full";
+    EXPECT_EQ(p->rdm_model_id, 0x1234);
+    EXPECT_EQ(current_command_line_message().text, "Created " + std::string(personality_file_name(p)));
+    EXPECT_TRUE(QDir().exists(QString::fromStdString(folder) + "/show/heads/Acme_Par_6ch.hed"));
+    std::strcpy(d.model_description, "../Par");
+    EXPECT_EQ(rdm_create_head_type(d), 0);
+    set_data_folder(QString());
+    run_command("rm -rf '" + folder + "'");
 }
 
 TEST(RdmSlotAttributes, LabelsMapToLibraryAttributes) {

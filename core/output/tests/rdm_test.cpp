@@ -234,7 +234,7 @@ TEST_F(RdmTest, LabelsAndPersonalityDescriptionsAreCleanedAndCut) {
     take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::dmx_personality_description, mode));
     EXPECT_EQ(std::strlen(device(device_a).personality_description), 32u);
     EXPECT_EQ(std::strlen(rdm_personality_table[2].description), 31u);
-    EXPECT_EQ(rdm_personality_table[2].slots, 12);
+    EXPECT_EQ(rdm_personality_table[2].slots_required, 12);
     mode[0] = 3;
     mode[3] = 'Z';
     take(response(device_a, rdm_get_response, rdm_ack, rdm_pid::dmx_personality_description, mode));
