@@ -271,6 +271,16 @@ TEST_F(ItemOperations, TypedCueIdsOnTheCueStackWindowPickTheirRowsAndGoStraightT
             EXPECT_EQ(w.cursor, 18u) << c.typed;
         }
     }
+    // A full command line of digits is read within its buffer and names no cue.
+    std::string typed(command_line_capacity - 1, '9');
+    typed[500] = '@';
+    set_command_line_text(typed.c_str());
+    calls.clear();
+    set_operation_source_window(0);
+    mode_now = mode_copy;
+    apply_command_to_selection(stack, enter);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(last_message(), "Cue Ids not found");
     clear_window_record(stack);
     reset_window_hooks();
 }
