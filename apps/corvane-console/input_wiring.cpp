@@ -10,6 +10,7 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
+#include "core/input/power_services.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -17,6 +18,7 @@
 #include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
 // After the core headers: the window headers bring Qt's keywords.
+#include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
@@ -74,6 +76,9 @@ void connect_input_to_console() {
     set_subsystem_hook(H::handle_wing_fader, [](const HookArgs& a) {
         return handle_wing_fader(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)), 1;
     });
+    set_subsystem_hook(H::stop_remote_control, [](const HookArgs&) { return stop_remote_control(); });
+    set_subsystem_hook(H::open_confirm_dialog, [](const HookArgs& a) { return open_confirm_dialog(a.a, a.text); });
+    set_subsystem_hook(H::invalidate_all_windows, [](const HookArgs&) { return invalidate_all_windows(), 0; });
     set_subsystem_hook(H::parse_byte_list, [](const HookArgs& a) {
         return int(parse_byte_list(a.text, reinterpret_cast<uint8_t*>(a.out), a.out_size));
     });

@@ -4,6 +4,7 @@
 
 #include "core/input/faders.h"
 #include "core/input/key_sources.h"
+#include "core/input/power_services.h"
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -94,8 +95,8 @@ void dispatch_input_event(const InputEvent& e) {
     case input_touch: call_hook(H::handle_touch, e.w[0], e.w[1], e.w[2], e.value); break;
     case input_wing_id_change: call_hook(H::apply_wing_id_change, e.w[0]); break;
     case input_remote_key: handle_remote_key(e.w[0], e.w[1]); break;
-    case input_power_fail: call_hook(H::handle_power_fail); break;
-    case input_power_restored: call_hook(H::handle_power_restored); break;
+    case input_power_fail: handle_power_fail(); break;
+    case input_power_restored: handle_power_restored(); break;
     case input_midi: call_with_bytes(H::handle_midi_message, e, e.w[0], e.w[1], e.w[2], e.w[2]); break;
     case input_msc: call_with_bytes(H::handle_msc_message, e, e.w[0], 0, 0, e.w[0]); break;
     case input_module_identity: call_hook(H::identify_panel_device, e.w[0]); break;

@@ -82,7 +82,7 @@
     /* input events and key handlers */                                                            \
     X(set_panel_button_state, 0)                     \
     X(process_audio_band_frame, 0) X(handle_touch, 0) X(apply_wing_id_change, 0)                    \
-    X(handle_power_fail, 0) X(handle_power_restored, 0) X(handle_midi_message, 0)                   \
+    X(handle_midi_message, 0)                   \
     X(handle_msc_message, 0) X(identify_panel_device, 0) X(press_fader_button, 0)                   \
     X(current_playback, 0) X(step_page, 0) X(release_playback, 0) X(update_all_playback_legends, 0) \
     X(jump_to_typed_cue, 0) X(select_group, 0) X(press_screen_button, 0) X(clear_programmer, 0)     \
@@ -94,7 +94,10 @@
     /* service commands */                                                                         \
     X(set_front_panel_lamp_direct, 0) X(run_remote_command_text, 0) X(inject_serial_bytes, 0)     \
     X(parse_byte_list, 0) X(ping_host, 0) X(run_bang_command, 0) X(send_timecode_settings_to_modules, 0) \
-    X(send_timecode_to_modules, 0)
+    X(send_timecode_to_modules, 0)                                                                \
+    /* power fail and diagnostic words */                                                          \
+    X(open_confirm_dialog, 0) X(invalidate_all_windows, 0) X(set_link_state_bits, 0)              \
+    X(write_show_records_to_log, 0) X(relayout_screens, 0) X(check_cue_fx_errors, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

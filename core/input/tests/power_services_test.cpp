@@ -1,0 +1,65 @@
+#include "shell_fixture.h"
+
+#include <cstdio>
+
+#include "core/input/base_task.h"
+#include "core/input/input_events.h"
+#include "core/input/power_services.h"
+
+namespace {
+
+struct PowerServices : ShellFixture {
+    void SetUp() override {
+        ShellFixture::SetUp();
+        delayed_shutdown_tick = 0;
+        power_dialog_state = 0;
+        reset_input_events();
+    }
+    void TearDown() override {
+        delayed_shutdown_tick = 0;
+        std::remove("fast_power_fail.txt");
+        ShellFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(PowerServices, APowerFailCountsDownFourMinutesAndARepeatKeepsTheDeadline) {
+    advance_ticks(100);
+    post_power_fail();
+    drain_input_events();
+    EXPECT_EQ(delayed_shutdown_tick, 100 + power_fail_delay_ticks);
+    EXPECT_TRUE(called("open_confirm_dialog(POWER FAIL - using battery. Save and shutdown now?)"));
+    advance_ticks(50);
+    handle_power_fail();
+    EXPECT_EQ(delayed_shutdown_tick, 100 + power_fail_delay_ticks);
+    post_power_restored();
+    drain_input_events();
+    EXPECT_EQ(delayed_shutdown_tick, 0u);
+    EXPECT_EQ(messages().back(), "Power restored.");
+}
+
+TEST_F(PowerServices, TheFastMarkerShortensTheCountdownToTenSeconds) {
+    std::fclose(std::fopen("fast_power_fail.txt", "w"));
+    handle_power_fail();
+    EXPECT_EQ(delayed_shutdown_tick, current_engine_tick() + fast_power_fail_delay_ticks);
+}
+
+TEST_F(PowerServices, PowerRestoredWithoutTheQuestionOnlyEndsTheCountdown) {
+    delayed_shutdown_tick = 500;
+    handle_power_restored();
+    EXPECT_EQ(delayed_shutdown_tick, 0u);
+    EXPECT_FALSE(called("close_confirm_dialog"));
+}
+
+TEST_F(PowerServices, DiagnosticWordsIgnoreCaseAndTheLibraryCopyNeverRunsOnAPc) {
+    set_command_line_text("SORROCK");
+    EXPECT_EQ(run_diagnostic_word(), 1);
+    EXPECT_EQ(messages().back(), "E:Can not write log file");
+    set_command_line_text("grobel");
+    EXPECT_EQ(run_diagnostic_word(), 1);
+    EXPECT_TRUE(called("console_hardware_present"));
+    EXPECT_EQ(messages().back(), "Copied qt files");
+    set_command_line_text("grobelx");
+    EXPECT_EQ(run_diagnostic_word(), 0);
+}
