@@ -1,0 +1,208 @@
+#include "console/shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <strings.h>
+
+#include "console/windows/key_forwarding.h"
+#include "console/windows/panel_widgets.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
+#include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/key_state.h"
+#include "core/input/subsystem_hooks.h"
+
+CvMainWindow* main_window = nullptr;
+
+namespace {
+
+constexpr int tick_ms = 40;
+constexpr int late_tick_ms = 200;    // a tick after a longer gap runs no base-task pass
+constexpr int slow_tick_ms = 50;
+constexpr int slow_ticks_allowed = 4;
+constexpr int setup_window = 4;
+constexpr int window_command = 273;
+constexpr uint16_t open_window_code = 302, item_command_code = 303;
+constexpr int setup_quit_item = 211;
+
+bool is_word(const char* argument, const char* word) { return argument && strcasecmp(argument, word) == 0; }
+
+}  // namespace
+
+const char* start_role_title(const char* first_argument) {
+    if (is_word(first_argument, "wand")) return "Wendric";
+    if (is_word(first_argument, "remote")) return "Corvane Remote";
+    if (is_word(first_argument, "multiwin")) return "Corvane Multi Windows";
+    if (is_word(first_argument, "playback")) return "Corvane Playback";
+    return nullptr;
+}
+
+void refresh_main_window_title(bool from_core_start) {
+    if (!main_window) return;
+    // The remote roles keep their start title until the first menu refresh.
+    if (from_core_start && (start_flags.wand || start_flags.remote)) return;
+    main_window->updateTitle();
+}
+
+Panel::Panel(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Expanding, QSizePolicy::DefaultType);
+    setSizePolicy(policy);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Panel::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
+void Panel::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }
+
+void Panel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::black);
+}
+
+void Panel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layout_soft_buttons();
+}
+
+CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* panel), int (*start_core)())
+    : RootWindow(-1, nullptr) {
+    main_window = this;
+    connect(&tick_timer, &QTimer::timeout, this, &CvMainWindow::Tick);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    std::srand(unsigned(QDateTime::currentSecsSinceEpoch()));
+    setGeometry(10, 35, 1280, 768);
+    setWindowIcon(QIcon(QStringLiteral(":/images/corvane3.ico")));
+
+    const char* first = argc > 1 ? argv[1] : nullptr;
+    set_start_flags_from_argument(first);
+    if (const char* title = start_role_title(first)) setWindowTitle(QString::fromLatin1(title));
+    if (start_flags.wand) setFixedSize(450, 768);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    menu_bar = new QMenuBar(this);
+    layout->addWidget(menu_bar);
+    // The playback role has no menus; the menu entries come with the menu code.
+    if (start_flags.playback_only) menu_bar->hide();
+
+    panel_ = new Panel;
+    set_panel_widget(panel_);
+    layout->addWidget(panel_);
+    if (fill_panel) fill_panel(panel_);
+
+    if (start_core) start_core();
+
+    since_tick.invalidate();
+    tick_timer.start(tick_ms);
+    one_second_timer = startTimer(1000, Qt::CoarseTimer);
+}
+
+CvMainWindow::~CvMainWindow() {
+    main_window = nullptr;
+    for (auto& [monitor, window] : monitor_windows) delete window.data();
+    monitor_windows.clear();
+    if (panel_widget() == panel_) set_panel_widget(nullptr);
+}
+
+int CvMainWindow::menuBarHeight() const { return menu_bar && menu_bar->isVisible() ? menu_bar->height() : 0; }
+
+bool CvMainWindow::ticksSlow() const {
+    int slow = 0;
+    for (int t : intervals) slow += t > slow_tick_ms;
+    return slow > slow_ticks_allowed;
+}
+
+bool CvMainWindow::tickAfter(int t) {
+    if (locked) return false;
+    intervals[interval_index] = t;
+    interval_index = (interval_index + 1) % 20;
+    // Late ticks skip their pass instead of catching up.
+    if (t >= late_tick_ms) return false;
+    base_task_tick();
+    return true;
+}
+
+void CvMainWindow::Tick() {
+    if (locked) return;
+    int t = 0;
+    if (since_tick.isValid()) t = int(since_tick.restart());
+    else since_tick.start();
+    tickAfter(t);
+}
+
+void CvMainWindow::updateTitle() {
+    setWindowTitle(console_role == 3 ? QStringLiteral("Corvane Multi Windows Client") : QStringLiteral("Corvane PC"));
+}
+
+void CvMainWindow::lockUI(bool on) {
+    if (on == locked) return;
+    locked = on;
+    if (on) QCoreApplication::instance()->installEventFilter(this);
+    else QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void CvMainWindow::processEvents() {
+    if (locked) QCoreApplication::processEvents();
+}
+
+void CvMainWindow::closeRequested() {
+    if (start_flags.remote || start_flags.multi_window) {
+        shutdown_console(1, 4);
+        clear_message();
+        return;
+    }
+    if (console_role == 3) {
+        call_hook(SubsystemHook::stop_remote_control);
+        return;
+    }
+    // The desk asks through SETUP's own quit, with its passwords and confirmation.
+    post_window_message(setup_window, window_command, open_window_code, 0);
+    post_window_message(setup_window, window_command, item_command_code, setup_quit_item);
+}
+
+bool CvMainWindow::eventFilter(QObject* object, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove) note_user_activity();
+    if (locked) {
+        switch (type) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::NativeGesture:
+            case QEvent::Gesture:
+            case QEvent::Scroll:
+                return true;
+            default:
+                break;
+        }
+    }
+    return RootWindow::eventFilter(object, event);
+}
+
+void CvMainWindow::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != one_second_timer) return;
+    killTimer(one_second_timer);
+    one_second_timer = 0;
+    // The embedded media server's automatic start is tried here once it exists.
+}
+
+void CvMainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    layout_soft_buttons();
+}
+
+void CvMainWindow::closeEvent(QCloseEvent* event) {
+    closeRequested();
+    event->ignore();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The console program's one main window: it fixes the role the program runs in from the first
+// argument, holds the on-screen panel, starts the console core and then drives the GUI side of
+// the console with a 40 ms tick and a one-off timer a second after start.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+
+#include "console/shell/root_window.h"
+#include "core/input/core_startup.h"
+
+class QMenuBar;
+
+// The on-screen front panel: the console windows, soft buttons and command line live on it.
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// The title the window carries from construction until the first title refresh, by the role
+// the first argument names.
+const char* start_role_title(const char* first_argument);
+
+class CvMainWindow : public RootWindow {
+    Q_OBJECT
+public:
+    // Builds the window and the panel, lets the program put its widgets on the panel
+    // (fill_panel, may be null), then starts the console core (tests start none of their own).
+    CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* panel), int (*start_core)() = &start_console_core);
+    ~CvMainWindow() override;
+
+    Panel* panel() const { return panel_; }
+    QMenuBar* menuBar() const { return menu_bar; }
+    int menuBarHeight() const;
+    bool uiLocked() const { return locked; }
+    // One tick, t milliseconds after the previous one; false when it ran no base-task pass.
+    bool tickAfter(int t);
+    // True when more than 4 of the last 20 tick intervals were above 50 ms.
+    bool ticksSlow() const;
+
+signals:
+    void menubarHeightChanged(int height);
+
+public slots:
+    void Tick();
+    void updateTitle();
+    void lockUI(bool locked);
+    void processEvents();
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QTimer tick_timer;
+    QElapsedTimer since_tick;
+    int one_second_timer = 0;
+    QMenuBar* menu_bar = nullptr;
+    Panel* panel_ = nullptr;
+    bool locked = false;
+    int intervals[20] = {};
+    int interval_index = 0;
+    std::map<int, QPointer<RootWindow>> monitor_windows;
+};
+
+extern CvMainWindow* main_window;
+
+// "Corvane PC", or the multi-window client's title while the console is one; nothing in the
+// remote roles until their first menu refresh.
+void refresh_main_window_title(bool from_core_start);

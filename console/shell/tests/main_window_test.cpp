@@ -1,0 +1,157 @@
+// The main window as the program builds it: its role and title from the first argument, its
+// place and size, the panel handed to the program before the core starts, the 40 ms tick that
+// skips late passes, the user-interface lock, and close requests that never close the window.
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "console/shell/main_window.h"
+#include "console/shell/tests/shell_test_application.h"
+#include "console/windows/tests/posted_messages.h"
+#include "console/windows/window_placement.h"
+#include "core/input/base_task.h"
+#include "core/input/core_startup.h"
+
+namespace {
+
+std::vector<std::string> steps;
+QWidget* filled_panel = nullptr;
+
+void record_fill(QWidget* panel) {
+    steps.push_back("fill");
+    filled_panel = panel;
+}
+int record_start() {
+    steps.push_back(main_window ? "start with window" : "start without window");
+    return 0;
+}
+
+struct MainWindowTest : ::testing::Test {
+    void SetUp() override {
+        shell_test_application();
+        steps.clear();
+        filled_panel = nullptr;
+        reset_core_startup_state();
+        clear_window_messages();
+    }
+    void TearDown() override {
+        reset_core_startup_state();
+        clear_window_messages();
+    }
+    std::unique_ptr<CvMainWindow> open(std::vector<std::string> args) {
+        args.insert(args.begin(), "corvane-console");
+        argv_store = args;
+        pointers.clear();
+        for (std::string& a : argv_store) pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+        return std::make_unique<CvMainWindow>(int(argv_store.size()), pointers.data(), &record_fill, &record_start);
+    }
+    std::vector<std::string> argv_store;
+    std::vector<char*> pointers;
+};
+
+}  // namespace
+
+TEST(StartRoleTitle, TheFirstArgumentNamesTheRoleInAnyCase) {
+    const struct {
+        const char* argument;
+        const char* title;
+    } cases[] = {{"wand", "Wendric"},     {"WaNd", "Wendric"},          {"REMOTE", "Corvane Remote"},
+                 {"multiwin", "Corvane Multi Windows"}, {"Playback", "Corvane Playback"},
+                 {"desk", nullptr},        {"--change-data-dir", nullptr}, {nullptr, nullptr}};
+    for (const auto& c : cases) {
+        const char* title = start_role_title(c.argument);
+        EXPECT_EQ(title ? std::string(title) : "", c.title ? std::string(c.title) : "") << (c.argument ? c.argument : "none");
+    }
+}
+
+TEST_F(MainWindowTest, TheDeskWindowSitsAtItsPlaceAndHandsThePanelOverBeforeTheCoreStarts) {
+    auto w = open({});
+    EXPECT_EQ(main_window, w.get());
+    EXPECT_EQ(w->geometry(), QRect(10, 35, 1280, 768));
+    EXPECT_EQ(steps, (std::vector<std::string>{"fill", "start with window"}));
+    EXPECT_EQ(filled_panel, w->panel());
+    EXPECT_EQ(panel_widget(), w->panel());
+    EXPECT_EQ(w->panel()->parentWidget(), w.get());
+    EXPECT_TRUE(w->windowTitle().isEmpty());
+    refresh_main_window_title(true);
+    EXPECT_EQ(w->windowTitle(), "Corvane PC");
+    w.reset();
+    EXPECT_EQ(main_window, nullptr);
+}
+
+TEST_F(MainWindowTest, RolesGiveTheirFirstTitleSizeAndMenus) {
+    {
+        auto w = open({"PLAYBACK"});
+        EXPECT_EQ(w->windowTitle(), "Corvane Playback");
+        EXPECT_TRUE(w->menuBar()->isHidden());
+        EXPECT_EQ(w->menuBarHeight(), 0);
+        refresh_main_window_title(true);   // the playback role takes the desk title at core start
+        EXPECT_EQ(w->windowTitle(), "Corvane PC");
+    }
+    reset_core_startup_state();
+    {
+        auto w = open({"wand", "10.0.0.9"});
+        EXPECT_EQ(w->size(), QSize(450, 768));
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+        refresh_main_window_title(true);   // the remote roles keep theirs until the menu refresh
+        EXPECT_EQ(w->windowTitle(), "Wendric");
+        console_role = 3;
+        w->updateTitle();
+        EXPECT_EQ(w->windowTitle(), "Corvane Multi Windows Client");
+    }
+}
+
+TEST_F(MainWindowTest, ALateTickSkipsItsPassAndSlowTicksAreNoticed) {
+    auto w = open({});
+    EXPECT_TRUE(w->tickAfter(40));
+    EXPECT_FALSE(w->tickAfter(250));
+    EXPECT_TRUE(w->tickAfter(40));
+    EXPECT_TRUE(w->tickAfter(199));
+    EXPECT_FALSE(w->tickAfter(200));
+    // 4 of 20 above 50 ms is still fine, 5 are slow; the ring forgets the old ones.
+    for (int i = 0; i < 20; ++i) w->tickAfter(i >= 16 ? 60 : 40);
+    EXPECT_FALSE(w->ticksSlow());
+    w->tickAfter(51);
+    EXPECT_TRUE(w->ticksSlow());
+    for (int i = 0; i < 20; ++i) w->tickAfter(40);
+    EXPECT_FALSE(w->ticksSlow());
+}
+
+TEST_F(MainWindowTest, TheLockSwallowsClicksAndKeysAndStopsTheTick) {
+    auto w = open({});
+    QLineEdit edit;
+    edit.show();
+    w->lockUI(true);
+    w->lockUI(true);
+    EXPECT_FALSE(w->tickAfter(40));
+    QTest::keyClick(&edit, Qt::Key_A);
+    EXPECT_EQ(edit.text(), "");
+    w->lockUI(false);
+    EXPECT_TRUE(w->tickAfter(40));
+    QTest::keyClick(&edit, Qt::Key_A);
+    EXPECT_EQ(edit.text(), "a");
+}
+
+TEST_F(MainWindowTest, ClosingTheDeskWindowAsksSetupToQuitAndLeavesItOpen) {
+    auto w = open({});
+    w->show();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(w.get(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(posted_messages(), (std::vector<Posted>{{4, 273, 302, 0}, {4, 273, 303, 211}}));
+}
+
+TEST_F(MainWindowTest, ClosingARemoteWindowShutsTheConsoleDown) {
+    auto w = open({"remote"});
+    w->closeRequested();
+    EXPECT_NE(shutdown_request, 0u);
+    EXPECT_TRUE(posted_messages().empty());
+    shutdown_request = 0;
+}
