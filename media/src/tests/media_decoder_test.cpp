@@ -102,6 +102,18 @@ TEST_F(MediaDecoderTest, ConsecutiveRequestsSeekOnce) {
     EXPECT_TRUE(picture_bytes(events.frames[4]) == picture_bytes(events.frames[3]));
 }
 
+TEST_F(MediaDecoderTest, FrameOneRightAfterFrameZeroIsFrameOne) {
+    const QString file = test_clip("mjpeg.avi");
+    ASSERT_TRUE(decoder.open(file, false, false));
+    const char* format = av_get_pix_fmt_name(decoder.videoCodec()->pix_fmt);
+    decoder.seekToAndGet(request(0));
+    decoder.seekToAndGet(request(1));
+    ASSERT_EQ(events.frames.size(), 2u);
+    EXPECT_TRUE(picture_bytes(events.frames[0]) == reference_frame(file, 0, format));
+    EXPECT_TRUE(picture_bytes(events.frames[1]) == reference_frame(file, 1, format));
+    EXPECT_EQ(log.matching("MediaDecoder::seekToFrame() ts = ").size(), 1u);
+}
+
 TEST_F(MediaDecoderTest, AudioRulesDecideWhichStreamsOpen) {
     ASSERT_TRUE(decoder.open(test_clip("pcm.mov"), false, false));
     EXPECT_EQ(events.modes.back(), VIDEO_AND_AUDIO);
