@@ -1,21 +1,28 @@
 #include "apps/corvane-console/window_wiring.h"
 
 #include "console/windows/colour_schemes.h"
+#include "console/windows/command_button.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/crossfade_status_button.h"
 #include "console/windows/fast_dialog.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/language_file.h"
+#include "console/windows/master_status_button.h"
 #include "console/windows/message_dialog.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/selection_status_button.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button.h"
+#include "console/windows/status_button.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
+#include "console/windows/wing_page_status_button.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/output_seams.h"
@@ -93,4 +100,14 @@ void create_console_dialogs(QWidget* panel) {
     new SelectDialog(panel);
     new FastDialog(panel);
     new MessageDialog(panel);
+}
+
+void create_status_widgets(QWidget* panel) {
+    // Like the dialogs, each constructor enters its widget in the table under its id.
+    QWidget* always[] = {new CommandButton(panel), new StatusButton(panel)};
+    QWidget* halvard_only[] = {new WingPageStatusButton(panel), new CrossfadeStatusButton(panel),
+                               new SelectionStatusButton(panel), new MasterStatusButton(panel)};
+    if (!panel) return;
+    for (QWidget* w : always) w->show();
+    for (QWidget* w : halvard_only) w->setVisible(halvard_layout_active());
 }

@@ -9,7 +9,9 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
@@ -139,6 +141,31 @@ TEST_F(WindowWiring, TheCreatedDialogsShowWhatTheNetworkAndTheCoreHandThem) {
     for (int id : {100, 105, 106, 107, 108}) delete window_widget(id);
     reset_output_seams();
     reset_setup_values();
+}
+
+TEST_F(WindowWiring, TheStatusWidgetsAreCreatedUnderTheirIdsAndTakeTheStatusRefresh) {
+    static int argc = 1;
+    static char name[] = "window_wiring_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) static QApplication app(argc, argv);
+    QWidget panel;
+    create_status_widgets(&panel);
+    for (int id : {102, 103, 110, 111, 114, 116}) {
+        ASSERT_NE(window_widget(id), nullptr) << id;
+        EXPECT_EQ(window_widget(id)->parentWidget(), &panel) << id;
+    }
+    // Outside the Halvard layout only the command line and the status line show.
+    EXPECT_FALSE(window_widget(102)->isHidden());
+    EXPECT_FALSE(window_widget(103)->isHidden());
+    for (int id : {110, 111, 114, 116}) EXPECT_TRUE(window_widget(id)->isHidden()) << id;
+    // The status line's refresh reaches each of them through the message ring.
+    update_status_line();
+    int updates = 0;
+    for (uint32_t r = window_message_queue.read; r != window_message_queue.write; r = (r + 1) % window_ring_slots)
+        if (window_message_queue.entries[r].message == message_update) ++updates;
+    EXPECT_GE(updates, 5);
+    drain_window_messages();
+    EXPECT_EQ(queued_window_messages(), 0);
 }
 
 }  // namespace
