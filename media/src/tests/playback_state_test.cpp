@@ -134,9 +134,8 @@ struct PlaybackRecorder : PlaybackEvents {
 struct PlaybackTest : ::testing::Test {
     MediaLogCapture log{LogCategory::V};
     PlaybackRecorder events;
-    MediaDecoder decoder{media_layer_context(0), nullptr};
-    DecoderEvents quiet;
-    PlaybackTest() : decoder(media_layer_context(0), &quiet) {}
+    DecoderEvents decoded;
+    MediaDecoder decoder{media_layer_context(0), &decoded};
 };
 
 TEST_F(PlaybackTest, SpeedSetsTheLayersPeriod) {
@@ -178,6 +177,22 @@ TEST_F(PlaybackTest, OnceStopsTheClockWhenItsLastFrameIsShown) {
     playback.renderedFrame(events.requests[0]);   // clears the pending restart
     playback.renderedFrame(events.requests.back());
     EXPECT_EQ(events.periods.back(), 0.0f);
+}
+
+TEST_F(PlaybackTest, StopFrameOfTheRunBeforeARestartIsIgnored) {
+    ASSERT_TRUE(decoder.open(test_clip("mjpeg.avi"), false, false));
+    Playback playback(&events, media_layer_context(0), &decoder, 0, 1, ONCE, 1.0f);
+    playback.start();
+    playback.prepareFrame(1, 0, 1.0f);
+    playback.prepareFrame(2, 0, 1.0f);   // frame 1 carries STOP: the run has ended
+    ASSERT_EQ(events.requests.back().action, STOP);
+    EXPECT_FALSE(playback.playing());
+    playback.setEndFrame(5);   // the stopped run resumes and restarts
+    EXPECT_TRUE(playback.playing());
+    const size_t periods = events.periods.size();
+    playback.renderedFrame(events.requests.back());   // the old run's STOP frame arrives late
+    EXPECT_EQ(events.periods.size(), periods) << "the layer's clock keeps running";
+    EXPECT_EQ(log.matching("Playback::renderedFrame() ignoring STOP : restarting").size(), 1u);
 }
 
 TEST_F(PlaybackTest, DecoderErrorAbortsAndShutsTheDecoder) {
