@@ -1,12 +1,14 @@
 #include "core/output/rdm_packets.h"
 
+#include <atomic>
 #include <cstring>
 
 RdmUid rdm_controller_uid{rdm_console_manufacturer, 0};
 
 namespace {
 
-uint8_t transaction = 0;
+// Counted across threads: whichever thread builds a packet takes its own number.
+std::atomic<uint8_t> transaction{0};
 
 struct PidName {
     uint16_t pid;
@@ -73,7 +75,7 @@ size_t rdm_build_header(uint8_t* p, const RdmUid& source, const RdmUid& destinat
     p[2] = 24;
     write_rdm_uid(p + 3, destination);
     write_rdm_uid(p + 9, source);
-    p[15] = transaction++;
+    p[15] = transaction.fetch_add(1, std::memory_order_relaxed);
     p[16] = 1;
     p[20] = command_class;
     p[21] = uint8_t(pid >> 8);

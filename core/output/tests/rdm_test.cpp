@@ -150,7 +150,9 @@ TEST(RdmPackets, HeaderAndChecksum) {
 std::vector<uint8_t> response(const RdmUid& from, uint8_t command_class, uint8_t type, uint16_t pid,
                               std::vector<uint8_t> data, bool good_checksum = true) {
     std::vector<uint8_t> p(26 + data.size());
-    rdm_build_header(p.data(), from, rdm_controller_uid, command_class, pid);
+    // Addressed to the console at 127.0.0.1, without reading the console's own UID, which the
+    // stage rewrites on its thread.
+    rdm_build_header(p.data(), from, RdmUid{rdm_console_manufacturer, 0x0100007F}, command_class, pid);
     p[16] = type;
     rdm_set_parameter_data(p.data(), data.data(), uint8_t(data.size()));
     rdm_checksum(p.data());
