@@ -2,6 +2,7 @@
 
 #include "apps/corvane-console/engine_wiring.h"
 #include "apps/corvane-console/input_wiring.h"
+#include "apps/corvane-console/main_window_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
 #include "apps/corvane-console/show_file_wiring.h"
@@ -22,4 +23,5 @@ void connect_console_program() {
     connect_windows_to_console();
     connect_visualiser_to_console();
     connect_input_to_console();
+    connect_main_window_hooks();
 }

@@ -1,10 +1,13 @@
-// corvane-console: until the main window exists, the program settles its data folder, starts the
-// console core, drives the base task every 40 ms and stops through the core's own shut-down on
-// SIGINT or SIGTERM.
+// corvane-console: settles its data folder, opens the main window (which starts the console core
+// and drives it every 40 ms) and stops through the core's own shut-down, also on SIGINT or SIGTERM.
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
+#include "console/shell/main_window.h"
+#include "console/shell/program_start.h"
+#include "console/windows/command_button.h"
 #include "console/windows/file_location_dialog.h"
+#include "console/windows/window_widgets.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
@@ -20,7 +23,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <QTimer>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,12 +54,21 @@ bool question_box(const QString& title, const QString& text) {
 
 void exit_event_loop(int code) { QCoreApplication::exit(code); }
 
-// Until the main window shows the command line, its messages go to the program's output, so an
-// operator running the console without a screen still reads "Could not load last show file".
+// Without a screen nobody sees the command line, so its messages also go to the program's
+// output: an operator running the console headless still reads "Could not load last show file".
 void print_command_line_message(const CommandLineMessage& message) {
+    to_command_line_widget(message);
     if (message.progress) return;
     std::printf("%s: %s\n", message.error ? "Error" : "Message", message.text.c_str());
     std::fflush(stdout);
+}
+
+// The program's widgets on the main window's panel, before the core starts and posts to them.
+void fill_panel(QWidget* panel) {
+    create_console_dialogs(panel);
+    create_status_widgets(panel);
+    connect_command_line_widget(qobject_cast<CommandButton*>(window_widget(command_button_id)));
+    if (!has_display()) set_command_line_sink(&print_command_line_message);
 }
 
 }  // namespace
@@ -64,9 +76,13 @@ void print_command_line_message(const CommandLineMessage& message) {
 int main(int argc, char** argv) {
     // Without a display the console runs on Qt's offscreen platform.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    set_application_attributes();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Corvane");
+    QCoreApplication::setApplicationVersion("1.8.0.5");
     platform::set_current_thread_name("GUI");
+    QThread::currentThread()->setObjectName("GUI");
+    apply_application_style_sheet(":/corvane.qss");
     if (has_display()) {
         DataFolderPrompts prompts;
         prompts.critical = &critical_box;
@@ -81,14 +97,10 @@ int main(int argc, char** argv) {
         return data_folder_exit_code;
     }
 
-    set_command_line_sink(&print_command_line_message);
     set_application_exit(&exit_event_loop);
-    set_start_flags_from_argument(argc > 1 ? argv[1] : nullptr);
     connect_console_program();
-    // Until the main window brings its panel, the dialogs and status widgets are windows of their own.
-    create_console_dialogs(nullptr);
-    create_status_widgets(nullptr);
-    start_console_core();
+    // Its constructor reads the start mode and starts the console core.
+    CvMainWindow window(argc, argv, &fill_panel);
     if (programmer_allocation_failed()) {
         // The reason is already in the log; a console without its programmer cannot run.
         engine::stop_engine();
@@ -101,9 +113,7 @@ int main(int argc, char** argv) {
     std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
     std::fflush(stdout);
 
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
-    tick.start(40);
+    window.show();
 
     if (pipe(signal_pipe) != 0) return 1;
     std::signal(SIGINT, on_signal);

@@ -159,6 +159,8 @@ QString tempo_text(uint32_t period_ms, uint32_t button_function, uint32_t master
     return QString::asprintf(global ? "GT %i" : "T %i", int(60000 / period_ms));
 }
 
+void to_command_line_widget(const CommandLineMessage& message) { to_widget(message); }
+
 void connect_command_line_widget(CommandButton* widget) {
     sink_widget = widget;
     set_command_line_sink(widget ? &to_widget : nullptr);

@@ -52,6 +52,9 @@ int busy_block_left(int elapsed_ms, int width);
 // the period is 0 or neither function shows a tempo.
 QString tempo_text(uint32_t period_ms, uint32_t button_function, uint32_t master_function);
 
+// Hands a message to the connected widget's slots (queued); nothing while none is connected.
+struct CommandLineMessage;
+void to_command_line_widget(const CommandLineMessage& message);
 // Makes the widget the command line's sink: messages posted on any thread reach its slots on
 // the widget's own thread. Null puts the sink back to none.
 void connect_command_line_widget(CommandButton* widget);

@@ -18,55 +18,9 @@
 #include <unistd.h>
 
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/virtual_display.h"
 
 namespace {
-
-bool on_path(const char* tool) {
-    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// Xvfb on a display it picks itself, reported through a pipe.
-struct VirtualDisplay {
-    pid_t pid = -1;
-    std::string name;
-
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[16] = {};
-        const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-        close(fds[0]);
-        if (pid < 0 || n <= 0) return false;
-        name = ":" + std::to_string(std::atoi(buffer));
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
-std::string window_tree(const std::string& display) {
-    const std::string command = "xwininfo -root -tree -display " + display + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char line[512];
-        while (fgets(line, sizeof line, p)) out += line;
-        pclose(p);
-    }
-    return out;
-}
 
 QByteArray read_bytes(const QString& path) {
     QFile f(path);
@@ -76,7 +30,7 @@ QByteArray read_bytes(const QString& path) {
 }  // namespace
 
 TEST(LocationDialogProcess, TheChangeDataDirOptionAsksInTheDialogAndMovesNothingMeanwhile) {
-    if (!on_path("Xvfb") || !on_path("xwininfo")) GTEST_SKIP() << "needs Xvfb and xwininfo (x11-utils)";
+    if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "needs Xvfb and xwininfo (x11-utils)";
     QTemporaryDir root;
     const QString home = root.path() + "/home", work = root.path() + "/work";
     const QString pointer = home + "/.local/share/Corvane/data_dir";

@@ -1,0 +1,18 @@
+#include "apps/corvane-console/main_window_wiring.h"
+
+#include "console/shell/main_window.h"
+#include "console/windows/window_hooks.h"
+#include "core/input/subsystem_hooks.h"
+
+void connect_main_window_hooks() {
+    // 1 at core start, where the remote roles keep their start title; 0 on later refreshes.
+    set_subsystem_hook(SubsystemHook::update_window_title, [](const HookArgs& args) {
+        refresh_main_window_title(args.a == 1);
+        return 0;
+    });
+    window_hooks().activate_main_window = [] {
+        if (!main_window) return;
+        main_window->raise();
+        main_window->activateWindow();
+    };
+}
