@@ -42,16 +42,34 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 fuzz_targets=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[a-z0-9_]*\): phony$/\1/p')
 cmake --build build/fuzz -j "$jobs" --target $fuzz_targets
 seconds=${FUZZ_SECONDS:-20}
-for fuzzer in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
+# Each fuzzer runs on one core: they run side by side, a core each, and every log is read after.
+run_fuzzer() {
+  local fuzzer=$1 name corpus seeds
   name=$(basename "$fuzzer")
   corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds=$(find "$root" -path "*/fuzz/seeds/$name" -type d -not -path "$root/build/*" | head -n1)
-  echo "Fuzzing $name for ${seconds}s"
   # Crash and slow-unit files go beside the log, not into the source tree. An input that takes
   # seconds would freeze the console's GUI thread: it fails the run.
-  "$fuzzer" -max_total_time="$seconds" -timeout=5 -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$name-" \
-    "$corpus" ${seeds:+"$seeds"} >"build/fuzz/$name.log" 2>&1 \
-    || { tail -n 60 "build/fuzz/$name.log"; echo "fuzzer $name found a problem"; exit 1; }
+  if "$fuzzer" -max_total_time="$seconds" -timeout=5 -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$name-" \
+    "$corpus" ${seeds:+"$seeds"} >"build/fuzz/$name.log" 2>&1; then
+    echo "Fuzzed $name for ${seconds}s"
+  else
+    tail -n 60 "build/fuzz/$name.log"
+    echo "fuzzer $name found a problem"
+    return 1
+  fi
+}
+failed=0
+for fuzzer in $(find build/fuzz -type f -name 'fuzz_*' -perm -u+x | sort); do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || failed=1; done
+  run_fuzzer "$fuzzer" &
 done
+# wait -n answers 127 once no child is left.
+while true; do
+  wait -n && status=0 || status=$?
+  [ "$status" = 127 ] && break
+  [ "$status" = 0 ] || failed=1
+done
+[ "$failed" = 0 ] || { echo "A fuzzer found a problem."; exit 1; }
 echo "All tests and fuzzers passed."
