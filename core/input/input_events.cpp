@@ -42,13 +42,16 @@ InputEvent event_of(uint16_t type, uint32_t a = 0, uint32_t b = 0, uint32_t c = 
     return e;
 }
 
-// A hook call that carries the event's bytes.
+// A hook call that carries the event's bytes as its text with their count, a 0 after them.
 int call_with_bytes(H hook, const InputEvent& e, int a, int b, int c, size_t length) {
+    char bytes[sizeof e.bytes + 1] = {};
+    if (length > sizeof e.bytes) length = sizeof e.bytes;
+    std::memcpy(bytes, e.bytes, length);
     HookArgs args;
     args.a = a;
     args.b = b;
     args.c = c;
-    args.text = reinterpret_cast<const char*>(e.bytes);
+    args.text = bytes;
     args.out_size = length;
     return call_hook(hook, args);
 }

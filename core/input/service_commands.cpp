@@ -85,13 +85,16 @@ std::vector<uint8_t> decimal_bytes(const char* text) {
     return bytes;
 }
 
-int hand_bytes(H hook, const std::vector<uint8_t>& bytes, int a, int b, int c) {
+// The bytes go as the call's text with their count; a 0 after them ends them for readers of text.
+int hand_bytes(H hook, std::vector<uint8_t> bytes, int a, int b, int c) {
+    const size_t count = bytes.size();
+    bytes.push_back(0);
     HookArgs args;
     args.a = a;
     args.b = b;
     args.c = c;
     args.text = reinterpret_cast<const char*>(bytes.data());
-    args.out_size = bytes.size();
+    args.out_size = count;
     return call_hook(hook, args);
 }
 
