@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console/windows/box_factory.h"
 #include "console/windows/boxs.h"
+#include "console/windows/qt_box.h"
 #include "console/windows/screen_table.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_hooks.h"
@@ -13,6 +15,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_selection.h"
+#include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -198,6 +201,23 @@ bool window_key(ConsoleWindow& w, int key) {
 
 bool is_window_key(int key) { return key == 9 || key == 183 || key == 96 || (key >= 184 && key <= 188); }
 
+// SHIFT with open: the window comes back on a new box, from its type's initial state. A QtBox
+// deletes itself once hidden, and its going takes the window out of the lists, so it is only
+// shown again.
+void recreate_box(ConsoleWindow& w) {
+    const int id = w.id;
+    Boxs* old = window_box(id);
+    set_window_visible(id, 0);
+    if (old && !qobject_cast<QtBox*>(old)) {
+        set_window_widget(id, nullptr);
+        old->hide();
+        old->deleteLater();   // this command may be running inside it
+        create_box_for_window(id);
+    }
+    set_window_visible(id, 1);
+    w.state |= window_just_opened;
+}
+
 // Command 302: show the window (again with SHIFT) on a screen that exists, and bring it forward.
 void open_window(ConsoleWindow& w) {
     const int id = w.id;
@@ -211,9 +231,7 @@ void open_window(ConsoleWindow& w) {
         set_window_visible(id, 1);
         w.state |= window_just_opened;
     } else if (shift()) {
-        set_window_visible(id, 0);
-        set_window_visible(id, 1);
-        w.state |= window_just_opened;
+        recreate_box(w);
     } else if ((w.state & window_placed) && !window_reraise_active) {
         forward(w, message_command, command_open, 0);
     }

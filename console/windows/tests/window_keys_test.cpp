@@ -1,6 +1,8 @@
 // Cursor keys on grids and tables, the scroll they cause, their notification, and views.
 #include "console/windows/window_keys.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -199,13 +201,23 @@ TEST_F(WindowKeys, OpenShowsAHiddenWindowAndForwardsOnlyToAPlacedShownOne) {
     send_window_message(id, 273, 302, 0);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 302), 1);
     EXPECT_EQ(w.state & window_just_opened, 0);
-    // With SHIFT it is shown afresh.
+    // With SHIFT it comes back on a new box, its record started again.
     codes.clear();
+    w.cursor = 5;
+    QPointer<QWidget> old = window_widget(id);
     set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
     send_window_message(id, 273, 302, 0);
     EXPECT_TRUE(window_is_shown(id));
     EXPECT_NE(w.state & window_just_opened, 0);
-    EXPECT_TRUE(std::find(codes.begin(), codes.end(), 302) == codes.end());
+    EXPECT_TRUE(codes.empty());
+    ASSERT_NE(window_widget(id), nullptr);
+    EXPECT_NE(window_widget(id), old.data());
+    EXPECT_EQ(w.cursor, 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_TRUE(window_is_shown(id));
+    EXPECT_EQ(current_window_id(), id);
+    delete window_widget(id);
     delete host;
     clear_window_messages();
     reset_window_manager();
