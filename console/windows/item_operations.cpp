@@ -1,6 +1,8 @@
 #include "console/windows/item_operations.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,16 +81,20 @@ bool read_typed_destination(TypedDestination& t) {
 
 // On the cue stack window the numbers are cue ids: the rows they name become the range and the
 // cursor, and the operation goes straight to its destination step. 0 after the error.
+// A typed number beyond any float names no cue.
+bool find_cue_row(double cue, uint32_t* row, int exact) {
+    const auto find = window_hooks().find_cue_stack_row;
+    if (!find || !(std::fabs(cue) <= double(FLT_MAX))) return false;
+    return find(float(cue), row, exact) != 0;
+}
+
 int take_cue_id_range(ConsoleWindow& w, const TypedDestination& t, int& mode) {
     uint32_t row_a = 0, row_b = 0, row_c = 0;
-    const auto find = window_hooks().find_cue_stack_row;
-    const bool found_a = find && find(float(t.a), &row_a, 1);
-    const bool found_c = find && find(float(t.c), &row_c, 0);
-    if (!found_a || !found_c) {
+    if (!find_cue_row(t.a, &row_a, 1) || !find_cue_row(t.c, &row_c, 0)) {
         error("Cue Ids not found");
         return 0;
     }
-    const bool found_b = t.has_b && find(float(t.b), &row_b, 1);
+    const bool found_b = t.has_b && find_cue_row(t.b, &row_b, 1);
     const int id = w.id;
     if (!(w.flags & window_flag_keep_selection)) clear_selection(id);
     const uint32_t c = w.columns;

@@ -243,6 +243,7 @@ TEST_F(ItemOperations, TypedCueIdsOnTheCueStackWindowPickTheirRowsAndGoStraightT
         {"9@7", {}, "Cue Ids not found"},
         {"2@9", {}, "Cue Ids not found"},
         {"@7", {}, "Incorrect syntax"},
+        {"1e300@7", {}, "Cue Ids not found"},   // beyond any float
     };
     for (const Case& c : cases) {
         clear_window_record(stack);
