@@ -4,6 +4,7 @@
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
 #include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
 #include "console/shell/program_start.h"
 #include "console/windows/command_button.h"
 #include "console/windows/file_location_dialog.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     window.show();
+    // Lays the panel out for the real window size before the first event.
+    resize_panel(uint16_t(window.panel()->width()), uint16_t(window.panel()->height()));
 
     if (pipe(signal_pipe) != 0) return 1;
     std::signal(SIGINT, on_signal);

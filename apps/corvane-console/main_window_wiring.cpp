@@ -1,6 +1,7 @@
 #include "apps/corvane-console/main_window_wiring.h"
 
 #include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
 #include "console/windows/window_hooks.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -10,6 +11,8 @@ void connect_main_window_hooks() {
         refresh_main_window_title(args.a == 1);
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return get_panel_mode(); });
+    window_hooks().set_panel_mode = &set_panel_mode;
     window_hooks().activate_main_window = [] {
         if (!main_window) return;
         main_window->raise();

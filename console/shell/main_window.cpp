@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "console/shell/panel_modes.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/window_messages.h"
@@ -69,7 +70,7 @@ void Panel::paintEvent(QPaintEvent* event) {
 
 void Panel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layout_soft_buttons();
+    resize_panel(uint16_t(width()), uint16_t(height()));
 }
 
 CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* panel), int (*start_core)())
@@ -99,6 +100,7 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
     layout->addWidget(panel_);
     if (fill_panel) fill_panel(panel_);
 
+    reset_panel();
     if (start_core) start_core();
 
     since_tick.invalidate();

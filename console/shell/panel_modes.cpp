@@ -1,0 +1,176 @@
+#include "console/shell/panel_modes.h"
+
+#include "console/shell/main_window.h"
+#include "console/windows/colour_schemes.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/panel_widgets.h"
+#include "console/windows/screen_table.h"
+#include "console/windows/window_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+
+PanelState panel_state;
+
+namespace {
+
+constexpr int compact_mode = 1, pellam_mode = 3, full_screen_window_mode = 4, playback_role_mode = 7;
+constexpr int wand_mode = 11;
+constexpr int first_wing_mode = 16, last_wing_mode = 18;
+constexpr int compact_height = 270;
+constexpr int wing_scheme = 3;
+constexpr int wing_window = 17;
+constexpr uint32_t opt_console_mode = 156;
+// Modes 0, 2, 3, 8, 10, 12, 15 and 16 are kept for the next start.
+constexpr uint32_t remembered_modes = 0x1950d;
+
+bool wing_request(int mode) { return mode >= first_wing_mode && mode <= last_wing_mode; }
+
+void set_button_counts(int layout, int soft, int encoders, int lower) {
+    layout_button_count = layout;
+    soft_button_count = soft;
+    encoder_count = encoders;
+    lower_row_count = lower;
+}
+
+void refresh_area_size() {
+    compute_layout_metrics(panel_metrics.panel_width, panel_metrics.panel_height);
+    layout_soft_buttons();
+}
+
+void enter_wing_mode() {
+    // The operator's own scheme comes back when wing mode ends.
+    panel_state.operator_colour_scheme = uint16_t(setup_value(opt_colour_scheme));
+    panel_state.wing_mode = halvard_wing_mode;
+    set_setup_value(opt_colour_scheme, wing_scheme);
+    set_colour_scheme(wing_scheme);
+    set_button_counts(12, 16, 8, setup_value(opt_console_mode) == 2 ? 10 : 30);
+    update_screen_geometry(0);
+    call_hook(SubsystemHook::relayout_screens);
+    mark_window_dirty(wing_window);
+}
+
+void leave_wing_mode() {
+    panel_state.wing_mode = 0;
+    set_setup_value(opt_colour_scheme, panel_state.operator_colour_scheme);
+    set_colour_scheme(panel_state.operator_colour_scheme);
+    set_button_counts(12, 12, 8, 10);
+    call_hook(SubsystemHook::relayout_screens);
+    mark_window_dirty(wing_window);
+}
+
+}  // namespace
+
+PanelArea window_area_for_mode(int mode, int W, int H) {
+    PanelArea a;
+    auto side = [&] { return W >= 1140 ? 40 : 20; };
+    auto normal_width = [&](int wide_margin) {
+        return W <= 639 ? 416 : W <= 1000 ? W - 224 : W <= 1140 ? 800 : W - wide_margin;
+    };
+    switch (mode) {
+        case 0:
+        case 10:
+            a.left = side();
+            a.top = H >= 550 ? 15 : 0;
+            a.width = normal_width(370);
+            a.height = H <= 479 ? 312 - a.top : H <= 749 ? H - 168 - a.top : H <= 819 ? 575 : H - 260 - a.top;
+            break;
+        case 1: a = {35, 0, W - 440, 65}; break;
+        case 2:
+        case 15:
+            a.left = side();
+            a.top = mode == 15 ? 86 : 136;
+            a.width = normal_width(340);
+            a.height = mode == 15 ? H - 100 : H - 150;
+            break;
+        case 3: a = {0, 25, W - 4, H - 29}; break;
+        case 6: a = {0, 0, 800, 600}; break;
+        case 7: a = {80, 60, W - 160, H - 64}; break;
+        case 8: a = {110, H >= 701 ? 390 : 220, W - 370, 105}; break;
+        case 9: a = {0, 0, W - 5, H - 5}; break;
+        case 11: a = {0, 0, 0, 0}; break;
+        case 12:
+            a.left = 80;
+            a.top = H >= 550 ? 10 : 0;
+            a.width = W - 390;
+            a.height = H >= 550 ? H - 230 : H >= 480 ? H - 220 : 312;
+            break;
+        case 16:
+        case 18: a = {0, 0, W, H - 260}; break;
+        case 17: a = {0, 0, W, H}; break;
+        default: a.keep_size = true; break;   // 4 (the framework's own size), 5, 13, 14, above 18
+    }
+    return a;
+}
+
+void place_window_area(int mode) {
+    PanelState& p = panel_state;
+    if (p.previous_mode == compact_mode && mode != compact_mode) {
+        p.width = p.saved_width;
+        p.height = p.saved_height;
+    } else if (mode == compact_mode && p.previous_mode != compact_mode) {
+        p.saved_width = p.width;
+        p.saved_height = p.height;
+        p.height = compact_height;
+    }
+    const PanelArea a = window_area_for_mode(mode, p.width, p.height);
+    panel_metrics.origin_x = uint16_t(a.left);
+    panel_metrics.origin_y = uint16_t(a.top);
+    if (!a.keep_size && mode != full_screen_window_mode &&
+        (a.width != panel_metrics.panel_width || a.height != panel_metrics.panel_height))
+        compute_layout_metrics(a.width, a.height);
+    layout_soft_buttons();
+}
+
+void set_panel_mode(int requested) {
+    PanelState& p = panel_state;
+    p.previous_mode = p.mode;
+    p.mode = uint16_t(requested);
+    const bool was_wing = p.wing_mode != 0;
+    int g = requested;
+    if (start_flags.wand) {
+        g = wand_mode;
+    } else if (start_flags.playback_only) {
+        g = requested == pellam_mode ? pellam_mode : playback_role_mode;
+    } else if (wing_request(requested)) {
+        if (was_wing) {
+            if (requested != p.previous_mode) {
+                call_hook(SubsystemHook::relayout_screens);
+                refresh_area_size();
+                mark_window_dirty(wing_window);
+            }
+        } else {
+            enter_wing_mode();
+        }
+    }
+    if (was_wing && !wing_request(g)) leave_wing_mode();
+
+    place_window_area(g);
+
+    const bool wing_changed = (p.wing_mode != 0) != was_wing;
+    if (wing_changed || g != p.last_geometry_mode) {
+        if (wing_changed && main_window) {
+            if (p.wing_mode) main_window->setGeometry(0, 0, 1920, 1050);
+            else main_window->setGeometry(10, 35, 1280, 768);
+        }
+        p.last_geometry_mode = uint16_t(g);
+    }
+    if (requested == p.previous_mode) return;
+    if (main_window && main_window->panel()) main_window->panel()->update();
+    mark_all_windows_dirty();
+    if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) p.remembered_mode = uint16_t(g);
+}
+
+int get_panel_mode() { return panel_state.mode; }
+
+void resize_panel(int width, int height) {
+    panel_state.width = uint16_t(width);
+    panel_state.height = uint16_t(height);
+    set_panel_mode(panel_state.mode);
+}
+
+void reset_panel() {
+    const uint16_t remembered = panel_state.remembered_mode;
+    panel_state = PanelState{};
+    panel_state.remembered_mode = remembered;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The on-screen panel's mode: which front-panel layout the main window shows around the console
+// windows, where the window area sits in each mode, the Halvard (wing) modes 16 to 18 with their
+// own colours and button counts, and re-laying the panel out after a resize.
+#include <cstdint>
+
+struct PanelArea {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool keep_size = false;   // the mode keeps the window area's current size
+};
+
+struct PanelState {
+    uint16_t width = 1024, height = 746;
+    uint16_t mode = 12, previous_mode = 12;
+    uint16_t saved_width = 1024, saved_height = 746;   // while the compact mode 1 shows
+    uint16_t wing_mode = 0;                            // 2 in modes 16 to 18
+    uint16_t last_geometry_mode = 0xffff;
+    uint16_t remembered_mode = 0;                      // kept with the console settings
+    uint16_t operator_colour_scheme = 0;               // the scheme to return to after wing mode
+};
+extern PanelState panel_state;
+
+inline constexpr uint16_t halvard_wing_mode = 2;
+
+// The window area of a mode on a panel of width by height (after the compact-mode restore).
+PanelArea window_area_for_mode(int mode, int width, int height);
+// Applies the mode's window area: the panel corner, the area size when it changed, then the
+// soft-button layout.
+void place_window_area(int mode);
+void set_panel_mode(int requested);
+int get_panel_mode();
+void resize_panel(int width, int height);
+// The start-up state: 1024 by 746 in mode 12.
+void reset_panel();

@@ -1,0 +1,114 @@
+// The panel modes: the window area of each mode at the widths and heights where its rules
+// change, the compact mode's saved size, the roles that force their own mode, the modes kept for
+// the next start, and wing mode giving the operator's colour scheme back when it ends.
+#include <gtest/gtest.h>
+
+#include "console/shell/panel_modes.h"
+#include "console/windows/colour_schemes.h"
+#include "console/windows/panel_layout.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+
+namespace {
+
+struct PanelModesTest : ::testing::Test {
+    void SetUp() override {
+        reset_setup_values();
+        reset_core_startup_state();
+        reset_panel_layout();
+        panel_state = PanelState{};
+    }
+    void TearDown() override {
+        reset_setup_values();
+        reset_core_startup_state();
+        reset_panel_layout();
+        panel_state = PanelState{};
+        set_colour_scheme(1);
+    }
+};
+
+}  // namespace
+
+TEST(WindowAreaForMode, EachModesRuleAtItsBoundaries) {
+    const struct {
+        int mode, w, h;
+        PanelArea area;
+    } cases[] = {
+        {0, 639, 479, {20, 0, 416, 312}},       {0, 640, 480, {20, 0, 416, 312}},
+        {0, 1000, 549, {20, 0, 776, 381}},      {0, 1001, 550, {20, 15, 800, 367}},
+        {0, 1140, 749, {40, 15, 800, 566}},     {0, 1141, 750, {40, 15, 771, 575}},
+        {10, 1280, 819, {40, 15, 910, 575}},    {10, 1280, 820, {40, 15, 910, 545}},
+        {1, 1024, 270, {35, 0, 584, 65}},
+        {2, 1140, 746, {40, 136, 800, 596}},    {2, 1141, 746, {40, 136, 801, 596}},
+        {15, 1000, 746, {20, 86, 776, 646}},
+        {3, 1024, 746, {0, 25, 1020, 717}},     {6, 1024, 746, {0, 0, 800, 600}},
+        {7, 1024, 746, {80, 60, 864, 682}},
+        {8, 1024, 700, {110, 220, 654, 105}},   {8, 1024, 701, {110, 390, 654, 105}},
+        {9, 1024, 746, {0, 0, 1019, 741}},      {11, 1024, 746, {0, 0, 0, 0}},
+        {12, 1024, 479, {80, 0, 634, 312}},     {12, 1024, 480, {80, 0, 634, 260}},
+        {12, 1024, 549, {80, 0, 634, 329}},     {12, 1024, 550, {80, 10, 634, 320}},
+        {16, 1920, 1080, {0, 0, 1920, 820}},    {18, 1920, 1080, {0, 0, 1920, 820}},
+        {17, 1920, 1080, {0, 0, 1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        const PanelArea a = window_area_for_mode(c.mode, c.w, c.h);
+        EXPECT_EQ((std::array<int, 4>{a.left, a.top, a.width, a.height}),
+                  (std::array<int, 4>{c.area.left, c.area.top, c.area.width, c.area.height}))
+            << "mode " << c.mode << " at " << c.w << " by " << c.h;
+        EXPECT_FALSE(a.keep_size);
+    }
+    for (int mode : {4, 5, 13, 14, 19}) EXPECT_TRUE(window_area_for_mode(mode, 1024, 746).keep_size) << mode;
+}
+
+TEST_F(PanelModesTest, AResizeLaysTheCurrentModeOutAgainWithoutChangingIt) {
+    resize_panel(1280, 746);
+    EXPECT_EQ(get_panel_mode(), 12);
+    EXPECT_EQ(panel_metrics.origin_x, 80);
+    EXPECT_EQ(panel_metrics.origin_y, 10);
+    EXPECT_EQ(panel_metrics.panel_height, 746 - 230);
+}
+
+TEST_F(PanelModesTest, TheCompactModeKeepsThePanelSizeToComeBackTo) {
+    resize_panel(1280, 768);
+    set_panel_mode(1);
+    EXPECT_EQ(panel_state.height, 270);
+    set_panel_mode(0);
+    EXPECT_EQ(panel_state.width, 1280);
+    EXPECT_EQ(panel_state.height, 768);
+}
+
+TEST_F(PanelModesTest, ThePlaybackAndWandRolesForceTheirModes) {
+    start_flags.playback_only = 1;
+    set_panel_mode(0);
+    EXPECT_EQ(panel_state.last_geometry_mode, 7);
+    set_panel_mode(3);
+    EXPECT_EQ(panel_state.last_geometry_mode, 3);
+    start_flags.wand = 1;   // the wand role wins
+    set_panel_mode(3);
+    EXPECT_EQ(panel_state.last_geometry_mode, 11);
+}
+
+TEST_F(PanelModesTest, OnlyTheListedModesAreKeptForTheNextStart) {
+    set_panel_mode(8);
+    EXPECT_EQ(panel_state.remembered_mode, 8);
+    set_panel_mode(9);
+    EXPECT_EQ(panel_state.remembered_mode, 8);
+    set_panel_mode(2);
+    EXPECT_EQ(panel_state.remembered_mode, 2);
+}
+
+TEST_F(PanelModesTest, LeavingWingModeGivesTheOperatorsColourSchemeBack) {
+    set_setup_value(opt_colour_scheme, 5);
+    set_colour_scheme(5);
+    set_panel_mode(16);
+    EXPECT_EQ(panel_state.wing_mode, halvard_wing_mode);
+    EXPECT_EQ(current_colour_scheme, 3);
+    EXPECT_EQ(soft_button_count, 16);
+    set_panel_mode(18);   // from one wing mode to another: still the wing scheme
+    EXPECT_EQ(current_colour_scheme, 3);
+    set_panel_mode(12);
+    EXPECT_EQ(panel_state.wing_mode, 0);
+    EXPECT_EQ(current_colour_scheme, 5);
+    EXPECT_EQ(setup_value(opt_colour_scheme), 5u);
+    EXPECT_EQ(soft_button_count, 12);
+}
