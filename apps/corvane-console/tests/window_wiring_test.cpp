@@ -6,6 +6,7 @@
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/message_dialog.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -110,10 +111,7 @@ TEST_F(WindowWiring, TheCoreSeesWhichDialogsAreOpenAndTheShutDownClosesThem) {
 }
 
 TEST_F(WindowWiring, TheCreatedDialogsShowWhatTheNetworkAndTheCoreHandThem) {
-    static int argc = 1;
-    static char name[] = "window_wiring_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) static QApplication app(argc, argv);
+    widget_test_application();
     reset_output_seams();
     connect_windows_to_console();
     create_console_dialogs(nullptr);
