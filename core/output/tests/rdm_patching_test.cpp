@@ -1,6 +1,8 @@
 // RDM devices and the patch: library heads patched where a device answers, consecutive addresses
 // for a universe's devices, and the current device following the operator's steps and selection.
 #include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
+#include "core/output/gdtf_placeholders.h"
 #include "core/output/rdm_patching.h"
 #include "core/output/rdm_queue.h"
 #include "core/show/head_file_seam.h"
@@ -202,6 +204,27 @@ TEST_F(RdmPatchingTest, HeadTypeFromSlotsMapsLabelsAndFallsBack) {
     EXPECT_TRUE(QDir().exists(QString::fromStdString(folder) + "/show/heads/Acme_Par_6ch.hed"));
     std::strcpy(d.model_description, "../Par");
     EXPECT_EQ(rdm_create_head_type(d), 0);
+    set_data_folder(QString());
+    run_command("rm -rf '" + folder + "'");
+}
+
+TEST_F(RdmPatchingTest, GdtfImportMakesAnEmptyHeadTypeAndExportWritesNothing) {
+    const std::string folder = make_scratch_folder("cv-gdtf");
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder) + "/show/heads"));
+    set_data_folder(QString::fromStdString(folder));
+    EXPECT_EQ(import_gdtf_file(""), nullptr);
+    EXPECT_EQ(import_gdtf_file(nullptr), nullptr);
+    Personality* p = import_gdtf_file((folder + "/spot.gdtf").c_str());   // the file need not exist
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->channel_count, 0);
+    EXPECT_EQ(find_personality_by_file("__"), p) << "named from an empty manufacturer, name and mode";
+    EXPECT_EQ(current_command_line_message().text, "Created " + std::string(personality_file_name(p)));
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "CHAUVET DJ");
+    EXPECT_TRUE(export_gdtf_head_type(p));
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+    EXPECT_FALSE(export_gdtf_head_type(p));
+    EXPECT_FALSE(export_gdtf_head_type(nullptr));
     set_data_folder(QString());
     run_command("rm -rf '" + folder + "'");
 }

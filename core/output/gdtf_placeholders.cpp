@@ -1,0 +1,36 @@
+#include "core/output/gdtf_placeholders.h"
+
+#include "core/files/personality_records.h"
+#include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+Personality* import_gdtf_file(const char* path) {
+    if (!path || !path[0]) return nullptr;
+    // Manufacturer, name and mode are not read from the file.
+    char name[50];
+    std::snprintf(name, sizeof name, "%s_%s_%s", "", "", "");
+    char file[256];
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (!head_file_path(name, file, sizeof file) || register_personality(name, &id, 0, false, &p) != 1 || !p) return nullptr;
+    if (save_personality_file(file, p) != 1) {
+        post_command_line_message("New file save failed.  Save as a different name", true);
+        return nullptr;
+    }
+    post_command_line_message("New file saved.", false);
+    p->esta_manufacturer_id = 0;
+    p->rdm_model_id = 0;
+    p->rdm_personality = 0;
+    char text[96];
+    std::snprintf(text, sizeof text, "Created %s", personality_file_name(p));
+    post_command_line_message(text, false);
+    return p;
+}
+
+bool export_gdtf_head_type(const Personality* head) {
+    return head && (std::strstr(head->manufacturer, "Chauvet") || std::strstr(head->manufacturer, "CHAUVET"));
+}
