@@ -2,6 +2,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/programmer/record_memory.h"
+#include "core/show/channel_slots.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,6 +49,10 @@ void sort_palette_entries(Palette* palette) {
 
 void update_palette_attribute_mask(Palette* palette) {
     if (!palette) return;
+    palette->attribute_mask = 0;
+    for (uint32_t i = 0; i < palette->entry_count; ++i)
+        if (const ChannelSlot* s = slot_of(palette->entries[i].channel); s && s->personality)
+            palette->attribute_mask |= uint64_t(1) << (s->attribute & 63);
     if (palette->entry_count)
         palette->flags |= 1;
     else

@@ -18,6 +18,8 @@ struct Palette {
     PaletteEntry* entries;   // sorted by channel
     uint32_t icon_id;
     uint32_t change_count;
+    // The attributes of the entries' patched channels; derived, never stored in the show file.
+    uint64_t attribute_mask;
 };
 
 constexpr int palette_type_count = 4;
@@ -34,7 +36,7 @@ Palette** palette_slot(uint16_t id);
 // The palette's level for the channel; 0 when the palette, the channel or the type is absent.
 uint8_t palette_level_for_channel(uint32_t channel, uint16_t reference);
 void sort_palette_entries(Palette* palette);
-// Recomputes the has-values flag from the entries.
+// Recomputes the has-values flag and the attribute mask from the entries.
 void update_palette_attribute_mask(Palette* palette);
 
 void clear_palette_tables();

@@ -77,6 +77,9 @@ struct PlaybackHooks {
     // stack's goes through the show model's, show_link_seam.h).
     bool (*check_sync_allowed)() = [] { return true; };
     void (*cue_changed)(uint16_t cue) = [](uint16_t) {};
+    // The change note of a palette (its id, also when the palette is gone) and the removal of one.
+    void (*palette_changed)(uint16_t id) = [](uint16_t) {};
+    void (*send_remove_palette)(uint16_t id) = [](uint16_t) {};
     // The stack's chase block: its derived times and its "Direction" (1 forward, else backward).
     // The stack record keeps only the chase speed so far.
     void (*recalc_chase_timing)(CueStack* stack) = [](CueStack*) {};

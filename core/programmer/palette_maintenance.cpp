@@ -1,0 +1,124 @@
+#include "core/programmer/palette_maintenance.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/input/command_line_messages.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/show_link_seam.h"
+
+namespace {
+
+bool by_channel(const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; }
+
+template <typename F>
+void each_palette(F f) {
+    for (auto& table : palette_tables)
+        for (Palette*& p : table)
+            if (p) f(p);
+}
+
+}  // namespace
+
+int copy_palette(uint16_t a, uint16_t b) {
+    const int type = palette_type_of(a);
+    if (type != palette_type_of(b) || !palette_type_valid(type)) return 0;
+    Palette** from = palette_slot(a);
+    Palette** to = palette_slot(b);
+    if (!from || !to) return 0;
+    if (!*from) {
+        show_message("Source is empty", true);
+        return 0;
+    }
+    if (*to) {
+        show_message("Destination is not empty", true);
+        return 0;
+    }
+    const Palette* src = *from;
+    Palette* p = new_palette(src->entry_count);
+    if (!p) return 0;
+    std::copy(src->entries, src->entries + src->entry_count, p->entries);
+    std::memcpy(p->name, src->name, sizeof p->name);
+    p->icon_id = src->icon_id;
+    p->flags = src->flags;
+    p->attribute_mask = src->attribute_mask;
+    p->id = palette_reference(uint16_t(b & 0x7fff));
+    p->change_count = 1;
+    *to = p;
+    palette_changed(b);
+    return 1;
+}
+
+int move_palette(uint16_t a, uint16_t b) {
+    if (!palette_type_valid(palette_type_of(a))) return 0;
+    if (!copy_palette(a, b)) return 1;
+    renumber_palette_references(a, b);
+    playback_hooks().send_remove_palette(uint16_t(a & 0x7fff));
+    remove_attributes_from_palette(a, ~uint64_t(0));
+    return 1;
+}
+
+void renumber_palette_references(uint16_t old_id, uint16_t new_id) {
+    const uint16_t from = palette_reference(old_id), to = palette_reference(new_id);
+    for (uint16_t n = 1; n <= max_cue_number; ++n) {
+        Cue* cue = cue_table[n];
+        if (!cue) continue;
+        bool changed = false;
+        for (uint32_t i = 0; i < cue->entry_count; ++i)
+            if (cue->entries[i].reference == from) cue->entries[i].reference = to, changed = true;
+        if (changed) cue->flags |= cue_flag_changed | cue_flag_sync_pending;
+    }
+    for (uint16_t n = 1; n <= max_cue_stack_number; ++n) {
+        CueStack* stack = cue_stack_table[n];
+        if (!stack) continue;
+        if (OverrideList* l = stack->override_list)
+            for (uint32_t i = 0; i < l->count; ++i)
+                if (l->entries[i].reference == from) l->entries[i].reference = to;
+        cue_stack_changed(n);
+    }
+    each_palette([&](Palette* p) {
+        for (uint32_t i = 0; i < p->entry_count; ++i)
+            if (p->entries[i].reference == from) p->entries[i].reference = to;
+    });
+}
+
+void remap_channel_values_in_palettes(uint32_t channel, const uint8_t table[256]) {
+    each_palette([&](Palette* p) {
+        for (uint32_t i = 0; i < p->entry_count; ++i)
+            if (p->entries[i].channel == channel) p->entries[i].level = table[p->entries[i].level];
+    });
+}
+
+int remove_channel_from_all_palettes(uint32_t channel) {
+    each_palette([&](Palette*& p) { remove_channel_from_palette(channel, &p); });
+    return 1;
+}
+
+int copy_channel_in_all_palettes(uint32_t from, uint32_t to) {
+    if (from == to) return 1;
+    each_palette([&](Palette*& p) {
+        const PaletteEntry* end = p->entries + p->entry_count;
+        const PaletteEntry* e = std::find_if(static_cast<const PaletteEntry*>(p->entries), end,
+                                             [&](const PaletteEntry& x) { return x.channel == from; });
+        if (e != end) set_palette_entry(to, e->level, e->reference, &p);
+    });
+    return 1;
+}
+
+int move_channels_in_palettes(uint32_t from, uint32_t to, uint32_t count) {
+    if (from == to) return 1;
+    each_palette([&](Palette* p) {
+        bool moved = false;
+        for (uint32_t i = 0; i < p->entry_count; ++i) {
+            PaletteEntry& e = p->entries[i];
+            if (e.channel >= from && e.channel - from < count) {
+                e.channel = e.channel - from + to;
+                moved = true;
+            }
+        }
+        // The lookups bisect, so the moved entries go back into channel order.
+        if (moved) std::stable_sort(p->entries, p->entries + p->entry_count, by_channel);
+    });
+    return 1;
+}

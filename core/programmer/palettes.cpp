@@ -1,0 +1,313 @@
+#include "core/programmer/palettes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "core/heads/attributes.h"
+#include "core/input/engine_tick_source.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/programmer_services.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/subselection.h"
+
+namespace {
+
+uint64_t to_bits(const AttributeMask& m) { return uint64_t(m.words[1]) << 32 | m.words[0]; }
+
+bool patched(const ChannelSlot* s) { return s && s->personality; }
+
+const PaletteEntry* find_entry(const Palette* p, uint32_t channel) {
+    const PaletteEntry* end = p->entries + p->entry_count;
+    const PaletteEntry* e = std::lower_bound(static_cast<const PaletteEntry*>(p->entries), end, channel,
+                                             [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
+    return (e != end && e->channel == channel) ? e : nullptr;
+}
+
+// The palette's entry for a channel (its own or its element twin's); null when none.
+const PaletteEntry* entry_for_channel(const Palette* p, uint32_t channel) {
+    const uint32_t i = palette_entry_index_for_channel(channel, p);
+    return i < p->entry_count ? &p->entries[i] : nullptr;
+}
+
+// Rewrites the entries that refer to ref from the palette (hard values when it is gone); whether
+// any changed.
+bool refresh_entries(CueEntry* entries, uint32_t count, const Palette* palette, uint16_t ref) {
+    bool changed = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        CueEntry& e = entries[i];
+        if (e.reference != ref) continue;
+        changed = true;
+        const PaletteEntry* pe = palette ? entry_for_channel(palette, e.channel) : nullptr;
+        if (pe) e.level = pe->level;
+        else if (!palette) e.reference = 0;
+    }
+    return changed;
+}
+
+void refresh_cues_and_stacks(const Palette* palette, uint16_t ref) {
+    for (uint16_t n = 1; n <= max_cue_number; ++n) {
+        Cue* cue = cue_table[n];
+        if (!cue || !refresh_entries(cue->entries, cue->entry_count, palette, ref)) continue;
+        cue->flags |= cue_flag_changed | cue_flag_sync_pending;
+        playback_hooks().cue_changed(n);
+    }
+    for (uint16_t n = 1; n <= max_cue_stack_number; ++n) {
+        CueStack* stack = cue_stack_table[n];
+        OverrideList* l = stack ? stack->override_list : nullptr;
+        if (!l || !refresh_entries(l->entries, l->count, palette, ref)) continue;
+        stack->stack_flags |= stack_channel_list_changed;
+        cue_stack_changed(n);
+    }
+}
+
+// A copy of p with room for n entries: the same header, the entries not copied.
+Palette* regrown(const Palette* p, uint32_t n) {
+    Palette* q = new_palette(n);
+    if (!q) return nullptr;
+    PaletteEntry* entries = q->entries;
+    *q = *p;
+    q->entries = entries;
+    q->capacity = q->entry_count = n;
+    return q;
+}
+
+}  // namespace
+
+uint64_t palette_type_attributes(int type) {
+    if (!palette_type_valid(type)) return 0;
+    return to_bits(*attribute_type_mask(uint16_t(1u << (type - 1))));
+}
+
+Palette** find_palette_by_name(const char* name, uint32_t icon, int type) {
+    if (!palette_type_valid(type) || !name) return nullptr;
+    for (Palette*& p : palette_tables[type - 1])
+        if (p && strcasecmp(p->name, name) == 0 && (!icon || p->icon_id == icon)) return &p;
+    return nullptr;
+}
+
+Palette** find_free_palette_slot(uint16_t& id) {
+    const int type = palette_type_of(id);
+    if (!palette_type_valid(type)) return nullptr;
+    Palette** table = palette_tables[type - 1];
+    int chosen = -1;
+    if (show_settings.use_first_free) {
+        for (int i = 0; i < palette_last_number && chosen < 0; ++i)
+            if (!table[i]) chosen = i;
+    } else {
+        int highest = -1;
+        for (int i = 0; i < palette_last_number; ++i)
+            if (table[i]) highest = i;
+        if (highest + 1 < palette_last_number) chosen = highest + 1;
+        else
+            for (int i = highest - 1; i >= 0 && chosen < 0; --i)
+                if (!table[i]) chosen = i;
+    }
+    if (chosen < 0) return nullptr;
+    id = uint16_t((id & 0xf000) | (chosen + 1));
+    return &table[chosen];
+}
+
+const char* palette_name(uint16_t id) {
+    Palette** slot = palette_slot(id);
+    return slot && *slot ? (*slot)->name : nullptr;
+}
+
+uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* p) {
+    if (!p) return 0;
+    if (const PaletteEntry* e = find_entry(p, channel)) return uint32_t(e - p->entries);
+    const ChannelSlot* s = slot_of(channel);
+    if (!patched(s) || s->element == 0) return p->entry_count;
+    // A palette recorded on one element of a head serves its other elements.
+    const uint32_t start = s->head_start;
+    const uint32_t count = head_channel_count(start);
+    for (uint32_t k = 0; k < count; ++k) {
+        const ChannelSlot* o = slot_of(start + k);
+        if (!patched(o) || o == s || o->attribute != s->attribute || o->element > 1 || (o->patch_flags & patch_fine))
+            continue;
+        if (const PaletteEntry* e = find_entry(p, o->channel)) return uint32_t(e - p->entries);
+    }
+    return p->entry_count;
+}
+
+int set_channel_from_palette(uint16_t id, uint32_t channel) {
+    Palette** slot = palette_slot(id);
+    ChannelSlot* s = slot_of(channel);
+    if (!slot || !*slot || !s) return 0;
+    const PaletteEntry* e = entry_for_channel(*slot, channel);
+    if (!e) return 0;
+    s->value = e->level;
+    s->programmer_half = palette_reference(id);
+    return 1;
+}
+
+int new_single_entry_palette(uint32_t channel, uint8_t value, const char* name, uint16_t id, Palette** slot,
+                             uint32_t icon) {
+    Palette* p = new_palette(1);
+    if (!p) return 0;
+    p->entries[0] = {channel, value, 0, 0};
+    p->id = palette_reference(id);
+    std::snprintf(p->name, sizeof p->name, "%s", name ? name : "");
+    p->icon_id = icon;
+    update_palette_attribute_mask(p);
+    *slot = p;
+    palette_changed(id);
+    return 1;
+}
+
+int set_palette_entry(uint32_t channel, uint8_t value, uint16_t reference, Palette** slot) {
+    if (!slot || !*slot || channel == 0) return 0;
+    Palette* p = *slot;
+    PaletteEntry* at = std::lower_bound(p->entries, p->entries + p->entry_count, channel,
+                                        [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
+    const uint32_t index = uint32_t(at - p->entries);
+    if (index < p->entry_count && at->channel == channel) {
+        const bool changed = at->level != value;
+        at->level = value;
+        at->reference = reference;
+        if (changed) update_palette_references(p, p->id);
+        return 1;
+    }
+    if (index == p->entry_count && p->entry_count < p->capacity) {
+        p->entries[p->entry_count++] = {channel, value, 0, reference};
+        return 1;
+    }
+    Palette* q = regrown(p, p->entry_count + 1 + p->entry_count / 100);
+    if (!q) return 0;
+    q->entry_count = p->entry_count + 1;
+    std::copy(p->entries, p->entries + index, q->entries);
+    q->entries[index] = {channel, value, 0, reference};
+    std::copy(p->entries + index, p->entries + p->entry_count, q->entries + index + 1);
+    free_palette(p);
+    *slot = q;
+    palette_changed(q->id);
+    return 1;
+}
+
+int remove_channel_from_palette(uint32_t channel, Palette** slot) {
+    if (!slot || !*slot) return 0;
+    Palette* p = *slot;
+    PaletteEntry* end = p->entries + p->entry_count;
+    PaletteEntry* kept = std::remove_if(p->entries, end, [&](const PaletteEntry& e) { return e.channel == channel; });
+    if (kept == end) return 0;
+    p->entry_count = uint32_t(kept - p->entries);
+    palette_changed(p->id);
+    return 1;
+}
+
+int select_heads_in_palette(uint16_t id) {
+    Palette** slot = palette_slot(id);
+    if (!slot || !*slot) return 0;
+    deselect_all_heads();
+    const Palette* p = *slot;
+    for (uint32_t i = 0; i < p->entry_count; ++i)
+        if (patched(slot_of(p->entries[i].channel))) select_head(p->entries[i].channel);
+    return 1;
+}
+
+int remove_attributes_from_palette(uint16_t id, uint64_t mask) {
+    Palette** slot = palette_slot(id);
+    if (!slot || !*slot) return 0;
+    Palette* p = *slot;
+    PaletteEntry* end = p->entries + p->entry_count;
+    PaletteEntry* kept = std::remove_if(p->entries, end, [&](const PaletteEntry& e) {
+        const ChannelSlot* s = slot_of(e.channel);
+        return s && attribute_in(mask, s->attribute);
+    });
+    p->entry_count = uint32_t(kept - p->entries);
+    const uint16_t ref = palette_reference(id);
+    if (p->entry_count) {
+        update_palette_attribute_mask(p);
+        update_palette_references(p, ref);
+        palette_changed(id);
+        return 1;
+    }
+    free_palette(p);
+    *slot = nullptr;
+    update_palette_references(nullptr, ref);
+    palette_changed(id);
+    return 1;
+}
+
+int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object,
+                                    const ProgrammerTimes* times) {
+    const Palette* p = object;
+    if (!p) {
+        Palette** slot = palette_slot(id);
+        if (!slot || !*slot) return 0;
+        p = *slot;
+    }
+    const bool timed = times && (times->fade_time || times->delay);
+    if (timed) {
+        programmer_fade_end_tick = std::max(programmer_fade_end_tick, current_engine_tick() +
+                                                                          times->delay + times->fade_time);
+        programmer_fade_pending = true;
+    }
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+        if (!patched(s) || (s->selection_flags & prog_out_of_step)) continue;
+        if (!channel_in_element_selection(s->channel)) {
+            if (!selection_state.element_subselection_active) remove_channel_from_programmer(s->channel, 0);
+            continue;
+        }
+        const uint32_t i = attribute_in(mask, s->attribute) ? palette_entry_index_for_channel(s->channel, p)
+                                                            : p->entry_count;
+        if (i >= p->entry_count) {
+            if (!attribute_in(mask, s->attribute) && programmer_options.activate_chans_head == 1) {
+                activate_programmer_channel(s->channel);
+                s->selection_flags &= ~(prog_timed | prog_recorded);
+            }
+            continue;
+        }
+        const PaletteEntry& e = p->entries[i];
+        activate_programmer_channel(s->channel);
+        s->value = e.level;
+        mark_channel_for_recalc(s->channel);
+        if (object) s->programmer_half = 0;
+        else if (nested) s->programmer_half = (e.reference & palette_reference_bit) ? e.reference : 0;
+        else s->programmer_half = palette_reference(id);
+        if (timed) {
+            s->fade_time = times->fade_time;
+            s->second_fade_time = times->delay;
+            s->selection_flags |= prog_own_times | prog_timed;
+        } else {
+            s->selection_flags &= ~prog_timed;
+        }
+        s->selection_flags &= ~prog_recorded;
+    }
+    request_programmer_update(0);
+    programmer_sync_flags.values_changed = programmer_sync_flags.display_changed = true;
+    return 1;
+}
+
+void update_palette_references(const Palette* palette, uint16_t id) {
+    const uint16_t ref = palette_reference(id);
+    refresh_cues_and_stacks(palette, ref);
+    for (auto& table : palette_tables)
+        for (Palette* other : table) {
+            if (!other || other == palette) continue;
+            bool touched = false;
+            for (uint32_t i = 0; i < other->entry_count; ++i) {
+                PaletteEntry& e = other->entries[i];
+                if (e.reference != ref) continue;
+                touched = true;
+                const PaletteEntry* pe = palette ? entry_for_channel(palette, e.channel) : nullptr;
+                if (pe) e.level = pe->level;
+                else e.reference = 0;
+            }
+            // One level deep: what refers to the palette just changed follows too.
+            if (touched) refresh_cues_and_stacks(other, palette_reference(other->id));
+        }
+    refresh_playback_stacks();
+}
+
+void clear_references_in_palette(uint16_t id) {
+    Palette** slot = palette_slot(id);
+    if (!slot || !*slot) return;
+    for (uint32_t i = 0; i < (*slot)->entry_count; ++i) (*slot)->entries[i].reference = 0;
+}
+
+void palette_changed(uint16_t id) { playback_hooks().palette_changed(uint16_t(id & 0x7fff)); }

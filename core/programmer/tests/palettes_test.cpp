@@ -1,0 +1,312 @@
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/auto_palettes.h"
+#include "core/programmer/palette_maintenance.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/record_palettes.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<uint32_t, int>>;
+
+constexpr int colour = 3, position = 2;
+const uint16_t col1 = palette_id(colour, 1), col2 = palette_id(colour, 2);
+
+class Palettes : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        clear_palette_tables();
+        palette_options = PaletteOptions{};
+        rgb = make_type("RGB", {16, 17, 18}, person_rgb_mixing);
+        spot = make_type("Spot", {0, 4, 5});
+        patch(1, 1, rgb);
+        patch(4, 2, rgb);
+        patch(10, 3, spot);
+    }
+    void TearDown() override {
+        clear_palette_tables();
+        ProgrammerTest::TearDown();
+    }
+    static void program(std::initializer_list<std::pair<uint32_t, int>> values) {
+        for (auto [ch, v] : values) set_channel_programmer_value(ch, static_cast<uint8_t>(v), nullptr);
+    }
+    static void clear_programmer() {
+        while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
+        deselect_all_heads();
+    }
+    static const Palette* pal(uint16_t id) { return *palette_slot(id); }
+    static Entries entries(uint16_t id) {
+        Entries e;
+        for (uint32_t i = 0; pal(id) && i < pal(id)->entry_count; ++i)
+            e.emplace_back(pal(id)->entries[i].channel, pal(id)->entries[i].level);
+        return e;
+    }
+    static Entries cue_entries(uint32_t n) {
+        Entries e;
+        for (uint32_t i = 0; cue_table[n] && i < cue_table[n]->entry_count; ++i)
+            e.emplace_back(cue_table[n]->entries[i].channel, cue_table[n]->entries[i].level);
+        return e;
+    }
+    // The colour of head 1 recorded as palette col1, named "Warm".
+    void record_warm() {
+        select({1});
+        program({{3, 30}, {1, 10}, {2, 20}});
+        set_command_line_text("Warm");
+        ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
+    }
+    Personality *rgb = nullptr, *spot = nullptr;
+};
+
+TEST_F(Palettes, RecordingNamesTheNewPaletteAndAppliesToAnotherHeadOfTheType) {
+    record_warm();
+    EXPECT_STREQ(palette_record_message, "Recorded Palette entry COL 1");
+    EXPECT_STREQ(pal(col1)->name, "Warm");
+    EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}}));
+    EXPECT_EQ(at(1).programmer_half, palette_reference(col1));
+    EXPECT_EQ(pal(col1)->attribute_mask, (uint64_t(7) << 16));
+
+    // Spread to the second head through its type, then applied to it.
+    clear_programmer();
+    ASSERT_EQ(expand_palette_to_same_head_type(col1, palette_type_attributes(colour)), 1);
+    EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}, {4, 10}, {5, 20}, {6, 30}}));
+    select({4});
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    for (uint32_t ch : {4u, 5u, 6u}) {
+        EXPECT_EQ(at(ch).value, (ch - 3) * 10) << ch;
+        EXPECT_EQ(at(ch).programmer_half, palette_reference(col1)) << ch;
+        EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
+    }
+    EXPECT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 0);
+}
+
+TEST_F(Palettes, UpdatingKeepsOtherHeadsAndNameAndCuesFollow) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    ASSERT_EQ(cue_table[1]->entries[0].reference, palette_reference(col1));
+    clear_programmer();
+
+    select({4});
+    program({{4, 1}, {5, 2}, {6, 3}});
+    set_command_line_text("Other");
+    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
+    EXPECT_STREQ(palette_record_message, "Updated Palette entry COL 1");
+    EXPECT_STREQ(pal(col1)->name, "Warm");
+    EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}, {4, 1}, {5, 2}, {6, 3}}));
+    clear_programmer();
+
+    // Head 1 again with new levels: the cue that refers to the palette takes them.
+    select({1});
+    program({{1, 111}, {2, 122}, {3, 133}});
+    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
+    EXPECT_EQ(cue_entries(1), (Entries{{1, 111}, {2, 122}, {3, 133}}));
+    EXPECT_TRUE(cue_table[1]->flags & cue_flag_changed);
+
+    // A palette's own reference is stored as 0 in it.
+    for (uint32_t i = 0; i < pal(col1)->entry_count; ++i) EXPECT_EQ(pal(col1)->entries[i].reference, 0);
+}
+
+TEST_F(Palettes, RemoveModeDropsOnlyTheRecordableChannelsOfTheMask) {
+    record_warm();
+    select({4});
+    program({{4, 1}, {5, 2}});   // head 2 takes part but is not in the palette
+    record_mode = 2;
+    uint64_t red_only = uint64_t(1) << 16;
+    ASSERT_EQ(record_palette_entry(col1, red_only, false), 1);
+    EXPECT_EQ(entries(col1), (Entries{{2, 20}, {3, 30}}));
+    EXPECT_EQ(record_palette_entry(col2, red_only, false), 0);   // nothing there to remove from
+    EXPECT_EQ(pal(col2), nullptr);
+}
+
+TEST_F(Palettes, APositionIsNeverRecordedHalfAsAReference) {
+    const uint16_t pos1 = palette_id(position, 1), pos2 = palette_id(position, 2);
+    select({10});
+    program({{11, 50}, {12, 60}});
+    ASSERT_EQ(record_palette_entry(pos1, palette_type_attributes(position), false), 1);
+    set_channel_programmer_value(12, 99, nullptr);   // tilt now a hard value, pan still refers
+    at(12).programmer_half = 0;
+    ASSERT_EQ(at(11).programmer_half, palette_reference(pos1));
+    ASSERT_EQ(record_palette_entry(pos2, palette_type_attributes(position), false), 1);
+    for (uint32_t i = 0; i < pal(pos2)->entry_count; ++i) EXPECT_EQ(pal(pos2)->entries[i].reference, 0) << i;
+}
+
+TEST_F(Palettes, RemovingAPaletteLeavesHardValuesInCuesAndPalettes) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    clear_programmer();
+    // Palette 2 refers to palette 1 for head 1.
+    select({1});
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(record_palette_entry(col2, palette_type_attributes(colour), false), 1);
+    ASSERT_EQ(pal(col2)->entries[0].reference, palette_reference(col1));
+
+    ASSERT_EQ(remove_attributes_from_palette(col1, ~uint64_t(0)), 1);
+    EXPECT_EQ(pal(col1), nullptr);
+    EXPECT_EQ(cue_entries(1), (Entries{{1, 10}, {2, 20}, {3, 30}}));
+    for (uint32_t i = 0; i < cue_table[1]->entry_count; ++i) EXPECT_EQ(cue_table[1]->entries[i].reference, 0);
+    EXPECT_EQ(entries(col2), (Entries{{1, 10}, {2, 20}, {3, 30}}));
+    for (uint32_t i = 0; i < pal(col2)->entry_count; ++i) EXPECT_EQ(pal(col2)->entries[i].reference, 0);
+}
+
+TEST_F(Palettes, FreeSlotsFollowTheFirstFreeSetting) {
+    uint16_t id = palette_id(colour, 0);
+    ASSERT_NE(find_free_palette_slot(id), nullptr);
+    EXPECT_EQ(id, palette_id(colour, 1));
+    for (uint16_t n : {1, 2, 5}) new_single_entry_palette(1, 1, "x", palette_id(colour, n), palette_slot(palette_id(colour, n)), 0);
+    id = palette_id(colour, 0);
+    find_free_palette_slot(id);
+    EXPECT_EQ(id, palette_id(colour, 3));
+    show_settings.use_first_free = false;
+    id = palette_id(colour, 0);
+    find_free_palette_slot(id);
+    EXPECT_EQ(id, palette_id(colour, 6));
+    // Number 1024 is never handed out: the show file keeps only 1-1023.
+    for (uint16_t n = 1; n <= palette_last_number; ++n)
+        if (!pal(palette_id(colour, n))) new_single_entry_palette(1, 1, "x", palette_id(colour, n), palette_slot(palette_id(colour, n)), 0);
+    id = palette_id(colour, 0);
+    EXPECT_EQ(find_free_palette_slot(id), nullptr);
+    EXPECT_EQ(palette_tables[colour - 1][1023], nullptr);
+}
+
+TEST_F(Palettes, MovedChannelsStaySortedForTheLookups) {
+    // Head at 1-3 moves above the other head (4-6) and the spot (10-12): the moved entries must
+    // end up after them, or the bisecting lookups miss them.
+    record_warm();
+    clear_programmer();
+    select({4});
+    program({{4, 40}, {5, 50}, {6, 60}});
+    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
+    ASSERT_EQ(move_channels_in_palettes(1, 20, 3), 1);
+    EXPECT_EQ(entries(col1), (Entries{{4, 40}, {5, 50}, {6, 60}, {20, 10}, {21, 20}, {22, 30}}));
+    EXPECT_EQ(palette_level_for_channel(21, col1), 20);
+    EXPECT_EQ(palette_level_for_channel(5, col1), 50);
+    // Back below: the lookups still find every entry.
+    ASSERT_EQ(move_channels_in_palettes(20, 1, 3), 1);
+    EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}}));
+}
+
+TEST_F(Palettes, CopyingAChannelBelowAllEntriesInsertsItFirst) {
+    select({4});
+    program({{4, 40}, {5, 50}, {6, 60}});
+    ASSERT_EQ(record_palette_entry(col1, palette_type_attributes(colour), false), 1);
+    ASSERT_EQ(copy_channel_in_all_palettes(5, 2), 1);
+    EXPECT_EQ(entries(col1), (Entries{{2, 50}, {4, 40}, {5, 50}, {6, 60}}));
+    ASSERT_EQ(remove_channel_from_all_palettes(5), 1);
+    EXPECT_EQ(entries(col1), (Entries{{2, 50}, {4, 40}, {6, 60}}));
+}
+
+TEST_F(Palettes, CopyAndMoveBetweenNumbers) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    clear_command_line_message();
+    clear_recent_command_line_messages();
+    EXPECT_EQ(copy_palette(col1, palette_id(position, 3)), 0);   // another type: no message
+    EXPECT_TRUE(recent_command_line_messages().empty());
+    ASSERT_EQ(copy_palette(col1, col2), 1);
+    EXPECT_EQ(entries(col2), entries(col1));
+    EXPECT_EQ(pal(col2)->id, palette_reference(col2));
+
+    // Onto an occupied number: refused, the source stays.
+    EXPECT_EQ(move_palette(col1, col2), 1);
+    ASSERT_FALSE(recent_command_line_messages().empty());
+    EXPECT_EQ(recent_command_line_messages().back().text, "Destination is not empty");
+    EXPECT_NE(pal(col1), nullptr);
+
+    const uint16_t col9 = palette_id(colour, 9);
+    ASSERT_EQ(move_palette(col1, col9), 1);
+    EXPECT_EQ(pal(col1), nullptr);
+    EXPECT_EQ(cue_entries(1), (Entries{{1, 10}, {2, 20}, {3, 30}}));
+    for (uint32_t i = 0; i < cue_table[1]->entry_count; ++i)
+        EXPECT_EQ(cue_table[1]->entries[i].reference, palette_reference(col9));
+}
+
+TEST_F(Palettes, RefreshingACueClearsReferencesThePaletteNoLongerHolds) {
+    record_warm();
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    ASSERT_EQ(remove_channel_from_palette(2, palette_slot(col1)), 1);
+    EXPECT_EQ(refresh_cue_palette_values(1), 0);
+    EXPECT_EQ(cue_table[1]->entries[0].reference, palette_reference(col1));
+    EXPECT_EQ(cue_table[1]->entries[1].reference, 0);
+    EXPECT_EQ(cue_table[1]->entries[1].level, 20);
+}
+
+// A head type with a colour wheel of named ranges on its second channel.
+Personality* wheel_type(const char* name, std::initializer_list<const char*> colours) {
+    Personality* p = make_test_head_type(name, {0, 6});
+    p->range_count = uint16_t(colours.size());
+    p->ranges = new AttributeRange[colours.size()]();
+    int i = 0;
+    for (const char* c : colours) {
+        AttributeRange& r = p->ranges[i];
+        r.channel = 1;
+        r.low = uint8_t(i * 20);
+        r.high = uint8_t(i * 20 + 10);
+        r.range_flags = 0x10;
+        std::snprintf(r.name, sizeof r.name, "%s", c);
+        ++i;
+    }
+    p->channels[1].first_range = 0;
+    p->channels[1].range_count = p->range_count;
+    return p;
+}
+
+TEST_F(Palettes, AutomaticPalettesShareNamesAndASecondRunAddsNothing) {
+    Personality* a = wheel_type("WheelA", {"Open", "Red", "Blue"});
+    Personality* b = wheel_type("WheelB", {"Red", "Green"});
+    patch(20, 20, a);
+    patch(30, 30, b);
+    ASSERT_EQ(create_auto_palettes(20, 1), 1);
+    ASSERT_EQ(create_auto_palettes(30, 1), 1);
+    auto names = [] {
+        std::vector<std::string> n;
+        for (const Palette* p : palette_tables[colour - 1])
+            if (p) n.push_back(p->name);
+        return n;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Open", "Red", "Blue", "Green"}));
+    Palette** red = find_palette_by_name("red", 0, colour);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(entries(uint16_t((*red)->id & 0x7fff)), (Entries{{21, 25}, {31, 5}}));
+
+    const std::vector<std::string> before = names();
+    const Entries red_before = entries(uint16_t((*red)->id & 0x7fff));
+    ASSERT_EQ(create_auto_palettes(20, 1), 1);
+    ASSERT_EQ(create_auto_palettes(30, 1), 1);
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(entries(uint16_t((*red)->id & 0x7fff)), red_before);
+    delete[] a->ranges;
+    delete[] b->ranges;
+    a->ranges = b->ranges = nullptr;
+    a->range_count = b->range_count = 0;
+}
+
+TEST_F(Palettes, AutomaticPositionsNeedPanAndTilt) {
+    EXPECT_EQ(create_auto_palettes(10, 0), 0);
+    EXPECT_EQ(create_auto_palettes(11, 1), 0);   // not the first channel of a head
+    Personality* pan_only = make_type("PanOnly", {0, 4});
+    patch(40, 40, pan_only);
+    ASSERT_EQ(create_auto_palettes(40, 1), 1);
+    for (const Palette* p : palette_tables[position - 1]) EXPECT_EQ(p, nullptr);
+
+    ASSERT_EQ(create_auto_palettes(10, 8), 1);
+    std::vector<std::string> names;
+    for (const Palette* p : palette_tables[position - 1])
+        if (p) names.push_back(p->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"centre", "far left", "far right", "far up", "far down", "left",
+                                               "right", "up", "down"}));
+    const uint16_t far_left = uint16_t((*find_palette_by_name("far left", 0, position))->id & 0x7fff);
+    EXPECT_EQ(entries(far_left), (Entries{{11, 0}, {12, 128}}));
+    EXPECT_EQ((*find_palette_by_name("far left", 0, position))->icon_id, 0x5000008u);
+}
+
+}  // namespace
