@@ -14,6 +14,7 @@
 #include "console/windows/window_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -91,6 +92,7 @@ int open_message_dialog(const char* text, int delay_seconds, int duration_second
     s.origin = origin;
     s.show_tick = delay_seconds != 0 ? ticks_from_now(now, delay_seconds) : 0;
     s.hide_tick = duration_seconds != 0 ? ticks_from_now(now, double(delay_seconds) + duration_seconds) : 0;
+    note_user_activity();
     PopupDialog* d = popup_dialog(message_dialog_id);
     if (d) place(*d);
     if (delay_seconds == 0) {

@@ -18,6 +18,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_messages.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -85,8 +86,10 @@ TEST_F(MessageDialogTest, TheMessageWindowOptionChoosesWhetherItOpens) {
     }
 }
 
-TEST_F(MessageDialogTest, ComesUpAtItsSizeBelowTheMargin) {
+TEST_F(MessageDialogTest, ComesUpAtItsSizeBelowTheMarginAsUserActivity) {
+    input_state.last_activity_tick = 0;
     open_message_dialog("Doors open", 0, 0, 0);
+    EXPECT_EQ(input_state.last_activity_tick, 1000u);
     EXPECT_EQ(dialog->size(), QSize(400, 135));
     EXPECT_EQ(dialog->pos(), host->mapToGlobal(QPoint(0, 0)) + QPoint(200, 205));
     EXPECT_STREQ(message_dialog_state.text, "Doors open");
