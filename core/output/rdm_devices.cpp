@@ -10,6 +10,7 @@
 #include <cstring>
 
 std::vector<RdmDevice> rdm_device_table;
+uint32_t rdm_devices_refused = 0;
 RdmLampInfo rdm_lamp_info;
 RdmPersonality rdm_personality_table[rdm_personality_capacity];
 RdmUid rdm_personality_owner;
@@ -29,6 +30,10 @@ int rdm_add_device(uint32_t flags, uint32_t universe, uint32_t port_address, con
     std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
     RdmDevice* d = rdm_find_device(uid);
     if (!d) {
+        if (rdm_device_table.size() >= rdm_device_capacity) {
+            ++rdm_devices_refused;
+            return 0;
+        }
         rdm_device_table.push_back(RdmDevice{});
         d = &rdm_device_table.back();
         rdm_note_new_device();

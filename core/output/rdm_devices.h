@@ -46,7 +46,11 @@ struct RdmDevice {
 };
 
 extern std::vector<RdmDevice> rdm_device_table;
+// Any node may report UIDs: the table stops growing here, and further new UIDs are dropped.
+constexpr size_t rdm_device_capacity = 4096;
+extern uint32_t rdm_devices_refused;
 
+// 1, or 0 when the UID is new and the table is full.
 int rdm_add_device(uint32_t flags, uint32_t universe, uint32_t port_address, const RdmUid& uid, uint32_t node_address,
                    uint32_t port_id);
 // Null when the UID is not in the table. The pointer holds while rdm_data_lock is held.

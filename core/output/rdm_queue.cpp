@@ -112,6 +112,7 @@ void reset_rdm_state() {
     rdm_request_queue = RdmRequestQueue{};
     rdm_queue_state = RdmQueueState{};
     rdm_bad_checksums = 0;
+    rdm_devices_refused = 0;
     std::memset(rdm_personality_table, 0, sizeof rdm_personality_table);
     rdm_personality_owner = RdmUid{};
     rdm_sensor_owner = RdmUid{};

@@ -1,5 +1,6 @@
 // Any datagram on the Art-Net port, through the receive handler with every kind of universe set up.
 #include "core/output/artnet.h"
+#include "core/output/rdm_queue.h"
 #include "core/output/universe_settings.h"
 
 #include <cstring>
@@ -19,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
     handle_artnet_datagram(data, size, 0x0200007F, input.data());
+    // ArtTodData keeps adding devices: start afresh now and then so each run stays quick.
+    if (rdm_device_table.size() > 256 || rdm_queued_requests() > 900) reset_rdm_state();
     return 0;
 }

@@ -268,6 +268,15 @@ TEST_F(RdmTest, RediscoveryClearsWhatWasLearnedAndKeepsTheSweepTimer) {
     EXPECT_EQ(rdm_device_table.size(), 1u);
 }
 
+TEST_F(RdmTest, TableStopsGrowingAtItsCapacity) {
+    for (uint32_t i = 0; i < rdm_device_capacity; ++i) ASSERT_EQ(rdm_add_device(0x52, 0, 1, RdmUid{1, i}, 0, 0), 1);
+    EXPECT_EQ(rdm_add_device(0x52, 0, 1, RdmUid{2, 0}, 0, 0), 0);
+    EXPECT_EQ(rdm_devices_refused, 1u);
+    EXPECT_EQ(rdm_add_device(0x52, 1, 1, RdmUid{1, 7}, 0, 0), 1) << "a known UID is still taken again";
+    EXPECT_EQ(take(response(RdmUid{3, 3}, rdm_get_response, rdm_ack, rdm_pid::dmx_start_address, {0, 1})), 1);
+    EXPECT_EQ(rdm_device_table.size(), rdm_device_capacity);
+}
+
 TEST_F(RdmTest, QueueHolds999Requests) {
     for (int i = 0; i < 999; ++i) ASSERT_TRUE(rdm_queue_request(device_a, rdm_get_command, rdm_pid::device_info));
     EXPECT_FALSE(rdm_queue_request(device_a, rdm_get_command, rdm_pid::device_info));
