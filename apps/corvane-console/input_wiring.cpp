@@ -91,7 +91,6 @@ void connect_input_to_console() {
     set_subsystem_hook(H::command_mode, [](const HookArgs&) { return int(command_mode); });
     set_subsystem_hook(H::clear_command_mode, [](const HookArgs& a) { return clear_command_mode(a.a), 0; });
     set_subsystem_hook(H::quick_set_current_item, [](const HookArgs&) { return quick_set_current_item(), 0; });
-    set_subsystem_hook(H::clear_key_modifiers, [](const HookArgs&) { return clear_key_modifiers(), 0; });
     set_subsystem_hook(H::shift_held, [](const HookArgs&) { return shift_held() ? 1 : 0; });
     set_subsystem_hook(H::ctrl_held, [](const HookArgs&) { return ctrl_held() ? 1 : 0; });
     set_subsystem_hook(H::keyboard_locked, [](const HookArgs&) { return desk_locked ? 1 : 0; });

@@ -11,6 +11,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -200,7 +201,7 @@ int open_keyboard_dialog(int target_window, const char* prompt, const char* init
     s.accept_at_once = 1;
     s.target = target_window;
     std::snprintf(s.prompt, sizeof s.prompt, "%s", prompt ? prompt : "");
-    call_hook(SubsystemHook::clear_key_modifiers);
+    clear_key_modifiers();
     if (initial_text && initial_text[0]) set_command_line_text(initial_text);
     post_command_line_message(s.prompt, false);
     s.cursor = s.keypad ? keypad_enter : keyboard_return;

@@ -46,7 +46,6 @@
     X(current_window_id, 109) X(command_line_area_height, 2) X(status_area_width, 800)              \
     X(wand_remote_recently_seen, 0) X(refresh_command_buttons, 0) X(set_panel_display_level, 0)      \
     X(set_wing_display_level, 0)                 \
-    X(clear_key_modifiers, 0)       \
     X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
     X(zero_programmer_intensities, 0) X(select_from_command_line, 0) X(command_mode, 0)             \
     X(shift_held, 0) X(ctrl_held, 0) X(resend_key_lamps, 0)                \

@@ -7,6 +7,7 @@
 #include "core/input/base_task.h"
 #include "core/input/input_events.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
@@ -14,6 +15,7 @@
 #include "core/input/subsystem_hooks.h"
 // After the core headers: the widget headers bring Qt's keywords.
 #include "console/windows/command_button.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/tests/widget_test_application.h"
 
 #include <QTest>
@@ -110,6 +112,14 @@ TEST_F(InputWiring, APickUpFaderIgnoresMovesUntilItComesWithinThreeOfItsLevel) {
     EXPECT_EQ(levels, (std::vector<uint32_t>{97}));
     post_main_fader(0, 60);
     EXPECT_EQ(levels, (std::vector<uint32_t>{97, 60}));
+}
+
+TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {
+    dispatch_key(key_press | key_head, 0);
+    ASSERT_TRUE(is_key_pending(key_head));
+    open_keyboard_dialog(7, "Name", "");
+    EXPECT_FALSE(is_key_pending(0));
+    close_keyboard_dialog();
 }
 
 }  // namespace
