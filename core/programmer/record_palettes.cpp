@@ -189,6 +189,10 @@ void expand_all_palettes_to_same_head_type(uint64_t mask) {
     }
 }
 
+void expand_palettes_after_patch() {
+    if (palette_options.expand_to_same_type) expand_all_palettes_to_same_head_type(~uint64_t(0));
+}
+
 int create_auto_palettes_for_head(uint32_t channel, uint32_t flags) {
     if (!flags) return 0;
     const ChannelSlot* s = slot_of(channel);

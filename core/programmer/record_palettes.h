@@ -7,9 +7,6 @@
 struct PaletteOptions {
     uint16_t recording_to_palettes = 0;   // "Recording to Palettes": 0 Only selected heads, 1 All heads in programmer
     uint16_t expand_to_same_type = 0;     // "Expand Palettes to same head type": 0 No, 1 Cols & Beams, 2 Pos, Col, Beams
-    // The patch window's automatic palettes: 1 All, 2 Group, 4 Int, 8 Pos, 0x10 Col, 0x20 Gobo,
-    // 0x40 Rot, 0x80 Shut, 0x100 Iris, 0x200 Zoom; 0 none.
-    uint16_t auto_palettes = 0;
 };
 extern PaletteOptions palette_options;
 // "Recorded Palette entry COL 1" and the like after a record.
@@ -20,6 +17,8 @@ extern char palette_record_message[64];
 int record_palette_entry(uint16_t id, uint64_t mask, bool all_heads);
 int expand_palette_to_same_head_type(uint16_t id, uint64_t mask);
 void expand_all_palettes_to_same_head_type(uint64_t mask);
+// After a patch series: the palettes spread to the new heads when the expand option asks for it.
+void expand_palettes_after_patch();
 // The automatic palettes of one head, or of each part of a multi-part head; 0 when flags is 0.
 int create_auto_palettes_for_head(uint32_t channel, uint32_t flags);
 // Every entry of the cue that refers to a palette takes the palette's value; 0 when a reference

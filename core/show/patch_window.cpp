@@ -25,6 +25,7 @@
 #include "core/show/media_server_seam.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
+#include "core/show/show_hooks.h"
 #include "core/show/show_link_seam.h"
 
 char patch_window_message[128] = {};
@@ -250,6 +251,8 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
                 std::snprintf(progress, sizeof progress, "Patched %u...", i);
                 post_command_line_message(progress, false);
             }
+            if (auto f = show_hooks().create_head_auto_palettes; f && patch_window_options.auto_palettes)
+                f(s, patch_window_options.auto_palettes);
             if (personality_is_generic_dimmer(p) && x && x[0]) set_extra_addresses_from_text(s, x);
             select_head(s);
         }
@@ -271,6 +274,7 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
     rebuild_patch_indexes();
     if (patch_window_options.auto_head_type_groups) create_all_head_type_groups();
     if (personality_is_generic_dimmer(p) && x && x[0]) refresh_all_extra_address_links();
+    if (auto f = show_hooks().expand_palettes_after_patch) f();
     request_data_windows_redraw();
     patch_one_number_per_head = false;
     if (!room) post_command_line_message("No room to patch heads", true);

@@ -53,6 +53,8 @@ struct CueStack;
     X(retarget_fx_group_entries, void, (uint32_t from, uint32_t to), "FX")                          \
     X(remove_channel_from_palettes, void, (uint32_t channel), "palettes")                           \
     X(copy_channel_in_palettes, void, (uint32_t from, uint32_t to), "palettes")                     \
+    X(create_head_auto_palettes, void, (uint32_t channel, uint32_t flags), "palettes")              \
+    X(expand_palettes_after_patch, void, (), "palettes")                                            \
     X(activate_head_attribute_group, void, (uint32_t channel, uint32_t group), "programmer")        \
     X(set_levels_from_command_line, void, (uint32_t attribute_mask, int a, int b), "programmer")    \
     X(restore_undo_selection, int, (), "programmer undo")                                           \

@@ -1,0 +1,72 @@
+// Patching through the connected console makes the new heads' automatic palettes, and unpatching
+// takes the heads out of them again.
+#include "apps/corvane-console/show_wiring.h"
+#include "core/heads/personality_registry.h"
+#include "core/show/console_shell_seam.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/channel_slots.h"
+#include "core/show/group_seam.h"
+#include "core/show/patch_window.h"
+#include "core/show/patching.h"
+#include "core/show/show_hooks.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Entries = std::vector<std::pair<uint32_t, int>>;
+
+Entries entries_of(const char* name) {
+    Entries e;
+    Palette** slot = find_palette_by_name(name, 0, 2);
+    for (uint32_t i = 0; slot && i < (*slot)->entry_count; ++i)
+        e.emplace_back((*slot)->entries[i].channel, (*slot)->entries[i].level);
+    return e;
+}
+
+std::vector<std::string> position_names() {
+    std::vector<std::string> n;
+    for (const Palette* p : palette_tables[1])
+        if (p) n.push_back(p->name);
+    return n;
+}
+
+TEST(PaletteWiring, PatchedHeadsGetTheirAutomaticPalettesOnceAndLeaveThemWhenUnpatched) {
+    console_settings = ConsoleSettings{};
+    console_settings.universe_count = 1;
+    clear_personality_list();
+    ASSERT_TRUE(allocate_channel_slots());
+    clear_palette_tables();
+    connect_show_to_console();
+    current_personality = make_test_head_type("Spot", {0, 4, 5});
+    patch_window_options.auto_palettes = 8;   // positions
+
+    ASSERT_EQ(patch_heads(2, 1, 0, 1, false, nullptr), 2u);
+    const std::vector<std::string> names = {"centre", "far left", "far right", "far up", "far down",
+                                            "left", "right", "up", "down"};
+    EXPECT_EQ(position_names(), names);
+    EXPECT_EQ(entries_of("far right"), (Entries{{2, 255}, {3, 128}, {5, 255}, {6, 128}}));
+    for (const Palette* p : palette_tables[2]) EXPECT_EQ(p, nullptr);   // no colour asked for
+
+    // A second run over the same heads adds nothing.
+    const Entries before = entries_of("up");
+    for (uint32_t head : {1u, 4u}) show_hooks().create_head_auto_palettes(head, 8);
+    EXPECT_EQ(position_names(), names);
+    EXPECT_EQ(entries_of("up"), before);
+
+    ASSERT_EQ(unpatch_head(1, true), 1);
+    EXPECT_EQ(entries_of("far right"), (Entries{{5, 255}, {6, 128}}));
+
+    patch_window_options.auto_palettes = 0;
+    clear_palette_tables();
+    reset_show_hooks();
+    reset_channel_slots();
+    clear_personality_list();
+}
+
+}  // namespace
