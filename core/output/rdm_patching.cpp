@@ -7,6 +7,8 @@
 #include "core/input/command_line_messages.h"
 #include "core/output/rdm_queue.h"
 #include "core/show/channel_slots.h"
+#include "core/show/head_morph.h"
+#include "core/show/head_moves.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
@@ -268,5 +270,26 @@ int rdm_readdress_to_selected_head() {
                 break;
             }
     }
+    return 1;
+}
+
+int rdm_repatch_selected_head() {
+    Lock hold(rdm_data_lock());
+    const uint32_t c = first_selected_channel();
+    const int current = rdm_queue_state.current_device;
+    if (rdm_patch_mode == 0 || c == 0 || device_count() == 0 || current >= device_count()) return 0;
+    const RdmDevice d = rdm_device_table[size_t(current)];
+    if (d.dmx_address == 0) return 0;
+    char file[160];
+    if (library_head_for(d, file)) {
+        // A head file that does not load leaves the head as it is; it is moved all the same.
+        if (Personality* p = load_head_type_file(file)) {
+            current_personality = p;
+            morph_head(c);
+        }
+    }
+    const uint32_t target = uint32_t(d.dmx_address) + d.universe * 512;
+    const uint32_t now_at = first_selected_channel() ? first_selected_channel() : c;
+    if (now_at != target) move_head_to_address(now_at, target, true);
     return 1;
 }

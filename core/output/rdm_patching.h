@@ -19,6 +19,8 @@ int rdm_patch_device_head(int index);
 int rdm_readdress_universe(uint32_t universe, bool patch_heads);
 int rdm_readdress_all(uint32_t universe_count, bool patch_heads);
 int rdm_readdress_to_selected_head();
+// Repatch mode: the selected head becomes the current device's library head at its address.
+int rdm_repatch_selected_head();
 // The head-type name made of the device's labels, when it is safe as a file name: no path
 // separators, no "..", no control characters or other characters a file name cannot hold.
 bool rdm_head_type_name(const RdmDevice& device, char* out, size_t capacity);

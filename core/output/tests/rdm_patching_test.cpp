@@ -229,6 +229,21 @@ TEST_F(RdmPatchingTest, GdtfImportMakesAnEmptyHeadTypeAndExportWritesNothing) {
     run_command("rm -rf '" + folder + "'");
 }
 
+TEST_F(RdmPatchingTest, RepatchModeMakesTheSelectedHeadTheDevicesHead) {
+    add(1, 0, 6, 100);
+    Personality* other = make_type("Other", {0, 4, 5, 16, 17, 18});
+    patch(20, 7, other);
+    rdm_set_patch_mode(2);
+    select_head(20);
+    ASSERT_EQ(rdm_repatch_selected_head(), 1);
+    ASSERT_NE(slot_of(100), nullptr);
+    EXPECT_EQ(slot_of(100)->personality, library_spot);
+    EXPECT_EQ(slot_of(100)->head_offset, 0u);
+    EXPECT_EQ(slot_of(20)->personality, nullptr) << "moved, not copied";
+    rdm_set_patch_mode(0);
+    EXPECT_EQ(rdm_repatch_selected_head(), 0);
+}
+
 TEST(RdmSlotAttributes, LabelsMapToLibraryAttributes) {
     EXPECT_EQ(rdm_slot_attribute(0x0001), 0);
     EXPECT_EQ(rdm_slot_attribute(0x0205), 16);
