@@ -20,6 +20,8 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/record_palettes.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_control.h"
@@ -73,6 +75,8 @@ protected:
         install_engine_patch_handover();
         install_playback_engine_hooks();
         ASSERT_TRUE(allocate_programmer());
+        clear_palette_tables();
+        palette_options = PaletteOptions{};
 
         patch_head(dimmer_channel, 1, make_type("Dim", {0}, 0));
         patch_head(rgb_channel, 2, make_type("RGB", {16, 17, 18}, person_rgb_mixing));
@@ -84,6 +88,7 @@ protected:
         passes(4);
         engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
         free_programmer();
+        clear_palette_tables();
         PlaybackFixture::TearDown();
         clear_personality_list();
     }
@@ -131,6 +136,37 @@ protected:
         passes(4);
     }
 
+    static void clear_programmer() {
+        while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
+        deselect_all_heads();
+        request_programmer_update(0);
+    }
+    // The RGB head's colour recorded as colour palette 1, spread to the other RGB head.
+    void record_colour_palette(int r, int g, int b) {
+        select_head(rgb_channel);
+        set_channel_programmer_value(rgb_channel, uint8_t(r), nullptr);
+        set_channel_programmer_value(rgb_channel + 1, uint8_t(g), nullptr);
+        set_channel_programmer_value(rgb_channel + 2, uint8_t(b), nullptr);
+        ASSERT_EQ(record_palette_entry(colour_palette, palette_type_attributes(3), false), 1);
+    }
+    // The second RGB head at 20-22, of the same head type.
+    void patch_second_rgb() {
+        patch_head(second_rgb, 3, head_personality(rgb_channel));
+        post_full_patch_to_engine();
+        passes(2);
+    }
+    // Colour palette 1 applied to the second RGB head alone.
+    void apply_to_second_rgb() {
+        palette_options.expand_to_same_type = 1;
+        record_colour_palette(255, 128, 64);
+        clear_programmer();
+        select_head(second_rgb);
+        ASSERT_EQ(apply_palette_to_selected_heads(colour_palette, palette_type_attributes(3), false, nullptr, nullptr), 1);
+        passes(3);
+    }
+
+    static constexpr uint32_t second_rgb = 20;
+    const uint16_t colour_palette = palette_id(3, 1);
     engine::RecordingSender recorder{universe_artnet_bit};
 };
 
@@ -186,6 +222,49 @@ TEST_F(RecordToOutput, ReRecordingTheRunningCueReachesTheOutput) {
     EXPECT_EQ(dmx[rgb_channel + 1], 32);
 }
 
+TEST_F(RecordToOutput, AColourPaletteAppliedToAnotherHeadPutsTheSameBytesOnItsChannels) {
+    patch_second_rgb();
+    apply_to_second_rgb();
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[second_rgb - 1], 255);
+    EXPECT_EQ(dmx[second_rgb], 128);
+    EXPECT_EQ(dmx[second_rgb + 1], 64);
+    for (uint32_t ch : {rgb_channel, rgb_channel + 1, rgb_channel + 2}) EXPECT_EQ(dmx[ch - 1], 0) << ch;
+}
+
+TEST_F(RecordToOutput, ACueReferringToAPaletteFollowsItWhenThePaletteIsReRecorded) {
+    record_colour_palette(255, 128, 64);
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    ASSERT_EQ(cue_table[1]->entries[0].reference, palette_reference(colour_palette));
+    ASSERT_EQ(store_cue_in_stack(1, 1, false), 1);
+    clear_programmer();
+    passes(3);
+    place(1, 0, cue_stack_table[1]);
+    passes(1);
+    playback_state.fader_level[0] = 256;
+    update_playback_output_level(0);
+    press_playback_go(0);
+    passes(4);
+    std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    ASSERT_EQ(dmx[rgb_channel - 1], 255);
+
+    // Re-recorded with other levels in blind, so that only the running cue can bring them out.
+    blind_mode = true;
+    record_colour_palette(10, 20, 30);
+    clear_programmer();
+    blind_mode = false;
+    EXPECT_EQ(cue_table[1]->entries[0].level, 10);
+    // One pass hands the changed cue to the engine, whose next tick plays it.
+    passes(2);
+    dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[rgb_channel - 1], 10);
+    EXPECT_EQ(dmx[rgb_channel], 20);
+    EXPECT_EQ(dmx[rgb_channel + 1], 30);
+}
+
 std::string hex_of(const std::vector<uint8_t>& data, size_t n) {
     std::string s;
     char b[3];
@@ -228,6 +307,38 @@ TEST_F(RecordToOutput, TheSameLevelsGoOutAsArtDmxOnLoopback) {
                           "2>/dev/null"),
               "0\t512\t" + hex_of(expected, 512) + "\n");
     EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
+    run_command("rm -rf '" + folder + "'");
+}
+
+TEST_F(RecordToOutput, TheAppliedPaletteGoesOutAsArtDmxOnLoopback) {
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
+    REQUIRE_PRIVATE_NETWORK();
+    const std::string folder = make_scratch_folder("cv-palette-out");
+    ASSERT_FALSE(folder.empty());
+    Listener peer("127.255.255.255", artnet_udp_port);
+    ASSERT_GT(peer.socket, 0);
+    engine::es.settings.own_ip = 0x7f000001;
+    engine::es.settings.subnet_mask = 0xff000000;
+    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+    engine::reopen_network_outputs();
+
+    patch_second_rgb();
+    apply_to_second_rgb();
+
+    std::optional<std::vector<uint8_t>> last;
+    while (auto p = peer.take(200)) last = p;
+    ASSERT_TRUE(last);
+    std::vector<uint8_t> expected(512, 0);
+    expected[second_rgb - 1] = 255;
+    expected[second_rgb] = 128;
+    expected[second_rgb + 1] = 64;
+    const std::string pcap = folder + "/capture.pcap";
+    ASSERT_TRUE(write_pcap(pcap, {CapturedDatagram{inet_addr("127.0.0.1"), inet_addr("127.255.255.255"),
+                                                   artnet_udp_port, artnet_udp_port, *last}}));
+    EXPECT_EQ(run_command("tshark -r '" + pcap +
+                          "' -T fields -e artnet.output.universe -e artnet.output.length -e dmx_chan.data_filter "
+                          "2>/dev/null"),
+              "0\t512\t" + hex_of(expected, 512) + "\n");
     run_command("rm -rf '" + folder + "'");
 }
 
