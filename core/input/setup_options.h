@@ -43,6 +43,8 @@ enum SetupId : uint32_t {
     opt_reduced_rate_output = 143, opt_movie_buffer_frames = 144, opt_debug_mode = 145,
     opt_standard_logging = 147, opt_extended_logging = 148, opt_net_session_mode = 149,
     opt_net_session_id = 150, opt_playback_sync_type = 131, opt_sacn_priority = 166,
+    opt_serial_baud_rate = 103, opt_serial_parity = 104, opt_serial_data_bits = 105, opt_serial_stop_bits = 106,
+    opt_ethernet_remote_protocol = 85, opt_playback_sync_port = 86, opt_playback_sync_ip = 132,
 };
 
 extern SetupOption setup_options[setup_option_count];
