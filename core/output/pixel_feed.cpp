@@ -1,0 +1,43 @@
+#include "core/output/pixel_feed.h"
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+
+#include "core/platform/socket.h"
+
+PixelFeedReceiver pixel_feed_receiver;
+
+int open_pixel_feed_socket() {
+    PixelFeedReceiver& r = pixel_feed_receiver;
+    if (r.socket) return 1;
+    r.socket = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (!r.socket) return 0;
+    enable_socket_reuse(r.socket);
+    if (!bind_socket(r.socket, 0, r.port)) {
+        close_socket(r.socket);
+        return 0;
+    }
+    enable_socket_broadcast(r.socket);
+    set_socket_nonblocking(r.socket);
+    const int size = 102415;   // a few whole pictures
+    setsockopt(r.socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    return 1;
+}
+
+void close_pixel_feed_socket() { close_socket(pixel_feed_receiver.socket); }
+
+int receive_pixel_feeds(uint32_t tick) {
+    if (!open_pixel_feed_socket()) return 0;
+    static uint8_t datagram[65536];
+    for (int i = 0; i < 5; ++i) {
+        uint32_t source = 0;
+        const int n = receive_datagram(pixel_feed_receiver.socket, datagram, sizeof datagram, &source, nullptr);
+        if (n < 0) break;
+        PixelFeedDatagram d;
+        const PixelFeedRead read = read_pixel_feed(datagram, size_t(n), d);
+        if (read == PixelFeedRead::not_a_feed) continue;
+        if (read == PixelFeedRead::bad_feed) break;
+        store_pixel_feed(pixel_feed_receiver.feeds[d.feed], d, source, tick);
+    }
+    return 0;
+}

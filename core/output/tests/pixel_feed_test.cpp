@@ -1,0 +1,116 @@
+#include "core/output/pixel_feed.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "core/platform/socket.h"
+
+namespace {
+
+std::vector<uint8_t> feed_datagram(uint16_t feed, uint16_t width, uint16_t height, uint16_t announced,
+                                   size_t carried, const char* magic = "KLLF") {
+    std::vector<uint8_t> d(pixel_feed_header_size + carried);
+    std::copy(magic, magic + 4, d.begin());
+    auto put = [&](size_t at, uint16_t v) { d[at] = uint8_t(v), d[at + 1] = uint8_t(v >> 8); };
+    put(4, feed), put(8, width), put(10, height), put(12, announced);
+    for (size_t i = 0; i < carried; ++i) d[pixel_feed_header_size + i] = uint8_t(i + 1);
+    return d;
+}
+
+TEST(PixelFeedCodec, CountsOnlyThePixelsTheDatagramCarries) {
+    struct Case {
+        uint16_t announced;
+        size_t carried;
+        size_t pixels;
+    };
+    const Case cases[] = {
+        {300, 200, 66},       // announces more than it carries
+        {300, 300, 100},
+        {300, 400, 100},      // the announced length wins when it is there
+        {65535, 30, 10},      // a count far past the datagram
+        {0, 300, 0},
+        {7, 300, 2},
+    };
+    for (const Case& c : cases) {
+        const auto d = feed_datagram(1, 10, 10, c.announced, c.carried);
+        PixelFeedDatagram out;
+        ASSERT_EQ(read_pixel_feed(d.data(), d.size(), out), PixelFeedRead::picture);
+        EXPECT_EQ(out.pixel_count, c.pixels) << c.announced << "/" << c.carried;
+        EXPECT_LE(out.pixels + 3 * out.pixel_count, d.data() + d.size());
+    }
+}
+
+TEST(PixelFeedCodec, ShortOrForeignDatagramsAreNoFeedAndHighIndexesAreBad) {
+    PixelFeedDatagram out;
+    auto d = feed_datagram(0, 1, 1, 3, 3, "FLLK");
+    EXPECT_EQ(read_pixel_feed(d.data(), d.size(), out), PixelFeedRead::picture) << "the reversed magic";
+    for (size_t length = 0; length < pixel_feed_header_size; ++length)
+        EXPECT_EQ(read_pixel_feed(d.data(), length, out), PixelFeedRead::not_a_feed) << length;
+    d = feed_datagram(0, 1, 1, 3, 3, "KLLX");
+    EXPECT_EQ(read_pixel_feed(d.data(), d.size(), out), PixelFeedRead::not_a_feed);
+    d = feed_datagram(5, 1, 1, 3, 3);
+    EXPECT_EQ(read_pixel_feed(d.data(), d.size(), out), PixelFeedRead::bad_feed);
+}
+
+TEST(PixelFeedCodec, StoresOnePicturePerTickAndCutsTallPictures) {
+    static PixelFeed feed;
+    feed = PixelFeed{};
+    auto d = feed_datagram(2, 200, 200, 6, 6);
+    PixelFeedDatagram in;
+    ASSERT_EQ(read_pixel_feed(d.data(), d.size(), in), PixelFeedRead::picture);
+    store_pixel_feed(feed, in, 0x0100007F, 7);
+    EXPECT_EQ(feed.width, 200);
+    EXPECT_EQ(feed.height, 170) << "34133 / 200";
+    EXPECT_EQ(feed.pixels[0], 0x010203u);
+    EXPECT_EQ(feed.pixels[1], 0x040506u);
+
+    auto second = feed_datagram(2, 4, 4, 3, 3);
+    second[pixel_feed_header_size] = 0xff;
+    ASSERT_EQ(read_pixel_feed(second.data(), second.size(), in), PixelFeedRead::picture);
+    store_pixel_feed(feed, in, 0x0200007F, 7);
+    EXPECT_EQ(feed.width, 200) << "one picture per feed and tick";
+    EXPECT_EQ(feed.pixels[0], 0x010203u);
+    EXPECT_EQ(feed.source, 0x0200007Fu) << "the sender is still noted";
+    store_pixel_feed(feed, in, 0x0200007F, 8);
+    EXPECT_EQ(feed.width, 4);
+    EXPECT_EQ(feed.height, 4);
+    EXPECT_EQ(feed.pixels[0], 0xff0203u);
+
+    auto empty = feed_datagram(2, 9, 9, 0, 0);
+    ASSERT_EQ(read_pixel_feed(empty.data(), empty.size(), in), PixelFeedRead::picture);
+    store_pixel_feed(feed, in, 0x0300007F, 9);
+    EXPECT_EQ(feed.width, 4) << "no pixels, no picture";
+    EXPECT_EQ(feed.last_tick, 9u);
+}
+
+TEST(PixelFeedReceiver, TakesDatagramsFromTheSocketUntilABadIndex) {
+    pixel_feed_receiver.port = uint16_t(40000 + ::getpid() % 20000);
+    ASSERT_EQ(open_pixel_feed_socket(), 1);
+    int sender = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(sender, 0);
+    const uint32_t loopback = make_ipv4(127, 0, 0, 1);
+    auto send = [&](const std::vector<uint8_t>& d) {
+        ASSERT_EQ(send_datagram(sender, loopback, pixel_feed_receiver.port, d.data(), d.size()), int(d.size()));
+    };
+    send(feed_datagram(0, 0, 0, 0, 0, "XXXX"));
+    send(std::vector<uint8_t>{'K', 'L', 'L', 'F', 1});
+    send(feed_datagram(3, 2, 1, 6, 6));
+    send(feed_datagram(9, 2, 1, 6, 6));
+    send(feed_datagram(4, 1, 1, 3, 3));
+    receive_pixel_feeds(100);
+    EXPECT_EQ(pixel_feed_receiver.feeds[3].width, 2);
+    EXPECT_EQ(pixel_feed_receiver.feeds[3].pixels[1], 0x040506u);
+    EXPECT_EQ(pixel_feed_receiver.feeds[3].source, loopback);
+    EXPECT_EQ(pixel_feed_receiver.feeds[3].last_tick, 100u);
+    EXPECT_EQ(pixel_feed_receiver.feeds[4].last_tick, 0u) << "a bad index ends the call";
+    receive_pixel_feeds(101);
+    EXPECT_EQ(pixel_feed_receiver.feeds[4].last_tick, 101u);
+    close_socket(sender);
+    close_pixel_feed_socket();
+}
+
+}  // namespace
