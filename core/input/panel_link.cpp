@@ -1,0 +1,173 @@
+#include "core/input/panel_link.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/input/engine_tick_source.h"
+#include "core/input/faders.h"
+#include "core/input/input_events.h"
+#include "core/input/key_sources.h"
+
+namespace {
+
+constexpr uint32_t max_panel_key = 222;
+constexpr uint32_t max_main_fader = 12;
+constexpr uint32_t max_extra_key = 130;
+constexpr uint32_t max_wing_fader = 23;
+constexpr uint32_t max_encoder = 43;
+constexpr int key_space = 8192;   // 13 bits of key number on the wire
+
+struct Ring {
+    uint8_t bytes[panel_link_size];
+    int read = 0, count = 0;
+};
+Ring ring;
+
+// What the reader saw last, so only changes reach the handlers.
+struct Seen {
+    bool key[key_space] = {};
+    bool extra_key[max_extra_key + 1] = {};
+    int fader[max_main_fader + 1] = {};
+    int wing_fader[max_wing_fader + 1] = {};
+    int32_t encoder_total[max_encoder + 1] = {};
+    uint8_t message[3] = {};
+    int length = 0;
+};
+// The first level of each fader reaches the handler whatever it is.
+Seen fresh_seen() {
+    Seen s;
+    std::fill(std::begin(s.fader), std::end(s.fader), -1);
+    std::fill(std::begin(s.wing_fader), std::end(s.wing_fader), -1);
+    return s;
+}
+Seen seen = fresh_seen();
+
+// The writer's acceleration state per encoder.
+struct EncoderTurns {
+    uint32_t last_tick = 0;
+    int count = 0;
+    bool any = false;
+};
+EncoderTurns turns[256];
+
+void queue(uint8_t code, uint8_t second, uint8_t third) {
+    const uint8_t message[3] = {code, uint8_t(0x80 | second), uint8_t(0x80 | third)};
+    panel_link_write(message, 3);
+}
+
+void queue_key(uint8_t code, uint32_t key, bool pressed) {
+    queue(code, uint8_t(key & 127), uint8_t(((key >> 7) & 0x3f) | (pressed ? 0x40 : 0)));
+}
+
+void queue_fader(uint8_t code, uint32_t fader, uint32_t level) {
+    queue(code, uint8_t(level & 127), uint8_t(((fader & 0x3f) << 1) | ((level >> 7) & 1)));
+}
+
+void handle_message(const uint8_t* m) {
+    const uint32_t low = m[1] & 127, high = m[2] & 127;
+    switch (m[0]) {
+        case panel_message_key: {
+            const uint32_t key = low | ((high & 0x3f) << 7);
+            const bool pressed = high & 0x40;
+            // Keys above the front panel's have no handler on this console.
+            if (key > max_panel_key || seen.key[key] == pressed) return;
+            seen.key[key] = pressed;
+            handle_board_key(key, pressed ? 1 : 0, 1);
+            return;
+        }
+        case panel_message_fader:
+        case panel_message_wing_fader: {
+            const uint32_t fader = (high >> 1) & 0x3f;
+            const int level = int(low | ((high & 1) << 7));
+            if (m[0] == panel_message_fader) {
+                if (fader > max_main_fader || seen.fader[fader] == level) return;
+                seen.fader[fader] = level;
+                handle_main_fader(fader, uint32_t(level));
+            } else {
+                if (fader > max_wing_fader || seen.wing_fader[fader] == level) return;
+                seen.wing_fader[fader] = level;
+                post_wing_fader(0, fader, uint32_t(level));
+            }
+            return;
+        }
+        case panel_message_encoder: {
+            if (high > max_encoder) return;
+            const int32_t steps = low >= 64 ? int32_t(low) - 128 : int32_t(low);
+            seen.encoder_total[high] += steps;
+            handle_encoder(high, steps);
+            return;
+        }
+        case panel_message_extra_key: {
+            const uint32_t key = low | ((high & 0x3f) << 7);
+            const bool pressed = high & 0x40;
+            if (key > max_extra_key || seen.extra_key[key] == pressed) return;
+            seen.extra_key[key] = pressed;
+            post_wing_key(0, key, pressed ? 1 : 0);
+            return;
+        }
+        default: return;   // 0x20 (a board announcing itself) and unknown codes
+    }
+}
+
+}  // namespace
+
+int panel_link_write(const uint8_t* bytes, int count) {
+    const int n = std::clamp(panel_link_size - ring.count, 0, std::max(count, 0));
+    for (int i = 0; i < n; ++i) ring.bytes[(ring.read + ring.count + i) % panel_link_size] = bytes[i];
+    ring.count += n;
+    return n;
+}
+
+int panel_link_read(uint8_t* out, int size) {
+    const int n = std::clamp(ring.count, 0, std::max(size, 0));
+    for (int i = 0; i < n; ++i) out[i] = ring.bytes[(ring.read + i) % panel_link_size];
+    ring.read = (ring.read + n) % panel_link_size;
+    ring.count -= n;
+    return n;
+}
+
+void panel_key_down(uint32_t key) { queue_key(panel_message_key, key, true); }
+void panel_key_up(uint32_t key) { queue_key(panel_message_key, key, false); }
+void panel_extra_key_down(uint32_t key) { queue_key(panel_message_extra_key, key, true); }
+void panel_extra_key_up(uint32_t key) { queue_key(panel_message_extra_key, key, false); }
+void panel_fader_moved(uint32_t fader, uint32_t level) { queue_fader(panel_message_fader, fader, level); }
+void panel_wing_fader_moved(uint32_t fader, uint32_t level) { queue_fader(panel_message_wing_fader, fader, level); }
+
+void panel_encoder_turned(uint32_t encoder, int32_t steps, bool accelerate) {
+    EncoderTurns& t = turns[encoder & 0xff];
+    const uint32_t now = current_engine_tick();
+    const uint32_t age = now - t.last_tick;
+    if (!t.any || age > 8) t.count = 1;
+    else if (age <= 4) ++t.count;
+    t.any = true;
+    t.last_tick = now;
+    if (accelerate && t.count > 1) steps = std::clamp(steps * t.count, -63, 63);
+    // The wire numbers encoders 0 to 7 the other way round.
+    const uint32_t wire = encoder <= 7 ? 7 - encoder : encoder;
+    queue(panel_message_encoder, uint8_t(steps & 0x7f), uint8_t(wire & 0x7f));
+}
+
+void read_panel_messages() {
+    uint8_t bytes[panel_link_size];
+    const int n = panel_link_read(bytes, panel_link_size);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t b = bytes[i];
+        if (b < 0x80) {
+            seen.message[0] = b;
+            seen.length = 1;
+            continue;
+        }
+        if (seen.length == 0) continue;   // a data byte without its code
+        seen.message[seen.length++] = b;
+        if (seen.length == 3) {
+            seen.length = 0;
+            handle_message(seen.message);
+        }
+    }
+}
+
+void reset_panel_link() {
+    ring = Ring{};
+    seen = fresh_seen();
+    for (EncoderTurns& t : turns) t = EncoderTurns{};
+}
