@@ -11,6 +11,7 @@
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
 #include "core/input/power_services.h"
+#include "core/input/panel_link.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -34,6 +35,7 @@ bool valid_playback(int p) { return p >= 0 && p < int(playback_count); }
 // same pass.
 int check_board_stage() {
     drain_input_events();
+    read_panel_messages();
     drain_input_events();
     return 0;
 }

@@ -5,12 +5,14 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <strings.h>
 
+#include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_widgets.h"
@@ -59,6 +61,16 @@ Panel::Panel(QWidget* parent) : QWidget(parent) {
     setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
 }
+
+void Panel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) panel_press(event->pos().x(), event->pos().y(), 0);
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) panel_release(event->pos().x(), event->pos().y(), 0);
+}
+
+void Panel::mouseMoveEvent(QMouseEvent* event) { panel_drag(event->pos().x(), event->pos().y(), 0); }
 
 void Panel::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }
 void Panel::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false); }

@@ -1,6 +1,8 @@
 #include "console/shell/panel_modes.h"
 
 #include "console/shell/main_window.h"
+#include "console/shell/panel_input.h"
+#include "console/shell/panel_items.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
@@ -173,4 +175,6 @@ void reset_panel() {
     const uint16_t remembered = panel_state.remembered_mode;
     panel_state = PanelState{};
     panel_state.remembered_mode = remembered;
+    clear_panel_items();
+    reset_panel_values();
 }

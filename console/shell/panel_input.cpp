@@ -1,0 +1,229 @@
+#include "console/shell/panel_input.h"
+
+#include <cstdio>
+
+#include "console/shell/main_window.h"
+#include "console/shell/panel_items.h"
+#include "console/shell/panel_modes.h"
+#include "console/windows/panel_layout.h"
+#include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/panel_link.h"
+
+PanelValues panel_values;
+
+namespace {
+
+constexpr uint16_t pressed_bit = 0x1, upper_half_bit = 0x2, dragged_bit = 0x4;
+constexpr int hidden_mode = 6;
+constexpr uint32_t ctrl_keys[] = {80, 81}, shift_keys[] = {79, 82, 50};
+constexpr uint32_t grand_master = 10, sub_master = 11;
+
+bool in_window_area(int x, int y, int layer) {
+    const PanelMetrics& m = panel_metrics;
+    return layer == 0 && x > m.origin_x && x < m.origin_x + m.panel_width && y > m.origin_y &&
+           y < m.origin_y + m.panel_height;
+}
+
+bool key_kind(uint16_t kind) {
+    return kind == panel_button || kind == panel_key || kind == panel_extra_key || kind == panel_wing_key;
+}
+bool extra_kind(uint16_t kind) { return kind == panel_extra_key || kind == panel_wing_key; }
+
+bool is_ctrl(const PanelItem& it) { return (it.kind == panel_button || it.kind == panel_key) && (it.number == 80 || it.number == 81); }
+bool is_shift(const PanelItem& it) {
+    return (it.kind == panel_button || it.kind == panel_key) && (it.number == 79 || it.number == 82 || it.number == 50);
+}
+
+void repaint(const PanelItem& it) {
+    if (main_window && main_window->panel() && !(it.style & panel_style_playback_window))
+        main_window->panel()->update(it.x, it.y, it.width, it.height);
+}
+
+void repaint_key(uint32_t key) {
+    if (panel_state.mode == hidden_mode) return;
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if (it.kind == panel_key && it.number == key) return repaint(it);
+    }
+}
+
+void set_lamps(const uint32_t* keys, int n, uint16_t state) {
+    for (int i = 0; i < n; ++i) {
+        panel_values.key_lamps[keys[i]] = state;
+        repaint_key(keys[i]);
+    }
+}
+
+void toggle_latch(bool& latched, uint16_t& latched_key, uint32_t key, const uint32_t* lamps, int n) {
+    if (!latched) {
+        panel_key_down(key);
+        set_lamps(lamps, n, 2);
+        latched = true;
+        latched_key = uint16_t(key);
+    } else {
+        panel_key_up(key);
+        set_lamps(lamps, n, 0);
+        latched = false;
+    }
+}
+
+// A latched CTRL or SHIFT stays down for exactly one following key.
+void release_panel_latches() {
+    PanelValues& v = panel_values;
+    if (v.ctrl_latched) {
+        panel_key_up(v.ctrl_key);
+        set_lamps(ctrl_keys, 2, 0);
+        v.ctrl_latched = false;
+    }
+    if (v.shift_latched) {
+        panel_key_up(v.shift_key);
+        set_lamps(shift_keys, 3, 0);
+        v.shift_latched = false;
+    }
+}
+
+void send_key(const PanelItem& it, bool down) {
+    if (extra_kind(it.kind)) down ? panel_extra_key_down(it.number) : panel_extra_key_up(it.number);
+    else down ? panel_key_down(it.number) : panel_key_up(it.number);
+}
+
+// Keys pressed on the panel and released elsewhere are released here.
+void release_held_panel_keys() {
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        PanelItem& it = panel_item_table.items[i];
+        if ((it.press_state & pressed_bit) && key_kind(it.kind)) {
+            release_panel_latches();
+            send_key(it, false);
+        }
+        it.press_state &= 0xff00;
+    }
+}
+
+uint16_t& stored_level(const PanelItem& it) {
+    return it.kind == panel_wing_fader ? panel_values.wing_fader_levels[it.number % 24]
+                                       : panel_values.fader_levels[it.number % 61];
+}
+
+int travel_of(const PanelItem& it) { return it.height - ((it.style & panel_style_large) ? 37 : 27); }
+
+void turn_encoder(PanelItem& it, bool upper) {
+    panel_encoder_turned(it.number, upper ? 1 : -1, true);
+    it.auxiliary = uint16_t(upper ? (it.auxiliary < 2 ? it.auxiliary + 358 : it.auxiliary - 2)
+                                  : (it.auxiliary + 2 >= 360 ? it.auxiliary + 2 - 360 : it.auxiliary + 2));
+}
+
+}  // namespace
+
+int panel_press(int x, int y, int layer) {
+    if (in_window_area(x, y, layer)) return 0;
+    PanelItem* it = find_panel_item(x, y, layer);
+    if (!it) return 1;
+    if (it->kind == panel_fader || it->kind == panel_wing_fader) {
+        const int level = stored_level(*it);
+        const int knob = it->y + (255 - level) * travel_of(*it) / 255;
+        it->auxiliary = level == 0 ? 1 : 0;
+        // A click above the knob does not move the fader.
+        if (y >= knob) it->press_state = uint16_t((y - knob) * 2 + 1);
+    } else if (key_kind(it->kind)) {
+        it->press_state |= pressed_bit;
+        if (!is_ctrl(*it) && !is_shift(*it)) send_key(*it, true);
+        repaint(*it);
+    } else if (it->kind == panel_encoder) {
+        it->press_state = uint16_t(pressed_bit | (y <= it->y + it->height / 2 ? upper_half_bit : 0));
+        it->last_x = uint16_t(x);
+        it->last_y = uint16_t(y);
+        it->press_tick = current_engine_tick();
+        repaint(*it);
+    }
+    return 1;
+}
+
+int panel_release(int x, int y, int layer) {
+    if (in_window_area(x, y, layer)) return 0;
+    if (PanelItem* it = find_panel_item(x, y, layer)) {
+        if (key_kind(it->kind)) {
+            it->press_state &= uint16_t(~pressed_bit);
+            if (is_ctrl(*it)) {
+                toggle_latch(panel_values.ctrl_latched, panel_values.ctrl_key, it->number, ctrl_keys, 2);
+            } else if (is_shift(*it)) {
+                toggle_latch(panel_values.shift_latched, panel_values.shift_key, it->number, shift_keys, 3);
+            } else {
+                send_key(*it, false);
+                release_panel_latches();
+                if (it->style & panel_style_large) {
+                    panel_key_down(84);   // the window the button opened goes to full size
+                    panel_key_up(84);
+                }
+            }
+            repaint(*it);
+        } else if (it->kind == panel_encoder) {
+            if (!((it->style & panel_style_dial) && (it->press_state & dragged_bit)))
+                turn_encoder(*it, y <= it->y + it->height / 2);
+            it->press_state &= 0xff00;
+            it->press_tick = 0;
+            repaint(*it);
+        } else if (it->kind == panel_fader || it->kind == panel_wing_fader) {
+            it->press_state &= 0xff00;
+            it->auxiliary = 0;
+        } else if (it->kind == panel_mode_button) {
+            const int mode = get_panel_mode();
+            switch (it->number) {
+                case 0: set_panel_mode(0); break;
+                case 1: set_panel_mode(mode == 2 ? 10 : mode == 10 ? 15 : 2); break;
+                case 2: set_panel_mode(1); break;
+                case 3: set_panel_mode(3); break;
+                case 4: set_panel_mode(8); break;
+                default: break;
+            }
+        }
+    }
+    release_held_panel_keys();
+    return 1;
+}
+
+int panel_drag(int x, int y, int layer) {
+    if (in_window_area(x, y, layer)) {
+        if (PanelItem* it = find_panel_drag_target(x, y, 0)) it->press_state &= 0xff00;
+        return 0;
+    }
+    PanelItem* it = find_panel_drag_target(x, y, layer);
+    if (it && (it->kind == panel_fader || it->kind == panel_wing_fader) && (it->press_state & pressed_bit)) {
+        const int d = y - it->y;
+        const int grab = it->press_state / 2;
+        const int v = d < grab ? 0 : (d - grab) * 255;
+        const int t = v / travel_of(*it);
+        const uint16_t level = uint16_t(t > 255 ? 0 : 255 - t);
+        stored_level(*it) = level;
+        if (it->kind == panel_fader) panel_fader_moved(it->number, level);
+        else panel_wing_fader_moved(it->number, level);
+        repaint(*it);
+    }
+    return 1;
+}
+
+void set_panel_key_lamp(uint32_t key, uint32_t state) {
+    if (key >= 223) return;
+    panel_values.key_lamps[key] = uint16_t(state);
+    repaint_key(key);
+}
+
+void set_panel_fader_level(uint32_t fader, uint32_t level) {
+    if (fader >= 61) return;
+    panel_values.fader_levels[fader] = uint16_t(level);
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if (it.kind == panel_fader && it.number == fader) return repaint(it);
+    }
+}
+
+void set_panel_button_legend(uint32_t number, const char* text) {
+    if (number >= 61) return;
+    std::snprintf(panel_values.legends[number], sizeof panel_values.legends[number], "%s", text ? text : "");
+    if (!start_flags.wand) panel_values.legends[number][6] = 0;
+}
+
+void reset_panel_values() {
+    panel_values = PanelValues{};
+    panel_values.fader_levels[grand_master] = panel_values.fader_levels[sub_master] = 255;
+}

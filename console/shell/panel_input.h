@@ -1,0 +1,28 @@
+#pragma once
+// Pointer input on the on-screen panel's items, turned into front-panel messages, and the values
+// the console reports back for the panel to show (key lamps, fader levels, legends).
+#include <cstdint>
+
+struct PanelValues {
+    uint16_t wing_fader_levels[24] = {};
+    uint16_t wing_key_lamps[131] = {};
+    uint16_t fader_levels[61] = {};
+    uint16_t key_lamps[223] = {};
+    char legends[61][16] = {};
+    bool ctrl_latched = false, shift_latched = false;
+    uint16_t ctrl_key = 0, shift_key = 0;
+};
+extern PanelValues panel_values;
+
+// Each returns 0 when the point belongs to the console windows (layer 0, inside the window
+// area), 1 otherwise. Layer 0 is the panel widget, 1 the Halvard playback window.
+int panel_press(int x, int y, int layer);
+int panel_release(int x, int y, int layer);
+int panel_drag(int x, int y, int layer);
+
+void set_panel_key_lamp(uint32_t key, uint32_t state);
+void set_panel_fader_level(uint32_t fader, uint32_t level);
+void set_panel_button_legend(uint32_t number, const char* text);
+
+// The start-up values: all dark and down, grand master and sub master full.
+void reset_panel_values();

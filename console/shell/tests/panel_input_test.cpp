@@ -1,0 +1,122 @@
+// Pointer input on the panel's items: keys, faders and encoders write the front-panel messages a
+// hardware panel would, a fader dragged to its bottom reaches the core at 0, CTRL latches for one
+// key, and clicks in the window area belong to the console windows.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <vector>
+
+#include "console/shell/main_window.h"
+#include "console/shell/panel_input.h"
+#include "console/shell/panel_items.h"
+#include "console/shell/panel_modes.h"
+#include "console/shell/tests/shell_test_application.h"
+#include "console/windows/panel_layout.h"
+#include "core/input/core_startup.h"
+#include "core/input/panel_link.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+std::vector<int> queued() {
+    uint8_t bytes[panel_link_size];
+    const int n = panel_link_read(bytes, panel_link_size);
+    return {bytes, bytes + n};
+}
+
+int last_fader = -1, last_level = -1;
+int record_fader(const HookArgs& a) {
+    last_fader = a.a;
+    last_level = a.b;
+    return 0;
+}
+
+struct PanelInputTest : ::testing::Test {
+    void SetUp() override {
+        reset_panel();
+        reset_panel_link();
+        reset_panel_layout();
+        panel_metrics.origin_x = 500;   // the window area out of the way
+        panel_metrics.origin_y = 500;
+        add_panel_item(panel_key, 53, 0, 10, 10, 40, 30, "CLEAR");
+        add_panel_item(panel_fader, 3, 0, 60, 10, 30, 227, "");   // travel 200
+        add_panel_item(panel_encoder, 0, 0, 100, 10, 40, 40, "");
+        add_panel_item(panel_key, 80, 0, 150, 10, 40, 30, "CTRL");
+        add_panel_item(panel_key, 7, panel_style_large, 200, 10, 40, 30, "");
+    }
+    void TearDown() override {
+        reset_panel();
+        reset_panel_link();
+        reset_panel_layout();
+        reset_subsystem_hooks();
+    }
+};
+
+}  // namespace
+
+TEST_F(PanelInputTest, KeysAndEncodersWriteTheFrontPanelMessages) {
+    panel_press(20, 20, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xB5, 0xC0}));
+    panel_release(20, 20, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xB5, 0x80}));
+    panel_press(110, 15, 0);   // upper half: one step up
+    panel_release(110, 15, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x23, 0x81, 0x87}));
+    reset_panel_link();        // a later turn, not a quick second one
+    panel_press(110, 45, 0);   // lower half: one step down
+    panel_release(110, 45, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x23, 0x80 | 0x7F, 0x87}));
+    panel_press(210, 20, 0);   // the large style follows with key 84
+    panel_release(210, 20, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x21, 0x87, 0xC0, 0x21, 0x87, 0x80, 0x21, 0xD4, 0xC0, 0x21, 0xD4, 0x80}));
+}
+
+TEST_F(PanelInputTest, AFaderFollowsTheKnobItWasGrabbedBy) {
+    // Fader 3 starts at 0, its knob at the bottom (y 10 + 200).
+    panel_press(70, 100, 0);   // above the knob: ignored
+    panel_drag(70, 50, 0);
+    EXPECT_TRUE(queued().empty());
+    panel_press(70, 210, 0);
+    panel_drag(70, 110, 0);    // 100 up of 200: 255 - 100 * 255 / 200
+    EXPECT_EQ(panel_values.fader_levels[3], 128);
+    panel_drag(20, 245, 0);    // below the bottom, straying aside too
+    EXPECT_EQ(panel_values.fader_levels[3], 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x22, 0x80, 0x87, 0x22, 0x80, 0x86}));
+}
+
+TEST_F(PanelInputTest, CtrlLatchesForOneKeyAndTheWindowAreaIsNotThePanels) {
+    panel_press(160, 20, 0);
+    EXPECT_TRUE(queued().empty());   // a latch key sends on release
+    panel_release(160, 20, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xD0, 0xC0}));
+    EXPECT_EQ(panel_values.key_lamps[80], 2);
+    panel_press(20, 20, 0);
+    panel_release(20, 20, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xB5, 0xC0, 0x21, 0xB5, 0x80, 0x21, 0xD0, 0x80}));
+    EXPECT_EQ(panel_values.key_lamps[80], 0);
+
+    EXPECT_EQ(panel_press(600, 600, 0), 0);
+    EXPECT_EQ(panel_press(600, 600, 1), 1);
+}
+
+TEST_F(PanelInputTest, DraggingAnOnScreenFaderToItsBottomSetsItTo0InTheCore) {
+    shell_test_application();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    CvMainWindow window(1, argv, nullptr, nullptr);
+    window.show();
+    reset_panel();
+    panel_metrics.origin_x = 900;
+    panel_metrics.origin_y = 900;
+    add_panel_item(panel_fader, 10, 0, 60, 10, 30, 227, "");   // the grand master, full at start
+    set_subsystem_hook(SubsystemHook::master_fader_moved, &record_fader);
+
+    QTest::mousePress(window.panel(), Qt::LeftButton, {}, QPoint(70, 15));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(70, 236), window.panel()->mapToGlobal(QPoint(70, 236)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.panel(), &drag);
+    QTest::mouseRelease(window.panel(), Qt::LeftButton, {}, QPoint(70, 236));
+    read_panel_messages();
+    EXPECT_EQ(last_fader, 10);
+    EXPECT_EQ(last_level, 0);
+}
