@@ -1,0 +1,164 @@
+#include "core/output/remote_transport.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/output/output_seams.h"
+#include "core/platform/socket.h"
+
+namespace {
+
+// The console on 127.0.0.1/24 obeying 127.0.0.2; its broadcasts go to 127.0.0.255.
+struct RemotePort : ::testing::Test {
+    uint16_t port = uint16_t(20000 + ::getpid() % 20000);
+    int peer = 0;
+    void SetUp() override {
+        reset_setup_values();
+        reset_output_seams();
+        close_remote_udp_port();
+        remote_transport = RemoteTransport{};
+        console_role = 0;
+        set_setup_value(opt_playback_sync_port, port);
+        set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
+        set_setup_value(opt_subnet_mask, make_ipv4(255, 255, 255, 0));
+        set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 2));
+        set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive | remote_mode_send);
+    }
+    void TearDown() override {
+        close_remote_udp_port();
+        close_socket(peer);
+    }
+    void send_from(unsigned last_octet, const std::vector<uint8_t>& bytes) {
+        close_socket(peer);
+        peer = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        ASSERT_TRUE(bind_socket(peer, make_ipv4(127, 0, 0, last_octet), 0));
+        ASSERT_EQ(send_datagram(peer, make_ipv4(127, 0, 0, 1), port, bytes.data(), bytes.size()), int(bytes.size()));
+    }
+    static std::vector<uint8_t> framed(const std::string& text, uint8_t sequence = 5) {
+        std::vector<uint8_t> out(text.size() + remote_frame_header_size);
+        out.resize(build_remote_frame(out.data(), text.data(), text.size(), sequence, 0));
+        return out;
+    }
+    std::string receive() {
+        char buffer[1000];
+        for (int i = 0; i < 50; ++i) {
+            const int n = receive_remote_datagram(buffer, sizeof buffer);
+            if (n > 0) return std::string(buffer, size_t(n));
+            ::usleep(200);
+        }
+        return {};
+    }
+    // What the console broadcast, as its own socket takes it back.
+    std::vector<uint8_t> broadcast_taken() {
+        uint8_t buffer[1500];
+        for (int i = 0; i < 50; ++i) {
+            uint32_t source = 0;
+            const int n = receive_datagram(remote_transport.socket, buffer, sizeof buffer, &source, nullptr);
+            if (n >= 0) return std::vector<uint8_t>(buffer, buffer + n);
+            ::usleep(200);
+        }
+        return {};
+    }
+};
+
+TEST_F(RemotePort, StaysClosedUntilSetUp) {
+    set_setup_value(opt_ethernet_remote_protocol, 0);
+    EXPECT_EQ(open_remote_udp_port(), 0);
+    EXPECT_EQ(remote_transport.socket, 0);
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive);
+    EXPECT_EQ(open_remote_udp_port(), 1);
+    const int first = remote_transport.socket;
+    EXPECT_EQ(open_remote_udp_port(), 1);
+    EXPECT_EQ(remote_transport.socket, first) << "the same port keeps its socket";
+    set_setup_value(opt_ethernet_remote_protocol, 0);
+    EXPECT_EQ(open_remote_udp_port(), 0) << "switched off: the port closes";
+    EXPECT_EQ(remote_transport.socket, 0);
+}
+
+TEST_F(RemotePort, ObeysOnlyTheConfiguredSender) {
+    ASSERT_EQ(open_remote_udp_port(), 1);
+    send_from(3, framed("GO 1"));
+    EXPECT_EQ(receive(), "") << "another host is not obeyed";
+    send_from(2, framed("GO 2", 9));
+    EXPECT_EQ(receive(), "GO 2");
+    EXPECT_EQ(remote_transport.last_received_sequence, 9);
+
+    set_setup_value(opt_playback_sync_ip, 0);
+    send_from(2, framed("GO 3"));
+    EXPECT_EQ(receive(), "") << "no remote address set: nobody is obeyed";
+
+    set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 1));
+    send_from(1, framed("GO 4"));
+    EXPECT_EQ(receive(), "") << "the console's own datagrams";
+    remote_transport.loopback_test = true;
+    send_from(1, framed("GO 5"));
+    EXPECT_EQ(receive(), "GO 5");
+}
+
+TEST_F(RemotePort, TakesOnlyInAReceivingModeAndOnlyWellFormedFrames) {
+    ASSERT_EQ(open_remote_udp_port(), 1);
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_send);
+    send_from(2, framed("GO 1"));
+    EXPECT_EQ(receive(), "") << "a sending-only console obeys nobody";
+
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive);
+    send_from(2, {'G', 'O', ' ', '6'});
+    EXPECT_EQ(receive(), "") << "no magic";
+    auto frame = framed(std::string(20, 'x'));
+    frame[8] = uint8_t(995 & 0xff), frame[9] = uint8_t(995 >> 8);
+    send_from(2, frame);
+    EXPECT_EQ(receive(), "") << "a length of 990 or more";
+    frame = framed("abcdef");
+    frame[8] = 200;
+    std::copy_n("VOTA", 4, frame.begin());
+    send_from(2, frame);
+    EXPECT_EQ(receive(), "abcdef") << "the reversed magic; no more than the datagram carries";
+
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive | remote_mode_no_header);
+    send_from(2, {'G', 'O', ' ', '7'});
+    EXPECT_EQ(receive(), "GO 7");
+}
+
+TEST_F(RemotePort, GathersMessagesIntoFramedBroadcasts) {
+    ASSERT_EQ(open_remote_udp_port(), 1);
+    const std::vector<uint8_t> six_hundred(600, 'a'), four_hundred(400, 'b');
+    EXPECT_EQ(queue_remote_bytes(six_hundred.data(), 600), 1);
+    EXPECT_EQ(queue_remote_bytes(four_hundred.data(), 400), 1);
+    std::vector<uint8_t> got = broadcast_taken();
+    ASSERT_EQ(got.size(), 610u) << "the first 600 went out alone";
+    EXPECT_EQ(std::string(got.begin(), got.begin() + 4), "ATOV");
+    EXPECT_EQ(got[6], 0) << "first sequence number";
+    EXPECT_EQ(remote_transport.fill, 400u);
+
+    const std::vector<uint8_t> thousand(1000, 'c');
+    EXPECT_EQ(queue_remote_bytes(thousand.data(), 1000), 0);
+    got = broadcast_taken();
+    ASSERT_EQ(got.size(), 410u) << "what was buffered is sent, the oversized message dropped";
+    EXPECT_EQ(got[6], 1);
+    EXPECT_EQ(remote_transport.fill, 0u);
+
+    const std::vector<uint8_t> long_payload(1500, 'd');
+    EXPECT_EQ(send_remote_datagram(long_payload.data(), long_payload.size()), 1);
+    got = broadcast_taken();
+    ASSERT_EQ(got.size(), 1000u) << "cut to 990 payload bytes";
+    EXPECT_EQ(got[8] | got[9] << 8, 990);
+
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_send | remote_mode_no_header);
+    queue_remote_bytes("GO 1", 4);
+    flush_remote_bytes();
+    got = broadcast_taken();
+    EXPECT_EQ(std::string(got.begin(), got.end()), "GO 1");
+
+    console_role = 1;
+    EXPECT_EQ(send_remote_datagram("x", 1), 0) << "only the main console role sends";
+    console_role = 0;
+}
+
+}  // namespace
