@@ -33,6 +33,8 @@
 namespace {
 
 int signal_pipe[2];
+// The console can not run without a data folder it can write; the reason is already shown.
+constexpr int unusable_data_folder_exit_code = 1;
 
 void on_signal(int) {
     char c = 1;
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
         set_data_folder_prompts(prompts);
     }
 
-    if (!startup_data_folder_check()) return data_folder_exit_code;
+    if (!startup_data_folder_check()) return unusable_data_folder_exit_code;
     if (argc > 1 && is_change_data_dir_option(argv[1])) {
         run_change_data_dir();
         return data_folder_exit_code;

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/virtual_display.h"
@@ -78,6 +79,30 @@ TEST_F(MainWindowProcess, TheDeskOpensOneCorvanePcWindowAtItsPlaceAndStopsCleanl
 
     const int status = stop_console_program(console);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output_of(output());
+}
+
+TEST(DataFolderProcess, AnUnusableDataFolderEndsTheProgramWithAnErrorCode) {
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home));
+    {
+        QFile blocker(home + "/Documents");   // a file where the documents folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const std::string work = home.toStdString();
+    pid_t console = start_console_program(work, work + "/console-output.txt", [&] { return chdir(work.c_str()) == 0; });
+    ASSERT_GT(console, 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended != console) stop_console_program(console);
+    ASSERT_EQ(ended, console) << "the program kept running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "wait status " << status;
+    EXPECT_NE(output_of(home + "/console-output.txt").find("can not create the data folder"), std::string::npos)
+        << output_of(home + "/console-output.txt");
+    EXPECT_EQ(output_of(home + "/console-output.txt").find("corvane-console running"), std::string::npos);
 }
 
 TEST_F(MainWindowProcess, ThePlaybackRoleTakesTheDeskTitleOnceTheCoreRuns) {
