@@ -5,6 +5,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
@@ -44,6 +45,14 @@ bool programmer_allocation_failed() { return allocation_failed; }
 
 void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::allocate_programmer, &allocate_at_startup);
+    set_subsystem_hook(SubsystemHook::send_parked_channels_to_engine, [](const HookArgs&) {
+        send_parked_channels_to_engine_now();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::send_parked_intensities_to_engine, [](const HookArgs&) {
+        send_preset_channels_to_engine();
+        return 0;
+    });
     install_engine_patch_handover();
     install_show_patch_hooks();
     install_playback_event_handlers();

@@ -32,11 +32,6 @@ void* copy_channel_list(const OverrideList* list) {
     return copy;
 }
 
-void post_channel_list(uint16_t p, const OverrideList* list) {
-    void* copy = copy_channel_list(list);
-    if (list && !copy) return;
-    if (!engine::engine_post_channel_list(p, copy)) std::free(copy);
-}
 
 // Re-posts the runs of steps whose cues changed, marking those cues as taken by a playback.
 void post_changed_step_runs(uint16_t p, CueStack& stack) {
@@ -68,6 +63,12 @@ void run_push(uint32_t tick) {
 }
 
 }  // namespace
+
+void post_channel_list(uint16_t p, const OverrideList* list) {
+    void* copy = copy_channel_list(list);
+    if (list && !copy) return;
+    if (!engine::engine_post_channel_list(p, copy)) std::free(copy);
+}
 
 void refresh_playback_stacks() {
     const uint32_t tick = engine_tick_now();

@@ -20,6 +20,9 @@ void push_changed_stacks_to_engine();
 void scan_changed_cues();
 // Base-task stage, once per pass.
 void playback_stack_stage();
+struct OverrideList;
+// A copy of the list (none for null) as a slot's channel list.
+void post_channel_list(uint16_t slot, const OverrideList* list);
 
 // Removals posted by one slice of the cue scan at most; the rest wait for the next passes.
 constexpr int cue_removals_per_pass = 101;

@@ -1,4 +1,5 @@
 #include "core/programmer/programmer.h"
+#include "core/programmer/park.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -189,11 +190,17 @@ bool allocate_programmer() {
     if (!engine::engine_post_load_stack(programmer_engine_slot, programmer_stack, engine::EngineStackOptions{},
                                         programmer_engine_order, 0))
         log_printf("Programmer stack not loaded on engine slot %u", programmer_engine_slot);
+    if (!allocate_preset_and_park_lists()) {
+        log_printf("Programmer not allocated: out of memory for the preset and park lists");
+        free_programmer();
+        return false;
+    }
     set_key_lamp(programmer_lamp, 0);
     return true;
 }
 
 void free_programmer() {
+    free_preset_and_park_lists();
     free_cue(programmer_cue);
     if (programmer_stack) {
         programmer_stack->override_list = nullptr;   // the output list is freed on its own

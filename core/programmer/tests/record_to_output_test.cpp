@@ -21,6 +21,7 @@
 #include "core/output/tests/private_network.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/palettes.h"
+#include "core/programmer/park.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_engine_hooks.h"
@@ -263,6 +264,50 @@ TEST_F(RecordToOutput, ACueReferringToAPaletteFollowsItWhenThePaletteIsReRecorde
     EXPECT_EQ(dmx[rgb_channel - 1], 10);
     EXPECT_EQ(dmx[rgb_channel], 20);
     EXPECT_EQ(dmx[rgb_channel + 1], 30);
+}
+
+TEST_F(RecordToOutput, AParkedChannelHoldsItsLevelWhateverThePlaybacksDo) {
+    record_and_go();
+    // Parked from the programmer at 77 while the running cue asks for 200.
+    select_head(dimmer_channel);
+    set_channel_programmer_value(dimmer_channel, 77, nullptr);
+    ASSERT_EQ(park_selected_heads(true), 1);
+    clear_programmer();
+    passes(3);
+    std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 77);
+    EXPECT_EQ(dmx[rgb_channel - 1], 255);   // not parked: the cue still plays
+
+    release_playback(0, false, false);
+    passes(4);
+    dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 77);
+
+    select_head(dimmer_channel);
+    ASSERT_EQ(park_selected_heads(false), 1);
+    deselect_all_heads();
+    passes(3);
+    dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 0);
+    EXPECT_EQ(park_selected_heads(true), 0);   // nothing selected
+}
+
+TEST_F(RecordToOutput, ParkingWithAnEmptyProgrammerFreezesWhatTheHeadOutputsNow) {
+    record_and_go();
+    select_head(rgb_channel);
+    ASSERT_EQ(park_selected_heads(true), 1);
+    deselect_all_heads();
+    release_playback(0, false, false);
+    passes(4);
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[rgb_channel - 1], 255);
+    EXPECT_EQ(dmx[rgb_channel], 128);
+    EXPECT_EQ(dmx[rgb_channel + 1], 64);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 0);
 }
 
 std::string hex_of(const std::vector<uint8_t>& data, size_t n) {
