@@ -1,8 +1,10 @@
 #include "apps/corvane-console/main_window_wiring.h"
 
+#include "console/shell/command_line_errors.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/window_hooks.h"
+#include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 
 void connect_main_window_hooks() {
@@ -13,6 +15,7 @@ void connect_main_window_hooks() {
     });
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return get_panel_mode(); });
     window_hooks().set_panel_mode = &set_panel_mode;
+    set_base_stage_function(BaseStage::check_comment, &check_command_line_error);
     window_hooks().activate_main_window = [] {
         if (!main_window) return;
         main_window->raise();
