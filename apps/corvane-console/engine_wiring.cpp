@@ -86,17 +86,6 @@ int run_rdm_stage() {
     return result;
 }
 
-// A show's RDM record applies its stored settings to the devices found.
-RdmUid uid_of(uint64_t uid) { return RdmUid{uint16_t(uid >> 32), uint32_t(uid)}; }
-void apply_rdm_personality(uint64_t uid, uint8_t personality) {
-    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
-    if (const RdmDevice* d = rdm_find_device(uid_of(uid))) rdm_set_personality(*d, personality);
-}
-void apply_rdm_dmx_address(uint64_t uid, uint16_t address) {
-    std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
-    if (const RdmDevice* d = rdm_find_device(uid_of(uid))) rdm_set_dmx_address(*d, address);
-}
-
 int run_rdmnet_stage() { return rdmnet_tick(0); }
 
 int handle_engine_events() { return engine::process_engine_events(); }
@@ -241,8 +230,6 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
     set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
     set_base_stage_function(BaseStage::rdmnet, &run_rdmnet_stage);
-    rdm_apply_hooks.set_personality = &apply_rdm_personality;
-    rdm_apply_hooks.set_dmx_address = &apply_rdm_dmx_address;
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
     engine::engine_hooks().head_channel = &head_fx_channel;

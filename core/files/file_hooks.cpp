@@ -14,8 +14,6 @@ void list_unconnected_file_hooks(std::vector<std::string>& out) {
     note(s.apply_wing_settings, "SettingsRecordHooks.apply_wing_settings");
     note(s.set_colour_scheme, "SettingsRecordHooks.set_colour_scheme");
     note(s.set_ms_state, "SettingsRecordHooks.set_ms_state");
-    note(rdm_apply_hooks.set_personality, "RdmApplyHooks.set_personality");
-    note(rdm_apply_hooks.set_dmx_address, "RdmApplyHooks.set_dmx_address");
     note(personality_import_hooks.import_personality_selected, "PersonalityImportHooks.import_personality_selected");
     const PersonalityAnalysisHooks& a = personality_analysis_hooks;
     note(a.analyse_personality, "PersonalityAnalysisHooks.analyse_personality");

@@ -10,6 +10,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/input/command_line_messages.h"
+#include "core/output/rdm_queue.h"
 #include "core/programmer/cue_table.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/console_shell_seam.h"
@@ -22,7 +23,6 @@ AutomationRecord* automation_records;
 RdmDeviceEntry rdm_device_entries[max_rdm_devices];
 uint32_t rdm_device_entry_count;
 ShowText show_text_table[max_show_texts + 1];
-RdmApplyHooks rdm_apply_hooks;
 
 namespace {
 
@@ -350,10 +350,7 @@ int read_rdm_devices_record(RecordReader& r, bool restore, bool apply) {
             known->port = uint8_t(flags >> 24);
         }
         if (!known) continue;
-        if (apply) {
-            if (rdm_apply_hooks.set_personality) rdm_apply_hooks.set_personality(e.uid, e.personality);
-            if (rdm_apply_hooks.set_dmx_address) rdm_apply_hooks.set_dmx_address(e.uid, e.address);
-        }
+        if (apply) rdm_apply_stored_settings(e.uid, e.personality, e.address);
         if (restore) {
             known->personality = e.personality;
             known->address = e.address;

@@ -66,14 +66,6 @@ struct ShowText {
 };
 extern ShowText show_text_table[max_show_texts + 1];
 
-// What the r record asks of RDM (not built yet) when it applies stored settings; an empty hook
-// leaves the device as it is.
-struct RdmApplyHooks {
-    void (*set_personality)(uint64_t uid, uint8_t personality) = nullptr;
-    void (*set_dmx_address)(uint64_t uid, uint16_t address) = nullptr;
-};
-extern RdmApplyHooks rdm_apply_hooks;
-
 int read_view_record(RecordReader& r, bool replace);
 int write_view_record(RecordWriter& w, uint32_t number);
 AutomationRecord* read_automation_record(RecordReader& r, bool strict, bool replace);

@@ -249,6 +249,14 @@ int rdm_set_personality(const RdmDevice& device, int personality) {
     return all ? 1 : 0;
 }
 
+void rdm_apply_stored_settings(uint64_t uid, uint8_t personality, uint16_t address) {
+    Lock hold(rdm_data_lock());
+    if (const RdmDevice* d = rdm_find_device(RdmUid{uint16_t(uid >> 32), uint32_t(uid)})) {
+        rdm_set_personality(*d, personality);
+        rdm_set_dmx_address(*d, address);
+    }
+}
+
 int rdm_reset_factory_defaults(const RdmDevice& device) {
     const bool queued = rdm_queue_request(device.uid(), rdm_set_command, rdm_pid::factory_defaults);
     post("Attempting to set factory default UID %llx", rdm_uid_number(device.uid()));

@@ -61,6 +61,8 @@ bool rdm_test_mode();
 int rdm_identify_device(const RdmDevice& device, bool on);
 int rdm_set_dmx_address(const RdmDevice& device, int address);
 int rdm_set_personality(const RdmDevice& device, int personality);
+// A show's stored settings for a device found on the wire: personality, then start address.
+void rdm_apply_stored_settings(uint64_t uid, uint8_t personality, uint16_t address);
 int rdm_reset_factory_defaults(const RdmDevice& device);
 int rdm_set_curve(const RdmDevice& device, int curve);
 int rdm_set_modulation_frequency(const RdmDevice& device, int frequency);

@@ -1,3 +1,4 @@
+#include "core/output/rdm_queue.h"
 #include "core/files/layout_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
@@ -268,17 +269,11 @@ TEST_F(StructureRecords, LoadingASecondShowLeavesNothingOfTheFirst) {
     EXPECT_EQ(save_show(), second);
 }
 
-TEST_F(StructureRecords, StoredRdmSettingsReachTheInstalledHooksOnlyWhenApplied) {
-    static std::vector<std::string> applied;
-    applied.clear();
-    rdm_apply_hooks.set_personality = [](uint64_t uid, uint8_t p) {
-        applied.push_back("personality " + std::to_string(uid) + " " + std::to_string(p));
-    };
-    rdm_apply_hooks.set_dmx_address = [](uint64_t uid, uint16_t a) {
-        applied.push_back("address " + std::to_string(uid) + " " + std::to_string(a));
-    };
+// The stored settings become SET requests for a device found on the wire, and only when applied.
+TEST_F(StructureRecords, StoredRdmSettingsAreSentToAFoundDeviceOnlyWhenApplied) {
+    const RdmUid found{0x4142, 1};
     const std::string text = "r,00000001,\n0000414200000001,00000001,00000002,05000001,00000000,0003,0002,0011,;\n";
-    for (bool apply : {false, true}) {
+    auto read_record = [&](bool apply) {
         clear_small_show_records();
         auto r = std::make_unique<RecordReader>();
         show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
@@ -286,18 +281,29 @@ TEST_F(StructureRecords, StoredRdmSettingsReachTheInstalledHooksOnlyWhenApplied)
         ASSERT_EQ(show_record_read_line(*r, letters), 1);
         read_rdm_devices_record(*r, true, apply);
         ASSERT_EQ(rdm_device_entry_count, 1u);
-    }
-    const std::string uid = std::to_string(0x0000414200000001ull);
-    EXPECT_EQ(applied, (std::vector<std::string>{"personality " + uid + " 2", "address " + uid + " 17"}));
-    // Without hooks the settings are only kept.
-    rdm_apply_hooks = {};
-    clear_small_show_records();
-    auto r = std::make_unique<RecordReader>();
-    show_record_reader_from_memory(*r, text.data(), text.size(), record_format_version, 0);
-    char letters[record_field_capacity];
-    ASSERT_EQ(show_record_read_line(*r, letters), 1);
-    read_rdm_devices_record(*r, true, true);
+    };
+    auto set_requests = [] {
+        std::vector<std::pair<uint16_t, uint32_t>> sets;
+        for (int i = rdm_request_queue.read; i != rdm_request_queue.write; i = (i + 1) % rdm_queue_capacity) {
+            const RdmRequest& q = rdm_request_queue.entries[i];
+            if (q.command_class == rdm_set_command) sets.emplace_back(q.pid, q.value);
+        }
+        return sets;
+    };
+    reset_rdm_state();
+    ASSERT_EQ(rdm_add_device(0, 1, 0, found, 0, 0), 1);
+    rdm_find_device(found)->personality_count = 3;
+    read_record(false);
+    EXPECT_TRUE(set_requests().empty());
+    read_record(true);
+    EXPECT_EQ(set_requests(), (std::vector<std::pair<uint16_t, uint32_t>>{{rdm_pid::dmx_personality, 2u},
+                                                                          {rdm_pid::dmx_start_address, 0x11u}}));
+    // A device not on the wire: the settings are only kept.
+    reset_rdm_state();
+    read_record(true);
+    EXPECT_TRUE(set_requests().empty());
     EXPECT_EQ(rdm_device_entries[0].address, 0x11);
+    reset_rdm_state();
 }
 
 TEST_F(StructureRecords, PasswordsAreNeverWrittenInTheClear) {
