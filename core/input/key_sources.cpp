@@ -1,7 +1,11 @@
 #include "core/input/key_sources.h"
 
 #include <QtCore/qnamespace.h>
+#include <strings.h>
 
+#include <cstdio>
+
+#include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
@@ -10,6 +14,7 @@
 #include "core/input/key_layouts.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
 bool desk_locked = false;
@@ -78,9 +83,34 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         }
     }
     log_trace(1, index, state, code);
+    const bool shift_before = shift_held();
+    if (board_test.active && board_test.keys) {
+        if (state) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Board test mode.  Board button %s", board_key_name(index));
+            show_message(text, false);
+        }
+        record_board_test(0, index, state ? 1 : 2);
+        if (code != key_shift) {
+            if (code == key_alt || code == key_ctrl) set_key_down(code, uint8_t(state ? 1 : 0));
+            return 0;
+        }
+    }
     track_held_key(1, uint16_t(index), state != 0);
     set_key_down(code, uint8_t(state ? (alt_bit | 1) : 0));
     (void)source;
+    // Both SHIFT keys (or SHIFT with ALT and CTRL) toggle board test mode; entering it needs "plim"
+    // on the command line.
+    if (code == key_shift && state && (shift_before || (key_held(key_alt) && ctrl_held()))) {
+        if (board_test.active) {
+            set_board_test(false);
+            show_message("Exited board test mode", false);
+        } else if (strcasecmp(command_line_text, "plim") == 0) {
+            set_board_test(true);
+            show_message("Board test mode - hit a key", false);
+        }
+        return 0;
+    }
     if (desk_locked && !(ctrl_held() && (code == soft_l1 || code == soft_l2))) {
         refuse_locked();
         return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/input/board_test.h"
 #include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
@@ -114,6 +115,7 @@ void reset_input_state() {
     std::memset(key_down, 0, sizeof key_down);
     std::memset(key_consumed, 0, sizeof key_consumed);
     reset_command_state();
+    board_test = BoardTest{};
     screen_saver_on = false;
 }
 

@@ -1,0 +1,63 @@
+#include "core/input/board_test.h"
+
+#include "core/input/subsystem_hooks.h"
+#include "core/input/window_ids.h"
+
+BoardTest board_test;
+
+namespace {
+using H = SubsystemHook;
+// An encoder direction counts once it has turned that way this many times in a row.
+constexpr uint16_t encoder_steps_needed = 40;
+}  // namespace
+
+void clear_board_test_results() {
+    for (uint8_t& r : board_test.results) r = 0;
+    for (uint16_t& c : board_test.encoder_count) c = 0;
+    for (int8_t& d : board_test.encoder_direction) d = 0;
+    board_test.last_button = 0;
+}
+
+void set_board_test(bool on) {
+    board_test.active = board_test.keys = board_test.faders = board_test.encoders = board_test.touch =
+        board_test.pc_keys = on;
+    if (on) {
+        clear_board_test_results();
+        call_hook(H::post_window_message, window_debug, message_command, command_open);
+    } else {
+        call_hook(H::post_window_message, window_debug, message_close);
+    }
+}
+
+void record_board_test(int kind, uint32_t index, uint32_t value) {
+    uint8_t* r = board_test.results;
+    switch (kind) {
+    case 0:
+    case 3: {
+        const uint32_t at = kind == 3 ? index + 280 : index;
+        if (at > 410) return;
+        if (value == 1) r[at] |= 1;
+        else if (value == 2 && at == board_test.last_button) r[at] |= 2;
+        else if (value == 2) r[at] &= uint8_t(~3);
+        board_test.last_button = uint16_t(at);
+        break;
+    }
+    case 1:
+        if (index <= 12) r[223 + index] |= uint8_t(value);
+        break;
+    case 4:
+        if (index <= 20) r[411 + index] |= uint8_t(value);
+        break;
+    case 2:
+        if (index >= 44) return;
+        if (board_test.encoder_direction[index] == int8_t(value)) {
+            if (++board_test.encoder_count[index] > encoder_steps_needed) r[236 + index] |= uint8_t(value);
+        } else {
+            board_test.encoder_count[index] = 0;
+        }
+        board_test.encoder_direction[index] = int8_t(value);
+        break;
+    default: break;
+    }
+    call_hook(H::mark_window_dirty, window_debug);
+}
