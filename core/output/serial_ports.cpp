@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/input/panel_link.h"
 #include "core/input/setup_options.h"
 #include "core/platform/serial_port.h"
 
@@ -120,7 +121,6 @@ int serial_port_ready() { return 1; }
 
 void reset_board_serial_link() {
     board_serial.transmit_position = board_serial.transmit_total = 0;
-    board_serial.receive_position = board_serial.receive_waiting = 0;
 }
 
 int board_serial_write(const void* data, int length) {
@@ -139,15 +139,8 @@ int board_serial_write(const void* data, int length) {
 int board_serial_read(void* buffer, int limit) {
     if (limit <= 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
-    if (board_serial.receive_waiting > 0) {
-        const size_t n = std::min(size_t(limit), board_serial.receive_waiting);
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = board_serial.receive[board_serial.receive_position];
-            if (++board_serial.receive_position == board_ring_size) board_serial.receive_position = 0;
-        }
-        board_serial.receive_waiting -= n;
-        return int(n);
-    }
+    const int queued = panel_link_read(out, limit);
+    if (queued > 0) return queued;
     if (board_serial.board_serial_mode && serial_port.device >= 0)
         return int(platform::read_serial_device(serial_port.device, out, size_t(limit)));
     return 0;

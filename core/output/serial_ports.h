@@ -1,7 +1,8 @@
 #pragma once
 // The console's one general-purpose serial port, opened from the serial setup options, and the
 // byte link to the console's own front-panel electronics, which uses the port only in board serial
-// mode and otherwise ends in memory rings. Everything here runs on the GUI thread.
+// mode and otherwise ends in memory: a transmit ring here, and the panel link's ring for what the
+// panel sends. Everything here runs on the GUI thread.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,9 +25,6 @@ struct BoardSerialLink {
     uint8_t transmit[board_ring_size] = {};
     size_t transmit_position = 0;
     size_t transmit_total = 0;   // running count of bytes taken, at most the ring's size
-    uint8_t receive[board_ring_size] = {};
-    size_t receive_position = 0;
-    size_t receive_waiting = 0;
     uint8_t capture[board_capture_size] = {};
     size_t capture_position = 0;
     bool capture_on = false;
@@ -57,7 +55,8 @@ int serial_port_write(void* context, const void* data, int length);
 int serial_port_read(void* context, void* buffer, int limit);
 int serial_port_ready();
 
-// Both rings back to empty; the capture stays as it is.
+// The transmit ring back to empty; the capture stays as it is.
 void reset_board_serial_link();
 int board_serial_write(const void* data, int length);
+// What the panel link holds, else in board serial mode what the port has waiting.
 int board_serial_read(void* buffer, int limit);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input/panel_link.h"
 #include "core/input/setup_options.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct PortOnPty : ::testing::Test {
         reset_setup_values();
         serial_port = SerialPortState{};
         board_serial = BoardSerialLink{};
+        reset_panel_link();
         int slave = -1;
         char name[128] = {};
         ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
@@ -164,15 +166,13 @@ TEST(BoardSerialLink, RingsTakeWhatFitsWrapAndCapture) {
     EXPECT_EQ(board_serial_write(more.data(), 5), 5);
 
     uint8_t out[8];
+    reset_panel_link();
     EXPECT_EQ(board_serial_read(out, 8), 0) << "nothing waiting and no board port";
-    board_serial.receive_position = board_ring_size - 2;
-    board_serial.receive[board_ring_size - 2] = 1;
-    board_serial.receive[board_ring_size - 1] = 2;
-    board_serial.receive[0] = 3;
-    board_serial.receive_waiting = 3;
-    EXPECT_EQ(board_serial_read(out, 2), 2);
-    EXPECT_EQ(board_serial_read(out + 2, 8), 1) << "wraps at the ring's end";
-    EXPECT_EQ(out[0] * 100 + out[1] * 10 + out[2], 123);
+    const uint8_t key[] = {0x21, 0x81, 0x82, 0x22, 0x83};
+    ASSERT_EQ(panel_link_write(key, 5), 5);
+    EXPECT_EQ(board_serial_read(out, 3), 3) << "what the panel sent, oldest first";
+    EXPECT_EQ(board_serial_read(out + 3, 8), 2);
+    EXPECT_EQ(std::memcmp(out, key, 5), 0);
 }
 
 }  // namespace
