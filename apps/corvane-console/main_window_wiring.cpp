@@ -2,6 +2,7 @@
 
 #include "console/shell/command_line_errors.h"
 #include "console/shell/main_window.h"
+#include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/window_hooks.h"
 #include "core/input/base_task.h"
@@ -16,6 +17,15 @@ void connect_main_window_hooks() {
     set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return get_panel_mode(); });
     window_hooks().set_panel_mode = &set_panel_mode;
     set_base_stage_function(BaseStage::check_comment, &check_command_line_error);
+    set_subsystem_hook(SubsystemHook::panel_animation_tick, [](const HookArgs&) {
+        repeat_panel_encoders();
+        return 0;
+    });
+    // A main fader's input event shows the level on the on-screen fader.
+    set_subsystem_hook(SubsystemHook::set_panel_button_state, [](const HookArgs& args) {
+        set_panel_fader_level(uint32_t(args.a), uint32_t(args.b));
+        return 0;
+    });
     window_hooks().activate_main_window = [] {
         if (!main_window) return;
         main_window->raise();

@@ -1,5 +1,6 @@
 #include "console/shell/panel_input.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/shell/main_window.h"
@@ -18,6 +19,7 @@ constexpr uint16_t pressed_bit = 0x1, upper_half_bit = 0x2, dragged_bit = 0x4;
 constexpr int hidden_mode = 6;
 constexpr uint32_t ctrl_keys[] = {80, 81}, shift_keys[] = {79, 82, 50};
 constexpr uint32_t grand_master = 10, sub_master = 11;
+constexpr double repeat_delay_ticks = 16.66665;   // about half a second
 
 bool in_window_area(int x, int y, int layer) {
     const PanelMetrics& m = panel_metrics;
@@ -133,7 +135,8 @@ int panel_press(int x, int y, int layer) {
         it->press_state = uint16_t(pressed_bit | (y <= it->y + it->height / 2 ? upper_half_bit : 0));
         it->last_x = uint16_t(x);
         it->last_y = uint16_t(y);
-        it->press_tick = current_engine_tick();
+        // 0 means idle, so a press on the very first tick counts as tick 1.
+        it->press_tick = std::max(current_engine_tick(), 1u);
         repaint(*it);
     }
     return 1;
@@ -200,6 +203,18 @@ int panel_drag(int x, int y, int layer) {
         repaint(*it);
     }
     return 1;
+}
+
+void repeat_panel_encoders() {
+    const uint32_t now = current_engine_tick();
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        PanelItem& it = panel_item_table.items[i];
+        if (it.kind != panel_encoder || !(it.press_state & pressed_bit) || !it.press_tick) continue;
+        if ((it.style & panel_style_dial) && (it.press_state & dragged_bit)) continue;
+        if (double(now - it.press_tick) <= repeat_delay_ticks) continue;
+        turn_encoder(it, it.press_state & upper_half_bit);
+        if (it.style & panel_style_dial) repaint(it);
+    }
 }
 
 void set_panel_key_lamp(uint32_t key, uint32_t state) {

@@ -20,6 +20,10 @@ int panel_press(int x, int y, int layer);
 int panel_release(int x, int y, int layer);
 int panel_drag(int x, int y, int layer);
 
+// An encoder held for more than half a second turns on every base-task pass, towards the half
+// that was pressed.
+void repeat_panel_encoders();
+
 void set_panel_key_lamp(uint32_t key, uint32_t state);
 void set_panel_fader_level(uint32_t fader, uint32_t level);
 void set_panel_button_legend(uint32_t number, const char* text);

@@ -14,7 +14,9 @@
 #include "console/windows/panel_layout.h"
 #include "core/input/core_startup.h"
 #include "core/input/panel_link.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/platform/clock.h"
 
 namespace {
 
@@ -69,6 +71,30 @@ TEST_F(PanelInputTest, KeysAndEncodersWriteTheFrontPanelMessages) {
     panel_press(210, 20, 0);   // the large style follows with key 84
     panel_release(210, 20, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x21, 0x87, 0xC0, 0x21, 0x87, 0x80, 0x21, 0xD4, 0xC0, 0x21, 0xD4, 0x80}));
+}
+
+TEST_F(PanelInputTest, AHeldEncoderRepeatsAfterHalfASecond) {
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    reset_engine_tick();
+    panel_press(110, 45, 0);   // lower half held
+    clock.advance_ms(16 * 30);
+    repeat_panel_encoders();
+    EXPECT_TRUE(queued().empty());
+    clock.advance_ms(2 * 30);
+    repeat_panel_encoders();
+    repeat_panel_encoders();
+    const std::vector<int> steps = queued();
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[0], 0x23);
+    EXPECT_GE(steps[1] & 0x7f, 64);   // downwards
+    panel_release(110, 45, 0);
+    queued();
+    clock.advance_ms(30 * 30);
+    repeat_panel_encoders();
+    EXPECT_TRUE(queued().empty());
+    platform::set_clock(nullptr);
+    reset_engine_tick();
 }
 
 TEST_F(PanelInputTest, AFaderFollowsTheKnobItWasGrabbedBy) {
