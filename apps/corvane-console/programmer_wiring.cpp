@@ -4,6 +4,7 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
@@ -47,6 +48,10 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::allocate_programmer, &allocate_at_startup);
     set_subsystem_hook(SubsystemHook::send_parked_channels_to_engine, [](const HookArgs&) {
         send_parked_channels_to_engine_now();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::clear_programmer, [](const HookArgs& a) {
+        clear_programmer(a.a, a.b != 0);
         return 0;
     });
     set_subsystem_hook(SubsystemHook::send_parked_intensities_to_engine, [](const HookArgs&) {

@@ -4,6 +4,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
@@ -145,7 +146,7 @@ void playback_stack_stage() {
     if (st.delayed_programmer_clear_tick && engine_tick_now() >= st.delayed_programmer_clear_tick &&
         !st.push_done && !st.push_deferred) {
         st.delayed_programmer_clear_tick = 0;
-        playback_hooks().clear_programmer(0, 0);
+        clear_programmer(0, false);
         call_hook(SubsystemHook::mark_all_windows_dirty);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the playbacks and the engine push call in parts of the console above them or not built yet
 // (windows, legends, key macros, step commands, media, multi-console sync, control surface, stack
-// tests, the stack's chase block, FX step sizes, the programmer's clear), and the console options
+// tests, the stack's chase block, FX step sizes), and the console options
 // they read. Each hook starts at a neutral function that does nothing and gives the neutral result;
 // the program's wiring installs the real one where its owner exists. Never set a hook to null.
 #include <cstdint>
@@ -64,8 +64,6 @@ struct PlaybackHooks {
     void (*stop_stack_cue_test)(uint16_t stack) = [](uint16_t) {};
     // The programmer's manual step keys of a Prog Master stack.
     void (*programmer_step_key)(int key) = [](int) {};
-    // The programmer's clear (mode, 0) that an edit asked for after its push.
-    void (*clear_programmer)(int mode, int spare) = [](int, int) {};
     // The programmer marks the grids the grid views show as changed (the show model marks the
     // data windows, show_link_seam.h).
     void (*mark_shown_grids_changed)() = [] {};

@@ -8,6 +8,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_queues.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
@@ -194,10 +195,11 @@ TEST_F(EnginePush, SyncIsPassedOnceAndTheDelayedClearWaitsForThePush) {
     ++engine::engine_tick;
     refresh_playback_stacks();
     EXPECT_EQ(hook_call_count("cue_changed"), 1u) << "the pending sync was passed on already";
-    EXPECT_EQ(hook_call_count("clear_programmer"), 0u);
+    clear_recent_command_line_messages();
     playback_stack_stage();
-    EXPECT_EQ(hook_call_count("clear_programmer"), 1u);
-    EXPECT_TRUE(hook_called("clear_programmer 0 0"));
+    const auto messages = recent_command_line_messages();
+    ASSERT_EQ(messages.size(), 1u) << "the programmer is cleared once";
+    EXPECT_EQ(messages[0].text, "Programmer cleared");
     EXPECT_EQ(windows_dirty, 1);
     EXPECT_EQ(engine_push_state.delayed_programmer_clear_tick, 0u);
 }

@@ -29,7 +29,7 @@ protected:
 TEST_F(PlaybackHooksTest, TheListNamesEveryHookStillAtItsNeutralFunction) {
     reset_playback_hooks();
     const auto before = unconnected();
-    for (const char* name : {"PlaybackHooks.sync_send_go", "PlaybackHooks.window_open", "PlaybackHooks.clear_programmer",
+    for (const char* name : {"PlaybackHooks.sync_send_go", "PlaybackHooks.window_open", "PlaybackHooks.palette_changed",
                              "PlaybackHooks.compute_fx_step_sizes", "PlaybackHooks.cue_changed"})
         EXPECT_TRUE(listed(before, name)) << name;
     playback_hooks().window_open = [](int window) { return window == 12; };
@@ -52,7 +52,7 @@ TEST_F(PlaybackHooksTest, NeutralHooksGiveTheNeutralAnswers) {
     EXPECT_EQ(h.chase_direction(stack), 1) << "forward";
     h.sync_send_go(0);
     h.recalc_chase_timing(stack);
-    h.clear_programmer(0, 0);
+    h.palette_changed(0x3001);
     free_cue_stack(stack);
 }
 

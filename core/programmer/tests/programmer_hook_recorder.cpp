@@ -66,7 +66,6 @@ void record_playback_hooks() {
     h.stop_stack_test = [](uint16_t s) { note("stop_stack_test", s); };
     h.stop_stack_cue_test = [](uint16_t s) { note("stop_stack_cue_test", s); };
     h.programmer_step_key = [](int k) { note("programmer_step_key", k); };
-    h.clear_programmer = [](int mode, int spare) { note("clear_programmer", mode, spare); };
     h.mark_shown_grids_changed = [] { note("mark_shown_grids_changed"); };
     h.fader_resync = [](uint16_t p) { note("fader_resync", p); };
     h.cue_changed = [](uint16_t c) { note("cue_changed", c); };

@@ -1,0 +1,101 @@
+#include <vector>
+
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/clear_locate.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/selection.h"
+
+namespace {
+
+class ClearLocate : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        locate_filters = LocateFilters{};
+        unused_channels_return_to_defaults = 0;
+        patch(1, 1, make_type("Spot", {0, 4, 5, 16}));   // 1 intensity, 2 pan, 3 tilt, 4 red
+        patch(5, 2, make_type("Led", {16, 17}));          // no intensity channel
+        for (uint32_t ch : {4u, 5u}) at(ch).default_value = 0x100 | 33;
+        at(1).locate_value = 0x100 | 255;
+        at(2).locate_value = at(3).locate_value = 0x100 | 128;
+        at(4).locate_value = 0x100 | 255;
+    }
+    void TearDown() override {
+        locate_filters = LocateFilters{};
+        ProgrammerTest::TearDown();
+    }
+    static std::string last_message() {
+        auto m = recent_command_line_messages();
+        return m.empty() ? "" : m.back().text;
+    }
+};
+
+TEST_F(ClearLocate, AFullClearEmptiesTheProgrammerAndHeadsWithoutIntensityGoToDefaults) {
+    for (uint32_t ch : {1u, 4u, 5u, 6u}) set_channel_programmer_value(ch, 200, nullptr);
+    select({1});
+    clear_programmer(0, false);
+    EXPECT_TRUE(programmer_channels().empty());
+    EXPECT_EQ(programmer_channel_count, 0);
+    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(at(1).value, 0);    // intensity
+    EXPECT_EQ(at(4).value, 200);  // colour of a head with intensity: only unlinked
+    EXPECT_EQ(at(5).value, 33);   // colour of a head without intensity: its default
+    EXPECT_EQ(last_message(), "Programmer cleared");
+}
+
+TEST_F(ClearLocate, ClearingSelectedHeadsLeavesTheOthersInTheProgrammer) {
+    for (uint32_t ch : {1u, 4u, 5u}) set_channel_programmer_value(ch, 200, nullptr);
+    select({1});
+    clear_programmer(clear_selected, false);
+    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{5}));
+    EXPECT_EQ(selected_head_first, nullptr);
+    EXPECT_EQ(last_message(), "Cleared selected heads");
+}
+
+TEST_F(ClearLocate, AClearFadeIsTypedInSeconds) {
+    set_channel_programmer_value(1, 200, nullptr);
+    request_programmer_update(0);
+    ASSERT_TRUE(programmer_slot_active);
+    set_tick(1);
+    take_commands();
+    set_command_line_text("3.5");
+    clear_programmer(0, false);
+    EXPECT_EQ(command_line_text[0], 0);
+    // 3.5 s x 33.3333 ticks, truncated, is the release time of the programmer slot.
+    const auto commands = take_commands();
+    const TakenCommand* release = last_of(commands, engine::cmd_release_playback);
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(engine::low16(release->command.args[0]), programmer_engine_slot);
+    EXPECT_EQ(engine::high16(release->command.args[0]), 116u);
+}
+
+TEST_F(ClearLocate, LocateTakesTheFiltersAndTheIntensityChoice) {
+    struct Case {
+        LocateFilters filters;
+        bool intensity;
+        std::vector<uint32_t> located;
+    };
+    const Case cases[] = {
+        {{}, true, {1, 2, 3, 4}},
+        {{}, false, {2, 3, 4}},
+        {{false, true, false, false}, false, {2, 3}},
+        {{true, true, false, false}, false, {2, 3}},
+        {{true, true, false, false}, true, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        clear_programmer(clear_release_all, true);
+        locate_filters = c.filters;
+        select({1});
+        locate_selected_heads(c.intensity);
+        EXPECT_EQ(programmer_channels(), c.located);
+        for (uint32_t ch : c.located) EXPECT_EQ(at(ch).value, uint8_t(at(ch).locate_value)) << ch;
+    }
+    clear_programmer(clear_release_all, true);
+    locate_selected_heads(true);
+    EXPECT_EQ(last_message(), "No heads selected");
+    EXPECT_TRUE(programmer_channels().empty());
+}
+
+}  // namespace
