@@ -14,6 +14,7 @@
 
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
+#include "console/shell/shape_overlay.h"
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/window_messages.h"
@@ -78,6 +79,8 @@ void Panel::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false);
 void Panel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::black);
+    // While a console window is dragged the panel shows where it can go.
+    if (dragged_window_id != 0) paint_shape_overlay(painter);
 }
 
 void Panel::resizeEvent(QResizeEvent* event) {
