@@ -10,6 +10,9 @@
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_link.h"
+#include "core/input/status_line.h"
+
+#include <strings.h>
 
 PanelValues panel_values;
 
@@ -26,6 +29,9 @@ bool in_window_area(int x, int y, int layer) {
     return layer == 0 && x > m.origin_x && x < m.origin_x + m.panel_width && y > m.origin_y &&
            y < m.origin_y + m.panel_height;
 }
+
+// "hold" typed on the command line keeps keys down in the console after their release.
+bool holding_keys() { return strcasecmp(command_line_text, "hold") == 0; }
 
 bool key_kind(uint16_t kind) {
     return kind == panel_button || kind == panel_key || kind == panel_extra_key || kind == panel_wing_key;
@@ -94,7 +100,7 @@ void send_key(const PanelItem& it, bool down) {
 void release_held_panel_keys() {
     for (int i = 0; i < panel_item_table.count; ++i) {
         PanelItem& it = panel_item_table.items[i];
-        if ((it.press_state & pressed_bit) && key_kind(it.kind)) {
+        if ((it.press_state & pressed_bit) && key_kind(it.kind) && !holding_keys()) {
             release_panel_latches();
             send_key(it, false);
         }
@@ -145,7 +151,9 @@ int panel_press(int x, int y, int layer) {
 int panel_release(int x, int y, int layer) {
     if (in_window_area(x, y, layer)) return 0;
     if (PanelItem* it = find_panel_item(x, y, layer)) {
-        if (key_kind(it->kind)) {
+        if (key_kind(it->kind) && holding_keys()) {
+            // The key stays down until it is clicked again once "hold" has gone.
+        } else if (key_kind(it->kind)) {
             it->press_state &= uint16_t(~pressed_bit);
             if (is_ctrl(*it)) {
                 toggle_latch(panel_values.ctrl_latched, panel_values.ctrl_key, it->number, ctrl_keys, 2);

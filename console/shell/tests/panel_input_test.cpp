@@ -15,6 +15,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/panel_link.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 
@@ -71,6 +72,17 @@ TEST_F(PanelInputTest, KeysAndEncodersWriteTheFrontPanelMessages) {
     panel_press(210, 20, 0);   // the large style follows with key 84
     panel_release(210, 20, 0);
     EXPECT_EQ(queued(), (std::vector<int>{0x21, 0x87, 0xC0, 0x21, 0x87, 0x80, 0x21, 0xD4, 0xC0, 0x21, 0xD4, 0x80}));
+}
+
+TEST_F(PanelInputTest, HoldOnTheCommandLineKeepsAKeyDownInTheConsole) {
+    set_command_line_text("HOLD");
+    panel_press(20, 20, 0);
+    panel_release(20, 20, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xB5, 0xC0}));   // no release
+    set_command_line_text("");
+    panel_press(20, 20, 0);
+    panel_release(20, 20, 0);
+    EXPECT_EQ(queued(), (std::vector<int>{0x21, 0xB5, 0xC0, 0x21, 0xB5, 0x80}));
 }
 
 TEST_F(PanelInputTest, AHeldEncoderRepeatsAfterHalfASecond) {
