@@ -132,6 +132,25 @@ CvMainWindow::~CvMainWindow() {
 
 int CvMainWindow::menuBarHeight() const { return menu_bar && menu_bar->isVisible() ? menu_bar->height() : 0; }
 
+void CvMainWindow::clearMenuBar() {
+    if (menu_bar) menu_bar->clear();
+}
+
+void CvMainWindow::setMonitorWindow(int monitor, RootWindow* window) { monitor_windows[monitor] = window; }
+
+uint64_t CvMainWindow::monitorContentSize(int monitor) const {
+    const auto it = monitor_windows.find(monitor);
+    if (it == monitor_windows.end() || !it->second || !it->second->boxContainer()) return 0;
+    const QRect r = it->second->boxContainer()->contentsRect();
+    return uint64_t(uint32_t(r.width())) | (uint64_t(uint32_t(r.height())) << 32);
+}
+
+void CvMainWindow::closeMonitorWindows() {
+    for (auto& [monitor, window] : monitor_windows)
+        if (window) window->deleteLater();
+    monitor_windows.clear();
+}
+
 bool CvMainWindow::ticksSlow() const {
     int slow = 0;
     for (int t : intervals) slow += t > slow_tick_ms;

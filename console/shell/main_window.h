@@ -45,6 +45,14 @@ public:
     Panel* panel() const { return panel_; }
     QMenuBar* menuBar() const { return menu_bar; }
     int menuBarHeight() const;
+    void clearMenuBar();
+    // The extra top-level windows by monitor; an entry whose window died reads as empty.
+    void setMonitorWindow(int monitor, RootWindow* window);
+    // Width (low 32 bits) and height (high 32 bits) of the box container of the window stored
+    // for the monitor; 0 when there is none.
+    uint64_t monitorContentSize(int monitor) const;
+    // Deletes every live monitor window later and empties the table.
+    void closeMonitorWindows();
     bool uiLocked() const { return locked; }
     // One tick, t milliseconds after the previous one; false when it ran no base-task pass.
     bool tickAfter(int t);

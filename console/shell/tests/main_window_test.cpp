@@ -155,3 +155,23 @@ TEST_F(MainWindowTest, ClosingARemoteWindowShutsTheConsoleDown) {
     EXPECT_TRUE(posted_messages().empty());
     shutdown_request = 0;
 }
+
+TEST_F(MainWindowTest, MonitorWindowsAreFoundByMonitorUntilTheyDie) {
+    auto w = open({});
+    auto* monitor = new MonitorWindow(-1);
+    monitor->resize(900, 650);
+    monitor->boxContainer()->resize(880, 630);
+    w->setMonitorWindow(2, monitor);
+    EXPECT_EQ(w->monitorContentSize(2), uint64_t(880) | (uint64_t(630) << 32));
+    EXPECT_EQ(w->monitorContentSize(1), 0u);
+    w->closeMonitorWindows();
+    EXPECT_EQ(w->monitorContentSize(2), 0u);
+    QPointer<MonitorWindow> gone(monitor);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+
+    auto* dying = new MonitorWindow(-1);
+    w->setMonitorWindow(1, dying);
+    delete dying;
+    EXPECT_EQ(w->monitorContentSize(1), 0u);
+}
