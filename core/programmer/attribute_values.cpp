@@ -5,6 +5,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/heads/attribute_ranges.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/programmer/colour_convert.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
@@ -195,7 +196,7 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
 }
 
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert) {
-    const bool k = held_keys.shift || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
+    const bool k = shift_held() || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
     const bool fan = programmer_fan.on;
     uint32_t f = fan ? count_targets(attribute, true) : 0;
     if (programmer_fan.group_mode == 2 && count_selected_groups() >= 2) f = count_selected_groups();

@@ -10,6 +10,7 @@
 #include "core/engine/engine_playback_builders.h"
 #include "core/engine/engine_queues.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_timecode.h"
@@ -347,7 +348,7 @@ int pause_playback(uint16_t p) {
             const uint16_t cur = limit_step(s, ps.current_step[p]);
             if (step_is_chase(stack_step_at(s, cur))) {
                 const uint16_t last = uint16_t(s->step_count - 1);
-                const uint16_t target = held_keys.shift ? (cur == 0 ? last : uint16_t(cur - 1))
+                const uint16_t target = shift_held() ? (cur == 0 ? last : uint16_t(cur - 1))
                                                        : (cur >= last ? 0 : uint16_t(cur + 1));
                 set_playback_step(p, target, true);
             } else {

@@ -8,6 +8,7 @@
 #include "core/engine/engine_fx_copy.h"
 #include "core/engine/engine_playback_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_loading.h"
@@ -276,7 +277,7 @@ void manual_crossfade_move(uint16_t p, uint16_t x, uint16_t y) {
         state = xf_rising;
     } else if (state == xf_off) {
         const bool option = stack_has_b(s, sb_fader_manual_xfade);
-        if (select_held_playback != no_select_held || held_keys.shift || option) {
+        if (select_held_playback != no_select_held || shift_held() || option) {
             state = xf_pickup;
             if (option && x <= 15) state = xf_rising;
             else if (option && x > 240) state = xf_falling;

@@ -34,5 +34,5 @@ struct ProgrammerOptions {
 };
 extern ProgrammerOptions programmer_options;
 
-// Input-side flag of the shell: pan and tilt encoders step in fine units (SHIFT is held_keys.shift).
+// Input-side flag of the shell: pan and tilt encoders step in fine units (as when SHIFT is held).
 extern bool pan_tilt_fine;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -102,7 +103,7 @@ long long typed_value(const char* text, uint32_t attribute, uint32_t channel, bo
                          (attribute == 27 && (person->options & white_percent));
     if (percent) return p * top / 100;
     if (!wide) return p;
-    return held_keys.shift ? p : p * 256;
+    return shift_held() ? p : p * 256;
 }
 
 int finish(const char* message) {
@@ -117,7 +118,7 @@ int format_attribute_value(char* out, size_t size, uint32_t value, int width, ui
     if (!out || size == 0) return 0;
     const bool wide = width >= 2;
     value &= wide ? 0xffff : 0xff;
-    const bool fine = held_keys.shift || (is_pan_tilt(attribute) && pan_tilt_fine);
+    const bool fine = shift_held() || (is_pan_tilt(attribute) && pan_tilt_fine);
     if (attribute == 0) {
         if (wide && fine) {
             write_coarse_fine(out, size, value);

@@ -7,7 +7,6 @@
 #include <map>
 
 ConsoleSettings console_settings{};
-HeldKeys held_keys{};
 
 namespace {
 std::map<int, int>& lamps() {

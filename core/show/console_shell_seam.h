@@ -1,8 +1,8 @@
 #pragma once
-// What the show data model reads of the console shell: the setup options it consults, the held
-// modifier keys, the key lamps, the key macros and the status text. The shell owns all of it; the
-// options, keys, macros and text are plain state here until the shell's setup window and keyboard
-// take them over. A lamp change goes on to the panel through the shell's set_key_lamp hook.
+// What the show data model reads of the console shell: the setup options it consults, the key
+// lamps, the key macros and the status text. The shell owns all of it; the options, macros and
+// text are plain state here until the shell's setup window takes them over. A lamp change goes
+// on to the panel through the shell's set_key_lamp hook.
 #include <cstdint>
 
 // The typed command line is the shell's (command_line_text, set_command_line_text).
@@ -32,12 +32,6 @@ inline uint32_t console_channel_count() {
     const uint32_t u = console_settings.universe_count;
     return (u == 0 ? 1 : (u > show_max_universes ? show_max_universes : u)) * 512;
 }
-
-struct HeldKeys {
-    bool shift = false;
-    bool ctrl = false;
-};
-extern HeldKeys held_keys;
 
 // Front-panel key lamps the selection drives: the state each lamp was last given (0 off), which
 // the panel is sent through the shell's set_key_lamp hook.

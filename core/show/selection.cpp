@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
@@ -621,7 +622,7 @@ bool multiple_selection_continues() {
            (console_settings.select_multiple_groups == 1 && !st.selection_programmed);
 }
 
-bool head_select_is_additive() { return held_keys.shift || multiple_selection_continues(); }
+bool head_select_is_additive() { return shift_held() || multiple_selection_continues(); }
 
 namespace {
 int finish_update() {
@@ -633,13 +634,13 @@ int finish_update() {
 }  // namespace
 
 int select_head_and_update(uint32_t ch, bool additive) {
-    if (!held_keys.shift && !additive && !multiple_selection_continues()) deselect_all_heads();
+    if (!shift_held() && !additive && !multiple_selection_continues()) deselect_all_heads();
     select_head(ch);
     return finish_update();
 }
 
 int select_heads_and_update(const uint32_t* channels, uint32_t count, bool additive) {
-    if (!held_keys.shift && !additive && !multiple_selection_continues()) deselect_all_heads();
+    if (!shift_held() && !additive && !multiple_selection_continues()) deselect_all_heads();
     for (uint32_t i = 0; channels && i < count; ++i) select_head(channels[i]);
     return finish_update();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
@@ -246,9 +247,9 @@ void reselect_whole_selection() {
     st.last_stepped_head = nullptr;
     st.element_subselection_active = 0;
     std::fill(std::begin(st.element_subselection), std::end(st.element_subselection), 0u);
-    if (held_keys.ctrl) select_programmer_heads();
+    if (ctrl_held()) select_programmer_heads();
     else if (!selected_head_first) reselect_last_selection();
-    else if (held_keys.shift || all_share_one_number(selected_head_starts())) select_heads_of_same_type();
+    else if (shift_held() || all_share_one_number(selected_head_starts())) select_heads_of_same_type();
 }
 
 void step_odd_even(bool backward) {
@@ -261,9 +262,9 @@ void step_odd_even(bool backward) {
         return;
     }
     if (st.odd_even_index == 0) {
-        st.odd_even_modulus = held_keys.shift ? 3 : 2;
+        st.odd_even_modulus = shift_held() ? 3 : 2;
         st.odd_even_index = st.odd_even_resume ? st.odd_even_resume : st.odd_even_modulus;
-    } else if (held_keys.shift) {
+    } else if (shift_held()) {
         ++st.odd_even_modulus;
     } else if (st.odd_even_block) {
         const uint32_t heads = count_selected_heads();
@@ -347,7 +348,7 @@ void set_highlight(int on) {
         return;
     }
     if (!st.stepping_active && !(!highlight_mode_off() && selected_head_first)) set_head_stepping(1);
-    if (held_keys.shift) {
+    if (shift_held()) {
         st.highlight_state = 2;
         set_key_lamp(lamp_highlight, 4);
     } else {

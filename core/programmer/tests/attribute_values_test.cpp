@@ -6,6 +6,7 @@
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/programmer_seam.h"
+#include "core/input/key_codes.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(AttributeValues, SixteenBitFanDividesTheCoarseStep) {
     programmer_fan.on = false;
     adjust_selected_heads_attribute(4, -1, nullptr, false);
     EXPECT_EQ(at(1).value << 8 | at(2).value, 0x8000 - 448 - 256);
-    held_keys.shift = true;
+    set_key_down(key_shift, 1);
     adjust_selected_heads_attribute(4, 3, nullptr, false);
     EXPECT_EQ(at(1).value << 8 | at(2).value, 0x8000 - 448 - 256 + 3);
 }

@@ -16,6 +16,7 @@
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
 #include "core/show/console_shell_seam.h"
+#include "core/input/key_codes.h"
 
 namespace playback_test {
 namespace {
@@ -171,7 +172,7 @@ TEST_F(PlaybackControlTest, PauseOnAPausedChaseStepWrapsForwardOrBackWithShift) 
     pause_playback(0);
     EXPECT_EQ(controls(queued()).back(), (Control{0, pc_jump | pc_without_fade, 0}));
     drain();
-    held_keys.shift = true;
+    set_key_down(key_shift, 1);
     pause_playback(0);
     EXPECT_EQ(controls(queued()).back(), (Control{2, pc_jump | pc_without_fade, 0}));
 }

@@ -18,13 +18,15 @@
 #include "core/programmer/tap_tempo.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
 #include "core/show/console_shell_seam.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 
 namespace playback_test {
 
 void PlaybackFixture::SetUp() {
     EngineTest::SetUp();
     programmer_test::record_playback_hooks();
-    held_keys = HeldKeys{};
+    clear_modifier_keys();
     playback_options = PlaybackOptions{};
     clear_page_table();
     clear_cue_tables();
@@ -43,7 +45,7 @@ void PlaybackFixture::TearDown() {
     reset_playbacks_and_masters();
     clear_cue_tables();
     reset_playback_hooks();
-    held_keys = HeldKeys{};
+    clear_modifier_keys();
     EngineTest::TearDown();
 }
 

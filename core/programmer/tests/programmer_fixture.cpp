@@ -23,6 +23,8 @@
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 
 namespace {
 void free_stacks() {
@@ -48,7 +50,7 @@ void ProgrammerTest::SetUp() {
     programmer_attribute_filter = ProgrammerAttributeFilter{};
     programmer_filter_on = false;
     show_settings = ShowSettings{};
-    held_keys = HeldKeys{};
+    clear_modifier_keys();
     grand_master_level = prog_master_level = 256;
     prog_level_override = 0xffff;
     blind_mode = false;

@@ -12,6 +12,7 @@
 #include "core/show/console_shell_seam.h"
 #include "core/show/display_times.h"
 #include "core/show/selection.h"
+#include "core/input/key_codes.h"
 
 namespace {
 
@@ -171,11 +172,11 @@ TEST_F(TypedAttributeEntry, ValuesShowInTheChosenUnits) {
     EXPECT_EQ(shown(128, 1, 4, 2), " 0");
     EXPECT_EQ(shown(0x80, 1, 16, 3), "50.2%");
     EXPECT_EQ(shown(0x1234, 2, 7, 0), "018");       // unpatched: raw coarse byte
-    held_keys.shift = true;
+    set_key_down(key_shift, 1);
     EXPECT_EQ(shown(0x8000, 2, 0, 1), "128-000");
     EXPECT_EQ(shown(255, 1, 4, 2), "268.94");
     EXPECT_EQ(shown(0x1234, 2, 7, 0), "4660");
-    held_keys.shift = false;
+    set_key_down(key_shift, 0);
     pan_tilt_fine = true;
     EXPECT_EQ(shown(255, 1, 4, 2), "268.94");
     EXPECT_EQ(shown(0x1234, 2, 7, 0), "018");

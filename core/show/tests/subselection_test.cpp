@@ -1,6 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/show/subselection.h"
+#include "core/input/key_codes.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ protected:
         return heads;
     }
     static void press_odd_even(bool shift = false) {
-        held_keys.shift = shift;
+        set_key_down(key_shift, shift ? 1 : 0);
         step_odd_even(false);
-        held_keys.shift = false;
+        set_key_down(key_shift, 0);
     }
 };
 
@@ -236,9 +237,9 @@ TEST_F(SubSelection, AllKeyWidensTheSelection) {
     deselect_all_heads();
     programmer_entry(7).in_use = true;
     at(7).selection_flags |= SEL_IN_PROGRAMMER;
-    held_keys.ctrl = true;
+    set_key_down(key_ctrl, 1);
     reselect_whole_selection();
-    held_keys.ctrl = false;
+    set_key_down(key_ctrl, 0);
     EXPECT_EQ(active(), std::vector<uint32_t>({3}));
 }
 
