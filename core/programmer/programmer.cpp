@@ -1,4 +1,5 @@
 #include "core/programmer/programmer.h"
+#include "core/programmer/highlight.h"
 #include "core/programmer/park.h"
 
 #include <cstdlib>
@@ -457,6 +458,7 @@ void refresh_programmer_after_tick() {
 void send_programmer_to_engine(int fade) {
     if (!programmer_cue || !programmer_output_list || !programmer_stack) return;
     check_list_table();
+    compute_highlight_marks();
     const bool fade_running = now() < programmer_fade_end_tick;
     // The edit gesture is marked by its first change (which saves the undo state), not by sends.
     const uint32_t capacity = allocated_channels;

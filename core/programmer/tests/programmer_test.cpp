@@ -177,10 +177,9 @@ TEST_F(Programmer, HighlightedChannelsSendTheirHighlightValuesInPlaceOfTheProgra
     select({1});
     set_channel_programmer_value(1, 30, nullptr);
     set_channel_programmer_value(4, 5, nullptr);
-    at(1).selection_flags |= prog_highlight_mark;   // intensity, no highlight value: full
-    at(4).selection_flags |= prog_highlight_mark;
+    // The marks come from the highlight state: intensity without a highlight value shows full,
+    // the colour its highlight value, pan (a position) nothing.
     at(4).high_light = 0x100 | 200;
-    at(2).selection_flags |= prog_lowlight_mark;    // pan without a lowlight value: no entry
     console_settings.highlight_mode = 1;
     selection_state.highlight_state = 1;
     request_programmer_update(0);
@@ -193,15 +192,21 @@ TEST_F(Programmer, HighlightedChannelsSendTheirHighlightValuesInPlaceOfTheProgra
     EXPECT_EQ(list->entries[1].channel, 4u);
     EXPECT_EQ(list->entries[1].level, 200);
 
-    // "Normal" mode dims the highlighted channels' programmer entries instead.
+    // "Normal" mode, stepping through the heads: the intensity of a head outside the current
+    // step is marked and dimmed in the programmer's entries; other attributes keep their values.
     console_settings.highlight_mode = 0;
+    selection_state.stepping_active = 1;
+    for (uint32_t ch = 1; ch <= 4; ++ch) at(ch).selection_flags |= prog_out_of_step;
     set_tick(1);
     request_programmer_update(0);
     cmds = take_commands();
     list = last_of(cmds, cmd_playback_channel_list);
+    ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->entries.size(), 2u);
+    EXPECT_EQ(list->entries[0].channel, 1u);
     EXPECT_EQ(list->entries[0].level, 0);
-    EXPECT_EQ(list->entries[1].level, 0);
+    EXPECT_EQ(list->entries[1].channel, 4u);
+    EXPECT_EQ(list->entries[1].level, 5);
 }
 
 TEST_F(Programmer, AllocationFailureIsReportedAsFailure) {

@@ -4,6 +4,8 @@
 // as ArtDmx on loopback, by a peer socket and tshark.
 #include <arpa/inet.h>
 
+#include <array>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -308,6 +310,36 @@ TEST_F(RecordToOutput, ParkingWithAnEmptyProgrammerFreezesWhatTheHeadOutputsNow)
     EXPECT_EQ(dmx[rgb_channel], 128);
     EXPECT_EQ(dmx[rgb_channel + 1], 64);
     EXPECT_EQ(dmx[dimmer_channel - 1], 0);
+}
+
+TEST_F(RecordToOutput, HighlightAndLowlightShowTheSpecialCuesLevels) {
+    // The show's highlight cue (5) and lowlight cue (6) for the RGB head.
+    const std::pair<uint16_t, std::array<int, 3>> special[] = {{5, {200, 100, 50}}, {6, {20, 10, 5}}};
+    for (const auto& [cue, rgb] : special) {
+        for (int k = 0; k < 3; ++k) set_channel_programmer_value(rgb_channel + k, uint8_t(rgb[k]), nullptr);
+        ASSERT_EQ(record_into_cue(cue, 0), 1);
+        clear_programmer();
+    }
+    show_settings.highlight_cue = 5;
+    show_settings.lowlight_cue = 6;
+    refresh_head_attribute_info(0);
+    console_settings.highlight_mode = 1;   // advanced: highlight and lowlight values
+    select_head(rgb_channel);
+
+    const std::pair<uint16_t, std::array<int, 3>> shown[] = {{1, {200, 100, 50}}, {3, {20, 10, 5}}, {1, {200, 100, 50}}};
+    for (const auto& [state, rgb] : shown) {
+        selection_state.highlight_state = state;
+        request_programmer_update(0);
+        passes(3);
+        const std::vector<uint8_t> dmx = last_sent();
+        ASSERT_EQ(dmx.size(), 512u);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(dmx[rgb_channel - 1 + k], rgb[k]) << "state " << state << " channel " << k;
+    }
+    // HIGHLIGHT off: the marks go with the next send.
+    selection_state.highlight_state = 0;
+    request_programmer_update(0);
+    for (uint32_t ch = rgb_channel; ch < rgb_channel + 3; ++ch)
+        EXPECT_EQ(channel_slot_table[ch].selection_flags & (prog_highlight_mark | prog_lowlight_mark), 0u) << ch;
 }
 
 std::string hex_of(const std::vector<uint8_t>& data, size_t n) {

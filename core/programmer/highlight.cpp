@@ -1,0 +1,69 @@
+#include "core/programmer/highlight.h"
+
+#include "core/heads/attributes.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/selection.h"
+
+namespace {
+
+uint16_t last_state_seen = 0;
+constexpr uint16_t defined = 0x100;
+constexpr uint32_t marks = prog_highlight_mark | prog_lowlight_mark;
+
+bool position(const ChannelSlot& s) { return attribute_type_of(s.attribute & 63) == attribute_type_position; }
+bool in_step(const ChannelSlot& head) { return !(head.selection_flags & prog_out_of_step); }
+
+template <typename F>
+void each_channel(ChannelSlot& head, F f) {
+    const uint32_t count = head_channel_count(head.channel);
+    for (uint32_t k = 0; k < count; ++k)
+        if (ChannelSlot* c = slot_of(head.channel + k); c && c->personality) f(*c);
+}
+
+void highlight_head(ChannelSlot& head) {
+    each_channel(head, [](ChannelSlot& c) {
+        if (!position(c) && ((c.high_light & defined) || !(c.locate_value & defined))) c.selection_flags |= prog_highlight_mark;
+    });
+}
+
+void lowlight_head(ChannelSlot& head) {
+    each_channel(head, [](ChannelSlot& c) {
+        if (!position(c) && ((c.low_light & defined) || c.attribute == 0)) c.selection_flags |= prog_lowlight_mark;
+    });
+}
+
+}  // namespace
+
+void compute_highlight_marks() {
+    const uint16_t state = selection_state.highlight_state;
+    if (state == 0 && last_state_seen == 0) return;
+    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) s->selection_flags &= ~marks;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) s->selection_flags &= ~marks;
+    last_state_seen = state;
+    if (state == 0) return;
+    const uint16_t mode = console_settings.highlight_mode;
+    const bool stepping = selection_state.stepping_active != 0;
+    if (mode != 0) {
+        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
+            if (!s->personality || s->head_offset != 0) continue;
+            if (state == 2) {
+                if (stepping && in_step(*s)) lowlight_head(*s);
+            } else if (state == 1) {
+                if (in_step(*s)) highlight_head(*s);
+                else if (!(mode & 2)) lowlight_head(*s);
+            } else {
+                lowlight_head(*s);
+            }
+        }
+        return;
+    }
+    if (!stepping) return;
+    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
+        if (attribute_type_of(s->attribute & 63) != attribute_type_intensity) continue;
+        const ChannelSlot* head = slot_of(s->channel - s->head_offset);
+        const bool current = head && in_step(*head);
+        if ((state == 2 && current) || (state != 2 && !current)) s->selection_flags |= prog_highlight_mark;
+    }
+}
