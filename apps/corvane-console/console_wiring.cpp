@@ -1,6 +1,7 @@
 #include "apps/corvane-console/console_wiring.h"
 
 #include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/hardware_wiring.h"
 #include "apps/corvane-console/input_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
@@ -24,4 +25,5 @@ void connect_console_program() {
     connect_visualiser_to_console();
     connect_input_to_console();
     connect_main_window_hooks();
+    connect_hardware_to_console();
 }

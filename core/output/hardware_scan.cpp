@@ -57,4 +57,4 @@ std::string describe_hardware(const HardwareFound& found) {
            ", HID " + list(found.hid);
 }
 
-void log_hardware_devices() { log_printf("%s", describe_hardware(scan_hardware_devices("/dev")).c_str()); }
+void log_hardware_devices() { log_printf_plain("%s", describe_hardware(scan_hardware_devices("/dev")).c_str()); }

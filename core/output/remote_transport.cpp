@@ -78,7 +78,7 @@ int open_remote_udp_port() {
     enable_socket_broadcast(t.socket);
     set_socket_nonblocking(t.socket);
     t.bound_port = port;
-    log_printf("Remote protocol port %u open", unsigned(port));
+    log_printf_plain("Remote protocol port %u open", unsigned(port));
     return 1;
 }
 
