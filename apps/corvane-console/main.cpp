@@ -112,14 +112,7 @@ int main(int argc, char** argv) {
                      log_file_name());
         return programmer_failure_exit_code;
     }
-    log_printf_plain("Console started, data folder %s", data_path_utf8(""));
-    std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
-    std::fflush(stdout);
-
-    window.show();
-    // Lays the panel out for the real window size before the first event.
-    resize_panel(uint16_t(window.panel()->width()), uint16_t(window.panel()->height()));
-
+    // The orderly shut-down answers SIGINT and SIGTERM from before the window shows.
     if (pipe(signal_pipe) != 0) return 1;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
@@ -129,6 +122,14 @@ int main(int argc, char** argv) {
         (void)!read(signal_pipe[0], &c, 1);
         if (!shutdown_request) shutdown_console(1, 0);
     });
+
+    log_printf_plain("Console started, data folder %s", data_path_utf8(""));
+    std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
+    std::fflush(stdout);
+
+    window.show();
+    // Lays the panel out for the real window size before the first event.
+    resize_panel(uint16_t(window.panel()->width()), uint16_t(window.panel()->height()));
     int code = app.exec();
     std::printf("corvane-console stopped, exit code %d\n", code);
     return code;
