@@ -18,9 +18,11 @@
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/output/engine_senders.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
@@ -340,6 +342,43 @@ TEST_F(RecordToOutput, HighlightAndLowlightShowTheSpecialCuesLevels) {
     request_programmer_update(0);
     for (uint32_t ch = rgb_channel; ch < rgb_channel + 3; ++ch)
         EXPECT_EQ(channel_slot_table[ch].selection_flags & (prog_highlight_mark | prog_lowlight_mark), 0u) << ch;
+}
+
+TEST_F(RecordToOutput, LocatePutsTheLocateCuesLevelsOnTheSelectedHeads) {
+    set_channel_programmer_value(dimmer_channel, 150, nullptr);
+    for (uint32_t k = 0; k < 3; ++k) set_channel_programmer_value(rgb_channel + k, uint8_t(k + 1), nullptr);
+    ASSERT_EQ(record_into_cue(7, 0), 1);
+    clear_programmer();
+    show_settings.locate_cue = 7;
+    refresh_head_attribute_info(0);
+    passes(3);
+    ASSERT_EQ(last_sent()[dimmer_channel - 1], 0);
+
+    select_head(dimmer_channel);
+    select_head(rgb_channel);
+    locate_selected_heads(true);
+    passes(3);
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 150);
+    EXPECT_EQ(dmx[rgb_channel - 1], 1);
+    EXPECT_EQ(dmx[rgb_channel], 2);
+    EXPECT_EQ(dmx[rgb_channel + 1], 3);
+}
+
+TEST_F(RecordToOutput, ClearReleasesTheProgrammerOverTheTypedTime) {
+    set_channel_programmer_value(dimmer_channel, 200, nullptr);
+    passes(3);
+    ASSERT_EQ(last_sent()[dimmer_channel - 1], 200);
+    set_command_line_text("1");   // one second: 33 engine ticks
+    ::clear_programmer(0, false);
+    EXPECT_EQ(programmer_channel_count, 0);
+    passes(10);
+    const uint8_t fading = last_sent()[dimmer_channel - 1];
+    EXPECT_GT(fading, 0);
+    EXPECT_LT(fading, 200);
+    passes(30);
+    EXPECT_EQ(last_sent()[dimmer_channel - 1], 0);
 }
 
 std::string hex_of(const std::vector<uint8_t>& data, size_t n) {
