@@ -4,9 +4,11 @@
 #include "core/output/hardware_scan.h"
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
+#include "core/output/usb_interface_senders.h"
 
 void connect_hardware_to_console() {
     using H = SubsystemHook;
+    install_usb_interface_senders();
     set_subsystem_hook(H::init_panel_hardware, [](const HookArgs&) {
         log_hardware_devices();
         return 0;

@@ -237,47 +237,26 @@ TEST_F(FtdiTable, UsbdmxSendsThreeBytesPerChannel) {
 
 }  // namespace
 
-#include "core/output/universe_settings.h"
-#include "core/output/usb_interface_output.h"
+#include "core/engine/engine_output.h"
+#include "core/output/usb_interface_senders.h"
 
 namespace {
 
-TEST(UsbInterfaceFamily, TheFirstMatchingTestWins) {
-    using F = UsbInterfaceFamily;
-    const struct {
-        uint32_t flags, mapping;
-        F family;
-    } cases[] = {
-        {0, 0, F::none},
-        {0x00010000, 0x00020000 | 0x4, F::enttec_pro},
-        {0, 0x00020000 | 0x00010000, F::usbdmx_ftdi},
-        {0, 0x4 | 0x00010000, F::interface_manager},
-        {0, 0x00010000 | 0x00040000, F::dmx4all},
-        {0, 0x00040000 | 0x00080000, F::peperoni},
-        {0, 0x00080000 | 0x00100000, F::velleman},
-        {0, 0x00100000, F::nicolaudie},
-        {0, 0x00200000, F::none},   // the Polvane interface has its own thread
-    };
-    for (const auto& c : cases) EXPECT_EQ(usb_interface_family(c.flags, c.mapping), c.family) << c.mapping;
-}
-
-TEST_F(FtdiTable, TheOutputStageSendsTheFirstUniverseToItsInterface) {
+TEST_F(FtdiTable, TheEnttecPlaceSendsTheFirstUniverseWithTheStagesChannelCount) {
     fake.devices = {device("E1", "DMX USB PRO")};
     ASSERT_EQ(ftdi_list_devices(true, 1, false), 1);
-    const uint8_t frame[512] = {7};
-    engine_universe_table.flags[0] = universe_output_enabled | 0x00010000;
-    engine_universe_table.second[0] = 0x2;
-    EXPECT_EQ(usb_interface_output(frame, nullptr, 0x2), 1);
+    uint8_t output[2 * 512] = {7};
+    engine::DmxFrame f{};
+    f.output = output;
+    f.usb_channels = 120;
+    f.usb_enabled = true;
+    f.usb_flag = true;
+    usb_interface_sender(engine::SenderSlot::ftdi_a)->send(f);
     ASSERT_FALSE(fake.devices[0].writes.empty());
     EXPECT_EQ(fake.devices[0].writes.back().size(), 126u) << "short packets: 120 channels";
     EXPECT_EQ(fake.devices[0].writes.back()[5], 7);
-
-    const size_t writes = fake.devices[0].writes.size();
-    engine_universe_table.flags[0] = universe_output_enabled;
-    engine_universe_table.second[0] = 0x00080000;
-    EXPECT_EQ(usb_interface_output(frame, nullptr, 0), 0) << "Velleman sends nothing";
-    EXPECT_EQ(fake.devices[0].writes.size(), writes);
-    engine_universe_table.flags[0] = engine_universe_table.second[0] = 0;
+    EXPECT_EQ(usb_interface_sender(engine::SenderSlot::k8062), nullptr) << "Velleman sends nothing";
+    EXPECT_EQ(usb_interface_sender(engine::SenderSlot::artnet), nullptr);
 }
 
 }  // namespace
