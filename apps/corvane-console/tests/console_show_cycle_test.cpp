@@ -22,10 +22,15 @@
 #include "core/services/data_folder_check.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/record_palettes.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/patch_window.h"
+#include "core/show/selection.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -132,6 +137,60 @@ pid_t start_console_with_go(const std::string& home, const std::string& output_f
         std::printf("GO 1 queued\n");
         std::fflush(stdout);
         queue_go_one();
+    });
+    _exit(app.exec());
+}
+
+// The colour the started program records from the show's RGB head (in blind, so that head stays
+// dark) and applies to a second RGB head it patches at 20-22.
+constexpr ShowFolderLevel palette_levels[] = {{20, 40}, {21, 80}, {22, 120}};
+
+// Like start_console_with_go, but after the delay the program records colour palette 1 and
+// applies it to the new head.
+pid_t start_console_with_palette(const std::string& home, const std::string& output_file,
+                                 const std::function<bool()>& before_start, std::chrono::milliseconds after) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (before_start && !before_start()) _exit(126);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
+    static int argc = 1;
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Corvane");
+    platform::set_current_thread_name("GUI");
+    if (!startup_data_folder_check()) _exit(124);
+    set_command_line_sink([](const CommandLineMessage& m) {
+        if (!m.progress) std::printf("%s: %s\n", m.error ? "Error" : "Message", m.text.c_str());
+        std::fflush(stdout);
+    });
+    set_application_exit([](int code) { QCoreApplication::exit(code); });
+    connect_console_program();
+    start_console_core();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
+    tick.start(40);
+    QTimer::singleShot(int(after.count()), [] {
+        current_personality = head_personality(10);
+        const uint32_t patched = patch_heads(1, 20, 0, 0, false, nullptr);
+        ::clear_programmer(0, true);
+        blind_mode = true;
+        select_head(10);
+        for (uint32_t k = 0; k < 3; ++k) set_channel_programmer_value(10 + k, palette_levels[k].level, nullptr);
+        palette_options.expand_to_same_type = 1;
+        const int recorded = record_palette_entry(palette_id(3, 1), palette_type_attributes(3), false);
+        ::clear_programmer(0, true);
+        blind_mode = false;
+        select_head(20);
+        const int applied =
+            apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr, nullptr);
+        std::printf("palette: patched %u recorded %d applied %d\n", patched, recorded, applied);
+        std::fflush(stdout);
     });
     _exit(app.exec());
 }
@@ -338,6 +397,24 @@ TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire)
     EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1 was lit before its GO\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), lit_channels(want)) << console_text();
     EXPECT_NE(console_text().find("GO 1 queued"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels) {
+    spec.activate_playbacks = 0;   // PB1 stays dark
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ++runs;
+    started = std::chrono::steady_clock::now();
+    console = start_console_with_palette(home, output_file(runs), [this] { return net.enter_console(); }, 7s);
+    ASSERT_GT(console, 0);
+    std::vector<int> dmx(512, 0);
+    for (const ShowFolderLevel& l : palette_levels) dmx[l.channel - 1] = l.level;
+    std::string want;
+    for (int i = 0; i < 512; ++i) want += (i ? "," : "") + std::to_string(dmx[i]);
+    const std::vector<std::string> frames = record_until(want, 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "20=40 21=80 22=120 ") << console_text();
+    EXPECT_NE(console_text().find("palette: patched 1 recorded 1 applied 1"), std::string::npos) << console_text();
 }
 
 }  // namespace
