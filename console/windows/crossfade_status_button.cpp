@@ -1,5 +1,6 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -115,7 +116,7 @@ void CrossfadeStatusButton::paintEvent(QPaintEvent*) {
 
 void CrossfadeStatusButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    if (call_hook(H::keyboard_locked)) {
+    if (desk_locked) {
         post_command_line_message("Desk is locked", true);
         return;
     }

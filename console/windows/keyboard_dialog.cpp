@@ -11,6 +11,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -105,7 +106,7 @@ constexpr int keyboard_close = 0, keyboard_blank = 1, keyboard_return = 27, keyb
 constexpr int keypad_width = 295, keypad_height = 400, keypad_margin = 135;
 constexpr int keyboard_width = 796, keyboard_height = 305, keyboard_margin = 205;
 
-bool shifted() { return call_hook(SubsystemHook::shift_held) != 0; }
+bool shifted() { return shift_held(); }
 
 const DialogButton* keys() { return keyboard_dialog_state.keypad ? keypad_keys : keyboard_keys; }
 int key_count() { return keyboard_dialog_state.keypad ? keypad_key_count : keyboard_key_count; }

@@ -1,6 +1,7 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/engine/control_surface.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/attribute_values.h"
@@ -61,7 +62,7 @@ void MasterStatusButton::paintEvent(QPaintEvent*) {
 }
 
 void MasterStatusButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && call_hook(SubsystemHook::keyboard_locked))
+    if (event->button() == Qt::LeftButton && desk_locked)
         post_command_line_message("Desk is locked", true);
 }
 

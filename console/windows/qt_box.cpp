@@ -15,6 +15,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -22,11 +23,10 @@ namespace {
 
 constexpr int command_mode_set = 0x20;
 constexpr int result_clear_message = 0x1000;
-constexpr int key_enter = 13;
 constexpr int qtbox_view_count = 16;
 constexpr int qtbox_item_top = 20;
 
-bool shift_is_held() { return call_hook(SubsystemHook::shift_held) != 0; }
+bool shift_is_held() { return shift_held(); }
 
 QByteArray local_text(const QString& text) { return text.toLocal8Bit(); }
 

@@ -10,6 +10,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/selection.h"
 
@@ -32,7 +33,7 @@ void SelectionStatusButton::paintEvent(QPaintEvent*) {
 }
 
 void SelectionStatusButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && call_hook(SubsystemHook::keyboard_locked))
+    if (event->button() == Qt::LeftButton && desk_locked)
         post_command_line_message("Desk is locked", true);
 }
 

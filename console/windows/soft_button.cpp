@@ -1,6 +1,7 @@
 #include "console/windows/soft_button.h"
 
 #include "console/windows/window_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 
 int encoder_index_of(int button_id) {
@@ -10,8 +11,8 @@ int encoder_index_of(int button_id) {
 }
 
 int chosen_face_index(bool override_active) {
-    if (call_hook(SubsystemHook::shift_held) != 0) return face_shift;
-    if (call_hook(SubsystemHook::ctrl_held) != 0) return face_ctrl;
+    if (shift_held()) return face_shift;
+    if (ctrl_held()) return face_ctrl;
     return override_active ? face_override : face_normal;
 }
 

@@ -7,6 +7,7 @@
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
+#include "core/input/key_codes.h"
 #include "core/input/panel_encoders.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -58,7 +59,7 @@ void finish_encoder_lines(SoftButton* b, std::initializer_list<int> written) {
 // GROUP or INTENSITY window writes it.
 bool keeps_intensity_legend(const SoftButton* b, int window) {
     return (setup_value(opt_encoder_mode) & encoder_mode_intensity_on_x) && b->encoderIndex == 0 &&
-           call_hook(SubsystemHook::shift_held) == 0 && window != group_window && window != intensity_window;
+           !shift_held() && window != group_window && window != intensity_window;
 }
 
 // The panel's displays send the encoder's legend again.

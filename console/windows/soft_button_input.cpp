@@ -18,6 +18,8 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -32,8 +34,8 @@ constexpr int fader_button_base = 300;
 // The help topics of a button by kind.
 constexpr int help_key_bank = 305, help_key_encoder = 317, help_key_other = 295;
 
-bool ctrl_is_held() { return call_hook(H::ctrl_held) != 0; }
-bool shift_is_held() { return call_hook(H::shift_held) != 0; }
+bool ctrl_is_held() { return ctrl_held(); }
+bool shift_is_held() { return shift_held(); }
 bool remote_controlling() { return call_hook(H::remote_control_active) != 0; }
 
 // Right presses start mouse pan and tilt; other buttons than the left count only with CTRL.
@@ -118,7 +120,7 @@ void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
     }
     log_trace(trace_soft_button, buttonId, buttonId, 0);
     setPressed(false);
-    if (call_hook(H::keyboard_locked) != 0 && !(ctrl_is_held() && (encoderIndex == 6 || encoderIndex == 7))) {
+    if (desk_locked && !(ctrl_is_held() && (encoderIndex == 6 || encoderIndex == 7))) {
         post_command_line_message("Keyboard is locked", true);
         return;
     }
@@ -158,9 +160,10 @@ bool SoftButton::encoderReleaseIsPlainClick(const QMouseEvent* event, const Butt
     }
     if (half) return true;
     // The upper or left half sends the chosen face's command as a click with SHIFT held.
-    const int shift_before = call_hook(H::set_shift_state, 1);
+    const uint8_t shift_before = shift_held() ? 1 : 0;
+    set_key_down(key_shift, 1);
     send_window_message(face.window, message_command, command_soft_button, int(face.param));
-    call_hook(H::set_shift_state, shift_before);
+    set_key_down(key_shift, shift_before);
     redraw_encoder_bank();
     emit clicked(false);
     return false;
@@ -223,7 +226,7 @@ void check_held_encoders() {
         if (!b || b->pressTick == 0 || now <= b->pressTick + hold_ticks) continue;
         b->pressTick = 0;
         b->held = 1;
-        if (call_hook(H::keyboard_locked) == 0 && b->faces[b->faceIndex()].window != 0)
+        if (!desk_locked && b->faces[b->faceIndex()].window != 0)
             QMetaObject::invokeMethod(b, "mouseHeld", Qt::QueuedConnection);
     }
 }

@@ -13,6 +13,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -71,7 +72,7 @@ void StatusButton::paintEvent(QPaintEvent*) {
 
 void StatusButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    if (call_hook(SubsystemHook::keyboard_locked)) {
+    if (desk_locked) {
         post_command_line_message("Desk is locked", true);
         return;
     }

@@ -13,6 +13,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -287,7 +288,7 @@ void cycle_window_position(int id) {
     if (!w) return;
     const int last = halvard_layout_active() ? 16 : 8;
     int code = w->position;
-    if (call_hook(SubsystemHook::shift_held))
+    if (shift_held())
         code = code == 0 ? last : code - 1;
     else
         code = code >= last ? 0 : code + 1;

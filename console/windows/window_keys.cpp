@@ -17,13 +17,14 @@
 #include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
 
-bool shift() { return call_hook(SubsystemHook::shift_held) != 0; }
-bool ctrl() { return call_hook(SubsystemHook::ctrl_held) != 0; }
+bool shift() { return shift_held(); }
+bool ctrl() { return ctrl_held(); }
 bool is_table(const ConsoleWindow& w) { return (w.kind & 0x1) != 0; }
 
 void forward(ConsoleWindow& w, int message, uint16_t code, int parameter) {

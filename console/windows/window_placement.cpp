@@ -15,6 +15,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -247,8 +248,8 @@ void inject_pointer(int x, int y, int pressed) {
     }
     const QPoint local = widget->mapFromGlobal(global);
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    const bool shift = call_hook(SubsystemHook::shift_held) != 0;
-    if (call_hook(SubsystemHook::ctrl_held)) {
+    const bool shift = shift_held();
+    if (ctrl_held()) {
         modifiers = Qt::ControlModifier;
         if (shift) modifiers |= Qt::ShiftModifier;
     } else if (shift) {

@@ -11,6 +11,8 @@
 #include "console/windows/window_selection.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_seam.h"
 
@@ -33,7 +35,7 @@ constexpr int forward_right_click = 4;
 int drag_reference_y = 0;
 
 bool keyboard_locked() {
-    if (!call_hook(H::keyboard_locked)) return false;
+    if (!desk_locked) return false;
     show_message("Keyboard is locked", true);
     return true;
 }
@@ -263,9 +265,9 @@ int window_pointer_press(int id, int, int, int parameter, int x, int y) {
     if (target >= w.first_item + w.columns && is_covered(item_cell(w, target))) target -= w.columns;
     const uint32_t old_cursor = w.cursor, old_first = w.first_item;
     w.cursor = std::max(target, w.first_item);
-    const bool ctrl = call_hook(H::ctrl_held) != 0;
+    const bool ctrl = ctrl_held();
     if (ctrl) toggle_item_selection(id, w.cursor);
-    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
+    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_held() && shift_selects(id), ctrl);
     mark_window_dirty(id);
     if (is_execute_window(id) && call_hook(H::command_mode) == 0) window_procedure(w, message_command, command_execute_press, 0);
     return 0;
@@ -315,7 +317,7 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
             if (drag_move_on() && !(call_hook(H::command_mode) & mode_destination_step))
                 pick_up_for_move(w, old_cursor);
             else
-                follow_selection(w, old_cursor, old_first, true, call_hook(H::ctrl_held) != 0);
+                follow_selection(w, old_cursor, old_first, true, ctrl_held());
         }
         window_procedure(w, message_command, command_cursor_moved, 0);
         mark_window_dirty(id);
@@ -371,7 +373,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
         if (w.tab_count && y <= tab_strip_bottom) {
             window_procedure(w, message_command, command_column_header, window_tab_at(w, x));
         } else {
-            if (w.kind == 1) select_header_column(w, x, call_hook(H::shift_held) != 0);
+            if (w.kind == 1) select_header_column(w, x, shift_held());
             window_procedure(w, message, 0, parameter);
         }
         return 0;
@@ -380,13 +382,13 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
     if (!target_item(w, x, y, target) || !uncover(w, target) || fader_bound_elsewhere(w, target)) return 0;
     const uint32_t old_cursor = w.cursor, old_first = w.first_item;
     w.cursor = target;
-    const bool ctrl = call_hook(H::ctrl_held) != 0;
-    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, call_hook(H::shift_held) && shift_selects(id), ctrl);
+    const bool ctrl = ctrl_held();
+    if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_held() && shift_selects(id), ctrl);
     if (!ctrl) {
         call_hook(H::close_keyboard_dialog);
         const int mode = call_hook(H::command_mode);
         if (is_fader(item_cell(w, target))) {
-            if (call_hook(H::shift_held) || mode)
+            if (shift_held() || mode)
                 window_procedure(w, message_command, command_key, enter_by_pointer);
             else
                 window_procedure(w, message_command, command_cell_level, cursor_fader_level(w, y));

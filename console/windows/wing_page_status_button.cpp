@@ -1,6 +1,7 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/files/small_show_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
@@ -255,7 +256,7 @@ void WingPageStatusButton::paintEvent(QPaintEvent*) {
 
 void WingPageStatusButton::sendCellKey(const QMouseEvent* event, bool pressed) {
     if (event->button() != Qt::LeftButton) return;
-    if (call_hook(H::keyboard_locked)) {
+    if (desk_locked) {
         post_command_line_message("Desk is locked", true);
         return;
     }

@@ -48,7 +48,7 @@
     X(set_wing_display_level, 0)                 \
     X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
     X(zero_programmer_intensities, 0) X(select_from_command_line, 0) X(command_mode, 0)             \
-    X(shift_held, 0) X(ctrl_held, 0) X(resend_key_lamps, 0)                \
+    X(resend_key_lamps, 0)                \
     X(clear_command_mode, 0) X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
     X(set_keepalive_holdoff, 0) X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)       \
     X(prompt_remote_role, 0) X(flash_playback_displays, 0) X(set_full_screen_layout, 0)             \
@@ -56,7 +56,7 @@
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
     /* pointer, wheel and keys of the console windows */                                          \
-    X(keyboard_locked, 0) X(press_and_release_key, 0)                   \
+    X(press_and_release_key, 0)                   \
     X(start_mouse_pan_tilt, 0) X(quick_set_current_item, 0) X(forward_input_to_linked_console, 0)   \
     X(poll_mouse_pan_tilt, 0) X(remote_display_active, 0)                                         \
     /* window item operations: the command mode (a) set whole, the SET value prompt (nonzero when */ \
@@ -66,7 +66,7 @@
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \
     X(forward_soft_button_to_linked_console, 0) X(stop_remote_control, 0) X(mouse_pan_tilt_on, 0)  \
-    X(set_shift_state, 0) X(handle_main_fader, 0) X(handle_wing_fader, 0) X(offer_button_help, 0)  \
+    X(handle_main_fader, 0) X(handle_wing_fader, 0) X(offer_button_help, 0)  \
     X(mark_encoder_display_stale, 0) X(media_item_file_path, 0)                                    \
     /* status buttons */                                                                           \
     X(playback_chase_period, 0) X(halvard_wing_page_kind, 0) X(halvard_wing_page, 0)                \

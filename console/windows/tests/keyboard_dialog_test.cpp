@@ -14,6 +14,7 @@
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -25,7 +26,6 @@ const Posted enter_to_asking{asking, message_command, command_key, 0x80000D};
 const Posted cancel_to_asking{asking, message_command, command_cancel, 0};
 
 int key(int code) { return 0x800000 | code; }
-int shift_on(const HookArgs&) { return 1; }
 int mode_clears = 0;
 int count_mode_clear(const HookArgs&) { return ++mode_clears; }
 
@@ -46,6 +46,7 @@ protected:
     void TearDown() override {
         close_keyboard_dialog();
         delete host;
+        set_key_down(key_shift, 0);
         reset_subsystem_hooks();
         clear_window_messages();
         set_command_line_text("");
@@ -98,7 +99,7 @@ TEST_F(KeyboardDialogTest, AfterACursorKeyEnterPressesTheKeyUnderTheCursor) {
     EXPECT_STREQ(command_line_text, "ab]");
     EXPECT_EQ(keyboard_dialog_state.open, 1);
     EXPECT_TRUE(posted_messages().empty());
-    set_subsystem_hook(SubsystemHook::shift_held, &shift_on);
+    set_key_down(key_shift, 1);
     keyboard_dialog_command(command_key, key(13));
     EXPECT_STREQ(command_line_text, "ab]}");
 }

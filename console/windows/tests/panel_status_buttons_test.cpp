@@ -5,6 +5,7 @@
 #include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_levels.h"
@@ -33,7 +34,6 @@ constexpr uint32_t opt_sub_master_function = 68, opt_split_crossfade = 70, opt_c
                    opt_audio_input = 111;
 
 int halvard(const HookArgs&) { return 17; }
-int locked(const HookArgs&) { return 1; }
 std::vector<int> hook_values;
 int record_value(const HookArgs& a) {
     hook_values.push_back(a.a);
@@ -54,6 +54,7 @@ protected:
         clear_recent_command_line_messages();
     }
     void TearDown() override {
+        desk_locked = false;
         reset_subsystem_hooks();
         reset_setup_values();
         reset_playback_state();
@@ -77,7 +78,7 @@ TEST_F(PanelStatusButtons, TheMastersShowTheGrandMasterTheChaseAndItsTempo) {
 
     MasterStatusButton button(nullptr);
     button.resize(66, 90);
-    set_subsystem_hook(SubsystemHook::keyboard_locked, locked);
+    desk_locked = true;
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
     const auto messages = recent_command_line_messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -143,7 +144,7 @@ TEST_F(PanelStatusButtons, AClickOnTheCrossfadeDisplayIsTheQuickSetUnlessTheDesk
     button.resize(120, 70);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(quick_sets, 1);
-    set_subsystem_hook(SubsystemHook::keyboard_locked, locked);
+    desk_locked = true;
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(quick_sets, 1);
     ASSERT_EQ(recent_command_line_messages().size(), 1u);

@@ -18,6 +18,7 @@
 #include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -50,7 +51,6 @@ size_t count_of(uint16_t code) {
 
 int mode_now = 0;
 int drag_move = 0;
-int shift = 0;
 std::vector<int> modes_set, keys_pressed;
 uint32_t tick = 1000;
 uint32_t read_tick() { return tick; }
@@ -71,11 +71,11 @@ protected:
         commands.clear();
         modes_set.clear();
         keys_pressed.clear();
-        mode_now = drag_move = shift = 0;
+        mode_now = drag_move = 0;
+        set_key_down(key_shift, 0);
         set_engine_tick_source(&read_tick, nullptr);
         set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return mode_now; });
         set_subsystem_hook(SubsystemHook::drag_move_mode, [](const HookArgs&) { return drag_move; });
-        set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return shift; });
         set_subsystem_hook(SubsystemHook::set_command_mode, [](const HookArgs& a) {
             modes_set.push_back(a.a);
             mode_now = a.a;
@@ -95,6 +95,7 @@ protected:
     void TearDown() override {
         delete host;
         clear_window_record(id);
+        set_key_down(key_shift, 0);
         reset_subsystem_hooks();
         set_engine_tick_source(nullptr, nullptr);
         clear_window_messages();
@@ -151,7 +152,7 @@ TEST_F(PointerSelection, ATableHeaderSelectsTheColumnDownToTheLastRow) {
     EXPECT_EQ(w.range_end, 10u);
     EXPECT_EQ(selection_count(id), 4u);
     EXPECT_EQ(w.cells[5].cell_flags & cell_selected, 0);
-    shift = 1;
+    set_key_down(key_shift, 1);
     QTest::mouseRelease(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(250, band + 10));
     EXPECT_EQ(w.range_anchor, 1u);
     EXPECT_EQ(w.range_end, 11u);

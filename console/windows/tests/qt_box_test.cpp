@@ -19,6 +19,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int plot_window = 38;
 
-int shift_state = 0;
 int command_mode_state = 0;
 int clear_mode_calls = 0;
 
@@ -82,8 +82,8 @@ protected:
         widget_test_application();
         panel_ = std::make_unique<PanelHost>();
         reset_subsystem_hooks();
-        shift_state = command_mode_state = clear_mode_calls = 0;
-        set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return shift_state; });
+        command_mode_state = clear_mode_calls = 0;
+        set_key_down(key_shift, 0);
         set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return command_mode_state; });
         set_subsystem_hook(SubsystemHook::clear_command_mode, [](const HookArgs&) { return ++clear_mode_calls; });
         clear_window_record(plot_window);
@@ -97,6 +97,7 @@ protected:
         delete box_.data();
         reset_window_manager();
         clear_window_record(plot_window);
+        set_key_down(key_shift, 0);
         reset_subsystem_hooks();
     }
 
@@ -188,10 +189,10 @@ TEST_F(QtBoxTest, ShiftedPressesGoToTheShiftActionWhenOneIsBound) {
     QStringList got;
     for (CvAction* a : {normal, shifted, alone})
         QObject::connect(a, &CvAction::buttonActivated, [&got, a](bool s) { got << a->buttonLine(0) + QString::number(s); });
-    shift_state = 1;
+    set_key_down(key_shift, 1);
     qtbox_window_proc(plot_window, message_command, command_soft_button, 200);
     qtbox_window_proc(plot_window, message_command, command_soft_button, 201);
-    shift_state = 0;
+    set_key_down(key_shift, 0);
     qtbox_window_proc(plot_window, message_command, command_soft_button, 200);
     EXPECT_EQ(got, (QStringList{QStringLiteral("SHIFTED1"), QStringLiteral("ALONE1"), QStringLiteral("NORMAL0")}));
 
@@ -233,7 +234,7 @@ TEST_F(QtBoxTest, FineEncoderStepsWithShift) {
     box.setEncoderAction(1, whole);
     QList<float> got;
     for (CvAction* a : {fine, whole}) QObject::connect(a, &CvAction::encoderTurned, [&got](float d) { got << d; });
-    shift_state = 1;
+    set_key_down(key_shift, 1);
     add_encoder_steps(400, 3);
     add_encoder_steps(401, -2);
     qtbox_window_proc(plot_window, message_command, command_encoder, 400);

@@ -8,6 +8,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/selection.h"
 
@@ -22,6 +23,7 @@ protected:
         button.resize(60, 60);   // narrower than the text: it wraps
     }
     void TearDown() override {
+        desk_locked = false;
         reset_subsystem_hooks();
         set_colour_scheme(1);
     }
@@ -48,7 +50,7 @@ TEST_F(SelectionStatusButtonTest, WithoutASelectionItSaysSoInTheMiddle) {
 TEST_F(SelectionStatusButtonTest, AClickOnALockedDeskSaysSo) {
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(recent_command_line_messages().empty());
-    set_subsystem_hook(SubsystemHook::keyboard_locked, [](const HookArgs&) { return 1; });
+    desk_locked = true;
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
     const auto messages = recent_command_line_messages();
     ASSERT_EQ(messages.size(), 1u);

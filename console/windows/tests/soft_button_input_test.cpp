@@ -17,6 +17,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
@@ -39,7 +40,6 @@ struct Call {
 };
 std::vector<Call> calls;
 int remote = 0;
-int shift = 0;
 int shift_when_sent = -1;
 template <SubsystemHook hook>
 int record_call(const HookArgs& a) {
@@ -47,8 +47,12 @@ int record_call(const HookArgs& a) {
     return 0;
 }
 uint32_t tick = 1000;
-int locked = 0;
-int ctrl = 0;
+
+void release_held_keys() {
+    desk_locked = false;
+    set_key_down(key_shift, 0);
+    set_key_down(key_ctrl, 0);
+}
 
 class SoftButtonInput : public ::testing::Test {
 protected:
@@ -60,21 +64,16 @@ protected:
         clear_recent_command_line_messages();
         sent.clear();
         tick = 1000;
-        locked = ctrl = remote = shift = 0;
+        remote = 0;
+        release_held_keys();
         shift_when_sent = -1;
         calls.clear();
         window_hooks().handle_global_window_message = [](int message, uint16_t code, int parameter) {
             if (message == message_command) sent.push_back({code, parameter});
-            shift_when_sent = shift;
+            shift_when_sent = shift_held() ? 1 : 0;
             return 1;
         };
         set_subsystem_hook(SubsystemHook::remote_control_active, [](const HookArgs&) { return remote; });
-        set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return shift; });
-        set_subsystem_hook(SubsystemHook::set_shift_state, [](const HookArgs& a) {
-            const int before = shift;
-            shift = a.a;
-            return before;
-        });
         for (SubsystemHook h : {SubsystemHook::forward_soft_button_to_linked_console, SubsystemHook::stop_remote_control,
                                 SubsystemHook::handle_main_fader, SubsystemHook::handle_wing_fader})
             set_subsystem_hook(h, nullptr);
@@ -83,8 +82,6 @@ protected:
         set_subsystem_hook(SubsystemHook::stop_remote_control, record_call<SubsystemHook::stop_remote_control>);
         set_subsystem_hook(SubsystemHook::handle_main_fader, record_call<SubsystemHook::handle_main_fader>);
         set_subsystem_hook(SubsystemHook::handle_wing_fader, record_call<SubsystemHook::handle_wing_fader>);
-        set_subsystem_hook(SubsystemHook::keyboard_locked, [](const HookArgs&) { return locked; });
-        set_subsystem_hook(SubsystemHook::ctrl_held, [](const HookArgs&) { return ctrl; });
         set_engine_tick_source([] { return tick; }, [] { tick = 0; });
         bank = std::make_unique<SoftButtonBank>();
         for (int id : {204, 400}) {
@@ -100,6 +97,7 @@ protected:
         engine::reset_control_surface();
         reset_window_hooks();
         reset_subsystem_hooks();
+        release_held_keys();
         clear_window_messages();
     }
 
@@ -153,7 +151,7 @@ TEST_F(SoftButtonInput, AnEncoderHeldFor16TicksSendsHeldAndReleasedButNoClick) {
 }
 
 TEST_F(SoftButtonInput, TheKeyboardLockRefusesReleasesButEncoderXAndYWithCtrl) {
-    locked = 1;
+    desk_locked = true;
     click(400, {30, 100});   // lower half of a tall encoder: a plain click when unlocked
     EXPECT_TRUE(sent.empty());
     const auto messages = recent_command_line_messages();
@@ -163,7 +161,7 @@ TEST_F(SoftButtonInput, TheKeyboardLockRefusesReleasesButEncoderXAndYWithCtrl) {
     SoftButton* x = SoftButtonBank::at(400);
     x->faces[face_ctrl].window = global_window;
     x->faces[face_ctrl].param = 4000;
-    ctrl = 1;
+    set_key_down(key_ctrl, 1);
     click(400, {30, 100});
     EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 4000}}));
 }
@@ -285,7 +283,7 @@ TEST_F(SoftButtonInput, QuitOnButton211EndsTheRemoteControlInsteadOfForwarding) 
                                         {SubsystemHook::stop_remote_control, 0, 0, 0}}));
     // With SHIFT held the release goes to the controlled console like any other.
     calls.clear();
-    shift = 1;
+    set_key_down(key_shift, 1);
     click(211, {10, 10});
     EXPECT_EQ(calls.back(), (Call{SubsystemHook::forward_soft_button_to_linked_console, 211, 0, 0}));
     EXPECT_EQ(requested_exit_code(), -1);
@@ -311,7 +309,7 @@ TEST_F(SoftButtonInput, TheUpperHalfOfAnEncoderSendsItsClickWithShiftHeld) {
     click(400, {30, 10});
     EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));
     EXPECT_EQ(shift_when_sent, 1);
-    EXPECT_EQ(shift, 0);   // restored afterwards
+    EXPECT_FALSE(shift_held());   // restored afterwards
     sent.clear();
     click(400, {30, 100});
     EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 400}}));

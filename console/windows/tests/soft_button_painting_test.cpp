@@ -10,6 +10,7 @@
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
+#include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override {
         set_colour_scheme(1);
+        set_key_down(key_shift, 0);
         reset_subsystem_hooks();
     }
 
@@ -96,9 +98,9 @@ TEST_F(SoftButtonPainting, BankLineOneSitsFivePixelsLowerOnATallButton) {
 TEST_F(SoftButtonPainting, TheShiftFaceIsPaintedWhileShiftIsHeld) {
     auto b = bank_button(80, 30, 0, "");
     b->faces[face_shift].style = 1;
-    set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
+    set_key_down(key_shift, 1);
     EXPECT_EQ(pixel(grab_of(*b), 40, 26), rgb(scheme_colour(SchemeRole::alert_face)));
-    reset_subsystem_hooks();
+    set_key_down(key_shift, 0);
     EXPECT_EQ(pixel(grab_of(*b), 40, 26), rgb(scheme_colour(SchemeRole::background)));
 }
 

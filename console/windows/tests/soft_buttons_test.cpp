@@ -18,14 +18,17 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "core/input/key_codes.h"
 #include "core/input/panel_encoders.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
 
-int shift_state = 0;
-int ctrl_state = 0;
+void release_modifier_keys() {
+    set_key_down(key_shift, 0);
+    set_key_down(key_ctrl, 0);
+}
 constexpr int page_window = 12;
 
 class SoftButtons : public ::testing::Test {
@@ -35,9 +38,7 @@ protected:
         reset_subsystem_hooks();
         reset_window_manager();
         clear_window_messages();
-        shift_state = ctrl_state = 0;
-        set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return shift_state; });
-        set_subsystem_hook(SubsystemHook::ctrl_held, [](const HookArgs&) { return ctrl_state; });
+        release_modifier_keys();
         soft_button_bank_count = 12;
         panel_high_resolution_encoders = false;
         host = std::make_unique<PanelHost>();
@@ -52,6 +53,7 @@ protected:
         reset_window_manager();
         clear_window_messages();
         reset_subsystem_hooks();
+        release_modifier_keys();
         soft_button_bank_count = 12;
         panel_high_resolution_encoders = false;
     }
@@ -155,8 +157,8 @@ TEST_F(SoftButtons, TheModifiersPickTheFaceThatIsReadAndSent) {
             set_soft_button_override(202, "OVER", "", "", page_window, 4, 0);
         else
             clear_soft_button_override(202);
-        shift_state = c.shift;
-        ctrl_state = c.ctrl;
+        set_key_down(key_shift, uint8_t(c.shift));
+        set_key_down(key_ctrl, uint8_t(c.ctrl));
         EXPECT_STREQ(soft_button_face_texts(202).lines[0], c.line);
         EXPECT_STREQ(soft_button_normal_texts(202).lines[0], "NORMAL");
     }
@@ -273,10 +275,10 @@ TEST_F(SoftButtons, IntensityAlwaysOnXKeepsEncoderXForTheGroupAndIntensityWindow
     attach_encoder(407, page_window, 1);
     EXPECT_EQ(x.window, 0);
     EXPECT_TRUE(stale.empty());
-    shift_state = 1;
+    set_key_down(key_shift, 1);
     set_encoder_legend(407, "Pan", "", "", page_window, 1, 0, 0);
     EXPECT_STREQ(x.legend[0], "Pan");
-    shift_state = 0;
+    set_key_down(key_shift, 0);
     set_encoder_legend(407, "Level", "", "", 7, 1, 0, 0);
     EXPECT_STREQ(x.legend[0], "Level");
     // Encoder X is position 0 on the panel's displays; plain texts do not resend it.

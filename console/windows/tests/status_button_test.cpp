@@ -12,6 +12,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -38,6 +39,7 @@ protected:
         button.resize(500, 40);
     }
     void TearDown() override {
+        desk_locked = false;
         reset_subsystem_hooks();
         set_colour_scheme(1);
     }
@@ -73,7 +75,7 @@ TEST_F(StatusButtonTest, AClickIsRefusedWhenLockedForwardedWhenRemoteAndClosesTh
     open_fast_dialog(fast_menu_record, 1);
     fast.show();
 
-    set_subsystem_hook(SubsystemHook::keyboard_locked, [](const HookArgs&) { return 1; });
+    desk_locked = true;
     click();
     const auto messages = recent_command_line_messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -81,7 +83,7 @@ TEST_F(StatusButtonTest, AClickIsRefusedWhenLockedForwardedWhenRemoteAndClosesTh
     EXPECT_TRUE(messages[0].error);
     EXPECT_TRUE(fast.isVisible());
     EXPECT_EQ(fast_dialog_state.open, 1);
-    set_subsystem_hook(SubsystemHook::keyboard_locked, nullptr);
+    desk_locked = false;
 
     remote_mode = 1;
     click();

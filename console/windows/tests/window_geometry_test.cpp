@@ -14,6 +14,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -35,6 +36,7 @@ protected:
         reset_window_placement();
         reset_panel_layout();
         record_screen_areas({});
+        set_key_down(key_shift, 0);
         reset_subsystem_hooks();
         reset_setup_values();
         clear_command_line();
@@ -148,7 +150,6 @@ TEST_F(WindowGeometry, PositionCodesAboveSixteenAreRefused) {
     EXPECT_EQ(set_window_position(99, 1), 0);
 }
 
-int shift_down(const HookArgs&) { return 1; }
 int panel_mode_17(const HookArgs&) { return 17; }
 
 TEST_F(WindowGeometry, CyclingPositionsWrapsAtEightOrSixteenInTheHalvardLayout) {
@@ -158,7 +159,7 @@ TEST_F(WindowGeometry, CyclingPositionsWrapsAtEightOrSixteenInTheHalvardLayout) 
     cycle_window_position(8);
     EXPECT_EQ(w.position, 1);
 
-    set_subsystem_hook(SubsystemHook::shift_held, &shift_down);
+    set_key_down(key_shift, 1);
     w.position = 0;
     cycle_window_position(8);
     EXPECT_EQ(w.position, 8);

@@ -16,6 +16,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -33,6 +34,7 @@ class WindowKeys : public ::testing::Test {
 protected:
     void SetUp() override { codes.clear(); }
     void TearDown() override {
+        set_key_down(key_shift, 0);
         reset_subsystem_hooks();
         clear_window_record(id);
     }
@@ -107,13 +109,13 @@ TEST_F(WindowKeys, DownOnTheIncompleteLastRowStopsAtTheLastItem) {
 TEST_F(WindowKeys, ShiftMovesSelectAndAPlainMoveDropsTheSelection) {
     ConsoleWindow& w = window(0, 10, 73, 8);
     w.cursor = 12;
-    set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
+    set_key_down(key_shift, 1);
     key(19);
     key(17);
     EXPECT_TRUE(window_has_selection(id));
     EXPECT_EQ(w.range_anchor, 12u);
     EXPECT_EQ(w.range_end, 23u);
-    set_subsystem_hook(SubsystemHook::shift_held, nullptr);
+    set_key_down(key_shift, 0);
     key(16);
     EXPECT_FALSE(window_has_selection(id));
 }
@@ -205,7 +207,7 @@ TEST_F(WindowKeys, OpenShowsAHiddenWindowAndForwardsOnlyToAPlacedShownOne) {
     codes.clear();
     w.cursor = 5;
     QPointer<QWidget> old = window_widget(id);
-    set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
+    set_key_down(key_shift, 1);
     send_window_message(id, 273, 302, 0);
     EXPECT_TRUE(window_is_shown(id));
     EXPECT_NE(w.state & window_just_opened, 0);

@@ -11,6 +11,8 @@
 #include "console/windows/window_selection.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_seam.h"
 
@@ -51,6 +53,8 @@ protected:
     }
     void TearDown() override {
         clear_window_record(id);
+        desk_locked = false;
+        set_key_down(key_shift, 0);
         reset_subsystem_hooks();
         reset_playback_hooks();
         set_engine_tick_source(nullptr, nullptr);
@@ -182,7 +186,7 @@ TEST_F(WindowPointerTest, ALongPressOnAGridItemDoesNotActivateItExceptOnExecuteW
 TEST_F(WindowPointerTest, ALockedKeyboardRefusesEveryPointerStep) {
     ConsoleWindow& w = grid(2, 2, 30);
     w.cells[0].cell_flags |= cell_fader;
-    set_subsystem_hook(SubsystemHook::keyboard_locked, [](const HookArgs&) { return 1; });
+    desk_locked = true;
     clear_recent_command_line_messages();
     w.cursor = 3;
     EXPECT_EQ(window_pointer_press(id, 513, 0, 0, 10, 25), 0);
@@ -329,10 +333,10 @@ TEST_F(WindowPointerTest, DraggingOrShiftPressingSelectsFromTheOldCursorExceptWh
         w.item_count = 8;
         ASSERT_EQ(allocate_window_cells(c.window, 8), 1);
         w.callbacks.windowProc = record_procedure;
-        set_subsystem_hook(SubsystemHook::shift_held, nullptr);
+        set_key_down(key_shift, 0);
         window_pointer_press(c.window, 513, 0, 0, 10, 5);
         window_pointer_release(c.window, 514, 0, 0, 10, 5);
-        if (c.shift) set_subsystem_hook(SubsystemHook::shift_held, [](const HookArgs&) { return 1; });
+        if (c.shift) set_key_down(key_shift, 1);
         window_pointer_press(c.window, 513, 0, 0, c.drag ? 10 : 160, 5);
         if (c.drag) window_pointer_move(c.window, 512, 0, 0, 160, 5);
         EXPECT_EQ(w.cursor, 3u) << c.window;
