@@ -1,12 +1,9 @@
 #include "core/output/hardware_scan.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/input/console_log.h"
@@ -15,14 +12,15 @@ namespace {
 
 bool starts_with(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
 
-// Every ttyS node exists whether or not a UART is fitted; the driver knows which ones are real.
-bool has_uart(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    serial_struct info{};
-    const bool real = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
-    ::close(fd);
-    return real;
+// Every ttyS node exists whether or not a UART is fitted; the serial driver's type (0 for none) says
+// which are real, read without opening the port, which would raise its modem lines.
+bool has_uart(const std::string& tty_classes, const char* name) {
+    FILE* f = std::fopen((tty_classes + "/" + name + "/type").c_str(), "r");
+    if (!f) return false;
+    int type = 0;
+    const bool read = std::fscanf(f, "%d", &type) == 1;
+    std::fclose(f);
+    return read && type != 0;
 }
 
 std::string list(const std::vector<std::string>& names) {
@@ -34,7 +32,7 @@ std::string list(const std::vector<std::string>& names) {
 
 }  // namespace
 
-HardwareFound scan_hardware_devices(const char* device_folder) {
+HardwareFound scan_hardware_devices(const char* device_folder, const char* tty_classes) {
     HardwareFound found;
     DIR* dir = ::opendir(device_folder);
     if (!dir) return found;
@@ -44,7 +42,7 @@ HardwareFound scan_hardware_devices(const char* device_folder) {
             found.usb_serial.push_back(name);
         else if (starts_with(name, "hidraw"))
             found.hid.push_back(name);
-        else if (starts_with(name, "ttyS") && has_uart(std::string(device_folder) + "/" + name))
+        else if (starts_with(name, "ttyS") && has_uart(tty_classes, name))
             found.serial_ports.push_back(name);
     }
     ::closedir(dir);
@@ -57,4 +55,4 @@ std::string describe_hardware(const HardwareFound& found) {
            ", HID " + list(found.hid);
 }
 
-void log_hardware_devices() { log_printf_plain("%s", describe_hardware(scan_hardware_devices("/dev")).c_str()); }
+void log_hardware_devices() { log_printf_plain("%s", describe_hardware(scan_hardware_devices("/dev", "/sys/class/tty")).c_str()); }
