@@ -1,6 +1,9 @@
 #include "core/programmer/highlight.h"
 
+#include <cstdio>
+
 #include "core/heads/attributes.h"
+#include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
@@ -11,6 +14,7 @@ namespace {
 uint16_t last_state_seen = 0;
 constexpr uint16_t defined = 0x100;
 constexpr uint32_t marks = prog_highlight_mark | prog_lowlight_mark;
+constexpr int blind_lamp = 52;
 
 bool position(const ChannelSlot& s) { return attribute_type_of(s.attribute & 63) == attribute_type_position; }
 bool in_step(const ChannelSlot& head) { return !(head.selection_flags & prog_out_of_step); }
@@ -66,4 +70,17 @@ void compute_highlight_marks() {
         const bool current = head && in_step(*head);
         if ((state == 2 && current) || (state != 2 && !current)) s->selection_flags |= prog_highlight_mark;
     }
+}
+
+void toggle_blind() {
+    blind_mode = !blind_mode;
+    set_key_lamp(blind_lamp, blind_mode ? 1 : 0);
+    int fade = 0;
+    if (command_line_text[0]) {
+        float seconds = 0;
+        if (std::sscanf(command_line_text, "%f", &seconds) == 1 && seconds > 0) fade = int(seconds * 33.3333f);
+        clear_command_line();
+    }
+    programmer_sync_flags.channels_changed = true;
+    request_programmer_update(fade);
 }

@@ -3,3 +3,6 @@
 // their highlight or lowlight values, or in the normal mode which intensities go dark. The
 // programmer's send reads the marks.
 void compute_highlight_marks();
+// BLIND: the programmer leaves the output (or comes back) over the seconds typed on the command
+// line.
+void toggle_blind();

@@ -3,6 +3,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/highlight.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/selection.h"
@@ -69,6 +70,29 @@ TEST_F(ClearLocate, AClearFadeIsTypedInSeconds) {
     ASSERT_NE(release, nullptr);
     EXPECT_EQ(engine::low16(release->command.args[0]), programmer_engine_slot);
     EXPECT_EQ(engine::high16(release->command.args[0]), 116u);
+}
+
+TEST_F(ClearLocate, BlindReleasesTheProgrammerSlotOverTheTypedTimeAndBringsItBack) {
+    set_channel_programmer_value(1, 200, nullptr);
+    request_programmer_update(0);
+    ASSERT_TRUE(programmer_slot_active);
+    set_tick(1);
+    take_commands();
+    set_command_line_text("2");
+    toggle_blind();
+    EXPECT_TRUE(blind_mode);
+    EXPECT_EQ(command_line_text[0], 0);
+    auto commands = take_commands();
+    const TakenCommand* release = last_of(commands, engine::cmd_release_playback);
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(engine::low16(release->command.args[0]), programmer_engine_slot);
+    EXPECT_EQ(engine::high16(release->command.args[0]), 66u);   // 2 s x 33.3333 ticks
+    EXPECT_FALSE(programmer_slot_active);
+
+    set_tick(2);
+    toggle_blind();
+    EXPECT_FALSE(blind_mode);
+    EXPECT_TRUE(programmer_slot_active);
 }
 
 TEST_F(ClearLocate, LocateTakesTheFiltersAndTheIntensityChoice) {
