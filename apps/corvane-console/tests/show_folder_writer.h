@@ -4,6 +4,8 @@
 // real program on a known show.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct ShowFolderLevel {
     uint32_t channel;
@@ -22,6 +24,8 @@ struct ShowFolderSpec {
     // The load show (dimmer_universes > 0) instead: 16-channel dimmers on every slot of that many
     // universes and a two-step chase on PB1 whose 2 s steps change every channel.
     int dimmer_universes = 0;
+    // Further setup options as (id, value), set after the ones above.
+    std::vector<std::pair<uint32_t, uint32_t>> setup_values;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
     bool with_autosave_copy = false;
 };
