@@ -90,18 +90,8 @@ void connect_input_to_console() {
     });
 
     // What the windows and the fader surface ask of the key handling.
-    set_subsystem_hook(H::command_mode, [](const HookArgs&) { return int(command_mode); });
-    set_subsystem_hook(H::clear_command_mode, [](const HookArgs& a) { return clear_command_mode(a.a), 0; });
     set_subsystem_hook(H::quick_set_current_item, [](const HookArgs&) { return quick_set_current_item(), 0; });
     set_subsystem_hook(H::press_and_release_key, [](const HookArgs& a) { return press_and_release_key(uint32_t(a.a)); });
-    set_subsystem_hook(H::set_command_mode, [](const HookArgs& a) { return command_mode = uint16_t(a.a), 0; });
-    set_subsystem_hook(H::mark_set_prompted, [](const HookArgs&) {
-        const int before = command_state.set_prompted;
-        command_state.set_prompted = 1;
-        return before;
-    });
-    set_subsystem_hook(H::set_icon_mode, [](const HookArgs&) { return int(command_state.set_icon); });
-    set_subsystem_hook(H::drag_move_mode, [](const HookArgs&) { return int(command_state.drag_drop_move); });
     set_subsystem_hook(H::dispatch_console_key, [](const HookArgs& a) { return dispatch_key(uint32_t(a.a), uint32_t(a.b)); });
     engine::engine_hooks().clear_command_mode = [] { clear_command_mode(0); };
 

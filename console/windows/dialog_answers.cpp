@@ -1,6 +1,7 @@
 #include "console/windows/dialog_answers.h"
 
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -15,5 +16,5 @@ void accept_dialog(int target_window) {
 
 void cancel_dialog(int target_window) {
     post_window_message(target_window, message_command, command_cancel, 0);
-    call_hook(SubsystemHook::clear_command_mode);
+    clear_command_mode(0);
 }

@@ -25,6 +25,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -138,7 +139,7 @@ void build_odd_even() {
 
 void build_record() {
     FastDialogState& s = fast_dialog_state;
-    const int mode = call_hook(SubsystemHook::command_mode);
+    const int mode = int(command_mode);
     const bool include = mode & command_mode_include, copy = mode & command_mode_copy;
     set_title(include ? "Inc Options" : copy ? "Copy Options" : "Rec Options");
     set_texts(record_texts);
@@ -287,7 +288,7 @@ void apply_odd_even_option(int option) {
 }
 
 void apply_record(int option) {
-    const int mode = call_hook(SubsystemHook::command_mode);
+    const int mode = int(command_mode);
     const bool include = mode & command_mode_include, copy = mode & command_mode_copy;
     switch (option) {
     case 0: case 1:

@@ -15,6 +15,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -37,7 +38,7 @@ void notify(int id, uint16_t code) {
 }
 
 void error(const char* text) {
-    call_hook(SubsystemHook::clear_command_mode);
+    clear_command_mode(0);
     show_message(text, true);
 }
 
@@ -106,7 +107,7 @@ int take_cue_id_range(ConsoleWindow& w, const TypedDestination& t, int& mode) {
         w.state &= ~window_selection;
     if (row_c < w.rows) window_scroll_to(id, row_c * c);
     mode |= mode_destination_step;
-    call_hook(SubsystemHook::set_command_mode, mode);
+    command_mode = uint16_t(mode);
     w.state |= window_operation_running;
     notify(id, 308);
     return 1;
@@ -200,7 +201,7 @@ int window_item_operation(int id, uint32_t item, uint32_t destination) {
     ConsoleWindow* w = console_window(id);
     if (!w) return item_op_failed;
     if (w->op_done != 0) w->state &= ~window_first_item;
-    const int mode = call_hook(SubsystemHook::command_mode);
+    const int mode = int(command_mode);
     const ConsoleWindowCallbacks& cb = w->callbacks;
     int result = item_op_failed;
     if (mode & mode_rec) {
@@ -238,7 +239,7 @@ int apply_command_to_selection(int id, uint32_t key) {
     ConsoleWindow* w = console_window(id);
     if (!w || !(key & key_press)) return 0;
     if (w->columns == 0) return 0;
-    int mode = call_hook(SubsystemHook::command_mode);
+    int mode = int(command_mode);
     const bool copy_or_move = (mode & (mode_copy | mode_move)) != 0;
 
     if ((mode & (mode_move | mode_rem)) && is_table(*w) && w->selection_bits && !bits_cover_range(id)) {
@@ -260,7 +261,7 @@ int apply_command_to_selection(int id, uint32_t key) {
             if (!(w->state & window_selection)) w->range_anchor = w->cursor;
             notify(id, 308);
             source_window_id = id;
-            call_hook(SubsystemHook::set_command_mode, mode | mode_destination_step);
+            command_mode = uint16_t(mode | mode_destination_step);
             post_command_line_message("Select destination", false);
             return 1;
         }
@@ -281,8 +282,8 @@ int apply_command_to_selection(int id, uint32_t key) {
     }
 
     // SET with nothing typed first asks for the value, once per SET.
-    if ((mode & mode_set) && command_line_text[0] == '\0' && !call_hook(SubsystemHook::mark_set_prompted)) {
-        if (call_hook(SubsystemHook::set_icon_mode))
+    if ((mode & mode_set) && command_line_text[0] == '\0' && !mark_set_prompted()) {
+        if (command_state.set_icon)
             open_icon_chooser(id);
         else
             window_edit_prompt(id);
@@ -385,7 +386,7 @@ int apply_command_to_selection(int id, uint32_t key) {
     else
         clear_command_line_message();
     operation_message.clear();
-    call_hook(SubsystemHook::clear_command_mode);
+    clear_command_mode(0);
     source_window_id = 0;
     notify(id, 313);
     if (combined == item_op_quick_set) call_hook(SubsystemHook::quick_set_current_item);

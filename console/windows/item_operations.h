@@ -3,14 +3,13 @@
 // the current command mode, in the order that keeps copies and moves from overwriting their source.
 #include <cstdint>
 
+#include "core/input/command_keys.h"
+
 // command_mode bits the operations read
-inline constexpr int mode_rec = 0x1;
-inline constexpr int mode_copy = 0x2;
-inline constexpr int mode_move = 0x4;
-inline constexpr int mode_8 = 0x8;
-inline constexpr int mode_set = 0x20;
-inline constexpr int mode_rem = 0x40;
-inline constexpr int mode_inc = 0x80;
+inline constexpr int mode_rec = mode_record;
+inline constexpr int mode_8 = mode_window;
+inline constexpr int mode_rem = mode_remove;
+inline constexpr int mode_inc = mode_include;
 inline constexpr int mode_destination_step = 0x200;
 inline constexpr int mode_cursor_only = 0x400;
 

@@ -14,6 +14,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
@@ -239,9 +240,9 @@ void QtBox::pressButton(int id) {
     CvAction* action = actionForId(id);
     if (!action) return;
     window_list_push_front(windowId);
-    if ((call_hook(SubsystemHook::command_mode) & command_mode_set) && command_line_text[0] != '\0') {
+    if ((int(command_mode) & command_mode_set) && command_line_text[0] != '\0') {
         if (action->setValueFromText(QString::fromLocal8Bit(command_line_text))) {
-            call_hook(SubsystemHook::clear_command_mode);
+            clear_command_mode(0);
             show_message("Set value", false);
         }
         return;
@@ -356,10 +357,10 @@ int qtbox_window_proc(int id, int message, uint16_t code, int parameter) {
     switch (code) {
     case command_key:
         if ((parameter & 0xFFFF) == key_enter) {
-            const int mode = call_hook(SubsystemHook::command_mode) & 0xFF;
+            const int mode = int(command_mode) & 0xFF;
             const int result = box->commandEntered(QString::fromLocal8Bit(command_line_text), mode);
             if (result & result_clear_message) show_message("", false);
-            if (result & 0xFF) call_hook(SubsystemHook::clear_command_mode);
+            if (result & 0xFF) clear_command_mode(0);
         }
         break;
     case command_soft_button:

@@ -12,6 +12,7 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/status_line.h"
@@ -117,7 +118,7 @@ void cancel_select() {
     if (multi_select()) clear_leading_bits(s);
     clear_command_line_message();
     set_command_line_text("");
-    if (call_hook(SubsystemHook::command_mode) & command_mode_set)
+    if (int(command_mode) & command_mode_set)
         cancel_dialog(target);
     else
         accept_dialog(target);

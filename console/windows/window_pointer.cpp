@@ -9,6 +9,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
@@ -169,7 +170,7 @@ void scroll_by_bar(ConsoleWindow& w, int y) {
     mark_window_dirty(w.id);
 }
 
-bool drag_move_on() { return call_hook(H::drag_move_mode) != 0; }
+bool drag_move_on() { return command_state.drag_drop_move != 0; }
 
 // A table's column header: the column under x becomes the cursor in row 0 and is selected down
 // to the last row. False when x hits no column.
@@ -195,7 +196,7 @@ void pick_up_for_move(ConsoleWindow& w, uint32_t pressed) {
         w.range_anchor = w.range_end = pressed;
         w.state |= window_selection;
     }
-    call_hook(H::set_command_mode, mode_move);
+    command_mode = mode_move;
     call_hook(H::press_and_release_key, 13);
 }
 
@@ -269,7 +270,7 @@ int window_pointer_press(int id, int, int, int parameter, int x, int y) {
     if (ctrl) toggle_item_selection(id, w.cursor);
     if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_held() && shift_selects(id), ctrl);
     mark_window_dirty(id);
-    if (is_execute_window(id) && call_hook(H::command_mode) == 0) window_procedure(w, message_command, command_execute_press, 0);
+    if (is_execute_window(id) && int(command_mode) == 0) window_procedure(w, message_command, command_execute_press, 0);
     return 0;
 }
 
@@ -314,7 +315,7 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
         const uint32_t old_cursor = w.cursor, old_first = w.first_item;
         w.cursor = target;
         if (drag_selects(id)) {
-            if (drag_move_on() && !(call_hook(H::command_mode) & mode_destination_step))
+            if (drag_move_on() && !(int(command_mode) & mode_destination_step))
                 pick_up_for_move(w, old_cursor);
             else
                 follow_selection(w, old_cursor, old_first, true, ctrl_held());
@@ -386,7 +387,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
     if (!drag_move_on()) follow_selection(w, old_cursor, old_first, shift_held() && shift_selects(id), ctrl);
     if (!ctrl) {
         call_hook(H::close_keyboard_dialog);
-        const int mode = call_hook(H::command_mode);
+        const int mode = int(command_mode);
         if (is_fader(item_cell(w, target))) {
             if (shift_held() || mode)
                 window_procedure(w, message_command, command_key, enter_by_pointer);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -233,7 +234,7 @@ int select_cursor_column(int id, bool keep_anchor) {
 int selection_follow_cursor(int id, uint32_t old_cursor, uint32_t old_first_item, bool shift, bool ctrl) {
     ConsoleWindow* w = console_window(id);
     if (!w) return 0;
-    if (!(call_hook(SubsystemHook::command_mode) & destination_step)) w->state &= ~window_operation_running;
+    if (!(int(command_mode) & destination_step)) w->state &= ~window_operation_running;
     if (shift) {
         if (w->state & window_operation_running) return 0;
         w->selection_tick = current_engine_tick();

@@ -211,6 +211,12 @@ int handle_enter_key(uint32_t key, int window) {
     return 1;
 }
 
+bool mark_set_prompted() {
+    const bool before = command_state.set_prompted != 0;
+    command_state.set_prompted = 1;
+    return before;
+}
+
 void quick_set_current_item() {
     if (command_state.quick_set_busy) return;
     command_state.quick_set_busy = true;

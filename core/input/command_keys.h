@@ -34,6 +34,8 @@ void clear_command_mode(int keep);
 int handle_enter_key(uint32_t key, int window);
 // SET and ENTER on the current window's item, for screen buttons.
 void quick_set_current_item();
+// Marks the SET value prompt shown; true when it already was.
+bool mark_set_prompted();
 void reset_command_state();
 
 // Front-panel lamps of the command keys.

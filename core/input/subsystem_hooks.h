@@ -47,9 +47,9 @@
     X(wand_remote_recently_seen, 0) X(refresh_command_buttons, 0) X(set_panel_display_level, 0)      \
     X(set_wing_display_level, 0)                 \
     X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
-    X(zero_programmer_intensities, 0) X(select_from_command_line, 0) X(command_mode, 0)             \
+    X(zero_programmer_intensities, 0) X(select_from_command_line, 0)             \
     X(resend_key_lamps, 0)                \
-    X(clear_command_mode, 0) X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
+    X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
     X(set_keepalive_holdoff, 0) X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)       \
     X(prompt_remote_role, 0) X(flash_playback_displays, 0) X(set_full_screen_layout, 0)             \
     X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
@@ -59,9 +59,6 @@
     X(press_and_release_key, 0)                   \
     X(start_mouse_pan_tilt, 0) X(quick_set_current_item, 0) X(forward_input_to_linked_console, 0)   \
     X(poll_mouse_pan_tilt, 0) X(remote_display_active, 0)                                         \
-    /* window item operations: the command mode (a) set whole, the SET value prompt (nonzero when */ \
-    /* it was already shown; marks it shown), the icon SET, the pointer's drag-and-drop move mode */ \
-    X(set_command_mode, 0) X(mark_set_prompted, 0) X(set_icon_mode, 0) X(drag_move_mode, 0)        \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \

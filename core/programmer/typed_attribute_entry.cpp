@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -107,7 +108,7 @@ long long typed_value(const char* text, uint32_t attribute, uint32_t channel, bo
 }
 
 int finish(const char* message) {
-    call_hook(SubsystemHook::clear_command_mode, 0);
+    clear_command_mode(0);
     show_message(message, false);
     return 1;
 }

@@ -26,6 +26,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -34,8 +35,6 @@
 namespace {
 
 int key(int code) { return 0x800000 | code; }
-int mode = 0;
-int command_mode_hook(const HookArgs&) { return mode; }
 std::vector<HookArgs> triggered;
 int record_trigger(const HookArgs& args) {
     triggered.push_back(args);
@@ -52,8 +51,7 @@ protected:
         clear_window_messages();
         set_command_line_text("");
         install_command_line_message_hooks();   // a cleared message empties the typed text
-        mode = 0;
-        set_subsystem_hook(SubsystemHook::command_mode, &command_mode_hook);
+        reset_command_state();
         triggered.clear();
         set_subsystem_hook(SubsystemHook::trigger_key_macro, &record_trigger);
         programmer_fan = ProgrammerFan{};
@@ -71,6 +69,7 @@ protected:
         std::memset(selection_state.element_subselection, 0, sizeof selection_state.element_subselection);
         selection_state.element_subselection_active = 0;
         for (auto& m : key_macro_table) m = nullptr;
+        reset_command_state();
         reset_subsystem_hooks();
         clear_window_messages();
         set_command_line_text("");
@@ -173,7 +172,7 @@ TEST_F(FastDialogTest, RecordOptionsReadByTheCommandMode) {
         {0x80, "Inc Options", "", "", "FX Only"},
     };
     for (const Case& c : cases) {
-        mode = c.mode;
+        command_mode = uint16_t(c.mode);
         open_fast_dialog(fast_menu_record, 1);
         EXPECT_STREQ(fast_dialog_state.title, c.title) << c.mode;
         EXPECT_STREQ(fast_dialog_state.texts[0], c.first) << c.mode;
@@ -195,12 +194,12 @@ TEST_F(FastDialogTest, RecordOptionsToggleTheirSettings) {
     const uint16_t filter = programmer_attribute_filter.type_flags;
     choose(6);
     EXPECT_EQ(programmer_attribute_filter.type_flags, filter ^ 2);
-    mode = 0x2;
+    command_mode = 0x2;
     build_fast_menu();
     choose(1);
     EXPECT_TRUE(record_options.copy_unlinked);
     EXPECT_NE(fast_dialog_state.states[1], 0);
-    mode = 0x80;
+    command_mode = 0x80;
     build_fast_menu();
     const uint16_t kept = record_mode;
     choose(0);   // an empty button changes nothing

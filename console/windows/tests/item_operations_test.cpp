@@ -13,6 +13,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -22,13 +23,14 @@ namespace {
 constexpr int id = 20;
 constexpr uint32_t enter = 0x800000 | 13;
 
-int mode_now = 0;
 std::vector<std::pair<uint32_t, uint32_t>> calls;   // (item, destination)
+std::vector<int> modes_while_copying;   // the command mode each copy saw
 std::vector<double> typed_values;
 int confirm_at = -1;   // item whose first call asks for a confirmation
 
 int record_pair(int, uint32_t destination, uint32_t item) {
     calls.emplace_back(item, destination);
+    modes_while_copying.push_back(int(command_mode));
     return item_op_done;
 }
 int record_item(int, uint32_t item) {
@@ -52,7 +54,7 @@ int confirm_once(int w, uint32_t item) {
 class ItemOperations : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return mode_now; });
+        reset_command_state();
         calls.clear();
         typed_values.clear();
         clear_command_line();
@@ -63,7 +65,7 @@ protected:
         reset_subsystem_hooks();
         clear_window_record(id);
         clear_command_line();
-        mode_now = 0;
+        reset_command_state();
     }
     ConsoleWindow& window(uint16_t kind, uint32_t columns, uint32_t items) {
         ConsoleWindow& w = *console_window(id);
@@ -108,7 +110,7 @@ TEST_F(ItemOperations, RemoveOverATableRectangleRunsTheLastRowFirst) {
     // 3 x 2 selected from (row 1, column 2) back to (row 0, column 0) in a 5-column table
     ConsoleWindow& w = window(1, 5, 20);
     select_range(w, 1 * 5 + 2, 0);
-    mode_now = mode_rem;
+    command_mode = uint16_t(mode_rem);
     EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
     std::vector<uint32_t> items;
     for (auto& c : calls) items.push_back(c.first);
@@ -120,7 +122,7 @@ TEST_F(ItemOperations, CopyForwardsWithinAGridRunsBackwardsOntoTheShiftedPlaces)
     ConsoleWindow& w = window(0, 10, 50);
     select_range(w, 2, 4);
     w.cursor = 6;
-    mode_now = mode_copy | mode_destination_step;
+    command_mode = uint16_t(mode_copy | mode_destination_step);
     set_operation_source_window(id);
     EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
     EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 8}, {3, 7}, {2, 6}}));
@@ -130,7 +132,7 @@ TEST_F(ItemOperations, CopyBackwardsRunsForwards) {
     ConsoleWindow& w = window(0, 10, 50);
     select_range(w, 6, 8);
     w.cursor = 2;
-    mode_now = mode_copy | mode_destination_step;
+    command_mode = uint16_t(mode_copy | mode_destination_step);
     set_operation_source_window(id);
     apply_command_to_selection(id, enter);
     EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{6, 2}, {7, 3}, {8, 4}}));
@@ -142,7 +144,7 @@ TEST_F(ItemOperations, CopyOrMoveOntoItsOwnAnchorIsRefused) {
         ConsoleWindow& w = window(0, 10, 50);
         select_range(w, 5, 7);
         w.cursor = 5;
-        mode_now = mode | mode_destination_step;
+        command_mode = uint16_t(mode | mode_destination_step);
         set_operation_source_window(id);
         EXPECT_EQ(apply_command_to_selection(id, enter), 0);
         EXPECT_TRUE(calls.empty());
@@ -154,7 +156,7 @@ TEST_F(ItemOperations, CopyOrMoveOntoItsOwnAnchorIsRefused) {
 TEST_F(ItemOperations, TypedRangeFansAcrossTheSelectedItems) {
     ConsoleWindow& w = window(1, 1, 20);   // five rows of one column
     select_range(w, 3, 7);
-    mode_now = mode_set;
+    command_mode = uint16_t(mode_set);
     set_command_line_text("10>20");
     apply_command_to_selection(id, enter);
     ASSERT_EQ(typed_values.size(), 5u);
@@ -180,7 +182,7 @@ TEST_F(ItemOperations, MoveOfCtrlPicksThatAreNotARangeIsRefused) {
     ConsoleWindow& w = window(1, 5, 20);
     toggle_item_selection(id, 2);
     toggle_item_selection(id, 4);
-    mode_now = mode_move | mode_destination_step;
+    command_mode = uint16_t(mode_move | mode_destination_step);
     EXPECT_EQ(apply_command_to_selection(id, enter), 0);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(last_message(), "Operation not allowed on CTRL selected items");
@@ -190,7 +192,7 @@ TEST_F(ItemOperations, MoveOfCtrlPicksThatAreNotARangeIsRefused) {
 TEST_F(ItemOperations, FirstCopyEnterOnlyTakesTheSource) {
     ConsoleWindow& w = window(0, 10, 50);
     w.cursor = 4;
-    mode_now = mode_copy;
+    command_mode = uint16_t(mode_copy);
     EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(operation_source_window(), id);
@@ -201,7 +203,7 @@ TEST_F(ItemOperations, FirstCopyEnterOnlyTakesTheSource) {
 
 TEST_F(ItemOperations, TypedDestinationWithoutASourceIsASyntaxError) {
     window(1, 5, 20);
-    mode_now = mode_copy;
+    command_mode = uint16_t(mode_copy);
     set_command_line_text("@6");
     EXPECT_EQ(apply_command_to_selection(id, enter), 0);
     EXPECT_EQ(last_message(), "Incorrect syntax");
@@ -211,7 +213,7 @@ TEST_F(ItemOperations, TypedDestinationWithoutASourceIsASyntaxError) {
 TEST_F(ItemOperations, LongTypedRangeStaysInTheCommandLine) {
     ConsoleWindow& w = window(1, 1, 20);
     select_range(w, 0, 4);
-    mode_now = mode_set;
+    command_mode = uint16_t(mode_set);
     std::string text(999, '9');
     text[500] = '>';
     set_command_line_text(text.c_str());
@@ -222,9 +224,6 @@ TEST_F(ItemOperations, LongTypedRangeStaysInTheCommandLine) {
 
 TEST_F(ItemOperations, TypedCueIdsOnTheCueStackWindowPickTheirRowsAndGoStraightToTheDestination) {
     constexpr int stack = 14;
-    static std::vector<int> modes_set;
-    modes_set.clear();
-    set_subsystem_hook(SubsystemHook::set_command_mode, [](const HookArgs& a) { return modes_set.push_back(a.a), 0; });
     // Cue ids 1 to 8 stand on rows 0 to 7.
     window_hooks().find_cue_stack_row = [](float cue, uint32_t* row, int) {
         if (cue < 1 || cue > 8) return 0;
@@ -257,10 +256,10 @@ TEST_F(ItemOperations, TypedCueIdsOnTheCueStackWindowPickTheirRowsAndGoStraightT
         w.resume_item = no_window_item;
         w.callbacks.copyItem = record_pair;
         calls.clear();
-        modes_set.clear();
+        modes_while_copying.clear();
         clear_recent_command_line_messages();
         set_operation_source_window(0);
-        mode_now = mode_copy;
+        command_mode = uint16_t(mode_copy);
         set_command_line_text(c.typed);
         apply_command_to_selection(stack, enter);
         EXPECT_EQ(calls, c.calls) << c.typed;
@@ -268,7 +267,8 @@ TEST_F(ItemOperations, TypedCueIdsOnTheCueStackWindowPickTheirRowsAndGoStraightT
         if (c.error) {
             EXPECT_EQ(last_message(), c.error) << c.typed;
         } else {
-            EXPECT_EQ(modes_set, (std::vector<int>{mode_copy | mode_destination_step})) << c.typed;
+            EXPECT_EQ(modes_while_copying, std::vector<int>(c.calls.size(), mode_copy | mode_destination_step)) << c.typed;
+            EXPECT_EQ(command_mode, 0) << c.typed;   // done: the mode is cleared
             EXPECT_EQ(w.cursor, 18u) << c.typed;
         }
     }
@@ -278,7 +278,7 @@ TEST_F(ItemOperations, TypedCueIdsOnTheCueStackWindowPickTheirRowsAndGoStraightT
     set_command_line_text(typed.c_str());
     calls.clear();
     set_operation_source_window(0);
-    mode_now = mode_copy;
+    command_mode = uint16_t(mode_copy);
     apply_command_to_selection(stack, enter);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(last_message(), "Cue Ids not found");
@@ -304,7 +304,7 @@ TEST_F(ItemOperations, ThePatchCopyingWithinThePatchCopiesInPlace) {
         w.cursor = 4;
         calls.clear();
         copy_mode = mode;
-        mode_now = mode_copy | mode_destination_step;
+        command_mode = uint16_t(mode_copy | mode_destination_step);
         set_operation_source_window(patch);
         apply_command_to_selection(patch, enter);
         if (mode == 0) {

@@ -14,6 +14,7 @@
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -26,8 +27,8 @@ const Posted enter_to_asking{asking, message_command, command_key, 0x80000D};
 const Posted cancel_to_asking{asking, message_command, command_cancel, 0};
 
 int key(int code) { return 0x800000 | code; }
-int mode_clears = 0;
-int count_mode_clear(const HookArgs&) { return ++mode_clears; }
+// A COPY waiting for its destination while the dialog asks.
+constexpr uint16_t pending_copy = mode_copy | mode_waiting;
 
 class KeyboardDialogTest : public ::testing::Test {
 protected:
@@ -38,8 +39,8 @@ protected:
         reset_panel_layout();
         clear_window_messages();
         set_command_line_text("");
-        set_subsystem_hook(SubsystemHook::clear_command_mode, &count_mode_clear);
-        mode_clears = 0;
+        reset_command_state();
+        command_mode = pending_copy;
         host = new PanelHost(800, 600);
         dialog = new KeyboardDialog(host);
     }
@@ -47,6 +48,7 @@ protected:
         close_keyboard_dialog();
         delete host;
         set_key_down(key_shift, 0);
+        reset_command_state();
         reset_subsystem_hooks();
         clear_window_messages();
         set_command_line_text("");
@@ -116,13 +118,13 @@ TEST_F(KeyboardDialogTest, ClickedKeysTypeAcceptCancelAndBlank) {
     click(keyboard_keys[27]);   // RET
     EXPECT_STREQ(command_line_text, "3");
     EXPECT_EQ(posted_messages(), std::vector<Posted>{enter_to_asking});
-    EXPECT_EQ(mode_clears, 0);
+    EXPECT_EQ(command_mode, pending_copy);
 
     clear_window_messages();
     open_keyboard_dialog(asking, "Name", "");
     click(keyboard_keys[0]);    // CLOSE
     EXPECT_EQ(posted_messages(), std::vector<Posted>{cancel_to_asking});
-    EXPECT_EQ(mode_clears, 1);
+    EXPECT_EQ(command_mode, 0);
     EXPECT_FALSE(dialog->isVisible());
 }
 
@@ -161,14 +163,15 @@ TEST_F(KeyboardDialogTest, CancelKeyAndOutsideHideCancelTheAskingWindow) {
     open_keyboard_dialog(asking, "Name", "");
     keyboard_dialog_command(command_key, key(186));
     EXPECT_EQ(posted_messages(), std::vector<Posted>{cancel_to_asking});
-    EXPECT_EQ(mode_clears, 1);
+    EXPECT_EQ(command_mode, 0);
     clear_window_messages();
+    command_mode = pending_copy;
 
     open_keyboard_dialog(asking, "Name", "");
     dispatch_window_message(keyboard_dialog_id, message_close, 0, 0);
     EXPECT_EQ(keyboard_dialog_state.open, 0);
     EXPECT_EQ(posted_messages(), std::vector<Posted>{cancel_to_asking});
-    EXPECT_EQ(mode_clears, 2);
+    EXPECT_EQ(command_mode, 0);
     clear_window_messages();
 
     open_keyboard_dialog(asking, "Name", "");

@@ -17,6 +17,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
@@ -49,9 +50,7 @@ size_t count_of(uint16_t code) {
     return n;
 }
 
-int mode_now = 0;
-int drag_move = 0;
-std::vector<int> modes_set, keys_pressed;
+std::vector<int> keys_pressed, modes_at_key;   // the keys pressed, the command mode each saw
 uint32_t tick = 1000;
 uint32_t read_tick() { return tick; }
 
@@ -69,22 +68,15 @@ protected:
         clear_window_messages();
         clear_window_record(id);
         commands.clear();
-        modes_set.clear();
         keys_pressed.clear();
-        mode_now = drag_move = 0;
+        modes_at_key.clear();
+        reset_command_state();
         set_key_down(key_shift, 0);
         set_engine_tick_source(&read_tick, nullptr);
-        set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return mode_now; });
-        set_subsystem_hook(SubsystemHook::drag_move_mode, [](const HookArgs&) { return drag_move; });
-        set_subsystem_hook(SubsystemHook::set_command_mode, [](const HookArgs& a) {
-            modes_set.push_back(a.a);
-            mode_now = a.a;
-            return 0;
-        });
-        set_subsystem_hook(SubsystemHook::clear_command_mode, [](const HookArgs&) { return mode_now = 0; });
         // A key pressed for the console reaches the front window as its Enter.
         set_subsystem_hook(SubsystemHook::press_and_release_key, [](const HookArgs& a) {
             keys_pressed.push_back(a.a);
+            modes_at_key.push_back(int(command_mode));
             if (a.a == 13) record_procedure(id, message_command, command_key, 0x80000D);
             return 0;
         });
@@ -96,6 +88,7 @@ protected:
         delete host;
         clear_window_record(id);
         set_key_down(key_shift, 0);
+        reset_command_state();
         reset_subsystem_hooks();
         set_engine_tick_source(nullptr, nullptr);
         clear_window_messages();
@@ -172,13 +165,14 @@ TEST_F(PointerSelection, AGridHeaderSelectsNothing) {
 TEST_F(PointerSelection, ADragInTheMoveModePicksTheItemUpAndTheReleaseDropsIt) {
     Boxs* box = make_box(0, 4, 2);
     ConsoleWindow& w = console_window_table[id];
-    drag_move = 1;
+    command_state.drag_drop_move = 1;
     QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(150, band + 20 + 5));
     EXPECT_EQ(w.cursor, 1u);
     drag_to(box, 250, band + 20 + 5);
     // The pressed item becomes the source of a MOVE: MOVE and Enter as if keyed, and the MOVE
     // then waits for its destination.
-    EXPECT_EQ(modes_set, (std::vector<int>{mode_move, mode_move | mode_destination_step}));
+    EXPECT_EQ(modes_at_key, (std::vector<int>{mode_move}));
+    EXPECT_EQ(command_mode, mode_move | mode_destination_step);
     EXPECT_EQ(keys_pressed, (std::vector<int>{13}));
     EXPECT_EQ(operation_source_window(), id);
     EXPECT_EQ(w.range_anchor, 1u);
@@ -194,7 +188,7 @@ TEST_F(PointerSelection, ADragInTheMoveModePicksTheItemUpAndTheReleaseDropsIt) {
     ASSERT_EQ(count_of(command_key), 1u);
     EXPECT_EQ(commands[0].parameter, 0xC0000D);   // Enter from the pointer: the drop
     EXPECT_EQ(moves, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 3}}));
-    EXPECT_EQ(mode_now, 0);
+    EXPECT_EQ(command_mode, 0);
 }
 
 TEST_F(PointerSelection, WithoutTheMoveModeADragSelectsAndTheReleaseOfADragDoesNothingMore) {
@@ -203,7 +197,7 @@ TEST_F(PointerSelection, WithoutTheMoveModeADragSelectsAndTheReleaseOfADragDoesN
     QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(150, band + 20 + 5));
     drag_to(box, 350, band + 20 + 5);
     QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(350, band + 20 + 5));
-    EXPECT_TRUE(modes_set.empty());
+    EXPECT_EQ(command_mode, 0);
     EXPECT_TRUE(keys_pressed.empty());
     EXPECT_EQ(count_of(command_key), 0u);
     EXPECT_EQ(w.range_anchor, 1u);

@@ -10,13 +10,13 @@
 #include "console/windows/popup_geometry.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
 
-int command_mode_clears = 0;
-int count_command_mode_clear(const HookArgs&) { return ++command_mode_clears; }
+constexpr uint16_t pending_copy = mode_copy | mode_waiting;
 
 class PopupDialogsTest : public ::testing::Test {
 protected:
@@ -24,9 +24,11 @@ protected:
         reset_subsystem_hooks();
         clear_window_messages();
         set_command_line_text("");
-        command_mode_clears = 0;
+        reset_command_state();
+        command_mode = pending_copy;
     }
     void TearDown() override {
+        reset_command_state();
         reset_subsystem_hooks();
         clear_window_messages();
         set_command_line_text("");
@@ -128,18 +130,17 @@ TEST_F(PopupDialogsTest, AnswerPutsTheTextOnTheCommandLineAndPostsEnter) {
     answer_dialog(12, "Y");
     EXPECT_STREQ(command_line_text, "Y");
     EXPECT_EQ(posted_messages(), (std::vector<Posted>{{12, message_command, command_key, 0x80000D}}));
-    EXPECT_EQ(command_mode_clears, 0);
+    EXPECT_EQ(command_mode, pending_copy);
 }
 
 TEST_F(PopupDialogsTest, AcceptKeepsTheTypedTextAndCancelClearsTheCommandMode) {
-    set_subsystem_hook(SubsystemHook::clear_command_mode, &count_command_mode_clear);
     set_command_line_text("Stage left");
     accept_dialog(12);
     EXPECT_STREQ(command_line_text, "Stage left");
     cancel_dialog(14);
     EXPECT_EQ(posted_messages(), (std::vector<Posted>{{12, message_command, command_key, 0x80000D},
                                                       {14, message_command, command_cancel, 0}}));
-    EXPECT_EQ(command_mode_clears, 1);
+    EXPECT_EQ(command_mode, 0);
 }
 
 }  // namespace

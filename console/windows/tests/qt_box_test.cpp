@@ -18,6 +18,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int plot_window = 38;
 
-int command_mode_state = 0;
-int clear_mode_calls = 0;
 
 const char (*const test_view_names)[16] = [] {
     static const char names[16][16] = {"PLAN", "SIDE", "FRONT"};
@@ -82,10 +81,8 @@ protected:
         widget_test_application();
         panel_ = std::make_unique<PanelHost>();
         reset_subsystem_hooks();
-        command_mode_state = clear_mode_calls = 0;
+        reset_command_state();
         set_key_down(key_shift, 0);
-        set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return command_mode_state; });
-        set_subsystem_hook(SubsystemHook::clear_command_mode, [](const HookArgs&) { return ++clear_mode_calls; });
         clear_window_record(plot_window);
         bank_ = std::make_unique<SoftButtonBank>(panel_.get());
         clear_window_messages();
@@ -98,6 +95,7 @@ protected:
         reset_window_manager();
         clear_window_record(plot_window);
         set_key_down(key_shift, 0);
+        reset_command_state();
         reset_subsystem_hooks();
     }
 
@@ -210,18 +208,19 @@ TEST_F(QtBoxTest, TypedValueInSetModeGoesToTheFloatReceiver) {
     int presses = 0;
     QObject::connect(with_receiver, &CvAction::buttonSetFloat, [&](float v) { value = v; });
     QObject::connect(without, &CvAction::buttonActivated, [&](bool) { ++presses; });
-    command_mode_state = 0x20;
+    command_mode = mode_set;
     set_command_line_text("50");
 
     qtbox_window_proc(plot_window, message_command, command_soft_button, 200);
     EXPECT_EQ(value, 50.0f);
-    EXPECT_EQ(clear_mode_calls, 1);
+    EXPECT_EQ(command_mode, 0);   // the SET is done
     EXPECT_EQ(current_command_line_message().text, "Set value");
 
     clear_recent_command_line_messages();
+    command_mode = mode_set;
     qtbox_window_proc(plot_window, message_command, command_soft_button, 201);
     EXPECT_EQ(presses, 0);
-    EXPECT_EQ(clear_mode_calls, 1);
+    EXPECT_EQ(command_mode, mode_set);   // no value typed: the SET stays
     EXPECT_TRUE(recent_command_line_messages().empty());
 }
 
@@ -372,14 +371,14 @@ TEST_F(QtBoxTest, WindowProcedureRoutesEnterHoldAndCancel) {
     QObject::connect(action, &CvAction::buttonHeld, [&] { ++holds; });
 
     set_command_line_text("12 THRU 20");
-    command_mode_state = 0x0820;
+    command_mode = 0x0820;
     show_message("old", false);
     box.command_result = 0x1000 | 0x01;
     qtbox_window_proc(plot_window, message_command, command_key, 0x800000 | 13);
     EXPECT_EQ(box.last_command, QStringLiteral("12 THRU 20"));
     EXPECT_EQ(box.last_mode, 0x20);
     EXPECT_EQ(current_command_line_message().text, "");
-    EXPECT_EQ(clear_mode_calls, 1);
+    EXPECT_EQ(command_mode, 0);
 
     box.last_command.clear();
     qtbox_window_proc(plot_window, message_command, command_key, 27);   // not Enter

@@ -18,6 +18,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -31,9 +32,6 @@ const Posted enter_to_asking{asking, message_command, command_key, 0x80000D};
 const Posted cancel_to_asking{asking, message_command, command_cancel, 0};
 
 int key(int code) { return 0x800000 | code; }
-int set_mode(const HookArgs&) { return 0x20; }
-int mode_clears = 0;
-int count_mode_clear(const HookArgs&) { return ++mode_clears; }
 uint32_t tick = 0;
 uint32_t read_tick() { return tick; }
 
@@ -62,8 +60,7 @@ protected:
         reset_panel_layout();
         clear_window_messages();
         set_command_line_text("");
-        set_subsystem_hook(SubsystemHook::clear_command_mode, &count_mode_clear);
-        mode_clears = 0;
+        reset_command_state();
         tick = 5000;
         set_engine_tick_source(&read_tick, nullptr);
         host = new PanelHost(800, 600);
@@ -74,6 +71,7 @@ protected:
         defer_select_dialog(0);
         delete host;
         set_engine_tick_source(nullptr, nullptr);
+        reset_command_state();
         reset_subsystem_hooks();
         clear_window_messages();
         set_command_line_text("");
@@ -156,21 +154,22 @@ TEST_F(SelectDialogTest, CancelPostsTheCancelOnlyWhileTheCommandModeIsSet) {
     const auto choices = make_choices(3);
     open(choices);
     QSignalSpy cancelled(dialog, &SelectDialog::cancelled);
+    command_mode = mode_copy | mode_waiting;   // a mode without SET
     set_command_line_text("12");
     press(186);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_STREQ(command_line_text, "");
     EXPECT_EQ(posted_messages(), std::vector<Posted>{enter_to_asking});
-    EXPECT_EQ(mode_clears, 0);
+    EXPECT_EQ(command_mode, mode_copy | mode_waiting);
 
-    set_subsystem_hook(SubsystemHook::command_mode, &set_mode);
+    command_mode = mode_set | mode_waiting;
     open(choices);
     press(19);
     press(19);
     press(19);   // CANCEL
     press(13);
     EXPECT_EQ(posted_messages(), std::vector<Posted>{cancel_to_asking});
-    EXPECT_EQ(mode_clears, 1);
+    EXPECT_EQ(command_mode, 0);
     EXPECT_EQ(select_dialog_state.open, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -30,7 +31,6 @@ constexpr int id = 20;
 constexpr uint32_t enter = 0x800000 | 13;
 constexpr uint32_t option_confirmation_requests = 45;
 
-int mode_now = 0;
 std::vector<uint32_t> removed;
 int removals_asked = 0;
 
@@ -62,7 +62,7 @@ protected:
         reset_setup_values();
         reset_window_manager();
         clear_window_messages();
-        set_subsystem_hook(SubsystemHook::command_mode, [](const HookArgs&) { return mode_now; });
+        reset_command_state();
         window_hooks().open_file_chooser = record_chooser;
         set_operation_source_window(0);
         clear_command_line();
@@ -84,7 +84,7 @@ protected:
         clear_window_record(id);
         clear_window_record(5);
         clear_command_line();
-        mode_now = 0;
+        reset_command_state();
     }
     static ConsoleWindow& table(uint32_t columns, uint32_t items) {
         ConsoleWindow& w = *console_window(id);
@@ -136,7 +136,7 @@ TEST_F(WindowPrompts, OneYesCoversTheWholeSelectionAndTheAnswerComesBackAsEnter)
     w.state |= window_selection;
     w.range_anchor = 2;
     w.range_end = 4;
-    mode_now = mode_rem;
+    command_mode = uint16_t(mode_rem);
     EXPECT_EQ(apply_command_to_selection(id, enter), item_op_confirming);
     EXPECT_TRUE(removed.empty());
     confirm_dialog_command(300, 0x800000 | 'Y');
@@ -241,15 +241,10 @@ int sets = 0;
 int count_set(int, uint32_t) { return ++sets, 1; }
 
 TEST_F(WindowPrompts, SetWithNothingTypedAsksForTheValueOnce) {
-    static int prompted = 0;
-    static int icon = 0;
-    prompted = icon = 0;
-    set_subsystem_hook(SubsystemHook::mark_set_prompted, [](const HookArgs&) { return prompted++; });
-    set_subsystem_hook(SubsystemHook::set_icon_mode, [](const HookArgs&) { return icon; });
     ConsoleWindow& w = table(1, 5);
     w.callbacks.setItem = count_set;
     sets = 0;
-    mode_now = mode_set;
+    command_mode = uint16_t(mode_set);
     EXPECT_EQ(apply_command_to_selection(id, enter), 1);
     EXPECT_EQ(sets, 0);
     EXPECT_EQ(keyboard_dialog_state.open, 1);
@@ -257,9 +252,11 @@ TEST_F(WindowPrompts, SetWithNothingTypedAsksForTheValueOnce) {
     // Asked once: the next Enter sets, whatever was typed.
     EXPECT_EQ(apply_command_to_selection(id, enter), 1);
     EXPECT_EQ(sets, 1);
+    EXPECT_EQ(command_mode, 0);   // the SET is done
     // The icon SET chooses from the window's icon folder.
-    prompted = 0;
-    icon = 1;
+    command_mode = mode_set;
+    command_state.set_prompted = 0;
+    command_state.set_icon = 1;
     clear_window_record(5);
     ConsoleWindow& groups = *console_window(5);
     groups.id = 5;
