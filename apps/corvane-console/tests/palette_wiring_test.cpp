@@ -1,6 +1,8 @@
 // Patching through the connected console makes the new heads' automatic palettes, and unpatching
 // takes the heads out of them again.
 #include "apps/corvane-console/show_wiring.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/console_shell_seam.h"
 #include "core/programmer/palettes.h"
@@ -11,6 +13,7 @@
 #include "core/show/patching.h"
 #include "core/show/show_hooks.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +30,16 @@ Entries entries_of(const char* name) {
     for (uint32_t i = 0; slot && i < (*slot)->entry_count; ++i)
         e.emplace_back((*slot)->entries[i].channel, (*slot)->entries[i].level);
     return e;
+}
+
+// No engine runs here: the patch blocks handed to it are freed by the test.
+void drop_engine_commands() {
+    for (engine::EngineCommand c;;) {
+        engine::take_engine_command(c);
+        if (c.type == 0) break;
+        if (c.type == engine::cmd_channel_patch || c.type == engine::cmd_channel_clear)
+            std::free(engine::get_pointer<void>(c, 1));
+    }
 }
 
 std::vector<std::string> position_names() {
@@ -62,6 +75,7 @@ TEST(PaletteWiring, PatchedHeadsGetTheirAutomaticPalettesOnceAndLeaveThemWhenUnp
     ASSERT_EQ(unpatch_head(1, true), 1);
     EXPECT_EQ(entries_of("far right"), (Entries{{5, 255}, {6, 128}}));
 
+    drop_engine_commands();
     patch_window_options.auto_palettes = 0;
     clear_palette_tables();
     reset_show_hooks();
