@@ -71,14 +71,6 @@ void connect_input_to_console() {
     set_subsystem_hook(H::set_fader_touch_state, [](const HookArgs& a) {
         return engine::set_fader_touch_state(uint32_t(a.a), uint32_t(a.b), a.c != 0), 1;
     });
-    // The on-screen fader buttons move the faders as the panel's do.
-    set_subsystem_hook(H::handle_main_fader, [](const HookArgs& a) {
-        return handle_main_fader(uint32_t(a.a), uint32_t(a.b)), 1;
-    });
-    set_subsystem_hook(H::handle_wing_fader, [](const HookArgs& a) {
-        return handle_wing_fader(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)), 1;
-    });
-    set_subsystem_hook(H::stop_remote_control, [](const HookArgs&) { return stop_remote_control(); });
     set_subsystem_hook(H::open_confirm_dialog, [](const HookArgs& a) { return open_confirm_dialog(a.a, a.text); });
     set_subsystem_hook(H::invalidate_all_windows, [](const HookArgs&) { return invalidate_all_windows(), 0; });
     set_subsystem_hook(H::parse_byte_list, [](const HookArgs& a) {

@@ -23,6 +23,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_state.h"
+#include "core/input/power_services.h"
 #include "core/input/subsystem_hooks.h"
 
 CvMainWindow* main_window = nullptr;
@@ -197,7 +198,7 @@ void CvMainWindow::closeRequested() {
         return;
     }
     if (console_role == 3) {
-        call_hook(SubsystemHook::stop_remote_control);
+        stop_remote_control();
         return;
     }
     // The desk asks through SETUP's own quit, with its passwords and confirmation.

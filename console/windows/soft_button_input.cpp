@@ -18,8 +18,10 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/faders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_sources.h"
+#include "core/input/power_services.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -45,9 +47,9 @@ int clamp_level(int level) { return std::clamp(level, 0, 255); }
 
 void move_fader_button(int id, int level) {
     if (id < first_wing_fader_button)
-        call_hook(H::handle_main_fader, id - fader_button_base, level);
+        handle_main_fader(uint32_t(id - fader_button_base), uint32_t(level));
     else
-        call_hook(H::handle_wing_fader, 0, id - first_wing_fader_button, level);
+        handle_wing_fader(0, uint32_t(id - first_wing_fader_button), uint32_t(level));
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
                 shutdown_console(1, 4);
                 return;
             }
-            call_hook(H::stop_remote_control);
+            stop_remote_control();
         } else {
             call_hook(H::forward_soft_button_to_linked_console, buttonId, 0, half);
         }

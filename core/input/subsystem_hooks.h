@@ -62,8 +62,8 @@
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \
-    X(forward_soft_button_to_linked_console, 0) X(stop_remote_control, 0) X(mouse_pan_tilt_on, 0)  \
-    X(handle_main_fader, 0) X(handle_wing_fader, 0) X(offer_button_help, 0)  \
+    X(forward_soft_button_to_linked_console, 0) X(mouse_pan_tilt_on, 0)  \
+    X(offer_button_help, 0)  \
     X(mark_encoder_display_stale, 0) X(media_item_file_path, 0)                                    \
     /* status buttons */                                                                           \
     X(playback_chase_period, 0) X(halvard_wing_page_kind, 0) X(halvard_wing_page, 0)                \

@@ -14,6 +14,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/engine/control_surface.h"
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
@@ -74,14 +75,12 @@ protected:
             return 1;
         };
         set_subsystem_hook(SubsystemHook::remote_control_active, [](const HookArgs&) { return remote; });
-        for (SubsystemHook h : {SubsystemHook::forward_soft_button_to_linked_console, SubsystemHook::stop_remote_control,
-                                SubsystemHook::handle_main_fader, SubsystemHook::handle_wing_fader})
-            set_subsystem_hook(h, nullptr);
         set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console,
                            record_call<SubsystemHook::forward_soft_button_to_linked_console>);
-        set_subsystem_hook(SubsystemHook::stop_remote_control, record_call<SubsystemHook::stop_remote_control>);
-        set_subsystem_hook(SubsystemHook::handle_main_fader, record_call<SubsystemHook::handle_main_fader>);
-        set_subsystem_hook(SubsystemHook::handle_wing_fader, record_call<SubsystemHook::handle_wing_fader>);
+        // What the console's fader handling and the end of remote control pass on to the surface
+        // and the link.
+        set_subsystem_hook(SubsystemHook::set_fader_touch_state, record_call<SubsystemHook::set_fader_touch_state>);
+        set_subsystem_hook(SubsystemHook::set_link_state_bits, record_call<SubsystemHook::set_link_state_bits>);
         set_engine_tick_source([] { return tick; }, [] { tick = 0; });
         bank = std::make_unique<SoftButtonBank>();
         for (int id : {204, 400}) {
@@ -98,6 +97,7 @@ protected:
         reset_window_hooks();
         reset_subsystem_hooks();
         release_held_keys();
+        remote_control_active = false;
         clear_window_messages();
     }
 
@@ -241,7 +241,7 @@ TEST_F(SoftButtonInput, FaderButtonsFollowTheWheelAndWingFaderButtonsTheDrag) {
         QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(main5, &wheel);
-        EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::handle_main_fader, 5, c.level, 0}})) << c.current;
+        EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::set_fader_touch_state, 5, c.level, 0}})) << c.current;
     }
     set_subsystem_hook(SubsystemHook::panel_mode, halvard_mode);
     calls.clear();
@@ -249,7 +249,7 @@ TEST_F(SoftButtonInput, FaderButtonsFollowTheWheelAndWingFaderButtonsTheDrag) {
     wing2->faces[face_normal].window = global_window;
     mouse(312, QEvent::MouseButtonPress, {20, 30});
     mouse(312, QEvent::MouseMove, {20, 20});   // up 10 pixels: 10 levels more
-    EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::handle_wing_fader, 0, 2, 110}}));
+    EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::set_fader_touch_state, 10 + 2, 110, 0}}));   // wing 0, fader 2
     mouse(312, QEvent::MouseButtonRelease, {20, 20});
     EXPECT_TRUE(sent.empty());   // a drag is no click
     // A main-fader button keeps its level under a drag.
@@ -275,12 +275,15 @@ TEST_F(SoftButtonInput, UnderRemoteControlPressesAndReleasesGoToTheControlledCon
 
 TEST_F(SoftButtonInput, QuitOnButton211EndsTheRemoteControlInsteadOfForwarding) {
     remote = 1;
+    remote_control_active = true;
     SoftButton* quit = SoftButtonBank::at(211);
     quit->setFixedSize(80, 40);
     std::snprintf(quit->faces[face_normal].text[0], soft_button_line_size, "QUIT");
     click(211, {10, 10});
     EXPECT_EQ(calls, (std::vector<Call>{{SubsystemHook::forward_soft_button_to_linked_console, 211, 1, 0},
-                                        {SubsystemHook::stop_remote_control, 0, 0, 0}}));
+                                        {SubsystemHook::set_link_state_bits, 0x20, 0, 0}}));
+    EXPECT_FALSE(remote_control_active);
+    EXPECT_EQ(recent_command_line_messages().back().text, "Stopped remote control");
     // With SHIFT held the release goes to the controlled console like any other.
     calls.clear();
     set_key_down(key_shift, 1);
