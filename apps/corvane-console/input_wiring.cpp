@@ -3,14 +3,9 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_hooks.h"
 #include "core/input/command_keys.h"
-#include "core/input/faders.h"
 #include "core/input/base_task.h"
 #include "core/input/input_events.h"
-#include "core/input/key_codes.h"
-#include "core/input/key_dispatch.h"
-#include "core/input/key_sources.h"
 #include "core/input/key_state.h"
-#include "core/input/power_services.h"
 #include "core/input/panel_link.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_control.h"
@@ -81,10 +76,7 @@ void connect_input_to_console() {
         return a.a >= 0 && a.a < int(engine::wing_count) ? int(engine::control_surface().wing_setup_word[a.a]) : 0;
     });
 
-    // What the windows and the fader surface ask of the key handling.
-    set_subsystem_hook(H::quick_set_current_item, [](const HookArgs&) { return quick_set_current_item(), 0; });
-    set_subsystem_hook(H::press_and_release_key, [](const HookArgs& a) { return press_and_release_key(uint32_t(a.a)); });
-    set_subsystem_hook(H::dispatch_console_key, [](const HookArgs& a) { return dispatch_key(uint32_t(a.a), uint32_t(a.b)); });
+    // The fader surface sits below the key handling: it clears the command mode through its hook.
     engine::engine_hooks().clear_command_mode = [] { clear_command_mode(0); };
 
     set_base_stage_function(BaseStage::check_board, &check_board_stage);

@@ -16,6 +16,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_pointer.h"
 #include "console/windows/window_records.h"
+#include "core/input/key_dispatch.h"
 #include "core/input/subsystem_hooks.h"
 
 namespace {
@@ -99,8 +100,8 @@ void Boxs::mouseMoveEvent(QMouseEvent* event) {
 
 void Boxs::wheelEvent(QWheelEvent* event) {
     const int notches = event->angleDelta().y() / wheel_notch;
-    if (notches > 0) call_hook(H::press_and_release_key, key_cursor_up);
-    if (notches < 0) call_hook(H::press_and_release_key, key_cursor_down);
+    if (notches > 0) press_and_release_key(key_cursor_up);
+    if (notches < 0) press_and_release_key(key_cursor_down);
     event->accept();
 }
 

@@ -16,6 +16,7 @@
 #include "console/windows/window_widgets.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -139,7 +140,7 @@ void CommandButton::mouseReleaseEvent(QMouseEvent* event) {
     if (call_hook(SubsystemHook::remote_control_active))
         call_hook(SubsystemHook::forward_input_to_linked_console, command_button_id, 1, 0, forwarded_click);
     else
-        call_hook(SubsystemHook::quick_set_current_item);
+        quick_set_current_item();
 }
 
 void CommandButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }

@@ -1,4 +1,5 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_sources.h"
 #include "core/input/setup_options.h"
@@ -120,7 +121,7 @@ void CrossfadeStatusButton::mouseReleaseEvent(QMouseEvent* event) {
         post_command_line_message("Desk is locked", true);
         return;
     }
-    call_hook(H::quick_set_current_item);
+    quick_set_current_item();
 }
 
 void CrossfadeStatusButton::keyPressEvent(QKeyEvent* event) { forward_key_event(event, true); }

@@ -389,6 +389,6 @@ int apply_command_to_selection(int id, uint32_t key) {
     clear_command_mode(0);
     source_window_id = 0;
     notify(id, 313);
-    if (combined == item_op_quick_set) call_hook(SubsystemHook::quick_set_current_item);
+    if (combined == item_op_quick_set) quick_set_current_item();
     return combined == item_op_confirming ? item_op_done : combined;
 }

@@ -13,6 +13,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_seam.h"
@@ -197,7 +198,7 @@ void pick_up_for_move(ConsoleWindow& w, uint32_t pressed) {
         w.state |= window_selection;
     }
     command_mode = mode_move;
-    call_hook(H::press_and_release_key, 13);
+    press_and_release_key(key_enter);
 }
 
 void offer_to_key_macros(int id, int parameter, bool press) {
@@ -397,7 +398,7 @@ int window_pointer_release(int id, int message, int, int parameter, int x, int y
             window_procedure(w, message_command, command_key, enter_by_pointer);
             if (is_execute_window(id) && !mode) window_procedure(w, message_command, command_execute_release, 0);
         } else if (w.click_tick && w.click_item == target && (now - w.click_tick) * ms_per_tick < quick_set_ms) {
-            call_hook(H::quick_set_current_item, id, int(target));
+            quick_set_current_item();
         }
         window_procedure(w, message_command, command_cursor_moved, 0);
     }

@@ -1,6 +1,7 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/files/small_show_records.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_dispatch.h"
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
@@ -265,7 +266,7 @@ void WingPageStatusButton::sendCellKey(const QMouseEvent* event, bool pressed) {
     const int cell = wing_page_cell_at(at.x(), at.y(), width(), height());
     if (cell < 0) return;
     const uint32_t key = uint32_t(first_cell_key + cell) | (pressed ? key_pressed : 0);
-    call_hook(H::dispatch_console_key, int(key), 0);
+    dispatch_key(key, 0);
 }
 
 void WingPageStatusButton::mousePressEvent(QMouseEvent* event) { sendCellKey(event, true); }

@@ -56,8 +56,7 @@
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
     /* pointer, wheel and keys of the console windows */                                          \
-    X(press_and_release_key, 0)                   \
-    X(start_mouse_pan_tilt, 0) X(quick_set_current_item, 0) X(forward_input_to_linked_console, 0)   \
+    X(start_mouse_pan_tilt, 0) X(forward_input_to_linked_console, 0)   \
     X(poll_mouse_pan_tilt, 0) X(remote_display_active, 0)                                         \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
@@ -67,7 +66,7 @@
     X(mark_encoder_display_stale, 0) X(media_item_file_path, 0)                                    \
     /* status buttons */                                                                           \
     X(playback_chase_period, 0) X(halvard_wing_page_kind, 0) X(halvard_wing_page, 0)                \
-    X(panel_meter_value, 0) X(crossfade_fader_value, 0) X(dispatch_console_key, 0)                 \
+    X(panel_meter_value, 0) X(crossfade_fader_value, 0)                 \
     /* pop-up dialogs: a timed message goes to the linked consoles (text, a duration, b flags) */ \
     X(send_message_to_linked_consoles, 0)                                                          \
     /* status line sources */                                                                      \

@@ -10,10 +10,12 @@
 #include "console/windows/boxs.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/widget_test_application.h"
+#include "console/windows/tests/sent_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
@@ -61,6 +63,7 @@ protected:
     void TearDown() override {
         delete host;
         for (int id : made) clear_window_record(id);
+        reset_command_state();
         reset_subsystem_hooks();
         set_engine_tick_source(nullptr, nullptr);
         clear_window_messages();
@@ -105,17 +108,18 @@ void wheel(QWidget* widget, int delta) {
 
 TEST_F(BoxsInputTest, AWheelNotchOrMoreGivesOneCursorKeyAndLessGivesNone) {
     Boxs* box = make_box(12);
-    set_subsystem_hook(SubsystemHook::press_and_release_key, record_hook);
+    record_sent_keys(12);   // the console's key handling sends the cursor keys to the current window
     struct Case {
         int delta;
         std::vector<int> keys;
     };
     const Case cases[] = {{240, {16}}, {60, {}}, {120, {16}}, {-120, {17}}, {-600, {17}}, {-119, {}}, {0, {}}};
     for (const Case& c : cases) {
-        hook_calls.clear();
+        sent_keys().clear();
         wheel(box, c.delta);
         std::vector<int> keys;
-        for (const HookArgs& a : hook_calls) keys.push_back(a.a);
+        for (const SentKey& k : sent_keys())
+            if (k.key & int(key_press)) keys.push_back(k.key & 0xFFFF);
         EXPECT_EQ(keys, c.keys) << c.delta;
     }
 }
@@ -214,7 +218,7 @@ TEST_F(BoxsInputTest, AFaderCellShorterThanItsKnobStillGivesALevel) {
 
 TEST_F(BoxsInputTest, TwoReleasesOnATableItemHalfASecondApartMakeOneQuickSet) {
     Boxs* box = make_box(12, 3, 30, 1);
-    set_subsystem_hook(SubsystemHook::quick_set_current_item, record_hook);
+    record_sent_keys(12);
     struct Case {
         uint32_t ticks_apart;
         int second_y;
@@ -222,15 +226,17 @@ TEST_F(BoxsInputTest, TwoReleasesOnATableItemHalfASecondApartMakeOneQuickSet) {
     };
     // 300 ms (10 ticks) on the same item; 600 ms; 300 ms on another item.
     for (const Case& c : {Case{10, 22 + 5, 1}, Case{20, 22 + 5, 0}, Case{10, 22 + 35, 0}}) {
-        hook_calls.clear();
+        sent_keys().clear();
+        reset_command_state();
         fake_tick += 100;
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(50, 22 + 5));
         fake_tick += c.ticks_apart;
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(50, c.second_y));
-        ASSERT_EQ(hook_calls.size(), c.quick_sets) << c.ticks_apart << " " << c.second_y;
+        // The quick SET: SET, then Enter on the current window's item.
+        ASSERT_EQ(sent_keys().size(), c.quick_sets) << c.ticks_apart << " " << c.second_y;
         if (c.quick_sets) {
-            EXPECT_EQ(hook_calls[0].a, 12);
-            EXPECT_EQ(hook_calls[0].b, 0);
+            EXPECT_EQ(sent_keys()[0], (SentKey{12, int(key_press | key_enter)}));
+            EXPECT_TRUE(command_mode & mode_set);
         }
     }
     EXPECT_EQ(calls_of(273, command_key).size(), 0u);  // table items take no Enter

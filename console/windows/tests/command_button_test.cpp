@@ -9,11 +9,14 @@
 
 #include "console/windows/colour_schemes.h"
 #include "console/windows/tests/widget_test_application.h"
+#include "console/windows/tests/sent_keys.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_widgets.h"
 #include "core/engine/engine_clock.h"
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -41,6 +44,7 @@ protected:
         button.resize(400, 40);
     }
     void TearDown() override {
+        reset_command_state();
         reset_subsystem_hooks();
         connect_command_line_widget(nullptr);
         set_colour_scheme(1);
@@ -148,18 +152,26 @@ TEST_F(CommandButtonTest, EveryRepaintTellsTheTypedText) {
 }
 
 TEST_F(CommandButtonTest, AClickEditsTheCurrentItemOrGoesToTheLinkedConsole) {
-    set_subsystem_hook(SubsystemHook::quick_set_current_item, record_click);
+    constexpr int current = 12;
+    record_sent_keys(current);
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, record_click);
     QTest::mouseClick(&button, Qt::RightButton, {}, QPoint(10, 10));
-    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(sent_keys().empty());
+    EXPECT_EQ(command_mode, 0);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_EQ(clicks.size(), 1u);
+    // The quick SET: SET pressed, then Enter on the current window's item.
+    EXPECT_EQ(sent_keys(), (std::vector<SentKey>{{current, int(key_press | key_enter)}}));
+    EXPECT_TRUE(command_mode & mode_set);
+    EXPECT_TRUE(clicks.empty());
+    reset_command_state();
+    sent_keys().clear();
     set_subsystem_hook(SubsystemHook::remote_control_active, [](const HookArgs&) { return 1; });
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_EQ(clicks.size(), 2u);
-    EXPECT_EQ(clicks[1].a, command_button_id);
-    EXPECT_EQ(clicks[1].b, 1);
-    EXPECT_EQ(clicks[1].d, 6);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_TRUE(sent_keys().empty());
+    EXPECT_EQ(clicks[0].a, command_button_id);
+    EXPECT_EQ(clicks[0].b, 1);
+    EXPECT_EQ(clicks[0].d, 6);
 }
 
 TEST_F(CommandButtonTest, MessagesFromAnyThreadReachTheWidget) {

@@ -4,8 +4,11 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_sound.h"
 #include "core/engine/engine_state.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
 #include "core/input/key_sources.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_levels.h"
@@ -25,6 +28,7 @@
 #include "console/windows/master_status_button.h"
 #include "console/windows/status_button.h"
 #include "console/windows/tests/widget_test_application.h"
+#include "console/windows/tests/sent_keys.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/wing_page_status_button.h"
 
@@ -55,6 +59,7 @@ protected:
     }
     void TearDown() override {
         desk_locked = false;
+        reset_command_state();
         reset_subsystem_hooks();
         reset_setup_values();
         reset_playback_state();
@@ -137,16 +142,19 @@ TEST_F(PanelStatusButtons, TheCrossfadeDisplayFollowsTheSplitModeAndTheMastersFu
 }
 
 TEST_F(PanelStatusButtons, AClickOnTheCrossfadeDisplayIsTheQuickSetUnlessTheDeskIsLocked) {
-    static int quick_sets = 0;
-    quick_sets = 0;
-    set_subsystem_hook(SubsystemHook::quick_set_current_item, [](const HookArgs&) { return ++quick_sets; });
+    constexpr int current = 12;
+    record_sent_keys(current);
+    const std::vector<SentKey> quick_set{{current, int(key_press | key_enter)}};   // SET, then Enter on the item
     CrossfadeStatusButton button(nullptr);
     button.resize(120, 70);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(quick_sets, 1);
+    EXPECT_EQ(sent_keys(), quick_set);
+    reset_command_state();
+    clear_recent_command_line_messages();   // the SET prompted
     desk_locked = true;
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(quick_sets, 1);
+    EXPECT_EQ(sent_keys(), quick_set);
+    EXPECT_EQ(command_mode, 0);
     ASSERT_EQ(recent_command_line_messages().size(), 1u);
     EXPECT_EQ(recent_command_line_messages()[0].text, "Desk is locked");
 }
@@ -158,17 +166,26 @@ TEST_F(PanelStatusButtons, AHalvardWingCellPressesAndReleasesItsKey) {
     for (const auto& c : cells) EXPECT_EQ(wing_page_cell_at(c.x, c.y, 400, 140), c.cell) << c.x << "," << c.y;
 
     set_subsystem_hook(SubsystemHook::panel_mode, halvard);
-    set_subsystem_hook(SubsystemHook::dispatch_console_key, record_value);
+    // The console's key dispatch focuses the current window on each press and notes each release.
+    set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return 5; });
+    set_subsystem_hook(SubsystemHook::focus_window, record_value);
+    input_state.last_released_key = 0;
     WingPageStatusButton button(nullptr);
     button.resize(400, 140);
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 25));
+    EXPECT_EQ(hook_values, (std::vector<int>{5}));
+    EXPECT_EQ(input_state.last_released_key, 0u);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 25));
+    EXPECT_EQ(input_state.last_released_key, 235u);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(390, 130));
-    EXPECT_EQ(hook_values, (std::vector<int>{235 | 0x800000, 235, 246 | 0x800000, 246}));
+    EXPECT_EQ(hook_values, (std::vector<int>{5, 5}));
+    EXPECT_EQ(input_state.last_released_key, 246u);
     // Outside the Halvard layout the cells are no keys.
     set_subsystem_hook(SubsystemHook::panel_mode, nullptr);
+    input_state.last_released_key = 0;
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 25));
-    EXPECT_EQ(hook_values.size(), 4u);
+    EXPECT_EQ(hook_values.size(), 2u);
+    EXPECT_EQ(input_state.last_released_key, 0u);
 }
 
 TEST_F(PanelStatusButtons, TheWingPageShowsItsItemsWithTheirColours) {

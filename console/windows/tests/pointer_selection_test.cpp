@@ -73,12 +73,14 @@ protected:
         reset_command_state();
         set_key_down(key_shift, 0);
         set_engine_tick_source(&read_tick, nullptr);
-        // A key pressed for the console reaches the front window as its Enter.
-        set_subsystem_hook(SubsystemHook::press_and_release_key, [](const HookArgs& a) {
-            keys_pressed.push_back(a.a);
-            modes_at_key.push_back(int(command_mode));
-            if (a.a == 13) record_procedure(id, message_command, command_key, 0x80000D);
-            return 0;
+        // A key pressed for the console reaches the front window, as the program's windows take it.
+        set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return id; });
+        set_subsystem_hook(SubsystemHook::send_window_message, [](const HookArgs& a) {
+            if (a.b == message_command && a.c == command_key && (a.d & int(key_press))) {
+                keys_pressed.push_back(a.d & 0xFFFF);
+                modes_at_key.push_back(int(command_mode));
+            }
+            return send_window_message(a.a, a.b, uint16_t(a.c), a.d);
         });
         set_operation_source_window(0);
         moves.clear();
