@@ -2,6 +2,7 @@
 // console's receiver takes it into its input frame, and a head decoded from that frame shows it.
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
+#include "core/output/tests/console_artnet_setup.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/universe_settings.h"
 #include "core/show/layout_items.h"
@@ -43,14 +44,7 @@ protected:
         std::string why;
         if (!net.start(why)) GTEST_SKIP() << why;
         ASSERT_TRUE(net.enter_console());
-        reset_output_seams();
-        reset_artnet_state();
-        std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
-        std::memset(universe_unicast_table, 0, sizeof universe_unicast_table);
-        output_engine.ip_address = inet_addr("127.10.0.1");
-        output_engine.subnet_mask = inet_addr("255.255.255.0");
-        output_engine.engine_universe_count = 64;
-        ASSERT_EQ(open_artnet_socket(), 1);
+        ASSERT_EQ(open_console_artnet_on_rig(), 1);
         std::fill(input_frame.begin(), input_frame.end(), uint8_t(0));
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 // OLA's olad as a real Art-Net node on a second host: two network namespaces joined by a veth
 // pair (127.10.0.1 the console, 127.10.0.2 the node), olad running unprivileged in the node's.
 #include "core/output/artnet.h"
+#include "core/output/tests/console_artnet_setup.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/universe_settings.h"
@@ -27,14 +28,7 @@ struct OlaPeerTest : ::testing::Test {
         std::string why;
         if (!net.start(why)) GTEST_SKIP() << why;
         ASSERT_TRUE(net.enter_console());
-        reset_output_seams();
-        reset_artnet_state();
-        std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
-        std::memset(universe_unicast_table, 0, sizeof universe_unicast_table);
-        output_engine.ip_address = inet_addr("127.10.0.1");
-        output_engine.subnet_mask = inet_addr("255.255.255.0");
-        output_engine.engine_universe_count = 64;
-        ASSERT_EQ(open_artnet_socket(), 1);
+        ASSERT_EQ(open_console_artnet_on_rig(), 1);
     }
     void TearDown() override { reset_artnet_state(); }
 
