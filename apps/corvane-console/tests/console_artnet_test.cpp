@@ -1,6 +1,7 @@
 // The whole console on loopback: a status file that gives the console 127.0.0.1/8 and Art-Net
 // output on universe 1 makes the started program send ArtDmx for that universe, as tshark reads it.
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/files/settings_record.h"
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-// The setup table keeps an address with its first octet in the low byte, as inet_addr gives it.
-uint32_t setup_address(const char* text) { return inet_addr(text); }
-
 bool is_artdmx(const std::vector<uint8_t>& p) {
     return p.size() >= 18 && std::memcmp(p.data(), "Art-Net", 8) == 0 && p[8] == 0x00 && p[9] == 0x50;
 }
@@ -48,18 +46,7 @@ struct ConsoleArtnetTest : ::testing::Test {
     }
 
     // Writes the status file the console finds in its default data folder below home.
-    void write_status_file(uint32_t universe_flags) {
-        const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
-        ASSERT_TRUE(QDir().mkpath(folder + "/show"));
-        set_data_folder(folder);
-        register_status_file_records();
-        reset_settings_record_state();
-        reset_setup_values();
-        set_setup_value(opt_ip_address, setup_address("127.0.0.1"));
-        set_setup_value(opt_subnet_mask, setup_address("255.0.0.0"));
-        settings_record_state.universes.flags[0] = universe_flags;
-        ASSERT_EQ(save_status_file("", nullptr), 1);
-    }
+    void write_status_file(uint32_t universe_flags) { ASSERT_TRUE(write_loopback_status_file(home, universe_flags)); }
 
     void start_console() {
         console = start_console_program(home, home + "/console-output.txt");

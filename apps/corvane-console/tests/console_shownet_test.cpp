@@ -1,6 +1,7 @@
 // The whole console on loopback: a status file that gives universe 1 ShowNet output on address 3
 // makes the started program broadcast ShowNet DMX for it, as the console's own decoder reads it.
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/files/settings_record.h"
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
@@ -25,16 +26,7 @@ TEST(ConsoleShownet, StatusFileWithShownetOnUniverseOneBroadcastsIt) {
     REQUIRE_PRIVATE_NETWORK();
     const std::string home = make_scratch_folder("cv-console-shownet");
     ASSERT_FALSE(home.empty());
-    const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
-    ASSERT_TRUE(QDir().mkpath(folder + "/show"));
-    set_data_folder(folder);
-    register_status_file_records();
-    reset_settings_record_state();
-    reset_setup_values();
-    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
-    set_setup_value(opt_subnet_mask, inet_addr("255.0.0.0"));
-    settings_record_state.universes.flags[0] = universe_output_enabled | universe_shownet_output | 0x3;
-    ASSERT_EQ(save_status_file("", nullptr), 1);
+    ASSERT_TRUE(write_loopback_status_file(home, universe_output_enabled | universe_shownet_output | 0x3));
 
     Listener peer("127.255.255.255", shownet_port);
     ASSERT_GT(peer.socket, 0);

@@ -1,0 +1,24 @@
+#include "apps/corvane-console/tests/loopback_status_file.h"
+
+#include "core/files/settings_record.h"
+#include "core/files/status_file.h"
+#include "core/input/setup_options.h"
+#include "core/services/data_paths.h"
+
+#include <arpa/inet.h>
+
+#include <QDir>
+
+bool write_loopback_status_file(const std::string& home, uint32_t universe_flags) {
+    const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
+    if (!QDir().mkpath(folder + "/show")) return false;
+    set_data_folder(folder);
+    register_status_file_records();
+    reset_settings_record_state();
+    reset_setup_values();
+    // The setup table keeps an address with its first octet in the low byte, as inet_addr gives it.
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    set_setup_value(opt_subnet_mask, inet_addr("255.0.0.0"));
+    settings_record_state.universes.flags[0] = universe_flags;
+    return save_status_file("", nullptr) == 1;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// A data folder below home whose status file gives the console 127.0.0.1/8 and the given flags on
+// universe 1: the protocol tests start the real program on it and read its packets on loopback.
+#include <cstdint>
+#include <string>
+
+// True when the folder and the status file were written.
+bool write_loopback_status_file(const std::string& home, uint32_t universe_flags);
