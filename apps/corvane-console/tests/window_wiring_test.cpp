@@ -142,10 +142,7 @@ TEST_F(WindowWiring, TheCreatedDialogsShowWhatTheNetworkAndTheCoreHandThem) {
 }
 
 TEST_F(WindowWiring, TheStatusWidgetsAreCreatedUnderTheirIdsAndTakeTheStatusRefresh) {
-    static int argc = 1;
-    static char name[] = "window_wiring_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) static QApplication app(argc, argv);
+    widget_test_application();
     QWidget panel;
     create_status_widgets(&panel);
     for (int id : {102, 103, 110, 111, 114, 116}) {
