@@ -9,6 +9,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/tests/dialog_test_state.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -37,12 +38,7 @@ int record_forward(const HookArgs& args) {
 class ConfirmDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_test_application();
-        reset_subsystem_hooks();
-        reset_setup_values();
-        reset_panel_layout();
-        clear_window_messages();
-        set_command_line_text("");
+        reset_dialog_test_state();
         host = new PanelHost(800, 600);
         dialog = new ConfirmDialog(host);
         forwarded_calls = 0;

@@ -21,6 +21,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/fast_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/tests/dialog_test_state.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -44,12 +45,7 @@ int record_trigger(const HookArgs& args) {
 class FastDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_test_application();
-        reset_subsystem_hooks();
-        reset_setup_values();
-        reset_panel_layout();
-        clear_window_messages();
-        set_command_line_text("");
+        reset_dialog_test_state();
         install_command_line_message_hooks();   // a cleared message empties the typed text
         reset_command_state();
         triggered.clear();

@@ -10,6 +10,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/tests/dialog_test_state.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -33,12 +34,7 @@ constexpr uint16_t pending_copy = mode_copy | mode_waiting;
 class KeyboardDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_test_application();
-        reset_subsystem_hooks();
-        reset_setup_values();
-        reset_panel_layout();
-        clear_window_messages();
-        set_command_line_text("");
+        reset_dialog_test_state();
         reset_command_state();
         command_mode = pending_copy;
         host = new PanelHost(800, 600);

@@ -13,6 +13,7 @@
 #include "console/windows/message_dialog.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/tests/dialog_test_state.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -44,11 +45,7 @@ int remote_on(const HookArgs&) { return 1; }
 class MessageDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_test_application();
-        reset_subsystem_hooks();
-        reset_setup_values();
-        reset_panel_layout();
-        clear_window_messages();
+        reset_dialog_test_state();
         set_setup_value(option_message_window, window_main);
         set_subsystem_hook(SubsystemHook::send_message_to_linked_consoles, &record_send);
         sent.clear();

@@ -13,6 +13,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/tests/dialog_test_state.h"
 #include "console/windows/tests/panel_host.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -54,12 +55,7 @@ struct WordAndGuard {
 class SelectDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_test_application();
-        reset_subsystem_hooks();
-        reset_setup_values();
-        reset_panel_layout();
-        clear_window_messages();
-        set_command_line_text("");
+        reset_dialog_test_state();
         reset_command_state();
         tick = 5000;
         set_engine_tick_source(&read_tick, nullptr);
