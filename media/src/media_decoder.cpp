@@ -39,6 +39,18 @@ void decoder_log(LogCategory first, LogCategory second, char tag, const char* fo
 
 QByteArray latin(const QString& s) { return s.toUtf8(); }
 
+// A decoder for the stream, opened; null with FFmpeg's error in result when that fails.
+AVCodecContext* open_stream_codec(const AVCodec* codec, const AVStream* stream, int& result) {
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    result = ctx ? avcodec_parameters_to_context(ctx, stream->codecpar) : AVERROR(ENOMEM);
+    if (result >= 0) {
+        ctx->pkt_timebase = stream->time_base;
+        result = avcodec_open2(ctx, codec, nullptr);
+    }
+    if (result < 0) avcodec_free_context(&ctx);
+    return ctx;
+}
+
 }  // namespace
 
 FrameRate usable_frame_rate(int avg_num, int avg_den, int base_num, int base_den, bool* replaced) {
@@ -177,15 +189,10 @@ void MediaDecoder::openVideo() {
                              latin(short_name_).constData());
         return;
     }
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    int r = ctx ? avcodec_parameters_to_context(ctx, stream->codecpar) : AVERROR(ENOMEM);
-    if (r >= 0) {
-        ctx->pkt_timebase = stream->time_base;
-        r = avcodec_open2(ctx, codec, nullptr);
-    }
-    if (r < 0) {
+    int r = 0;
+    AVCodecContext* ctx = open_stream_codec(codec, stream, r);
+    if (!ctx) {
         record("Couldn't open video codec", r);
-        avcodec_free_context(&ctx);
         return;
     }
     video_codec_ = ctx;
@@ -201,15 +208,10 @@ void MediaDecoder::openAudio() {
         return;
     }
     AVStream* stream = format_->streams[index];
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    int r = ctx ? avcodec_parameters_to_context(ctx, stream->codecpar) : AVERROR(ENOMEM);
-    if (r >= 0) {
-        ctx->pkt_timebase = stream->time_base;
-        r = avcodec_open2(ctx, codec, nullptr);
-    }
-    if (r < 0) {
+    int r = 0;
+    AVCodecContext* ctx = open_stream_codec(codec, stream, r);
+    if (!ctx) {
         record("Couldn't open audio codec", r);
-        avcodec_free_context(&ctx);
         return;
     }
     audio_codec_ = ctx;
