@@ -20,10 +20,10 @@
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
+#include "core/services/stop_signals.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -32,14 +32,8 @@
 
 namespace {
 
-int signal_pipe[2];
 // The console can not run without a data folder it can write; the reason is already shown.
 constexpr int unusable_data_folder_exit_code = 1;
-
-void on_signal(int) {
-    char c = 1;
-    (void)!write(signal_pipe[1], &c, 1);
-}
 
 bool has_display() {
     QString platform = QGuiApplication::platformName();
@@ -113,15 +107,10 @@ int main(int argc, char** argv) {
         return programmer_failure_exit_code;
     }
     // The orderly shut-down answers SIGINT and SIGTERM from before the window shows.
-    if (pipe(signal_pipe) != 0) return 1;
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-    QSocketNotifier notifier(signal_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        (void)!read(signal_pipe[0], &c, 1);
-        if (!shutdown_request) shutdown_console(1, 0);
-    });
+    if (!install_stop_signals(&app, [] {
+            if (!shutdown_request) shutdown_console(1, 0);
+        }))
+        return 1;
 
     log_printf_plain("Console started, data folder %s", data_path_utf8(""));
     std::printf("corvane-console running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());

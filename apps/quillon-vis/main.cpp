@@ -6,29 +6,18 @@
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
+#include "core/services/stop_signals.h"
 #include "core/show/channel_slots.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <unistd.h>
-
-namespace {
-
-int signal_pipe[2];
-
-void on_signal(int) {
-    char c = 1;
-    (void)!write(signal_pipe[1], &c, 1);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // Without a display the visualiser runs on Qt's offscreen platform.
@@ -61,15 +50,7 @@ int main(int argc, char** argv) {
     QObject::connect(&tick, &QTimer::timeout, [] { quillon_tick(); });
     tick.start(40);
 
-    if (pipe(signal_pipe) != 0) return 1;
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-    QSocketNotifier notifier(signal_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        (void)!read(signal_pipe[0], &c, 1);
-        QCoreApplication::quit();
-    });
+    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
     const int code = app.exec();
     tick.stop();
     live.reset();

@@ -2,25 +2,12 @@
 // media engine's frame clock until SIGINT or SIGTERM.
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
+#include "core/services/stop_signals.h"
 #include "media/src/media_log.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
-
-namespace {
-
-int signal_pipe[2];
-
-void on_signal(int) {
-    char c = 1;
-    (void)!write(signal_pipe[1], &c, 1);
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -34,15 +21,7 @@ int main(int argc, char* argv[]) {
     platform::set_current_thread_name("GUI");
     if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
 
-    if (pipe(signal_pipe) != 0) return 1;
-    QSocketNotifier notifier(signal_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        (void)!read(signal_pipe[0], &c, 1);
-        QCoreApplication::quit();
-    });
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
 
     start_media_engine();
     const int result = app.exec();
