@@ -15,7 +15,7 @@ class Room;
 }
 
 // Channel lists into element templates, body first: list k drives element k of the fixture.
-// Sets the spec's fixture-level flags; the number of elements (at least 1).
+// Fills in the fixture-level flags of the description; returns the number of elements (at least 1).
 uint32_t vis_split_element_channels(const Personality* p, Vis::FixtureSpec& spec,
                                     std::vector<Vis::ElementTemplate>& templates);
 // The fixture description of a head type, before its prototype is made; false for the generic
