@@ -102,9 +102,10 @@ void queue_go_one() {
 
 // No outside producer of input events runs on a PC yet (the panel poll, MIDI and the remotes
 // come later), so this child runs the program's own wiring, core start and 40 ms base task, and
-// queues GO 1 into the input ring after go_after. Ends by SIGKILL.
-pid_t start_console_with_go(const std::string& home, const std::string& output_file,
-                            const std::function<bool()>& before_start, std::chrono::milliseconds go_after) {
+// after the delay does what an operator would (action). Ends by SIGKILL.
+pid_t start_console_child(const std::string& home, const std::string& output_file,
+                          const std::function<bool()>& before_start, std::chrono::milliseconds after,
+                          void (*action)()) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (before_start && !before_start()) _exit(126);
@@ -131,68 +132,40 @@ pid_t start_console_with_go(const std::string& home, const std::string& output_f
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
     tick.start(40);
-    QTimer::singleShot(int(go_after.count()), [] {
-        // Page 1's stack on PB1, as the page load of a start without a start-up action will put it.
-        call_hook(SubsystemHook::load_page_stack_into_playback, 0, 1);
-        std::printf("GO 1 queued\n");
-        std::fflush(stdout);
-        queue_go_one();
-    });
+    QTimer::singleShot(int(after.count()), action);
     _exit(app.exec());
+}
+
+// Queues GO 1 into the input ring.
+void go_one_action() {
+    // Page 1's stack on PB1, as the page load of a start without a start-up action will put it.
+    call_hook(SubsystemHook::load_page_stack_into_playback, 0, 1);
+    std::printf("GO 1 queued\n");
+    std::fflush(stdout);
+    queue_go_one();
 }
 
 // The colour the started program records from the show's RGB head (in blind, so that head stays
 // dark) and applies to a second RGB head it patches at 20-22.
 constexpr ShowFolderLevel palette_levels[] = {{20, 40}, {21, 80}, {22, 120}};
 
-// Like start_console_with_go, but after the delay the program records colour palette 1 and
-// applies it to the new head.
-pid_t start_console_with_palette(const std::string& home, const std::string& output_file,
-                                 const std::function<bool()>& before_start, std::chrono::milliseconds after) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (before_start && !before_start()) _exit(126);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
-    static int argc = 1;
-    static char name[] = "corvane-console";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("Corvane");
-    platform::set_current_thread_name("GUI");
-    if (!startup_data_folder_check()) _exit(124);
-    set_command_line_sink([](const CommandLineMessage& m) {
-        if (!m.progress) std::printf("%s: %s\n", m.error ? "Error" : "Message", m.text.c_str());
-        std::fflush(stdout);
-    });
-    set_application_exit([](int code) { QCoreApplication::exit(code); });
-    connect_console_program();
-    start_console_core();
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
-    tick.start(40);
-    QTimer::singleShot(int(after.count()), [] {
-        current_personality = head_personality(10);
-        const uint32_t patched = patch_heads(1, 20, 0, 0, false, nullptr);
-        ::clear_programmer(0, true);
-        blind_mode = true;
-        select_head(10);
-        for (uint32_t k = 0; k < 3; ++k) set_channel_programmer_value(10 + k, palette_levels[k].level, nullptr);
-        palette_options.expand_to_same_type = 1;
-        const int recorded = record_palette_entry(palette_id(3, 1), palette_type_attributes(3), false);
-        ::clear_programmer(0, true);
-        blind_mode = false;
-        select_head(20);
-        const int applied =
-            apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr, nullptr);
-        std::printf("palette: patched %u recorded %d applied %d\n", patched, recorded, applied);
-        std::fflush(stdout);
-    });
-    _exit(app.exec());
+// Records colour palette 1 from the show's RGB head and applies it to a new head.
+void palette_action() {
+    current_personality = head_personality(10);
+    const uint32_t patched = patch_heads(1, 20, 0, 0, false, nullptr);
+    ::clear_programmer(0, true);
+    blind_mode = true;
+    select_head(10);
+    for (uint32_t k = 0; k < 3; ++k) set_channel_programmer_value(10 + k, palette_levels[k].level, nullptr);
+    palette_options.expand_to_same_type = 1;
+    const int recorded = record_palette_entry(palette_id(3, 1), palette_type_attributes(3), false);
+    ::clear_programmer(0, true);
+    blind_mode = false;
+    select_head(20);
+    const int applied =
+        apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr, nullptr);
+    std::printf("palette: patched %u recorded %d applied %d\n", patched, recorded, applied);
+    std::fflush(stdout);
 }
 
 struct ConsoleShowCycleTest : ::testing::Test {
@@ -389,7 +362,7 @@ TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire)
     ++runs;
     started = std::chrono::steady_clock::now();
     // After the start-up action and the output hold-off, so the wire is dark before the GO.
-    console = start_console_with_go(home, output_file(runs), [this] { return net.enter_console(); }, 7s);
+    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &go_one_action);
     ASSERT_GT(console, 0);
     const std::string want = expected_frame(true), dark = expected_frame(false);
     const std::vector<std::string> frames = record_until(want, 8s, 20s);
@@ -405,7 +378,7 @@ TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
     ++runs;
     started = std::chrono::steady_clock::now();
-    console = start_console_with_palette(home, output_file(runs), [this] { return net.enter_console(); }, 7s);
+    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &palette_action);
     ASSERT_GT(console, 0);
     std::vector<int> dmx(512, 0);
     for (const ShowFolderLevel& l : palette_levels) dmx[l.channel - 1] = l.level;
