@@ -75,6 +75,20 @@ int ok_label_pixels(QWidget& dialog) {
     return dark_pixels(dialog, ok, ok->rect().adjusted(4, 4, -4, -4));
 }
 
+// The three ways an operator backs out of the dialog.
+struct CancelWay {
+    const char* how;
+    std::function<void(FileLocationDialog&)> act;
+};
+const std::vector<CancelWay>& cancel_ways() {
+    static const std::vector<CancelWay> ways = {
+        {"Cancel", [](FileLocationDialog& d) { QTest::mouseClick(cancel_button(d), Qt::LeftButton); }},
+        {"Escape", [](FileLocationDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close", [](FileLocationDialog& d) { d.close(); }},
+    };
+    return ways;
+}
+
 bool wait_until(const std::function<bool()>& done) {
     QElapsedTimer timer;
     timer.start();
@@ -142,16 +156,7 @@ TEST_F(FileLocation, TheFormOffersTheDocumentsFolderAndOkOnlyWhenTicked) {
 }
 
 TEST_F(FileLocation, CancelBeforeAMoveRejectsAndLeavesThePointerFile) {
-    struct Case {
-        const char* how;
-        std::function<void(FileLocationDialog&)> act;
-    };
-    const std::vector<Case> cases = {
-        {"Cancel", [](FileLocationDialog& d) { QTest::mouseClick(cancel_button(d), Qt::LeftButton); }},
-        {"Escape", [](FileLocationDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        {"close", [](FileLocationDialog& d) { d.close(); }},
-    };
-    for (const Case& c : cases) {
+    for (const CancelWay& c : cancel_ways()) {
         AnsweringDialog d;
         d.show();
         tick(d);
@@ -236,16 +241,7 @@ TEST_F(FileLocation, CancelEscapeOrCloseDuringTheMoveStopsItAndLeavesThePointerF
     const QString fifo = work + "/show/held";
     ASSERT_EQ(mkfifo(fifo.toUtf8().constData(), 0600), 0);
 
-    struct Case {
-        const char* how;
-        std::function<void(FileLocationDialog&)> act;
-    };
-    const std::vector<Case> cases = {
-        {"Cancel", [](FileLocationDialog& d) { QTest::mouseClick(cancel_button(d), Qt::LeftButton); }},
-        {"Escape", [](FileLocationDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        {"close", [](FileLocationDialog& d) { d.close(); }},
-    };
-    for (const Case& c : cases) {
+    for (const CancelWay& c : cancel_ways()) {
         SCOPED_TRACE(c.how);
         AnsweringDialog d;
         d.show();
