@@ -391,6 +391,29 @@ std::string hex_of(const std::vector<uint8_t>& data, size_t n) {
     return s;
 }
 
+// The engine sends real Art-Net from 127.0.0.1/8: the broadcast reaches a listener on loopback.
+void send_artnet_on_loopback() {
+    engine::es.settings.own_ip = 0x7f000001;        // 127.0.0.1, first octet in the top byte
+    engine::es.settings.subnet_mask = 0xff000000;   // 255.0.0.0
+    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+    engine::reopen_network_outputs();
+}
+
+// What tshark reads of the last ArtDmx the peer took, written to a capture in folder:
+// "universe<TAB>length<TAB>levels in hex", or an empty text when nothing came.
+std::string tshark_reading_of_last_artdmx(Listener& peer, const std::string& folder) {
+    std::optional<std::vector<uint8_t>> last;
+    while (auto p = peer.take(200)) last = p;
+    if (!last) return "";
+    const std::string pcap = folder + "/capture.pcap";
+    if (!write_pcap(pcap, {CapturedDatagram{inet_addr("127.0.0.1"), inet_addr("127.255.255.255"), artnet_udp_port,
+                                            artnet_udp_port, *last}}))
+        return "";
+    return run_command("tshark -r '" + pcap +
+                       "' -T fields -e artnet.output.universe -e artnet.output.length -e dmx_chan.data_filter "
+                       "2>/dev/null");
+}
+
 TEST_F(RecordToOutput, TheSameLevelsGoOutAsArtDmxOnLoopback) {
     if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
     REQUIRE_PRIVATE_NETWORK();
@@ -398,31 +421,18 @@ TEST_F(RecordToOutput, TheSameLevelsGoOutAsArtDmxOnLoopback) {
     ASSERT_FALSE(folder.empty());
     Listener peer("127.255.255.255", artnet_udp_port);
     ASSERT_GT(peer.socket, 0);
-    engine::es.settings.own_ip = 0x7f000001;        // 127.0.0.1, first octet in the top byte
-    engine::es.settings.subnet_mask = 0xff000000;   // 255.0.0.0
-    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
-    engine::reopen_network_outputs();
+    send_artnet_on_loopback();
 
     record_and_go();
 
     // The last ArtDmx the peer took carries the settled levels.
-    std::optional<std::vector<uint8_t>> last;
-    while (auto p = peer.take(200)) last = p;
-    ASSERT_TRUE(last);
     std::vector<uint8_t> expected(512, 0);
     expected[dimmer_channel - 1] = 200;
     expected[rgb_channel - 1] = 255;
     expected[rgb_channel] = 128;
     expected[rgb_channel + 1] = 64;
-
-    const std::string pcap = folder + "/capture.pcap";
-    ASSERT_TRUE(write_pcap(pcap, {CapturedDatagram{inet_addr("127.0.0.1"), inet_addr("127.255.255.255"),
-                                                   artnet_udp_port, artnet_udp_port, *last}}));
-    EXPECT_EQ(run_command("tshark -r '" + pcap +
-                          "' -T fields -e artnet.output.universe -e artnet.output.length -e dmx_chan.data_filter "
-                          "2>/dev/null"),
-              "0\t512\t" + hex_of(expected, 512) + "\n");
-    EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
+    EXPECT_EQ(tshark_reading_of_last_artdmx(peer, folder), "0\t512\t" + hex_of(expected, 512) + "\n");
+    EXPECT_EQ(run_command("tshark -r '" + folder + "/capture.pcap' -Y _ws.malformed 2>/dev/null"), "");
     run_command("rm -rf '" + folder + "'");
 }
 
@@ -433,28 +443,16 @@ TEST_F(RecordToOutput, TheAppliedPaletteGoesOutAsArtDmxOnLoopback) {
     ASSERT_FALSE(folder.empty());
     Listener peer("127.255.255.255", artnet_udp_port);
     ASSERT_GT(peer.socket, 0);
-    engine::es.settings.own_ip = 0x7f000001;
-    engine::es.settings.subnet_mask = 0xff000000;
-    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
-    engine::reopen_network_outputs();
+    send_artnet_on_loopback();
 
     patch_second_rgb();
     apply_to_second_rgb();
 
-    std::optional<std::vector<uint8_t>> last;
-    while (auto p = peer.take(200)) last = p;
-    ASSERT_TRUE(last);
     std::vector<uint8_t> expected(512, 0);
     expected[second_rgb - 1] = 255;
     expected[second_rgb] = 128;
     expected[second_rgb + 1] = 64;
-    const std::string pcap = folder + "/capture.pcap";
-    ASSERT_TRUE(write_pcap(pcap, {CapturedDatagram{inet_addr("127.0.0.1"), inet_addr("127.255.255.255"),
-                                                   artnet_udp_port, artnet_udp_port, *last}}));
-    EXPECT_EQ(run_command("tshark -r '" + pcap +
-                          "' -T fields -e artnet.output.universe -e artnet.output.length -e dmx_chan.data_filter "
-                          "2>/dev/null"),
-              "0\t512\t" + hex_of(expected, 512) + "\n");
+    EXPECT_EQ(tshark_reading_of_last_artdmx(peer, folder), "0\t512\t" + hex_of(expected, 512) + "\n");
     run_command("rm -rf '" + folder + "'");
 }
 
