@@ -79,6 +79,19 @@ TEST_F(ConsoleLog, OptionsChooseWhichLinesAppear) {
               "00001234,2345,0001,00000005,00000006,\n");
 }
 
+// Read back without flushing: every writer's line is in the file as soon as the call returns.
+TEST_F(ConsoleLog, EachLineIsInTheFileAtOnce) {
+    ASSERT_TRUE(open_console_log(monday_morning, nullptr));
+    const std::string path = folder.path().toStdString() + "/" + log_file_name();
+    set_log_options(true, true);
+    log_printf_plain("plain %d", 1);
+    EXPECT_NE(read_all(path).find(",ffff,plain 1\n"), std::string::npos);
+    log_trace(20, 1, 2, 3);
+    EXPECT_NE(read_all(path).find("0014,0001,00000002,00000003,\n"), std::string::npos);
+    log_printf("text");
+    EXPECT_NE(read_all(path).find(",text\n"), std::string::npos);
+}
+
 TEST_F(ConsoleLog, ThreadTags) {
     ASSERT_TRUE(open_console_log(monday_morning, nullptr));
     set_log_options(true, true);
