@@ -51,6 +51,54 @@ void rename_channel_references(Personality* p, uint16_t from, uint16_t to) {
         for (uint16_t c = 0; m->data && c < m->channel_count; ++c) set(m->data[c]);
 }
 
+// What belongs to a deleted channel goes with it, so nothing passes to the channel that moves into
+// its place: its ranges, its preset entries and its macro column. A range that depended on it
+// becomes independent. Everything shrinks in place, so nothing here can fail.
+void drop_channel_references(Personality* p, uint16_t index) {
+    uint16_t kept = 0;
+    for (uint16_t r = 0; p->ranges && r < p->range_count; ++r) {
+        AttributeRange range = p->ranges[r];
+        if (range.channel == index) continue;
+        if (range_is_dependent(range) && range.dep_channel == index) {
+            range.range_flags = static_cast<uint8_t>(range.range_flags & ~0x02);
+            range.dep_channel = 0;
+            range.dep_value = 0;
+        }
+        p->ranges[kept++] = range;
+    }
+    if (p->ranges) p->range_count = kept;
+    PersonalityPreset* pr = p->presets;
+    for (uint16_t i = 0; pr && i < p->preset_count; ++i, pr = pr->next) {
+        uint16_t entries = 0;
+        for (uint16_t e = 0; pr->entries && e < pr->entry_count; ++e)
+            if (pr->entries[e].channel != index) pr->entries[entries++] = pr->entries[e];
+        if (pr->entries) pr->entry_count = entries;
+    }
+    PersonalityMacro* m = p->macros;
+    for (uint16_t i = 0; m && i < p->macro_count; ++i, m = m->next) {
+        const uint16_t d = m->channel_count;
+        uint16_t column = d;
+        for (uint16_t c = 0; m->data && c < d; ++c)
+            if (m->data[c] == index) {
+                column = c;
+                break;
+            }
+        if (column == d) continue;
+        // Data is the d channel indices, then rows of a time byte and d values; the copy runs
+        // forward and never overtakes what it reads.
+        size_t to = 0;
+        for (uint16_t c = 0; c < d; ++c)
+            if (c != column) m->data[to++] = m->data[c];
+        for (uint16_t s = 0; s < m->step_count; ++s) {
+            const size_t row = d + static_cast<size_t>(s) * (d + 1);
+            m->data[to++] = m->data[row];
+            for (uint16_t c = 0; c < d; ++c)
+                if (c != column) m->data[to++] = m->data[row + 1 + c];
+        }
+        m->channel_count = static_cast<uint16_t>(d - 1);
+    }
+}
+
 int channels_changed(Personality* p) {
     recount_channel_ranges(p);
     finalise_personality_channels(p);
@@ -116,6 +164,7 @@ int delete_personality_channel(Personality* p, uint16_t index) {
     std::memmove(p->channels + index, p->channels + index + 1,
                  sizeof(PersonalityChannel) * (p->channel_count - index - 1));
     --p->channel_count;
+    drop_channel_references(p, index);
     renumber_channel_references(p, index, -1);
     return channels_changed(p);
 }

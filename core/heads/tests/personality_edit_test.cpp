@@ -52,18 +52,40 @@ protected:
     }
 };
 
-TEST_F(HeadTypeEdit, DeletingAChannelLowersLaterReferencesAndKeepsTheDeletedOnesNumber) {
+TEST_F(HeadTypeEdit, DeletingAChannelLowersLaterReferencesAndRemovesItsOwn) {
     ASSERT_EQ(delete_personality_channel(p, 2), 1);
     EXPECT_EQ(attributes(), (std::vector<int>{0, 1, 3, 4}));
-    EXPECT_EQ(range_channels(), (std::vector<int>{1, 2, 2, 3}));
+    EXPECT_EQ(range_channels(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(p->ranges[0].dep_channel, 3);
-    EXPECT_EQ(p->presets->entries[0].channel, 2u);
-    EXPECT_EQ(p->presets->entries[1].channel, 3u);
+    ASSERT_EQ(p->presets->entry_count, 1);
+    EXPECT_EQ(p->presets->entries[0].channel, 3u);
     EXPECT_EQ(p->macros->data[0], 1);
     EXPECT_EQ(p->macros->data[1], 3);
-    // The range of the deleted channel now counts for the channel that moved into its place.
-    EXPECT_EQ(p->channels[2].range_count, 2);
+    // The channel that moved into place 2 keeps only its own range.
+    EXPECT_EQ(p->channels[2].range_count, 1);
     EXPECT_EQ(p->channels[2].first_range, 1);
+}
+
+TEST_F(HeadTypeEdit, DeletingAChannelRemovesItsMacroColumnAndDependencies) {
+    PersonalityMacro* m = p->macros;
+    m->data[2] = 5;  // the step's time
+    m->data[3] = 11;
+    m->data[4] = 44;
+    p->ranges[0].range_flags |= 0x02;  // channel 1's range depends on channel 4
+    p->ranges[0].dep_value = 7;
+    ASSERT_EQ(delete_personality_channel(p, 1), 1);
+    ASSERT_EQ(m->channel_count, 1);
+    EXPECT_EQ(std::vector<int>(m->data, m->data + 3), (std::vector<int>{3, 5, 44}));
+    EXPECT_EQ(range_channels(), (std::vector<int>{1, 2, 3}));
+
+    p->ranges[0].range_flags |= 0x02;  // now channel 1's range depends on channel 3 (was 4)
+    p->ranges[0].dep_channel = 3;
+    ASSERT_EQ(delete_personality_channel(p, 3), 1);
+    EXPECT_EQ(range_channels(), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(range_is_dependent(p->ranges[0]));
+    EXPECT_EQ(p->ranges[0].dep_value, 0);
+    EXPECT_EQ(m->channel_count, 0);
+    EXPECT_EQ(m->data[0], 5);
 }
 
 TEST_F(HeadTypeEdit, InsertingAtZeroRaisesEveryReference) {
