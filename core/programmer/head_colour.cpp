@@ -1,0 +1,71 @@
+#include "core/programmer/head_colour.h"
+
+#include <atomic>
+
+#include "core/engine/engine_state.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/show/channel_slots.h"
+
+namespace {
+
+constexpr int first_mixing_attribute = 16, white_attribute = 19;
+
+uint8_t readback_level(const void*, uint32_t ch, uint8_t) { return uint8_t(channel_readback_value(ch) >> 8); }
+
+uint8_t cue_level(const void* context, uint32_t ch, uint8_t fallback) {
+    const Cue* cue = static_cast<const Cue*>(context);
+    for (uint32_t i = 0; cue && cue->entries && i < cue->entry_count; ++i)
+        if (cue->entries[i].channel == ch) return cue->entries[i].level;
+    return fallback;
+}
+
+template <bool input>
+uint8_t engine_byte(const void*, uint32_t ch, uint8_t) {
+    const engine::EngineState& e = engine::es;
+    uint8_t* bytes = input ? e.buffers.dmx_input : e.buffers.output;
+    if (ch < 1 || ch > e.channel_count || !bytes) return 0;
+    // The engine thread writes these; one byte read as it stands is enough for a display.
+    return std::atomic_ref<uint8_t>(bytes[ch - 1]).load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+uint32_t head_display_colour(uint32_t channel, const HeadValueSource& source) {
+    const ChannelSlot* s = slot_of(channel);
+    if (!s || !s->personality) return 0;
+    const uint32_t h = head_base_channel(channel);
+    const Personality* p = s->personality;
+    const bool rgb = channel_is_rgb(*s);
+    uint32_t rgb_parts[3] = {255, 255, 255};
+    for (int i = 0; i < 3; ++i) {
+        const uint16_t offset = p->coarse_channel_of[first_mixing_attribute + i];
+        if (offset == no_channel_index) continue;
+        uint8_t v = source.value(source.context, h + offset, rgb ? 0 : 255);
+        if (!rgb) v = uint8_t(~v);
+        rgb_parts[i] = v;
+    }
+    const uint16_t white_offset = p->coarse_channel_of[white_attribute];
+    if (rgb && white_offset != no_channel_index) {
+        const uint32_t w = source.value(source.context, h + white_offset, 0);
+        uint32_t mx = rgb_parts[0];
+        for (uint32_t c : rgb_parts) mx = c > mx ? c : mx;
+        if (mx + w != 0)
+            for (uint32_t& c : rgb_parts) c = (c + w) * 255 / (mx + w);
+    }
+    // The wheel and gel colours come from the head library's colour tables, which the console
+    // does not load yet: a head that mixes no colour shows white.
+    return rgb_parts[0] << 16 | rgb_parts[1] << 8 | rgb_parts[2];
+}
+
+uint32_t head_output_colour(uint32_t channel) { return head_display_colour(channel, {&readback_level, nullptr}); }
+
+uint32_t head_cue_colour(uint32_t cue, uint32_t channel) {
+    if (cue > max_cue_number) return 0;
+    return head_display_colour(channel, {&cue_level, cue >= 1 ? cue_table[cue] : nullptr});
+}
+
+uint32_t head_dmx_colour(uint32_t channel, bool input) {
+    return head_display_colour(channel, {input ? &engine_byte<true> : &engine_byte<false>, nullptr});
+}

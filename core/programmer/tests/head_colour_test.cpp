@@ -1,0 +1,76 @@
+#include <map>
+
+#include "core/engine/engine_state.h"
+#include "core/programmer/head_colour.h"
+#include "core/programmer/tests/programmer_fixture.h"
+
+namespace {
+
+// Channel levels by channel; the fallback for the rest.
+uint8_t table_value(const void* context, uint32_t ch, uint8_t fallback) {
+    const auto& levels = *static_cast<const std::map<uint32_t, uint8_t>*>(context);
+    const auto it = levels.find(ch);
+    return it == levels.end() ? fallback : it->second;
+}
+
+class HeadColour : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        patch(1, 1, make_type("Cmy", {0, 16, 17, 18}));                         // 2 cyan, 3 magenta, 4 yellow
+        patch(10, 2, make_type("Rgbw", {16, 17, 18, 19}, person_rgb_mixing));   // 10-12 rgb, 13 white
+        patch(20, 3, make_type("Rgb", {16, 17, 18}, person_rgb_mixing));
+    }
+    uint32_t colour(uint32_t ch, std::map<uint32_t, uint8_t> levels) {
+        return head_display_colour(ch, {&table_value, &levels});
+    }
+};
+
+TEST_F(HeadColour, MixingChannelsGiveTheColourForEitherKindOfHead) {
+    struct Case {
+        uint32_t channel;
+        std::map<uint32_t, uint8_t> levels;
+        uint32_t rgb;
+    } cases[] = {
+        {1, {{2, 255}, {3, 0}, {4, 0}}, 0x00ffff},          // cyan: red taken out
+        {3, {{2, 0}, {3, 0}, {4, 255}}, 0xffff00},          // any channel of the head
+        {1, {}, 0x000000},                                  // CMY without values: full filters
+        {10, {{10, 255}, {11, 0}, {12, 0}, {13, 255}}, 0xff7f7f},
+        {10, {{10, 0}, {11, 0}, {12, 0}}, 0x000000},        // all dark, no white: no division
+        {20, {{20, 255}, {21, 255}, {22, 255}}, 0xffffff},
+        {20, {{20, 0}, {21, 128}, {22, 255}}, 0x0080ff},
+    };
+    for (const Case& c : cases) EXPECT_EQ(colour(c.channel, c.levels), c.rgb) << c.channel;
+    EXPECT_EQ(colour(50, {}), 0u);   // unpatched
+}
+
+TEST_F(HeadColour, ACueGivesItsEntriesAndOutOfRangeCuesGiveNothing) {
+    Cue* cue = new_cue(7, 3, 0);
+    const CueEntry entries[] = {{20, 255, 0, 0}, {21, 0, 0, 0}, {22, 64, 0, 0}};
+    for (int i = 0; i < 3; ++i) cue->entries[i] = entries[i];
+    cue_table[7] = cue;
+    EXPECT_EQ(head_cue_colour(7, 20), 0xff0040u);
+    EXPECT_EQ(head_cue_colour(8, 20), 0x000000u);   // no cue: the RGB default 0
+    EXPECT_EQ(head_cue_colour(6000, 20), 0u);
+}
+
+TEST_F(HeadColour, TheEngineBytesGiveTheOutputAndInputColours) {
+    engine::EngineState& e = engine::es;
+    std::vector<uint8_t> output(512), input(512);
+    uint8_t* saved_output = e.buffers.output;
+    uint8_t* saved_input = e.buffers.dmx_input;
+    const uint32_t saved_count = e.channel_count;
+    e.buffers.output = output.data();
+    e.buffers.dmx_input = input.data();
+    e.channel_count = 512;
+    output[19] = 255;   // channel 20 red
+    input[20] = 255;    // channel 21 green
+    EXPECT_EQ(head_output_colour(20), 0xff0000u);
+    EXPECT_EQ(head_dmx_colour(20, false), 0xff0000u);
+    EXPECT_EQ(head_dmx_colour(20, true), 0x00ff00u);
+    e.buffers.output = saved_output;
+    e.buffers.dmx_input = saved_input;
+    e.channel_count = saved_count;
+}
+
+}  // namespace
