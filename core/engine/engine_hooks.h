@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct PixelGridView;
+
 enum EngineBufferId : int {
     buffer_none = 0,
     buffer_preview_output = 807,
@@ -52,6 +54,10 @@ struct EngineHooks {
     // wrote into channel records (the engine then wakes every channel).
     bool (*feed_grids)() = &hook_nothing<bool>;
     bool (*poll_position_tracker)() = &hook_nothing<bool>;
+    // The show's grid `number` for the pixel-map renderer: true with its read lock taken and the
+    // view filled; close_pixel_grid gives the lock back.
+    bool (*open_pixel_grid)(uint16_t number, PixelGridView* out) = &hook_nothing<bool, uint16_t, PixelGridView*>;
+    void (*close_pixel_grid)(uint16_t number) = &hook_nothing<void, uint16_t>;
 
     // --- Posting thread: FX copies read the show's patch and groups ---
     // The head first channels of a show group; null when the group has gone.
@@ -111,7 +117,7 @@ struct EngineHooks {
 
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
     X(vis_set_dmx_buffer) X(vis_live_dmx_buffer) X(wyg_link_is_live) X(takeover_peer_known)            \
-    X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker)             \
+    X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(open_pixel_grid) X(close_pixel_grid) \
     X(group_heads) X(channel_info) X(head_channel)                                                    \
     X(set_playback_fader_level) X(stored_playback_level) X(handle_playback_button) X(select_playback)  \
     X(selected_playback) X(update_all_playback_legends) X(follows_last_touched) X(ltp_activate_level)  \

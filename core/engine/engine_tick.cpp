@@ -12,6 +12,7 @@
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_rest.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/pixel_map_render.h"
 #include "core/engine/engine_universe_modes.h"
 #include "core/platform/clock.h"
 
@@ -123,10 +124,12 @@ void reset_tick_state() {
 }
 
 void run_engine_step() {
+    render_pixel_maps();
     run_active_channels();
     if (engine_hooks().feed_grids()) wake_all_channels();   // the grids wrote into channel records
     if (es.preview_channels) {
         es.current = es.preview_channels;
+        render_pixel_maps();
         run_active_channels();
         es.current = es.live_channels;
     }

@@ -1,0 +1,327 @@
+#include "core/engine/pixel_map_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx.h"
+#include "core/engine/pixel_map_work.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t white = 0xffffff;
+
+uint32_t tick_count() { return engine_tick.load(std::memory_order_relaxed); }
+
+struct Draw {
+    PixelMapImage& a;
+    int W, H;
+    void clear() { std::fill(a.pixels, a.pixels + size_t(W) * H, 0u); }
+    void put(int x, int y, uint32_t v) {
+        if (x >= 0 && y >= 0 && x < W && y < H) a.pixels[size_t(y) * W + x] = v;
+    }
+};
+
+uint32_t bar_length(uint32_t len, uint32_t n) { return len == 63 ? n - 1 : len * n / 63; }
+
+// Bar chase and fill bars: along rows (columns = true) each row lights columns; along columns
+// each column lights rows.
+void draw_bars(Draw& d, const PixelMapWork& w, uint16_t effect, uint32_t count, uint16_t p2, uint16_t p3,
+               bool along_rows) {
+    d.clear();
+    const int N = along_rows ? d.W : d.H;       // cells along a line
+    const int lines = along_rows ? d.H : d.W;
+    const int dir = p3 >> 6, len = p3 & 63;
+    const int k = int(bar_length(uint32_t(len), count));
+    auto tri = [N](int p) { return p <= N ? p : 2 * N - p; };
+    for (int r = 0; r < lines; ++r) {
+        const int pos = int((w.step + uint32_t(r) * p2) % count);
+        int start = 0, n = 0;
+        if (effect == 1 || effect == 2) {
+            start = pos;
+            n = (len == 0 || k == 0) ? 1 : k;
+        } else if (effect == 27 || effect == 28) {
+            start = (len == 0 || k == 0) ? 0 : k - 1;
+            n = std::max(tri(pos) + 1 - start, 1);
+        } else {
+            start = n = tri(pos);
+            if (n <= 0) continue;
+        }
+        int i = start;
+        for (int m = 0; m < n; ++m, i = int((i + 1) % count)) {
+            int cells[2] = {-1, -1};
+            switch (dir) {
+                case 0: cells[0] = i; break;
+                case 1: cells[0] = N - 1 - i; break;
+                case 2: cells[0] = i < N ? i : 2 * N - 2 - i; break;
+                default: cells[0] = i, cells[1] = N - 1 - i; break;
+            }
+            for (int c : cells)
+                if (c >= 0) along_rows ? d.put(c, r, white) : d.put(r, c, white);
+        }
+    }
+}
+
+void draw_rainbow(Draw& d, const PixelMapWork& w, uint16_t p2, uint16_t p3, bool along_rows) {
+    d.clear();
+    const int N = along_rows ? d.W : d.H, lines = along_rows ? d.H : d.W;
+    const int dir = p3 >> 6, len = p3 & 63;
+    const uint32_t c = len == 0 ? uint32_t(N) : std::max<uint32_t>(uint32_t(N / len), 1);
+    for (int r = 0; r < lines; ++r) {
+        uint32_t phase = (w.step + uint32_t(r) * p2) % c;
+        auto put = [&](int i, uint32_t v) { along_rows ? d.put(i, r, v) : d.put(r, i, v); };
+        for (int k = 0; k < N; ++k, phase = (phase + 1) % c) {
+            const uint32_t v = hue_colour(c, phase, 0);
+            switch (dir) {
+                case 0: put(k, v); break;
+                case 1: put(N - 1 - k, v); break;
+                case 2:
+                    if (k < (N + 1) / 2) put(k, v), put(N - 1 - k, v);
+                    break;
+                default:
+                    if (k < (N + 1) / 2) put(N / 2 + k, v), put(N - 1 - N / 2 - k, v);
+                    break;
+            }
+        }
+    }
+}
+
+void draw_sparkle(Draw& d, uint16_t p2, uint16_t p3) {
+    if (!(p3 & 0x40)) d.clear();
+    for (int i = 0; i < d.W * d.H; ++i) {
+        const bool hit = std::rand() % (p2 + 2) == 0;
+        const bool lit = (p3 & 0x80) ? !hit : hit;
+        if (lit) d.a.pixels[i] = white;
+        else if (!(p3 & 0x40)) d.a.pixels[i] = 0;
+    }
+}
+
+// The source, scaled to the tile when it is smaller; null when there is nothing to read.
+const PixelMapImage* tile_source(const PixelMapImage* source, int W, int H) {
+    if (!source || !source->pixels || !source->rows || !source->columns) return nullptr;
+    if (source->columns >= W && source->rows >= H) return source;
+    static PixelMapImage scaled;
+    PixelMapShared& s = pixel_map_shared();
+    scaled.rows = uint16_t(H);
+    scaled.columns = uint16_t(W);
+    scaled.pixels = s.scaled_source.data();
+    return scale_image_nearest(*source, scaled) ? &scaled : nullptr;
+}
+
+void draw_scroll(Draw& d, const PixelMapImage& s, int v, int h, uint16_t p2, bool vertical) {
+    const int W = d.W, H = d.H;
+    if (vertical) {
+        int vx = v, a = 0;
+        for (int x = 0; x < W; ++x) {
+            const int sc = (x + h) % W;
+            for (int y = 0; y < H; ++y) d.put(x, y, s.pixels[size_t((y + vx) % H) * s.columns + sc]);
+            vx = (vx + a) % H;
+            a += p2;
+        }
+    } else {
+        int hr = h, a = 0;
+        for (int r = 0; r < H; ++r) {
+            const int sr = (r + v) % H;
+            for (int x = 0; x < W; ++x) d.put(x, r, s.pixels[size_t(sr) * s.columns + (x + hr) % W]);
+            hr = (hr + a) % W;
+            a += p2;
+        }
+    }
+}
+
+}  // namespace
+
+bool advance_effect_step(const PixelMapImage*& out, PixelMapWork& w, uint16_t effect, uint16_t speed, uint16_t mode,
+                         uint32_t count) {
+    out = &w.a;
+    if (effect == 9 || effect == 10 || effect == 32 || (mode != 2 && mode != 3)) return true;
+    if (count <= 1) return true;
+    const uint32_t tick = tick_count();
+    const uint16_t old = w.step;
+    auto boundary = [&] {
+        if (mode == 2) {
+            std::memcpy(w.b.pixels, w.a.pixels, size_t(w.a.rows) * w.a.columns * 4);
+            out = &w.b;
+        }
+        w.step = uint16_t((w.step + 1) % count);
+        return true;
+    };
+    auto crossfade = [&](uint32_t num, uint32_t den) {
+        if (mode != 2 || den == 0) return false;
+        static PixelMapImage fade;
+        fade.rows = w.a.rows;
+        fade.columns = w.a.columns;
+        fade.pixels = pixel_map_shared().crossfade.data();
+        crossfade_images(fade, w.a.pixels, w.b.pixels, num, den);
+        out = &fade;
+        return false;
+    };
+    if (w.cycle_ms != 0) {
+        uint32_t g = w.cycle_ms;
+        if (w.playback_rate != 256) g = g * w.playback_rate >> 8;
+        if (w.channel_rate != 256) g = rate_curve(g, w.channel_rate);
+        if (w.extra_rate != 256) g = rate_curve(g, w.extra_rate);
+        g /= count;
+        if (g == 0) {
+            if (count > 4) {
+                uint32_t r = (w.step + 30u) % count;
+                if (r == old) r = (r + 1) % count;
+                w.step = uint16_t(r);
+            } else {
+                w.step = uint16_t((w.step + 1) % count);
+            }
+            return true;
+        }
+        const double x = g * 33.3333;
+        const uint32_t t = uint32_t(256000.0 / x);
+        if (t > 255) {
+            if (count <= 4) {
+                w.step = uint16_t((w.step + 1) % count);
+            } else {
+                uint32_t s = w.step + (t >> 8);
+                const uint32_t f = t & 255;
+                if (f != 0 && tick % (256 - f) == 0) ++s;
+                uint32_t r = s % count;
+                if (r == old && g <= 9) r = (r + 1) % count;
+                w.step = uint16_t(r);
+            }
+            return true;
+        }
+        const uint32_t u = uint32_t(x * 256 / 1000);
+        const uint32_t v = u ? ((tick & 0xffff) * 256) % u : 0;
+        if (v > 255) return crossfade(v, u);
+        return boundary();
+    }
+    uint32_t e = speed;
+    if (w.playback_rate != 256) e = w.playback_rate > 255 ? 128 - ((w.playback_rate - 256u) >> 9) : 255 - w.playback_rate / 2u;
+    if (w.channel_rate != 256) e = (e * w.channel_rate >> 8) & 255;
+    if (w.extra_rate != 256) e = (e * w.extra_rate >> 8) & 255;
+    if (e == 128) {
+        w.step = uint16_t((w.step + 1) % count);
+        return true;
+    }
+    if (e > 128) {
+        if (count <= 4) {
+            w.step = uint16_t((w.step + 1) % count);
+        } else {
+            const uint32_t h = (e - 128) * count * 64 / 127 + 256;
+            uint32_t s = w.step + (h >> 8);
+            const uint32_t f = h & 255;
+            if (f != 0 && tick % (256 - f) == 0) ++s;
+            w.step = uint16_t(s % count);
+        }
+        return true;
+    }
+    if (e == 0) return false;
+    uint32_t t = (144 - e) * 16;
+    if (e < 64) t += (64 - e) * (64 - e);
+    const uint32_t u = ((tick & 0xffff) * 256) % t;
+    if (u > 255) return crossfade(u, t);
+    return boundary();
+}
+
+void crossfade_images(PixelMapImage& dst, const uint32_t* fresh, const uint32_t* old, uint32_t num, uint32_t den) {
+    const uint32_t c = uint32_t(uint16_t(num)) * 256 / std::max<uint32_t>(uint16_t(den), 1);
+    const size_t n = size_t(dst.rows) * dst.columns;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t v = 0;
+        for (int sh = 0; sh < 24; sh += 8) {
+            const int o = int((old[i] >> sh) & 255), f = int((fresh[i] >> sh) & 255);
+            v |= uint32_t(o + (f - o) * int(c) / 256) << sh;
+        }
+        dst.pixels[i] = v;
+    }
+}
+
+uint32_t hue_colour(uint32_t period, uint32_t position, uint32_t offset) {
+    const uint32_t d = (position * 768 / std::max<uint32_t>(period, 1) + offset) % 768;
+    if (d < 256) return (255 - d) | (d << 16);
+    if (d < 512) return ((d - 256) << 8) | ((511 - d) << 16);
+    return (d - 512) | ((767 - d) << 8);
+}
+
+bool scale_image_nearest(const PixelMapImage& s, PixelMapImage& d) {
+    if (!s.rows || !s.columns || !d.rows || !d.columns) return false;
+    for (uint32_t j = 0; j < d.rows; ++j) {
+        const uint32_t* row = s.pixels + size_t(j * s.rows / d.rows) * s.columns;
+        for (uint32_t i = 0; i < d.columns; ++i) d.pixels[size_t(j) * d.columns + i] = row[s.columns * i / d.columns];
+    }
+    return true;
+}
+
+void prepare_rotation_tables(PixelMapWork& w) {
+    for (int i = 0; i < 256; ++i) {
+        w.sine[i] = int32_t(std::sin(i * M_PI / 128) * 256);
+        w.cosine[i] = int32_t(std::cos(i * M_PI / 128) * 256);
+    }
+    w.tables_built = true;
+}
+
+const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& c) {
+    const int W = c.width, H = c.height;
+    w.a.rows = w.b.rows = uint16_t(H);
+    w.a.columns = w.b.columns = uint16_t(W);
+    if (!w.a.pixels || W == 0 || H == 0) return nullptr;
+    const uint16_t mode = c.mode == 1 ? 2 : c.mode == 0 ? 3 : c.mode;
+    const int dir = c.p3 >> 6;
+    Draw d{w.a, W, H};
+    const PixelMapImage* out = &w.a;
+    switch (c.effect) {
+        case 1: case 27: case 29: {
+            const uint32_t count = dir == 2 ? 2u * W - 2 : (dir == 3 && c.effect != 1) ? W / 2u + 1 : uint32_t(W);
+            if (advance_effect_step(out, w, c.effect, c.p1, mode, std::max<uint32_t>(count, 1)))
+                draw_bars(d, w, c.effect, std::max<uint32_t>(count, 1), c.p2, c.p3, true);
+            return out;
+        }
+        case 2: case 28: case 30: {
+            const uint32_t count = dir == 2 ? 2u * H - 2 : (dir == 3 && c.effect != 2) ? H / 2u + 1 : uint32_t(H);
+            if (advance_effect_step(out, w, c.effect, c.p1, mode, std::max<uint32_t>(count, 1)))
+                draw_bars(d, w, c.effect, std::max<uint32_t>(count, 1), c.p2, c.p3, false);
+            return out;
+        }
+        case 5:
+            if (advance_effect_step(out, w, c.effect, c.p1, mode, 127)) draw_sparkle(d, c.p2, c.p3);
+            return out;
+        case 6: case 7: {
+            const int N = c.effect == 6 ? W : H, len = c.p3 & 63;
+            const uint32_t count = len == 0 ? uint32_t(N) : std::max<uint32_t>(uint32_t(N / len), 1);
+            if (advance_effect_step(out, w, c.effect, c.p1, mode, count)) draw_rainbow(d, w, c.p2, c.p3, c.effect == 6);
+            return out;
+        }
+        case 16: case 17: case 20: case 21: {
+            const PixelMapImage* s = tile_source(c.source, W, H);
+            bool draw;
+            if (c.effect == 16 || c.effect == 20) {
+                draw = advance_effect_step(out, w, c.effect, c.p1, mode, uint32_t(H));
+            } else {
+                std::swap(w.step, w.step2);
+                draw = advance_effect_step(out, w, c.effect, c.p1, mode, uint32_t(W));
+                std::swap(w.step, w.step2);
+            }
+            if (!s || !draw) return out;
+            const bool back = c.effect >= 20;
+            const int v = back ? (H - w.step % H) % H : w.step % H;
+            const int h = back ? (W - w.step2 % W) % W : w.step2 % W;
+            draw_scroll(d, *s, v, h, c.p2, c.effect == 16 || c.effect == 20);
+            return out;
+        }
+        case 31: {
+            if (!c.source || !c.source->pixels || !c.source->rows || !c.source->columns) return &w.a;
+            uint32_t fv = c.p1, fh = c.p1;
+            if (c.p1 == 128) fv = std::max<uint16_t>(c.p2, 1), fh = std::max<uint16_t>(c.p3, 1);
+            else if (c.p1 == 0) fv = fh = 1;
+            // A source smaller than the tile is read with its own sides as the wrap.
+            const uint32_t sr = c.source->rows, sc = c.source->columns;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    d.put(x, y, c.source->pixels[size_t((y * fv) % H % sr) * sc + (x * fh) % W % sc]);
+            return &w.a;
+        }
+        default: return nullptr;
+    }
+}
+
+}  // namespace engine

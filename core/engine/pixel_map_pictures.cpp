@@ -1,0 +1,114 @@
+#include "core/engine/pixel_map_pictures.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
+
+namespace engine {
+namespace {
+
+struct Handed {
+    uint32_t index;
+    std::unique_ptr<PixelPicture> picture;   // null: could not be had
+};
+
+std::mutex queue_mutex;
+std::vector<Handed> handed;                               // preparation -> engine
+std::vector<std::unique_ptr<PixelPicture>> retired;       // engine -> preparation, to free
+
+// Engine thread only.
+std::unordered_map<uint32_t, std::unique_ptr<PixelPicture>> pictures;
+std::unordered_map<uint32_t, uint32_t> asked_at;          // index -> tick + 1 of the last request
+
+void retire(std::unique_ptr<PixelPicture> p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    retired.push_back(std::move(p));
+}
+
+}  // namespace
+
+const PixelPicture* pixel_picture(uint32_t index) {
+    auto it = pictures.find(index);
+    return it == pictures.end() ? nullptr : it->second.get();
+}
+
+bool request_pixel_picture(uint32_t index, uint32_t media_id, uint16_t mode) {
+    const uint32_t now = engine_tick.load(std::memory_order_relaxed);
+    if (mode == picture_load) {
+        auto it = asked_at.find(index);
+        if (it != asked_at.end() && now + 1 - it->second < picture_retry_ticks) return false;
+        asked_at[index] = now + 1;
+    }
+    EngineCommand ev;
+    ev.type = ev_picture_request;
+    ev.tick = now;
+    ev.args[0] = index;
+    ev.args[1] = media_id;
+    ev.args[2] = mode;
+    return post_engine_event(ev) != 0;
+}
+
+void drop_pixel_picture(uint32_t index) {
+    auto it = pictures.find(index);
+    if (it == pictures.end()) return;
+    retire(std::move(it->second));
+    pictures.erase(it);
+    asked_at.erase(index);
+    request_pixel_picture(index, 0, picture_free);
+}
+
+void take_prepared_pictures() {
+    std::vector<Handed> batch;
+    {
+        // Never wait on the preparation side: what is not taken now is taken next step.
+        std::unique_lock<std::mutex> lock(queue_mutex, std::try_to_lock);
+        if (!lock.owns_lock() || handed.empty()) return;
+        batch.swap(handed);
+    }
+    for (Handed& h : batch) {
+        if (!h.picture) continue;   // the request interval keeps running; nothing to install
+        std::unique_ptr<PixelPicture>& slot = pictures[h.index];
+        retire(std::move(slot));
+        slot = std::move(h.picture);
+    }
+}
+
+void hand_over_picture(std::unique_ptr<PixelPicture> picture) {
+    if (!picture) return;
+    const uint32_t index = picture->index;
+    const uint64_t need = uint64_t(picture->width) * picture->height * picture->frame_count;
+    if (picture->width == 0 || picture->height == 0 || picture->frame_count == 0 ||
+        picture->width > pixel_picture_max_side || picture->height > pixel_picture_max_side ||
+        need > pixel_picture_max_pixels || picture->pixels.size() < need)
+        return hand_over_picture_failure(index);
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    handed.push_back(Handed{index, std::move(picture)});
+}
+
+void hand_over_picture_failure(uint32_t index) {
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    handed.push_back(Handed{index, nullptr});
+}
+
+void free_retired_pictures() {
+    std::vector<std::unique_ptr<PixelPicture>> done;
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        done.swap(retired);
+    }
+}
+
+void reset_pixel_pictures() {
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    handed.clear();
+    retired.clear();
+    pictures.clear();
+    asked_at.clear();
+}
+
+}  // namespace engine

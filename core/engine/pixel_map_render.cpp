@@ -1,0 +1,445 @@
+#include "core/engine/pixel_map_render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_hooks.h"
+#include "core/engine/engine_playback.h"
+#include "core/engine/engine_state.h"
+#include "core/engine/pixel_map_effects.h"
+#include "core/engine/pixel_map_output.h"
+#include "core/engine/pixel_map_pictures.h"
+#include "core/engine/pixel_map_shapes.h"
+#include "core/engine/pixel_map_work.h"
+
+namespace engine {
+namespace {
+
+PixelMapWork live_work[pixmap_instance_count];
+PixelMapWork preview_work[pixmap_instance_count];
+PixelMapShared shared;
+
+constexpr uint32_t masters_not_level = 0x8000000;
+
+struct Params {
+    uint16_t intensity = 0, tint[3] = {128, 128, 128};
+    uint16_t x_pos = 32768, y_pos = 32768, x_zoom = 32768, y_zoom = 32768, rotation = 0, rotation_speed = 0;
+    uint16_t tiling = 0, bank = 0, number = 0, text_a = 0, text_b = 0;
+    uint16_t blend = 0, cell_mode = 0, grid = 0, strobe = 0, border = 0;
+    uint16_t effect = 0, p1 = 128, p2 = 0, p3 = 0, effect_mode = 2, movie_speed = 128, colour_mode = 0, volume_mode = 0;
+};
+
+uint16_t value8(uint32_t control, uint32_t offset) {
+    const EngineChannel* c = channel_at(control + offset);
+    return c ? uint16_t(c->level >> 8) : 0;
+}
+uint16_t value16(uint32_t control, uint32_t offset) {
+    return uint16_t(value8(control, offset) << 8 | value8(control, offset + 1));
+}
+
+// A head-driven instance's parameters from its head's channels; false when the head is no pixel map.
+bool head_parameters(uint32_t control, Params& p, PixelMapWork& w) {
+    const EngineChannel* c = channel_at(control);
+    if (!c || !(c->flags & (ch_pixmap_a | ch_pixmap_b))) return false;
+    p.intensity = value8(control, 0);
+    for (int i = 0; i < 3; ++i) p.tint[i] = value8(control, 1 + i);
+    p.x_pos = value16(control, 4), p.y_pos = value16(control, 6);
+    p.x_zoom = value16(control, 8), p.y_zoom = value16(control, 10);
+    p.rotation = value16(control, 12), p.rotation_speed = value16(control, 14);
+    p.tiling = value8(control, 16), p.bank = value8(control, 17), p.number = value8(control, 18);
+    p.text_a = value16(control, 19), p.text_b = value16(control, 23);
+    p.blend = value8(control, 27), p.cell_mode = value8(control, 28), p.grid = value8(control, 29);
+    p.strobe = value8(control, 30), p.border = value8(control, 31);
+    if (c->flags & ch_pixmap_b) {
+        p.effect = value8(control, 32), p.p1 = value8(control, 33), p.p2 = value8(control, 34), p.p3 = value8(control, 35);
+        if (!(c->flags & ch_pixmap_a))
+            p.effect_mode = value8(control, 36), p.movie_speed = value8(control, 37), p.colour_mode = value8(control, 39);
+    }
+    const EngineChannel* forty = channel_at(control + 40);
+    if (forty && forty->head_offset == 40) p.volume_mode = value8(control, 56);
+    w.playback_rate = 256;
+    w.channel_rate = 256;
+    if (const EngineChannel* rate = channel_at(control + 33)) {
+        const EnginePlayback* pb = rate->first_source.playback;
+        if (pb && pb->stack && !(pb->stack->options.option_a & masters_not_level)) w.playback_rate = pb->fx_rate;
+        w.channel_rate = rate->fx_rate_scaler;
+    }
+    return true;
+}
+
+void size_shared() {
+    const uint32_t cap = es.universe_capacity * universe_size;
+    if (shared.capacity == cap) return;
+    shared.layer.assign(cap, 0);
+    shared.cell_source.assign(cap, 0);
+    shared.crossfade.assign(cap, 0);
+    shared.scaled_source.assign(cap, 0);
+    shared.capacity = cap;
+}
+
+void size_work(PixelMapWork& w) {
+    if (w.a_pixels.size() == shared.capacity) return;
+    w.a_pixels.assign(shared.capacity, 0);
+    w.b_pixels.assign(shared.capacity, 0);
+    w.a.pixels = w.a_pixels.data();
+    w.b.pixels = w.b_pixels.data();
+}
+
+bool picture_shown_elsewhere(const PixelMapWork& self, uint32_t index) {
+    for (const PixelMapInstance* r = es.render_list; r; r = r->render_next) {
+        const PixelMapWork& o = pixel_map_work(*r);
+        if (&o != &self && o.current_picture == index) return true;
+    }
+    for (const PixelMapWork& o : preview_work)
+        if (&o != &self && o.current_picture == index) return true;
+    return false;
+}
+
+// The frame of a GIF or movie to show this step: the shown frame's time runs at speed m / 128
+// (times the playback and channel rates) and moves on when it passes the frame's length.
+uint32_t advance_media_frame(PixelMapWork& w, const PixelPicture& pic, uint16_t m, uint32_t rate_percent) {
+    if (pic.frame_count <= 1 || m == 0) return std::min<uint32_t>(w.frame_counter, pic.frame_count - 1);
+    if (w.frame_counter >= pic.frame_count) w.frame_counter = 0;
+    // Milliseconds x 128 of one engine step at this speed.
+    w.media_ms += 30u * m * rate_percent / 100;
+    for (int guard = 0; guard < int(pic.frame_count); ++guard) {
+        const uint32_t ms = pic.frame_ms.empty() ? 40 : std::max<uint16_t>(pic.frame_ms[w.frame_counter], 10);
+        if (w.media_ms < ms * 128) break;
+        w.media_ms -= ms * 128;
+        w.frame_counter = (w.frame_counter + 1) % pic.frame_count;
+    }
+    return w.frame_counter;
+}
+
+uint32_t rate_percent(const PixelMapWork& w) {
+    uint32_t r = 100;
+    if (w.playback_rate != 256) r = r * w.playback_rate / 256;
+    if (w.channel_rate != 256) r = r * w.channel_rate / 256;
+    return r;
+}
+
+void close_gif(PixelMapWork& w) {
+    w.gif_shown = 0;
+    w.media_ms = 0;
+}
+
+// Draws a prepared GIF frame into image A at tile size (nearest, aspect ignored); false while the
+// GIF is not here.
+void draw_gif_frame(PixelMapWork& w, const PixelPicture* gif, uint16_t columns, uint16_t rows, uint32_t frame) {
+    w.a.columns = columns;
+    w.a.rows = rows;
+    if (!gif) {
+        std::fill(w.a.pixels, w.a.pixels + size_t(columns) * rows, 0u);
+        return;
+    }
+    PixelMapImage src{gif->height, gif->width, const_cast<uint32_t*>(gif->frame(frame))};
+    scale_image_nearest(src, w.a);
+}
+
+uint32_t colour_mode_pixel(uint32_t k, uint32_t R, uint32_t G, uint32_t B) {
+    auto hi = [](uint32_t v) { return (v >> 8) & 0xff; };
+    auto inv = [](uint32_t v) { return (65535 - v) & 0xffff; };
+    const uint32_t S3 = (R + G + B) / 3;
+    uint32_t r = R, g = G, b = B;
+    switch (k > 19 ? 0 : k) {
+        case 0: break;
+        case 1: r = inv(R), g = inv(G), b = inv(B); break;
+        case 2: case 5: r = G, g = B, b = R; break;
+        case 3: r = B, g = R, b = G; break;
+        case 4: r = B, g = G, b = R; break;
+        case 6: r = R, g = B, b = G; break;
+        case 7: r = inv(R); break;
+        case 8: g = inv(G); break;
+        case 9: b = inv(B); break;
+        case 10: case 11: {
+            const bool red = R > G && R > B, blue = !red && B > R && B > G;
+            r = red ? R : 0, b = blue ? B : 0, g = (!red && !blue) ? G : 0;
+            if (k == 11) {
+                if (r) r = 0xff00;
+                if (g) g = 0xff00;
+                if (b) b = 0xff00;
+            }
+            break;
+        }
+        case 12: r = g = b = S3; break;
+        case 13: r = g = b = inv(S3); break;
+        case 14: r = S3, g = b = 0; break;
+        case 15: g = S3, r = b = 0; break;
+        case 16: b = S3, r = g = 0; break;
+        case 17: r = 0, g = b = S3; break;
+        case 18: g = 0, r = b = S3; break;
+        case 19: b = 0, r = g = S3; break;
+    }
+    return hi(r) << 16 | hi(g) << 8 | hi(b);
+}
+
+struct Geometry {
+    int W, H, tw, th, cx, cy, ew, eh;
+    bool wrap;
+};
+
+Geometry tiling_geometry(const PixelGridView& g, uint16_t mode) {
+    Geometry t{g.width, g.height, g.width, g.height, 0, 0, 0, 0, false};
+    if (mode == 2 && g.element_width && g.element_height) {
+        t.tw = g.element_width, t.th = g.element_height, t.wrap = true;
+    } else if (mode >= 17 && mode <= 63) {
+        const int n = (mode & 15) + 1;
+        if (mode <= 47) t.tw = std::max(t.W / n, 1);
+        if (mode >= 32) t.th = std::max(t.H / n, 1);
+        t.wrap = true;
+    }
+    t.cx = (t.tw - 1) / 2, t.cy = (t.th - 1) / 2;
+    t.ew = t.tw + (t.tw & 1), t.eh = t.th + (t.th & 1);
+    return t;
+}
+
+int32_t round_rotated(int64_t v) {
+    int64_t q = v >= 0 ? v / 256 : -((-v + 255) / 256);
+    if (v >= 0 && v % 256 >= 128) ++q;
+    return int32_t(q);
+}
+
+void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, const Params& p,
+                  const PixelMapImage* src, const uint16_t tint[3]) {
+    const int W = t.W, H = t.H;
+    uint32_t* layer = shared.layer.data();
+    uint32_t* sources = shared.cell_source.data();
+    std::fill(layer, layer + size_t(W) * H, 0u);
+    const int scols = src ? src->columns : 0, srows = src ? src->rows : 0;
+    const uint32_t* spix = src ? src->pixels : nullptr;
+    auto zoom_word = [](uint16_t v) {
+        const uint32_t c = v >> 8;
+        uint32_t z = c == 0 ? 65535 : (65536 - 256 * c) & 0xffff;
+        if (z > 32768) z = (9 * z) & 0xffff;
+        return int64_t(z);
+    };
+    const int64_t xz = zoom_word(p.x_zoom), yz = zoom_word(p.y_zoom);
+    const int ox = int(((32768 - int64_t(p.x_pos)) * t.tw) >> 15), oy = int(((32768 - int64_t(p.y_pos)) * t.th) >> 15);
+    const int bx = (t.tw * p.border) >> 9, by = (t.th * p.border) >> 9;
+    const int mx = (t.tw - scols) / 2, my = (t.th - srows) / 2;
+    const bool rotate = p.rotation >= 256 || p.rotation_speed != 0;
+    const int a = p.rotation_speed != 0 ? w.angle : (p.rotation >> 8);
+    const bool fit = p.cell_mode >= 16 && p.cell_mode <= 31;
+    w.preview_columns = uint16_t(std::min(W, 60));
+    w.preview_rows = uint16_t(std::min(H, 40));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const size_t i = size_t(y) * W + x;
+            const PixelGridCell& cell = g.cells[i];
+            if (!cell.head) continue;
+            const int tx = t.wrap ? x % t.tw : x, ty = t.wrap ? y % t.th : y;
+            switch (p.cell_mode) {
+                case 1: if (tx & 1) continue; break;
+                case 2: if (!(tx & 1)) continue; break;
+                case 3: if (ty & 1) continue; break;
+                case 4: if (!(ty & 1)) continue; break;
+                case 5: if (((tx ^ ty) & 1) == 0) continue; break;
+                case 6: if ((tx ^ ty) & 1) continue; break;
+                default: break;
+            }
+            if (p.border && (tx <= bx || tx >= t.tw - 1 - bx || ty <= by || ty >= t.th - 1 - by)) continue;
+            int64_t vx = xz * (tx + ox - t.cx), vy = yz * (ty + oy - t.cy);
+            if (fit) {
+                if (t.tw != scols) vx = vx * scols / t.ew;
+                if (t.th != srows) vy = vy * srows / t.eh;
+            }
+            vx >>= 15, vy >>= 15;
+            int64_t rx = vx, ry = vy;
+            if (rotate) {
+                rx = round_rotated(w.cosine[a] * vx - w.sine[a] * vy);
+                ry = round_rotated(w.sine[a] * vx + w.cosine[a] * vy);
+            }
+            int64_t sx = rx + t.cx - mx, sy = ry + t.cy - my;
+            if (p.tiling == 1 && scols && srows) sx = std::clamp<int64_t>(sx, 0, scols - 1), sy = std::clamp<int64_t>(sy, 0, srows - 1);
+            const uint32_t px = (spix && sx >= 0 && sy >= 0 && sx < scols && sy < srows) ? spix[sy * scols + sx] : 0;
+            sources[i] = px;
+            uint32_t P[3];
+            for (int k = 0; k < 3; ++k) P[k] = 2 * ((px >> (8 * k)) & 0xff) * tint[k];
+            if (cell.colour[1] && !(cell.flags & pixel_cell_rgb_head) && (p.cell_mode & 15) != 7 && p.cell_mode < 32)
+                for (uint32_t& v : P) v = (65535 - v) & 0xffffffffu;
+            const uint32_t out = colour_mode_pixel(p.colour_mode, P[0], P[1], P[2]);
+            const int px_x = W > 60 ? tx * 60 / W : tx, px_y = H > 40 ? ty * 40 / H : ty;
+            if (px_x < 60 && px_y < 40) w.preview[px_y * w.preview_columns + px_x] = out;
+            layer[i] = out;
+        }
+    }
+}
+
+void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const PixelGridView& g) {
+    size_work(w);
+    const uint32_t now = engine_tick.load(std::memory_order_relaxed);
+    // Picture index and media id.
+    uint32_t index = 0, media_id = 0;
+    const uint16_t b = p.bank, n = p.number;
+    if (b >= 1 && b <= 63) index = (b - 1u) * 256 + n;
+    else if (b >= 64 && b <= 127) index = (b - 64u) * 256 + n + 1024;
+    else if (b >= 128) index = r.number, media_id = uint32_t(b) << 24 | n;
+    uint16_t tint[3];
+    for (int k = 0; k < 3; ++k) tint[k] = uint16_t(p.tint[k] * p.intensity >> 8);
+
+    // Strobe: alternately dark and lit for 256 - s ticks each.
+    if (p.strobe) {
+        if (now - w.strobe_tick > 255u - p.strobe) {
+            w.strobe_tick = now;
+            w.strobe_dark ^= 1;
+            if (w.strobe_dark) return;
+        }
+        if (w.strobe_dark) return;
+    }
+
+    const Geometry t = tiling_geometry(g, p.tiling);
+    if (!w.tables_built || p.tiling != w.last_tiling) {
+        prepare_rotation_tables(w);
+        w.last_tiling = int16_t(p.tiling);
+    }
+
+    PixelMapImage picture_view;
+    const PixelMapImage* src = nullptr;
+    const bool text = p.text_a || p.text_b;
+    if (!text && b != 0) {
+        if (index != w.current_picture) {
+            w.frame_counter = 0;
+            w.media_ms = 0;
+            const PixelPicture* old = pixel_picture(w.current_picture);
+            if (old && old->frame_count > 1 && w.current_picture >= 1024 && w.current_picture <= 2048 &&
+                !picture_shown_elsewhere(w, w.current_picture))
+                drop_pixel_picture(w.current_picture);
+        }
+        if (index > 2048) {
+            if (b >= 68 && b <= 71) {
+                // Animated GIF: prepared beside the engine with every frame decoded.
+                const PixelPicture* gif = pixel_picture(index);
+                if (index != w.current_picture || b != w.last_bank) close_gif(w);
+                w.current_picture = index;
+                if (!gif) request_pixel_picture(index, 0);
+                const uint32_t frame = gif ? advance_media_frame(w, *gif, p.movie_speed, rate_percent(w)) : 0;
+                if (gif) w.gif_shown = index;
+                draw_gif_frame(w, gif, uint16_t(t.tw), uint16_t(t.th), frame);
+                src = &w.a;
+            } else {
+                // Clocks and live images are not drawn by this renderer.
+                w.last_bank = int16_t(b);
+                return;
+            }
+        } else {
+            const PixelPicture* pic = pixel_picture(index);
+            if (!pic) {
+                request_pixel_picture(index, media_id);
+                w.current_picture = index;
+                return;
+            }
+            w.current_picture = index;
+            uint32_t frame = 0;
+            if (b >= 64 && b <= 67) frame = advance_media_frame(w, *pic, p.movie_speed, rate_percent(w));
+            picture_view = PixelMapImage{pic->height, pic->width, const_cast<uint32_t*>(pic->frame(frame))};
+            src = &picture_view;
+        }
+    } else if (!text) {
+        // A shape, redrawn when its code changes.
+        const bool into_layer = p.effect != 0;
+        if (into_layer) w.last_shape = -1;
+        PixelMapImage layer_image{0, 0, shared.layer.data()};
+        PixelMapImage& target = into_layer ? layer_image : w.a;
+        if (into_layer || p.number != w.last_shape || w.last_bank != 0 || w.a.columns != t.tw || w.a.rows != t.th) {
+            if (!into_layer) w.last_shape = int16_t(p.number);
+            draw_shape(target, uint16_t(t.tw), uint16_t(t.th), p.number);
+        }
+        static PixelMapImage shape_view;
+        shape_view = target;
+        src = &shape_view;
+    }
+    // Scrolling texts need the show's font pictures, which this renderer does not draw.
+
+    // Effect stage.
+    if (p.effect != 0) {
+        if (p.effect != w.last_effect) {
+            w.step = w.step2 = 0;
+            std::memset(w.effect_state, 0, sizeof w.effect_state);
+            w.last_effect = p.effect;
+        }
+        const EffectCall call{src, p.effect, p.p1, p.p2, p.p3, p.effect_mode, uint16_t(t.tw), uint16_t(t.th)};
+        if (const PixelMapImage* e = render_generated_effect(w, call)) src = e;
+    } else if (w.last_effect != 0) {
+        w.last_effect = 0;
+        w.last_shape = -1;
+    }
+
+    // Rotation step.
+    if (const uint16_t v = p.rotation_speed >> 8) {
+        const int dir = p.rotation <= 32768 ? 1 : -1;
+        if (v <= 128) {
+            if (now - w.rotation_tick > 128u - v) w.angle = uint16_t((w.angle + dir) & 255), w.rotation_tick = now;
+        } else {
+            w.angle = uint16_t((w.angle + dir * int(v - 128)) & 255), w.rotation_tick = now;
+        }
+    }
+    w.last_bank = int16_t(b);
+    set_pixel_map_key_colour(p.blend);
+
+    sample_cells(w, g, t, p, src, tint);
+    output_pixel_map_cells(g, shared.layer.data(), shared.cell_source.data(), p.cell_mode, p.blend);
+}
+
+}  // namespace
+
+PixelMapShared& pixel_map_shared() { return shared; }
+
+PixelMapWork& pixel_map_work(const PixelMapInstance& record) {
+    if (&record >= es.pixmap_preview && &record < es.pixmap_preview + pixmap_instance_count)
+        return preview_work[&record - es.pixmap_preview];
+    return live_work[std::clamp<ptrdiff_t>(&record - es.pixmap_live, 0, pixmap_instance_count - 1)];
+}
+
+void render_pixel_map_instance(PixelMapInstance& r) {
+    PixelMapWork& w = pixel_map_work(r);
+    Params p;
+    w.preview_rows = w.preview_columns = 0;
+    if (r.key == 0 || r.key >= 0xff0000) return;   // FX-driven instances are not rendered here
+    if (!head_parameters(r.key, p, w)) return;
+    size_shared();
+    PixelGridView g;
+    if (p.grid == 0 || !engine_hooks().open_pixel_grid(p.grid, &g)) {
+        if (p.intensity == 0) close_gif(w);
+        return;
+    }
+    // A grid larger than the buffers, or without cells, renders nothing.
+    if (g.cells && g.width && g.height && uint32_t(g.width) * g.height <= shared.capacity) {
+        if (p.intensity == 0) close_gif(w);
+        else render_with_grid(r, w, p, g);
+    }
+    engine_hooks().close_pixel_grid(p.grid);
+}
+
+void render_pixel_maps() {
+    take_prepared_pictures();
+    const bool preview = es.current == es.preview_channels && es.preview_channels;
+    for (PixelMapInstance* r = es.render_list; r; r = r->render_next) {
+        if (!preview) {
+            render_pixel_map_instance(*r);
+        } else if (r >= es.pixmap_live && r < es.pixmap_live + pixmap_instance_count) {
+            render_pixel_map_instance(es.pixmap_preview[r - es.pixmap_live]);
+        }
+    }
+}
+
+const PixelMapImage* find_pixel_map_preview(uint32_t channel) {
+    static PixelMapImage view;
+    for (int i = 0; i < pixmap_instance_count; ++i) {
+        if (es.pixmap_live[i].key != channel || channel == 0) continue;
+        PixelMapWork& w = live_work[i];
+        if (!w.preview_rows || !w.preview_columns) return nullptr;
+        view = PixelMapImage{w.preview_rows, w.preview_columns, w.preview};
+        return &view;
+    }
+    return nullptr;
+}
+
+void reset_pixel_map_renderer() {
+    for (PixelMapWork& w : live_work) w = PixelMapWork{};
+    for (PixelMapWork& w : preview_work) w = PixelMapWork{};
+    shared = PixelMapShared{};
+    reset_pixel_pictures();
+}
+
+}  // namespace engine

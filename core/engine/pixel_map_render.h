@@ -1,0 +1,21 @@
+#pragma once
+// The pixel-map renderer: once per engine step, before any channel level is computed, every
+// pixel-map instance samples its source over its grid and hands each cell's colour to the cell's
+// channels. Engine thread only.
+#include <cstdint>
+
+#include "core/engine/pixel_map_types.h"
+
+namespace engine {
+
+struct PixelMapInstance;
+
+// One pass over the render list of the current channel array (live or preview).
+void render_pixel_maps();
+void render_pixel_map_instance(PixelMapInstance& record);
+// The preview image of the head slot whose control channel is `channel`; null when none.
+const PixelMapImage* find_pixel_map_preview(uint32_t channel);
+// Drops every instance's working state (show load, tests); not while the engine runs.
+void reset_pixel_map_renderer();
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+// Shapes and colour fields a pixel map draws itself, and the small colour helpers.
+#include <cstdint>
+
+#include "core/engine/pixel_map_types.h"
+
+namespace engine {
+
+// Sets the image to columns x rows, clears it and draws shape `code`; the buffer must hold
+// columns x rows pixels.
+void draw_shape(PixelMapImage& image, uint16_t columns, uint16_t rows, int code);
+// Standard HSL (each 0..1) to three bytes.
+void hsl_to_rgb(double h, double s, double l, uint16_t out[3]);
+// Each of the three low bytes times factor (0..256) >> 8.
+uint32_t scale_colour(uint32_t colour, uint32_t factor);
+
+}  // namespace engine

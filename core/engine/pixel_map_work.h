@@ -1,0 +1,49 @@
+#pragma once
+// The renderer's working record of one pixel-map instance, beside the engine's slot record, and
+// the work images shared by every instance of a pass. Engine thread only.
+#include <cstdint>
+#include <vector>
+
+#include "core/engine/pixel_map_types.h"
+
+namespace engine {
+
+struct PixelMapWork {
+    int16_t last_tiling = -1;
+    uint32_t rotation_tick = 0, strobe_tick = 0;
+    uint16_t angle = 0;
+    int16_t last_shape = -1;
+    uint32_t current_picture = 0;
+    int16_t last_bank = -1;
+    uint16_t strobe_dark = 0;
+    uint32_t frame_counter = 0;
+    uint32_t media_ms = 0;              // time into the shown frame of a GIF or movie, ms x 128
+    uint16_t last_effect = 0;
+    uint16_t step = 0, step2 = 0;       // effect counters, 0 when the effect number changes
+    uint8_t effect_state[100] = {};
+    uint16_t playback_rate = 256, channel_rate = 256, extra_rate = 256;
+    uint32_t cycle_ms = 0;
+    int32_t sine[256] = {}, cosine[256] = {};
+    bool tables_built = false;
+    uint32_t gif_shown = 0;             // the GIF picture drawn into image A, 0 = none open
+    PixelMapImage a, b;
+    std::vector<uint32_t> a_pixels, b_pixels;
+    uint16_t preview_rows = 0, preview_columns = 0;
+    uint32_t preview[60 * 40] = {};
+};
+
+// Work state of one pass, sized once for the engine's universe capacity x 512 pixels.
+struct PixelMapShared {
+    std::vector<uint32_t> layer;         // the sampled grid, red in bits 16-23
+    std::vector<uint32_t> cell_source;   // the source pixel each cell sampled
+    std::vector<uint32_t> crossfade;     // effect crossfades
+    std::vector<uint32_t> scaled_source;
+    uint32_t key_colour = 0x0000ff;
+    uint32_t capacity = 0;
+};
+
+PixelMapShared& pixel_map_shared();
+// The working record of a live or preview slot record.
+PixelMapWork& pixel_map_work(const struct PixelMapInstance& record);
+
+}  // namespace engine

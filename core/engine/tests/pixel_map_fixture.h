@@ -1,0 +1,37 @@
+#pragma once
+// An engine with one grid of RGB heads and one pixel-map head that plays on it. The grid reaches
+// the renderer through the test's own grid hook.
+#include <vector>
+
+#include "core/engine/pixel_map_types.h"
+#include "core/engine/tests/engine_fixture.h"
+
+namespace engine_test {
+
+class PixelMapTest : public EngineTest {
+protected:
+    static constexpr uint32_t control = 400;   // first channel of the pixel-map head
+    static constexpr uint16_t grid_number = 7;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A width x height grid; cell i is head i + 1 with red, green, blue on 1 + 3i, 2 + 3i, 3 + 3i.
+    void make_grid(uint16_t width, uint16_t height);
+    // The pixel-map head's 57 channels, `flags` on its first.
+    void patch_pixel_head(uint32_t flags = ch_pixmap_b, uint32_t first = control);
+    // Sets the head channel at offset to an 8-bit value (its level after the next step).
+    void set_param(uint32_t offset, uint8_t value, uint32_t first = control);
+    // The usual playing head: grid, intensity, tints, zoom and position centred, shape bank 0.
+    void play_shape(uint8_t shape, uint8_t intensity = 255, uint8_t tint = 128);
+    void steps(int n);
+    uint8_t red(uint32_t cell) const { return out(1 + 3 * cell); }
+    uint8_t green(uint32_t cell) const { return out(2 + 3 * cell); }
+    uint8_t blue(uint32_t cell) const { return out(3 + 3 * cell); }
+
+public:
+    std::vector<engine::PixelGridCell> cells;
+    engine::PixelGridView grid;
+};
+
+}  // namespace engine_test

@@ -1,0 +1,164 @@
+// The pixel-map renderer in the engine step: shapes sampled over a grid of RGB heads, tiling,
+// effects, strobe, pictures asked for beside the engine, and bounded grids.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/engine/engine_command.h"
+#include "core/engine/pixel_map_pictures.h"
+#include "core/engine/pixel_map_render.h"
+#include "core/engine/tests/pixel_map_fixture.h"
+
+namespace engine_test {
+namespace {
+
+// White at tint 128 and intensity 255: tint 128 x 255 >> 8 = 127, 2 x 255 x 127 = 64770, whose
+// high byte 253 is the cell's level.
+constexpr uint8_t white_at_half_tint = 253;
+
+struct PixelMapRender : PixelMapTest {
+    std::set<int> lit(int width, int height) {
+        std::set<int> columns;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (red(uint32_t(y * width + x)) != 0) columns.insert(x);
+        return columns;
+    }
+    int picture_requests() {
+        int n = 0;
+        for (const EngineCommand& e : take_events())
+            if (e.type == ev_picture_request && e.args[2] == picture_load) ++n;
+        return n;
+    }
+};
+
+TEST_F(PixelMapRender, WhiteShapeAtHalfTintPutsItsValueOnEveryCellAndIntensityZeroNothing) {
+    make_grid(12, 4);
+    patch_pixel_head();
+    play_shape(255);
+    steps(3);
+    for (uint32_t i = 0; i < 48; ++i) {
+        ASSERT_EQ(red(i), white_at_half_tint) << "cell " << i;
+        ASSERT_EQ(green(i), white_at_half_tint) << "cell " << i;
+        ASSERT_EQ(blue(i), white_at_half_tint) << "cell " << i;
+    }
+    set_param(0, 0);
+    steps(3);
+    for (uint32_t i = 0; i < 48; ++i) ASSERT_EQ(red(i) | green(i) | blue(i), 0) << "cell " << i;
+}
+
+TEST_F(PixelMapRender, TilingSplitsTheGridIntoTilesEachShowingTheWholeShape) {
+    // Shape 1 is a vertical line at the tile's centre column (tile width - 1) / 2.
+    struct Case {
+        uint8_t tiling;
+        std::set<int> columns;
+    };
+    for (const Case& c : {Case{0, {5}}, Case{18, {1, 5, 9}}, Case{17, {2, 8}}}) {
+        SCOPED_TRACE(int(c.tiling));
+        make_grid(12, 4);
+        patch_pixel_head();
+        play_shape(1);
+        set_param(16, c.tiling);
+        steps(3);
+        EXPECT_EQ(lit(12, 4), c.columns);
+    }
+}
+
+TEST_F(PixelMapRender, EffectOneAtParameter128MovesOneCellPerTick) {
+    make_grid(12, 4);
+    patch_pixel_head();
+    play_shape(255);
+    set_param(32, 1);     // bar chase along rows
+    set_param(33, 128);   // one step per tick
+    steps(3);
+    std::set<int> before = lit(12, 4);
+    ASSERT_EQ(before.size(), 1u);
+    for (int tick = 0; tick < 14; ++tick) {
+        steps(1);
+        const std::set<int> now = lit(12, 4);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(*now.begin(), (*before.begin() + 1) % 12) << "tick " << tick;
+        before = now;
+    }
+}
+
+TEST_F(PixelMapRender, StrobeAlternatesDarkAndLit) {
+    make_grid(4, 1);
+    patch_pixel_head();
+    play_shape(255);
+    set_param(30, 255);   // 256 - 255 = one tick each
+    steps(2);
+    uint8_t last = red(0);
+    for (int i = 0; i < 6; ++i) {
+        steps(1);
+        EXPECT_NE(red(0), last) << "step " << i;
+        last = red(0);
+    }
+}
+
+TEST_F(PixelMapRender, AMissingPictureIsAskedForOncePerRetryIntervalAndTheRestOfTheStepRuns) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 1);   // bank 1, number 5: picture 5
+    set_param(18, 5);
+    patch(300, 0);
+    hold(300, 10, 200u << 16);   // a channel of a playback beside the map
+    (void)take_events();
+    steps(2 * picture_retry_ticks - 10);
+    EXPECT_EQ(picture_requests(), 2);
+    EXPECT_EQ(out(300), 200);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
+
+    // A failure handed over changes nothing; a picture handed over is shown from the next step.
+    hand_over_picture_failure(5);
+    steps(2);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
+    auto pic = std::make_unique<PixelPicture>();
+    pic->index = 5;
+    pic->width = 4, pic->height = 2, pic->frame_count = 1;
+    pic->pixels.assign(8, 0x0000ff);   // red
+    hand_over_picture(std::move(pic));
+    steps(2);
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(red(i), white_at_half_tint);
+        EXPECT_EQ(green(i), 0);
+    }
+}
+
+TEST_F(PixelMapRender, OversizedPicturesAreRefusedBeforeAnythingIsSizedFromThem) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 1);
+    set_param(18, 6);
+    auto pic = std::make_unique<PixelPicture>();
+    pic->index = 6;
+    pic->width = 60000, pic->height = 60000, pic->frame_count = 1;   // no pixels behind it
+    hand_over_picture(std::move(pic));
+    steps(3);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
+}
+
+TEST_F(PixelMapRender, AGridLargerThanTheBuffersRendersNothingAndReadsNoCell) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(255);
+    grid.width = 4000;   // 4000 x 2000 cells: more than the universes hold
+    grid.height = 2000;
+    steps(3);
+    grid.width = 4, grid.height = 2;
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
+}
+
+TEST_F(PixelMapRender, AHeadWithoutPixelMapFlagsRendersNothing) {
+    make_grid(4, 2);
+    patch_pixel_head(0);
+    play_shape(255);
+    steps(3);
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
+    EXPECT_EQ(find_pixel_map_preview(control), nullptr);
+}
+
+}  // namespace
+}  // namespace engine_test
