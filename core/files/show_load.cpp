@@ -168,6 +168,9 @@ int load_show_text(const char* text, size_t length, int load_settings) {
 void confirm_show_loaded_with_errors() { show_load_state.loaded_with_errors = false; }
 
 void clear_show_file_tables() {
+    // An autosave in progress has written part of the old show; finishing it from the new tables
+    // would mix two shows in one file, so it is abandoned first.
+    abort_autosave();
     clear_cue_tables();
     clear_fx_tables();
     clear_palette_tables();

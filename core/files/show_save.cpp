@@ -404,6 +404,7 @@ void abort_autosave() {
     ShowSaveState& s = show_save_state;
     if (s.autosave_state != 0 && s.autosave_temp[0] && file_exists(s.autosave_temp)) remove_utf8(s.autosave_temp);
     s.autosave_state = 0;
+    s.autosave_running = false;
 }
 
 void open_emergency_file() {

@@ -259,6 +259,26 @@ TEST_F(Autosave, ShowLoadedWithErrorsKeepsTheBackupsUntilConfirmed) {
     EXPECT_NE(sbk().find("\"after load\""), std::string::npos);
 }
 
+TEST_F(Autosave, AShowLoadAbandonsTheAutosaveBeforeTheTablesAreEmptied) {
+    set_setup_value(opt_auto_backup, 2);
+    run_until_idle();
+    const std::string good = sbk();
+    std::snprintf(cue_table[1]->name, 16, "old show");
+    file_hook_calls.engine_tick += 2000;
+    backup_check_stage();  // the opening sections of the old show
+    file_hook_calls.engine_tick += 10;
+    backup_check_stage();  // its patch
+    ASSERT_TRUE(show_save_state.autosave_running);
+    const std::string temp = show_save_state.autosave_temp;
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(temp)));
+    clear_show_file_tables();  // a show load begins
+    EXPECT_FALSE(show_save_state.autosave_running);
+    EXPECT_EQ(show_save_state.autosave_state, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp)));
+    run_until_idle();
+    EXPECT_TRUE(sbk() == good);
+}
+
 TEST_F(Autosave, SliceThatCannotOpenItsFileGivesUp) {
     EXPECT_EQ(start_autosave((dir.path() + "/show/a.sbk").toStdString().c_str(), true), 1);
     QFile::remove(show_save_state.autosave_temp);

@@ -1,0 +1,34 @@
+#pragma once
+// The show-extras archive: the show's own icons (0x2A000000 + n), packed in a gzip-compressed
+// restricted-pax tar beside the show file (same name, extension xhw), with paths relative to the
+// show folder. Unpacking writes only plain file names inside the show folder's icons folder.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint32_t show_icon_base = 0x2A000000;
+
+// The show path with its extension replaced by xhw.
+std::string show_extras_archive_path(const char* show_path);
+
+// Writes the archive holding folder/r for every r of relative_paths, in order, each as a regular
+// file of mode 0644 and no folder members. The archive replaces the old one only when complete;
+// a file that cannot be read is logged and left out. False when no archive could be written.
+bool write_extras_archive(const char* archive, const std::vector<std::string>& relative_paths, const char* folder);
+
+// Unpacks the members named icons/<plain name> into folder/icons. Absolute names, "..",
+// anything but a regular file (folders, symlinks, hard links, devices) and names of show or
+// status files are skipped with a log line. Returns the number of files written, -1 when the
+// archive cannot be opened.
+int extract_extras_archive(const char* archive, const char* folder);
+
+// After a save: archives the icon data files of the show icons in use (icon numbers n of
+// 0x2A000000 + n, ascending). None in use writes nothing and keeps an existing archive.
+void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_in_use);
+
+// Deletes the show icons' data files (icon2a*.mc2) of the show folder's icons folder.
+void clean_show_icon_files();
+
+// After a load: when the show has an archive, the previous show's icon files are removed and the
+// archive unpacked (true: the icon list needs a rescan); without one nothing changes.
+bool load_show_extras(const char* show_path);

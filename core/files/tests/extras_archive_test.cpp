@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/files/extras_archive.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
+
+namespace {
+
+struct Member {
+    std::string name;
+    mode_t type;
+    std::string mode;
+    long size;
+};
+
+// The members of an archive as a tar listing sees them.
+std::vector<Member> list_archive(const std::string& path) {
+    std::vector<Member> out;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_all(a);
+    archive_read_support_filter_all(a);
+    if (archive_read_open_filename(a, path.c_str(), 10240) == ARCHIVE_OK) {
+        struct archive_entry* e = nullptr;
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", archive_entry_perm(e));
+            out.push_back({archive_entry_pathname(e), archive_entry_filetype(e), mode, long(archive_entry_size(e))});
+        }
+    }
+    archive_read_free(a);
+    return out;
+}
+
+struct Planned {
+    std::string name;
+    mode_t type;
+    std::string data;
+    std::string link;  // symlink or hard link target
+};
+
+void write_hostile_archive(const std::string& path, const std::vector<Planned>& members) {
+    struct archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    for (const Planned& m : members) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, m.name.c_str());
+        archive_entry_set_filetype(e, m.type);
+        archive_entry_set_perm(e, 0644);
+        if (m.type == AE_IFLNK) archive_entry_set_symlink(e, m.link.c_str());
+        else if (!m.link.empty()) archive_entry_set_hardlink(e, m.link.c_str());
+        if (m.type == AE_IFCHR) archive_entry_set_rdev(e, 0x0103);
+        archive_entry_set_size(e, m.type == AE_IFREG && m.link.empty() ? long(m.data.size()) : 0);
+        archive_write_header(a, e);
+        if (archive_entry_size(e) > 0) archive_write_data(a, m.data.data(), m.data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A show folder of its own, with the console log open in the data folder.
+class ExtrasArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_data_folder(dir.path());
+        set_show_folder_setting(dir.path() + "/show");
+        set_log_options(true, true);
+        ASSERT_TRUE(open_console_log(std::time_t(1797500000), nullptr));
+        QDir().mkpath(dir.path() + "/show");
+        show = (dir.path() + "/show/Concert.shw").toStdString();
+        icons = dir.path() + "/show/icons";
+    }
+    void TearDown() override {
+        close_console_log();
+        set_show_folder_setting(QString());
+        set_data_folder(QString());
+    }
+    std::string log_text() {
+        flush_console_log();
+        return read_file(QString::fromUtf8(data_path_utf8(log_file_name()))).toStdString();
+    }
+    QTemporaryDir dir;
+    std::string show;
+    QString icons;
+};
+
+TEST_F(ExtrasArchive, TheIconsInUseBecomeTwoPlainMembers) {
+    write_file(icons + "/icon2a000001.mc2", "one");
+    write_file(icons + "/icon2a000010.mc2", QByteArray(20000, 'x'));
+    write_file(icons + "/icon2a000002.mc2", "not in use");
+    save_show_extras(show.c_str(), {1, 0x10});
+    const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
+    EXPECT_EQ(show_extras_archive_path(show.c_str()), archive);
+    const std::vector<Member> members = list_archive(archive);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].name, "icons/icon2a000001.mc2");
+    EXPECT_EQ(members[1].name, "icons/icon2a000010.mc2");
+    for (const Member& m : members) {
+        EXPECT_EQ(m.type, AE_IFREG);
+        EXPECT_EQ(m.mode, "0644");
+    }
+    EXPECT_EQ(members[1].size, 20000);
+
+    // The round trip: the archive replaces the previous show's icons.
+    write_file(icons + "/icon2a000003.mc2", "previous show");
+    write_file(icons + "/icon00000005.mc2", "library icon");
+    QFile::remove(icons + "/icon2a000010.mc2");
+    EXPECT_TRUE(load_show_extras(show.c_str()));
+    EXPECT_FALSE(QFileInfo::exists(icons + "/icon2a000003.mc2"));
+    EXPECT_FALSE(QFileInfo::exists(icons + "/icon2a000002.mc2"));
+    EXPECT_TRUE(QFileInfo::exists(icons + "/icon00000005.mc2"));
+    EXPECT_EQ(read_file(icons + "/icon2a000001.mc2"), "one");
+    EXPECT_EQ(read_file(icons + "/icon2a000010.mc2").size(), 20000);
+}
+
+TEST_F(ExtrasArchive, NoIconInUseKeepsTheOldArchive) {
+    const QString archive = dir.path() + "/show/Concert.xhw";
+    write_file(archive, "old archive");
+    save_show_extras(show.c_str(), {});
+    EXPECT_EQ(read_file(archive), "old archive");
+    // A show without an archive leaves the icons folder as it is.
+    write_file(icons + "/icon2a000003.mc2", "kept");
+    EXPECT_FALSE(load_show_extras((dir.path() + "/show/Other.shw").toUtf8().constData()));
+    EXPECT_TRUE(QFileInfo::exists(icons + "/icon2a000003.mc2"));
+}
+
+TEST_F(ExtrasArchive, AFileGoneSinceTheListIsLoggedAndLeftOut) {
+    write_file(icons + "/icon2a000001.mc2", "one");
+    save_show_extras(show.c_str(), {1, 7});
+    const std::vector<Member> members = list_archive(dir.path().toStdString() + "/show/Concert.xhw");
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_NE(log_text().find("Check file:icons/icon2a000007.mc2"), std::string::npos);
+}
+
+TEST_F(ExtrasArchive, HostileMembersWriteNothingOutsideTheIconsFolder) {
+    const QString outside = dir.path() + "/outside";
+    QDir().mkpath(outside);
+    write_file(outside + "/secret.mc2", "secret");
+    const std::string o = outside.toStdString();
+    const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
+    write_hostile_archive(archive, {
+        {"../outside/dotdot.mc2", AE_IFREG, "x", ""},
+        {"icons/../../outside/dotdot2.mc2", AE_IFREG, "x", ""},
+        {o + "/absolute.mc2", AE_IFREG, "x", ""},
+        {"icons/link", AE_IFLNK, "", o},
+        {"icons/link/through.mc2", AE_IFREG, "x", ""},
+        {"icons/hard.mc2", AE_IFREG, "", o + "/secret.mc2"},
+        {"icons/device", AE_IFCHR, "", ""},
+        {"icons/status.dat", AE_IFREG, "x", ""},
+        {"icons/Other.shw", AE_IFREG, "x", ""},
+        {"status.dat", AE_IFREG, "x", ""},
+        {"icons/sub", AE_IFDIR, "", ""},
+        {"icons/icon2a000005.mc2", AE_IFREG, "good", ""},
+    });
+    EXPECT_EQ(extract_extras_archive(archive.c_str(), (dir.path() + "/show").toUtf8().constData()), 1);
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{"secret.mc2"});
+    EXPECT_EQ(read_file(outside + "/secret.mc2"), "secret");
+    EXPECT_EQ(QDir(icons).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{"icon2a000005.mc2"});
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/status.dat"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/status.dat"));
+    const std::string log = log_text();
+    for (const char* why : {"parent folder in the name", "absolute name", "symbolic link", "not a plain file name",
+                            "hard link", "not a regular file", "show or status file name", "outside the icons folder"})
+        EXPECT_NE(log.find(why), std::string::npos) << why;
+}
+
+TEST_F(ExtrasArchive, APlantedSymlinkIsReplacedNotFollowed) {
+    const QString outside = dir.path() + "/outside";
+    write_file(outside + "/victim", "untouched");
+    QDir().mkpath(icons);
+    ASSERT_TRUE(QFile::link(outside + "/victim", icons + "/icon2a000005.mc2"));
+    const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
+    write_hostile_archive(archive, {{"icons/icon2a000005.mc2", AE_IFREG, "good", ""}});
+    EXPECT_EQ(extract_extras_archive(archive.c_str(), (dir.path() + "/show").toUtf8().constData()), 1);
+    EXPECT_EQ(read_file(outside + "/victim"), "untouched");
+    EXPECT_FALSE(QFileInfo(icons + "/icon2a000005.mc2").isSymLink());
+    EXPECT_EQ(read_file(icons + "/icon2a000005.mc2"), "good");
+}
+
+TEST_F(ExtrasArchive, ADamagedArchiveEndsAfterOneLoggedLine) {
+    const QString archive = dir.path() + "/show/Concert.xhw";
+    write_file(archive, QByteArray("\x1f\x8b\x08\x00garbage that is no gzip stream", 38));
+    EXPECT_LE(extract_extras_archive(archive.toUtf8().constData(), (dir.path() + "/show").toUtf8().constData()), 0);
+    EXPECT_FALSE(QFileInfo::exists(icons));
+}
+
+}  // namespace
