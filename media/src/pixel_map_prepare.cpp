@@ -1,0 +1,157 @@
+#include "media/src/pixel_map_prepare.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include "core/engine/pixel_map_pictures.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
+
+namespace {
+
+std::mutex mutex;
+std::condition_variable wake;
+std::deque<uint32_t> waiting;
+std::set<uint32_t> queued;
+std::thread worker;
+bool stopping = false;
+
+// Paths already reported as missing or damaged: each is logged once.
+std::mutex logged_mutex;
+std::set<QString> logged;
+
+void log_once(const QString& path, const char* what) {
+    std::lock_guard<std::mutex> lock(logged_mutex);
+    if (!logged.insert(path).second) return;
+    log_printf("Pixel map: %s %s", what, path.toUtf8().constData());
+}
+
+// Red in bits 0-7, as the engine's pictures hold it.
+void copy_frame(const QImage& image, uint16_t w, uint16_t h, uint32_t* out) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            out[size_t(y) * w + x] = uint32_t(qRed(row[x])) | uint32_t(qGreen(row[x])) << 8 | uint32_t(qBlue(row[x])) << 16;
+    }
+}
+
+bool sizes_allowed(const QSize& s, uint64_t frames) {
+    return s.width() > 0 && s.height() > 0 && uint32_t(s.width()) <= engine::pixel_picture_max_side &&
+           uint32_t(s.height()) <= engine::pixel_picture_max_side &&
+           uint64_t(s.width()) * s.height() * frames <= engine::pixel_picture_max_pixels;
+}
+
+std::unique_ptr<engine::PixelPicture> read_picture(const QString& path, uint32_t index) {
+    QImageReader reader(path);
+    // The header's size is checked before any frame is decoded or any buffer sized.
+    const QSize size = reader.size();
+    const int declared = reader.imageCount();
+    if (!reader.canRead() || !sizes_allowed(size, uint64_t(std::max(declared, 1)))) return nullptr;
+    auto pic = std::make_unique<engine::PixelPicture>();
+    pic->index = index;
+    pic->width = uint16_t(size.width());
+    pic->height = uint16_t(size.height());
+    const size_t frame_pixels = size_t(pic->width) * pic->height;
+    const bool animated = index > 2048;
+    for (;;) {
+        QImage frame;
+        if (!reader.read(&frame)) break;
+        if (!sizes_allowed(size, pic->frame_count + 1)) return nullptr;
+        pic->pixels.resize(frame_pixels * (pic->frame_count + 1));
+        copy_frame(frame.size() == size ? frame : frame.scaled(size), pic->width, pic->height,
+                   pic->pixels.data() + frame_pixels * pic->frame_count);
+        if (animated) pic->frame_ms.push_back(uint16_t(std::clamp(reader.nextImageDelay(), 10, 60000)));
+        ++pic->frame_count;
+        if (!animated || !reader.canRead()) break;
+    }
+    if (pic->frame_count == 0) return nullptr;
+    return pic;
+}
+
+void run_worker() {
+    for (;;) {
+        uint32_t index;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [] { return stopping || !waiting.empty(); });
+            if (stopping) return;
+            index = waiting.front();
+            waiting.pop_front();
+            queued.erase(index);
+        }
+        engine::free_retired_pictures();
+        prepare_pixel_picture(QString::fromUtf8(show_dir_path()), index);
+    }
+}
+
+}  // namespace
+
+QString pixel_picture_path(const QString& show_folder, uint32_t index) {
+    auto name = [](const char* pattern, uint32_t bank, uint32_t number) {
+        return QString::asprintf(pattern, int(bank), int(number));
+    };
+    if (index < 1024) {
+        const QString bmp = show_folder + "/bitmaps/" + name("bitmap%03i-%03i.bmp", index / 256 + 1, index % 256);
+        if (QFileInfo::exists(bmp)) return bmp;
+        return show_folder + "/bitmaps/" + name("bitmap%03i-%03i.jpg", index / 256 + 1, index % 256);
+    }
+    if (index > 2048 && index < 2048 + 4 * 256) {
+        const uint32_t g = index - 2048;   // GIF banks 68-71 from their first
+        return show_folder + "/movies/" + name("gif%03i-%03i.gif", g / 256 + 1, g % 256);
+    }
+    return QString();
+}
+
+void prepare_pixel_picture(const QString& show_folder, uint32_t index) {
+    const QString path = pixel_picture_path(show_folder, index);
+    if (path.isEmpty()) return engine::hand_over_picture_failure(index);
+    if (!QFileInfo::exists(path)) {
+        log_once(path, "missing");
+        return engine::hand_over_picture_failure(index);
+    }
+    std::unique_ptr<engine::PixelPicture> pic = read_picture(path, index);
+    if (!pic) {
+        log_once(path, "cannot be read");
+        return engine::hand_over_picture_failure(index);
+    }
+    engine::hand_over_picture(std::move(pic));
+}
+
+void start_pixel_picture_preparation() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (worker.joinable()) return;
+    stopping = false;
+    worker = std::thread(run_worker);
+}
+
+void stop_pixel_picture_preparation() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        waiting.clear();
+        queued.clear();
+    }
+    wake.notify_all();
+    if (worker.joinable()) worker.join();
+    engine::free_retired_pictures();
+}
+
+void queue_pixel_picture_request(uint32_t index, uint32_t media_id, uint16_t mode) {
+    if (mode == engine::picture_free) return engine::free_retired_pictures();
+    if (mode != engine::picture_load || media_id != 0) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!queued.insert(index).second) return;
+        waiting.push_back(index);
+    }
+    wake.notify_one();
+}

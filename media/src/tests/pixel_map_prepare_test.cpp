@@ -1,0 +1,111 @@
+// Pictures and GIFs of the show folder decoded beside the engine and played by a pixel-map head.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/engine/pixel_map_pictures.h"
+#include "core/engine/tests/pixel_map_fixture.h"
+// Last: Qt's keyword macros clash with the engine's field names.
+#include "media/src/pixel_map_prepare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace engine_test {
+namespace {
+
+bool on_path(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct PixelMapMedia : PixelMapTest {
+    QTemporaryDir show;
+    // GIF bank 68 number 3: picture 2048 + 3, file movies/gif001-003.gif.
+    static constexpr uint32_t gif_index = 2048 + 3;
+
+    void play_gif() {
+        play_shape(0);
+        set_param(17, 68);
+        set_param(18, 3);
+        set_param(37, 128);   // normal speed
+    }
+    // A two-frame GIF, red then blue, each shown for 90 ms; false when no tool can make it.
+    bool make_two_frame_gif() {
+        QDir(show.path()).mkpath("movies");
+        const std::string out = (show.path() + "/movies/gif001-003.gif").toStdString();
+        if (on_path("convert") &&
+            std::system(("convert -delay 9 -size 8x4 xc:'#ff0000' xc:'#0000ff' -loop 0 '" + out + "' 2>/dev/null").c_str()) == 0)
+            return true;
+        return on_path("ffmpeg") &&
+               std::system(("ffmpeg -y -loglevel error -f lavfi -i 'color=c=red:s=8x4:r=100:d=0.09' -f lavfi -i "
+                            "'color=c=blue:s=8x4:r=100:d=0.09' -filter_complex '[0][1]concat=n=2,fps=100/9' '" +
+                            out + "'").c_str()) == 0;
+    }
+};
+
+TEST_F(PixelMapMedia, ATwoFrameGifAlternatesTheCellColoursAtItsFrameRate) {
+    ASSERT_TRUE(show.isValid());
+    if (!make_two_frame_gif()) GTEST_SKIP() << "neither ImageMagick convert nor ffmpeg is on the path";
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_gif();
+    steps(3);   // the request goes out as event 144
+    bool asked = false;
+    for (const EngineCommand& e : take_events()) asked |= e.type == ev_picture_request && e.args[0] == gif_index;
+    ASSERT_TRUE(asked);
+    prepare_pixel_picture(show.path(), gif_index);
+
+    // 90 ms frames at 30 ms steps: the colour changes every third step. (A GIF palette need not
+    // keep pure blue, so a frame is told by which of red and blue is lit.)
+    std::string seen;
+    for (int i = 0; i < 31; ++i) {
+        steps(1);
+        ASSERT_TRUE((red(0) > 100 && blue(0) == 0) || (blue(0) > 100 && red(0) == 0)) << "step " << i << " " << int(red(0)) << " " << int(green(0)) << " " << int(blue(0));
+        seen += red(0) > 100 ? 'r' : 'b';
+    }
+    int changes = 0;
+    for (size_t i = 1; i < seen.size(); ++i) changes += seen[i] != seen[i - 1];
+    EXPECT_EQ(changes, 10) << seen;
+    for (uint32_t c = 1; c < 8; ++c) EXPECT_EQ(red(c), red(0));
+}
+
+TEST_F(PixelMapMedia, MissingAndDamagedFilesGiveNoPictureAndAreAskedForOncePerInterval) {
+    ASSERT_TRUE(show.isValid());
+    QDir(show.path()).mkpath("movies");
+    QFile damaged(show.path() + "/movies/gif001-003.gif");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("GIF89a\x40\x00", 8);   // a header and nothing behind it
+    damaged.close();
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_gif();
+    struct Case {
+        const char* what;
+        QString folder;
+    };
+    for (const Case& c : {Case{"damaged", show.path()}, Case{"missing", show.path() + "/none"}}) {
+        SCOPED_TRACE(c.what);
+        reset_pixel_pictures();
+        (void)take_events();
+        int asked = 0;
+        for (uint32_t t = 0; t < 2 * picture_retry_ticks - 5; ++t) {
+            steps(1);
+            for (const EngineCommand& e : take_events())
+                if (e.type == ev_picture_request && e.args[2] == picture_load) ++asked, prepare_pixel_picture(c.folder, e.args[0]);
+        }
+        EXPECT_EQ(asked, 2);
+        for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i) | green(i) | blue(i), 0);
+    }
+}
+
+TEST_F(PixelMapMedia, PicturePathsFollowTheShowFolderLayout) {
+    EXPECT_EQ(pixel_picture_path("/s", 2048 + 3), "/s/movies/gif001-003.gif");
+    EXPECT_EQ(pixel_picture_path("/s", 2048 + 256 + 7), "/s/movies/gif002-007.gif");
+    EXPECT_EQ(pixel_picture_path("/s", 256 + 9), "/s/bitmaps/bitmap002-009.jpg");   // no .bmp there
+    EXPECT_EQ(pixel_picture_path("/s", 1500), "");
+}
+
+}  // namespace
+}  // namespace engine_test
