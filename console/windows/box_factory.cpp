@@ -4,6 +4,7 @@
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
 #include "console/windows/window_widgets.h"
 
 namespace {
@@ -12,7 +13,10 @@ namespace {
 // 38, curve editor 41, media-server preview 42) come with the subsystems that draw them; until
 // then, and in the client start modes for the Qt-drawn ones, a plain Boxs stands in, whose
 // record keeps the title saying the window is not available.
-QWidget* construct_box(QWidget* parent, int id) { return new Boxs(parent, id); }
+QWidget* construct_box(QWidget* parent, int id) {
+    if (WindowBoxMaker make = registered_window_box(id)) return make(parent, id);
+    return new Boxs(parent, id);
+}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "console/windows/window_placement.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_redraw.h"
+#include "console/windows/window_types.h"
 #include "console/windows/window_widgets.h"
 #include "core/show/console_shell_seam.h"
 
@@ -33,6 +34,7 @@ bool needs_channel_buffer(int id) {
 // Runs the type initialiser of the window id; the types of the other subsystems add theirs here
 // as they are built.
 void init_window_type(ConsoleWindow& window, int id) {
+    if (WindowTypeInit init = registered_window_type(id)) return init(id);
     if (id == 37) std::snprintf(window.type_name, sizeof window.type_name, "%s", "MEDIA PLAYER");
     // The Qt-drawn windows: a plain box standing in for one shows only the notice in its title.
     if (is_qtbox_window(id)) init_qtbox_window(window);

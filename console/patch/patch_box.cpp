@@ -1,0 +1,79 @@
+#include "console/patch/patch_box.h"
+
+#include <cstdio>
+
+#include "console/patch/patch_buttons.h"
+#include "console/patch/patch_cells.h"
+#include "console/patch/patch_commands.h"
+#include "console/patch/patch_items.h"
+#include "console/patch/patch_state.h"
+#include "console/patch/patch_view.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+const char patch_view_names[4][16] = {"Channels", "Heads", "DMX", "Vis"};
+
+// The item operations reach the window through its record.
+int record_item(int, uint32_t item) { return patch_record_item(item); }
+int remove_item(int, uint32_t item) { return patch_remove_item(item); }
+
+}  // namespace
+
+PatchBoxs::PatchBoxs(QWidget* parent, int id) : Boxs(parent, id) {
+    ConsoleWindow& w = window;
+    std::snprintf(w.type_name, sizeof w.type_name, "%s", "PATCH");
+    w.kind = 1;
+    w.title_height = 20;
+    w.row_height_nominal = w.row_height = 18;
+    w.view_names = patch_view_names;
+    w.view_count = 4;
+    w.callbacks.recordItem = &record_item;
+    w.callbacks.removeItem = &remove_item;
+    w.view = 0;
+    set_patch_view(patch_view_heads, true);
+    set_window_title(windowId, w.type_name);
+}
+
+int PatchBoxs::refreshItems() {
+    draw_patch_title();
+    return 1;
+}
+
+int PatchBoxs::itemText(int item, WindowCell& cell) {
+    patch_item_text(uint32_t(item), cell);
+    return 0;
+}
+
+int PatchBoxs::setView(uint16_t view, int argument) {
+    set_patch_view(view, argument != 0);
+    return 0;
+}
+
+int PatchBoxs::itemCommand(int item) { return patch_item_command(item); }
+
+int PatchBoxs::windowProc(int message, uint16_t code, int parameter) {
+    if (message == message_focus) {
+        update_patch_soft_buttons();
+        return 1;
+    }
+    if (message != message_command) return 0;
+    switch (code) {
+    case command_key:
+        if ((parameter & 0xffff) == 13) return patch_window_enter(uint32_t(parameter));
+        return 0;
+    case command_soft_button: return patch_item_command(parameter);
+    case command_cancel: patch_window_cancel(); return 1;
+    default: return 0;
+    }
+}
+
+int PatchBoxs::helpTopic(char* text) {
+    const bool vis = (window.view & 0xff) == patch_view_vis;
+    std::snprintf(text, 200, "%s", vis ? "Using Quillon" : "Patching on Corvane");
+    return 1;
+}
+
+QWidget* make_patch_box(QWidget* parent, int id) { return new PatchBoxs(parent, id); }

@@ -1,0 +1,7 @@
+#pragma once
+// The PATCH window's soft buttons and encoder buttons: their labels, and what a press does.
+
+// Labels soft buttons 200-219 and encoder buttons 400-419 for the current view.
+void update_patch_soft_buttons();
+// A press of soft button 200-211 or encoder button 400-407 (command 303). 1 when it acted.
+int patch_item_command(int button);

@@ -1,0 +1,205 @@
+#include "console/patch/patch_cells.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/patch/patch_rows.h"
+#include "console/patch/patch_state.h"
+#include "console/windows/window_records.h"
+#include "core/heads/personality.h"
+#include "core/show/channel_slots.h"
+#include "core/show/layout_items.h"
+#include "core/show/programmer_seam.h"
+
+namespace {
+
+const char* const channel_titles[13] = {"DMX",    "Head type", "Attrib", "Chan name", "Hd no", "Min",  "Max",
+                                        "Curve",  "Invert",    "Merge",  "From",      "Type",  "16bit"};
+const char* const head_titles[18] = {"Head type", "DMX",   "Hd no", "Tag",   "Name",         "Gel",
+                                     "P Inv",     "T Inv", "Swap",  "Merge", "From",         "P Off",
+                                     "T Off",     "(256-------1)", "Shape", "Angle", "Hang type", "Ind Ele"};
+const char* const dmx_titles[10] = {"Hd type", "Hd no", "Name", "Gel", "DMX", "DMX", "DMX", "DMX", "DMX", "DMX"};
+const char* const vis_titles[6] = {"Item", "Hd no", "Type", "Name", "Position", "Rotation"};
+
+const char* const curve_names[17] = {"Linear", "Square", "Inv S law", "S law",  "User 1", "User 2",
+                                     "User 3", "User 4", "User 5",    "User 6", "User 7", "User 8",
+                                     "User 9", "User 10", "Limit",   "Offset", "Off Nowrap"};
+
+enum CellState : int32_t { state_plain = 0, state_active = 1, state_patched = 2, state_identity = 3 };
+
+void put(WindowCell& cell, const char* text) { std::snprintf(cell.text2, sizeof cell.text2, "%.39s", text); }
+
+const char* merge_mode(const ChannelSlot& s) {
+    const uint32_t f = s.patch_flags;
+    if ((f & 0xc00) == 0xc00) return "Over";
+    if (f & 0x800) return "Merge";
+    if (f & 0x400) return (f & 0x100000) ? "Mul-In" : "In";
+    if (s.extra_source) return (f & 0x100000) ? "Mult" : "Copy";
+    return "Norm";
+}
+
+void head_number_text(char* out, unsigned size, const ChannelSlot& s) {
+    char number[24];
+    format_head_number(s.channel, number, sizeof number);
+    std::snprintf(out, size, "%s%s", number, (s.selection_flags & SEL_VDIM_ENTRY) ? "v" : "");
+}
+
+// The patch address of a head with an address of its own; for a multi-part head its part's first channel.
+void head_address_text(char* out, unsigned size, const ChannelSlot& s) {
+    if (s.patch_flags & patch_no_output) {
+        std::snprintf(out, size, "%s", "unpatched");
+        return;
+    }
+    format_patch_address(out, size, s.channel);
+    if (s.patch_flags & patch_multipart) std::strncat(out, "*", size - std::strlen(out) - 1);
+}
+
+int32_t programmer_state(const ChannelSlot& s, int32_t otherwise) {
+    return (s.selection_flags & SEL_IN_PROGRAMMER) ? state_active : otherwise;
+}
+
+void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s) return;
+    char text[64] = "";
+    if (!s->personality) {
+        if (column == 0) format_patch_address(text, sizeof text, ch), put(cell, text);
+        cell.colour = unpatched_test_levels.count(ch) ? state_active : state_plain;
+        return;
+    }
+    const PersonalityChannel* pc =
+        s->head_offset < s->personality->channel_count ? &s->personality->channels[s->head_offset] : nullptr;
+    int32_t state = (s->patch_flags & patch_no_output) ? state_plain : state_patched;
+    switch (column) {
+    case 0:
+        format_patch_address(text, sizeof text, ch);
+        if (state) state = state_identity;
+        break;
+    case 1:
+        std::snprintf(text, sizeof text, "%s %s", s->personality->manufacturer, s->personality->short_name);
+        if (state) state = state_identity;
+        break;
+    case 2:
+        if (pc) std::snprintf(text, sizeof text, "%.15s", pc->name);
+        break;
+    case 3: std::snprintf(text, sizeof text, "%.15s", s->text); break;
+    case 4: head_number_text(text, sizeof text, *s); break;
+    case 7:
+        if (s->curve <= 16) std::snprintf(text, sizeof text, "%s", curve_names[s->curve]);
+        break;
+    case 8: std::snprintf(text, sizeof text, "%s", (s->patch_flags & patch_inverted) ? "yes" : "no"); break;
+    case 9: std::snprintf(text, sizeof text, "%s", merge_mode(*s)); break;
+    case 10: format_patch_address(text, sizeof text, s->extra_source); break;
+    case 11:
+        std::snprintf(text, sizeof text, "%s",
+                      (s->patch_flags & patch_master_intensity) ? "Ignore" : (s->patch_flags & 1) ? "HTP" : "LTP");
+        break;
+    case 12: std::snprintf(text, sizeof text, "%s", (s->patch_flags & patch_coarse) ? "yes" : "no"); break;
+    default: break;
+    }
+    put(cell, text);
+    cell.colour = programmer_state(*s, state);
+}
+
+void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return;
+    const Personality& p = *s->personality;
+    char text[64] = "";
+    int32_t state = state_patched;
+    if (view == patch_view_heads) {
+        switch (column) {
+        case 0:
+            std::snprintf(text, sizeof text, "%s %s %s", p.manufacturer, p.short_name, p.mode);
+            state = state_identity;
+            break;
+        case 1: head_address_text(text, sizeof text, *s); break;
+        case 2: head_number_text(text, sizeof text, *s); break;
+        case 4: std::snprintf(text, sizeof text, "%.15s", s->text); break;
+        case 13:
+            if (!(s->patch_flags & patch_no_output)) {
+                const uint32_t n = (ch - 1) % 512 + 1;
+                for (int bit = 8; bit >= 0; --bit) text[8 - bit] = (n >> bit) & 1 ? '1' : '0';
+                text[9] = 0;
+            } else {
+                head_address_text(text, sizeof text, *s);
+            }
+            break;
+        default: break;
+        }
+    } else {
+        switch (column) {
+        case 0:
+            std::snprintf(text, sizeof text, "%s %s", p.manufacturer, p.short_name);
+            state = state_identity;
+            break;
+        case 1: head_number_text(text, sizeof text, *s); break;
+        case 2: std::snprintf(text, sizeof text, "%.15s", s->text); break;
+        case 4: head_address_text(text, sizeof text, *s); break;
+        default:
+            if (column >= 5 && column <= 9) format_patch_address(text, sizeof text, s->extra_addresses[column - 5]);
+            break;
+        }
+    }
+    put(cell, text);
+    cell.colour = programmer_state(*s, state);
+}
+
+void vis_cell(uint32_t row, uint32_t column, WindowCell& cell) {
+    const LayoutItem* item = patch_vis_row_item(row);
+    if (!item) return;
+    char text[64] = "";
+    switch (column) {
+    case 0: std::snprintf(text, sizeof text, "%s %u", item->type == layout_head ? "Head" : "Object", item->id); break;
+    case 1:
+        if (item->type == layout_head) std::snprintf(text, sizeof text, "%u", item->head_number);
+        break;
+    case 3: std::snprintf(text, sizeof text, "%.15s", item->name); break;
+    case 4: std::snprintf(text, sizeof text, "%2.2f,%2.2f,%2.2f", item->x, item->y, item->z); break;
+    case 5: std::snprintf(text, sizeof text, "%2.1f,%2.1f,%2.1f", item->rx, item->ry, item->rz); break;
+    default: break;
+    }
+    put(cell, text);
+    cell.colour = state_patched;
+}
+
+}  // namespace
+
+uint32_t patch_vis_row_count() {
+    uint32_t n = 0;
+    for (const LayoutItem* i = layout_item_list; i; i = i->next) ++n;
+    return n;
+}
+
+LayoutItem* patch_vis_row_item(uint32_t row) {
+    LayoutItem* i = layout_item_list;
+    while (i && row--) i = i->next;
+    return i;
+}
+
+void write_patch_column_titles(uint16_t view) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w) return;
+    const char* const* titles = view == patch_view_channels ? channel_titles
+                                : view == patch_view_heads  ? head_titles
+                                : view == patch_view_dmx    ? dmx_titles
+                                                            : vis_titles;
+    const int count = view == patch_view_channels ? 13 : view == patch_view_heads ? 18 : view == patch_view_dmx ? 10 : 6;
+    for (int k = 0; k < window_titled_columns; ++k)
+        std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", k < count ? titles[k] : "");
+}
+
+void patch_item_text(uint32_t item, WindowCell& cell) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return;
+    const uint16_t view = w->view & 0xff;
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    cell.cell_flags |= cell_drawn;
+    if (view == patch_view_channels) {
+        if (row < patch_channel_count()) channel_cell(row + 1, column, cell);
+    } else if (view == patch_view_vis) {
+        vis_cell(row, column, cell);
+    } else if (const uint32_t head = patch_row_head(view, row)) {
+        head_cell(view, head, column, cell);
+    }
+}

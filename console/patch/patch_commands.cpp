@@ -1,0 +1,219 @@
+#include "console/patch/patch_commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "console/patch/patch_state.h"
+#include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/head_file_seam.h"
+#include "core/show/patch_window.h"
+#include "core/show/patching.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr uint32_t enter_key = 13;
+
+uint16_t current_view() {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    return w ? (w->view & 0xff) : 0;
+}
+
+bool answered_yes(const char* text) { return text && (text[0] == 'Y' || text[0] == 'y') && text[1] == 0; }
+
+void not_confirmed() {
+    post_command_line_message("Not confirmed", true);
+    patch_state.pending = pending_none;
+}
+
+void save_command_line() {
+    std::snprintf(patch_state.saved_command_line, sizeof patch_state.saved_command_line, "%s", command_line_text);
+}
+void restore_command_line() { set_command_line_text(patch_state.saved_command_line); }
+
+// Label P: every REC item patches the chosen head type from the typed text.
+void patch_from_typed_text() {
+    command_mode |= mode_record;
+    apply_command_to_selection(patch_window_id, window_key_press | enter_key);
+    command_mode &= uint16_t(~mode_record);
+    set_command_line_text("");
+    mark_window_dirty(patch_window_id);
+}
+
+// The head-type chooser on the show's heads folder.
+void open_head_chooser(int flags) {
+    patch_state.pending = pending_head_file;
+    const std::string folder = heads_folder_path();
+    if (auto open = window_hooks().open_file_chooser) open(patch_window_id, folder.c_str(), ".hed", flags);
+}
+
+// Pending 4: the chosen file becomes the head type to patch.
+void take_chosen_head_file(const char* answer) {
+    patch_state.pending = pending_none;
+    const std::string name = head_file_name_from_answer(answer, heads_folder_path());
+    Personality* p = name.empty() ? nullptr : load_head_type_file(name.c_str());
+    set_command_line_text("");
+    if (!p) {
+        post_command_line_message(name.empty() ? "Head file must be in the heads folder" : "Could not load head file",
+                                  true);
+    } else {
+        current_personality = p;
+        char text[200];
+        std::snprintf(text, sizeof text, "Chose %s", personality_file_name(p));
+        post_command_line_message(text, false);
+    }
+    patch_state.test_show_pending = patch_state.insert_after_choose = false;
+    mark_window_dirty(11);
+    mark_window_dirty(patch_window_id);
+}
+
+// Pending 9 and 31: the typed patch text is applied, after the first-head question when asked.
+void patch_typed_text() {
+    close_keyboard_dialog();
+    patch_one_number_per_head = false;
+    if (patched_head_count == 0 && !(console_settings.visualiser & 1)) {
+        save_command_line();
+        patch_state.pending = pending_first_patch;
+        open_confirm_dialog(patch_window_id, "Patching first head. Auto insert heads into visualiser?");
+        return;
+    }
+    patch_state.pending = pending_none;
+    patch_from_typed_text();
+}
+
+int answer_pending(const char* answer) {
+    const uint32_t pending = patch_state.pending;
+    switch (pending) {
+    case pending_head_file: take_chosen_head_file(answer); return 1;
+    case pending_choose_head:
+        if (!answered_yes(answer)) return not_confirmed(), 1;
+        open_head_chooser(21);
+        return 1;
+    case pending_patch_text: patch_typed_text(); return 1;
+    case pending_first_patch:
+        if (answer && (answer[0] == 'y' || answer[0] == 'Y')) console_settings.visualiser |= 1;
+        restore_command_line();
+        patch_state.pending = pending_none;
+        patch_from_typed_text();
+        return 1;
+    case pending_patch_or_level: {
+        patch_state.pending = pending_none;
+        const long choice = std::strtol(answer ? answer : "", nullptr, 10);
+        restore_command_line();
+        if (choice == 2) {
+            // The intensity window takes the "@" as a level.
+            send_window_message(7, message_command, command_key, window_key_press | int(enter_key));
+        } else if (choice == 1) {
+            if (patched_head_count == 0 && !(console_settings.visualiser & 1)) {
+                patch_state.pending = pending_first_patch;
+                open_confirm_dialog(patch_window_id, "Patching first head. Auto insert heads into visualiser?");
+            } else {
+                patch_from_typed_text();
+            }
+        } else {
+            clear_command_line_message();
+        }
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::string head_file_name_from_answer(const char* text, const std::string& heads_folder) {
+    if (!text || !text[0]) return "";
+    std::string name = text;
+    const std::string prefix = heads_folder + "/";
+    if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+    // What is left must be one plain name: no folder of its own, no way out of the heads folder.
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find("..") != std::string::npos || name[0] == '.')
+        return "";
+    for (unsigned char c : name)
+        if (c < 0x20) return "";
+    return name;
+}
+
+int patch_choose_head_type() {
+    patch_state.insert_after_choose = false;
+    patch_state.pending = pending_choose_head;
+    return answer_pending("Y");
+}
+
+int patch_it() {
+    patch_state.test_show_pending = false;
+    if (!current_personality) {
+        patch_state.insert_after_choose = false;
+        patch_state.pending = pending_choose_head;
+        return answer_pending("Y");
+    }
+    const uint16_t view = current_view();
+    patch_state.pending = pending_patch_text;
+    if (view != patch_view_channels && command_line_text[0] == 0) {
+        const char* prompt = console_settings.theatre_patch_syntax ? "THEATRE: Enter head number@uni-chan  (e.g. 10@2-1)"
+                             : strcasecmp(current_personality->manufacturer, "media server") == 0
+                                 ? "Enter DMX address of media server (e.g. 2-1)"
+                                 : "Enter number of heads@uni-chan  (e.g. 5@2-1)";
+        open_keyboard_dialog(patch_window_id, prompt, "");
+        return 1;
+    }
+    return answer_pending(command_line_text);
+}
+
+int check_patch() {
+    int removed = 0;
+    const uint32_t count = patch_channel_count();
+    // Every channel, the last one too: a multi-part head whose first channel is not marked as
+    // the start of a part is taken out.
+    for (uint32_t ch = 1; ch <= count; ++ch) {
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality || ((s->patch_flags >> 22) & 3) != 1) continue;
+        const ChannelSlot* before = ch > 1 ? slot_of(ch - 1) : nullptr;
+        if (ch == 1 || !before->personality || !(before->patch_flags & patch_multipart)) {
+            if (unpatch_head(ch, true)) ++removed;
+        }
+    }
+    if (removed > 0) {
+        char text[48];
+        std::snprintf(text, sizeof text, "Removed %i heads", removed);
+        post_command_line_message(text, false);
+        rebuild_patch_indexes();
+    } else {
+        post_command_line_message("Patch ok", false);
+    }
+    mark_all_windows_dirty();
+    return 1;
+}
+
+int patch_window_enter(uint32_t key) {
+    if (patch_state.pending != pending_none) return answer_pending(command_line_text);
+    if (std::strchr(command_line_text, '@') && !command_mode_active()) {
+        save_command_line();
+        patch_state.pending = pending_patch_or_level;
+        static const SelectChoice choices[] = {{1, "Patch heads"}, {2, "Set intensities"}};
+        open_select_dialog(patch_window_id, "Patch heads or set intensities?", choices, 2, 0, nullptr, nullptr);
+        return 1;
+    }
+    apply_command_to_selection(patch_window_id, key);
+    mark_window_dirty(patch_window_id);
+    return 1;
+}
+
+void patch_window_cancel() { patch_state.pending = pending_none; }

@@ -1,0 +1,70 @@
+#include "console/patch/patch_items.h"
+
+#include "console/patch/patch_cells.h"
+#include "console/patch/patch_rows.h"
+#include "console/patch/patch_state.h"
+#include "console/patch/patch_test_levels.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
+#include "console/windows/window_records.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/channel_slots.h"
+#include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
+#include "core/show/patching.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/users.h"
+
+namespace {
+
+uint16_t current_view(const ConsoleWindow& w) { return w.view & 0xff; }
+
+}  // namespace
+
+int patch_record_item(uint32_t item) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return item_op_failed;
+    const uint16_t view = current_view(*w);
+    const uint32_t row = item / w->columns;
+    const uint32_t start = view == patch_view_channels ? row + 1 : 0;
+    const uint32_t universe = patch_shared.universe_filter ? patch_shared.filter_universe + 1u : 0u;
+    if (!patch_heads_from_text(start, universe)) return item_op_failed;
+    mark_window_dirty(patch_window_id);
+    return item_op_done;
+}
+
+int patch_remove_item(uint32_t item) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return item_op_failed;
+    const uint16_t view = current_view(*w);
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    if (view == patch_view_vis) {
+        LayoutItem* li = patch_vis_row_item(row);
+        if (!li) return item_op_failed;
+        const uint32_t id = li->id;
+        const int32_t counter = li->change_counter;
+        delete_layout_item(li);
+        send_remove_automation(vis_item_removal_kind, id, counter);
+        layout_change_flags |= layout_items_changed;
+        mark_window_dirty(patch_window_id);
+        return item_op_done;
+    }
+    uint32_t ch = view == patch_view_channels ? row + 1 : patch_row_head(view, row);
+    const ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return item_op_failed;
+    // Several cells of one row name the same head: only the first column removes it.
+    if (view != patch_view_channels && column != 0 && w->op_total > 1) return item_op_done;
+    if (!current_user_may_control_channel(ch)) {
+        post_command_line_message("Not allowed for current User", true);
+        return item_op_failed;
+    }
+    const int answer = confirm_window_action(patch_window_id, "Remove head(s).  Are you sure?");
+    if (answer != 1) return answer;
+    stop_patch_test();
+    ch = head_base_channel(ch);
+    if (!unpatch_head(ch, true)) return item_op_failed;
+    rebuild_patch_indexes();
+    mark_window_dirty(patch_window_id);
+    return item_op_done;
+}

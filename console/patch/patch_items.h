@@ -1,0 +1,10 @@
+#pragma once
+// REC and REM on the PATCH window's cells: patching the chosen head type from the typed text,
+// unpatching heads and removing visualiser items.
+#include <cstdint>
+
+int patch_record_item(uint32_t item);
+int patch_remove_item(uint32_t item);
+// The kind the Vis view's REM announces to linked consoles: the layout item's own kind, so that
+// nothing else of the same number (an automation) is removed on them.
+inline constexpr uint32_t vis_item_removal_kind = 16;

@@ -1,0 +1,41 @@
+#pragma once
+// The PATCH window's own state (window 3): its views, its list filters, the pending dialog it
+// waits on and the channel or head it tests. One window of this type exists.
+#include <cstdint>
+
+inline constexpr int patch_window_id = 3;
+
+enum PatchView : uint16_t { patch_view_channels = 0, patch_view_heads = 1, patch_view_dmx = 2, patch_view_vis = 3 };
+
+// What the window's next Enter answers (the dialog it opened).
+enum PatchPending : uint32_t {
+    pending_none = 0,
+    pending_head_file = 4,        // the head-file chooser's answer
+    pending_choose_head = 5,      // edit confirmation, then the chooser
+    pending_patch_text = 9,       // the typed patch text ("5@2-1")
+    pending_patch_or_level = 14,  // "@" typed without a pending dialog
+    pending_first_patch = 31,     // "Auto insert heads into visualiser?"
+};
+
+struct PatchWindowState {
+    uint32_t row_cache_position = 0;   // index into head_start_order of the last row found
+    uint32_t row_cache_row = 0;
+    bool selected_only = false;        // Heads and DMX views list only selected heads
+    uint16_t personality_filter = 0;   // Heads view: only heads of this type id; 0 all
+    bool test_show_pending = false;
+    bool insert_after_choose = false;
+    uint32_t pending = pending_none;
+    char saved_command_line[200] = {};
+};
+
+// Values of the window that other parts of the console read too.
+struct PatchWindowShared {
+    bool universe_filter = false;   // Heads and DMX views list one universe
+    uint16_t filter_universe = 0;   // 0-based; also the Channels view cursor's universe
+};
+
+extern PatchWindowState patch_state;
+extern PatchWindowShared patch_shared;
+
+// Back to the start-up state (a new show, tests).
+void reset_patch_window_state();

@@ -1,0 +1,13 @@
+#pragma once
+// The PATCH window's views (Channels, Heads, DMX, Vis), its column layout and its title.
+#include <cstdint>
+
+// Lays the window out for the view; unless quiet, relabels the soft buttons and marks it dirty.
+void set_patch_view(uint16_t view, bool quiet);
+// The redraw pass: rows, items, column titles and the title.
+void draw_patch_title();
+// The title the window shows now (the redraw pass writes it to the record).
+void format_patch_title(char* out, unsigned size);
+// The first free address the chosen head type fits at, from the filter universe when the
+// universe filter is on, else from channel 1; 0 when it fits nowhere.
+uint32_t patch_next_free_address();

@@ -1,0 +1,247 @@
+// The PATCH window through its messages: the head type chosen from the heads folder, patching by
+// typed text and PATCH IT, the views' rows and cells, CHECK PATCH, REM and the channel test.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
+#include "core/input/key_codes.h"
+#include "core/heads/head_index.h"
+#include "core/show/head_file_seam.h"
+#include "core/show/layout_items.h"
+#include "core/show/show_hooks.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/patch_box.h"
+#include "console/patch/patch_commands.h"
+#include "console/patch/patch_items.h"
+#include "console/patch/patch_state.h"
+#include "console/patch/patch_test_levels.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+#include "core/input/command_keys.h"
+#include "core/input/subsystem_hooks.h"
+
+namespace {
+
+constexpr int pw = patch_window_id;
+
+struct ChooserCall {
+    std::string folder, filter;
+};
+std::vector<ChooserCall> chooser_calls;
+std::vector<std::string> loaded_names;
+Personality* sixteen_channel_type = nullptr;
+
+Personality* test_loader(const char* name) {
+    loaded_names.push_back(name);
+    return std::strcmp(name, "test spot16.hed") == 0 ? sixteen_channel_type : nullptr;
+}
+
+// What the window posted to the engine, oldest first; the queue is left empty.
+std::vector<engine::EngineCommand> take_queued_commands() {
+    std::vector<engine::EngineCommand> out;
+    while (engine::ring_count(engine::engine_command_queue) > 0) {
+        engine::EngineCommand c{};
+        engine::take_engine_command(c);
+        out.push_back(c);
+    }
+    return out;
+}
+
+class PatchWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        reset(4);
+        reset_patch_window_state();
+        current_personality = nullptr;
+        chooser_calls.clear();
+        loaded_names.clear();
+        sixteen_channel_type = make_type("spot16", {1, 4, 5, 16, 17, 18, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        std::snprintf(sixteen_channel_type->file_name, sizeof sixteen_channel_type->file_name, "%s", "test spot16.hed");
+        std::snprintf(sixteen_channel_type->mode, sizeof sixteen_channel_type->mode, "%s", "16ch");
+        set_head_type_loader(&test_loader);
+        window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
+            chooser_calls.push_back({folder, filter});
+            return 1;
+        };
+        register_window_box(pw, &make_patch_box);
+        open_window(pw);
+        ASSERT_NE(window_box(pw), nullptr);
+    }
+    void TearDown() override {
+        stop_patch_test();
+        set_head_type_loader(nullptr);
+        reset_window_hooks();
+        current_personality = nullptr;
+        WindowHarness::TearDown();
+    }
+    // CHOOSE HEAD, then the chooser's answer.
+    void choose_head_file(const std::string& answer_text) {
+        press_button(pw, 204);
+        ASSERT_FALSE(chooser_calls.empty());
+        answer(pw, answer_text.c_str());
+    }
+    // The typed patch text, PATCH IT, and "no" to inserting heads into the visualiser.
+    void patch_typed(const char* text) {
+        type_text(text);
+        press_button(pw, 206);
+        if (patch_state.pending == pending_first_patch) {
+            EXPECT_EQ(confirm_dialog_state.open, 1);
+            answer(pw, "N");
+        }
+    }
+};
+
+TEST_F(PatchWindow, ChosenSixteenChannelHeadPatchedFiveTimesFromTypedText) {
+    EXPECT_EQ(title(pw), "PATCH");
+    choose_head_file(heads_folder_path() + "/test spot16.hed");
+    EXPECT_EQ(chooser_calls[0].folder, heads_folder_path());
+    EXPECT_EQ(chooser_calls[0].filter, ".hed");
+    EXPECT_EQ(current_personality, sixteen_channel_type);
+    EXPECT_EQ(message(), "Chose Test_spot16_16ch.hed");
+    EXPECT_EQ(title(pw), "PATCH (Test spot16 16ch free 1-001 [Test_spot16_16ch.hed])");
+
+    patch_typed("5@2-1");
+    EXPECT_EQ(patched_head_count, 5u);
+    const char* const addresses[] = {"2-001", "2-017", "2-033", "2-049", "2-065"};
+    for (uint32_t row = 0; row < 5; ++row) {
+        EXPECT_EQ(cell(pw, row, 1), addresses[row]) << row;
+        EXPECT_EQ(cell(pw, row, 0), "Test spot16 16ch") << row;
+    }
+    EXPECT_EQ(cell(pw, 5, 1), "<not drawn>");
+    // The next free address follows the heads just patched in order.
+    EXPECT_EQ(title(pw), "PATCH (Test spot16 16ch free 1-001 [Test_spot16_16ch.hed])");
+    patch_shared.universe_filter = true;
+    patch_shared.filter_universe = 1;
+    EXPECT_EQ(title(pw), "PATCH (Test spot16 16ch free 2-081 [Test_spot16_16ch.hed])");
+}
+
+TEST_F(PatchWindow, PatchItWithoutTextAsksForItOnTheKeyboard) {
+    choose_head_file("test spot16.hed");
+    press_button(pw, 206);
+    EXPECT_EQ(keyboard_dialog_state.open, 1);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter number of heads@uni-chan  (e.g. 5@2-1)");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_patch_text));
+    answer(pw, "2@1-1");
+    answer(pw, "N");
+    EXPECT_EQ(patched_head_count, 2u);
+    EXPECT_EQ(cell(pw, 1, 1), "1-017");
+}
+
+TEST_F(PatchWindow, PatchItWithoutHeadTypeOpensTheChooserAndPatchesNothing) {
+    type_text("5@2-1");
+    press_button(pw, 206);
+    ASSERT_EQ(chooser_calls.size(), 1u);
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_head_file));
+    answer(pw, "test spot16.hed");
+    EXPECT_EQ(current_personality, sixteen_channel_type);
+    EXPECT_EQ(patched_head_count, 0u);
+}
+
+// Names that leave the heads folder never reach the loader; plain names inside it do.
+TEST_F(PatchWindow, HeadFileNamesStayInsideTheHeadsFolder) {
+    const std::string heads = heads_folder_path();
+    struct Case {
+        std::string answer;
+        std::string name;   // empty: refused
+    };
+    const Case cases[] = {
+        {heads + "/test spot16.hed", "test spot16.hed"},
+        {"test spot16.hed", "test spot16.hed"},
+        {heads + "/../secret.hed", ""},
+        {heads + "/sub/other.hed", ""},
+        {"../../etc/passwd", ""},
+        {"/etc/passwd", ""},
+        {"..", ""},
+        {"a\\b.hed", ""},
+        {".hidden.hed", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(head_file_name_from_answer(c.answer.c_str(), heads), c.name) << c.answer;
+
+    choose_head_file(heads + "/../test spot16.hed");
+    EXPECT_EQ(current_personality, nullptr);
+    EXPECT_TRUE(loaded_names.empty());
+    EXPECT_EQ(message(), "Head file must be in the heads folder");
+}
+
+// A multi-part head whose start is not marked is taken out wherever it lies, also on the very
+// last channel of the patch.
+TEST_F(PatchWindow, CheckPatchLooksAtEveryChannelUpToTheLast) {
+    Personality* dimmer = make_type("dim", {1});
+    const uint32_t last = patch_channel_count();
+    patch(1, 1, dimmer);
+    patch(last, 2, dimmer);
+    patch(100, 3, dimmer);
+    slot_of(last)->patch_flags |= patch_multipart;   // a part without its start mark
+    press_button(pw, 201);
+    key_down[key_shift] = 1;
+    press_button(pw, 209);
+    key_down[key_shift] = 0;
+    EXPECT_EQ(message(), "Removed 1 heads");
+    EXPECT_EQ(slot_of(last)->personality, nullptr);
+    EXPECT_NE(slot_of(100)->personality, nullptr);
+
+    key_down[key_shift] = 1;
+    press_button(pw, 209);
+    key_down[key_shift] = 0;
+    EXPECT_EQ(message(), "Patch ok");
+}
+
+TEST_F(PatchWindow, RemoveInTheHeadsViewUnpatchesTheHeadAfterConfirmation) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    set_subsystem_hook(SubsystemHook::confirm_dialog_open, [](const HookArgs&) { return 0; });
+    command_mode = mode_remove;
+    console_window(pw)->cursor = 18;   // row 1, column 0
+    press_enter(pw);
+    if (confirm_dialog_state.open) answer(pw, "Y");
+    command_mode = 0;
+    EXPECT_EQ(slot_of(2)->personality, nullptr);
+    EXPECT_NE(slot_of(1)->personality, nullptr);
+}
+
+TEST_F(PatchWindow, VisViewRemoveAnnouncesALayoutItemRemoval) {
+    const uint32_t id = create_layout_object(kind_truss, 0, "truss");
+    ASSERT_NE(id, 0u);
+    static uint32_t kind = 0, removed = 0;
+    kind = removed = 0;
+    show_hooks().send_remove_automation = [](uint32_t k, uint32_t i, int32_t) { kind = k, removed = i; };
+    press_button(pw, 203);
+    EXPECT_EQ(cell(pw, 0, 3), "truss");
+    command_mode = mode_remove;
+    console_window(pw)->cursor = 0;
+    press_enter(pw);
+    command_mode = 0;
+    EXPECT_EQ(find_layout_item(id), nullptr);
+    EXPECT_EQ(removed, id);
+    EXPECT_EQ(kind, vis_item_removal_kind);
+}
+
+TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForTheCursorChannel) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(513, 1, dimmer);
+    press_button(pw, 201);
+    console_window(pw)->cursor = 512 * 13;   // channel 513, 2-001
+    EXPECT_EQ(cell(pw, 512, 0), "2-001");
+    take_queued_commands();
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_running());
+    const std::vector<engine::EngineCommand> queued = take_queued_commands();
+    ASSERT_FALSE(queued.empty());
+    EXPECT_EQ(queued.back().type, engine::cmd_channel_test_level);
+    EXPECT_EQ(queued.back().args[0], 513u);
+    EXPECT_EQ(queued.back().args[1] & 0xff, 255u);
+    press_button(pw, 402);
+    EXPECT_FALSE(patch_test_running());
+}
+
+}  // namespace

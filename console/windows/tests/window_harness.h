@@ -1,0 +1,44 @@
+#pragma once
+// The console-window tests' harness: a fresh show (ShowTest) and dialog state, a window opened
+// through its open command, and the operator's side of it: typed text and Enter, soft buttons,
+// encoders, the dialogs' answers; then the title, the cells and the command-line message read
+// back as the framework draws them.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/show/tests/show_fixture.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QWidget>
+
+class WindowHarness : public ShowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Posts the open command and delivers it: the window gets its widget and record.
+    void open_window(int id);
+    void type_text(const char* text);
+    // Enter on the window, as the keyboard dialog and the ENTER key deliver it.
+    void press_enter(int id);
+    // Typed text and Enter: the answer to a dialog the window opened.
+    void answer(int id, const char* text) {
+        type_text(text);
+        press_enter(id);
+    }
+    void press_button(int id, int button);
+    void turn_encoder(int id, int encoder, int steps);
+    // Delivers what the window and its dialogs posted.
+    void deliver();
+
+    // The window's title after a redraw pass.
+    std::string title(int id);
+    // The cell's lines that hold text, joined by "|", after a redraw.
+    std::string cell(int id, uint32_t row, uint32_t column);
+    // Its state word (the cell's colour field).
+    int32_t cell_state(int id, uint32_t row, uint32_t column);
+    // The command line's current message.
+    std::string message();
+
+    std::unique_ptr<QWidget> panel_;   // made once the test application exists
+};
