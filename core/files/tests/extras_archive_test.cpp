@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -15,64 +15,11 @@
 #include <QTemporaryDir>
 
 #include "core/files/extras_archive.h"
+#include "core/files/tests/test_archives.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
 namespace {
-
-struct Member {
-    std::string name;
-    mode_t type;
-    std::string mode;
-    long size;
-};
-
-// The members of an archive as a tar listing sees them.
-std::vector<Member> list_archive(const std::string& path) {
-    std::vector<Member> out;
-    struct archive* a = archive_read_new();
-    archive_read_support_format_all(a);
-    archive_read_support_filter_all(a);
-    if (archive_read_open_filename(a, path.c_str(), 10240) == ARCHIVE_OK) {
-        struct archive_entry* e = nullptr;
-        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-            char mode[8];
-            std::snprintf(mode, sizeof mode, "%04o", archive_entry_perm(e));
-            out.push_back({archive_entry_pathname(e), archive_entry_filetype(e), mode, long(archive_entry_size(e))});
-        }
-    }
-    archive_read_free(a);
-    return out;
-}
-
-struct Planned {
-    std::string name;
-    mode_t type;
-    std::string data;
-    std::string link;  // symlink or hard link target
-};
-
-void write_hostile_archive(const std::string& path, const std::vector<Planned>& members) {
-    struct archive* a = archive_write_new();
-    archive_write_add_filter_gzip(a);
-    archive_write_set_format_pax_restricted(a);
-    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-    for (const Planned& m : members) {
-        struct archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, m.name.c_str());
-        archive_entry_set_filetype(e, m.type);
-        archive_entry_set_perm(e, 0644);
-        if (m.type == AE_IFLNK) archive_entry_set_symlink(e, m.link.c_str());
-        else if (!m.link.empty()) archive_entry_set_hardlink(e, m.link.c_str());
-        if (m.type == AE_IFCHR) archive_entry_set_rdev(e, 0x0103);
-        archive_entry_set_size(e, m.type == AE_IFREG && m.link.empty() ? long(m.data.size()) : 0);
-        archive_write_header(a, e);
-        if (archive_entry_size(e) > 0) archive_write_data(a, m.data.data(), m.data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
 
 void write_file(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -119,11 +66,11 @@ TEST_F(ExtrasArchive, TheIconsInUseBecomeTwoPlainMembers) {
     save_show_extras(show.c_str(), {1, 0x10});
     const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
     EXPECT_EQ(show_extras_archive_path(show.c_str()), archive);
-    const std::vector<Member> members = list_archive(archive);
+    const std::vector<ArchiveMember> members = list_archive(archive);
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[0].name, "icons/icon2a000001.mc2");
     EXPECT_EQ(members[1].name, "icons/icon2a000010.mc2");
-    for (const Member& m : members) {
+    for (const ArchiveMember& m : members) {
         EXPECT_EQ(m.type, AE_IFREG);
         EXPECT_EQ(m.mode, "0644");
     }
@@ -141,6 +88,28 @@ TEST_F(ExtrasArchive, TheIconsInUseBecomeTwoPlainMembers) {
     EXPECT_EQ(read_file(icons + "/icon2a000010.mc2").size(), 20000);
 }
 
+// What an operator's tar tool lists: the two members, regular files of mode 0644, no folders.
+TEST_F(ExtrasArchive, BsdtarListsExactlyTheTwoMembers) {
+    if (std::system("bsdtar --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "bsdtar is not installed";
+    write_file(icons + "/icon2a000001.mc2", "one");
+    write_file(icons + "/icon2a000010.mc2", "ten");
+    save_show_extras(show.c_str(), {1, 0x10});
+    const std::string command = "bsdtar -tvf '" + dir.path().toStdString() + "/show/Concert.xhw'";
+    FILE* listing = popen(command.c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    std::vector<std::string> lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, listing)) lines.push_back(line);
+    EXPECT_EQ(pclose(listing), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    const char* names[] = {"icons/icon2a000001.mc2\n", "icons/icon2a000010.mc2\n"};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines[i].compare(0, 10, "-rw-r--r--"), 0) << lines[i];
+        EXPECT_GE(lines[i].size(), std::strlen(names[i]));
+        EXPECT_EQ(lines[i].substr(lines[i].size() - std::strlen(names[i])), names[i]);
+    }
+}
+
 TEST_F(ExtrasArchive, NoIconInUseKeepsTheOldArchive) {
     const QString archive = dir.path() + "/show/Concert.xhw";
     write_file(archive, "old archive");
@@ -155,7 +124,7 @@ TEST_F(ExtrasArchive, NoIconInUseKeepsTheOldArchive) {
 TEST_F(ExtrasArchive, AFileGoneSinceTheListIsLoggedAndLeftOut) {
     write_file(icons + "/icon2a000001.mc2", "one");
     save_show_extras(show.c_str(), {1, 7});
-    const std::vector<Member> members = list_archive(dir.path().toStdString() + "/show/Concert.xhw");
+    const std::vector<ArchiveMember> members = list_archive(dir.path().toStdString() + "/show/Concert.xhw");
     ASSERT_EQ(members.size(), 1u);
     EXPECT_NE(log_text().find("Check file:icons/icon2a000007.mc2"), std::string::npos);
 }
@@ -166,7 +135,7 @@ TEST_F(ExtrasArchive, HostileMembersWriteNothingOutsideTheIconsFolder) {
     write_file(outside + "/secret.mc2", "secret");
     const std::string o = outside.toStdString();
     const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
-    write_hostile_archive(archive, {
+    ASSERT_TRUE(write_test_archive(archive, {
         {"../outside/dotdot.mc2", AE_IFREG, "x", ""},
         {"icons/../../outside/dotdot2.mc2", AE_IFREG, "x", ""},
         {o + "/absolute.mc2", AE_IFREG, "x", ""},
@@ -179,7 +148,7 @@ TEST_F(ExtrasArchive, HostileMembersWriteNothingOutsideTheIconsFolder) {
         {"status.dat", AE_IFREG, "x", ""},
         {"icons/sub", AE_IFDIR, "", ""},
         {"icons/icon2a000005.mc2", AE_IFREG, "good", ""},
-    });
+    }));
     EXPECT_EQ(extract_extras_archive(archive.c_str(), (dir.path() + "/show").toUtf8().constData()), 1);
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{"secret.mc2"});
@@ -200,7 +169,7 @@ TEST_F(ExtrasArchive, APlantedSymlinkIsReplacedNotFollowed) {
     QDir().mkpath(icons);
     ASSERT_TRUE(QFile::link(outside + "/victim", icons + "/icon2a000005.mc2"));
     const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
-    write_hostile_archive(archive, {{"icons/icon2a000005.mc2", AE_IFREG, "good", ""}});
+    ASSERT_TRUE(write_test_archive(archive, {{"icons/icon2a000005.mc2", AE_IFREG, "good", ""}}));
     EXPECT_EQ(extract_extras_archive(archive.c_str(), (dir.path() + "/show").toUtf8().constData()), 1);
     EXPECT_EQ(read_file(outside + "/victim"), "untouched");
     EXPECT_FALSE(QFileInfo(icons + "/icon2a000005.mc2").isSymLink());
