@@ -64,6 +64,7 @@ CueStack* new_cue_stack(uint16_t number) {
     s->default_dword = global_stack_defaults.default_dword;
     s->scale_1 = s->scale_2 = 256;
     s->level_word = 256;
+    s->chase_crossfade = 256;
     s->change_count = 1;
     return s;
 }

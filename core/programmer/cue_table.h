@@ -106,6 +106,7 @@ struct CueStack {
     uint16_t option_list[10];
     uint32_t level_word;   // posted with the playback levels
     uint32_t change_count;
+    uint16_t chase_crossfade;   // "Xfade": share of the chase step, 256 = 100 %
 };
 // CueStack::stack_flags bit: the steps changed since the playbacks loaded the stack.
 constexpr uint32_t stack_changed_flag = 8;

@@ -1,0 +1,36 @@
+#pragma once
+// The CUE STACK windows (14, and 26 titled "CUE STACK INFO"): one state record each, the stack
+// each shows (the selected playback's, or the stack it is locked to) and its view.
+#include <cstdint>
+
+#include "core/programmer/tap_tempo.h"
+
+struct CueStack;
+
+inline constexpr int cue_stack_window_id = 14;
+inline constexpr int cue_stack_info_window_id = 26;
+inline constexpr uint16_t cue_list_columns = 20;
+
+enum CueStackView : uint16_t { cue_view_list = 0, cue_view_options = 1, cue_view_defaults = 2, cue_view_timecode = 3 };
+
+struct CueStackWindowState {
+    uint16_t view = cue_view_list;
+    uint16_t pending = 0;
+    CueStack* shown = nullptr;
+    uint16_t playback = 0;
+    uint32_t locked = 0;
+    uint16_t locked_stack = 0;
+    TapTempo taps{};
+    uint16_t options_page = 0;
+    uint16_t column_mode = 0;   // 0 Default, 1 Info, 2 Macro, 3 Track, 4 Media
+};
+
+// The window's record after refreshing the stack it shows; window 26 has its own, every other
+// id shares window 14's.
+CueStackWindowState& cue_stack_window_state(int id);
+// Locks the window to stack n (1-2000). 0 when there is no such stack.
+int cue_stack_window_show_stack(int id, uint32_t n);
+// The column kind of list column c in the column mode; -1 for c of 20 or more.
+int cue_stack_column_kind(uint16_t mode, uint32_t column);
+// Both records back to their start (tests, a new show).
+void reset_cue_stack_windows();

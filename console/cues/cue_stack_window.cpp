@@ -1,0 +1,313 @@
+#include "console/cues/cue_stack_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cues/cue_stack_options.h"
+#include "console/cues/cue_stack_state.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/cue_timecode.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/show_link_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/boxs.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+const char view_names[4][16] = {"Cue Stack", "Options", "Default", "Timecode"};
+
+struct ColumnKind {
+    const char* title;
+    uint16_t width;
+};
+const ColumnKind column_kinds[20] = {
+    {"Status", 90},   {"Cue id", 50},   {"Cue text", 90},      {"Wait", 70},         {"Halt", 40},
+    {"Delay", 50},    {"Fade", 50},     {"Cue", 90},           {"Next cue", 50},     {"Timing", 50},
+    {"Track", 40},    {"Zero old HTP", 75}, {"Zero old FX", 75}, {"Rel old chans", 80}, {"Block FX", 50},
+    {"Cue Only", 50}, {"Macro", 300},   {"Comment", 300},      {"Audio", 100},       {"Media", 100},
+};
+
+enum : int { kind_status = 0, kind_cue_id = 1, kind_cue_text = 2, kind_wait = 3, kind_fade = 6, kind_cue = 7 };
+
+constexpr double ticks_per_second = 33.333;
+
+void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
+
+// The stack changed: playbacks holding it take it again, linked consoles hear of it.
+void push_stack(CueStack* s) {
+    s->stack_flags |= stack_changed_flag;
+    refresh_playback_stacks();
+    cue_stack_changed(s->number);
+    mark_windows_14_26_dirty();
+}
+
+void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, WindowCell* cell) {
+    const CueStack* s = st.shown;
+    const int kind = cue_stack_column_kind(st.column_mode, column);
+    cell->cell_flags |= 0x21;
+    char text[64] = "";
+    if (row == s->step_count) {
+        // The closing row: the stack's release time.
+        if (kind == kind_status) {
+            std::snprintf(text, sizeof text, "End (%2.2fs)", stack_release_time(s) / ticks_per_second);
+            cell->colour = 3;
+        }
+        put(cell, text);
+        return;
+    }
+    const CueStep& step = s->steps[row];
+    switch (kind) {
+    case kind_status:
+        if (row == s->current_step) std::snprintf(text, sizeof text, "%s", "Current");
+        break;
+    case kind_cue_id: std::snprintf(text, sizeof text, "%.2f", step.cue_id); break;
+    case kind_cue_text: std::snprintf(text, sizeof text, "%.15s", step.text); break;
+    case kind_wait:
+        if (step.step_flags & step_wait_for_go) std::snprintf(text, sizeof text, "%s", "Go");
+        else std::snprintf(text, sizeof text, "%2.2fs", step.wait / ticks_per_second);
+        break;
+    case kind_fade:
+        if (const Cue* c = step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr)
+            std::snprintf(text, sizeof text, "%2.2fs", c->int_in_fade / ticks_per_second);
+        break;
+    case kind_cue:
+        if (step.cue_number) std::snprintf(text, sizeof text, "Q%i", int(step.cue_number));
+        break;
+    default: break;
+    }
+    put(cell, text);
+    cell->colour = 2;
+}
+
+bool plain_number(const char* t) {
+    int dots = 0, digits = 0;
+    for (const char* p = t; *p; ++p) {
+        if (*p == '.') ++dots;
+        else if (*p >= '0' && *p <= '9') ++digits;
+        else return false;
+    }
+    return digits > 0 && dots <= 1;
+}
+
+// SET on the Cue id column of one step: in place while the id keeps the order, else moved to
+// where it belongs once the operator confirms.
+int set_cue_id(int id, CueStack* s, uint32_t index) {
+    const char* typed = command_line_text;
+    if (!typed[0]) {
+        fix_step_ids(s);
+        return item_op_done;
+    }
+    float value = round_cue_id(float(std::atof(typed)));
+    const CueStep* above = index > 0 ? &s->steps[index - 1] : nullptr;
+    const CueStep* below = index + 1 < s->step_count ? &s->steps[index + 1] : nullptr;
+    const bool asking = (console_window(id)->state & window_confirm_pending) != 0;
+    const bool fits = !asking && (!above || value > above->cue_id) && (!below || value < below->cue_id) &&
+                      !(above && cue_id_equal(above->cue_id, value)) && !(below && cue_id_equal(below->cue_id, value));
+    if (fits) {
+        s->steps[index].cue_id = value;
+    } else {
+        // A pending question of this window: the SET carrying the answer takes this path at once.
+        const int answer = confirm_window_action(id, "Move Cue within Cue Stack?");
+        if (answer != item_op_done) return answer;
+        // The confirmation put the typed id back on the command line.
+        if (!plain_number(typed)) return item_op_failed;
+        value = round_cue_id(float(std::atof(typed)));
+        s->steps[index].cue_id = value;
+        resort_stack_step(s, index);
+    }
+    fix_step_ids(s);
+    push_stack(s);
+    return item_op_done;
+}
+
+int relabel(int id) {
+    (void)id;
+    return 1;
+}
+
+}  // namespace
+
+void cue_stack_window_init(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    std::snprintf(w->type_name, sizeof w->type_name, "%s", "CUE STACK");
+    w->kind = 1;
+    w->view_names = view_names;
+    w->view_count = 4;
+    ConsoleWindowCallbacks& c = w->callbacks;
+    c.refreshItems = &cue_stack_draw_title;
+    c.itemText = &cue_stack_item_text;
+    c.windowProc = &cue_stack_window_proc;
+    c.setItem = &cue_stack_set_item;
+    c.setView = &cue_stack_set_view;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    st.locked = 0;
+    st.locked_stack = 0;
+    st.pending = 0;
+    st.taps = TapTempo{};
+    st.column_mode = id == cue_stack_info_window_id ? 1 : 0;
+    w->view = 0;
+    cue_stack_set_view(id, cue_view_list, 1);
+}
+
+void cue_stack_set_view(int id, uint16_t view, int quiet) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || view > cue_view_timecode) return;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
+    st.view = view;
+    w->view = uint16_t((w->view & 0xff00) | view);
+    w->tab_count = 0;
+    const uint16_t default_width = view == cue_view_list ? 50 : view == cue_view_timecode ? 120 : 60;
+    for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = default_width;
+    w->frozen_columns = 0;
+    if (view == cue_view_list) {
+        w->columns = cue_list_columns;
+        w->title_height = 20;
+        w->row_height_nominal = w->row_height = 30;
+        for (uint32_t k = 0; k < cue_list_columns; ++k)
+            w->column_widths[k] = w->column_min_widths[k] = column_kinds[cue_stack_column_kind(st.column_mode, k)].width;
+        w->frozen_columns = 3;
+    } else {
+        w->columns = view == cue_view_defaults ? 3 : view == cue_view_options ? 2 : 7;
+        w->title_height = view == cue_view_timecode ? 20 : 80;
+        w->row_height_nominal = w->row_height = view == cue_view_timecode ? 16 : 20;
+        if (view != cue_view_timecode) {
+            w->column_widths[0] = w->column_min_widths[0] = 200;
+            w->column_widths[1] = w->column_min_widths[1] = 100;
+            w->column_widths[2] = w->column_min_widths[2] = 100;
+        }
+        if (view == cue_view_options && st.options_page > 7) st.options_page = 0;
+    }
+    w->flags |= window_flag_column_headings;
+    w->item_count = w->rows = 0;
+    w->repaint_all = 1;
+    if (!quiet) {
+        relabel(id);
+        mark_window_dirty(id);
+    }
+}
+
+void cue_stack_draw_title(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    const uint16_t view = w->view & 0xff;
+    uint32_t rows = 0;
+    if (view == cue_view_list) rows = st.shown && st.shown->step_count ? st.shown->step_count + 1u : 0u;
+    else if (view == cue_view_options) rows = st.shown ? cue_stack_option_count() : 0;
+    else if (view == cue_view_defaults) rows = cue_stack_option_count();
+    w->rows = rows;
+    w->item_count = rows * w->columns;
+    if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
+    expire_tap_tempo(st.taps);
+    for (int k = 0; k < window_titled_columns; ++k) w->column_titles[k][0] = 0;
+    if (view == cue_view_list) {
+        for (uint32_t k = 0; k < cue_list_columns; ++k)
+            std::snprintf(w->column_titles[k], 40, "%s", column_kinds[cue_stack_column_kind(st.column_mode, k)].title);
+    } else if (view != cue_view_timecode) {
+        const char* const titles[3] = {"Option", view == cue_view_defaults ? "Single Cue" : "Setting",
+                                       "Multi-Cue Cue Stack"};
+        for (uint32_t k = 0; k < w->columns; ++k) std::snprintf(w->column_titles[k], 40, "%s", titles[k]);
+    }
+    const char* base = id == cue_stack_info_window_id ? "CUE STACK INFO" : "CUE STACK";
+    char title[200];
+    if (view == cue_view_defaults) std::snprintf(title, sizeof title, "%s", "CUE STACK (Defaults)");
+    else if (!st.shown) std::snprintf(title, sizeof title, "%s", base);
+    else if (st.shown->name[0]) std::snprintf(title, sizeof title, "%s (CS%i: %.15s)", base, int(st.shown->number), st.shown->name);
+    else std::snprintf(title, sizeof title, "%s (CS%i)", base, int(st.shown->number));
+    std::snprintf(w->title, sizeof w->title, "%s", title);
+    set_window_title(id, title);
+}
+
+void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    const uint16_t view = w->view & 0xff;
+    if (view == cue_view_list) {
+        if (st.shown && row <= st.shown->step_count) list_cell(st, row, column, cell);
+        return;
+    }
+    if (view == cue_view_options && st.shown && row < cue_stack_option_count()) {
+        char text[64] = "";
+        if (column == 0) std::snprintf(text, sizeof text, "%s", cue_stack_option(row).name);
+        else format_cue_stack_option(st.shown, row, text, sizeof text);
+        put(cell, text);
+        cell->colour = 2;
+    }
+}
+
+int cue_stack_set_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return item_op_failed;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    CueStack* s = st.shown;
+    if (!s) return item_op_failed;
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    const uint16_t view = w->view & 0xff;
+    if (view == cue_view_options) {
+        if (!set_cue_stack_option(s, row, command_line_text)) return item_op_failed;
+        push_stack(s);
+        return item_op_done;
+    }
+    if (view != cue_view_list || row >= s->step_count) return item_op_failed;
+    if (cue_stack_column_kind(st.column_mode, column) == kind_cue_id) return set_cue_id(id, s, row);
+    return item_op_failed;
+}
+
+int cue_stack_tap(int id) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    CueStack* s = st.shown;
+    if (!s) return 0;
+    uint32_t period = tap_tempo(st.taps);
+    const uint16_t divisor = stack_rate_divisor(s);
+    if (divisor == 1) period >>= 1;
+    else if (divisor >= 2 && divisor <= 8) period *= divisor;
+    if (period == 0) return 0;
+    s->chase_step_ms = period;
+    push_stack(s);
+    return 1;
+}
+
+int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
+    if (message != message_command) return 1;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    switch (code) {
+    case command_key:
+        if ((parameter & 0xffff) == 13) {
+            if (!command_mode_active()) command_mode |= mode_set;
+            apply_command_to_selection(id, uint32_t(parameter));
+            if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_set);
+            mark_windows_14_26_dirty();
+        } else if ((parameter & 0xffff) == 186) {
+            st.locked = 0;
+        }
+        return 1;
+    case command_soft_button:
+    case command_held_released:
+        if (parameter == 406) cue_stack_tap(id);
+        return 1;
+    case command_layout_value:
+        st.column_mode = uint16_t((parameter >> 8) & 0xf);
+        cue_stack_set_view(id, uint16_t(parameter & 0xff), 0);
+        return 1;
+    case command_cancel:
+        st.shown = nullptr;
+        st.pending = 0;
+        return 1;
+    default: return 1;
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The CUE STACK window type: the init the program registers for windows 14 and 26, and the
+// window's callbacks.
+#include <cstdint>
+
+struct WindowCell;
+
+// Fills the record of window 14 or 26 (window_types.h).
+void cue_stack_window_init(int id);
+void cue_stack_set_view(int id, uint16_t view, int quiet);
+void cue_stack_draw_title(int id);
+void cue_stack_item_text(int id, uint32_t item, WindowCell* cell);
+int cue_stack_set_item(int id, uint32_t item);
+int cue_stack_window_proc(int id, int message, uint16_t code, int parameter);
+// Soft button 406 on a stack without timecode: a tap that sets the chase speed. 1 when set.
+int cue_stack_tap(int id);

@@ -1,0 +1,180 @@
+// The CUE STACK windows through their messages: the cue list with its "End" row, window 26's
+// title and column order, cue id edits, the options view and tap timing on the injected tick.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/engine/engine_clock.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/tap_tempo.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+#include "core/input/command_keys.h"
+
+namespace {
+
+constexpr int csw = cue_stack_window_id;
+constexpr int info = cue_stack_info_window_id;
+constexpr uint16_t stack_number = 5;
+
+class CueStackWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        reset_cue_stack_windows();
+        register_window_type(csw, &cue_stack_window_init);
+        register_window_type(info, &cue_stack_window_init);
+        last_tap_period_ms = 0;
+        engine::engine_tick = 1000;
+    }
+    // A stack of n steps with ids 1, 2, 3... in the stack table.
+    CueStack* make_stack(uint16_t n) {
+        CueStack* s = new_cue_stack(stack_number);
+        if (n) s->steps = new_cue_steps(n);
+        s->step_count = n;
+        for (uint16_t i = 0; i < n; ++i) {
+            s->steps[i].next_step = uint16_t((i + 1) % n);
+            s->steps[i].second_step = uint16_t((i + n - 1) % n);
+            s->steps[i].cue_id = float(i + 1);
+            s->steps[i].index = i;
+        }
+        cue_stack_table[stack_number] = s;
+        return s;
+    }
+    void show(int id, CueStack* s) {
+        open_window(id);
+        ASSERT_EQ(cue_stack_window_show_stack(id, s->number), 1);
+    }
+    // SET typed text on a cell, with the Enter the keys give.
+    void set_cell(int id, uint32_t row, uint32_t column, const char* text) {
+        ConsoleWindow* w = console_window(id);
+        title(id);
+        w->cursor = row * w->columns + column;
+        type_text(text);
+        command_mode = mode_set;
+        press_enter(id);
+    }
+};
+
+TEST_F(CueStackWindow, ThreeStepsShowFourRowsEndingWithTheReleaseTime) {
+    CueStack* s = make_stack(3);
+    show(csw, s);
+    EXPECT_EQ(title(csw), "CUE STACK (CS5)");
+    EXPECT_EQ(console_window(csw)->rows, 4u);
+    EXPECT_EQ(cell(csw, 0, 1), "1.00");
+    EXPECT_EQ(cell(csw, 2, 1), "3.00");
+    EXPECT_EQ(cell(csw, 3, 0), "End (0.00s)");
+    for (uint32_t column = 1; column < cue_list_columns; ++column) EXPECT_EQ(cell(csw, 3, column), "") << column;
+    s->option_word_6 = 100;   // release time in ticks
+    EXPECT_EQ(cell(csw, 3, 0), "End (3.00s)");
+}
+
+TEST_F(CueStackWindow, AStackWithoutStepsShowsNoRowsAndNoStackShowsTheBaseTitle) {
+    open_window(csw);
+    EXPECT_EQ(title(csw), "CUE STACK");
+    EXPECT_EQ(console_window(csw)->rows, 0u);
+    CueStack* s = make_stack(0);
+    ASSERT_EQ(cue_stack_window_show_stack(csw, s->number), 1);
+    std::snprintf(s->name, sizeof s->name, "%s", "Opening");
+    EXPECT_EQ(title(csw), "CUE STACK (CS5: Opening)");
+    EXPECT_EQ(console_window(csw)->rows, 0u);
+}
+
+TEST_F(CueStackWindow, WindowTwentySixIsTheInfoWindowWithItsColumnOrder) {
+    CueStack* s = make_stack(1);
+    show(info, s);
+    show(csw, s);
+    EXPECT_EQ(title(info), "CUE STACK INFO (CS5)");
+    const char* const info_order[] = {"Status", "Cue id", "Cue text", "Comment", "Wait", "Halt", "Delay", "Fade"};
+    const char* const default_order[] = {"Status", "Cue id", "Cue text", "Wait", "Halt", "Delay", "Fade", "Cue"};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_STREQ(console_window(info)->column_titles[k], info_order[k]) << k;
+        EXPECT_STREQ(console_window(csw)->column_titles[k], default_order[k]) << k;
+    }
+    EXPECT_EQ(console_window(info)->column_widths[3], 300);
+}
+
+TEST_F(CueStackWindow, ACueIdBetweenItsNeighboursIsSetInPlaceAnotherAsksToMove) {
+    CueStack* s = make_stack(3);
+    for (uint16_t c : {6, 7, 8}) cue_table[c] = new_cue(c, 0, 0);
+    for (uint16_t i = 0; i < 3; ++i) s->steps[i].cue_number = uint16_t(6 + i);
+    show(csw, s);
+    const uint32_t reported = show_link_calls.cue_stack_changed;
+    set_cell(csw, 1, 1, "2.5");
+    EXPECT_FLOAT_EQ(s->steps[1].cue_id, 2.5f);
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    EXPECT_EQ(show_link_calls.cue_stack_changed, reported + 1);
+
+    set_cell(csw, 1, 1, "3.5");
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Move Cue within Cue Stack?");
+    EXPECT_FLOAT_EQ(s->steps[1].cue_id, 2.5f);
+    answer(csw, "Y");
+    ASSERT_EQ(s->step_count, 3);
+    EXPECT_FLOAT_EQ(s->steps[2].cue_id, 3.5f);
+    EXPECT_EQ(s->steps[2].cue_number, 7);
+    EXPECT_FLOAT_EQ(s->steps[1].cue_id, 3.0f);
+    EXPECT_EQ(s->steps[1].cue_number, 8);
+}
+
+TEST_F(CueStackWindow, AMoveNotConfirmedLeavesTheStep) {
+    CueStack* s = make_stack(3);
+    show(csw, s);
+    set_cell(csw, 0, 1, "9");
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    answer(csw, "N");
+    EXPECT_FLOAT_EQ(s->steps[0].cue_id, 1.0f);
+    EXPECT_FLOAT_EQ(s->steps[2].cue_id, 3.0f);
+}
+
+TEST_F(CueStackWindow, PriorityAndCrossfadeOptionsKeepTheirBits) {
+    CueStack* s = make_stack(2);
+    s->option_word_1 = sa_priority_bit | sa_fader_activates;
+    s->option_word_7 = sb_priority_mid_high;
+    show(csw, s);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    EXPECT_EQ(cell(csw, 0, 0), "Playback priority");
+    EXPECT_EQ(cell(csw, 0, 1), "Mid");
+    set_cell(csw, 0, 1, "3");
+    EXPECT_EQ(s->option_word_1, uint32_t(sa_fader_activates));
+    EXPECT_EQ(s->option_word_7, uint32_t(sb_priority_programmer));
+    EXPECT_EQ(cell(csw, 0, 1), "Programmer");
+    set_cell(csw, 0, 1, "4");
+    set_cell(csw, 0, 1, "");   // empty SET steps on: Above Programmer wraps to Normal
+    EXPECT_EQ(cell(csw, 0, 1), "Normal");
+    EXPECT_EQ(s->option_word_1, uint32_t(sa_fader_activates));
+    EXPECT_EQ(s->option_word_7, 0u);
+
+    EXPECT_EQ(cell(csw, 2, 0), "Xfade");
+    set_cell(csw, 2, 1, "150");
+    EXPECT_EQ(s->chase_crossfade, 256);
+    EXPECT_EQ(cell(csw, 2, 1), "100%");
+    set_cell(csw, 2, 1, "50");
+    EXPECT_EQ(cell(csw, 2, 1), "50%");
+}
+
+// Taps 500 ms apart (16.67 ticks) on the injected tick; "Div by 3" makes the chase three times slower.
+TEST_F(CueStackWindow, TapsWithDivByThreeGiveAThreeTimesLongerChase) {
+    CueStack* s = make_stack(2);
+    s->option_word_11 = 3;
+    show(csw, s);
+    const uint32_t taps[] = {1000, 1017, 1033, 1050};
+    for (uint32_t at : taps) {
+        engine::engine_tick = at;
+        press_button(csw, 406);
+    }
+    EXPECT_EQ(s->chase_step_ms, 1500u);
+    s->option_word_11 = 0;
+    engine::engine_tick = 1067;
+    press_button(csw, 406);
+    EXPECT_EQ(s->chase_step_ms, 500u);
+}
+
+}  // namespace
