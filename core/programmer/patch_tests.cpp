@@ -9,7 +9,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
 
-uint16_t patch_test_level = 255;
+uint16_t patch_test_level_setting = 255;
 uint16_t console_test_mode = 0;
 PatchTestState patch_test_state;
 
@@ -61,7 +61,7 @@ void test_one_head(uint32_t first) {
     for (uint32_t i = 0; i < n; ++i) {
         const ChannelSlot* s = slot_of(first + i);
         if (s && s->attribute == 0) {
-            set_channel_programmer_value(first + i, uint8_t(patch_test_level), nullptr);
+            set_channel_programmer_value(first + i, uint8_t(patch_test_level_setting), nullptr);
             return;
         }
     }
@@ -69,7 +69,7 @@ void test_one_head(uint32_t first) {
 
 }  // namespace
 
-uint16_t direct_test_level() { return uint16_t(uint32_t(grand_master_level) * patch_test_level / 256); }
+uint16_t direct_test_level() { return uint16_t(uint32_t(grand_master_level) * patch_test_level_setting / 256); }
 
 int test_head(uint32_t channel) {
     const ChannelSlot* s = slot_of(channel);
@@ -83,7 +83,7 @@ int test_head(uint32_t channel) {
             if (!patched(part) || part->head_offset != 0) continue;
             locate_head(c, true);
             const uint16_t dimmer = part->personality->coarse_channel_of[0];
-            if (dimmer != no_channel_index) set_channel_programmer_value(c + dimmer, uint8_t(patch_test_level), nullptr);
+            if (dimmer != no_channel_index) set_channel_programmer_value(c + dimmer, uint8_t(patch_test_level_setting), nullptr);
         }
         return 1;
     }
@@ -91,7 +91,7 @@ int test_head(uint32_t channel) {
     return 1;
 }
 
-uint32_t start_head_test(uint32_t channel) {
+uint32_t start_patch_head_test(uint32_t channel) {
     st.head_test = true;
     st.current = channel;
     test_head(channel);
@@ -99,7 +99,7 @@ uint32_t start_head_test(uint32_t channel) {
     return channel;
 }
 
-uint32_t start_channel_test(uint32_t channel) {
+uint32_t start_patch_channel_test(uint32_t channel) {
     if (ChannelSlot* s = slot_of(channel)) {
         if (through_programmer(s)) set_channel_programmer_value(channel, 255, nullptr);
         else if (!(s->selection_flags & prog_direct_test)) direct_on(*s, direct_test_level());
@@ -110,7 +110,7 @@ uint32_t start_channel_test(uint32_t channel) {
     return channel;
 }
 
-uint32_t stop_patch_test() {
+uint32_t stop_running_patch_test() {
     if (st.channel_test) {
         end_current_channel_test();
         st.channel_test = false;
@@ -128,12 +128,12 @@ uint32_t stop_patch_test() {
 
 void suspend_running_patch_test() {
     st.suspended = st.channel_test ? 1 : st.head_test ? 2 : 0;
-    stop_patch_test();
+    stop_running_patch_test();
 }
 
 void resume_running_patch_test() {
-    if (st.suspended == 1) start_channel_test(st.current);
-    else if (st.suspended == 2) start_head_test(st.current);
+    if (st.suspended == 1) start_patch_channel_test(st.current);
+    else if (st.suspended == 2) start_patch_head_test(st.current);
 }
 
 uint32_t move_patch_test(uint32_t channel) {
@@ -216,6 +216,8 @@ int stop_all_patch_tests() {
     st.direct_count = 0;
     return 1;
 }
+
+bool channels_under_direct_test() { return patch_test_state.direct_count != 0; }
 
 void refresh_channel_test_levels() {
     const uint32_t n = patch_channel_count();

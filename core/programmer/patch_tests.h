@@ -8,7 +8,7 @@
 // The direct-test mark of ChannelSlot::selection_flags.
 constexpr uint32_t prog_direct_test = 0x400;
 
-extern uint16_t patch_test_level;   // set by the patch window; 255 at start
+extern uint16_t patch_test_level_setting;   // set by the patch window; 255 at start
 // "Test mode": while on, the direct channel tests of the other commands do nothing.
 extern uint16_t console_test_mode;
 
@@ -24,9 +24,9 @@ extern PatchTestState patch_test_state;
 uint16_t direct_test_level();
 // 0 for an unpatched channel.
 int test_head(uint32_t channel);
-uint32_t start_head_test(uint32_t channel);
-uint32_t start_channel_test(uint32_t channel);
-uint32_t stop_patch_test();
+uint32_t start_patch_head_test(uint32_t channel);
+uint32_t start_patch_channel_test(uint32_t channel);
+uint32_t stop_running_patch_test();
 uint32_t move_patch_test(uint32_t channel);
 uint32_t end_patch_test_at(uint32_t channel);
 // Around patch changes.
@@ -37,5 +37,6 @@ int toggle_channel_test(uint32_t channel, uint16_t level);
 // 0 in Test mode.
 int set_channel_test(uint32_t channel, uint16_t level);
 int stop_all_patch_tests();
+bool channels_under_direct_test();
 // After the test level or the grand master changed.
 void refresh_channel_test_levels();

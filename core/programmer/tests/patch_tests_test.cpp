@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         ProgrammerTest::SetUp();
         patch_test_state = PatchTestState{};
-        patch_test_level = 255;
+        patch_test_level_setting = 255;
         console_test_mode = 0;
         patch(1, 1, make_type("Dimmer", {0}));
         Personality* spot = make_type("Spot", {4, 5, 0});   // intensity last
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         patch_test_state = PatchTestState{};
-        patch_test_level = 255;
+        patch_test_level_setting = 255;
         console_test_mode = 0;
         ProgrammerTest::TearDown();
     }
@@ -42,18 +42,18 @@ protected:
 };
 
 TEST_F(PatchTests, APatchedChannelTestGoesThroughTheProgrammerAtFull) {
-    start_channel_test(1);
+    start_patch_channel_test(1);
     EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{1}));
     EXPECT_EQ(at(1).value, 255);
     EXPECT_TRUE(test_levels().empty());
-    stop_patch_test();
+    stop_running_patch_test();
     EXPECT_TRUE(programmer_channels().empty());
     EXPECT_FALSE(patch_test_state.channel_test);
 }
 
 TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
-    patch_test_level = 128;
-    start_channel_test(100);
+    patch_test_level_setting = 128;
+    start_patch_channel_test(100);
     EXPECT_EQ(test_levels(), (Posted{{100, 128}}));
     EXPECT_TRUE(direct(100));
     grand_master_level = 128;
@@ -63,15 +63,15 @@ TEST_F(PatchTests, AnUnpatchedChannelIsDrivenDirectlyUnderTheGrandMaster) {
     move_patch_test(101);
     EXPECT_EQ(test_levels(), (Posted{{100, 0}, {101, 64}}));
     EXPECT_FALSE(direct(100));
-    stop_patch_test();
+    stop_running_patch_test();
     EXPECT_EQ(test_levels(), (Posted{{101, 0}}));
     EXPECT_EQ(patch_test_state.direct_count, 0u);
     EXPECT_TRUE(programmer_channels().empty());
 }
 
 TEST_F(PatchTests, AHeadTestLocatesTheHeadWithItsIntensityAtTheTestLevel) {
-    patch_test_level = 200;
-    start_head_test(10);
+    patch_test_level_setting = 200;
+    start_patch_head_test(10);
     EXPECT_EQ(at(10).value, 128);
     EXPECT_EQ(at(12).value, 200);   // the test level, not the locate value
     EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{10, 11, 12}));
@@ -86,7 +86,7 @@ TEST_F(PatchTests, AHeadTestLocatesTheHeadWithItsIntensityAtTheTestLevel) {
 }
 
 TEST_F(PatchTests, ASuspendedTestComesBackWhereItWas) {
-    start_channel_test(100);
+    start_patch_channel_test(100);
     test_levels();
     suspend_running_patch_test();
     EXPECT_EQ(test_levels(), (Posted{{100, 0}}));

@@ -7,10 +7,12 @@
 #include <array>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/recording_sender.h"
@@ -23,9 +25,12 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/head_macros.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
+#include "core/programmer/patch_tests.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_engine_hooks.h"
@@ -42,6 +47,8 @@
 #include "core/show/console_shell_seam.h"
 #include "core/show/cue_stack_edit.h"
 #include "core/show/engine_post_seam.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
@@ -454,6 +461,126 @@ TEST_F(RecordToOutput, TheAppliedPaletteGoesOutAsArtDmxOnLoopback) {
     expected[second_rgb + 1] = 64;
     EXPECT_EQ(tshark_reading_of_last_artdmx(peer, folder), "0\t512\t" + hex_of(expected, 512) + "\n");
     run_command("rm -rf '" + folder + "'");
+}
+
+// A head type whose "Lamp on" sets its shutter to 200 for a second, then to 50.
+class MacroToOutput : public RecordToOutput {
+protected:
+    void SetUp() override {
+        RecordToOutput::SetUp();
+        reset_head_macros();
+        lamp = make_type("Lamp", {0, 2}, 0);
+        patch_head(lamp_head, 3, lamp);
+        post_full_patch_to_engine();
+        passes(2);
+        PersonalityMacro* m = new_personality_macro(5);
+        std::snprintf(m->name, sizeof m->name, "Lamp On");
+        m->channel_count = 1;
+        m->step_count = 2;
+        const uint8_t data[] = {1, 10, 200, 0, 50};   // offset 1; (tenths, value) per step
+        std::memcpy(m->data, data, sizeof data);
+        lamp->macros = m;
+        lamp->macro_count = 1;
+    }
+    void TearDown() override {
+        reset_head_macros();
+        RecordToOutput::TearDown();
+    }
+    // The base task's macro stage, then the programmer's send and one engine tick.
+    void macro_passes(int n) {
+        for (int i = 0; i < n; ++i) {
+            step_running_head_macros();
+            passes(1);
+        }
+    }
+    // The shutter's level in the last frame sent since the previous call; 0 when none was sent.
+    uint8_t shutter_out() {
+        const std::vector<uint8_t> sent = last_sent();
+        return sent.size() >= lamp_head + 1 ? sent[lamp_head] : 0;
+    }
+    static constexpr uint32_t lamp_head = 30;
+    Personality* lamp = nullptr;
+};
+
+TEST_F(MacroToOutput, LampOnPlaysItsStepsAtTheirTimesOnTheOutput) {
+    const uint32_t start = engine::engine_tick.load();
+    select_head(lamp_head);
+    ASSERT_EQ(run_head_macro("Lamp on"), 1);
+    macro_passes(3);
+    EXPECT_EQ(shutter_out(), 200);
+    // The second step waits its second (33 ticks) from the first.
+    while (engine::engine_tick.load() < start + 32) macro_passes(1);
+    EXPECT_NE(shutter_out(), 50);   // the second step has not gone out yet
+    while (engine::engine_tick.load() < start + 36) macro_passes(1);
+    EXPECT_EQ(shutter_out(), 50);
+}
+
+TEST_F(MacroToOutput, AMacroOnAllHeadsLeavesAClearProgrammer) {
+    lamp_on_off(1);
+    EXPECT_FALSE(programmer_is_clear());
+    macro_passes(40);
+    EXPECT_TRUE(programmer_is_clear());
+}
+
+TEST_F(MacroToOutput, TheMacrosStepGoesOutAsArtDmxOnLoopback) {
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
+    REQUIRE_PRIVATE_NETWORK();
+    const std::string folder = make_scratch_folder("cv-macro-out");
+    ASSERT_FALSE(folder.empty());
+    Listener peer("127.255.255.255", artnet_udp_port);
+    ASSERT_GT(peer.socket, 0);
+    send_artnet_on_loopback();
+
+    lamp_on_off(1);
+    macro_passes(3);
+    std::vector<uint8_t> expected(512, 0);
+    expected[lamp_head] = 200;
+    EXPECT_EQ(tshark_reading_of_last_artdmx(peer, folder), "0\t512\t" + hex_of(expected, 512) + "\n");
+    run_command("rm -rf '" + folder + "'");
+}
+
+TEST_F(RecordToOutput, AnUnpatchedChannelUnderTestCarriesTheTestLevelUnderTheGrandMaster) {
+    // The level the last frame gave channel 100; -1 when no frame was sent.
+    auto channel_100 = [this] {
+        const std::vector<uint8_t> sent = last_sent();
+        return sent.size() >= 100 ? int(sent[99]) : -1;
+    };
+    patch_test_level_setting = 128;
+    start_patch_channel_test(100);
+    passes(2);
+    EXPECT_EQ(channel_100(), 128);
+    grand_master_level = 128;
+    refresh_channel_test_levels();
+    passes(2);
+    EXPECT_EQ(channel_100(), 64);
+    stop_running_patch_test();
+    passes(2);
+    EXPECT_EQ(channel_100(), 0);
+    grand_master_level = 256;
+    patch_test_level_setting = 255;
+}
+
+TEST_F(RecordToOutput, ACopiedHeadPutsItsTranslatedColourOnTheOtherHeadsChannels) {
+    Personality* cmy = make_type("Cmy", {16, 17, 18}, 0);
+    patch_head(40, 4, cmy);
+    post_full_patch_to_engine();
+    passes(2);
+    set_channel_programmer_value(40, 200, nullptr);   // cyan
+    set_channel_programmer_value(41, 0, nullptr);
+    select_head(40);
+    Group* g = new_group(9, 1);
+    g->members[0] = rgb_channel;
+    group_table[9] = g;
+    ASSERT_EQ(copy_selected_heads_to_group(9), 1);
+    request_programmer_update(0);
+    passes(3);
+    const std::vector<uint8_t> sent = last_sent();
+    ASSERT_EQ(sent.size(), 512u);
+    EXPECT_EQ(sent[rgb_channel - 1], 55);    // red = 255 - cyan
+    EXPECT_EQ(sent[rgb_channel], 255);       // green = 255 - magenta
+    EXPECT_EQ(sent[rgb_channel + 1], 0);     // yellow was not programmed
+    group_table[9] = nullptr;
+    free_group(g);
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+#include "core/programmer/copy_heads.h"
+
+#include <strings.h>
+
+#include <vector>
+
+#include "core/heads/attributes.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/programmer/attribute_filter.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/record_cues.h"
+#include "core/show/channel_slots.h"
+#include "core/show/groups.h"
+#include "core/show/keypad_parse.h"
+#include "core/show/show_records.h"
+
+uint16_t copy_heads_option = 0;
+
+namespace {
+
+constexpr uint32_t copied_flags = prog_own_times | prog_fade_type_mask;
+constexpr uint32_t companion_bits = channel_fine | channel_24bit_high;
+constexpr int attr_iris = 3, attr_pan = 4, attr_tilt = 5;
+// While this key is pending the typed destinations are DMX channels, not head numbers.
+constexpr uint32_t channel_list_key = key_group;
+
+const PersonalityChannel* personality_channel(const ChannelSlot* s) {
+    if (!s || !s->personality || !s->personality->channels || s->head_offset >= s->personality->channel_count)
+        return nullptr;
+    return &s->personality->channels[s->head_offset];
+}
+
+uint32_t companion_kind(const ChannelSlot* s) {
+    const PersonalityChannel* pc = personality_channel(s);
+    return pc ? pc->type & companion_bits : 0;
+}
+
+bool has_ranges(const Personality* p, const PersonalityChannel* pc) {
+    return pc->range_count != 0 && p->ranges && uint32_t(pc->first_range) + pc->range_count <= p->range_count;
+}
+
+uint16_t range_type(const AttributeRange& r) { return range_type_word(r) & 0xf000; }
+
+// Same built-in code, or when either has none, the same non-empty name.
+bool same_value_or_name(const AttributeRange& a, const AttributeRange& b) {
+    if (a.value && b.value) return a.value == b.value;
+    return a.name[0] && b.name[0] && strncasecmp(a.name, b.name, sizeof a.name) == 0;
+}
+
+// A value's place in one range carried to the same place in another.
+uint8_t map_into_range(const AttributeRange& s, const AttributeRange& d, uint8_t v) {
+    if (s.low == d.low && s.high == d.high) return v;
+    if (s.high == s.low || d.high == d.low) return uint8_t(d.low + (d.high - d.low) / 2);
+    return uint8_t(d.low + (d.high - d.low) * (v - s.low) / (s.high - s.low));
+}
+
+bool wheel_attribute(uint32_t a) { return a == 8 || a == 9 || a == 28 || a == 29; }
+bool colour_wheel_attribute(uint32_t a) { return a == 6 || a == 7 || a == 27 || a == 60; }
+bool iris_type(uint16_t t) { return t == 0x3000 || t == 0x4000; }
+
+// Whether two ranges stand for the same thing on the attribute; 0 no, 1 yes, 2 map as iris.
+int ranges_match(uint32_t attribute, const AttributeRange& s, const AttributeRange& d) {
+    const uint16_t ts = range_type(s), td = range_type(d);
+    if (ts == 0 || td == 0) return same_value_or_name(s, d);
+    if (ts == td) {
+        if (wheel_attribute(attribute))
+            return ((td & 0xd000) == 0x1000 || ts == 0x2000 || ts == 0x8000) && same_value_or_name(s, d);
+        if (!colour_wheel_attribute(attribute)) return 1;
+        return (ts == 0x1000 || ts == 0x2000) && same_value_or_name(s, d);
+    }
+    return attribute == attr_iris && iris_type(ts) && iris_type(td) ? 2 : 0;
+}
+
+uint8_t translate_by_ranges(const ChannelSlot& s, const ChannelSlot& d, uint8_t v) {
+    const Personality* ps = s.personality;
+    const Personality* pd = d.personality;
+    const PersonalityChannel* cs = personality_channel(&s);
+    const PersonalityChannel* cd = personality_channel(&d);
+    if (!cs || !cd || !has_ranges(ps, cs) || !has_ranges(pd, cd)) return v;
+    const AttributeRange* source = nullptr;
+    for (uint32_t i = 0; i < cs->range_count && !source; ++i) {
+        const AttributeRange& r = ps->ranges[cs->first_range + i];
+        if (r.low <= v && v <= r.high) source = &r;
+    }
+    if (!source) return v;
+    for (uint32_t i = 0; i < cd->range_count; ++i) {
+        const AttributeRange& r = pd->ranges[cd->first_range + i];
+        if (ranges_match(d.attribute, *source, r)) return map_into_range(*source, r, v);
+    }
+    return v;
+}
+
+uint8_t translate_angle(uint16_t source_range, uint16_t destination_range, uint8_t v) {
+    if (!source_range || !destination_range) return v;
+    // The same angle from the centre: ranges are the heads' full travel in degrees.
+    const int out = 128 + (int(v) - 128) * int(source_range) / int(destination_range);
+    return uint8_t(out < 0 ? 0 : out > 255 ? 255 : out);
+}
+
+bool passes_filter(uint32_t attribute) {
+    return !programmer_filter_on || attribute_bit_test(attribute, &programmer_attribute_filter.filter);
+}
+
+// The heads' first channels the copy takes in turn.
+std::vector<uint32_t> source_heads() {
+    std::vector<uint32_t> out;
+    for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (s->personality && s->head_offset == 0 && !(s->selection_flags & prog_out_of_step) &&
+            !(s->patch_flags & patch_multipart))
+            out.push_back(s->channel);
+    return out;
+}
+
+void copy_in_turn(const std::vector<uint32_t>& sources, const std::vector<uint32_t>& destinations) {
+    size_t k = 0;
+    for (uint32_t d : destinations) {
+        copy_head_values(sources[k], d);
+        k = (k + 1) % sources.size();
+    }
+    show_message("Copied head data", false);
+}
+
+bool head_first_channel(uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    return s && s->personality && s->head_offset == 0;
+}
+
+}  // namespace
+
+uint8_t translate_head_value(uint32_t source, uint32_t destination, uint8_t value) {
+    const ChannelSlot* s = slot_of(source);
+    const ChannelSlot* d = slot_of(destination);
+    if (!s || !d || !s->personality || !d->personality || s->personality == d->personality) return value;
+    const uint32_t a = d->attribute;
+    if (a == attr_pan || a == attr_tilt) {
+        if (companion_kind(d)) return value;
+        return a == attr_pan ? translate_angle(s->personality->pan_range, d->personality->pan_range, value)
+                             : translate_angle(s->personality->tilt_range, d->personality->tilt_range, value);
+    }
+    if (a >= 16 && a <= 18) return channel_is_rgb(*s) != channel_is_rgb(*d) ? uint8_t(255 - value) : value;
+    if ((a >= 20 && a <= 23) || a == 27 || (a >= 40 && a <= 51) || a == 60) return value;
+    return translate_by_ranges(*s, *d, value);
+}
+
+int copy_channel_value(uint32_t source, uint32_t destination) {
+    ChannelSlot* s = slot_of(source);
+    ChannelSlot* d = slot_of(destination);
+    if (!s || !d) return 1;
+    if (s->selection_flags & prog_in_programmer) {
+        activate_programmer_channel(destination);
+        d->value = translate_head_value(source, destination, s->value);
+        d->programmer_half = 0;
+        if (s->programmer_half & palette_reference_bit) set_channel_from_palette(s->programmer_half, destination);
+        d->fade_time = s->fade_time;
+        d->second_fade_time = s->second_fade_time;
+        d->selection_flags = (d->selection_flags & ~copied_flags) | (s->selection_flags & copied_flags);
+    } else if (copy_heads_option == 0) {
+        const uint32_t word = channel_readback_value(source);
+        if ((word & 0xff) == 0xff) return 1;   // nothing drives it
+        activate_programmer_channel(destination);
+        d->value = translate_head_value(source, destination, uint8_t(word >> 8));
+        d->programmer_half = 0;
+        if (word & 0x80000000u) set_channel_from_palette(uint16_t(word >> 16), destination);
+        d->selection_flags &= ~copied_flags;
+        d->fade_time = d->second_fade_time = 0;
+    } else {
+        return 1;
+    }
+    mark_channel_for_recalc(destination);
+    return 1;
+}
+
+int copy_head_values(uint32_t source_head, uint32_t destination_head) {
+    const ChannelSlot* src = slot_of(source_head);
+    const ChannelSlot* dst = slot_of(destination_head);
+    if (!src || !dst || !src->personality || !dst->personality) return 1;
+    const Personality* ps = src->personality;
+    const Personality* pd = dst->personality;
+    const uint32_t source_vdim = head_virtual_dimmer_channel(source_head);
+    for (uint32_t i = 0; i < pd->channel_count; ++i) {
+        const uint32_t dc = destination_head + i;
+        const ChannelSlot* d = slot_of(dc);
+        if (!d || !passes_filter(d->attribute)) continue;
+        for (uint32_t j = 0; j < ps->channel_count; ++j) {
+            const ChannelSlot* s = slot_of(source_head + j);
+            if (s && s->attribute == d->attribute && companion_kind(s) == companion_kind(d) && s->element == d->element)
+                copy_channel_value(source_head + j, dc);
+        }
+        if (d->attribute == 0 && ps->coarse_channel_of[0] == no_channel_index && source_vdim)
+            copy_channel_value(source_vdim, dc);
+    }
+    const uint32_t destination_vdim = head_virtual_dimmer_channel(destination_head);
+    if (destination_vdim) {
+        const uint16_t dimmer = ps->coarse_channel_of[0];
+        if (dimmer != no_channel_index) copy_channel_value(source_head + dimmer, destination_vdim);
+        else if (source_vdim) copy_channel_value(source_vdim, destination_vdim);
+    }
+    programmer_update_pending = true;
+    return 1;
+}
+
+int default_head_programmer_values(uint32_t channel) {
+    const uint32_t first = head_base_channel(channel);
+    const uint32_t n = head_channel_count(first);
+    for (uint32_t i = 0; i < n; ++i) {
+        ChannelSlot* s = slot_of(first + i);
+        if (!s || !(s->selection_flags & prog_in_programmer)) continue;
+        s->selection_flags &= ~(prog_timed | prog_recorded);
+        s->programmer_half = 0;
+        s->value = uint8_t(s->default_value);
+        mark_channel_for_recalc(s->channel);
+    }
+    programmer_update_pending = true;
+    programmer_sync_flags.display_changed = true;
+    return 1;
+}
+
+int copy_selected_heads_to_typed_heads() {
+    const std::vector<uint32_t> sources = source_heads();
+    if (sources.empty()) {
+        show_message("No source heads selected", true);
+        return 1;
+    }
+    std::vector<uint32_t> numbers(head_list_capacity);
+    const int n = parse_head_list(numbers.data(), numbers.size(), false);
+    const bool channels = is_key_pending(channel_list_key);
+    std::vector<uint32_t> destinations;
+    for (int i = 0; i < n; ++i) {
+        uint32_t ch = channels ? numbers[size_t(i)] : find_head_channel_by_number(numbers[size_t(i)]);
+        if (channels && valid_channel(ch) && channel_slot_table[ch].personality) ch = head_base_channel(ch);
+        if (head_first_channel(ch)) destinations.push_back(ch);
+    }
+    copy_in_turn(sources, destinations);
+    return 1;
+}
+
+int copy_selected_heads_to_group(uint32_t group) {
+    const Group* g = group_at(group);
+    if (!g) {
+        show_message("Invalid group", true);
+        return 0;
+    }
+    const std::vector<uint32_t> sources = source_heads();
+    if (sources.empty()) {
+        show_message("No source heads selected", true);
+        return 1;
+    }
+    std::vector<uint32_t> destinations;
+    for (uint32_t i = 0; i < g->member_count; ++i)
+        if (head_first_channel(g->members[i])) destinations.push_back(g->members[i]);
+    copy_in_turn(sources, destinations);
+    return 1;
+}

@@ -1,0 +1,164 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/input/command_line_messages.h"
+#include "core/programmer/attribute_filter.h"
+#include "core/programmer/copy_heads.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
+#include "core/input/status_line.h"
+
+namespace {
+
+struct Range {
+    uint8_t low, high;
+    uint16_t type;   // the range type code (top four bits of the type word)
+    int32_t value;
+    const char* name;
+};
+
+// The channel's ranges, in order, in the head type's own range table.
+void give_ranges(Personality* p, uint16_t channel, const std::vector<Range>& ranges) {
+    AttributeRange* table = new_attribute_ranges(uint16_t(ranges.size()));
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        AttributeRange& r = table[i];
+        r.channel = channel;
+        r.low = ranges[i].low;
+        r.high = ranges[i].high;
+        r.range_flags = uint8_t(ranges[i].type >> 8);
+        r.value = ranges[i].value;
+        std::snprintf(r.name, sizeof r.name, "%s", ranges[i].name);
+    }
+    p->ranges = table;
+    p->range_count = uint16_t(ranges.size());
+    p->channels[channel].first_range = 0;
+    p->channels[channel].range_count = uint16_t(ranges.size());
+}
+
+class CopyHeads : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        copy_heads_option = 0;
+        cmy = make_type("Cmy", {0, 16, 17, 18, 6, 4});            // 1-6: 5 wheel, 6 pan
+        rgb = make_type("Rgb", {0, 16, 17, 18, 6, 4}, person_rgb_mixing);   // 10-15
+        other = make_type("Other", {0, 16, 17, 18, 6, 4});        // 20-25, plain wheel
+        cmy->pan_range = 540;
+        rgb->pan_range = 360;
+        give_ranges(cmy, 4, {{0, 9, 0x1000, 0, "Open"}, {10, 19, 0x1000, 0x6000005, "Red"}});
+        give_ranges(rgb, 4, {{0, 9, 0x1000, 0, "Open"}, {20, 29, 0x1000, 0x6000007, "Blue"},
+                              {30, 39, 0x1000, 0x6000005, "Deep red"}});
+        give_ranges(other, 4, {{0, 9, 0x1000, 0, "Open"}, {10, 49, 0x1000, 0x6000009, "Green"}});
+        patch(1, 1, cmy);
+        patch(10, 2, rgb);
+        patch(20, 3, other);
+        patch(30, 4, cmy);
+        patch(40, 5, rgb);
+        patch(50, 6, cmy);
+    }
+    void TearDown() override {
+        copy_heads_option = 0;
+        programmer_filter_on = false;
+        ProgrammerTest::TearDown();
+    }
+    static std::string last_message() {
+        auto m = recent_command_line_messages();
+        return m.empty() ? "" : m.back().text;
+    }
+    Personality* cmy = nullptr;
+    Personality* rgb = nullptr;
+    Personality* other = nullptr;
+};
+
+TEST_F(CopyHeads, ValuesAreTranslatedBetweenHeadTypes) {
+    struct Case {
+        uint32_t from, to;
+        uint8_t value, expected;
+    } cases[] = {
+        {2, 11, 200, 55},    // cyan on a CMY head is 255 - red on an RGB head
+        {11, 2, 55, 200},
+        {2, 32, 200, 200},   // same type: unchanged
+        {5, 14, 15, 35},     // the red slot lies elsewhere on the other wheel: same place inside it
+        {5, 14, 10, 30},
+        {5, 14, 3, 3},       // Open to Open: equal bounds keep the value
+        {5, 24, 15, 15},     // no red on that wheel: the raw value
+        {6, 15, 192, 224},   // 540 to 360 degrees: the same angle from the centre
+        {6, 15, 0, 0},       // clamped
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(translate_head_value(c.from, c.to, c.value), c.expected) << c.from << "->" << c.to;
+}
+
+TEST_F(CopyHeads, AHeadCopiedToTypedHeadsCarriesItsTranslatedProgramming) {
+    set_channel_programmer_value(1, 255, nullptr);
+    set_channel_programmer_value(2, 200, nullptr);
+    at(2).fade_time = 33;
+    at(2).selection_flags |= prog_own_times;
+    select({1});
+    set_command_line_text("2");
+    EXPECT_EQ(copy_selected_heads_to_typed_heads(), 1);
+    EXPECT_EQ(last_message(), "Copied head data");
+    EXPECT_EQ(at(10).value, 255);
+    EXPECT_EQ(at(11).value, 55);
+    EXPECT_EQ(at(11).fade_time, 33);
+    EXPECT_TRUE(at(11).selection_flags & prog_own_times);
+    EXPECT_TRUE(at(11).selection_flags & prog_in_programmer);
+    EXPECT_FALSE(at(12).selection_flags & prog_in_programmer);   // not programmed on the source
+    EXPECT_TRUE(programmer_update_pending);
+}
+
+TEST_F(CopyHeads, SourcesAreTakenInTurnOverAGroupsMembers) {
+    set_channel_programmer_value(1, 11, nullptr);
+    set_channel_programmer_value(30, 22, nullptr);
+    Group* g = new_group(7, 5);
+    const uint32_t members[] = {10, 20, 40, 50, 1};
+    for (uint32_t i = 0; i < 5; ++i) g->members[i] = members[i];
+    group_table[7] = g;
+    select({1, 30});
+    EXPECT_EQ(copy_selected_heads_to_group(7), 1);
+    const uint8_t expected[] = {11, 22, 11, 22, 11};
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(at(members[i]).value, expected[i]) << members[i];
+    EXPECT_EQ(copy_selected_heads_to_group(8), 0);
+    EXPECT_EQ(last_message(), "Invalid group");
+}
+
+TEST_F(CopyHeads, WithProgOnlyAnUnprogrammedSourceCopiesNothing) {
+    copy_heads_option = 1;
+    select({1});
+    set_command_line_text("2");
+    copy_selected_heads_to_typed_heads();
+    EXPECT_TRUE(programmer_channels().empty());
+}
+
+TEST_F(CopyHeads, TheAttributeFilterLimitsWhatIsCopied) {
+    set_channel_programmer_value(1, 255, nullptr);
+    set_channel_programmer_value(6, 90, nullptr);
+    programmer_filter_on = true;
+    programmer_attribute_filter.filter = position_attribute_mask;
+    copy_head_values(1, 30);
+    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{1, 6, 35}));
+    EXPECT_EQ(at(35).value, 90);
+}
+
+TEST_F(CopyHeads, NothingSelectedIsAnError) {
+    set_command_line_text("2");
+    EXPECT_EQ(copy_selected_heads_to_typed_heads(), 1);
+    EXPECT_EQ(last_message(), "No source heads selected");
+    EXPECT_TRUE(programmer_channels().empty());
+}
+
+TEST_F(CopyHeads, DefaultValuesReplaceAHeadsProgramming) {
+    at(2).default_value = 0x100 | 17;
+    set_channel_programmer_value(2, 200, nullptr);
+    at(2).programmer_half = 0x8000 | 0x3001;
+    default_head_programmer_values(3);
+    EXPECT_EQ(at(2).value, 17);
+    EXPECT_EQ(at(2).programmer_half, 0);
+    EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);   // only what was in the programmer
+}
+
+}  // namespace
