@@ -21,6 +21,7 @@
 #include "core/services/data_folder_check.h"
 #include "core/services/data_paths.h"
 #include "core/services/stop_signals.h"
+#include "resources/console_resources.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion("1.8.0.5");
     platform::set_current_thread_name("GUI");
     QThread::currentThread()->setObjectName("GUI");
+    load_console_resources();
     apply_application_style_sheet(":/corvane.qss");
     if (has_display()) {
         DataFolderPrompts prompts;

@@ -14,8 +14,10 @@
 
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
+#include "console/shell/panel_painting.h"
 #include "console/shell/shape_overlay.h"
 #include "console/windows/key_forwarding.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
@@ -25,6 +27,7 @@
 #include "core/input/key_state.h"
 #include "core/input/power_services.h"
 #include "core/input/subsystem_hooks.h"
+#include "resources/console_resources.h"
 
 CvMainWindow* main_window = nullptr;
 
@@ -79,7 +82,9 @@ void Panel::keyReleaseEvent(QKeyEvent* event) { forward_key_event(event, false);
 
 void Panel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
+    const PanelMetrics& m = panel_metrics;
+    painter.fillRect(event->rect() & QRect(m.origin_x, m.origin_y, m.panel_width, m.panel_height), Qt::black);
+    paint_panel(painter, event->rect(), event->region(), 0);
     // While a console window is dragged the panel shows where it can go.
     if (dragged_window_id != 0) paint_shape_overlay(painter);
 }
@@ -96,6 +101,7 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     std::srand(unsigned(QDateTime::currentSecsSinceEpoch()));
     setGeometry(10, 35, 1280, 768);
+    load_console_resources();
     setWindowIcon(QIcon(QStringLiteral(":/images/corvane3.ico")));
 
     const char* first = argc > 1 ? argv[1] : nullptr;

@@ -3,6 +3,7 @@
 #include "console/shell/main_window.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_items.h"
+#include "console/shell/panel_layouts.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
@@ -148,6 +149,7 @@ void set_panel_mode(int requested) {
     if (was_wing && !wing_request(g)) leave_wing_mode();
 
     place_window_area(g);
+    build_panel_items(g);
 
     const bool wing_changed = (p.wing_mode != 0) != was_wing;
     if (wing_changed || g != p.last_geometry_mode) {

@@ -1,0 +1,11 @@
+#include "resources/console_resources.h"
+
+#include <QtCore/qglobal.h>
+
+// The resource library is static: nothing would pull its data in without this call.
+static void register_corvane_resources() { Q_INIT_RESOURCE(corvane); }
+
+void load_console_resources() {
+    static const bool loaded = (register_corvane_resources(), true);
+    (void)loaded;
+}
