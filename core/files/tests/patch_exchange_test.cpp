@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+// Qt's keyword macro would eat the head type's sub-head table.
+#undef slots
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/files/patch_exchange.h"
+#include "core/files/show_load.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/gel_table.h"
+#include "core/heads/personality_registry.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/patch_window.h"
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+class PatchExchange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        console_settings = ConsoleSettings{};
+        console_settings.universe_count = 2;
+        clear_personality_list();
+        clear_show_file_tables();
+        ASSERT_TRUE(allocate_channel_slots());
+        reset_gel_table();
+    }
+    void TearDown() override {
+        reset_channel_slots();
+        clear_personality_list();
+        clear_show_file_tables();
+        reset_gel_table();
+    }
+    std::string file(const char* name) const { return dir.path().toStdString() + "/" + name; }
+    QTemporaryDir dir;
+};
+
+TEST_F(PatchExchange, TheExportReadsBackAsTheSameRowsInPython) {
+    define_gel(1106, "Primary Red", 0xE00010);
+    index_gel_names();
+    ASSERT_EQ(patch_head(1, 3, generic_dimmer()), 1);
+    std::snprintf(slot_of(1)->text, sizeof slot_of(1)->text, "Front, \"left\"");
+    slot_of(1)->gel = 1106;
+    ASSERT_EQ(patch_head(512 + 5, 7, generic_dimmer()), 1);
+    slot_of(512 + 5)->gel = 17;  // a gel the table does not name
+    slot_of(40 + 0)->gel = 0;
+    Personality* spot = generic_spot_16ch();
+    ASSERT_EQ(patch_head(20, 12, spot), 1);
+    for (uint16_t c = 0; c < spot->channel_count; ++c) {
+        if (spot->channels[c].attribute == 4) slot_of(20 + c)->patch_flags |= patch_inverted | patch_pan_tilt_swap;
+    }
+    ASSERT_EQ(patch_head(40, 8, generic_dimmer()), 1);
+    slot_of(40)->patch_flags |= patch_no_output;
+    rebuild_patch_indexes();
+
+    const std::string csv = file("patch.csv");
+    ASSERT_EQ(export_patch_csv(csv.c_str()), 1);
+    const std::string rows = run("python3 -c \"import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='')): "
+                                 "print('|'.join(r))\" '" + csv + "'");
+    const std::string dimmer = personality_file_name(generic_dimmer());
+    const std::string spot_file = personality_file_name(spot);
+    // The patched-channel list runs in head-number order.
+    const std::string want = "Headno|Headname|Dmxno|Headtype|Gel|Pinv|Tinv|Swap\n"
+                             "0003|Front, \"left\"|1-001|" + dimmer + "|Primary Red|no|no|no\n"
+                             "0007|" + std::string(slot_of(517)->text) + "|2-005|" + dimmer + "|17|no|no|no\n"
+                             "0008|" + std::string(slot_of(40)->text) + "|Unpatched|" + dimmer + "|0|no|no|no\n"
+                             "0012|" + std::string(slot_of(20)->text) + "|1-020|" + spot_file + "|" +
+                             std::to_string(slot_of(20)->gel) + "|yes|no|yes\n";
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(export_patch_csv((file("missing") + "/patch.csv").c_str()), 0);
+}
+
+TEST_F(PatchExchange, UsittLinesSplitIntoTokens) {
+    UsittToken t[usitt_max_tokens];
+    ASSERT_EQ(tokenize_usitt_line("patch 1 5 12 100 ! a comment 7\n", t), 5);
+    EXPECT_EQ(t[0].code, uint32_t(usitt_patch));
+    EXPECT_EQ(t[3].code, usitt_decimal);
+    EXPECT_FLOAT_EQ(t[3].value, 12);
+    ASSERT_EQ(tokenize_usitt_line("CHAN 5 H80 6 50.257", t), 5);
+    EXPECT_EQ(t[2].code, usitt_hex);
+    EXPECT_FLOAT_EQ(t[2].value, 128);
+    EXPECT_FLOAT_EQ(t[4].value, 50.25f);
+    ASSERT_EQ(tokenize_usitt_line("TEXT Front wash", t), 2);
+    EXPECT_EQ(t[1].code, usitt_text);
+    EXPECT_STREQ(t[1].text, "FRONT WASH");
+    ASSERT_EQ(tokenize_usitt_line("$$Maker stuff", t), 1);
+    EXPECT_EQ(t[0].code, usitt_maker_shared);
+    std::string many = "CHAN";
+    for (int i = 0; i < 60; ++i) many += " 1";
+    EXPECT_EQ(tokenize_usitt_line(many.c_str(), t), usitt_max_tokens);
+}
+
+// A show file in the published USITT ASCII form, patch only.
+TEST_F(PatchExchange, AUsittPatchPatchesItsDimmersAndSkipsWhatDoesNotFit) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    const std::string asc = file("show.asc");
+    write_text(asc,
+               "IDENT 3:0\r\n"
+               "MANUFACTURER Test\r\n"
+               "CONSOLE Test\r\n"
+               "CLEAR PATCH\r\n"
+               "! channel dimmer level\r\n"
+               "PATCH 1 1 1 100 2 2 100 3 3 100\r\n"
+               "PATCH 1 5 12 100\r\n"
+               "PATCH 1 6 600 100 70000 20 100 7 0 100\r\n"
+               "CUE 1\r\n"
+               "CHAN 1 50\r\n"
+               "ENDDATA\r\n");
+    ASSERT_EQ(read_usitt_patch(asc.c_str()), 1);
+    std::vector<std::string> patched;
+    for (uint32_t i = 0; i < patched_channel_count; ++i) {
+        const ChannelSlot* s = slot_of(patched_channel_order[i]);
+        patched.push_back(std::to_string(s->head_number) + "@" + std::to_string(s->channel));
+    }
+    EXPECT_EQ(patched, (std::vector<std::string>{"1@1", "2@2", "3@3", "5@12"}));
+    EXPECT_EQ(slot_of(12)->personality, generic_dimmer());
+    EXPECT_EQ(read_usitt_patch(file("none.asc").c_str()), 0);
+}
+
+}  // namespace
