@@ -1,0 +1,22 @@
+#pragma once
+// Which programmer channels are active and what they hold: attributes taken out of the
+// programmer, heads made active, palette references turned into hard values, and DMX input
+// grabbed into the programmer. Attribute sets are 64-bit masks (bit n = attribute n). GUI thread.
+#include <cstdint>
+
+// 0 for an empty mask.
+int remove_attributes_from_programmer(uint64_t mask);
+int remove_attribute_from_programmer(uint32_t attribute);
+// 0 with "No heads selected".
+int make_selected_heads_active(uint64_t mask);
+int activate_attribute(uint32_t attribute);
+int make_selected_heads_hard_values(uint64_t mask);
+int make_attribute_hard_values(uint32_t attribute);
+
+// The input capture: the request side reads the DMX input and its per-channel input state
+// (129 = no input) from the engine, stores them here and raises input_capture_pending; the
+// engine's "capture done" event then grabs them.
+constexpr uint8_t input_state_none = 129;
+extern bool input_capture_pending;
+void store_captured_input(uint32_t first_channel, const uint8_t* values, const uint8_t* states, uint32_t count);
+void grab_input_to_programmer();

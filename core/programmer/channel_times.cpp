@@ -1,0 +1,305 @@
+#include "core/programmer/channel_times.h"
+
+#include <vector>
+
+#include "core/heads/attributes.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_ops.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "core/show/groups.h"
+#include "core/show/keypad_parse.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
+#include "core/show/subselection.h"
+
+namespace {
+
+constexpr uint32_t own_time_flags = prog_own_times | prog_fade_type_mask;   // 0xf0040
+constexpr uint32_t cue_time_valid = 0x1;
+constexpr uint32_t cue_fade_type_mask = 0xf0000;
+
+bool eligible(const ChannelSlot& s, uint64_t mask) {
+    return !(s.selection_flags & prog_out_of_step) && (s.selection_flags & prog_in_programmer) &&
+           (s.element == 0 || channel_in_element_selection(s.channel)) && attribute_in(mask, s.attribute);
+}
+
+// Selected heads when there are any, else the programmer's channels.
+template <typename F>
+void walk_eligible(uint64_t mask, F&& f) {
+    if (selected_head_first) {
+        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+            if (eligible(*s, mask)) f(*s);
+    } else {
+        for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer)
+            if (eligible(*s, mask)) f(*s);
+    }
+}
+
+// Fan positions go by head and element: the channels of one head element share one.
+struct FanKey {
+    uint32_t head = 0;
+    uint16_t element = 0;
+    bool operator!=(const FanKey& o) const { return head != o.head || element != o.element; }
+};
+FanKey fan_key(const ChannelSlot& s) { return {s.channel - s.head_offset, s.element}; }
+
+// The group fade and delay of a cue for the channel's attribute class.
+void group_times(const Cue& cue, uint32_t attribute, uint16_t& fade, uint16_t& delay) {
+    switch (attribute_class_bits(attribute)) {
+    case 0x10: fade = cue.beam_fade, delay = cue.beam_delay; break;
+    case 0x20: fade = cue.colour_fade, delay = cue.colour_delay; break;
+    case 0x30: fade = cue.pos_fade, delay = cue.pos_delay; break;
+    default: fade = cue.int_in_fade, delay = cue.int_in_delay; break;
+    }
+}
+
+void apply_override(LevelTimes& t, int delay_flag, int fade_flag) {
+    if (!delay_flag && !fade_flag) return;
+    t.delay_given = delay_flag != 0;
+    t.fade_given = fade_flag != 0;
+    if (delay_flag) {
+        t.delay = t.fade;
+        t.delay_start = t.fade_start;
+        t.delay_reverse = t.fade_reverse;
+    }
+}
+
+// The fan over the channels a walk visits, in walking order.
+class Fan {
+public:
+    Fan(LevelTimes& t, uint32_t count) : t_(t), n_(count) {
+        if (t_.grouping == 2 && count_selected_groups() > 1) n_ = count_selected_groups();
+        m_ = n_;
+        if (t_.parts > 0) m_ = n_ / (t_.parts + 1u);
+        else if (t_.spread != 0 && t_.spread < n_) m_ = t_.spread + 1u;
+        if (t_.fan_time && n_ > 1 && m_ > 0) {
+            t_.fade = t_.fade_start = uint16_t(t_.delay / m_);
+            t_.delay_start = 0;
+            t_.fade_given = t_.delay_given = true;
+        }
+        fade_pos_ = t_.fade_reverse && n_ ? int(n_) - 1 : 0;
+        delay_pos_ = t_.delay_reverse && n_ ? int(n_) - 1 : 0;
+    }
+    // Positions for the next channel of the walk; cue_form: a group's size becomes the divisor.
+    void next(const ChannelSlot& s, bool cue_form, uint16_t& fade, uint16_t& delay) {
+        const FanKey key = fan_key(s);
+        if (started_ && key != last_) {
+            fade_pos_ += t_.fade_reverse ? -1 : 1;
+            delay_pos_ += t_.delay_reverse ? -1 : 1;
+        }
+        started_ = true;
+        last_ = key;
+        int fp = fade_pos_, dp = delay_pos_;
+        uint32_t n = n_, m = m_;
+        uint32_t position = 0, members = 0;
+        if (t_.grouping == 2) {
+            fp = dp = int(find_selected_group_of_head(s.channel));
+        } else if (t_.grouping == 1 && head_position_in_selected_groups(s.channel, &position, &members)) {
+            fp = dp = int(position);
+            if (cue_form) m = members;
+            else n = members;
+        } else if (t_.grouping == 0 && t_.parts > 0) {
+            fp /= t_.parts + 1;
+            dp /= t_.parts + 1;
+        }
+        if (t_.spread > 0) {
+            fp = spread_position(fp, n);
+            dp = spread_position(dp, n);
+        }
+        fade = time_at(t_.fade_start, t_.fade, fp, m);
+        delay = time_at(t_.delay_start, t_.delay, dp, m);
+    }
+
+private:
+    int spread_position(int x, uint32_t n) const {
+        if (t_.spread_mode == 1) {
+            x -= int(n) / 2;
+            if (x < 0) x = (n % 2) ? -x : -x - 1;
+        }
+        return x % (t_.spread + 1);
+    }
+    uint16_t time_at(uint16_t start, uint16_t value, int position, uint32_t m) const {
+        if (m < 2) return value;
+        const int span = int(value) - int(start);
+        return uint16_t(int(start) + span * position / int(t_.fan_time ? m : m - 1));
+    }
+    LevelTimes& t_;
+    uint32_t n_ = 0, m_ = 0;
+    int fade_pos_ = 0, delay_pos_ = 0;
+    bool started_ = false;
+    FanKey last_;
+};
+
+// How many fan positions a list of channels holds.
+uint32_t count_positions(const std::vector<ChannelSlot*>& channels) {
+    uint32_t n = 0;
+    FanKey last;
+    for (const ChannelSlot* s : channels)
+        if (n == 0 || fan_key(*s) != last) ++n, last = fan_key(*s);
+    return n;
+}
+
+// The position of every channel of a cue by channel number (-1 = not in the cue).
+std::vector<int32_t> index_cue_entries(const Cue& cue) {
+    std::vector<int32_t> index(patch_channel_count() + 1, -1);
+    for (uint32_t i = 0; i < cue.entry_count; ++i)
+        if (cue.entries[i].channel < index.size()) index[cue.entries[i].channel] = int32_t(i);
+    return index;
+}
+
+bool has_times(const Cue* cue) { return cue && cue->entry_count && cue->channel_times && cue->channel_time_count; }
+
+// Entries of the cue whose channels are selected (or every entry with nothing selected) and whose
+// attribute is in the mask.
+template <typename F>
+void walk_cue_entries(uint64_t mask, Cue& cue, F&& f) {
+    if (selected_head_first) {
+        const std::vector<int32_t> index = index_cue_entries(cue);
+        for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+            if (attribute_in(mask, s->attribute) && s->channel < index.size() && index[s->channel] >= 0)
+                f(cue.channel_times[index[s->channel]]);
+    } else {
+        for (uint32_t i = 0; i < cue.entry_count; ++i) {
+            const ChannelSlot* s = slot_of(cue.entries[i].channel);
+            if (s && attribute_in(mask, s->attribute)) f(cue.channel_times[i]);
+        }
+    }
+}
+
+}  // namespace
+
+LevelTimes read_level_times() {
+    TimingEntry e{};
+    parse_timing_text(command_line_text, &e);
+    LevelTimes t;
+    t.fade = e.time;
+    t.fade_start = e.time_spread_start;
+    t.delay = e.second_time;
+    t.delay_start = e.second_time_spread_start;
+    t.fade_given = e.has_time && e.plain_time;
+    t.delay_given = e.second_time_given || e.second_time || e.second_time_spread_start;
+    t.fan = e.spread != 0;
+    t.fan_time = e.has_time && !e.plain_time && e.spread;
+    t.fade_reverse = e.spread_reversed != 0;
+    t.delay_reverse = e.second_spread_reversed != 0;
+    t.grouping = programmer_fan.group_mode;
+    t.parts = programmer_fan.block_size;
+    t.spread = programmer_fan.repeat;
+    t.spread_mode = programmer_fan.centre_mode == 1 ? 1 : 0;
+    return t;
+}
+
+int set_programmer_fade_type(uint64_t mask, uint32_t fade_type) {
+    walk_eligible(mask, [&](ChannelSlot& s) {
+        s.selection_flags = (s.selection_flags & ~prog_fade_type_mask) | (fade_type & prog_fade_type_mask);
+    });
+    programmer_sync_flags.display_changed = true;
+    return 1;
+}
+
+int clear_programmer_times(uint64_t mask) {
+    walk_eligible(mask, [](ChannelSlot& s) {
+        s.selection_flags &= ~own_time_flags;
+        s.fade_time = s.second_fade_time = 0;
+    });
+    programmer_sync_flags.display_changed = true;
+    return 1;
+}
+
+int set_channel_times_from_command_line(uint64_t mask, int delay_flag, int fade_flag) {
+    LevelTimes t = read_level_times();
+    apply_override(t, delay_flag, fade_flag);
+    std::vector<ChannelSlot*> channels;
+    walk_eligible(mask, [&](ChannelSlot& s) { channels.push_back(&s); });
+    const bool fanned = t.fan && (t.fade_given || t.delay_given);
+    Fan fan(t, fanned ? count_positions(channels) : 0);
+    for (ChannelSlot* s : channels) {
+        if (!(s->selection_flags & prog_own_times) && programmer_cue)
+            group_times(*programmer_cue, s->attribute, s->fade_time, s->second_fade_time);
+        uint16_t fade = t.fade, delay = t.delay;
+        if (fanned) fan.next(*s, false, fade, delay);
+        if (t.fade_given) s->fade_time = fade;
+        if (t.delay_given) s->second_fade_time = delay;
+        if (t.fade_given || t.delay_given) s->selection_flags |= prog_own_times;
+        s->selection_flags &= ~prog_recorded;
+        if (t.fade_given || t.delay_given) s->selection_flags |= prog_timed;
+        else s->selection_flags &= ~prog_timed;
+    }
+    request_programmer_update(0);
+    programmer_sync_flags.display_changed = true;
+    return 1;
+}
+
+int clear_cue_channel_times(uint64_t mask, Cue* cue) {
+    if (!has_times(cue)) return 0;
+    walk_cue_entries(mask, *cue, [](CueTimeEntry& t) { t.flags &= ~(cue_time_valid | cue_fade_type_mask); });
+    return 1;
+}
+
+int set_cue_channel_time_group(uint64_t mask, uint32_t group_value, Cue* cue) {
+    if (!has_times(cue)) return 0;
+    walk_cue_entries(mask, *cue, [&](CueTimeEntry& t) {
+        if (t.flags & cue_time_valid) t.flags = (t.flags & ~cue_fade_type_mask) | (group_value & cue_fade_type_mask);
+    });
+    return 1;
+}
+
+Cue* ensure_cue_channel_times(uint32_t cue_number) {
+    Cue* cue = cue_by_number(cue_number);
+    if (!cue) return nullptr;
+    Cue* with_times = cue_with_time_array(cue_number);
+    return with_times ? with_times : cue;
+}
+
+Cue* set_cue_channel_times_from_command_line(uint64_t mask, int delay_flag, int fade_flag, Cue* cue) {
+    if (!cue) return nullptr;
+    std::vector<int32_t> index = index_cue_entries(*cue);
+    LevelTimes t = read_level_times();
+    apply_override(t, delay_flag, fade_flag);
+    // With nothing selected the cue's own heads are selected for the walk, and let go after.
+    std::vector<uint32_t> borrowed;
+    const bool nothing_selected = selected_head_first == nullptr;
+    if (nothing_selected) {
+        save_command_line();
+        for (uint32_t i = 0; i < cue->entry_count; ++i) {
+            const ChannelSlot* s = slot_of(cue->entries[i].channel);
+            if (s && s->personality && !(s->selection_flags & SEL_SELECTED) && select_head(s->channel))
+                borrowed.push_back(s->channel);
+        }
+    }
+    std::vector<ChannelSlot*> channels;
+    for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+        if (!(s->selection_flags & prog_out_of_step) && (s->element == 0 || channel_in_element_selection(s->channel)) &&
+            attribute_in(mask, s->attribute) && s->channel < index.size() && index[s->channel] >= 0)
+            channels.push_back(s);
+    const bool fanned = t.fan && (t.fade_given || t.delay_given);
+    Fan fan(t, fanned ? count_positions(channels) : 0);
+    Cue* result = cue;
+    for (ChannelSlot* s : channels) {
+        if (!result->channel_times) {
+            // Only a cue of the table can be replaced by one with a time array.
+            Cue* replaced = cue_by_number(result->number) == result ? cue_with_time_array(result->number) : nullptr;
+            if (!replaced || !replaced->channel_times) {
+                result = nullptr;
+                break;
+            }
+            result = replaced;
+        }
+        CueTimeEntry& e = result->channel_times[index[s->channel]];
+        if (!(e.flags & cue_time_valid)) group_times(*result, s->attribute, e.fade, e.delay);
+        uint16_t fade = t.fade, delay = t.delay;
+        if (fanned) fan.next(*s, true, fade, delay);
+        if (t.fade_given) e.fade = fade;
+        if (t.delay_given) e.delay = delay;
+        e.flags |= cue_time_valid;
+    }
+    if (nothing_selected) {
+        for (uint32_t ch : borrowed) deselect_head(ch);
+        restore_command_line();
+    }
+    programmer_sync_flags.display_changed = true;
+    return result;
+}
