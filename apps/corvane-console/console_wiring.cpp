@@ -1,10 +1,14 @@
 #include "apps/corvane-console/console_wiring.h"
 
+#include "apps/corvane-console/cues_wiring.h"
 #include "apps/corvane-console/engine_wiring.h"
 #include "apps/corvane-console/hardware_wiring.h"
 #include "apps/corvane-console/input_wiring.h"
+#include "apps/corvane-console/key_macro_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
+#include "apps/corvane-console/patch_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
+#include "apps/corvane-console/setup_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
 #include "apps/corvane-console/show_file_wiring.h"
 #include "apps/corvane-console/show_wiring.h"
@@ -22,8 +26,12 @@ void connect_console_program() {
     connect_show_to_console();
     connect_shell_hooks();
     connect_windows_to_console();
+    connect_patch_window();
+    connect_cue_stack_windows();
+    connect_setup_window();
     connect_visualiser_to_console();
     connect_input_to_console();
+    connect_key_macros_to_console();
     connect_main_window_hooks();
     connect_hardware_to_console();
 }

@@ -19,6 +19,7 @@ struct CueStackWindowState {
     CueStack* shown = nullptr;
     uint16_t playback = 0;
     uint32_t locked = 0;
+    uint16_t chosen = 0;   // the lock came from a choose command
     uint16_t locked_stack = 0;
     TapTempo taps{};
     uint16_t options_page = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
 #include "core/input/command_keys.h"
@@ -13,11 +14,13 @@
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/playback_tables.h"
 #include "core/show/cue_stack_edit.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
@@ -131,11 +134,6 @@ int set_cue_id(int id, CueStack* s, uint32_t index) {
     return item_op_done;
 }
 
-int relabel(int id) {
-    (void)id;
-    return 1;
-}
-
 }  // namespace
 
 void cue_stack_window_init(int id) {
@@ -194,7 +192,7 @@ void cue_stack_set_view(int id, uint16_t view, int quiet) {
     w->item_count = w->rows = 0;
     w->repaint_all = 1;
     if (!quiet) {
-        relabel(id);
+        cue_stack_relabel_buttons(id);
         mark_window_dirty(id);
     }
 }
@@ -283,31 +281,104 @@ int cue_stack_tap(int id) {
 }
 
 int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
-    if (message != message_command) return 1;
     CueStackWindowState& st = cue_stack_window_state(id);
+    if (message == message_focus) {
+        cue_stack_relabel_buttons(id);
+        return 1;
+    }
+    if (message != message_command) return 1;
     switch (code) {
     case command_key:
         if ((parameter & 0xffff) == 13) {
+            if (!command_mode_active() && st.pending) return cue_stack_dialog_answer(id);
             if (!command_mode_active()) command_mode |= mode_set;
             apply_command_to_selection(id, uint32_t(parameter));
+            // The SET stays while a question of the window waits for its answer.
             if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_set);
             mark_windows_14_26_dirty();
+            mark_window_dirty(12);
+            mark_window_dirty(31);
         } else if ((parameter & 0xffff) == 186) {
             st.locked = 0;
         }
         return 1;
     case command_soft_button:
-    case command_held_released:
-        if (parameter == 406) cue_stack_tap(id);
-        return 1;
+    case command_held_released: cue_stack_soft_button(id, parameter); return 1;
+    case command_encoder: cue_stack_encoder_turned(id, parameter); return 1;
     case command_layout_value:
         st.column_mode = uint16_t((parameter >> 8) & 0xf);
+        if (st.column_mode > 4) st.column_mode = 0;
         cue_stack_set_view(id, uint16_t(parameter & 0xff), 0);
         return 1;
+    case command_operation_pending:
+        if (st.shown) {
+            cue_stack_window_show_stack(id, st.shown->number);
+            st.chosen = 1;
+        }
+        return 1;
+    case command_cursor_moved: cue_stack_relabel_buttons(id); return 1;
     case command_cancel:
         st.shown = nullptr;
         st.pending = 0;
         return 1;
+    case command_operation_done:
+        if (st.chosen) cue_stack_window_end_choose(id);
+        return 1;
+    case command_column_header:
+        st.options_page = uint16_t(parameter);
+        invalidate_window(id);
+        return 1;
+    case command_column_left_key:
+        if (st.options_page > 0) --st.options_page;
+        mark_window_dirty(id);
+        return 1;
+    case command_column_right_key:
+        if (st.options_page + 1 < console_window(id)->tab_count) ++st.options_page;
+        mark_window_dirty(id);
+        return 1;
     default: return 1;
     }
+}
+
+void cue_stack_window_end_choose(int id) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    st.locked = 0;
+    st.chosen = 0;
+    if (soft_button_owner(203, id) == id) set_soft_button(203, "CHOOSE", "CUE STACK", "", id, 203, 258);
+    mark_window_dirty(id);
+}
+
+void cue_stack_windows_follow_step(uint16_t playback) {
+    for (int id : {cue_stack_window_id, cue_stack_info_window_id}) {
+        CueStackWindowState& st = cue_stack_window_state(id);
+        ConsoleWindow* w = console_window(id);
+        if (!w || !st.shown || playback >= playback_count || playback_state.stack[playback] != st.shown) continue;
+        if ((w->view & 0xff) == cue_view_list && w->columns) {
+            const uint32_t item = uint32_t(st.shown->current_step) * w->columns;
+            if (item < w->item_count) window_scroll_to(id, item);
+        }
+        mark_window_dirty(id);
+    }
+}
+
+int cue_stack_window_find_step(float cue_id, uint32_t* index, int exact) {
+    const ConsoleWindow* w = console_window(cue_stack_window_id);
+    if (!w || (w->view & 0xff) != cue_view_list) return 0;
+    const CueStack* s = cue_stack_window_state(cue_stack_window_id).shown;
+    if (!s) return 0;
+    for (uint32_t i = 0; i < s->step_count; ++i)
+        if (cue_id_equal(s->steps[i].cue_id, cue_id)) {
+            if (index) *index = i;
+            return 1;
+        }
+    if (exact) return 0;
+    uint32_t at = s->step_count;
+    if (cue_id != 0)
+        for (uint32_t i = 0; i < s->step_count; ++i)
+            if (s->steps[i].cue_id > cue_id) {
+                at = i;
+                break;
+            }
+    if (index) *index = at;
+    return 1;
 }

@@ -12,5 +12,12 @@ void cue_stack_draw_title(int id);
 void cue_stack_item_text(int id, uint32_t item, WindowCell* cell);
 int cue_stack_set_item(int id, uint32_t item);
 int cue_stack_window_proc(int id, int message, uint16_t code, int parameter);
+// The choose that locked the window ended: the lock goes, soft button 203 offers CHOOSE again.
+void cue_stack_window_end_choose(int id);
+// A playback's step changed: windows 14 and 26 showing its stack follow it.
+void cue_stack_windows_follow_step(uint16_t playback);
+// The step of window 14's stack with the cue id (1 and its index), or with exact 0 where the id
+// would go (the step count for id 0); 0 when window 14 shows no cue list.
+int cue_stack_window_find_step(float cue_id, uint32_t* index, int exact);
 // Soft button 406 on a stack without timecode: a tap that sets the chase speed. 1 when set.
 int cue_stack_tap(int id);

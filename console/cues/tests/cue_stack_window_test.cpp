@@ -16,6 +16,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
 
 namespace {
 
@@ -175,6 +176,106 @@ TEST_F(CueStackWindow, TapsWithDivByThreeGiveAThreeTimesLongerChase) {
     engine::engine_tick = 1067;
     press_button(csw, 406);
     EXPECT_EQ(s->chase_step_ms, 500u);
+}
+
+}  // namespace
+
+namespace {
+
+using CueStackButtons = CueStackWindow;
+
+TEST_F(CueStackButtons, ATypedStackNumberOutsideTheTableIsRefused) {
+    CueStack* s = make_stack(1);
+    show(csw, s);
+    type_text("2001");
+    press_button(csw, 203);
+    EXPECT_EQ(message(), "Invalid cue stack");
+    type_text("5");
+    press_button(csw, 203);
+    EXPECT_EQ(message(), "Locked window to chosen cue stack");
+    press_button(csw, 203);
+    EXPECT_EQ(message(), "Window unlocked");
+}
+
+TEST_F(CueStackButtons, ChaseTimingAsksFirstAndWithNeverConfirmChangesAtOnce) {
+    CueStack* s = make_stack(3);
+    for (uint16_t i = 0; i < 3; ++i) s->steps[i].step_flags = 0x200;
+    show(csw, s);
+    press_button(csw, 208);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Set all Cue Stack steps to chase timing?");
+    answer(csw, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_EQ(s->steps[0].step_flags, 0x200u);
+
+    set_setup_value(45, 1);   // "Confirmation requests": "Never confirm"
+    press_button(csw, 208);
+    EXPECT_EQ(message(), "Cue Stack set to Chase timing");
+    for (uint16_t i = 0; i < 3; ++i) EXPECT_EQ(s->steps[i].step_flags, uint32_t(step_follows_chase)) << i;
+}
+
+TEST_F(CueStackButtons, EncoderZeroInTheOptionsViewGoesToTheListInTheNextColumnMode) {
+    CueStack* s = make_stack(1);
+    show(csw, s);
+    press_button(csw, 201);
+    ASSERT_EQ(console_window(csw)->view & 0xff, cue_view_options);
+    press_button(csw, 400);
+    EXPECT_EQ(console_window(csw)->view & 0xff, cue_view_list);
+    EXPECT_EQ(cue_stack_window_state(csw).column_mode, 1);
+    title(csw);
+    EXPECT_STREQ(console_window(csw)->column_titles[3], "Comment");
+}
+
+TEST_F(CueStackButtons, TheFindStepLookupGivesTheIndexOrTheInsertPlace) {
+    CueStack* s = make_stack(3);
+    show(csw, s);
+    uint32_t index = 99;
+    EXPECT_EQ(cue_stack_window_find_step(2.0f, &index, 1), 1);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(cue_stack_window_find_step(2.5f, &index, 1), 0);
+    EXPECT_EQ(cue_stack_window_find_step(2.5f, &index, 0), 1);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(cue_stack_window_find_step(0.0f, &index, 0), 1);
+    EXPECT_EQ(index, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CueStackButtons, TheListViewLabelsItsButtonsAndTheChaseEncoders) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_crossfade = 128;
+    show(csw, s);
+    press_button(csw, 200);
+    EXPECT_EQ(button_label(200), "VIEW CUE STACK");
+    EXPECT_EQ(button_label(203), "UNLOCK WINDOW");
+    EXPECT_EQ(button_label(208), "CHASE TIMING");
+    EXPECT_EQ(button_label(208, true), "AUTO ACTIVE");
+    EXPECT_EQ(encoder_legend(400), "View|Mode|Default");
+    EXPECT_EQ(encoder_legend(406), "Chase|Xfade|50%");
+    EXPECT_EQ(encoder_legend(407), "Chase|Speed|1.00s");
+}
+
+// The crossfade stays within 0-256; the speed moves against the turn, slowly near its value.
+TEST_F(CueStackButtons, ChaseEncodersKeepTheirLimits) {
+    CueStack* s = make_stack(2);
+    s->steps[0].step_flags = step_follows_chase;
+    s->chase_crossfade = 128;
+    show(csw, s);
+    turn_encoder(csw, 406, 300);
+    EXPECT_EQ(s->chase_crossfade, 256);
+    struct Case {
+        uint32_t speed;
+        int steps;
+        uint32_t after;
+    };
+    for (const Case& c : {Case{250, 5, 249}, Case{1000, 2, 980}, Case{1000, 1, 999}, Case{1, 3, 1}}) {
+        s->chase_step_ms = c.speed;
+        turn_encoder(csw, 407, c.steps);
+        EXPECT_EQ(s->chase_step_ms, c.after) << c.speed << " by " << c.steps;
+    }
 }
 
 }  // namespace

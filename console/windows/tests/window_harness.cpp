@@ -24,6 +24,7 @@ void WindowHarness::SetUp() {
     panel_ = std::make_unique<QWidget>();
     panel_->resize(1024, 768);
     set_panel_widget(panel_.get());
+    bank_ = std::make_unique<SoftButtonBank>();
     command_mode = 0;
     set_subsystem_hook(SubsystemHook::recording_allowed, [](const HookArgs&) { return 1; });
 }
@@ -37,6 +38,7 @@ void WindowHarness::TearDown() {
         clear_window_record(id);
     }
     set_panel_widget(nullptr);
+    bank_.reset();
     panel_.reset();
     reset_window_types();
     clear_window_messages();
@@ -112,3 +114,15 @@ int32_t WindowHarness::cell_state(int id, uint32_t row, uint32_t column) {
 }
 
 std::string WindowHarness::message() { return current_command_line_message().text; }
+
+std::string WindowHarness::button_label(int button, bool shifted) {
+    const SoftButton* b = SoftButtonBank::at(button);
+    if (!b) return "<no button>";
+    const ButtonFace& f = b->faces[shifted ? face_shift : face_normal];
+    return std::string(f.text[0]) + " " + f.text[1];
+}
+
+std::string WindowHarness::encoder_legend(int encoder) {
+    const EncoderLegendTexts t = encoder_legend_texts(encoder);
+    return std::string(t.lines[0]) + "|" + t.lines[1] + "|" + t.lines[2];
+}

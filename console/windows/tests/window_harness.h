@@ -11,6 +11,8 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QWidget>
 
+#include "console/windows/tests/soft_button_bank.h"
+
 class WindowHarness : public ShowTest {
 protected:
     void SetUp() override;
@@ -39,6 +41,11 @@ protected:
     int32_t cell_state(int id, uint32_t row, uint32_t column);
     // The command line's current message.
     std::string message();
+    // Lines 1 and 2 of a soft button's face (SHIFT: the shifted face), "line1 line2".
+    std::string button_label(int button, bool shifted = false);
+    // The three legend lines of an encoder, joined by "|".
+    std::string encoder_legend(int encoder);
 
     std::unique_ptr<QWidget> panel_;   // made once the test application exists
+    std::unique_ptr<SoftButtonBank> bank_;
 };

@@ -1,0 +1,22 @@
+#include "apps/corvane-console/cues_wiring.h"
+
+#include "core/programmer/playback_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_window.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_types.h"
+
+void connect_cue_stack_windows() {
+    register_window_type(cue_stack_window_id, &cue_stack_window_init);
+    register_window_type(cue_stack_info_window_id, &cue_stack_window_init);
+    PlaybackHooks& h = playback_hooks();
+    h.refresh_stack_windows = &cue_stack_windows_follow_step;
+    h.stack_window_end_choose = [] {
+        cue_stack_window_end_choose(cue_stack_window_id);
+        cue_stack_window_end_choose(cue_stack_info_window_id);
+    };
+    window_hooks().find_cue_stack_row = [](float cue_id, uint32_t* row, int exact) {
+        return cue_stack_window_find_step(cue_id, row, exact);
+    };
+}

@@ -1,0 +1,312 @@
+#include "console/cues/cue_stack_buttons.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "console/cues/cue_stack_state.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/users.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_stack_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+enum Pending : uint16_t { pending_individual_timing = 1, pending_chase_timing = 2, pending_renumber = 5 };
+
+constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
+// Fader activates and releases, flash activates and releases, release resets to the first step.
+constexpr uint32_t auto_activate_bits = 0x800f;
+constexpr uint32_t step_halt = 0x200;
+
+struct Label {
+    const char* line1;
+    const char* line2;
+    int flags;
+};
+
+const Label list_labels[12] = {
+    {"VIEW", "CUE STACK", 3},   {"VIEW", "OPTIONS", 2},  {"VIEW", "TC", 0x102},    {"CHOOSE", "CUE STACK", 0x102},
+    {"VIEW", "CUE", 0x202},     {"GOTO", "CUE", 2},      {"PRELOAD", "CUE", 0x102}, {"MARK", "CUE", 0x102},
+    {"CHASE", "TIMING", 0x202}, {"CUE", "TIMING", 0x102}, {"RENUM", "REORDER", 0x302}, {"REMOVE", "CUE", 0x202},
+};
+const Label list_shifted[12] = {
+    {nullptr, nullptr, 0},      {nullptr, nullptr, 0},       {nullptr, nullptr, 0},    {nullptr, nullptr, 0},
+    {"BLOCK", "CUE", 0x102},    {"UNBLOCK", "CUE", 0x102},   {"UNLINK", "CUE", 0x102}, {"RECORD", "TC", 0x102},
+    {"AUTO", "ACTIVE", 0x202},  {"GO/REL", "ACTIVE", 0x102}, {"MAKE", "FX", 0x102},    {"IMPORT", "CUE", 0x202},
+};
+
+const char* const column_mode_names[5] = {"Default", "Info", "Macro", "Track", "Media"};
+
+bool stack_can_chase(const CueStack* s) {
+    for (uint32_t i = 0; s && i < s->step_count; ++i)
+        if (step_is_chase(&s->steps[i])) return true;
+    return false;
+}
+
+uint16_t view_of(int id) {
+    const ConsoleWindow* w = console_window(id);
+    return w ? (w->view & 0xff) : 0;
+}
+
+void push(CueStack* s) {
+    s->stack_flags |= stack_changed_flag;
+    refresh_playback_stacks();
+    cue_stack_changed(s->number);
+    mark_windows_14_26_dirty();
+}
+
+void ask(int id, CueStackWindowState& st, uint16_t pending, const char* question) {
+    st.pending = pending;
+    if (setup_option_equals(option_confirmation_requests, never_confirm)) {
+        set_command_line_text("Y");
+        cue_stack_dialog_answer(id);
+        return;
+    }
+    open_confirm_dialog(id, question);
+}
+
+void label_encoders(int id, const CueStackWindowState& st) {
+    const CueStack* s = st.shown;
+    set_soft_button(400, "", "", "", id, 400, 0);
+    set_soft_button(401, "on/off", "", "", id, 401, 0);
+    set_soft_button(404, "next attrib", "", "", id, 404, 0);
+    set_soft_button(405, "", "", "", id, 405, 2);
+    const int taps = st.taps.count;
+    set_soft_button(406, taps > 3 ? "tap done" : taps > 0 ? "tap again" : "tap to time", "", "", id, 406, 0);
+    set_soft_button(407, "dbl/half", "", "", id, 407, 0);
+    for (int e = 401; e <= 407; ++e) attach_encoder(e, id, e);
+    set_encoder_legend(400, "View", "Mode", column_mode_names[st.column_mode % 5], id, 400, 2, 0);
+    set_encoder_legend(401, "Display", "Current Cue", "Off", id, 401, 2, 0);
+    char text[32];
+    if (stack_can_chase(s)) {
+        std::snprintf(text, sizeof text, "%d%%", s->chase_crossfade * 100 / 256);
+        set_encoder_legend(406, "Chase", "Xfade", text, id, 406, 2, 0);
+        std::snprintf(text, sizeof text, "%2.2fs", s->chase_step_ms / 1000.0);
+        set_encoder_legend(407, "Chase", "Speed", text, id, 407, 2, 0);
+    } else {
+        set_encoder_legend(406, "", "Xfade", "", id, 406, 0, 0);
+        set_encoder_legend(407, "", "Speed", "", id, 407, 0, 0);
+    }
+}
+
+int lock_button(int id, CueStackWindowState& st) {
+    if (command_line_text[0]) {
+        const long n = std::strtol(command_line_text, nullptr, 10);
+        set_command_line_text("");
+        if (!cue_stack_window_show_stack(id, uint32_t(n < 0 ? 0 : n))) {
+            post_command_line_message("Invalid cue stack", true);
+            return 0;
+        }
+        post_command_line_message("Locked window to chosen cue stack", false);
+    } else if (st.locked) {
+        st.locked = 0;
+        post_command_line_message("Window unlocked", false);
+    } else if (st.shown) {
+        cue_stack_window_show_stack(id, st.shown->number);
+        post_command_line_message("Window locked to cue stack", false);
+    }
+    cue_stack_relabel_buttons(id);
+    mark_window_dirty(id);
+    return 1;
+}
+
+}  // namespace
+
+void cue_stack_relabel_buttons(int id) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    const uint16_t view = view_of(id);
+    const bool may_modify = user_may_modify() != 0;
+    for (int k = 0; k < 12; ++k) {
+        const int button = 200 + k;
+        Label l = list_labels[k];
+        if (view == cue_view_options || view == cue_view_defaults) {
+            if (k == 0) l.flags = 2;
+            if (k == 1) l.flags = 3;
+            if (k == 4) l = {"VIEW", "DEFAULTS", view == cue_view_defaults ? 0x103 : 0x102};
+            if (k >= 5 && k <= 7) l = {"", "", 0};
+        } else if (view == cue_view_timecode) {
+            if (k == 0) l.flags = 2;
+            if (k == 2) l.flags = 0x103;
+            if (k == 3 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
+        }
+        if (k == 3 && st.locked && view != cue_view_timecode) l = {"UNLOCK", "WINDOW", 0x103};
+        if (button >= 203 && !may_modify) l = {"", "", 0};
+        set_soft_button(button, l.line1, l.line2, "", id, button, l.flags);
+        const Label& shifted = list_shifted[k];
+        if (view == cue_view_list && shifted.line1 && may_modify && !(k == 7 && id != cue_stack_window_id))
+            set_soft_button_shifted(button, shifted.line1, shifted.line2, "", id, button, shifted.flags);
+    }
+    for (int button = 212; button < 220; ++button) set_soft_button(button, "", "", "", id, button, 0);
+    label_encoders(id, st);
+    soft_button_owner_window = id;
+}
+
+int cue_stack_soft_button(int id, int button) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    CueStack* s = st.shown;
+    const uint16_t view = view_of(id);
+    const bool shift = shift_held();
+    if (button >= 204 && button < 400 && !user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return 0;
+    }
+    switch (button) {
+    case 200: cue_stack_set_view(id, cue_view_list, 0); return 1;
+    case 201: cue_stack_set_view(id, cue_view_options, 0); return 1;
+    case 202: cue_stack_set_view(id, cue_view_timecode, 0); return 1;
+    case 203: return view == cue_view_timecode ? 0 : lock_button(id, st);
+    case 204:
+        if (view == cue_view_options || view == cue_view_defaults) {
+            cue_stack_set_view(id, view == cue_view_options ? cue_view_defaults : cue_view_options, 0);
+            return 1;
+        }
+        return 0;
+    case 208:
+    case 209:
+        if (!s || view == cue_view_timecode) return 0;
+        if (shift) {
+            if (button == 208) s->option_word_1 |= auto_activate_bits;
+            else s->option_word_1 &= ~auto_activate_bits;
+            push(s);
+            post_command_line_message(button == 208 ? "Cue Stack set to auto activate"
+                                                    : "Cue Stack set to activate using Go / Release",
+                                      false);
+            return 1;
+        }
+        if (s->step_count == 0) {
+            post_command_line_message("No Cue Stack steps", true);
+            return 0;
+        }
+        if (button == 208) ask(id, st, pending_chase_timing, "Set all Cue Stack steps to chase timing?");
+        else ask(id, st, pending_individual_timing, "Set all Cue Stack steps to individual cue timing?");
+        return 1;
+    case 210: {
+        if (!s || view == cue_view_timecode) return 0;
+        if (s->step_count == 0) {
+            post_command_line_message("No Cue Stack steps", true);
+            return 0;
+        }
+        st.pending = pending_renumber;
+        static const SelectChoice choices[] = {{0, "Renumber Cue IDs"}, {1, "Re order time code"}};
+        open_select_dialog(id, "Renumber", choices, 2, 0, nullptr, nullptr);
+        return 1;
+    }
+    case 211:
+        if (view == cue_view_timecode) return 0;
+        command_mode |= mode_remove;
+        apply_command_to_selection(id, window_key_press);
+        if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_remove);
+        return 1;
+    case 400:
+        st.column_mode = shift ? uint16_t(st.column_mode ? st.column_mode - 1 : 0) : uint16_t((st.column_mode + 1) % 5);
+        cue_stack_set_view(id, cue_view_list, 0);
+        return 1;
+    case 406: return cue_stack_tap(id);
+    case 407:
+        if (!s) return 0;
+        s->chase_step_ms = shift ? s->chase_step_ms / 2 : s->chase_step_ms * 2;
+        if (s->chase_step_ms == 0) s->chase_step_ms = 1;
+        push(s);
+        return 1;
+    default: return 0;
+    }
+}
+
+int cue_stack_encoder_turned(int id, int encoder) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    CueStack* s = st.shown;
+    uint32_t param = 0;
+    const int32_t steps = take_encoder_steps(encoder, param, id);
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return 0;
+    }
+    if (!s || steps == 0 || !stack_can_chase(s)) return 0;
+    if (encoder == 406) {
+        const int32_t x = int32_t(s->chase_crossfade) + steps;
+        s->chase_crossfade = uint16_t(x < 0 ? 0 : x > 256 ? 256 : x);
+    } else if (encoder == 407) {
+        // Against the turn; slow chases in steps of 16 ms, never more than a fiftieth of the speed.
+        const uint32_t speed = s->chase_step_ms;
+        const uint32_t n = uint32_t(std::abs(steps));
+        uint32_t change = speed < 300 || shift_held() ? 1 : n == 1 ? 1 : n * 16;
+        if (speed >= 300 && change > speed / 50) change = speed / 50 ? speed / 50 : 1;
+        const int64_t next = steps > 0 ? int64_t(speed) - change : int64_t(speed) + change;
+        s->chase_step_ms = uint32_t(next < 1 ? 1 : next);
+    } else {
+        return 0;
+    }
+    push(s);
+    return 1;
+}
+
+int cue_stack_dialog_answer(int id) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    const uint16_t pending = st.pending;
+    st.pending = 0;
+    close_confirm_dialog();
+    close_select_dialog();
+    CueStack* s = st.shown;
+    char answer[32];
+    std::snprintf(answer, sizeof answer, "%s", command_line_text);
+    set_command_line_text("");
+    const bool yes = strcasecmp(answer, "Y") == 0;
+    if (!s) return 1;
+    switch (pending) {
+    case pending_individual_timing:
+    case pending_chase_timing:
+        if (!yes) {
+            post_command_line_message("Not confirmed", true);
+            break;
+        }
+        for (uint32_t i = 0; i < s->step_count; ++i) {
+            CueStep& step = s->steps[i];
+            if (pending == pending_chase_timing) {
+                step.step_flags = (step.step_flags | step_follows_chase) & ~step_halt;
+            } else {
+                step.step_flags &= ~step_follows_chase;
+                if (step.cue_number) step.step_flags |= step_halt;
+            }
+        }
+        push(s);
+        post_command_line_message(pending == pending_chase_timing ? "Cue Stack set to Chase timing"
+                                                                  : "Cue Stack set to individual Cue timing",
+                                  false);
+        break;
+    case pending_renumber:
+        if (std::strcmp(answer, "0") == 0) {
+            renumber_step_ids(s);
+            push(s);
+            post_command_line_message("Renumbered Cue Stack", false);
+        } else if (std::strcmp(answer, "1") == 0) {
+            order_timecode_steps(s);
+            push(s);
+            post_command_line_message("Reoredered Time Code", false);
+        } else {
+            post_command_line_message("Not confirmed", true);
+        }
+        break;
+    default: break;
+    }
+    mark_windows_14_26_dirty();
+    return 1;
+}
