@@ -59,7 +59,7 @@ const Row rows[] = {
     section("Mode settings"),
     yes_no_row(1, "Country"), typed(2, setup_float, "Time Zone"), typed(3, setup_float, "Latitude"),
     typed(4, setup_float, "Longitude"), typed(156, setup_choice32, "Console mode (advanced settings)"),
-    yes_no_row(5, "Programming"), yes_no_row(6, "Modifications"), yes_no_row(7, "Test mode"),
+    {5, setup_choice16, "Programming", list(enabled_disabled)}, {6, setup_choice16, "Modifications", list(enabled_disabled)}, yes_no_row(7, "Test mode"),
     {8, setup_choice16, "Macros", list(enabled_disabled)}, {9, setup_choice32, "Visualiser", list(visualiser)},
     {10, setup_choice16, "Auto backup", list(auto_backup)}, yes_no_row(11, "Keep a backup archive"),
     typed(12, setup_text, "Show file path"), yes_no_row(13, "Show file format"),

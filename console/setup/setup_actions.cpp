@@ -1,0 +1,153 @@
+// The SETUP actions 0x40000-0x40048: a view change, a setting changed at once, or the first
+// question of a conversation with its step armed.
+// Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/show/channel_slots.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/setup/setup_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
+#include "core/files/file_access.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/power_services.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
+#include "core/show/users.h"
+
+namespace {
+
+int run_now(int id) { return run_setup_step(id, 0); }
+int confirm_now(int id) {
+    set_command_line_text("Y");
+    return run_now(id);
+}
+
+// "name_041.shw" proposes "name_042"; 0 when the name has no such ending or ends in 999.
+bool next_numbered_name(const char* path, char* out, size_t size) {
+    const char* base = std::strrchr(path, '/');
+    base = base ? base + 1 : path;
+    const size_t n = std::strlen(base);
+    if (n < 9 || base[n - 4] != '.' || base[n - 8] != '_') return false;
+    int number = 0;
+    for (size_t k = n - 7; k < n - 4; ++k) {
+        if (base[k] < '0' || base[k] > '9') return false;
+        number = number * 10 + (base[k] - '0');
+    }
+    if (number == 999) return false;
+    std::snprintf(out, size, "%.*s%03d", int(n - 7), base, number + 1);
+    return true;
+}
+
+int save_show_action(int id, int a) {
+    setup_state.step = 1;
+    char proposed[160];
+    if (command_line_text[0] == 0 && a == 0 && next_numbered_name(current_show_name, proposed, sizeof proposed)) {
+        set_command_line_text(proposed);
+        char prompt[260];
+        std::snprintf(prompt, sizeof prompt, "Auto increment show (was %s)", current_show_name);
+        return open_keyboard_dialog(id, prompt, proposed);
+    }
+    return open_keyboard_dialog(id, "Enter show name, return overwrites", "");
+}
+
+int select_user_action(int id) {
+    begin_select_choices();
+    bool any = false, all_heads = false;
+    for (uint16_t n = 1; n <= 9; ++n) {
+        const UserProfile& u = user_table[n];
+        if ((u.rights & 0xff) == 0) continue;
+        char name[40];
+        if (u.name[0])
+            std::snprintf(name, sizeof name, "%.15s", u.name);
+        else
+            std::snprintf(name, sizeof name, "User %i", int(n));
+        add_select_choice(name, n, current_user == n);
+        any = true;
+        if (u.rights & user_super) all_heads = true;
+    }
+    if (!any) {
+        if (current_user == 0) {
+            show_message("Create some valid Users in Setup, View System, View Wings, View Users", true);
+        } else {
+            set_current_user(0);
+            mark_all_windows_dirty();
+            setup_soft_buttons(id);
+        }
+        return 1;
+    }
+    if (!all_heads) add_select_choice("Default", 0, current_user == 0);
+    setup_state.step = 67;
+    return open_select_dialog_current(id, "Select user", nullptr);
+}
+
+}  // namespace
+
+int execute_setup_action(int id, uint32_t code, int a, int) {
+    if (code >= 0x40000 && code <= 0x40006) {
+        setup_set_view(id, uint16_t(code - 0x40000));
+        setup_soft_buttons(id);
+        mark_window_dirty(id);
+        return 1;
+    }
+    switch (code) {
+    case 0x40010:
+        if (!user_may_program()) return 1;
+        if (a == 0) {
+            setup_state.step = 45;
+            return open_confirm_dialog(id, "Change number of universes - this will reset console.  Is this ok?");
+        }
+        setup_state.step = 19;
+        return open_keyboard_dialog(id, "Change number of universes", "");
+    case 0x40011: return save_show_action(id, a);
+    case 0x4001F:
+        if (!user_may_program()) return 1;
+        setup_state.load_with_settings = 0;
+        setup_state.step = 3;
+        if (patched_head_count == 0) return confirm_now(id);
+        return open_confirm_dialog(id, "Load will erase current show from memory.  Is this ok?");
+    case 0x40033:
+        // A hidden diagnostic word typed before QUIT runs instead of the quit.
+        if (run_diagnostic_word()) return 1;
+        setup_state.step = 5;
+        shutdown_reset = shift_held();
+        if (shutdown_reset) return open_confirm_dialog(id, "Reset desk?");
+        if (std::FILE* f = fopen_utf8(data_path_utf8("quitnoconfirm"), "rb")) {
+            std::fclose(f);
+            return confirm_now(id);
+        }
+        return open_confirm_dialog(id, "Stop show and shutdown desk?");
+    case 0x40032:
+        shutdown_reset = true;
+        setup_state.step = 47;
+        return open_confirm_dialog(id, "Quit console and change software?");
+    case 0x40034: {
+        const uint32_t programming = setup_option_id("Programming");
+        const bool enabled = setup_value(programming) == 0;
+        set_setup_value(programming, enabled ? 1 : 0);
+        set_setup_value(opt_auto_backup, enabled ? 0 : 1);
+        mark_window_dirty(id);
+        return 1;
+    }
+    case 0x4003F:
+        shutdown_reset = true;
+        setup_state.step = 5;
+        return open_confirm_dialog(id, "Change needs a restart.  Reset desk?");
+    case 0x40043:
+        setup_state.step = 64;
+        return run_now(id);
+    case 0x40048: return select_user_action(id);
+    default: return 1;
+    }
+}
+
+int run_setup_action(uint32_t code, int a, int b) {
+    send_window_message(setup_window_id, message_command, command_open, 0);
+    return execute_setup_action(setup_window_id, code, a, b);
+}

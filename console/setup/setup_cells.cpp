@@ -1,0 +1,74 @@
+// The SETUP record's cell callbacks: each view's branch by the current view, with the cell's row
+// and column from the item number.
+#include <cstdint>
+
+#include "console/setup/setup_views.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+bool split_item(int id, uint32_t item, uint32_t& row, uint32_t& column) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return false;
+    row = item / w->columns;
+    column = item % w->columns;
+    return true;
+}
+
+}  // namespace
+
+void setup_cell_style(WindowCell* cell, int colour_code) {
+    cell->cell_flags |= cell_drawn;
+    cell->colour = colour_code;
+}
+
+void setup_cell_heading(WindowCell* cell) {
+    cell->paint_flags |= 0x8000;
+    cell->media = 0xff0000;
+}
+
+void setup_cell_text(int id, uint32_t item, WindowCell* cell) {
+    uint32_t row, column;
+    if (!split_item(id, item, row, column)) return;
+    switch (setup_state.current_view) {
+    case setup_view_settings: settings_cell_text(row, column, cell); break;
+    case setup_view_status: status_cell_text(row, column, cell); break;
+    case setup_view_users: users_cell_text(row, column, cell); break;
+    case setup_view_dmx: dmx_cell_text(row, column, cell); break;
+    default: break;
+    }
+}
+
+int setup_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, int*,
+                      char* text) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return 0;
+    uint32_t row, column;
+    if (!split_item(id, w->cursor, row, column)) return 0;
+    switch (setup_state.current_view) {
+    case setup_view_settings: return settings_edit_prompt(row, column, kind, prompt, list, count, choice, text);
+    case setup_view_status: *kind = prompt_fixed; return 1;
+    case setup_view_users: return users_edit_prompt(row, column, kind, prompt, list, count, choice, text);
+    case setup_view_dmx: return dmx_edit_prompt(row, column, kind, prompt, list, count, choice, text);
+    default: return 0;
+    }
+}
+
+int setup_set_item(int id, uint32_t item) {
+    uint32_t row, column;
+    if (!split_item(id, item, row, column)) return 0;
+    switch (setup_state.current_view) {
+    case setup_view_settings: return settings_set_item(row, column);
+    case setup_view_users: return users_set_item(row, column);
+    case setup_view_dmx: return dmx_set_item(row, column);
+    default: return 0;
+    }
+}
+
+// REM clears a wing's configuration; the wing table belongs to the wing handling still to come.
+int setup_remove_item(int, uint32_t) { return 0; }
+
+// COPY and MOVE act only on the media servers, whose table belongs to the media-server control.
+int setup_move_item(int, uint32_t, uint32_t) { return 0; }
+int setup_copy_item(int, uint32_t, uint32_t) { return 0; }

@@ -1,0 +1,364 @@
+// The DMX I/O view: one row per universe slot with its name, enable, output and input protocol
+// and number, test, copy, visualiser, hot takeover, unicast and zone. Every change goes to the
+// engine at once.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "console/setup/setup_views.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/window_records.h"
+#include "core/files/settings_record.h"
+#include "core/files/settings_to_engine.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/status_line.h"
+#include "core/output/universe_settings.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/users.h"
+
+namespace {
+
+constexpr uint32_t output_type_flag_bits = 0x8f0f2000u;   // the enable bit and every output type
+constexpr uint32_t output_type_mapping_bits = 0x003f0006u;
+constexpr uint32_t input_type_bits = 0x00f05000u;
+constexpr uint32_t network_output_bits = 0x09082000u;
+
+UniverseTable& table() { return settings_record_state.universes; }
+uint32_t& flags(int u) { return table().flags[u]; }
+uint32_t& mapping(int u) { return table().second[u]; }
+uint32_t& zone_word(int u) { return table().third[u]; }
+
+int configured_universes() { return int(console_settings.universe_count); }
+
+const char* const output_type_names[] = {"None", "Art-Net ", "Pathport Net", "sACN", "ShowNet", "Cv Direct",
+                                         "Cv Wing", "Cv Dual DMX", "Polvane", "Obsolete", "Obsolete",
+                                         "Enttec Pro/Lumen Radio", "Dig Enlight", "DMX4All", "USBDMX", "Peperoni",
+                                         "Velleman", "Nicolaudie"};
+constexpr int output_type_count = 18;
+const SelectChoice output_type_choices[output_type_count] = {
+    {0, "None"}, {1, "Art-Net "}, {2, "Pathport Net"}, {3, "sACN"}, {4, "ShowNet"}, {5, "Cv Direct"},
+    {6, "Cv Wing"}, {7, "Cv Dual DMX"}, {8, "Polvane"}, {9, "Obsolete"}, {10, "Obsolete"},
+    {11, "Enttec Pro/Lumen Radio"}, {12, "Dig Enlight"}, {13, "DMX4All"}, {14, "USBDMX"}, {15, "Peperoni"},
+    {16, "Velleman"}, {17, "Nicolaudie"}};
+const SelectChoice status_choices[] = {{0, "Disabled"}, {1, "Enabled"}};
+const SelectChoice no_yes_choices[] = {{0, "No"}, {1, "Yes"}};
+const char* const input_type_names[] = {"None", "Art-Net", "Pathport", "sACN", "ShowNet", "Art Par"};
+
+// Output type index 0-17 from the words, first match wins.
+int output_type(int u) {
+    const uint32_t f = flags(u), m = mapping(u);
+    if (f & universe_artnet_output) return 1;
+    if (f & 0x02000000u) return 9;
+    if (f & universe_wing_output) return 6;
+    if (f & universe_pathport_output) return 2;
+    if (f & universe_shownet_output) return 4;
+    if (f & universe_sacn_output) return 3;
+    if (f & universe_enttec_pro_family) return (m & 0x2) ? 11 : 10;
+    if (f & universe_dual_dmx_output) return 7;
+    if (f & universe_direct_usb_output) return 5;
+    constexpr uint32_t mapping_types[][2] = {{0x4, 12}, {0x10000, 13}, {0x20000, 14}, {0x40000, 15},
+                                              {0x80000, 16}, {0x100000, 17}, {0x200000, 8}};
+    for (const auto& t : mapping_types)
+        if (m & t[0]) return int(t[1]);
+    return 0;
+}
+
+int input_type(int u) {
+    const uint32_t f = flags(u);
+    if (f & universe_artnet_input) return 1;
+    if (f & 0x00200000u) return 5;
+    if (f & universe_pathport_input) return 2;
+    if (f & universe_sacn_input) return 3;
+    if (f & universe_shownet_input) return 4;
+    return 0;
+}
+
+void set_output_type(int u, int type) {
+    const uint32_t enabled = flags(u) & universe_output_enabled;
+    flags(u) &= ~output_type_flag_bits;
+    mapping(u) &= ~output_type_mapping_bits;
+    constexpr uint32_t type_flags[] = {0, universe_artnet_output, universe_pathport_output, universe_sacn_output,
+                                       universe_shownet_output, universe_direct_usb_output, universe_wing_output,
+                                       universe_dual_dmx_output};
+    constexpr uint32_t type_mapping[] = {0x4, 0x10000, 0x20000, 0x40000, 0x80000, 0x100000};   // types 12-17
+    if (type >= 1 && type <= 7) flags(u) |= type_flags[type];
+    if (type == 8) mapping(u) |= 0x200000;
+    if (type >= 9 && type <= 11) flags(u) |= universe_enttec_pro_family, mapping(u) |= 0x2;
+    if (type >= 12 && type <= 17) mapping(u) |= type_mapping[type - 12];
+    uint32_t n = table_output_address(table(), u);
+    const uint32_t limit = type == 1 ? 32767 : type == 3 ? 63998 : (type == 2 || type == 4) ? 127 : 65535;
+    if (n > limit) n = limit;
+    set_table_output_address(table(), u, uint16_t(n));
+    flags(u) |= enabled;
+}
+
+// The type a typed text names; -1 keeps the current one.
+int typed_output_type(const char* t, int current) {
+    if (t[0] == 0) return (current + 1) % output_type_count;
+    switch (t[0]) {
+    case '0': case 'N': case 'n': return 0;
+    case '1':
+        if (t[1] >= '0' && t[1] <= '7' && t[2] == 0) return t[1] <= '1' ? 11 : 10 + (t[1] - '0');
+        return 1;
+    case '2': case 'P': case 'p': return 2;
+    case '3': return 3;
+    case '4': return 4;
+    case '5': return 5;
+    case '6': return 6;
+    case '7': case 'C': case 'c': return 7;
+    case '8': return 8;
+    case '9': case 'B': case 'b': case 'E': case 'e': return 11;
+    case 'A': case 'a': return 1;
+    case 'D': case 'd': return 12;
+    case 'U': case 'u': return 14;
+    default: return -1;
+    }
+}
+
+// An Art-Net number typed as "net-sub-uni", "sub-uni" or a plain number; -1 when out of range.
+long parse_artnet_number(const char* t) {
+    int a, b, c;
+    char tail;
+    if (std::sscanf(t, "%d-%d-%d%c", &a, &b, &c, &tail) == 3)
+        return (a >= 0 && a < 128 && b >= 0 && b <= 15 && c >= 0 && c <= 15) ? a * 256 + b * 16 + c : -1;
+    if (std::sscanf(t, "%d-%d%c", &a, &b, &tail) == 2) return (a >= 0 && a <= 15 && b >= 0 && b <= 15) ? a * 16 + b : -1;
+    char* end;
+    const long n = std::strtol(t, &end, 10);
+    return end != t && *end == 0 && n >= 0 && n < 32768 ? n : -1;
+}
+
+void format_artnet(char* out, size_t size, unsigned n) {
+    if (n < 16)
+        std::snprintf(out, size, "Art %u", n);
+    else if (n < 256)
+        std::snprintf(out, size, "Art %u (%u-%u)", n, n / 16, n % 16);
+    else
+        std::snprintf(out, size, "Art %u (%u-%u-%u)", n, n / 256, n / 16 % 16, n % 16);
+}
+
+void format_ip(char* out, size_t size, uint32_t ip) {
+    if (ip == 0)
+        std::snprintf(out, size, "Broadcast");
+    else
+        std::snprintf(out, size, "%u.%u.%u.%u", ip & 0xff, (ip >> 8) & 0xff, (ip >> 16) & 0xff, ip >> 24);
+}
+
+bool parse_ip(const char* text, uint32_t& out) {
+    unsigned a, b, c, d;
+    char tail;
+    if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+        return false;
+    out = a | (b << 8) | (c << 16) | (d << 24);
+    return true;
+}
+
+// Another configured universe sends the same protocol with the same number.
+bool output_clash(int u) {
+    const int type = output_type(u);
+    if (!(flags(u) & network_output_bits)) return false;
+    const uint16_t n = table_output_address(table(), u);
+    for (int k = 0; k < configured_universes(); ++k)
+        if (k != u && output_type(k) == type && table_output_address(table(), k) == n) return true;
+    return false;
+}
+
+void post_universes() { post_settings_to_engine(); }
+
+}  // namespace
+
+bool setup_dmx_recent_conflict() {
+    const uint32_t now = current_engine_tick();
+    for (int u = 0; u < configured_universes() && u < max_universes; ++u) {
+        const uint32_t seen = universe_input_monitor[u].other_source_tick;
+        if (seen != 0 && double(now) - double(seen) < 666.666) return true;
+    }
+    return false;
+}
+
+int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
+    if (row >= max_universes) return 0;
+    const int u = int(row);
+    char text[64] = "";
+    if (u >= configured_universes()) {
+        setup_cell_style(cell, 0);
+        const char* fixed[] = {nullptr, "", "Disabled", "None", "", "None", "", "", "", "None", "No"};
+        if (column == 0)
+            std::snprintf(text, sizeof text, "%i", u + 1);
+        else if (column < std::size(fixed))
+            std::snprintf(text, sizeof text, "%s", fixed[column]);
+        set_cell_text(cell, text);
+        return 1;
+    }
+    setup_cell_style(cell, 2);
+    const uint32_t f = flags(u), m = mapping(u);
+    const bool enabled = f & universe_output_enabled;
+    const int type = output_type(u);
+    const uint16_t n = table_output_address(table(), u);
+    switch (column) {
+    case 0:
+        std::snprintf(text, sizeof text, "%i", u + 1);
+        cell->colour = 3;
+        setup_cell_heading(cell);
+        break;
+    case 1: std::snprintf(text, sizeof text, "%.15s", settings_record_state.universe_names[u]); break;
+    case 2:
+        if (f & universe_hot_takeover)
+            std::snprintf(text, sizeof text, "%s", enabled ? "HT En" : "HT Dis");
+        else
+            std::snprintf(text, sizeof text, "%s", enabled ? "Enabled" : "Disabled");
+        break;
+    case 3:
+        std::snprintf(text, sizeof text, "%s", output_type_names[type]);
+        if (type == 1 && universe_unicast_table[u].first) std::snprintf(text, sizeof text, "Art Unicast");
+        if (type == 3 && universe_unicast_table[u].first) std::snprintf(text, sizeof text, "sACN Unicast");
+        if (f & universe_direct_usb_output) std::strncat(text, " !", sizeof text - std::strlen(text) - 1);
+        break;
+    case 4:
+        switch (type) {
+        case 1: format_artnet(text, sizeof text, n); break;
+        case 2: std::snprintf(text, sizeof text, "Path %i", int(n)); break;
+        case 3: std::snprintf(text, sizeof text, "sACN %i", int(n) + 1); break;
+        case 4: std::snprintf(text, sizeof text, "Show %i", int(n)); break;
+        case 5: std::snprintf(text, sizeof text, "Port %i", int(f & 0xf) + 1); break;
+        case 7: std::snprintf(text, sizeof text, "Mod %i Port %i", int((f >> 2) & 3) + 1, int(f & 3) + 1); break;
+        case 13: std::snprintf(text, sizeof text, "Com %i", int(f & 0xf) + 1); break;
+        default: break;
+        }
+        if (output_clash(u)) std::strncat(text, " !", sizeof text - std::strlen(text) - 1);
+        break;
+    case 5: std::snprintf(text, sizeof text, "%s", input_type_names[input_type(u)]); break;
+    case 7: std::snprintf(text, sizeof text, "%i", int(m & 0x78)); break;
+    case 8:
+        if (m & 0x80)
+            std::snprintf(text, sizeof text, "Uni %i", int((m >> 8) & 0xff) + 1);
+        else
+            std::snprintf(text, sizeof text, "No");
+        break;
+    case 10: std::snprintf(text, sizeof text, "%s", (f & universe_hot_takeover) ? "Yes" : "No"); break;
+    case 11: format_ip(text, sizeof text, universe_unicast_table[u].first); break;
+    case 12: format_ip(text, sizeof text, universe_unicast_table[u].second); break;
+    case 13: std::snprintf(text, sizeof text, "%i", int(zone_word(u) & 0xf) + 1); break;
+    default: break;
+    }
+    set_cell_text(cell, text);
+    return 1;
+}
+
+int dmx_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
+                    int* choice, char* text) {
+    const int u = int(row);
+    if (u >= configured_universes()) return 0;
+    text[0] = 0;
+    prompt[0] = 0;
+    const uint32_t f = flags(u);
+    switch (column) {
+    case 0: *kind = prompt_fixed; break;
+    case 1: *kind = prompt_keyboard; std::snprintf(prompt, 200, "Set universe name"); break;
+    case 2:
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "Set universe status");
+        *list = status_choices, *count = 2, *choice = (f & universe_output_enabled) ? 1 : 0;
+        break;
+    case 3:
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "Set universe output type");
+        *list = output_type_choices, *count = u == 0 ? output_type_count : 8, *choice = output_type(u);
+        break;
+    case 4:
+        *kind = prompt_number;
+        if (output_type(u) == 1) std::snprintf(prompt, 200, "Set ArtNet universe (0..15, 1-0..1-15)");
+        if (output_type(u) == 2) std::snprintf(prompt, 200, "Set Pathport universe (0..15)");
+        if (output_type(u) == 5) std::snprintf(prompt, 200, "Set Direct port");
+        if (output_type(u) == 7) std::snprintf(prompt, 200, "Set Keldwyn USB port");
+        break;
+    case 10:
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "Set hot takeover type");
+        *list = no_yes_choices, *count = 2, *choice = (f & universe_hot_takeover) ? 1 : 0;
+        break;
+    case 11:
+    case 12: *kind = prompt_number; std::snprintf(prompt, 200, "Set IP address to unicast to"); break;
+    case 13: *kind = prompt_number; std::snprintf(prompt, 200, "Set zone (1..16)"); break;
+    default: *kind = prompt_keyboard; break;
+    }
+    return 1;
+}
+
+int dmx_set_item(uint32_t row, uint32_t column) {
+    if (!user_may_modify()) {
+        show_message("Modifications not allowed", true);
+        return 0;
+    }
+    const int u = int(row);
+    if (u >= configured_universes()) return 0;
+    const char* t = command_line_text;
+    const bool typed = t[0] != 0;
+    switch (column) {
+    case 1: std::snprintf(settings_record_state.universe_names[u], 16, "%.15s", t); break;
+    case 2:
+        if (!typed)
+            flags(u) ^= universe_output_enabled;
+        else if (std::strchr("YyEe1", t[0]))
+            flags(u) |= universe_output_enabled;
+        else
+            flags(u) &= ~universe_output_enabled;
+        break;
+    case 3: {
+        int type = typed_output_type(t, output_type(u));
+        if (type < 0) return 1;
+        if (type >= 8 && u != 0) type = 0;
+        set_output_type(u, type);
+        break;
+    }
+    case 4: {
+        if (!typed) return 1;
+        const int type = output_type(u);
+        long n;
+        if (type == 1) {
+            n = parse_artnet_number(t);
+            if (n < 0) return 1;
+        } else {
+            n = std::atol(t);
+            const bool in_range = type == 3 ? (n >= 1 && n <= 63999) : (type == 2 || type == 4) ? (n >= 0 && n < 128)
+                                                                                                  : (n >= 0 && n < 65536);
+            if (!in_range) return 1;
+            if ((type == 3 || type == 5 || type == 7) && n > 0) --n;
+        }
+        set_table_output_address(table(), u, uint16_t(n));
+        // SET on the next universe continues the count.
+        char next[16];
+        std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);
+        if (type != 1 || std::strchr(t, '-') == nullptr) set_command_line_text(next);
+        break;
+    }
+    case 10:
+        if (!typed)
+            flags(u) ^= universe_hot_takeover;
+        else if (std::strchr("Yy1", t[0]))
+            flags(u) |= universe_hot_takeover;
+        else
+            flags(u) &= ~universe_hot_takeover;
+        setup_soft_buttons(setup_window_id);
+        break;
+    case 11:
+    case 12: {
+        uint32_t& target = column == 11 ? universe_unicast_table[u].first : universe_unicast_table[u].second;
+        uint32_t ip = 0;
+        if (!typed)
+            target = 0;
+        else if (parse_ip(t, ip))
+            target = ip;
+        break;
+    }
+    case 13: {
+        const long z = std::atol(t);
+        if (z > 0 && z <= 16) zone_word(u) = (zone_word(u) & ~0xfu) | uint32_t(z - 1);
+        break;
+    }
+    default: return 1;
+    }
+    post_universes();
+    return 1;
+}

@@ -1,0 +1,212 @@
+// The Settings view (one setup option a row, by tab) and the Status view (one status item a row).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "console/setup/setup_views.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/window_records.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/system_status.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/users.h"
+
+namespace {
+
+constexpr uint16_t no_step_bit = 0x200;
+constexpr uint16_t cell_greyed = 0x20;
+
+uint32_t net_session_mode() { return setup_value(opt_net_session_mode); }
+
+bool row_is(int row, const char* name) { return std::strcmp(setup_options[row].name, name) == 0; }
+
+// The multi-console rows a network session takes over; with manual takeover also its timings.
+bool session_locked(int row) {
+    for (const char* name : {"Hot takeover mode", "Playback sync type", "Playback sync IP", "Show data sync type",
+                             "Show data sync IP"})
+        if (row_is(row, name)) return true;
+    return false;
+}
+bool greyed_by_session(int row) {
+    const uint32_t mode = net_session_mode();
+    if (mode == 0) return false;
+    if (session_locked(row)) return true;
+    return mode == 1 && (row_is(row, "Hot takeover detect time") || row_is(row, "Hot takeover fade type") ||
+                         row_is(row, "Hot takeover fade time"));
+}
+
+uint32_t option_id_at(int row) { return setup_options[row].id; }
+
+// Parses "a.b.c.d" into the table's form, first octet in the low byte.
+bool parse_ipv4(const char* text, uint32_t& out) {
+    unsigned a, b, c, d;
+    char tail;
+    if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+        return false;
+    out = a | (b << 8) | (c << 16) | (d << 24);
+    return true;
+}
+
+bool parse_number(const char* text, long& out) {
+    char* end = nullptr;
+    out = std::strtol(text, &end, 10);
+    return end != text;
+}
+
+// The value a typed text names in a list option: a choice label (any case) or its number.
+bool choice_from_text(const SetupOption& o, const char* text, uint32_t& out) {
+    for (int i = 0; i < o.choice_count; ++i)
+        if (strcasecmp(o.choices[i].label, text) == 0) return out = o.choices[i].value, true;
+    long n;
+    if (!parse_number(text, n)) return false;
+    for (int i = 0; i < o.choice_count; ++i)
+        if (long(o.choices[i].value) == n) return out = uint32_t(n), true;
+    return false;
+}
+
+// The option's next list value after the stored one, wrapping.
+uint32_t next_choice(const SetupOption& o) {
+    const uint32_t now = setup_value(o.id);
+    for (int i = 0; i < o.choice_count; ++i)
+        if (o.choices[i].value == now) return o.choices[(i + 1) % o.choice_count].value;
+    return o.choice_count ? o.choices[0].value : now;
+}
+
+}  // namespace
+
+// Applies the typed text to the option of a row: 1 when the value changed, 0 when refused.
+int set_setup_option_from_text(int row, const char* text) {
+    if (row < 0 || row >= setup_option_count || !setup_options[row].value) {
+        show_message("Nothing to set", true);
+        return 0;
+    }
+    const SetupOption& o = setup_options[row];
+    const uint32_t id = o.id;
+    const uint16_t type = o.type & 0x1ff;
+    const bool typed = text[0] != 0;
+    long n = 0;
+    uint32_t v = 0;
+    switch (type) {
+    case setup_choice16:
+    case setup_choice32:
+    case setup_choice_float:
+        if (!typed) {
+            if (o.type & no_step_bit) return 0;
+            v = next_choice(o);
+        } else if (!choice_from_text(o, text, v)) {
+            return 0;
+        }
+        if (type == setup_choice_float)
+            set_setup_float_value(id, float(v));
+        else
+            set_setup_value(id, v);
+        break;
+    case setup_text:
+        set_setup_text_value(id, text);
+        break;
+    case setup_ipv4:
+        if (!parse_ipv4(text, v)) return 0;
+        set_setup_value(id, v);
+        break;
+    case setup_float:
+        if (!typed) return 0;
+        set_setup_float_value(id, float(std::atof(text)));
+        break;
+    case setup_ticks:
+        if (!typed) return 0;
+        set_setup_value(id, uint32_t(std::atof(text) * 33.3333 + 0.5));
+        break;
+    case setup_hex16:
+    case setup_mask32:
+        if (!typed) return 0;
+        set_setup_value(id, uint32_t(std::strtoul(text, nullptr, 16)));
+        break;
+    default:
+        if (!parse_number(text, n)) return 0;
+        set_setup_value(id, uint32_t(n));
+        break;
+    }
+    apply_setup_side_effects();
+    sync_console_settings_from_options();
+    return 1;
+}
+
+void sync_console_settings_from_options() {
+    console_settings.programming_disabled = uint16_t(setup_value(setup_option_id("Programming")));
+    console_settings.modifications_disabled = uint16_t(setup_value(setup_option_id("Modifications")));
+}
+
+int settings_cell_text(uint32_t window_row, uint32_t column, WindowCell* cell) {
+    const int row = setup_option_row(window_row);
+    if (row >= setup_option_count) return 0;
+    const SetupOption& o = setup_options[row];
+    if (o.value) {
+        setup_cell_style(cell, column == 0 ? 3 : 2);
+    } else {
+        setup_cell_style(cell, 0);
+        cell->cell_flags |= cell_greyed;
+    }
+    if (greyed_by_session(row)) cell->cell_flags |= cell_greyed;
+    if (column == 0) {
+        set_cell_text(cell, o.name);
+        if (!o.value && o.name[0]) setup_cell_heading(cell);
+        return 1;
+    }
+    char value[40];
+    if (option_id_at(row) == opt_wireless_key)
+        std::snprintf(value, sizeof value, "%s", setup_text_value(opt_wireless_key)[0] ? "****" : "");
+    else
+        format_setup_option(row, value);
+    set_cell_text(cell, value);
+    return 1;
+}
+
+int status_cell_text(uint32_t window_row, uint32_t column, WindowCell* cell) {
+    const int item = int(window_row) + setup_status_tabs[setup_state.current_tab % setup_tab_count].first;
+    if (item >= system_status_item_count) return 0;
+    setup_cell_style(cell, column == 0 ? 3 : 2);
+    char text[256];
+    format_system_status(item, column == 0 ? 0 : 1, text);
+    set_cell_text(cell, text);
+    return 1;
+}
+
+int settings_edit_prompt(uint32_t window_row, uint32_t column, int* kind, char* prompt, const SelectChoice** list,
+                         int* count, int* choice, char* text) {
+    const int row = setup_option_row(window_row);
+    if (row >= setup_option_count) return 0;
+    if (column == 0 || !setup_options[row].value) {
+        *kind = prompt_fixed;
+        return 1;
+    }
+    const SetupChoice* choices = nullptr;
+    uint16_t n = 0;
+    uint32_t current = 0;
+    if (!get_setup_option_edit(row, kind, prompt, &choices, &n, &current, text)) {
+        *kind = prompt_fixed;
+        return 1;
+    }
+    // Both tables keep a value and a 40-character label.
+    static_assert(sizeof(SetupChoice) == sizeof(SelectChoice));
+    *list = reinterpret_cast<const SelectChoice*>(choices);
+    *count = n;
+    *choice = int(current);
+    if (option_id_at(row) == opt_wireless_key) text[0] = 0;
+    return 1;
+}
+
+int settings_set_item(uint32_t window_row, uint32_t column) {
+    if (column == 0) return 0;
+    const int row = setup_option_row(window_row);
+    if (row >= setup_option_count) return 0;
+    // "Modifications" itself stays settable, so a lock can always be lifted here.
+    if (!user_may_modify() && !row_is(row, "Modifications")) {
+        show_message("Modifications not allowed", true);
+        return 0;
+    }
+    if (net_session_mode() != 0 && session_locked(row)) return 0;
+    return set_setup_option_from_text(row, command_line_text);
+}

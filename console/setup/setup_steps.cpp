@@ -1,0 +1,319 @@
+// The SETUP conversation: an action asks a question and arms a step; the answer comes back on the
+// command line with an Enter and the step carries the operation on.
+// Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/show/channel_slots.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+#include <system_error>
+
+#include "console/setup/setup_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+#include "core/files/file_access.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/services/data_paths.h"
+#include "core/show/users.h"
+
+namespace {
+
+constexpr uint16_t reduced_format_bit = 0x8;
+
+bool answered_yes() { return strcasecmp(command_line_text, "Y") == 0; }
+void clear_line() { show_message("", false); }
+
+// Whatever was typed, as a name that stays inside its folder.
+void safe_name(char* out, size_t size, const char* typed) {
+    std::snprintf(out, size, "%s", typed);
+    sanitize_file_name(out);
+}
+
+// "<show folder>/<name>.<ext>" in a 160-byte path.
+void show_folder_file(char* path, const char* name, const char* ext) {
+    std::snprintf(path, path_buffer_size, "%s/%s", show_dir_path(), name);
+    set_file_extension_if_named(path, ext, true);
+}
+
+bool reduced_format() { return (show_file_format() & reduced_format_bit) != 0; }
+
+// Saves the current show to path; the current show path takes the name only once the file is
+// written, so a failed save never points a later autosave at a name nobody confirmed.
+int save_show_as(const char* target, bool reduced) {
+    char path[path_buffer_size];
+    std::snprintf(path, sizeof path, "%s", target);
+    if (reduced) add_reduced_suffix(path);
+    char message[260];
+    std::snprintf(message, sizeof message, "Trying to save %s.  May take some time", path);
+    show_message(message, false);
+    const bool closed = !recording_allowed();
+    if (closed) send_window_message(setup_window_id, message_close);
+    const int ok = save_show_file(data_path_utf8(path), 1);
+    if (closed) post_window_message(setup_window_id, message_command, command_open);
+    mark_all_windows_dirty();
+    if (ok) {
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
+        std::snprintf(message, sizeof message, reduced ? "Show saved REDUCED FORMAT %s" : "Show saved %s", path);
+        show_message(message, false);
+    } else {
+        show_message("Unable to save - check Hard Drive", true);
+    }
+    return ok;
+}
+
+// The save of steps 66 and 26: the reduced bit holds for this save only.
+void save_with_answer(const char* path, bool reduced_wanted) {
+    const uint32_t format = setup_value(opt_show_file_format);
+    const bool reduced = reduced_wanted && reduced_format();
+    if (!reduced) set_setup_value(opt_show_file_format, format & ~reduced_format_bit);
+    clear_line();
+    save_show_as(path, reduced);
+    set_setup_value(opt_show_file_format, format);
+}
+
+int load_show_at(const char* path) {
+    char message[260];
+    std::snprintf(message, sizeof message, "Loading show %s.  May take some time", path);
+    show_message(message, false);
+    clear_show_file_tables();
+    const int ok = load_show_file(data_path_utf8(path), setup_state.load_with_settings);
+    setup_state.load_with_settings = 0;
+    if (ok) {
+        std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
+        clear_line();
+        reinit_after_show_load(true);
+        show_message("Show loaded", false);
+        return 1;
+    }
+    // The console goes on with an empty show under a fresh backup name.
+    const CommandLineMessage last = current_command_line_message();
+    clear_show_file_tables();
+    rebuild_after_show_load();
+    make_backup_file_name(current_show_name, std::time(nullptr));
+    clear_command_line();
+    reinit_after_show_load(true);
+    if (!last.text.empty()) show_message(last.text.c_str(), true);
+    return 0;
+}
+
+// The target of the pending save of step 66, between the name and the reduced-format answer.
+char pending_save_path[path_buffer_size];
+
+int step_save_name() {
+    if (command_line_text[0] == 0) {
+        char question[260];
+        std::snprintf(question, sizeof question, "Overwrite %s file?", current_show_name);
+        setup_state.step = 26;
+        return open_confirm_dialog(setup_window_id, question);
+    }
+    char name[160];
+    safe_name(name, sizeof name, command_line_text);
+    show_folder_file(pending_save_path, name, "shw");
+    setup_state.step = 66;
+    if (std::FILE* f = fopen_utf8(data_path_utf8(pending_save_path), "rb")) {
+        std::fclose(f);
+        char question[260];
+        std::snprintf(question, sizeof question, "Overwrite existing %s.shw file?", name);
+        setup_state.step = 26;
+        // The overwrite answer saves to the name just confirmed.
+        std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", pending_save_path);
+        return open_confirm_dialog(setup_window_id, question);
+    }
+    clear_line();
+    if (reduced_format())
+        return open_confirm_dialog(setup_window_id, "Save in Reduced Show format (only loadable in v1.7.2.0 and above)");
+    setup_state.step = 0;
+    save_with_answer(pending_save_path, true);
+    return 1;
+}
+
+int step_overwrite() {
+    setup_state.step = 0;
+    close_confirm_dialog();
+    if (!answered_yes()) {
+        show_message("Show NOT saved", true);
+        setup_state.pending_show_path[0] = 0;
+        return 1;
+    }
+    char path[path_buffer_size];
+    std::snprintf(path, sizeof path, "%s", setup_state.pending_show_path[0] ? setup_state.pending_show_path : current_show_name);
+    setup_state.pending_show_path[0] = 0;
+    set_file_extension(path, "shw", true);
+    save_with_answer(path, true);
+    return 1;
+}
+
+int step_load() {
+    setup_state.step = 0;
+    if (command_line_text[0] == 0) {
+        show_message("Cancelled", true);
+        return 1;
+    }
+    char path[path_buffer_size];
+    std::snprintf(path, sizeof path, "%s", setup_state.load_with_settings && setup_state.pending_show_path[0]
+                                               ? setup_state.pending_show_path
+                                               : command_line_text);
+    load_show_at(path);
+    return 1;
+}
+
+int step_universe_count() {
+    close_keyboard_dialog();
+    setup_state.step = 0;
+    const long n = std::atol(command_line_text);
+    char message[80];
+    if (n < 4 || n > console_universe_count) {
+        std::snprintf(message, sizeof message, "Universe must be between 4 and %i", console_universe_count);
+        show_message(message, true);
+        return 1;
+    }
+    if (last_patched_channel() > uint32_t(n) * 512 + 1) {
+        show_message("Channels patched above requested number of universes", true);
+        return 1;
+    }
+    settings_record_state.configured_universes = uint32_t(n);
+    shutdown_reset = true;
+    shutdown_console(1, 10);
+    return 1;
+}
+
+int step_user_chosen() {
+    setup_state.step = 0;
+    if (command_line_text[0] == 0) {
+        show_message("Cancelled", true);
+        return 1;
+    }
+    const long n = std::atol(command_line_text);
+    clear_line();
+    if (n == 0 || (n >= 1 && n <= 9 && !user_has_password(uint16_t(n)))) {
+        set_current_user(uint32_t(n));
+        mark_all_windows_dirty();
+        setup_soft_buttons(setup_window_id);
+    } else if (n >= 1 && n <= 9) {
+        setup_state.login_user = uint16_t(n);
+        setup_state.step = 68;
+        open_keyboard_dialog(setup_window_id, "Enter password", "");
+    }
+    return 1;
+}
+
+int step_password() {
+    setup_state.step = 0;
+    if (command_line_text[0] == 0) return 1;
+    const uint16_t user = setup_state.login_user;
+    setup_state.login_user = 0;
+    // Compared as salted hashes; the typed text leaves the command line either way.
+    const bool matches = check_user_password(user, command_line_text);
+    set_command_line_text("");
+    if (!matches) {
+        show_message("Incorrect password", true);
+        return 1;
+    }
+    set_current_user(user);
+    show_message("Changed user", false);
+    mark_all_windows_dirty();
+    setup_soft_buttons(setup_window_id);
+    return 1;
+}
+
+int step_shutdown() {
+    close_confirm_dialog();
+    const bool yes = answered_yes();
+    setup_state.step = 0;
+    clear_line();
+    if (yes) shutdown_console(1, 1);
+    return 1;
+}
+
+// Before a software change the start script moves into the init folder, on console hardware,
+// where it exists; a file move, no shell.
+void move_start_script() {
+    namespace fs = std::filesystem;
+    const fs::path script = "/etc/corvanesw/voskstartup";
+    std::error_code ec;
+    if (!fs::exists(script, ec)) return;
+    fs::rename(script, fs::path("/etc/init.d") / script.filename(), ec);
+}
+
+int step_change_software() {
+    close_confirm_dialog();
+    const bool yes = answered_yes();
+    setup_state.step = 0;
+    clear_line();
+    if (!yes) return 1;
+    if (std::FILE* f = fopen_utf8(data_path_utf8("upgradesoftware"), "wb")) std::fclose(f);
+    move_start_script();
+    shutdown_console(1, 8);
+    return 1;
+}
+
+int step_idle(int id, int key_flags) {
+    if (!(command_mode & mode_active_mask)) command_mode |= mode_set;
+    apply_command_to_selection(id, uint32_t(key_flags ? key_flags : window_key_press | 13));
+    mark_window_dirty(id);
+    return 1;
+}
+
+}  // namespace
+
+int run_setup_step(int id, int key_flags) {
+    switch (setup_state.step) {
+    case 0: return step_idle(id, key_flags);
+    case 1: return step_save_name();
+    case 3:
+        if (!answered_yes()) {
+            setup_state.step = 0;
+            clear_line();
+            return 1;
+        }
+        clear_line();
+        setup_state.step = 4;
+        if (auto choose = window_hooks().open_file_chooser) choose(setup_window_id, show_dir_path(), ".s", 0x110);
+        return 1;
+    case 4: return step_load();
+    case 5: return step_shutdown();
+    case 19: return step_universe_count();
+    case 26: return step_overwrite();
+    case 45:
+        setup_state.step = 0;
+        if (!answered_yes()) {
+            show_message("Not confirmed", true);
+            return 1;
+        }
+        clear_line();
+        setup_state.step = 19;
+        {
+            char prompt[80];
+            std::snprintf(prompt, sizeof prompt, "Change number of universes, maximum %i", console_universe_count);
+            open_keyboard_dialog(setup_window_id, prompt, "");
+        }
+        return 1;
+    case 47: return step_change_software();
+    case 66:
+        setup_state.step = 0;
+        close_confirm_dialog();
+        save_with_answer(pending_save_path, answered_yes());
+        return 1;
+    case 67: return step_user_chosen();
+    case 68: return step_password();
+    default: return 1;
+    }
+}
+
+int continue_setup_step() { return run_setup_step(setup_window_id, 0); }

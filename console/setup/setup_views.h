@@ -1,0 +1,45 @@
+#pragma once
+// The SETUP record's cell callbacks and their branches by view.
+#include <cstdint>
+
+struct WindowCell;
+struct SelectChoice;
+
+void setup_cell_text(int id, uint32_t item, WindowCell* cell);
+int setup_set_item(int id, uint32_t item);
+int setup_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, int* value,
+                      char* text);
+int setup_move_item(int id, uint32_t destination, uint32_t item);
+int setup_copy_item(int id, uint32_t destination, uint32_t item);
+int setup_remove_item(int id, uint32_t item);
+
+// The prompt kinds of editPrompt.
+inline constexpr int prompt_keyboard = 0, prompt_number = 1, prompt_choice = 2, prompt_fixed = 4;
+
+// A cell's colour code and marks as the painter reads them.
+void setup_cell_style(WindowCell* cell, int colour_code);
+void setup_cell_heading(WindowCell* cell);
+
+// Settings view (options) and Status view.
+int settings_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
+int settings_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
+                         int* choice, char* text);
+int settings_set_item(uint32_t row, uint32_t column);
+int status_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
+
+// Users view.
+int users_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
+int users_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
+                      int* choice, char* text);
+int users_set_item(uint32_t row, uint32_t column);
+
+// DMX I/O view.
+int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
+int dmx_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
+                    int* choice, char* text);
+int dmx_set_item(uint32_t row, uint32_t column);
+bool setup_dmx_recent_conflict();
+
+// The option setter for typed text, and the copies of the options the show model reads.
+int set_setup_option_from_text(int row, const char* text);
+void sync_console_settings_from_options();

@@ -1,0 +1,78 @@
+#pragma once
+// The SETUP window (console window 4): the system options, wings, DMX universes, media servers,
+// status, monitors and users in seven views, drawn by the core through the window record's
+// callbacks, and the conversation that saves, loads and changes shows and settings.
+#include <cstdint>
+
+struct WindowCell;
+
+inline constexpr int setup_window_id = 4;
+
+enum SetupView : uint16_t {
+    setup_view_settings = 0, setup_view_wings = 1, setup_view_dmx = 2, setup_view_media = 3,
+    setup_view_status = 4, setup_view_monitors = 5, setup_view_users = 6,
+};
+inline constexpr int setup_view_count = 7;
+inline constexpr int setup_tab_count = 12;
+
+struct SetupWindowState {
+    uint16_t current_view = 0;
+    uint16_t last_system_view = 1;   // the view VIEW / SYSTEM returns to
+    uint16_t current_tab = 0;        // shared by the Settings and the Status view
+    uint16_t step = 0;               // the pending conversation step, 0 = none
+    uint32_t step_stamp = 0;         // engine tick the step was armed at, for the cancel rule
+    uint16_t login_user = 0;         // the user between the user choice and the password
+    uint16_t remote_address_mode = 0;  // lights VIEW WINGS' PROG / REM ADDR
+    uint16_t watchdog_off = 0;
+    uint16_t load_with_settings = 0;
+    char pending_show_path[160] = {};
+};
+extern SetupWindowState setup_state;
+
+// One tab of the Settings or Status view: rows [first, end) (the Settings rows come from the
+// sections of the option table).
+struct SetupTab {
+    const char* name;
+    uint16_t first, end;
+    uint32_t style;
+};
+extern const SetupTab setup_settings_tabs[setup_tab_count];
+struct SetupRows {
+    uint16_t first, end;
+};
+// The option rows a Settings tab shows.
+SetupRows setup_settings_tab_rows(int tab);
+extern const SetupTab setup_status_tabs[setup_tab_count];
+
+// Fills window id's record as SETUP (title, views, callbacks) and starts it in the Settings view. 1.
+int init_setup_window(int id);
+int setup_set_view(int id, uint16_t view);
+// Item count, columns, headers, encoder values and title of the current view; before a redraw.
+int setup_draw_title(int id);
+int setup_help_topic(int id, char* topic);
+// 1 while the shown view holds values that change by themselves (input statistics, live status).
+int setup_needs_refresh();
+// "Console mode (advanced settings)" is "Simple".
+bool setup_simple_mode();
+// The option row the Settings view shows at window row `row` of the current tab.
+int setup_option_row(uint32_t row);
+
+// Soft buttons 200-219 and encoders 400-419 of the current view.
+int setup_soft_buttons(int id);
+int setup_encoder_legend(int id, int encoder);
+
+// The window procedure: answers, cancels, views, tabs and button presses.
+int setup_window_proc(int id, int message, uint16_t code, int parameter);
+// 1 when handled or ignored, 0 when refused.
+int handle_setup_button(int id, int button);
+// Starts the action of code 0x40000-0x40048 on window id. 1.
+int execute_setup_action(int id, uint32_t code, int a, int b);
+// The main window's menus: opens SETUP and runs the action there.
+int run_setup_action(uint32_t code, int a, int b);
+
+// Carries the pending conversation step on with the command-line text as the answer.
+int run_setup_step(int id, int key_flags);
+int continue_setup_step();
+
+// Back to the state after start (tests and a program restart).
+void reset_setup_window_state();

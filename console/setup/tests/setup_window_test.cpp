@@ -1,0 +1,222 @@
+// SETUP through its window messages: options set on cells, the views, the universe count, users
+// and passwords, and the save and load conversation, read back from the cells and the command line.
+// Before any Qt header: the head records have a member named like a Qt keyword.
+#include "core/show/channel_slots.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "console/setup/setup_window.h"
+#include "console/windows/tests/window_harness.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_load.h"
+#include "core/files/tests/file_hook_recorder.h"
+#include "core/files/tests/show_fixture.h"
+#include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/services/data_paths.h"
+#include "core/heads/personality.h"
+#include "core/show/users.h"
+
+namespace {
+
+constexpr int setup = setup_window_id;
+
+class SetupWindowTest : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        reset_setup_window_state();
+        register_window_type(setup, [](int id) { init_setup_window(id); });
+        open_window(setup);
+    }
+    ConsoleWindow& window() { return *console_window(setup); }
+    // SET on a cell: the cursor on it, the text typed, SET mode and Enter.
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        window_scroll_to(setup, row * window().columns + column);
+        command_mode = mode_set;
+        answer(setup, text);
+    }
+    void show_view(int view) {
+        post_window_message(setup, message_command, command_layout_value, view);
+        deliver();
+        redraw_window_for_test();
+    }
+    void redraw_window_for_test() { title(setup); }
+};
+
+// The window row of a named option in a Settings tab.
+uint32_t row_of(const char* name, int tab) {
+    return uint32_t(setup_option_index(setup_option_id(name)) - setup_settings_tab_rows(tab).first);
+}
+uint32_t programming_row() { return row_of("Programming", 0); }
+uint32_t modifications_row() { return row_of("Modifications", 0); }
+
+TEST_F(SetupWindowTest, OpensInTheSettingsViewWithItsTitleHeadersAndTabs) {
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/demo.shw");
+    EXPECT_EQ(title(setup), "SETUP (show/demo.shw) Not saved yet");
+    EXPECT_STREQ(window().column_titles[0], "Parameter");
+    EXPECT_STREQ(window().column_titles[1], "Setting");
+    EXPECT_EQ(window().tab_count, 12);
+    EXPECT_STREQ(window().tab_texts[11], "All");
+    EXPECT_EQ(cell(setup, 0, 0), "Country");
+    EXPECT_EQ(cell(setup, modifications_row(), 0), "Modifications");
+    EXPECT_EQ(cell(setup, modifications_row(), 1), "Enabled");
+}
+
+TEST_F(SetupWindowTest, DisabledModificationsRefuseEveryOtherRowButCanBeLifted) {
+    set_cell(modifications_row(), 1, "Disabled");
+    EXPECT_EQ(cell(setup, modifications_row(), 1), "Disabled");
+    set_cell(programming_row(), 1, "Disabled");
+    EXPECT_EQ(message(), "Modifications not allowed");
+    EXPECT_EQ(cell(setup, programming_row(), 1), "Enabled");
+    set_cell(modifications_row(), 1, "Enabled");
+    set_cell(programming_row(), 1, "Disabled");
+    EXPECT_EQ(cell(setup, programming_row(), 1), "Disabled");
+}
+
+TEST_F(SetupWindowTest, TheAllTabShowsEveryRowFromTheFirstHeading) {
+    post_window_message(setup, message_command, command_column_header, 11);
+    deliver();
+    EXPECT_EQ(cell(setup, 0, 0), "Mode settings");
+    EXPECT_EQ(cell(setup, row_of("Extended logging", 11), 0), "Extended logging");
+    EXPECT_EQ(window().item_count, uint32_t(setup_option_count) * 2);
+}
+
+TEST_F(SetupWindowTest, TheWirelessKeyIsNeverShown) {
+    set_setup_text_value(opt_wireless_key, "hunter22");
+    post_window_message(setup, message_command, command_column_header, 6);
+    deliver();
+    const uint32_t key_row = row_of("Wireless key", 6);
+    EXPECT_EQ(cell(setup, key_row, 0), "Wireless key");
+    EXPECT_EQ(cell(setup, key_row, 1), "****");
+}
+
+TEST_F(SetupWindowTest, SimpleModeShowsTheWingsViewForMediaAndMonitors) {
+    set_setup_value(setup_option_id("Console mode (advanced settings)"), 1);
+    for (int asked : {3, 5}) {
+        show_view(asked);
+        EXPECT_EQ(setup_state.current_view, setup_view_wings) << asked;
+        EXPECT_EQ(setup_state.last_system_view, setup_view_wings) << asked;
+        EXPECT_STREQ(window().column_titles[0], "Wing") << asked;
+    }
+    set_setup_value(setup_option_id("Console mode (advanced settings)"), 0);
+    show_view(3);
+    EXPECT_STREQ(window().column_titles[0], "Server");
+}
+
+TEST_F(SetupWindowTest, TheUniverseCountMustLieWithinTheConsolesLimit) {
+    show_view(setup_view_dmx);
+    for (const char* typed : {"3", "201"}) {
+        press_button(setup, 204);   // SET UNIVERSES
+        answer(setup, "Y");
+        answer(setup, typed);
+        EXPECT_EQ(message(), "Universe must be between 4 and " + std::to_string(console_universe_count)) << typed;
+        EXPECT_EQ(setup_state.step, 0) << typed;
+    }
+    EXPECT_EQ(shutdown_step, 0u);
+}
+
+TEST_F(SetupWindowTest, APasswordIsComparedExactlyAndNeverShown) {
+    std::snprintf(user_table[2].name, sizeof user_table[2].name, "%s", "Ann");
+    user_table[2].rights = user_super;
+    show_view(setup_view_users);
+    set_cell(1, 2, "Secret");
+    EXPECT_EQ(cell(setup, 1, 2), "****");
+    EXPECT_EQ(user_table[2].password_hash.find("Secret"), std::string::npos);
+    EXPECT_STREQ(command_line_text, "");
+
+    for (const char* wrong : {"secret", "SECRET", "Secre"}) {
+        press_button(setup, 402);   // Set User
+        answer(setup, "2");
+        answer(setup, wrong);
+        EXPECT_EQ(message(), "Incorrect password") << wrong;
+        EXPECT_EQ(current_user, 0) << wrong;
+    }
+    press_button(setup, 402);
+    answer(setup, "2");
+    answer(setup, "Secret");
+    EXPECT_EQ(message(), "Changed user");
+    EXPECT_EQ(current_user, 2);
+    EXPECT_EQ(cell(setup, 1, 0), "2");
+}
+
+TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
+    press_button(setup, 204);   // SAVE SHOW
+    EXPECT_EQ(setup_state.step, 1);
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    EXPECT_EQ(message(), "SHOW NOT SAVED");
+    EXPECT_EQ(setup_state.step, 0);
+}
+
+// Each patched head as "start:channels:type".
+std::string patch_summary() {
+    std::string out;
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
+        const Personality* p = head_personality(ch);
+        if (!p || head_base_channel(ch) != ch) continue;
+        out += std::to_string(ch) + ":" + std::to_string(head_channel_count(ch)) + ":" + p->short_name + " ";
+    }
+    return out;
+}
+
+class SetupShowFileTest : public SetupWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath("show");
+        set_data_folder(dir.path());
+        // As the program's wiring does: the patch and its head types travel in the show file.
+        register_personality_records();
+        register_patch_records();
+        SetupWindowTest::SetUp();
+    }
+    void TearDown() override {
+        clear_show_file_tables();
+        set_data_folder(QString());
+        SetupWindowTest::TearDown();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SetupShowFileTest, SavingAsTestWritesTheShowAndLoadingItBackGivesTheSamePatch) {
+    reset_fixture_patch();
+    const std::string before = patch_summary();
+    ASSERT_EQ(before, "1:8:File test 1 9:8:File test 1 17:8:File test 1 25:8:File test 1 33:6:File test 2 39:6:File test 2 ");
+    press_button(setup, 204);
+    answer(setup, "test");
+    const std::string saved = (dir.path() + "/show/test.shw").toStdString();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(saved)));
+    EXPECT_EQ(current_show_name, saved);
+    EXPECT_EQ(message(), "Show saved " + saved);
+
+    test_patch_reset(2048);
+    ASSERT_EQ(patch_summary(), "");
+    press_button(setup, 208);   // LOAD SHOW: nothing patched, so no question
+    EXPECT_EQ(setup_state.step, 4);
+    answer(setup, saved.c_str());
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(patch_summary(), before);
+}
+
+TEST_F(SetupShowFileTest, AFailedSaveKeepsTheCurrentShowPath) {
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/kept.shw");
+    QDir(dir.path()).rmdir("show");
+    QFile blocker(dir.path() + "/show");   // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    press_button(setup, 204);
+    answer(setup, "other");
+    EXPECT_EQ(message(), "Unable to save - check Hard Drive");
+    EXPECT_STREQ(current_show_name, "show/kept.shw");
+}
+
+}  // namespace
