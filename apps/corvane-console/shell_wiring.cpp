@@ -119,9 +119,6 @@ int activate(const HookArgs& args) {
 int stack_exists(const HookArgs& args) {
     return args.a >= 1 && args.a <= max_cue_stack_number && cue_stack_table[args.a] ? 1 : 0;
 }
-int key_macro_present(const HookArgs& args) {
-    return args.a >= 1 && uint32_t(args.a) <= max_key_macros && key_macro_table[args.a] ? 1 : 0;
-}
 
 // Typed keypad shortcuts.
 int zero_intensities(const HookArgs&) {
@@ -189,7 +186,6 @@ void connect_shell_hooks() {
     set_subsystem_hook(H::set_playback_test_level, &test_level);
     set_subsystem_hook(H::activate_playback, &activate);
     set_subsystem_hook(H::cue_stack_exists, &stack_exists);
-    set_subsystem_hook(H::key_macro_exists, &key_macro_present);
 
     set_subsystem_hook(H::zero_programmer_intensities, &zero_intensities);
     set_subsystem_hook(H::select_from_command_line, &select_typed);

@@ -7,6 +7,7 @@
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_macros.h"
 #include "core/input/key_state.h"
 #include "core/input/sunrise_sunset.h"
 #include "core/input/setup_options.h"
@@ -246,7 +247,7 @@ void run_startup_action() {
             if (call_hook(H::cue_stack_exists, 1)) call_hook(H::test_cue_stack, 1, 255, 0);
             break;
         case 5:
-            if (call_hook(H::key_macro_exists, 1)) call_hook(H::trigger_key_macro, 1, 0, 65535);
+            if (key_macro(1)) trigger_key_macro(1, false, -1);
             break;
         case 6: call_hook(H::lamp_on_off, 1); break;
         default: break;

@@ -2,6 +2,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/input/key_macros.h"
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
@@ -37,6 +38,11 @@ void handle_main_fader(uint32_t fader, uint32_t value) {
     if (refused_locked()) return;
     if (setup_value(opt_faulty_faders) & 1) return;
     log_trace(2, fader, value, 0);
+    run_key_macro_step(macro_step_main_fader, uint16_t(fader), value, 0);
+    apply_fader_move(fader, value);
+}
+
+void apply_fader_move(uint32_t fader, uint32_t value) {
     if (fader <= 9) move_surface_fader(fader, value);
     else call_hook(H::master_fader_moved, int(fader), int(value));
 }
@@ -49,6 +55,7 @@ void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
     const uint32_t half_bit = 1u << (1 + 2 * wing + (fader >= 12 ? 1 : 0));
     if (setup_value(opt_faulty_faders) & half_bit) return;
     log_trace(6, wing, fader, value);
+    run_key_macro_step(macro_step_wing_fader, uint16_t(wing), fader, value);
     if (fader <= 23) move_surface_fader(10 + 24 * wing + fader, value);
 }
 
@@ -56,8 +63,10 @@ void handle_encoder(uint32_t id, int32_t delta) {
     note_user_activity();
     focus_current_window();
     if (setup_value(opt_encoders) == 1) return;
-    log_trace(3, uint32_t(call_hook(H::current_window_id)), id, uint32_t(delta));
+    const int window = call_hook(H::current_window_id);
+    log_trace(3, uint32_t(window), id, uint32_t(delta));
     if (refused_locked()) return;
+    run_key_macro_step(macro_step_encoder, uint16_t(window), id, uint32_t(delta));
     dispatch_encoder_turn(id, delta);
 }
 

@@ -5,6 +5,8 @@
 
 // Front-panel faders 0-9 play PB1-PB10; 10 grand master, 11 sub master, 12 crossfade master.
 void handle_main_fader(uint32_t fader, uint32_t value);
+// The move itself, without the desk lock and fault checks (key macros replay it).
+void apply_fader_move(uint32_t fader, uint32_t value);
 void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value);
 // Front-panel encoders 0-12 ("XYFEDCBA1234I").
 void handle_encoder(uint32_t id, int32_t delta);

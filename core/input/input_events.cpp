@@ -8,6 +8,7 @@
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/touch_input.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void dispatch_input_event(const InputEvent& e) {
     case input_encoder: handle_encoder(e.w[0], e.value); break;
     case input_wing_encoder: handle_wing_encoder(e.w[0], e.w[1], e.value); break;
     case input_audio_frame: call_with_bytes(H::process_audio_band_frame, e, 0, 0, 0, 14); break;
-    case input_touch: call_hook(H::handle_touch, e.w[0], e.w[1], e.w[2], e.value); break;
+    case input_touch: handle_touch(e.w[0], e.w[1], e.w[2], e.value); break;
     case input_wing_id_change: call_hook(H::apply_wing_id_change, e.w[0]); break;
     case input_remote_key: handle_remote_key(e.w[0], e.w[1]); break;
     case input_power_fail: handle_power_fail(); break;

@@ -1,4 +1,5 @@
 #include "core/input/key_dispatch.h"
+#include "core/input/key_macros.h"
 
 #include <cstring>
 
@@ -188,6 +189,7 @@ int key_target_window() {
 
 int dispatch_key(uint32_t key, uint32_t arg) {
     const bool outermost = !dispatching;
+    if (outermost) run_key_macro_step(macro_step_key_word, 0, key, arg);
     dispatching = true;
     const int target = key_target_window();
     if (key_is_press(key) && target >= 1 && target <= 42) call_hook(H::focus_window, target);

@@ -12,10 +12,12 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
+#include "core/input/key_macros.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/touch_input.h"
 
 bool desk_locked = false;
 
@@ -83,6 +85,13 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         }
     }
     log_trace(1, index, state, code);
+    if (touch_state.calibration_on && state && code >= '1' && code <= '4') {
+        // The calibration dialog's further targets, 5 to 8.
+        log_printf("Calibrate Step %d", int(code - '0'));
+        touch_state.calibration_step = uint16_t(code - 44);
+        call_hook(H::show_calibration_target, int(code - 44));
+        return 0;
+    }
     const bool shift_before = shift_held();
     if (board_test.active && board_test.keys) {
         if (state) {
@@ -115,7 +124,12 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         refuse_locked();
         return 0;
     }
-    if (code >= key_shift && code <= key_alt) return 0;
+    if (code >= key_shift && code <= key_alt) {
+        run_key_macro_step(macro_step_board_key, uint16_t(index), state, 0);
+        run_key_macro_step(macro_step_key_word, 0, state ? (code | key_press) : code, 0);
+        return 0;
+    }
+    if (run_key_macro_step(macro_step_board_key, uint16_t(index), state, 0)) return 1;
     return dispatch_key(state ? (code | key_press | key_from_panel) : (code | key_from_panel), 0);
 }
 
@@ -129,6 +143,7 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
     }
     track_held_key(5, uint16_t(button), state != 0);
     const uint32_t code = wing_key_code(button, (call_hook(H::wing_setup_word, int(wing)) & 0x40) != 0);
+    if (run_key_macro_step(macro_step_wing_key, uint16_t(button), state, wing)) return 1;
     set_key_down(code, uint8_t(state ? 1 : 0));
     const uint32_t word = code | (wing << 16) | key_from_panel;
     return dispatch_key(state ? (word | key_press) : word, 0);
@@ -139,7 +154,11 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
     set_key_down(code, pressed ? 1 : 0);
     log_trace(7, code, uint32_t(type), 0);
     track_held_key(7, uint16_t(code), pressed);
-    if (code >= key_shift && code <= key_alt) return 1;
+    if (code >= key_shift && code <= key_alt) {
+        if (code != key_alt) run_key_macro_step(macro_step_pc_key, uint16_t(code), pressed ? 1 : 0, 0);
+        run_key_macro_step(macro_step_key_word, 0, pressed ? (code | key_press) : code, 0);
+        return 1;
+    }
     if (desk_locked) {
         refuse_locked();
         return 0;
@@ -153,10 +172,13 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
         input_state.last_released_key = letter;
         return dispatch_key(key_from_pc | shortcut, arg);
     }
+    // Recorded with the type (1 press, 2 release) so that a replay presses and releases.
     if (!pressed) {
-        if (setup_value(opt_keyboard_mode) == 2) return dispatch_key(key_from_pc | code, arg);
-        return 0;
+        if (setup_value(opt_keyboard_mode) != 2) return 0;
+        if (run_key_macro_step(macro_step_pc_key, uint16_t(code), 2, 2)) return 1;
+        return dispatch_key(key_from_pc | code, arg);
     }
+    if (run_key_macro_step(macro_step_pc_key, uint16_t(code), 1, 2)) return 1;
     uint32_t word = key_press | key_from_pc | code;
     const char* map = setup_text_value(opt_map_keys);
     if (map && map[0]) {

@@ -30,7 +30,7 @@
     X(run_automation_events, 0) X(playback_is_active, 0) X(page_assigns_stack, 0)                   \
     X(unload_playback_stack, 0) X(load_page_stack_into_playback, 0) X(handle_playback_button, 0)    \
     X(restore_playback_status, 0) X(playback_has_stack, 0) X(set_playback_test_level, 0)            \
-    X(activate_playback, 0) X(cue_stack_exists, 0) X(test_cue_stack, 0) X(key_macro_exists, 0)      \
+    X(activate_playback, 0) X(cue_stack_exists, 0) X(test_cue_stack, 0)      \
     X(trigger_key_macro, 0) X(lamp_on_off, 0) X(select_dialog_open, 0) X(start_expand_heads_job, 0) \
     /* shut-down */                                                                                \
     X(heads_library_lock_wait, 0) X(recording_allowed, 0) X(save_show_file, 0)                      \
@@ -92,7 +92,14 @@
     X(send_timecode_to_modules, 0)                                                                \
     /* power fail and diagnostic words */                                                          \
     X(open_confirm_dialog, 0) X(invalidate_all_windows, 0) X(set_link_state_bits, 0)              \
-    X(write_show_records_to_log, 0) X(relayout_screens, 0) X(check_cue_fx_errors, 0)
+    X(write_show_records_to_log, 0) X(relayout_screens, 0) X(check_cue_fx_errors, 0)               \
+    /* key macros: the playbacks they replay onto, the timecode and the stacks that name them */ \
+    X(published_timecode, 0) X(playback_loaded_page, 0) X(playback_fader_level, 0)                 \
+    X(set_playback_fader_level, 0) X(go_playback, 0) X(pause_playback, 0)                           \
+    X(set_playback_step_to_cue, 0) X(playback_clock_time, 0) X(renumber_key_macro_links, 0)         \
+    X(link_stack_track_macro, 0)                                                                   \
+    /* the touch calibration dialog shows its targets 1-8 */                                      \
+    X(show_calibration_target, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -14,7 +14,9 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/command_key_macros.h"
 #include "core/input/input_events.h"
+#include "core/input/key_macros.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_layouts.h"
 #include "core/input/subsystem_hooks.h"
@@ -31,6 +33,7 @@
 #include "core/show/console_shell_seam.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
+#include "core/show/show_records.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -143,6 +146,26 @@ void go_one_action() {
     std::printf("GO 1 queued\n");
     std::fflush(stdout);
     queue_go_one();
+}
+
+// Key macro 1 made from the built-in "GO" sequence (MAN GO pressed and released) and triggered by
+// the keypad's 9, which arrives through the input ring like GO 1 above.
+void go_macro_action() {
+    call_hook(SubsystemHook::load_page_stack_into_playback, 0, 1);
+    const int made = make_command_key_macro(1, 5159);
+    KeyMacro* m = key_macro_table[1];
+    if (!made || !m) return;
+    m->trigger_kind = macro_step_board_key;
+    m->trigger_code = uint16_t(board_key_for_code('9'));
+    std::printf("macro 1 on key 9: %u steps\n", unsigned(m->step_count));
+    std::fflush(stdout);
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = m->trigger_code;
+        e.w[1] = state;
+        post_input_event(e);
+    }
 }
 
 // The colour the started program records from the show's RGB head (in blind, so that head stays
@@ -370,6 +393,21 @@ TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire)
     EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1 was lit before its GO\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), lit_channels(want)) << console_text();
     EXPECT_NE(console_text().find("GO 1 queued"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, AKeyMacroTriggeredThroughTheInputRingStartsPlaybackOnesCueOnTheWire) {
+    spec.activate_playbacks = 0;   // PB1 waits for the macro's GO
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ++runs;
+    started = std::chrono::steady_clock::now();
+    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &go_macro_action);
+    ASSERT_GT(console, 0);
+    const std::vector<std::string> frames = record_until(expected_frame(true), 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1 was lit before the macro ran\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), lit_channels(expected_frame(true))) << console_text();
+    EXPECT_NE(console_text().find("macro 1 on key 9: 2 steps"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels) {

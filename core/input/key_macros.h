@@ -1,0 +1,82 @@
+#pragma once
+// Key macros: console input recorded with time stamps into the show's macros 1-500, assigned to a
+// trigger key, and replayed step by step on the GUI thread through the same handlers as live input.
+// The records themselves are the show model's (key_macro_table, new_key_macro, free_key_macro).
+#include <cstdint>
+
+struct KeyMacro;
+struct KeyMacroStep;
+
+// Step kinds.
+constexpr uint16_t macro_step_board_key = 1, macro_step_main_fader = 2, macro_step_encoder = 3,
+                   macro_step_wing_key = 5, macro_step_wing_fader = 6, macro_step_pc_key = 7,
+                   macro_step_window_touch = 9, macro_step_soft_button = 10, macro_step_key_word = 256,
+                   macro_step_playback = 257;
+// Playback actions (low byte of a kind-257 code).
+constexpr uint16_t macro_action_button = 1, macro_action_go = 2, macro_action_pause = 3,
+                   macro_action_release = 4, macro_action_level = 5;
+constexpr uint16_t macro_button_press_code = 0xff01;
+// Time bases.
+constexpr uint32_t macro_timing_ticks = 1, macro_timing_timecode = 2, macro_timing_clock = 4;
+// Run flags.
+constexpr uint16_t macro_running = 0x1, macro_started_by_key = 0x2, macro_tied = 0x4;
+// Record options: bit 0 track recording (faders and playback actions only), bit 1 key words.
+constexpr uint32_t record_track = 0x1, record_key_words = 0x2;
+constexpr int macro_playback_rows = 202;
+
+struct KeyMacroRecorder {
+    bool recording = false;   // also during an insert
+    bool inserting = false;
+    bool assigning = false;
+    uint16_t current = 0;     // the macro recorded, inserted into or assigned
+    uint16_t insert_position = 0;
+    uint32_t record_start_tick = 0;
+    uint32_t options = 0;
+    int32_t fader_direction[macro_playback_rows] = {};
+    bool pass_running = false;
+    // Timers replayed steps leave on a playback.
+    uint32_t release_tick[macro_playback_rows] = {};
+    uint32_t fade_end_tick[macro_playback_rows] = {};
+    uint16_t fade_target[macro_playback_rows] = {};
+};
+extern KeyMacroRecorder key_macro_recorder;
+
+KeyMacro* key_macro(uint32_t n);   // null when there is none
+
+// Every input source offers its events here before acting; non-zero: the event was taken (an
+// assignment or a trigger) and must not act further. Recording returns 0.
+int run_key_macro_step(uint16_t kind, uint16_t code, uint32_t value, uint32_t param);
+int start_key_macro_recording(uint16_t number, uint32_t timing, int row, uint32_t options);
+int start_key_macro_insert(uint16_t number, uint16_t position, uint32_t options);
+void end_key_macro_recording();
+int trigger_key_macro(uint16_t number, bool by_key, int row);
+int stop_key_macro(uint16_t number);
+void stop_all_key_macros();
+// The base task's "macros" stage: non-zero while a macro ran this pass.
+int key_macro_tick();
+int run_key_macros();
+void advance_key_macro(uint16_t number);
+void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& step);
+// Forgets the recording, assigning and timer state (a show reset).
+void reset_key_macro_state();
+
+// The macro clock: hundredths of a second, and the time of macro n on it.
+void key_macro_clock_now(int32_t* seconds, int32_t* hundredths);
+uint32_t key_macro_clock_time(uint16_t number);
+// Difference of two time stamps of a macro's time base, in engine ticks.
+int32_t time_stamp_difference(uint32_t a, uint32_t b, uint32_t timing);
+
+// Replaces macro n by a copy with step inserted at index (clamped to the end); 0 when the record
+// cannot be allocated (the old one stays), 1 also when there is no macro n.
+int insert_key_macro_step(uint16_t number, uint32_t index, const KeyMacroStep& step);
+// Removes count steps from index on in place.
+void remove_key_macro_steps(KeyMacro* macro, uint32_t index, uint32_t count);
+
+// Table operations.
+// The first free number from hint on (then 1, then up to hint); 0 when all 500 are used.
+uint32_t first_free_key_macro(uint32_t hint);
+int sort_key_macro_steps(uint16_t number);   // by time, equal times in their order
+int make_key_macro_times_rising(uint16_t number);
+int renumber_key_macro(uint16_t number, uint16_t to);
+int move_key_macro_steps(uint16_t number, uint32_t from, uint32_t to, uint32_t count);
+int delete_key_macro_step(uint16_t number, uint32_t index);

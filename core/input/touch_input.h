@@ -1,0 +1,28 @@
+#pragma once
+// Touch screens: raw controller coordinates mapped to screen pixels through a calibration record
+// per source and handed to the current window as mouse presses; during calibration the two
+// calibration touches are collected instead.
+#include <cstdint>
+
+// Sources: 4 the main screen, 1-3 touch monitors, 10 and 11 the USB touch monitors, others the
+// default source.
+struct TouchCalibration {
+    uint16_t left_x = 0, bottom_y = 0, right_x = 0, top_y = 0;   // all 0: uncalibrated
+};
+
+struct TouchState {
+    TouchCalibration calibration[5];
+    uint16_t monitor_table[4] = {};
+    uint16_t monitor_flags[4] = {};   // bit 15: the controller reports x and y exchanged
+    bool calibration_on = false;
+    uint16_t calibration_step = 0;
+    uint32_t calibration_state = 0;   // 0 waiting for the first touch, 1 for the second
+    uint16_t first_x = 0, first_y = 0;
+};
+extern TouchState touch_state;
+
+// pressed 0 on release; 1 when the touch went to a window or counted for the calibration.
+int handle_touch(uint32_t source, uint32_t x, uint32_t y, int32_t pressed);
+// Starts collecting the two calibration touches (the calibration dialog shows target 1).
+void start_touch_calibration();
+void reset_touch_state();
