@@ -1,16 +1,21 @@
 #include "apps/corvane-console/show_file_wiring.h"
 
+#include "console/windows/icon_cache.h"
+#include "core/files/extras_archive.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_file_peek.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 #include "core/services/data_paths.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,10 +28,30 @@ int show_is_valid(const HookArgs& args) {
     return check_show_file(show_path(args).c_str()) ? 1 : 0;
 }
 
+// The show icons in use go into the archive beside the show file.
+void archive_show_icons(const char* show) {
+    std::vector<uint32_t> in_use;
+    for (uint32_t n = 0; n < show_icon_count; ++n)
+        if (show_icon_in_use[n]) in_use.push_back(n);
+    save_show_extras(show, in_use);
+}
+
+void refresh_show_icons() {
+    if (setup_value(opt_icon_size) == 0)
+        reset_icon_cache_entries();
+    else
+        scan_icon_files(nullptr);
+}
+
 int load_show(const HookArgs& args) {
     const std::string path = show_path(args);
+    // The current show's icons are packed before the next show's archive replaces them.
+    if (current_show_name[0] && path != data_path_utf8(current_show_name)) archive_show_icons(current_show_name);
     clear_show_file_tables();
-    if (load_show_file(path.c_str(), args.a)) return 1;
+    if (load_show_file(path.c_str(), args.a)) {
+        if (load_show_extras(path.c_str())) refresh_show_icons();
+        return 1;
+    }
     // A show that failed part way is not half kept: the console goes on with an empty show and the
     // file stays as it is on disk for the operator to look at.
     clear_show_file_tables();
@@ -59,6 +84,7 @@ int backup_stage() {
 }  // namespace
 
 void connect_show_files_to_console() {
+    show_file_hooks.archive_show_extras = &archive_show_icons;
     set_subsystem_hook(SubsystemHook::show_file_is_valid, &show_is_valid);
     set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
     set_subsystem_hook(SubsystemHook::make_backup_file_name, &fresh_backup_name);

@@ -179,7 +179,7 @@ int extract_extras_archive(const char* archive, const char* folder) {
             }
             std::string name;
             if (const char* why = refusal_of(entry, name)) {
-                log_printf("Skipped member %s (%s).  Archive:%s", archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "",
+                log_printf_plain("Skipped member %s (%s).  Archive:%s", archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "",
                            why, archive);
                 continue;
             }
