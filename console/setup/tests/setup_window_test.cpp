@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "console/setup/setup_window.h"
+#include "console/windows/boxs.h"
 #include "console/windows/tests/window_harness.h"
+#include "console/windows/window_redraw.h"
+#include <QImage>
+#include <QPixmap>
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -217,6 +221,53 @@ TEST_F(SetupShowFileTest, AFailedSaveKeepsTheCurrentShowPath) {
     answer(setup, "other");
     EXPECT_EQ(message(), "Unable to save - check Hard Drive");
     EXPECT_STREQ(current_show_name, "show/kept.shw");
+}
+
+}  // namespace
+
+namespace {
+
+bool is_red(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool is_blue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; }
+
+// Whether any pixel of the rectangle is red.
+bool red_in(const QImage& image, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (is_red(image.pixel(x, y))) return true;
+    return false;
+}
+
+TEST_F(SetupWindowTest, AGrabShowsTheTitleTheTwelveTabsAndTheRedHeadingMarks) {
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/demo.shw");
+    post_window_message(setup, message_command, command_column_header, 11);   // "All": the headings too
+    deliver();
+    Boxs* box = window_box(setup);
+    ASSERT_TRUE(box);
+    box->resize(664, 418);
+    EXPECT_EQ(title(setup), "SETUP (show/demo.shw) Not saved yet");
+    const QImage image = box->grab().toImage();
+    const ConsoleWindow& w = window();
+
+    // The title band across the top, and of the twelve tabs the chosen one lit.
+    EXPECT_TRUE(is_blue(image.pixel(image.width() / 2, w.band_height / 2))) << std::hex << image.pixel(image.width() / 2, 5);
+    ASSERT_EQ(w.tab_count, 12);
+    const int tab_width = (image.width() - 16) / 12;
+    const int tab_y = w.band_height + 10;
+    EXPECT_TRUE(is_blue(image.pixel(8 + 11 * tab_width + tab_width / 2, tab_y)));
+    for (int t = 0; t < 11; ++t) EXPECT_FALSE(is_blue(image.pixel(8 + t * tab_width + tab_width / 2, tab_y))) << t;
+
+    // Row 0 is the heading "Mode settings", row 1 the option "Country": only the heading carries
+    // the red mark in the corner of its name cell.
+    auto corner = [&](int row) {
+        const int top = w.band_height + w.title_height + row * w.row_height;
+        const int right = 2 + w.column_widths[0];
+        return QRect(right - 10, top + w.row_height - 10, 10, 10);
+    };
+    EXPECT_TRUE(red_in(image, corner(0)));
+    EXPECT_FALSE(red_in(image, corner(1)));
+    const int programming_heading = setup_settings_tab_rows(1).first - 1;
+    EXPECT_EQ(cell(setup, uint32_t(programming_heading), 0), "Programming settings");
 }
 
 }  // namespace
