@@ -1,5 +1,6 @@
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/files/small_show_records.h"
+#include "core/show/show_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_sources.h"
@@ -141,8 +142,8 @@ WingPageCell wing_page_cell(int kind, int page, int i) {
         break;
     case wing_page_layouts:
         cell.label = QStringLiteral("L%1").arg(n);
-        if (n <= max_stored_views && stored_view_table[n]) {
-            cell.name = name_of(stored_view_table[n]->name, sizeof stored_view_table[n]->name);
+        if (n <= max_stored_views && window_layout_table[n]) {
+            cell.name = name_of(window_layout_table[n]->name, sizeof window_layout_table[n]->name);
             cell.state = 2;
         }
         break;

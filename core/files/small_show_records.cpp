@@ -18,7 +18,6 @@
 #include "core/show/show_records.h"
 #include "core/show/users.h"
 
-StoredView* stored_view_table[max_stored_views + 1];
 AutomationRecord* automation_records;
 RdmDeviceEntry rdm_device_entries[max_rdm_devices];
 uint32_t rdm_device_entry_count;
@@ -26,11 +25,18 @@ ShowText show_text_table[max_show_texts + 1];
 
 namespace {
 
-void free_view(StoredView* v) {
-    if (!v) return;
-    std::free(v->windows);
-    std::free(v->extras);
-    std::free(v);
+// Values 1 to 11 of a window entry in the order the record carries them.
+uint16_t& entry_value(WindowLayoutEntry& e, int k) {
+    switch (k) {
+        case 0: return e.window;
+        case 1: return e.state;
+        case 2: return e.shape;
+        case 3: return e.monitor;
+        case 4: return e.view;
+        case 5: return e.first_visible;
+        case 6: return e.cursor;
+        default: return e.box_params[(k - 7) & 3];
+    }
 }
 
 void free_automation_record(AutomationRecord* a) {
@@ -54,10 +60,10 @@ int read_view_record(RecordReader& r, bool replace) {
         show_record_parse_error(r, "View out of range");
         return 0;
     }
-    if (stored_view_table[number]) {
+    if (window_layout_table[number]) {
         if (!replace) return 1;
-        free_view(stored_view_table[number]);
-        stored_view_table[number] = nullptr;
+        free_window_layout(window_layout_table[number]);
+        window_layout_table[number] = nullptr;
     }
     char name[16];
     show_record_read_text(r, name, sizeof name);
@@ -65,63 +71,55 @@ int read_view_record(RecordReader& r, bool replace) {
     const uint16_t m = show_record_read_hex(r);
     if (n == 0 && m == 0) return 1;
     if (!record_count_fits(r, uint64_t(n) * 7 + uint64_t(m) * 5, 1, UINT32_MAX)) return 0;
-    auto* v = static_cast<StoredView*>(std::calloc(1, sizeof(StoredView)));
-    auto* windows = static_cast<StoredViewWindow*>(std::calloc(n ? n : 1, sizeof(StoredViewWindow)));
-    auto* extras = static_cast<StoredViewExtra*>(std::calloc(m ? m : 1, sizeof(StoredViewExtra)));
-    if (!v || !windows || !extras) {
-        std::free(v), std::free(windows), std::free(extras);
-        post_command_line_message("Out of space for view data", true);
-        return 1;
-    }
-    v->number = uint16_t(number);
-    v->window_count = n, v->extra_count = m;
-    v->windows = windows, v->extras = extras;
+    // The allocator reports "Out of space for view data"; the view is then left out.
+    WindowLayout* v = new_window_layout(uint16_t(number), n, m);
+    if (!v) return 1;
     std::snprintf(v->name, sizeof v->name, "%s", name);
     for (uint32_t i = 0; i < n; ++i)
-        for (int k = 0; k < 7; ++k) windows[i].values[k] = show_record_read_hex(r);
+        for (int k = 0; k < 7; ++k) entry_value(v->entries[i], k) = show_record_read_hex(r);
     for (uint32_t i = 0; i < m; ++i) {
-        for (uint16_t& a : extras[i].a) a = show_record_read_hex(r);
-        for (uint32_t& b : extras[i].b) b = show_record_read_hex32(r);
+        for (uint16_t& a : v->extra_entries[i].a) a = show_record_read_hex(r);
+        for (uint32_t& b : v->extra_entries[i].b) b = show_record_read_hex32(r);
     }
-    v->change_counter = versioned_counter(r);
+    v->change_counter = int32_t(versioned_counter(r));
     if (r.show_file_version >= 39)
         for (uint32_t i = 0; i < n; ++i)
-            for (int k = 7; k < 11; ++k) windows[i].values[k] = show_record_read_hex(r);
-    v->view_word = show_record_read_hex32(r);
-    v->screen_mask = show_record_read_hex(r);
+            for (int k = 7; k < 11; ++k) entry_value(v->entries[i], k) = show_record_read_hex(r);
+    v->reserved = show_record_read_hex32(r);
+    v->monitor_mask = show_record_read_hex(r);
     if (r.show_file_version >= 68)
         for (uint32_t i = 0; i < n; ++i)
-            for (float& f : windows[i].floats) f = show_record_read_float(r);
+            for (float& f : v->entries[i].box_float_params) f = show_record_read_float(r);
     if (r.record_failed) {
-        free_view(v);
+        free_window_layout(v);
         return 0;
     }
-    stored_view_table[number] = v;
+    window_layout_table[number] = v;
     return 1;
 }
 
 int write_view_record(RecordWriter& w, uint32_t number) {
-    const StoredView* v = number >= 1 && number <= max_stored_views ? stored_view_table[number] : nullptr;
+    WindowLayout* v = number >= 1 && number <= max_stored_views ? window_layout_table[number] : nullptr;
     if (!v) return 0;
-    show_record_printf(w, "Z,%04x,\"%s\",%04x,%04x,\n", number, show_record_text(w, v->name, 15), v->window_count,
+    show_record_printf(w, "Z,%04x,\"%s\",%04x,%04x,\n", number, show_record_text(w, v->name, 15), v->entry_count,
                        v->extra_count);
-    for (uint32_t i = 0; i < v->window_count; ++i) {
-        for (int k = 0; k < 7; ++k) show_record_printf(w, "%04x,", v->windows[i].values[k]);
+    for (uint32_t i = 0; i < v->entry_count; ++i) {
+        for (int k = 0; k < 7; ++k) show_record_printf(w, "%04x,", entry_value(v->entries[i], k));
         show_record_printf(w, "\n");
     }
     for (uint32_t i = 0; i < v->extra_count; ++i) {
-        const StoredViewExtra& e = v->extras[i];
+        const WindowLayoutExtra& e = v->extra_entries[i];
         show_record_printf(w, "%04x,%04x,%04x,%08x,%08x,\n", e.a[0], e.a[1], e.a[2], e.b[0], e.b[1]);
     }
-    show_record_printf(w, "%08x,\n", v->change_counter);
-    for (uint32_t i = 0; i < v->window_count; ++i) {
-        for (int k = 7; k < 11; ++k) show_record_printf(w, "%04x,", v->windows[i].values[k]);
+    show_record_printf(w, "%08x,\n", uint32_t(v->change_counter));
+    for (uint32_t i = 0; i < v->entry_count; ++i) {
+        for (int k = 7; k < 11; ++k) show_record_printf(w, "%04x,", entry_value(v->entries[i], k));
         show_record_printf(w, "\n");
     }
-    show_record_printf(w, "%08x,%04x,", v->view_word, v->screen_mask);
-    for (uint32_t i = 0; i < v->window_count; ++i) {
+    show_record_printf(w, "%08x,%04x,", v->reserved, v->monitor_mask);
+    for (uint32_t i = 0; i < v->entry_count; ++i) {
         show_record_printf(w, "\n");
-        for (float f : v->windows[i].floats) show_record_printf(w, "%f,", double(f));
+        for (float f : v->entries[i].box_float_params) show_record_printf(w, "%f,", double(f));
     }
     show_record_printf(w, ";\n");
     return 1;
@@ -475,7 +473,7 @@ void write_options_with_views(RecordWriter& w) {
 }
 
 void clear_small_show_records() {
-    for (StoredView*& v : stored_view_table) free_view(v), v = nullptr;
+    for (WindowLayout*& v : window_layout_table) free_window_layout(v), v = nullptr;
     while (automation_records) {
         AutomationRecord* next = automation_records->next;
         free_automation_record(automation_records);

@@ -2,9 +2,9 @@
 // Stored views (Z), automations (D), user curves (U), users (u), RDM devices (r), key macros (K)
 // and show texts (A).
 //
-// Key macros and user curves load into and save from the show model's key_macro_table and
-// user_curve_table. Views, automations, RDM devices and texts are held here, whole, until their
-// owning subsystems take the tables over.
+// Key macros, user curves and views load into and save from the show model's key_macro_table,
+// user_curve_table and window_layout_table. Automations, RDM devices and texts are held here,
+// whole, until their owning subsystems take the tables over.
 #include <cstdint>
 
 struct RecordReader;
@@ -15,25 +15,7 @@ constexpr uint32_t max_automations = 199;   // ids 0-198
 constexpr uint32_t max_show_texts = 1000;
 constexpr uint32_t max_rdm_devices = 1024;
 
-struct StoredViewWindow {
-    uint16_t values[11];   // 1 console window, 2 state flags, 4 screen; the rest the window manager's
-    float floats[8];
-};
-struct StoredViewExtra {
-    uint16_t a[3];
-    uint32_t b[2];
-};
-struct StoredView {
-    uint16_t number;
-    char name[16];
-    uint32_t change_counter;
-    uint32_t view_word;
-    uint16_t screen_mask;
-    uint16_t window_count, extra_count;
-    StoredViewWindow* windows;
-    StoredViewExtra* extras;
-};
-extern StoredView* stored_view_table[max_stored_views + 1];
+// Views load into and save from the show model's window_layout_table (layouts 1-48).
 
 struct AutomationRecord {
     AutomationRecord* next;

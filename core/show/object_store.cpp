@@ -84,14 +84,17 @@ Group* new_group(uint16_t id, uint32_t n) {
     return g;
 }
 
+WindowLayout* window_layout_table[window_layout_slots];
+
 WindowLayout* new_window_layout(uint16_t id, uint16_t n, uint16_t m) {
-    WindowLayout* l = record<WindowLayout>((size_t(n) + m) * sizeof(uint32_t), "view");
+    const size_t entries = size_t(n) * sizeof(WindowLayoutEntry);
+    WindowLayout* l = record<WindowLayout>(entries + size_t(m) * sizeof(WindowLayoutExtra), "view");
     if (!l) return nullptr;
-    l->window_count = n;
-    l->secondary_count = m;
-    if (n) l->windows = after<uint32_t>(l, sizeof(WindowLayout));
-    if (m) l->secondary = after<uint32_t>(l, sizeof(WindowLayout) + n * sizeof(uint32_t));
-    l->id = id;
+    l->entry_count = n;
+    l->extra_count = m;
+    if (n) l->entries = after<WindowLayoutEntry>(l, sizeof(WindowLayout));
+    if (m) l->extra_entries = after<WindowLayoutExtra>(l, sizeof(WindowLayout) + entries);
+    l->number = id;
     l->change_counter = 1;
     return l;
 }

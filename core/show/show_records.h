@@ -23,13 +23,39 @@ struct Group {
     char name[16];
 };
 
-struct WindowLayout {
-    uint16_t id;
-    uint16_t window_count, secondary_count;
-    uint32_t* windows;
-    uint32_t* secondary;
-    int32_t change_counter;
+// One console window of a stored window layout, as it was when the layout was recorded.
+struct WindowLayoutEntry {
+    uint16_t window;          // console window 1-42
+    uint16_t state;           // recall uses only bit 15, the external-window bit
+    uint16_t shape;           // position code 0-16 on its monitor
+    uint16_t monitor;
+    uint16_t view;
+    uint16_t first_visible;   // scroll position
+    uint16_t cursor;
+    uint16_t box_params[4];
+    float box_float_params[8];
 };
+// Only carried through show files.
+struct WindowLayoutExtra {
+    uint16_t a[3];
+    uint32_t b[2];
+};
+// A stored arrangement of the console windows, front-most window first.
+struct WindowLayout {
+    uint16_t entry_count;
+    uint16_t extra_count;
+    WindowLayoutEntry* entries;
+    WindowLayoutExtra* extra_entries;
+    uint16_t number;          // its index in window_layout_table
+    uint16_t monitor_mask;    // 0 all monitors, else bit n = monitor n
+    uint32_t reserved;        // only carried through show files
+    int32_t change_counter;
+    uint32_t sync_mark;
+    char name[16];
+};
+// Layouts 1-48 are the operator's; 0 is captured whenever a show file is written.
+inline constexpr int window_layout_slots = 49;
+extern WindowLayout* window_layout_table[window_layout_slots];
 
 struct KeyMacroStep {
     uint32_t time;    // in the macro's time base

@@ -219,9 +219,9 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     EXPECT_STREQ(go->next->name, "Second");
     EXPECT_STREQ(go->next->bitmap, "");
 
-    ASSERT_NE(stored_view_table[3], nullptr);
-    EXPECT_EQ(stored_view_table[3]->windows[1].floats[7], 0.25f);
-    EXPECT_EQ(stored_view_table[3]->screen_mask, 3);
+    ASSERT_NE(window_layout_table[3], nullptr);
+    EXPECT_EQ(window_layout_table[3]->entries[1].box_float_params[7], 0.25f);
+    EXPECT_EQ(window_layout_table[3]->monitor_mask, 3);
     ASSERT_NE(automation_records, nullptr);
     EXPECT_STREQ(automation_records->text, "10.0.0.5");
     ASSERT_NE(user_curve_table[2], nullptr);
@@ -260,7 +260,7 @@ TEST_F(StructureRecords, LoadingASecondShowLeavesNothingOfTheFirst) {
     EXPECT_EQ(group_at(201), nullptr);
     EXPECT_EQ(grid_table[1], nullptr);
     EXPECT_EQ(exec_grid_table[12], nullptr);
-    EXPECT_EQ(stored_view_table[3], nullptr);
+    EXPECT_EQ(window_layout_table[3], nullptr);
     EXPECT_EQ(automation_records, nullptr);
     EXPECT_EQ(user_curve_table[2], nullptr);
     EXPECT_EQ(key_macro_table[7], nullptr);
@@ -360,16 +360,16 @@ TEST_F(StructureRecords, RecordsReadAsTheirVersionsSay) {
     EXPECT_EQ(find_layout_item(6), nullptr);
     // A view in keep mode leaves the stored one; an empty one in replace mode removes it.
     ASSERT_TRUE(read("Z,0001,\"A\",0001,0000,\n0001,0001,0000,0000,0000,0000,0000,\n1,0000,0000,0000,0000,0,0,;"));
-    ASSERT_NE(stored_view_table[1], nullptr);
+    ASSERT_NE(window_layout_table[1], nullptr);
     auto r = std::make_unique<RecordReader>();
     const std::string keep = "Z,0001,\"B\",0000,0000;";
     show_record_reader_from_memory(*r, keep.data(), keep.size(), record_format_version, 0);
     char letters[record_field_capacity];
     ASSERT_TRUE(show_record_read_line(*r, letters));
     EXPECT_EQ(read_view_record(*r, false), 1);
-    EXPECT_STREQ(stored_view_table[1]->name, "A");
+    EXPECT_STREQ(window_layout_table[1]->name, "A");
     ASSERT_TRUE(read(keep));
-    EXPECT_EQ(stored_view_table[1], nullptr);
+    EXPECT_EQ(window_layout_table[1], nullptr);
 }
 
 template <typename Read>

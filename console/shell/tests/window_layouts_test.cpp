@@ -1,0 +1,150 @@
+// Stored window layouts: a recorded layout survives a show save and load and recalls the same
+// windows front-most first; names, moves and removals keep the table sound.
+#include "core/files/record_writer.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/files/structure_wiring.h"
+#include "core/show/show_records.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/shell/main_window.h"
+#include "console/shell/tests/shell_test_application.h"
+#include "console/shell/window_layouts.h"
+#include "console/windows/box_factory.h"
+#include "console/windows/boxs.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+
+namespace {
+
+constexpr int group_window = 5, cue_stack_window = 14, beam_window = 8;
+
+struct WindowLayoutsTest : ::testing::Test {
+    void SetUp() override {
+        shell_test_application();
+        reset_core_startup_state();
+        init_window_records();
+        clear_show_file_tables();
+        register_show_structure_records();
+        set_command_line_text("");
+        clear_recent_command_line_messages();
+        static char name[] = "corvane-console";
+        static char* argv[] = {name, nullptr};
+        window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+        window->show();
+    }
+    void TearDown() override {
+        for (int id = 1; id <= last_console_window_id; ++id) {
+            delete window_widget(id);
+            set_window_widget(id, nullptr);
+        }
+        window.reset();
+        init_window_records();
+        clear_show_file_tables();
+        set_command_line_text("");
+    }
+    static void open(int id) {
+        create_box_for_window(id);
+        set_window_visible(id, 1);
+    }
+    // The open windows, front first.
+    static std::vector<int> shown() {
+        std::vector<int> ids;
+        for (const ConsoleWindow* w = console_window(current_window_id()); w; w = w->next)
+            if (w->state & window_shown) ids.push_back(w->id);
+        return ids;
+    }
+    static bool said(const char* text) {
+        for (const auto& m : recent_command_line_messages())
+            if (m.text == text) return true;
+        return false;
+    }
+    std::unique_ptr<CvMainWindow> window;
+};
+
+std::string save_show() {
+    static char buffer[400000];
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_memory(*w, buffer, sizeof buffer);
+    write_show_records(*w, "memory.shw");
+    EXPECT_EQ(w->overflow_count, 0u);
+    return std::string(buffer, show_record_bytes_written(*w));
+}
+
+}  // namespace
+
+TEST_F(WindowLayoutsTest, ALayoutOfTwoWindowsSurvivesTheShowAndRecallsThemFrontMostFirst) {
+    open(cue_stack_window);
+    open(group_window);
+    ASSERT_EQ(shown(), (std::vector<int>{group_window, cue_stack_window}));
+    set_command_line_text("Two windows");
+    ASSERT_EQ(record_window_layout(4, 0), 1);
+    set_command_line_text("");
+
+    const std::string show = save_show();
+    clear_show_file_tables();
+    ASSERT_EQ(window_layout_table[4], nullptr);
+    ASSERT_EQ(load_show_text(show.data(), show.size(), 0), 1);
+    ASSERT_NE(window_layout_table[4], nullptr);
+    EXPECT_STREQ(window_layout_table[4]->name, "Two windows");
+
+    // Another arrangement first: the recall closes it and brings the stored one back.
+    open(beam_window);
+    set_window_visible(group_window, 0x100);
+    recall_window_layout(4);
+    EXPECT_EQ(shown(), (std::vector<int>{group_window, cue_stack_window}));
+    EXPECT_EQ(current_window_id(), group_window);
+}
+
+TEST_F(WindowLayoutsTest, RecordingKeepsTheNameAndAnEmptySlotClosesAllButTheForcedWindow) {
+    open(group_window);
+    set_command_line_text("Palettes and a very long name");
+    ASSERT_EQ(record_window_layout(2, 0), 1);
+    EXPECT_STREQ(window_layout_table[2]->name, "Palettes and a ");   // cut at 15
+    set_command_line_text("");
+    ASSERT_EQ(record_window_layout(2, 0), 1);
+    EXPECT_STREQ(window_layout_table[2]->name, "Palettes and a ");   // an empty line keeps it
+
+    open(cue_stack_window);
+    set_setup_value(opt_force_external_window, cue_stack_window);
+    recall_window_layout(9);   // empty
+    EXPECT_EQ(shown(), (std::vector<int>{cue_stack_window}));
+    set_setup_value(opt_force_external_window, 0);
+}
+
+TEST_F(WindowLayoutsTest, MovesNamesAndRemovalsRefuseWhatIsNotThere) {
+    open(group_window);
+    ASSERT_EQ(record_window_layout(1, 0), 1);
+    ASSERT_EQ(record_window_layout(2, 0), 1);
+    const struct {
+        int from, to, result;
+        const char* error;
+    } moves[] = {{1, 2, 0, "Destination layout present"}, {7, 8, 0, "Source layout not present"}, {1, 3, 1, nullptr}};
+    for (const auto& m : moves) {
+        clear_recent_command_line_messages();
+        EXPECT_EQ(move_window_layout(m.from, m.to), m.result) << m.from << " to " << m.to;
+        if (m.error) {
+            EXPECT_TRUE(said(m.error)) << m.error;
+        }
+    }
+    EXPECT_EQ(window_layout_table[1], nullptr);
+    ASSERT_NE(window_layout_table[3], nullptr);
+    EXPECT_EQ(window_layout_table[3]->number, 3);
+
+    // Naming a layout removed meanwhile reports it instead of writing through a null layout.
+    remove_window_layout(3);
+    EXPECT_EQ(window_layout_table[3], nullptr);
+    clear_recent_command_line_messages();
+    EXPECT_EQ(name_window_layout(3, "Late"), 0);
+    EXPECT_TRUE(said("Layout not present"));
+}
