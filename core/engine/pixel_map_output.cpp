@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
@@ -10,6 +11,40 @@
 #include "core/engine/pixel_map_work.h"
 
 namespace engine {
+
+namespace {
+
+// The accumulators of one pass, packed beside the channel records: each instance's writes stay in
+// this small table, and every written channel's record is touched once when the pass ends.
+struct PassValue {
+    uint32_t pass;       // the pass that last wrote here
+    uint16_t acc, grid;
+    uint16_t mix;        // flags2 0x10 / 0x20 of the additive modes
+};
+std::vector<PassValue> pass_values;
+std::vector<uint32_t> pass_written;   // channels written this pass, in first-write order
+uint32_t pass_number = 1;
+
+// The level computation consumes every accumulator a pass wrote (the pass puts the channel on the
+// active list), so each pass starts from empty accumulators without reading the records.
+void first_write(uint32_t channel, PassValue& v) {
+    v.pass = pass_number;
+    v.acc = 0;
+    v.grid = 0;
+    v.mix = 0;
+    pass_written.push_back(channel);
+}
+
+inline PassValue* pass_value(uint32_t channel) {
+    if (channel - 1 >= es.channel_count) return nullptr;
+    if (pass_values.size() <= channel) pass_values.resize(size_t(es.universe_capacity) * universe_size + 1, PassValue{});
+    PassValue& v = pass_values[channel];
+    if (v.pass != pass_number) first_write(channel, v);
+    return &v;
+}
+
+}  // namespace
+
 namespace {
 
 constexpr uint16_t attr_intensity = 0, attr_col1 = 6, attr_col2 = 7, attr_white = 19, attr_amber = 27;
@@ -40,13 +75,13 @@ void walk_head(uint32_t first, Visit visit) {
 
 }  // namespace
 
-void blend_pixel_value(uint32_t channel, uint32_t value, uint16_t mode, uint16_t grid, uint32_t source_pixel,
+namespace {
+
+inline void blend_into(PassValue* pv, uint32_t value, uint16_t mode, uint16_t grid, uint32_t source_pixel,
                        const uint32_t* colour_channels) {
-    EngineChannel* c = channel_at(channel);
-    if (!c) return;
-    if (c->pixmap_grid == 0) c->flags2 &= uint16_t(~f2_pixmap_mix);
+    if (pv->grid == 0) pv->mix = 0;
     const uint32_t v = std::min<uint32_t>(value, 0xffff);
-    const uint32_t acc = c->pixmap_accumulator;
+    const uint32_t acc = pv->acc;
     uint32_t out = acc;
     switch (mode > 22 ? 0 : mode) {
         case 0: out = (acc + v) & 0xffff; break;
@@ -63,27 +98,51 @@ void blend_pixel_value(uint32_t channel, uint32_t value, uint16_t mode, uint16_t
         case 11: out = (acc * v) >> 16; break;
         case 12: case 13: case 14: case 15: case 16: case 17: {
             if (!colour_channels || !colour_channels[0] || !colour_channels[1] || !colour_channels[2]) break;
-            const EngineChannel* k[3];
+            uint32_t k[3];
             for (int i = 0; i < 3; ++i) {
-                k[i] = channel_at(colour_channels[i]);
-                if (!k[i]) return;
+                const PassValue* o = pass_value(colour_channels[i]);
+                if (!o) return;
+                k[i] = o->acc;
             }
-            const uint32_t a = k[0]->pixmap_accumulator, b = k[1]->pixmap_accumulator, d = k[2]->pixmap_accumulator;
             const uint32_t key = pixel_map_shared().key_colour;
-            const uint32_t byte = a > std::max(b, d) ? (key >> 16) & 0xff : (b > a && b > d) ? (key >> 8) & 0xff : key & 0xff;
+            const uint32_t byte = k[0] > std::max(k[1], k[2])          ? (key >> 16) & 0xff
+                                  : (k[1] > k[0] && k[1] > k[2]) ? (key >> 8) & 0xff
+                                                                  : key & 0xff;
             out = (acc * byte) >> 8;
             break;
         }
-        case 18: out = (acc + v) & 0xffff, c->flags2 |= 0x10; break;
-        case 19: out = (acc + v) & 0xffff, c->flags2 |= 0x20; break;
+        case 18: out = (acc + v) & 0xffff, pv->mix |= 0x10; break;
+        case 19: out = (acc + v) & 0xffff, pv->mix |= 0x20; break;
         case 20: out = std::min<uint32_t>(acc + v, 0xffff); break;
         case 21: out = (acc - v) & 0xffff; break;
-        case 22: out = (acc + v) & 0xffff, c->flags2 |= 0x30; break;
+        case 22: out = (acc + v) & 0xffff, pv->mix |= 0x30; break;
     }
-    c->pixmap_accumulator = uint16_t(out);
-    c->pixmap_grid = grid;
-    c->flags2 &= uint16_t(~f2_unheld);
-    activate_channel(*c);
+    pv->acc = uint16_t(out);
+    pv->grid = grid;
+}
+
+}  // namespace
+
+void blend_pixel_value(uint32_t channel, uint32_t value, uint16_t mode, uint16_t grid, uint32_t source_pixel,
+                       const uint32_t* colour_channels) {
+    if (PassValue* pv = pass_value(channel)) blend_into(pv, value, mode, grid, source_pixel, colour_channels);
+}
+
+void finish_pixel_map_pass() {
+    for (uint32_t n : pass_written) {
+        EngineChannel* c = channel_at(n);
+        if (!c) continue;
+        const PassValue& v = pass_values[n];
+        c->pixmap_accumulator = v.acc;
+        c->pixmap_grid = v.grid;
+        c->flags2 = uint16_t((c->flags2 & ~f2_pixmap_mix & ~f2_unheld) | v.mix);
+        activate_channel(*c);
+    }
+    pass_written.clear();
+    if (++pass_number == 0) {
+        pass_number = 1;
+        for (PassValue& v : pass_values) v.pass = 0;
+    }
 }
 
 void set_pixel_map_key_colour(uint16_t mode) {
@@ -180,11 +239,95 @@ void write_group_cell(const PixelGridCell& cell, const CellWriter& w, uint32_t R
 
 }  // namespace
 
+namespace {
+
+// The blend modes that need neither the sampled pixel nor the other colour channels.
+template <uint16_t Mode>
+inline uint32_t plain_blend(uint32_t acc, uint32_t v) {
+    if constexpr (Mode == 1) return v > acc ? 0 : acc - v;
+    if constexpr (Mode == 2) return std::max(acc, v);
+    if constexpr (Mode == 3) return std::min(acc, v);
+    if constexpr (Mode == 4) return ((acc > 256 && v > 256) || (acc <= 255 && v <= 255)) ? 0 : std::max(acc, v);
+    if constexpr (Mode == 5) return v;
+    if constexpr (Mode == 6) return v > 1024 ? v : acc;
+    if constexpr (Mode == 7) return v <= 1023 ? 0 : acc;
+    if constexpr (Mode == 8) return v > 1024 ? 0 : acc;
+    if constexpr (Mode == 11) return (acc * v) >> 16;
+    if constexpr (Mode == 20) return std::min<uint32_t>(acc + v, 0xffff);
+    if constexpr (Mode == 21) return (acc - v) & 0xffff;
+    return (acc + v) & 0xffff;   // 0, 18, 19, 22
+}
+
+// The common cells: colour-mix channels (or the intensity alone) of plain heads, one tight loop
+// per blend mode. Cells of groups take the general path.
+template <uint16_t Mode>
+void write_plain_colour_cells(const PixelGridView& g, const uint32_t* layer, const uint32_t* sources,
+                              uint16_t cell_mode) {
+    constexpr uint16_t mix = Mode == 18 ? 0x10 : Mode == 19 ? 0x20 : Mode == 22 ? 0x30 : 0;
+    const uint32_t count = uint32_t(g.width) * g.height, limit = es.channel_count;
+    PassValue* pv = pass_values.data();
+    const uint16_t grid = g.number;
+    auto put = [&](uint32_t ch, uint32_t v) {
+        if (ch - 1 >= limit) return;   // 0 (none) wraps above the limit
+        PassValue& s = pv[ch];
+        if (s.pass != pass_number) first_write(ch, s);   // clears the marks on a step's first write
+        s.acc = uint16_t(plain_blend<Mode>(s.acc, v > 0xffff ? 0xffff : v));
+        s.mix |= mix;
+        s.grid = grid;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const PixelGridCell& cell = g.cells[i];
+        if (!cell.head) continue;
+        const uint32_t p = layer[i];
+        const uint32_t R = ((p >> 16) & 0xff) * 256, G = ((p >> 8) & 0xff) * 256, B = (p & 0xff) * 256;
+        if (cell.flags & pixel_cell_group) {
+            write_group_cell(cell, CellWriter{Mode, grid, sources[i], cell.colour}, R, G, B);
+            continue;
+        }
+        (void)cell_mode;
+        if (cell.colour[0]) {
+            put(cell.colour[0], R), put(cell.colour[1], G), put(cell.colour[2], B);
+        } else if (!cell.colour[1] && !cell.colour[2]) {
+            if (!(cell.flags & pixel_cell_no_intensity)) put(cell.intensity, R);
+        } else {
+            put(cell.colour[1], G), put(cell.colour[2], B);
+        }
+    }
+}
+
+using PlainWriter = void (*)(const PixelGridView&, const uint32_t*, const uint32_t*, uint16_t);
+PlainWriter plain_writer(uint16_t mode) {
+    switch (mode > 22 ? 0 : mode) {
+        case 0: return &write_plain_colour_cells<0>;
+        case 1: return &write_plain_colour_cells<1>;
+        case 2: return &write_plain_colour_cells<2>;
+        case 3: return &write_plain_colour_cells<3>;
+        case 4: return &write_plain_colour_cells<4>;
+        case 5: return &write_plain_colour_cells<5>;
+        case 6: return &write_plain_colour_cells<6>;
+        case 7: return &write_plain_colour_cells<7>;
+        case 8: return &write_plain_colour_cells<8>;
+        case 11: return &write_plain_colour_cells<11>;
+        case 18: return &write_plain_colour_cells<18>;
+        case 19: return &write_plain_colour_cells<19>;
+        case 20: return &write_plain_colour_cells<20>;
+        case 21: return &write_plain_colour_cells<21>;
+        case 22: return &write_plain_colour_cells<22>;
+        default: return nullptr;   // 9, 10, 12-17 read the cell's pixel or its other channels
+    }
+}
+
+}  // namespace
+
 void output_pixel_map_cells(const PixelGridView& grid, const uint32_t* layer, const uint32_t* sources,
                             uint16_t cell_mode, uint16_t blend_mode) {
     if (!grid.cells) return;
-    const uint32_t count = uint32_t(grid.width) * grid.height;
+    if (pass_values.size() <= es.channel_count) pass_values.resize(size_t(es.universe_capacity) * universe_size + 1, PassValue{});
     const bool groups = grid.flags & pixel_grid_of_groups;
+    const uint16_t c = cell_mode & ~0x10;
+    if (!groups && cell_mode < 32 && (c < 7 || c > 15))
+        if (PlainWriter w = plain_writer(blend_mode)) return w(grid, layer, sources, cell_mode);
+    const uint32_t count = uint32_t(grid.width) * grid.height;
     for (uint32_t i = 0; i < count; ++i) {
         const PixelGridCell& cell = grid.cells[i];
         if (!cell.head) continue;

@@ -75,6 +75,9 @@ void size_shared() {
     shared.cell_source.assign(cap, 0);
     shared.crossfade.assign(cap, 0);
     shared.scaled_source.assign(cap, 0);
+    shared.column_vector.assign(cap, 0);
+    shared.row_vector.assign(cap, 0);
+    shared.preview_column.assign(cap, 0);
     shared.capacity = cap;
 }
 
@@ -200,6 +203,19 @@ int32_t round_rotated(int64_t v) {
     return int32_t(q);
 }
 
+// Cell mode filters: which tile coordinates a cell mode keeps.
+inline bool cell_kept(uint16_t mode, int tx, int ty) {
+    switch (mode) {
+        case 1: return !(tx & 1);
+        case 2: return tx & 1;
+        case 3: return !(ty & 1);
+        case 4: return ty & 1;
+        case 5: return (tx ^ ty) & 1;
+        case 6: return !((tx ^ ty) & 1);
+        default: return true;
+    }
+}
+
 void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, const Params& p,
                   const PixelMapImage* src, const uint16_t tint[3]) {
     const int W = t.W, H = t.H;
@@ -221,47 +237,69 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
     const bool rotate = p.rotation >= 256 || p.rotation_speed != 0;
     const int a = p.rotation_speed != 0 ? w.angle : (p.rotation >> 8);
     const bool fit = p.cell_mode >= 16 && p.cell_mode <= 31;
+    const bool clamp = p.tiling == 1 && scols && srows;
+    const bool invertible = (p.cell_mode & 15) != 7 && p.cell_mode < 32;
     w.preview_columns = uint16_t(std::min(W, 60));
     w.preview_rows = uint16_t(std::min(H, 40));
+
+    // The source vector of each tile column and row: zoom, fit and the 15-bit shift.
+    int32_t* vxs = shared.column_vector.data();
+    int32_t* vys = shared.row_vector.data();
+    for (int tx = 0; tx < t.tw; ++tx) {
+        int64_t vx = xz * (tx + ox - t.cx);
+        if (fit && t.tw != scols) vx = vx * scols / t.ew;
+        vxs[tx] = int32_t(vx >> 15);
+    }
+    for (int ty = 0; ty < t.th; ++ty) {
+        int64_t vy = yz * (ty + oy - t.cy);
+        if (fit && t.th != srows) vy = vy * srows / t.eh;
+        vys[ty] = int32_t(vy >> 15);
+    }
+    // The preview column of each tile column.
+    uint16_t* pcols = shared.preview_column.data();
+    for (int tx = 0; tx < t.tw; ++tx) pcols[tx] = uint16_t(W > 60 ? tx * 60 / W : tx);
+    const bool plain = !rotate && !clamp && !p.border && (p.cell_mode == 0 || p.cell_mode > 6);
     for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const size_t i = size_t(y) * W + x;
-            const PixelGridCell& cell = g.cells[i];
+        const int ty = t.wrap ? y % t.th : y;
+        const int py = H > 40 ? ty * 40 / H : ty;
+        const int32_t vy = vys[ty];
+        const PixelGridCell* row = g.cells + size_t(y) * W;
+        uint32_t* layer_row = layer + size_t(y) * W;
+        uint32_t* source_row = sources + size_t(y) * W;
+        uint32_t* preview_row = py < 40 ? w.preview + py * w.preview_columns : nullptr;
+        // Without rotation a row of cells reads one source row.
+        const int64_t plain_sy = int64_t(vy) + t.cy - my;
+        const uint32_t* srow = (spix && plain_sy >= 0 && plain_sy < srows) ? spix + plain_sy * scols : nullptr;
+        for (int x = 0, tx = 0; x < W; ++x, tx = (t.wrap && tx + 1 == t.tw) ? 0 : tx + 1) {
+            const PixelGridCell& cell = row[x];
             if (!cell.head) continue;
-            const int tx = t.wrap ? x % t.tw : x, ty = t.wrap ? y % t.th : y;
-            switch (p.cell_mode) {
-                case 1: if (tx & 1) continue; break;
-                case 2: if (!(tx & 1)) continue; break;
-                case 3: if (ty & 1) continue; break;
-                case 4: if (!(ty & 1)) continue; break;
-                case 5: if (((tx ^ ty) & 1) == 0) continue; break;
-                case 6: if ((tx ^ ty) & 1) continue; break;
-                default: break;
+            uint32_t px;
+            if (plain) {
+                const int64_t sx = int64_t(vxs[tx]) + t.cx - mx;
+                px = (srow && sx >= 0 && sx < scols) ? srow[sx] : 0;
+            } else {
+                if (!cell_kept(p.cell_mode, tx, ty)) continue;
+                if (p.border && (tx <= bx || tx >= t.tw - 1 - bx || ty <= by || ty >= t.th - 1 - by)) continue;
+                int64_t rx = vxs[tx], ry = vy;
+                if (rotate) {
+                    const int64_t vx0 = rx;
+                    rx = round_rotated(w.cosine[a] * vx0 - w.sine[a] * vy);
+                    ry = round_rotated(w.sine[a] * vx0 + w.cosine[a] * vy);
+                }
+                int64_t sx = rx + t.cx - mx, sy = ry + t.cy - my;
+                if (clamp) sx = std::clamp<int64_t>(sx, 0, scols - 1), sy = std::clamp<int64_t>(sy, 0, srows - 1);
+                px = (spix && sx >= 0 && sy >= 0 && sx < scols && sy < srows) ? spix[sy * scols + sx] : 0;
             }
-            if (p.border && (tx <= bx || tx >= t.tw - 1 - bx || ty <= by || ty >= t.th - 1 - by)) continue;
-            int64_t vx = xz * (tx + ox - t.cx), vy = yz * (ty + oy - t.cy);
-            if (fit) {
-                if (t.tw != scols) vx = vx * scols / t.ew;
-                if (t.th != srows) vy = vy * srows / t.eh;
-            }
-            vx >>= 15, vy >>= 15;
-            int64_t rx = vx, ry = vy;
-            if (rotate) {
-                rx = round_rotated(w.cosine[a] * vx - w.sine[a] * vy);
-                ry = round_rotated(w.sine[a] * vx + w.cosine[a] * vy);
-            }
-            int64_t sx = rx + t.cx - mx, sy = ry + t.cy - my;
-            if (p.tiling == 1 && scols && srows) sx = std::clamp<int64_t>(sx, 0, scols - 1), sy = std::clamp<int64_t>(sy, 0, srows - 1);
-            const uint32_t px = (spix && sx >= 0 && sy >= 0 && sx < scols && sy < srows) ? spix[sy * scols + sx] : 0;
-            sources[i] = px;
-            uint32_t P[3];
-            for (int k = 0; k < 3; ++k) P[k] = 2 * ((px >> (8 * k)) & 0xff) * tint[k];
-            if (cell.colour[1] && !(cell.flags & pixel_cell_rgb_head) && (p.cell_mode & 15) != 7 && p.cell_mode < 32)
-                for (uint32_t& v : P) v = (65535 - v) & 0xffffffffu;
-            const uint32_t out = colour_mode_pixel(p.colour_mode, P[0], P[1], P[2]);
-            const int px_x = W > 60 ? tx * 60 / W : tx, px_y = H > 40 ? ty * 40 / H : ty;
-            if (px_x < 60 && px_y < 40) w.preview[px_y * w.preview_columns + px_x] = out;
-            layer[i] = out;
+            source_row[x] = px;
+            uint32_t P0 = 2 * (px & 0xff) * tint[0], P1 = 2 * ((px >> 8) & 0xff) * tint[1],
+                     P2 = 2 * ((px >> 16) & 0xff) * tint[2];
+            if (invertible && cell.colour[1] && !(cell.flags & pixel_cell_rgb_head))
+                P0 = 65535 - P0, P1 = 65535 - P1, P2 = 65535 - P2;
+            const uint32_t out = p.colour_mode == 0
+                                     ? ((P0 >> 8) & 0xff) << 16 | ((P1 >> 8) & 0xff) << 8 | ((P2 >> 8) & 0xff)
+                                     : colour_mode_pixel(p.colour_mode, P0, P1, P2);
+            if (preview_row && pcols[tx] < 60) preview_row[pcols[tx]] = out;
+            layer_row[x] = out;
         }
     }
 }
@@ -421,6 +459,7 @@ void render_pixel_maps() {
             render_pixel_map_instance(es.pixmap_preview[r - es.pixmap_live]);
         }
     }
+    finish_pixel_map_pass();
 }
 
 const PixelMapImage* find_pixel_map_preview(uint32_t channel) {

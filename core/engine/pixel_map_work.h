@@ -38,6 +38,8 @@ struct PixelMapShared {
     std::vector<uint32_t> cell_source;   // the source pixel each cell sampled
     std::vector<uint32_t> crossfade;     // effect crossfades
     std::vector<uint32_t> scaled_source;
+    std::vector<int32_t> column_vector, row_vector;   // the source vector of each tile column and row
+    std::vector<uint16_t> preview_column;
     uint32_t key_colour = 0x0000ff;
     uint32_t capacity = 0;
 };

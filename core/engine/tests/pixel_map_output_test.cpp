@@ -38,6 +38,7 @@ TEST_F(PixelMapBlend, ModesMergeTheSecondValueIntoTheFirst) {
         es.current[50].pixmap_grid = 0;
         blend_pixel_value(50, c.first, 0, 3, c.source);
         blend_pixel_value(50, c.second, c.mode, 3, c.source);
+        finish_pixel_map_pass();
         EXPECT_EQ(es.current[50].pixmap_accumulator, c.expected);
         EXPECT_EQ(es.current[50].pixmap_grid, 3);
     }
@@ -46,9 +47,11 @@ TEST_F(PixelMapBlend, ModesMergeTheSecondValueIntoTheFirst) {
 TEST_F(PixelMapBlend, AdditiveModesMarkTheChannelAndTheFirstWriteOfAStepClearsTheMarks) {
     patch(50, 0);
     blend_pixel_value(50, 100, 22, 3);
+    finish_pixel_map_pass();
     EXPECT_EQ(es.current[50].flags2 & 0x30, 0x30);
     es.current[50].pixmap_grid = 0;   // what the level computation leaves after consuming it
     blend_pixel_value(50, 100, 18, 3);
+    finish_pixel_map_pass();
     EXPECT_EQ(es.current[50].flags2 & 0x30, 0x10);
 }
 
@@ -56,6 +59,7 @@ TEST_F(PixelMapBlend, TheAccumulatorReachesTheChannelLevelInTheSameStep) {
     patch(50, 0);
     blend_pixel_value(50, 40000, 0, 3);
     blend_pixel_value(50, 40000, 0, 3);
+    finish_pixel_map_pass();
     steps(1);
     EXPECT_EQ(out(50), 14464 >> 8);
     steps(1);   // nothing written this step
