@@ -1,11 +1,17 @@
 #include "apps/corvane-console/programmer_wiring.h"
 
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/head_macros.h"
+#include "core/programmer/patch_tests.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
@@ -14,6 +20,7 @@
 #include "core/programmer/show_patch_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -58,6 +65,19 @@ void connect_programmer_to_console() {
         send_preset_channels_to_engine();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::lamp_on_off, [](const HookArgs& a) {
+        lamp_on_off(a.a);
+        return 0;
+    });
+    // The keypad's "*++", "*--" and "*//" name a head macro; soft-button key macros carry no text.
+    set_subsystem_hook(SubsystemHook::run_key_macro, [](const HookArgs& a) { return a.text ? run_head_macro(a.text) : 0; });
+    set_base_stage_function(BaseStage::head_macro, &step_running_head_macros);
+    show_hooks().suspend_patch_test = &suspend_running_patch_test;
+    show_hooks().resume_patch_test = &resume_running_patch_test;
+    show_hooks().convert_channel_value = &translate_head_value;
+    engine::engine_hooks().channels_under_test = &channels_under_direct_test;
+    engine::engine_hooks().refresh_channel_test_levels = &refresh_channel_test_levels;
+    engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
     install_engine_patch_handover();
     install_show_patch_hooks();
     install_playback_event_handlers();
