@@ -6,7 +6,7 @@
 #include "core/input/base_task.h"
 #include "core/input/input_events.h"
 #include "core/input/key_state.h"
-#include "core/input/panel_link.h"
+#include "core/input/panel_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -30,7 +30,7 @@ bool valid_playback(int p) { return p >= 0 && p < int(playback_count); }
 // same pass.
 int check_board_stage() {
     drain_input_events();
-    read_panel_messages();
+    check_board();
     drain_input_events();
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/touch_input.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_wings.h"
 
 namespace {
 
@@ -97,13 +99,13 @@ void dispatch_input_event(const InputEvent& e) {
     case input_wing_encoder: handle_wing_encoder(e.w[0], e.w[1], e.value); break;
     case input_audio_frame: call_with_bytes(H::process_audio_band_frame, e, 0, 0, 0, 14); break;
     case input_touch: handle_touch(e.w[0], e.w[1], e.w[2], e.value); break;
-    case input_wing_id_change: call_hook(H::apply_wing_id_change, e.w[0]); break;
+    case input_wing_id_change: apply_wing_id_change(e.w[0]); break;
     case input_remote_key: handle_remote_key(e.w[0], e.w[1]); break;
     case input_power_fail: handle_power_fail(); break;
     case input_power_restored: handle_power_restored(); break;
     case input_midi: call_with_bytes(H::handle_midi_message, e, e.w[0], e.w[1], e.w[2], e.w[2]); break;
     case input_msc: call_with_bytes(H::handle_msc_message, e, e.w[0], 0, 0, e.w[0]); break;
-    case input_module_identity: call_hook(H::identify_panel_device, e.w[0]); break;
+    case input_module_identity: identify_panel_device(e.w[0]); break;
     default: break;
     }
 }

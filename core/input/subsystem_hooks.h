@@ -31,7 +31,7 @@
     X(unload_playback_stack, 0) X(load_page_stack_into_playback, 0) X(handle_playback_button, 0)    \
     X(restore_playback_status, 0) X(playback_has_stack, 0) X(set_playback_test_level, 0)            \
     X(activate_playback, 0) X(cue_stack_exists, 0) X(test_cue_stack, 0)      \
-    X(trigger_key_macro, 0) X(lamp_on_off, 0) X(select_dialog_open, 0) X(start_expand_heads_job, 0) \
+    X(lamp_on_off, 0) X(select_dialog_open, 0) X(start_expand_heads_job, 0) \
     /* shut-down */                                                                                \
     X(heads_library_lock_wait, 0) X(recording_allowed, 0) X(save_show_file, 0)                      \
     X(write_playback_status, 0) X(close_keyboard_dialog, 0) X(close_select_dialog, 0)               \
@@ -76,9 +76,9 @@
     X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)                \
     /* input events and key handlers */                                                            \
     X(set_panel_button_state, 0)                     \
-    X(process_audio_band_frame, 0) X(handle_touch, 0) X(apply_wing_id_change, 0)                    \
+    X(process_audio_band_frame, 0) X(handle_touch, 0)                                                   \
     X(handle_midi_message, 0)                   \
-    X(handle_msc_message, 0) X(identify_panel_device, 0) X(press_fader_button, 0)                   \
+    X(handle_msc_message, 0) X(press_fader_button, 0)                                               \
     X(current_playback, 0) X(step_page, 0) X(release_playback, 0) X(update_all_playback_legends, 0) \
     X(jump_to_typed_cue, 0) X(select_group, 0) X(press_screen_button, 0) X(clear_programmer, 0)     \
     X(playback_test_level, 0) X(tap_playback_speed, 0) X(focus_window, 0) X(fast_dialog_open, 0)    \
@@ -90,6 +90,11 @@
     X(set_front_panel_lamp_direct, 0) X(run_remote_command_text, 0) X(inject_serial_bytes, 0)     \
     X(parse_byte_list, 0) X(ping_host, 0) X(run_bang_command, 0) X(send_timecode_settings_to_modules, 0) \
     X(send_timecode_to_modules, 0)                                                                \
+    /* the FTDI layer and the front panel serial link above the panel rows: bytes in text, */   \
+    /* their count in out_size, or read into out (out_size the room); a is the row */          \
+    X(search_usb_devices, 0) X(write_usb_device, 0) X(read_usb_device, 0) X(rewrite_usb_device, 1)   \
+    X(write_usb_firmware, 0) X(close_usb_device, 0) X(write_front_panel_link, 0)                    \
+    X(read_front_panel_link, 0) X(first_universe_on_ftdi_interface, 0)                              \
     /* power fail and diagnostic words */                                                          \
     X(open_confirm_dialog, 0) X(invalidate_all_windows, 0) X(set_link_state_bits, 0)              \
     X(write_show_records_to_log, 0) X(relayout_screens, 0) X(check_cue_fx_errors, 0)               \

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/engine/engine_output.h"
 #include "core/input/console_log.h"
+#include "core/output/universe_settings.h"
 
 FtdiDevices ftdi_devices;
 std::atomic_flag ftdi_busy = ATOMIC_FLAG_INIT;
@@ -212,7 +214,9 @@ int enttec_pro_output(const uint8_t* frame, int count, bool ready, bool enable, 
         }
         io.purge(h);
         io.clear_rts(h);
-        t.enttec_input_mode = t.enttec_input_wanted;
+        // The widget receives only when no network input feeds the first universe.
+        t.enttec_input_mode = t.enttec_input_wanted &&
+                              !(engine::engine_universe_flags(0) & (universe_artnet_input | universe_pathport_input));
         t.enttec_ready = true;
         const uint8_t end[] = {0xe7};
         write_all(h, end, sizeof end);

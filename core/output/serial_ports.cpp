@@ -5,9 +5,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/input/panel_link.h"
 #include "core/input/setup_options.h"
+#include "core/input/console_log.h"
 #include "core/platform/serial_port.h"
+#include "core/services/data_paths.h"
 
 SerialPortState serial_port;
 BoardSerialLink board_serial;
@@ -38,9 +39,7 @@ platform::SerialLine serial_line_from_setup() {
 
 namespace {
 
-int open_with_line(int port, const platform::SerialLine& line) {
-    char name[160];
-    if (!serial_device_name(port, name, sizeof name)) return 0;
+int open_device_with_line(const char* name, const platform::SerialLine& line) {
     int device = platform::open_serial_device(name);
     if (device < 0) return 0;
     if (!platform::configure_serial_device(device, line)) {
@@ -50,6 +49,14 @@ int open_with_line(int port, const platform::SerialLine& line) {
     serial_port.device = device;
     return 1;
 }
+
+int open_with_line(int port, const platform::SerialLine& line) {
+    char name[160];
+    if (!serial_device_name(port, name, sizeof name)) return 0;
+    return open_device_with_line(name, line);
+}
+
+constexpr platform::SerialLine board_line{19200, SerialParity::even, 8, 1};
 
 void append_wrapping(uint8_t* ring, size_t size, size_t& position, const uint8_t* data, size_t length) {
     for (size_t i = 0; i < length; ++i) {
@@ -69,6 +76,11 @@ bool serial_device_name(int port, char* out, size_t size) {
 void close_serial_port() { platform::close_serial_device(serial_port.device); }
 
 int open_serial_port(int port) {
+    // A board link on a device of its own stays open on it whatever port the settings name.
+    if (board_serial.board_serial_mode && board_serial.device_path[0]) {
+        if (serial_port.device < 0) open_board_serial_port();
+        return 0;
+    }
     close_serial_port();
     if (setup_value(opt_serial_com_port) == 0) return 0;
     if (board_serial.board_serial_mode) {
@@ -80,7 +92,8 @@ int open_serial_port(int port) {
 
 int open_board_serial_port() {
     close_serial_port();
-    return open_with_line(int(setup_value(opt_serial_com_port)), {19200, SerialParity::even, 8, 1});
+    if (board_serial.device_path[0]) return open_device_with_line(board_serial.device_path, board_line);
+    return open_with_line(int(setup_value(opt_serial_com_port)), board_line);
 }
 
 int write_serial_port(const void* data, uint16_t length) {
@@ -136,12 +149,35 @@ int board_serial_write(const void* data, int length) {
     return int(taken);
 }
 
+// The on-screen panel's bytes are not read here: the panel link has one reader, the board check.
 int board_serial_read(void* buffer, int limit) {
     if (limit <= 0) return 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    const int queued = panel_link_read(out, limit);
-    if (queued > 0) return queued;
     if (board_serial.board_serial_mode && serial_port.device >= 0)
-        return int(platform::read_serial_device(serial_port.device, out, size_t(limit)));
+        return int(platform::read_serial_device(serial_port.device, buffer, size_t(limit)));
     return 0;
+}
+
+void start_board_serial_link() {
+    FILE* marker = std::fopen(data_path_utf8("boardserial"), "rb");
+    if (!marker) return;
+    char device[128] = {};
+    if (!std::fgets(device, sizeof device, marker)) device[0] = 0;
+    std::fclose(marker);
+    device[std::strcspn(device, "\r\n")] = 0;
+    board_serial.board_serial_mode = 1;
+    reset_board_serial_link();
+    if (!device[0]) {
+        const int open = open_board_serial_port();
+        log_printf_plain("Front panel serial link on port %u %s", unsigned(setup_value(opt_serial_com_port)),
+                         open ? "open" : "could not be opened");
+        return;
+    }
+    // Only a terminal device under /dev is taken: the line set-up refuses anything else.
+    close_serial_port();
+    bool open = false;
+    if (std::strncmp(device, "/dev/", 5) == 0 && !std::strstr(device, "/../")) {
+        std::snprintf(board_serial.device_path, sizeof board_serial.device_path, "%s", device);
+        open = open_board_serial_port() == 1;
+    }
+    log_printf_plain("Front panel serial link on %s %s", device, open ? "open" : "could not be opened");
 }

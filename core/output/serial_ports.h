@@ -1,8 +1,7 @@
 #pragma once
 // The console's one general-purpose serial port, opened from the serial setup options, and the
 // byte link to the console's own front-panel electronics, which uses the port only in board serial
-// mode and otherwise ends in memory: a transmit ring here, and the panel link's ring for what the
-// panel sends. Everything here runs on the GUI thread.
+// mode and otherwise ends in a transmit ring here. Everything here runs on the GUI thread.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +28,7 @@ struct BoardSerialLink {
     size_t capture_position = 0;
     bool capture_on = false;
     uint16_t board_serial_mode = 0;   // nonzero: the link goes to the serial port
+    char device_path[128] = {};       // the board's own device, else the "Serial com port" one
 };
 extern BoardSerialLink board_serial;
 
@@ -58,5 +58,8 @@ int serial_port_ready();
 // The transmit ring back to empty; the capture stays as it is.
 void reset_board_serial_link();
 int board_serial_write(const void* data, int length);
-// What the panel link holds, else in board serial mode what the port has waiting.
+// In board serial mode what the port has waiting, else nothing.
 int board_serial_read(void* buffer, int limit);
+// Board serial mode: the front panel's link goes to the serial port "Serial com port" names.
+// The "boardserial" marker file in the data folder asks for it at start.
+void start_board_serial_link();

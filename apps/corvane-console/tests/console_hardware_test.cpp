@@ -1,22 +1,27 @@
 // The started console with no device attached: it says which devices it looked for, keeps the
-// remote protocol's port closed as set up, and runs on until its own shut-down.
+// remote protocol's port closed as set up, and runs on until its own shut-down. With a front
+// panel on a pseudo-terminal as its serial link it starts the panel when the panel says hello.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/input/setup_options.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +66,56 @@ TEST(ConsoleHardware, WithoutDevicesItLogsWhatItLookedForAndRunsOn) {
     EXPECT_NE(text.find(", USB serial ", line), std::string::npos) << text;
     EXPECT_NE(text.find(", HID ", line), std::string::npos) << text;
     EXPECT_EQ(text.find("Remote protocol port"), std::string::npos) << "the remote port stays off";
+    EXPECT_NE(text.find("Panel devices: USB none, front panel serial link off"), std::string::npos) << text;
+}
+
+// Bytes the console wrote to the panel's end until a short quiet, at most until the deadline.
+std::vector<uint8_t> panel_reads(int master, size_t at_least, std::chrono::steady_clock::time_point end) {
+    std::vector<uint8_t> got;
+    uint8_t b[256];
+    while (std::chrono::steady_clock::now() < end) {
+        const ssize_t n = ::read(master, b, sizeof b);
+        if (n > 0) {
+            got.insert(got.end(), b, b + n);
+            continue;
+        }
+        if (got.size() >= at_least) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return got;
+}
+
+bool contains(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+TEST(ConsoleHardware, AFrontPanelOnItsSerialLinkIsStartedWhenItSaysHello) {
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents/Corvane"));
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::ofstream((home + "/Documents/Corvane/boardserial").toStdString()) << name << "\n";
+    const QString output = home + "/console-output.txt";
+    pid_t console = start_console_program(home.toStdString(), output.toStdString());
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::vector<uint8_t> start = panel_reads(master, 4, end);
+    EXPECT_TRUE(contains(start, {0x02, 0x03, 0xaf, 0xcf})) << "the panel is asked to start";
+    const uint8_t hello[] = {0x20, 0x81, 0x82};
+    ASSERT_EQ(::write(master, hello, sizeof hello), ssize_t(sizeof hello));
+    const std::vector<uint8_t> answer = panel_reads(master, 11, end);
+    EXPECT_TRUE(contains(answer, {0x0a, 0x80, 0x09, 0x05})) << "grand master, reset, then the display levels";
+    EXPECT_TRUE(contains(answer, {0x1c})) << answer.size();
+    const int status = stop_console_program(console);
+    ::close(slave);
+    ::close(master);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << output_of(output);
+    const std::string text = log_text(home);
+    EXPECT_NE(text.find(std::string("Front panel serial link on ") + name + " open"), std::string::npos) << text;
 }
 
 // The same program set up for the remote protocol opens its port, and only then.

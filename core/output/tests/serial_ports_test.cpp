@@ -168,10 +168,12 @@ TEST(BoardSerialLink, RingsTakeWhatFitsWrapAndCapture) {
     uint8_t out[8];
     reset_panel_link();
     EXPECT_EQ(board_serial_read(out, 8), 0) << "nothing waiting and no board port";
+    // The on-screen panel's bytes have one reader, the board check: a second one here would split
+    // its messages between two parsers.
     const uint8_t key[] = {0x21, 0x81, 0x82, 0x22, 0x83};
     ASSERT_EQ(panel_link_write(key, 5), 5);
-    EXPECT_EQ(board_serial_read(out, 3), 3) << "what the panel sent, oldest first";
-    EXPECT_EQ(board_serial_read(out + 3, 8), 2);
+    EXPECT_EQ(board_serial_read(out, 8), 0) << "the panel link is not this link";
+    EXPECT_EQ(panel_link_read(out, 8), 5) << "all of it waits for the panel link's reader";
     EXPECT_EQ(std::memcmp(out, key, 5), 0);
 }
 

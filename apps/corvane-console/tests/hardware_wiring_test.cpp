@@ -1,0 +1,268 @@
+// The console's panel links as its wiring connects them: a front panel on a pseudo-terminal as
+// the serial link, and wings and loaders on fake FTDI devices that replay and record bytes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "apps/corvane-console/hardware_wiring.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/console_services.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/input_events.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_firmware.h"
+#include "core/input/panel_lamps.h"
+#include "core/input/panel_messages.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/output/ftdi_wing_io.h"
+#include "core/output/serial_ports.h"
+#include "core/output/tests/fake_ftdi.h"
+#include "core/platform/clock.h"
+#include "core/services/data_paths.h"
+// After the core headers: Qt's keywords would take their field names.
+#include <QTemporaryDir>
+
+namespace {
+
+using H = SubsystemHook;
+
+struct PanelLinks : ::testing::Test {
+    QTemporaryDir folder;
+    platform::ManualClock clock;
+    FakeFtdi fake;
+    void SetUp() override {
+        reset_subsystem_hooks();
+        reset_setup_values();
+        set_data_folder(folder.path());
+        platform::set_clock(&clock);
+        reset_engine_tick();
+        reset_input_events();
+        serial_port = SerialPortState{};
+        board_serial = BoardSerialLink{};
+        ftdi_devices = FtdiDevices{};
+        ftdi_wing_io = FtdiWingIo{};
+        ftdi_end();
+        for (uint32_t& word : wing_setup_word) word = 0;
+        clear_panel_hardware();
+        platform::set_ftdi_backend(&fake);
+        connect_hardware_to_console();
+        set_log_options(true, false);
+        ASSERT_TRUE(open_console_log(1796634302, nullptr));
+    }
+    void TearDown() override {
+        close_console_log();
+        close_serial_port();
+        clear_panel_hardware();
+        platform::set_ftdi_backend(nullptr);
+        platform::set_clock(nullptr);
+        reset_subsystem_hooks();
+        set_data_folder(QString());
+    }
+    void write_marker(const char* name, const std::string& text) {
+        std::ofstream(data_path_utf8(name)) << text;
+    }
+    std::string log_text() {
+        std::ifstream in(data_path_utf8(log_file_name()));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // One base-task pass a little over a second after the last.
+    void pass() {
+        clock.advance_ms(1100);
+        check_board();
+    }
+};
+
+Bytes drain(int master) {
+    Bytes got;
+    uint8_t b[256];
+    for (int idle = 0; idle < 20;) {
+        const ssize_t n = ::read(master, b, sizeof b);
+        if (n > 0) {
+            got.insert(got.end(), b, b + n);
+            idle = 0;
+        } else {
+            ++idle;
+            ::usleep(1000);
+        }
+    }
+    return got;
+}
+
+TEST_F(PanelLinks, FrontPanelOnTheSerialLinkStartsOnHelloAndTakesLamps) {
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    write_marker("boardserial", std::string(name) + "\n");
+
+    call_hook(H::init_panel_hardware);
+    EXPECT_EQ(drain(master), (Bytes{0x02, 0x03, 0xaf, 0xcf})) << "the start sent at initialisation";
+    const std::string log = log_text();
+    EXPECT_NE(log.find(std::string("Front panel serial link on ") + name + " open"), std::string::npos) << log;
+    EXPECT_NE(log.find("Panel devices: USB none, front panel serial link open"), std::string::npos) << log;
+    // The start-up's opening of the general serial port leaves the board's own device in place.
+    EXPECT_EQ(open_serial_port(0), 0);
+    EXPECT_GE(serial_port.device, 0);
+    EXPECT_EQ(drain(master), Bytes{});
+
+    const uint8_t hello[] = {0x20, 0x81, 0x82};
+    ASSERT_EQ(::write(master, hello, 3), 3);
+    ::usleep(2000);
+    check_board();
+    EXPECT_EQ(drain(master), (Bytes{0x0a, 0x80, 0x09, 0x05, 0x80, 0x80, 0x06, 0x80, 0x08, 0x80, 0x1c}));
+    EXPECT_EQ(panel_hardware.front.version, 0x0102);
+    EXPECT_TRUE(panel_hardware.front.flags & 1);
+
+    // The rest of the console lights keys through the shell's hook.
+    EXPECT_EQ(call_hook(H::set_key_lamp, 32, 4), 1);
+    EXPECT_EQ(drain(master), (Bytes{0x07, 0x82, 0xa0, 0x84}));
+    set_front_panel_rgb(3, 0xff8000);
+    EXPECT_EQ(drain(master), (Bytes{0x14, 0x83, 0xff, 0xc0, 0x80}));
+
+    // A key on the panel reaches the key handler once however often it is reported.
+    const uint8_t key[] = {0x21, 0x85, 0xc0, 0x21, 0x85, 0xc0, 0x21, 0x85, 0x80};
+    ASSERT_EQ(::write(master, key, sizeof key), ssize_t(sizeof key));
+    ::usleep(2000);
+    check_board();
+    const std::string traced = log_text();
+    size_t presses = 0;
+    for (size_t at = traced.find(",0001,0005,"); at != std::string::npos; at = traced.find(",0001,0005,", at + 1))
+        ++presses;
+    EXPECT_EQ(presses, 2u) << "one press and one release\n" << traced;
+    ::close(master);
+}
+
+TEST_F(PanelLinks, WithoutTheMarkerTheSerialLinkStaysInMemory) {
+    call_hook(H::init_panel_hardware);
+    EXPECT_EQ(board_serial.board_serial_mode, 0);
+    EXPECT_NE(log_text().find("front panel serial link off"), std::string::npos);
+    write_marker("boardserial", "/etc/passwd\n");
+    start_board_serial_link();
+    EXPECT_EQ(serial_port.device, -1) << "only a terminal device under /dev is opened";
+}
+
+TEST_F(PanelLinks, EnttecMarkerMakesTheWidgetReceive) {
+    read_enttec_marker();
+    EXPECT_FALSE(ftdi_devices.enttec_input_wanted);
+    write_marker("enttec", "");
+    read_enttec_marker();
+    EXPECT_TRUE(ftdi_devices.enttec_input_wanted);
+}
+
+// The trace lines of the wing key (5) and wing fader (6) handlers, in order.
+std::vector<std::string> handler_calls(const std::string& log) {
+    std::vector<std::string> calls;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::string code = line.size() > 13 ? line.substr(9, 4) : "";
+        if (code == "0005" || code == "0006") calls.push_back(line.substr(9));
+    }
+    return calls;
+}
+
+TEST_F(PanelLinks, WingOnAFakeFtdiDeviceIsIdentifiedAndReplaysItsBytes) {
+    set_setup_value(opt_wings_and_interfaces, 2);
+    wing_setup_word[0] = 0x08;
+    fake.devices.push_back(device("W1", "Corvane Fendral Wing"));
+    call_hook(H::init_panel_hardware);
+    ASSERT_TRUE(panel_hardware.rows[0].present);
+    EXPECT_NE(log_text().find("Panel device 0 found: Corvane Fendral Wing"), std::string::npos);
+    pass();
+    ASSERT_FALSE(fake.devices[0].writes.empty());
+    EXPECT_EQ(fake.devices[0].writes[0], (Bytes{0x02}));
+    EXPECT_EQ(fake.devices[0].writes[1], (Bytes{0x03, 0xaf, 0xcf})) << "the start of an unidentified device";
+
+    // The wing says who it is, then reports: a key pressed twice and released, and a fader at 0
+    // reporting 16 (a glitch, dropped) and then 17.
+    const Bytes identity = {0x20, 0xa1, 0x83};   // 0x21, version 3
+    fake.devices[0].incoming.assign(identity.begin(), identity.end());
+    pass();
+    const Bytes replay = {0x41, 0x85, 0xc0, 0x41, 0x85, 0xc0, 0x41, 0x85, 0x80,
+                          0x42, 0x90, 0x86, 0x42, 0x91, 0x86, 0x85 /* data without a command */};
+    fake.devices[0].incoming.assign(replay.begin(), replay.end());
+    pass();
+    EXPECT_EQ(panel_hardware.rows[0].device_type, panel_wing);
+    EXPECT_EQ(panel_hardware.rows[0].wing, 0);
+    EXPECT_TRUE(wing_detected_state[0] & 1);
+    EXPECT_EQ(handler_calls(log_text()),
+              (std::vector<std::string>{"0005,0000,00000005,00000001,", "0005,0000,00000005,00000000,",
+                                        "0006,0000,00000003,00000011,"}));
+    // The wing's start went out after its identity.
+    bool started = false;
+    for (const Bytes& w : fake.devices[0].writes) started = started || w == Bytes{0x30};
+    EXPECT_TRUE(started);
+}
+
+// A loader that answers the start command with its board code and erase and program with 'Y'.
+struct LoaderFtdi : FakeFtdi {
+    size_t program_bytes = 0;
+    bool programming = false;
+    std::vector<size_t> blocks;
+    int write(platform::FtdiHandle h, const void* data, size_t length, size_t& written) override {
+        const auto* p = static_cast<const uint8_t*>(data);
+        auto& in = at(h).incoming;
+        if (programming) {
+            blocks.push_back(length);
+            program_bytes += length;
+            if (program_bytes >= 2500) {
+                in.push_back('Y');
+                programming = false;
+            }
+        } else if (p[0] == 0x5c && length == 5) {
+            for (char c : std::string("KW748")) in.push_back(uint8_t(c));
+        } else if (p[0] == 0x63 && length == 1) {
+            in.push_back('Y');
+        } else if (p[0] == 0x61 && length == 1) {
+            programming = true;
+        }
+        return FakeFtdi::write(h, data, length, written);
+    }
+};
+
+TEST_F(PanelLinks, FirmwareGoesToTheLoaderInBlocksOfAThousand) {
+    LoaderFtdi loader;
+    platform::set_ftdi_backend(&loader);
+    set_setup_value(opt_wings_and_interfaces, 2);
+    wing_setup_word[0] = 0x08;
+    loader.devices.push_back(device("W1", "Corvane Fendral Wing"));
+    call_hook(H::init_panel_hardware);
+    pass();
+    const Bytes identity = {0x20, 0xa1, 0x83};
+    loader.devices[0].incoming.assign(identity.begin(), identity.end());
+    pass();
+    ASSERT_EQ(panel_hardware.rows[0].device_type, panel_wing);
+
+    const std::string file = folder.path().toStdString() + "/wing_KW748.bin";
+    std::ofstream(file, std::ios::binary) << std::string(2500, '\x5a');
+    const std::string wrong = folder.path().toStdString() + "/panel_KW726.bin";
+    std::ofstream(wrong, std::ios::binary) << "x";
+    EXPECT_EQ(start_panel_firmware_upgrade(0, wrong.c_str(), false), 0);
+    EXPECT_EQ(recent_command_line_messages().back().text, "KW748 firmware required for this product");
+    EXPECT_EQ(start_panel_firmware_upgrade(0, "/no/such/KW748.bin", false), 0);
+    EXPECT_EQ(recent_command_line_messages().back().text, "Firmware not found");
+    ASSERT_EQ(start_panel_firmware_upgrade(0, file.c_str(), false), 1);
+    EXPECT_EQ(start_panel_firmware_upgrade(0, file.c_str(), false), 0);
+    EXPECT_EQ(recent_command_line_messages().back().text, "Upgrade in progress");
+    const size_t first = recent_command_line_messages().size();
+    for (int i = 0; i < 30 && panel_hardware.rows[0].firmware_state != 0; ++i) pass();
+    EXPECT_EQ(panel_hardware.rows[0].firmware_state, 0);
+    EXPECT_EQ(loader.blocks, (std::vector<size_t>{1000, 1000, 500}));
+    std::vector<std::string> texts;
+    const auto messages = recent_command_line_messages();
+    for (size_t i = first; i < messages.size(); ++i) texts.push_back(messages[i].text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Sent start upgrade", "Requested erase", "Sent firmware 1000",
+                                               "Sent firmware 2000", "Sent all firmware data", "Programmed ok"}));
+    EXPECT_EQ(loader.devices[0].writes.back(), (Bytes{0x78})) << "the loader is left at the end";
+    platform::set_ftdi_backend(&fake);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// What the console shows on its panels: key lamps, RGB LEDs, motor faders, display levels and the
+// wings' lamps and encoder legends. Each operation builds a short panel message and sends it over
+// the right link; a cache of what was sent keeps an unchanged value from going out again.
+#include <cstdint>
+
+// Front panel. 1 when sent or unchanged, 0 when the lamp refuses the state.
+int set_front_panel_key_lamp(uint32_t key, uint32_t state);
+void set_front_panel_lamp_direct(uint32_t key, uint32_t state);
+// Every cached lamp counts as changed; with all the playback lamps are asked for again, otherwise
+// the cached states go out.
+void resend_key_lamps(bool all);
+void set_motor_fader(uint32_t fader, uint32_t value);
+void set_front_panel_rgb(uint32_t index, uint32_t rgb);
+void set_panel_display_level(uint32_t index, uint32_t value);
+void send_panel_display_levels();
+void send_panel_reset();
+
+// The Halvard layout's lamps (the KW812B playback panel).
+void set_halvard_lamp(uint32_t button, uint32_t group, uint32_t state);
+void clear_halvard_lamp_cache();
+
+// Wings.
+void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state);
+void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb);
+void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value);
+void send_wing_display_levels(uint32_t wing);
+void set_wing_encoder_legend(uint32_t wing, uint32_t encoder, const char* text, uint16_t flag);
+void send_wing_clear(uint32_t wing);
+void send_wing_init(uint32_t wing);
+
+// v 0 restores the cached lamps, 8 all off, 9 state 4, 10 state 5, others that state; 1-7 are
+// taken back after 5 seconds.
+void show_lamp_test_pattern(uint32_t v);
+void enable_audio_modules();
+// The timecode and MIDI settings to every MIDI/timecode module.
+void send_timecode_settings_to_modules();
+
+// Forgets every cached lamp, flag and colour so that the next value goes out.
+void clear_lamp_caches();
+
+// The 12 display cells of a legend: two lines of 6 when a space splits a short text.
+void legend_cells(const char* text, uint8_t (&cells)[12]);

@@ -1,0 +1,174 @@
+// Lamp, LED, fader and legend messages as the panels receive them, and the encoder acceleration.
+#include "core/input/panel_lamps.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/input/core_startup.h"
+#include "core/input/console_services.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_messages.h"
+#include "core/input/panel_wings.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/platform/clock.h"
+#include "core/input/engine_tick_source.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// What the front panel's serial link and the USB rows were sent, message by message.
+std::vector<Bytes> front_link;
+std::vector<std::pair<int, Bytes>> usb_rows;
+
+int record_front(const HookArgs& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+    front_link.emplace_back(p, p + a.out_size);
+    return int(a.out_size);
+}
+int record_usb(const HookArgs& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+    usb_rows.emplace_back(a.a, Bytes(p, p + a.out_size));
+    return 1;
+}
+
+struct PanelLamps : ::testing::Test {
+    void SetUp() override {
+        reset_subsystem_hooks();
+        reset_setup_values();
+        clear_panel_hardware();
+        shutdown_step = 0;
+        for (uint32_t& w : wing_setup_word) w = 0;
+        set_subsystem_hook(SubsystemHook::write_front_panel_link, &record_front);
+        set_subsystem_hook(SubsystemHook::write_usb_device, &record_usb);
+        front_link.clear();
+        usb_rows.clear();
+        panel_hardware.front.flags = 1;   // a front panel said hello
+    }
+    void TearDown() override {
+        shutdown_step = 0;
+        clear_panel_hardware();
+        reset_subsystem_hooks();
+    }
+};
+
+TEST_F(PanelLamps, KeyLampsTakeOnlyTheirStatesAndSendChangesOnce) {
+    struct Case {
+        uint32_t key, state;
+        int result;
+        bool sent;
+    };
+    const Case cases[] = {
+        {36, 1, 0, false},   // key 36 takes only 0
+        {70, 0, 0, false},   // key 70 takes nothing
+        {32, 2, 0, false},   // 32 to 35 take 0, 1, 4 and 6
+        {32, 4, 1, true},
+        {32, 4, 1, false},   // unchanged
+        {5, 7, 1, true},
+        {5, 8, 0, false},    // no state 8
+        {71, 1, 0, false},
+        {256 + 6, 2, 1, true},   // keys from 256 count from 0
+    };
+    for (const Case& c : cases) {
+        front_link.clear();
+        EXPECT_EQ(set_front_panel_key_lamp(c.key, c.state), c.result) << c.key << " " << c.state;
+        EXPECT_EQ(!front_link.empty(), c.sent) << c.key << " " << c.state;
+    }
+    front_link.clear();
+    set_front_panel_key_lamp(33, 6);
+    ASSERT_EQ(front_link.size(), 1u);
+    EXPECT_EQ(front_link[0], (Bytes{0x07, 0x82, 0xa1, 0x86}));
+    front_link.clear();
+    resend_key_lamps(true);
+    EXPECT_EQ(front_link.size(), 71u) << "every cached lamp goes out again";
+    EXPECT_EQ(front_link[32], (Bytes{0x07, 0x82, 0xa0, 0x84}));
+}
+
+TEST_F(PanelLamps, DuringShutDownEveryLampIsSentDark) {
+    shutdown_step = 1;
+    set_front_panel_key_lamp(3, 1);
+    set_front_panel_rgb(0, 0xffffff);
+    ASSERT_EQ(front_link.size(), 2u);
+    EXPECT_EQ(front_link[0], (Bytes{0x07, 0x82, 0x83, 0x80}));
+    EXPECT_EQ(front_link[1], (Bytes{0x14, 0x80, 0x80, 0x80, 0x80}));
+}
+
+TEST_F(PanelLamps, ColoursFadersAndLevelsInTheirMessages) {
+    set_front_panel_rgb(2, 0xff8000);
+    set_front_panel_rgb(2, 0xff8000);   // unchanged: nothing
+    set_motor_fader(3, 300);
+    set_motor_fader(3, 100);
+    set_panel_display_level(2, 40);
+    set_panel_display_level(4, 9);   // stored only
+    EXPECT_EQ(front_link, (std::vector<Bytes>{{0x14, 0x82, 0xff, 0xc0, 0x80},
+                                              {0x1c, 0x83, 0xff},
+                                              {0x1c, 0x83, 0xb2},
+                                              {0x06, 0xa8}}));
+}
+
+TEST(LegendCells, ShortWordsSplitIntoTwoLines) {
+    struct Case {
+        const char* text;
+        const char* cells;   // '_' a blank cell
+    };
+    const Case cases[] = {
+        {"Pan Fine", "Pan___Fine__"},
+        {"ABCDEFGHIJKL", "ABCDEFGHIJKL"},
+        {"ABCDEFGHIJKLMN", "ABCDEFGHIJKL"},
+        {"Colour wheel", "Colour_wheel"},   // more than 7 left after the space: kept as it is
+        {"", "____________"},
+    };
+    for (const Case& c : cases) {
+        uint8_t cells[12];
+        legend_cells(c.text, cells);
+        std::string shown;
+        for (uint8_t b : cells) shown += b == 0xa0 ? '_' : char(b & 0x7f);
+        EXPECT_EQ(shown, c.cells) << c.text;
+        for (uint8_t b : cells) EXPECT_TRUE(b & 0x80);
+    }
+}
+
+TEST_F(PanelLamps, LegendsGoToTheWingsRowAndAWexleyTopsToTheWingBelow) {
+    panel_hardware.rows[4].present = true;
+    panel_hardware.rows[4].device_type = panel_wing;
+    panel_hardware.rows[4].wing = 0;
+    panel_hardware.wings[0].row = 4;
+    wing_detected_state[0] = 1;
+    wing_setup_word[0] = 0x08 | 0x40;
+    wing_setup_word[1] = 0x80;
+    set_setup_value(opt_wings_and_interfaces, 2);
+    set_wing_encoder_legend(0, 2, "Pan Fine", 1);
+    set_wing_encoder_legend(0, 2, "Pan Fine", 1);   // unchanged
+    set_wing_encoder_legend(1, 3, "Tilt", 0);
+    set_wing_lamp(1, 5, 1);
+    ASSERT_EQ(usb_rows.size(), 3u);
+    EXPECT_EQ(usb_rows[0].first, 4);
+    EXPECT_EQ(usb_rows[0].second, (Bytes{0x3c, 0x82, 'P' | 0x80, 'a' | 0x80, 'n' | 0x80, 0xa0, 0xa0, 0xa0, 'F' | 0x80,
+                                         'i' | 0x80, 'n' | 0x80, 'e' | 0x80, 0xa0, 0xa0, 0x81}));
+    EXPECT_EQ(usb_rows[1].second[1], 0x80 | (3 + 24)) << "a Wexley Top's legend is 24 higher";
+    EXPECT_EQ(usb_rows[2].second, (Bytes{0x37, 0x82, 0x80 | (5 + 64), 0x81})) << "and its lamps 64 higher";
+}
+
+struct Ticks : ::testing::Test {
+    platform::ManualClock clock;
+    void SetUp() override {
+        reset_setup_values();
+        platform::set_clock(&clock);
+        clock.now_ms = 3000;   // a bucket boundary: both turns below land in one bucket
+        reset_engine_tick();
+        reset_panel_message_state();
+    }
+    void TearDown() override { platform::set_clock(nullptr); }
+};
+
+TEST_F(Ticks, FastTurnsOfAnEncoderCountMore) {
+    EXPECT_EQ(accelerate_encoder(5, 20), 20);
+    EXPECT_EQ(accelerate_encoder(5, 20), 40) << "sum 40 in the same bucket";
+    EXPECT_EQ(accelerate_encoder(0, 30), 30) << "the first two encoders are never accelerated";
+    clock.advance_ms(2000);
+    EXPECT_EQ(accelerate_encoder(5, 20), 20) << "a second without turns starts afresh";
+}
+
+}  // namespace

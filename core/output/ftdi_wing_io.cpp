@@ -1,0 +1,194 @@
+#include "core/output/ftdi_wing_io.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/engine/engine_output.h"
+#include "core/input/console_log.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
+#include "core/output/serial_ports.h"
+#include "core/output/universe_settings.h"
+#include "core/services/data_paths.h"
+
+FtdiWingIo ftdi_wing_io;
+
+namespace {
+
+using platform::ftdi_backend;
+
+bool valid(int slot) { return slot >= 0 && slot < ftdi_slot_count; }
+platform::FtdiHandle handle_of(int slot) { return valid(slot) ? ftdi_devices.slots[slot].handle : nullptr; }
+
+void capture(const uint8_t* data, size_t length) {
+    BoardSerialLink& b = board_serial;
+    if (!b.capture_on || !(ftdi_wing_io.capture_mode & 0x4)) return;
+    for (size_t i = 0; i < length; ++i) {
+        b.capture[b.capture_position] = data[i];
+        if (++b.capture_position == board_capture_size) b.capture_position = 0;
+    }
+}
+
+// Writes the queue with the busy flag held by the caller: 1 empty afterwards, 0 partly written,
+// -1 when the driver failed (the caller closes the row once the flag is free).
+int rewrite_held(int slot) {
+    FtdiWingSlot& w = ftdi_wing_io.slots[slot];
+    if (w.pending_length == 0) return 1;
+    size_t written = 0;
+    if (ftdi_backend().write(handle_of(slot), w.pending, w.pending_length, written) != platform::ftdi_ok) {
+        ftdi_report_error_handle(platform::ftdi_io_error, handle_of(slot), "USB Wing rewrite failed.");
+        w.pending_length = 0;
+        return -1;
+    }
+    if (written < w.pending_length) {
+        std::memmove(w.pending, w.pending + written, w.pending_length - written);
+        w.pending_length -= uint32_t(written);
+        return 0;
+    }
+    w.pending_length = 0;
+    return 1;
+}
+
+int rewrite_and_release(int slot) {
+    const int result = rewrite_held(slot);
+    ftdi_end();
+    if (result < 0) close_panel_device(slot, close_rewrite_failed);
+    return result > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int ftdi_wing_write(int slot, const uint8_t* data, size_t length) {
+    platform::FtdiHandle h = handle_of(slot);
+    if (!h) return 0;
+    FtdiWingSlot& w = ftdi_wing_io.slots[slot];
+    capture(data, length);
+    ++w.writes;
+    w.bytes_written += uint32_t(length);
+    if (!ftdi_try_begin()) {
+        // A DMX write runs on the engine thread: the bytes wait their turn.
+        if (w.pending_length + length <= ftdi_pending_capacity - 1) {
+            std::memcpy(w.pending + w.pending_length, data, length);
+            w.pending_length += uint32_t(length);
+            ++w.queued_writes;
+        } else {
+            log_printf("USB Wing locked by DMX task buf full");
+            ++w.errors;
+        }
+        return 0;
+    }
+    const int queue = rewrite_held(slot);
+    if (queue <= 0) {
+        ftdi_end();
+        if (queue < 0) close_panel_device(slot, close_rewrite_failed);
+        return 0;
+    }
+    size_t written = 0;
+    if (ftdi_backend().write(h, data, length, written) != platform::ftdi_ok) {
+        ftdi_report_error_handle(platform::ftdi_io_error, h, "USB Wing write failed.");
+        ftdi_end();
+        close_panel_device(slot, close_write_failed);
+        return 0;
+    }
+    if (written < length) {
+        log_printf("USB Wing write too few bytes written %i %i", int(length), int(written));
+        ++w.errors;
+        ++ftdi_wing_io.short_writes;
+        std::memcpy(w.last_short_write, data, std::min<size_t>(length, sizeof w.last_short_write));
+    }
+    ftdi_end();
+    return written == length ? 1 : 0;
+}
+
+int ftdi_wing_read(int slot, uint8_t* buffer, size_t limit) {
+    platform::FtdiHandle h = handle_of(slot);
+    if (!h || limit == 0) return 0;
+    if (!ftdi_try_begin()) return 0;   // the engine's DMX write: read on the next pass
+    size_t waiting = 0;
+    if (ftdi_backend().waiting(h, waiting) != platform::ftdi_ok) {
+        ftdi_end();
+        ftdi_report_error_handle(platform::ftdi_io_error, h, "USB Wing Read Status failed.");
+        close_panel_device(slot, close_status_failed);
+        return 0;
+    }
+    if (waiting == 0) {
+        ftdi_end();
+        return 0;
+    }
+    size_t got = 0;
+    if (ftdi_backend().read(h, buffer, std::min(waiting, limit), got) != platform::ftdi_ok) {
+        ftdi_end();
+        log_printf("USB Wing Read failed. Handle: %p", h);
+        close_panel_device(slot, close_read_failed);
+        return 0;
+    }
+    ftdi_end();
+    if (got == 0) {
+        log_printf("USB Wing Read returned -ve number of bytes.");
+        return 0;
+    }
+    capture(buffer, got);
+    FtdiWingSlot& w = ftdi_wing_io.slots[slot];
+    ++w.reads;
+    w.bytes_read += uint32_t(got);
+    return int(got);
+}
+
+int ftdi_rewrite_pending(int slot) {
+    if (!handle_of(slot)) return 1;
+    if (ftdi_wing_io.slots[slot].pending_length == 0) return 1;
+    if (!ftdi_try_begin()) return 0;
+    return rewrite_and_release(slot);
+}
+
+int ftdi_write_firmware(int slot, const uint8_t* data, uint16_t length) {
+    platform::FtdiHandle h = handle_of(slot);
+    if (!h) return 0;
+    size_t written = 0;
+    if (ftdi_backend().write(h, data, length, written) != platform::ftdi_ok) {
+        ftdi_report_error_handle(platform::ftdi_io_error, h, "Write firmware failed.");
+        return 0;
+    }
+    return int(written);
+}
+
+int search_panel_devices(bool other_interfaces) {
+    const int listed = ftdi_list_devices(other_interfaces, current_engine_tick(), false);
+    for (int slot = 0; slot < ftdi_slot_count; ++slot) {
+        const FtdiSlot& s = ftdi_devices.slots[slot];
+        const bool row_present = panel_hardware.rows[slot].present;
+        if (s.handle && !row_present) {
+            ftdi_wing_io.slots[slot].pending_length = 0;
+            panel_device_opened(slot, s.kind);
+            log_printf_plain("Panel device %i found: %s", slot, s.description);
+        } else if (!s.handle && row_present) {
+            close_panel_device(slot, close_reset);
+        }
+    }
+    return listed;
+}
+
+bool first_universe_on_ftdi_interface() {
+    return (engine::engine_universe_flags(0) & universe_enttec_pro_family) != 0;
+}
+
+void read_enttec_marker() {
+    FILE* f = std::fopen(data_path_utf8("enttec"), "rb");
+    ftdi_devices.enttec_input_wanted = f != nullptr;
+    if (f) std::fclose(f);
+}
+
+void log_panel_devices() {
+    std::string rows;
+    for (int slot = 0; slot < ftdi_slot_count; ++slot) {
+        if (!panel_hardware.rows[slot].present) continue;
+        char row[96];
+        std::snprintf(row, sizeof row, "%s%i %s", rows.empty() ? "" : ", ", slot, ftdi_devices.slots[slot].description);
+        rows += row;
+    }
+    const bool serial = board_serial.board_serial_mode && serial_port.device >= 0;
+    log_printf_plain("Panel devices: USB %s%s, front panel serial link %s", rows.empty() ? "none" : rows.c_str(),
+                     wings_option_serial_driver() ? " (serial driver: no USB search)" : "", serial ? "open" : "off");
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Byte I/O of the maker's wings, panels and modules on the FTDI device slots: read, write with a
+// pending queue per slot for bytes that meet a running DMX write, rewrite of the queue and the
+// firmware write. The panel rows of the shell are the slots; a driver failure closes the row there.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/output/ftdi_devices.h"
+
+constexpr size_t ftdi_pending_capacity = 2000;
+
+struct FtdiWingSlot {
+    uint8_t pending[ftdi_pending_capacity] = {};
+    uint32_t pending_length = 0;
+    uint32_t bytes_written = 0, bytes_read = 0, writes = 0, reads = 0, errors = 0, queued_writes = 0;
+    uint8_t last_short_write[10] = {};
+};
+struct FtdiWingIo {
+    FtdiWingSlot slots[ftdi_slot_count];
+    uint32_t short_writes = 0;
+    uint32_t capture_mode = 0;   // bit 0x4: wing traffic goes into the board link's capture
+};
+extern FtdiWingIo ftdi_wing_io;
+
+// 1 when all bytes went out; bytes that meet the busy flag are queued and 0 returned.
+int ftdi_wing_write(int slot, const uint8_t* data, size_t length);
+int ftdi_wing_read(int slot, uint8_t* buffer, size_t limit);
+// 1 when the queue is empty afterwards.
+int ftdi_rewrite_pending(int slot);
+int ftdi_write_firmware(int slot, const uint8_t* data, uint16_t length);
+
+// The panel thread's device search: lists the FTDI devices, hands each newly opened slot to the
+// panel rows with its kind, and closes the rows whose device went away.
+int search_panel_devices(bool other_interfaces);
+// The first universe outputs through another maker's FTDI DMX interface.
+bool first_universe_on_ftdi_interface();
+// The start-up log line of the panel devices open now and of the front panel's serial link.
+void log_panel_devices();
+// The "enttec" marker file in the data folder: the Enttec widget receives DMX instead.
+void read_enttec_marker();
