@@ -1,7 +1,6 @@
 #include "apps/corvane-console/programmer_wiring.h"
 
 #include "core/engine/engine_events.h"
-#include "core/engine/engine_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -11,7 +10,6 @@
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/head_macros.h"
-#include "core/programmer/patch_tests.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
@@ -72,11 +70,7 @@ void connect_programmer_to_console() {
     // The keypad's "*++", "*--" and "*//" name a head macro; soft-button key macros carry no text.
     set_subsystem_hook(SubsystemHook::run_key_macro, [](const HookArgs& a) { return a.text ? run_head_macro(a.text) : 0; });
     set_base_stage_function(BaseStage::head_macro, &step_running_head_macros);
-    show_hooks().suspend_patch_test = &suspend_running_patch_test;
-    show_hooks().resume_patch_test = &resume_running_patch_test;
     show_hooks().convert_channel_value = &translate_head_value;
-    engine::engine_hooks().channels_under_test = &channels_under_direct_test;
-    engine::engine_hooks().refresh_channel_test_levels = &refresh_channel_test_levels;
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
     install_engine_patch_handover();
     install_show_patch_hooks();
