@@ -21,12 +21,16 @@ uint64_t to_bits(const AttributeMask& m) { return uint64_t(m.words[1]) << 32 | m
 
 bool patched(const ChannelSlot* s) { return s && s->personality; }
 
-const PaletteEntry* find_entry(const Palette* p, uint32_t channel) {
+}  // namespace
+
+const PaletteEntry* find_palette_entry(const Palette* p, uint32_t channel) {
     const PaletteEntry* end = p->entries + p->entry_count;
     const PaletteEntry* e = std::lower_bound(static_cast<const PaletteEntry*>(p->entries), end, channel,
                                              [](const PaletteEntry& a, uint32_t ch) { return a.channel < ch; });
     return (e != end && e->channel == channel) ? e : nullptr;
 }
+
+namespace {
 
 // The palette's entry for a channel (its own or its element twin's); null when none.
 const PaletteEntry* entry_for_channel(const Palette* p, uint32_t channel) {
@@ -119,7 +123,7 @@ const char* palette_name(uint16_t id) {
 
 uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* p) {
     if (!p) return 0;
-    if (const PaletteEntry* e = find_entry(p, channel)) return uint32_t(e - p->entries);
+    if (const PaletteEntry* e = find_palette_entry(p, channel)) return uint32_t(e - p->entries);
     const ChannelSlot* s = slot_of(channel);
     if (!patched(s) || s->element == 0) return p->entry_count;
     // A palette recorded on one element of a head serves its other elements.
@@ -129,7 +133,7 @@ uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* p) {
         const ChannelSlot* o = slot_of(start + k);
         if (!patched(o) || o == s || o->attribute != s->attribute || o->element > 1 || (o->patch_flags & patch_fine))
             continue;
-        if (const PaletteEntry* e = find_entry(p, o->channel)) return uint32_t(e - p->entries);
+        if (const PaletteEntry* e = find_palette_entry(p, o->channel)) return uint32_t(e - p->entries);
     }
     return p->entry_count;
 }

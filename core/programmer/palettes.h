@@ -27,6 +27,8 @@ Palette** find_palette_by_name(const char* name, uint32_t icon, int type);
 Palette** find_free_palette_slot(uint16_t& id);
 const char* palette_name(uint16_t id);
 
+// The channel's own entry (entries are sorted by channel); null when none.
+const PaletteEntry* find_palette_entry(const Palette* palette, uint32_t channel);
 // The entry that gives a channel its value: its own, or for an element of a multi-element head
 // the head's first-element channel of the same attribute. entry_count when none.
 uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* palette);
