@@ -57,9 +57,7 @@ const char* refusal_of(struct archive_entry* entry, std::string& name) {
     const std::string prefix = std::string(icons_folder) + "/";
     if (p.compare(0, prefix.size(), prefix) != 0) return "outside the icons folder";
     name = p.substr(prefix.size());
-    if (!is_plain_file_name(name.c_str()) || name.find('\\') != std::string::npos) return "not a plain file name";
-    if (names_show_or_status_file(name.c_str())) return "show or status file name";
-    return nullptr;
+    return refused_icon_file_name(name.c_str());
 }
 
 // Copies a member's data blocks to the disk writer at their offsets.
@@ -86,6 +84,12 @@ void copy_member_data(struct archive* in, struct archive* out, const char* archi
 }
 
 }  // namespace
+
+const char* refused_icon_file_name(const char* name) {
+    if (!name || !is_plain_file_name(name) || std::strchr(name, '\\') || std::strchr(name, ':')) return "not a plain file name";
+    if (names_show_or_status_file(name)) return "show or status file name";
+    return nullptr;
+}
 
 std::string show_extras_archive_path(const char* show_path) {
     char path[path_buffer_size];

@@ -8,6 +8,10 @@
 
 constexpr uint32_t show_icon_base = 0x2A000000;
 
+// Why a name from an archive or pack may not become a file of the icons folder ("not a plain file
+// name", "show or status file name"), or null when it may.
+const char* refused_icon_file_name(const char* name);
+
 // The show path with its extension replaced by xhw.
 std::string show_extras_archive_path(const char* show_path);
 

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/files/icon_files.h"
+#include "core/files/icon_pack.h"
+#include "core/input/command_line_messages.h"
+
+namespace {
+
+bool has_message(const char* text) {
+    for (const auto& m : recent_command_line_messages())
+        if (m.text == text) return true;
+    return false;
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class IconPack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        icons = dir.path() + "/show/icons";
+        ASSERT_TRUE(QDir().mkpath(icons));
+        pack = icons + "/icons2.all";
+        clear_recent_command_line_messages();
+    }
+    void write_pack(quint8 version, const QString& count, const std::vector<std::pair<QString, QByteArray>>& entries) {
+        QFile f(pack);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out << version;
+        out.setVersion(icon_stream_version);
+        out << count;
+        for (const auto& [name, data] : entries) out << name << data;
+    }
+    void age(const QString& path, int seconds) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+    }
+    std::string icons_dir() const { return icons.toStdString(); }
+    QTemporaryDir dir;
+    QString icons, pack;
+};
+
+TEST_F(IconPack, EntriesBecomeIconFilesAndHostileNamesWriteNothing) {
+    const QString outside = dir.path() + "/outside";
+    QDir().mkpath(outside);
+    QFile(outside + "/victim.mc2").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside + "/victim.mc2", icons + "/icon0a00000c.mc2"));
+    QFile(icons + "/icon0a00000b.mic").open(QIODevice::WriteOnly);
+    write_pack(3, "6", {{"icon0a00000b.mic", "eleven"},
+                        {"../evil.mc2", "x"},
+                        {dir.path() + "/outside/abs.mc2", "x"},
+                        {"status.dat", "x"},
+                        {"Show.shw", "x"},
+                        {"icon0a00000c.mc2", "twelve"}});
+    EXPECT_TRUE(icon_pack_needs_expanding(pack.toUtf8().constData()));
+    EXPECT_EQ(unpack_icon_pack(pack.toUtf8().constData(), icons_dir().c_str()), 2);
+    EXPECT_EQ(bytes_of(icons + "/icon0a00000b.mc2"), "eleven");
+    EXPECT_FALSE(QFileInfo::exists(icons + "/icon0a00000b.mic"));
+    EXPECT_EQ(bytes_of(icons + "/icon0a00000c.mc2"), "twelve");
+    EXPECT_FALSE(QFileInfo(icons + "/icon0a00000c.mc2").isSymLink());
+    EXPECT_EQ(bytes_of(outside + "/victim.mc2"), "");
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"victim.mc2"});
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/evil.mc2"));
+    EXPECT_FALSE(QFileInfo::exists(icons + "/status.mc2"));
+    EXPECT_FALSE(QFileInfo::exists(icons + "/Show.mc2"));
+    EXPECT_TRUE(has_message("Icons expanded."));
+    EXPECT_TRUE(QFileInfo::exists(icons + "/icons2.exp2"));
+}
+
+TEST_F(IconPack, TheMarkerDecidesWhetherThePackIsExpandedAgain) {
+    write_pack(0x82, "0", {});
+    EXPECT_TRUE(expand_icon_library(icons_dir().c_str()));  // no marker yet
+    age(pack, 3600);
+    QFile(icons + "/icons.exp").open(QIODevice::WriteOnly);
+    EXPECT_FALSE(expand_icon_library(icons_dir().c_str()));  // older than its marker
+    EXPECT_FALSE(QFileInfo::exists(icons + "/icons.exp"));
+    age(icons + "/icons2.exp2", 7200);
+    EXPECT_TRUE(icon_pack_needs_expanding(pack.toUtf8().constData()));
+    EXPECT_FALSE(icon_pack_needs_expanding((icons + "/none.all").toUtf8().constData()));
+}
+
+TEST_F(IconPack, ABadVersionOrAShortPack) {
+    write_pack(7, "1", {{"icon0a000001.mc2", "x"}});
+    EXPECT_EQ(unpack_icon_pack(pack.toUtf8().constData(), icons_dir().c_str()), -1);
+    EXPECT_TRUE(has_message("Can not read icons2.all"));
+    EXPECT_FALSE(QFileInfo::exists(icons + "/icons2.exp2"));
+    // Fewer icons than the count says: those read are written and the marker is touched.
+    write_pack(1, "5", {{"icon0a000001.mc2", "one"}});
+    EXPECT_EQ(unpack_icon_pack(pack.toUtf8().constData(), icons_dir().c_str()), 1);
+    EXPECT_TRUE(QFileInfo::exists(icons + "/icons2.exp2"));
+    EXPECT_EQ(unpack_icon_pack((icons + "/none.all").toUtf8().constData(), icons_dir().c_str()), -1);
+}
+
+}  // namespace
