@@ -114,8 +114,9 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     menu_bar = new QMenuBar(this);
     layout->addWidget(menu_bar);
-    // The playback role has no menus; the menu entries come with the menu code.
+    // The playback role has no menus.
     if (start_flags.playback_only) menu_bar->hide();
+    else buildMenus();
 
     panel_ = new Panel;
     set_panel_widget(panel_);
@@ -139,9 +140,6 @@ CvMainWindow::~CvMainWindow() {
 
 int CvMainWindow::menuBarHeight() const { return menu_bar && menu_bar->isVisible() ? menu_bar->height() : 0; }
 
-void CvMainWindow::clearMenuBar() {
-    if (menu_bar) menu_bar->clear();
-}
 
 void CvMainWindow::setMonitorWindow(int monitor, RootWindow* window) { monitor_windows[monitor] = window; }
 
@@ -171,6 +169,7 @@ bool CvMainWindow::tickAfter(int t) {
     // Late ticks skip their pass instead of catching up.
     if (t >= late_tick_ms) return false;
     base_task_tick();
+    refreshMenus();
     return true;
 }
 

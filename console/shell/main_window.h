@@ -12,6 +12,7 @@
 #include "console/shell/root_window.h"
 #include "core/input/core_startup.h"
 
+class QActionGroup;
 class QMenuBar;
 
 // The on-screen front panel: the console windows, soft buttons and command line live on it.
@@ -45,7 +46,13 @@ public:
     Panel* panel() const { return panel_; }
     QMenuBar* menuBar() const { return menu_bar; }
     int menuBarHeight() const;
+    // Empties the menu bar; the refresh leaves the removed entries alone.
     void clearMenuBar();
+    // The whole menu tree, replacing what the bar held.
+    void buildMenus();
+    // Once per tick: the menus follow the console's role and EXECUTE's full screen, the View
+    // entries the current window, the monitor labels the wing mode.
+    void refreshMenus();
     // The extra top-level windows by monitor; an entry whose window died reads as empty.
     void setMonitorWindow(int monitor, RootWindow* window);
     // Width (low 32 bits) and height (high 32 bits) of the box container of the window stored
@@ -80,6 +87,11 @@ private:
     QElapsedTimer since_tick;
     int one_second_timer = 0;
     QMenuBar* menu_bar = nullptr;
+    struct MenuState {
+        QActionGroup* shapes = nullptr;
+        QActionGroup* monitors = nullptr;
+        uint16_t seen_role = 0, seen_full_screen = 0, seen_wing_mode = 0xffff;
+    } menus;
     Panel* panel_ = nullptr;
     bool locked = false;
     int intervals[20] = {};

@@ -1,0 +1,272 @@
+// The main window's menu bar: the menu tree, the entries that hand their work to the console's
+// windows, panel modes and layouts, and the per-tick refresh of check marks and labels.
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <iterator>
+
+#include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
+#include "console/shell/window_layouts.h"
+#include "console/windows/window_geometry.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
+#include "core/input/core_startup.h"
+
+namespace {
+
+constexpr int no_window = 109;
+constexpr int multi_window_client = 3;
+
+const char* const window_shape_names[17] = {"Max",         "Top",          "Bottom", "Left",   "Right",  "Top Left",
+                                            "Top Right",   "Bottom Left",  "Bottom Right",     "Left 1", "Left 2",
+                                            "Left 3",      "Left 4",       "Right 1", "Right 2", "Right 3", "Right 4"};
+const char* const monitor_names[2][5] = {{"Internal", "External 1", "External 2", "External 3", "External 4"},
+                                         {"Internal Prog", "Internal Playback", "External 1", "External 2", "External 3"}};
+
+struct WindowEntry {
+    const char* text;
+    int ids[4];   // the instances, in the order a free one is looked for; 0 ends the list
+};
+const WindowEntry window_entries[24] = {
+    {"Setup", {4}},        {"Patch", {3}},        {"Group", {5}},            {"Intensity", {7}},
+    {"Position", {10}},    {"Colour", {9}},       {"Beam", {8}},             {"FX", {24}},
+    {"Media", {28, 32}},   {"Pages", {15}},       {"Playbacks", {17}},       {"Stack Store", {13}},
+    {"Cue Store", {16}},   {"Execute", {27}},     {"Macros", {20}},          {"Outputs", {1, 25, 33, 34}},
+    {"Programmer", {2, 30}}, {"Cue Stack", {14, 26}}, {"Cue", {12}},         {"Timeline", {31}},
+    {"Plot", {38}},        {"Curve Editor", {41}}, {"Stelmar  pixmap", {42}}, {"Help", {19}},
+};
+
+// The first instance that is not open, else the last one, which is opened again.
+int window_for_entry(const WindowEntry& e) {
+    int last = 0;
+    for (int id : e.ids) {
+        if (!id) break;
+        if (!window_is_shown(id)) return id;
+        last = id;
+    }
+    return last;
+}
+
+bool window_current() { return current_window_id() != no_window && current_window_id() != 0; }
+
+struct PanelEntry {
+    const char* text;
+    int mode;
+    bool twice;
+};
+const PanelEntry panel_entries[] = {
+    {"Full", 12, false},         {"Simple", 8, false},        {"PellamWing", 3, false}, {nullptr, 0, false},
+    {"Touch", 2, false},         {"Touch 2", 10, false},      {"Touch Remote", 15, false}, {"Original", 0, false},
+    {nullptr, 0, false},         {"Single monitor Ostrel", 16, false}, {"Halvard Ostrel", 17, true},
+    {"Halvard Ostrel Panel", 18, true},
+};
+const char* const panel_tips[] = {"Switch to Full panel", "Switch to Simple panel", "Switch to PellamWing panel", "",
+                                  "Switch to Touch panel", "Switch to Touch 2 panel", "Switch to Touch Remote panel",
+                                  "Switch to Original panel", "", "Switch to Single monitor Ostrel",
+                                  "Switch to Ostrel Halvard (no panel)", "Switch to Halvard Ostrel panel"};
+
+// Entries whose work is not in this program yet are shown, but disabled.
+QAction* waiting(QMenu* menu, const char* text, const char* tip = nullptr) {
+    QAction* a = menu->addAction(QString::fromLatin1(text));
+    if (tip) a->setStatusTip(QString::fromLatin1(tip));
+    a->setEnabled(false);
+    return a;
+}
+
+}  // namespace
+
+void CvMainWindow::buildMenus() {
+    if (!menu_bar) return;
+    clearMenuBar();
+    QMenu* file = menu_bar->addMenu(tr("&File"));
+    QMenu* setup = menu_bar->addMenu(tr("Setup"));
+    QMenu* layout = menu_bar->addMenu(tr("Layout"));
+    QMenu* window = menu_bar->addMenu(tr("Window"));
+    QMenu* view = menu_bar->addMenu(tr("View"));
+    QMenu* tools = menu_bar->addMenu(tr("Tools"));
+    QMenu* vis = menu_bar->addMenu(tr("Visualiser"));
+    QMenu* media = menu_bar->addMenu(tr("Media Player"));
+    QMenu* panel = menu_bar->addMenu(tr("Panel"));
+    QMenu* help = menu_bar->addMenu(tr("Help"));
+
+    // File: the show operations run as SETUP actions, which this program does not carry yet.
+    waiting(file, "New", "Start New Show");
+    waiting(file, "Open (Load Show)", "Open (Load) Show");
+    waiting(file, "Save", "Save Show to hard disc");
+    waiting(file, "Save As", "Save Show to new file name");
+    waiting(file, "Save a Copy", "Save a copy to a new file name");
+    file->addSeparator();
+    waiting(file, "Load Show + Console ", "Load Show and console settings");
+    waiting(file, "Load Backup ", "Load show from backup archive");
+    waiting(file, "Open show folder", "Opens the show folder in the system file explorer");
+    file->addSeparator();
+    waiting(file, "Import Show", "Import and merge show");
+    waiting(file, "Import Settings", "Import settings");
+    waiting(file, "Export Show", "Export show");
+    waiting(file, "Export Settings", "Export settings");
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("Quit"));
+    quit->setStatusTip(tr("Quit Corvane"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &CvMainWindow::closeRequested);
+
+    static const char* const setup_entries[8] = {"General", "DMX IO", "Wings", "Media", "Monitors", "Status",
+                                                 "File Manager", "Net Manager"};
+    for (const char* text : setup_entries)
+        waiting(setup, text)->setStatusTip(tr("Open %1 settings").arg(QString::fromLatin1(text)));
+
+    auto* layouts = new QActionGroup(menu_bar);
+    for (int n = 1; n <= 12; ++n) {
+        QAction* a = layout->addAction(tr("Layout %1").arg(n));
+        a->setStatusTip(tr("Select %1").arg(a->text()));
+        a->setCheckable(true);
+        a->setData(n);
+        layouts->addAction(a);
+        connect(a, &QAction::triggered, this, [n] { recall_window_layout(n); });
+    }
+
+    for (int i = 0; i < 24; ++i) {
+        const WindowEntry& e = window_entries[i];
+        QAction* a = window->addAction(QString::fromLatin1(e.text));
+        a->setStatusTip(QStringLiteral("Open %1 window").arg(QString::fromLatin1(e.text)));
+        a->setData(i);
+        connect(a, &QAction::triggered, this,
+                [&e] { send_window_message(window_for_entry(e), message_command, command_open, 0); });
+        if (i == 1 || i == 8 || i == 14 || i == 19) window->addSeparator();
+    }
+
+    menus.shapes = new QActionGroup(menu_bar);
+    for (int s = 0; s < 17; ++s) {
+        QAction* a = view->addAction(QString::fromLatin1(window_shape_names[s]));
+        a->setStatusTip(tr("Switch to %1").arg(a->text()));
+        a->setCheckable(true);
+        a->setData(s);
+        menus.shapes->addAction(a);
+        connect(a, &QAction::triggered, this, [s] {
+            if (window_current()) set_current_window_position(s);
+        });
+    }
+    view->addSeparator();
+    menus.monitors = new QActionGroup(menu_bar);
+    for (int m = 0; m < 5; ++m) {
+        QAction* a = view->addAction(QString::fromLatin1(monitor_names[0][m]));
+        a->setStatusTip(tr("Switch to %1 monitor").arg(a->text()));
+        a->setCheckable(true);
+        a->setData(m);
+        menus.monitors->addAction(a);
+        connect(a, &QAction::triggered, this, [m] {
+            if (window_current()) set_current_window_screen(m);
+        });
+    }
+    menus.seen_wing_mode = 0xffff;   // the first refresh labels the monitor entries
+    view->addSeparator();
+    QAction* close = view->addAction(tr("Close"));
+    close->setStatusTip(tr("Close window"));
+    connect(close, &QAction::triggered, this, [] {
+        if (window_current()) close_window_and_refocus(current_window_id());
+    });
+    QAction* close_all = view->addAction(tr("Close All"));
+    close_all->setStatusTip(tr("Close all windows"));
+    connect(close_all, &QAction::triggered, this, [] { close_all_windows(); });
+
+    QAction* dmx = tools->addAction(tr("DMX Viewer"));
+    connect(dmx, &QAction::triggered, this, [] {
+        constexpr int outputs_window = 1;
+        window_set_view(outputs_window, 2, 0);
+        send_window_message(outputs_window, message_command, command_open, 0);
+    });
+    waiting(tools, "VZF Converter", "Convert a movie file into a VZF file for the pixelmapper");
+    waiting(tools, "Multi Window Client", "Use this Corvane as a Multi Window Client");
+    waiting(tools, "Create Test Show", "Create test show for a fixture");
+    tools->addSeparator();
+    waiting(tools, "Change Files Location", "Change where the data files are located");
+    tools->addSeparator();
+    waiting(tools, "Update Software", "Update Corvane software");
+    waiting(tools, "Update Heads", "Check and Update heads");
+    waiting(tools, "Install Head file(s)", "Installs Head file(s) into Corvane");
+
+    // The visualiser and the media player are hosted by the programs that build them.
+    waiting(vis, "View Visualiser")->setCheckable(true);
+    waiting(vis, "Use old renderer");
+    waiting(vis, "Reset Vis position");
+    waiting(media, "&View Media Output")->setCheckable(true);
+    waiting(media, "Select &Player");
+    waiting(media, "&Load Stelmar Demo");
+    media->addSeparator();
+    waiting(media, "&Full Screen")->setCheckable(true);
+    waiting(media, "&Window...", "Control window size and appearance");
+
+    auto* panels = new QActionGroup(menu_bar);
+    for (size_t i = 0; i < std::size(panel_entries); ++i) {
+        const PanelEntry& p = panel_entries[i];
+        if (!p.text) {
+            panel->addSeparator();
+            continue;
+        }
+        QAction* a = panel->addAction(QString::fromLatin1(p.text));
+        a->setStatusTip(QString::fromLatin1(panel_tips[i]));
+        a->setCheckable(true);
+        a->setChecked(p.mode == 12);
+        panels->addAction(a);
+        connect(a, &QAction::triggered, this, [&p] {
+            set_panel_mode(p.mode);
+            if (p.twice) set_panel_mode(p.mode);
+        });
+    }
+
+    QAction* manual = help->addAction(tr("Manual"));
+    connect(manual, &QAction::triggered, this, [] {
+        if (auto open = window_hooks().open_help_topic) open("contents", 1);
+    });
+    QAction* install = help->addAction(tr("Install Wings/Interfaces"));
+    connect(install, &QAction::triggered, this, [] {
+        if (auto open = window_hooks().open_help_topic) open("Corvane on Windows", 1);
+    });
+    waiting(help, "About");
+}
+
+void CvMainWindow::clearMenuBar() {
+    if (!menu_bar) return;
+    menu_bar->clear();
+    // The groups go with the bar's entries: the refresh must not reach them afterwards.
+    menus.shapes = nullptr;
+    menus.monitors = nullptr;
+    const QObjectList children = menu_bar->children();
+    for (QObject* child : children)
+        if (qobject_cast<QActionGroup*>(child) || qobject_cast<QMenu*>(child)) delete child;
+}
+
+void CvMainWindow::refreshMenus() {
+    if (!menu_bar || start_flags.playback_only) return;
+    if (console_role != menus.seen_role) {
+        menus.seen_role = console_role;
+        if (console_role == multi_window_client) clearMenuBar();
+        else buildMenus();
+        updateTitle();
+    }
+    if (execute_only_mode != menus.seen_full_screen) {
+        menus.seen_full_screen = execute_only_mode;
+        if (execute_only_mode) clearMenuBar();
+        else buildMenus();
+    }
+    const int screen = window_current() ? current_window_screen() : 0;
+    const int shape = window_current() ? current_window_position() : 0;
+    if (menus.monitors)
+        for (QAction* a : menus.monitors->actions()) a->setChecked(a->data().toInt() == screen);
+    if (menus.shapes)
+        for (QAction* a : menus.shapes->actions()) a->setChecked(a->data().toInt() == shape);
+    if (menus.monitors && panel_state.wing_mode != menus.seen_wing_mode) {
+        menus.seen_wing_mode = panel_state.wing_mode;
+        const int set = panel_state.wing_mode == halvard_wing_mode ? 1 : 0;
+        for (QAction* a : menus.monitors->actions()) {
+            a->setText(QString::fromLatin1(monitor_names[set][a->data().toInt()]));
+            a->setStatusTip(tr("Switch to %1 monitor").arg(a->text()));
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// The main window's menus: the tree in its order, the Panel entries switching the panel, the
+// monitor labels following the wing mode, and a menu bar emptied for a multi-window client that
+// the refresh leaves alone until the role changes back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
+#include "console/shell/tests/shell_test_application.h"
+#include "console/windows/panel_layout.h"
+#include "core/input/core_startup.h"
+
+namespace {
+
+struct MainMenusTest : ::testing::Test {
+    void SetUp() override {
+        shell_test_application();
+        reset_core_startup_state();
+        static char name[] = "corvane-console";
+        static char* argv[] = {name, nullptr};
+        window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        reset_core_startup_state();
+        reset_panel();
+        reset_panel_layout();
+    }
+    QMenu* menu(const char* title) {
+        for (QAction* a : window->menuBar()->actions())
+            if (a->menu() && a->text() == title) return a->menu();
+        return nullptr;
+    }
+    QAction* entry(const char* menu_title, const char* text) {
+        QMenu* m = menu(menu_title);
+        if (!m) return nullptr;
+        for (QAction* a : m->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    }
+    std::vector<std::string> texts(const char* menu_title) {
+        std::vector<std::string> out;
+        for (QAction* a : menu(menu_title)->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+        return out;
+    }
+    std::unique_ptr<CvMainWindow> window;
+};
+
+}  // namespace
+
+TEST_F(MainMenusTest, TheTreeHasItsTenMenusInOrderAndTheWindowEntries) {
+    std::vector<std::string> titles;
+    for (QAction* a : window->menuBar()->actions()) titles.push_back(a->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "Setup", "Layout", "Window", "View", "Tools", "Visualiser",
+                                                "Media Player", "Panel", "Help"}));
+    const std::vector<std::string> windows = texts("Window");
+    EXPECT_EQ(windows.size(), 28u);
+    EXPECT_EQ(windows[2], "-");     // after Patch
+    EXPECT_EQ(windows[10], "-");    // after Media
+    EXPECT_EQ(windows[17], "-");    // after Macros
+    EXPECT_EQ(windows[23], "-");    // after Timeline
+    EXPECT_EQ(windows.back(), "Help");
+    EXPECT_NE(entry("&File", "Load Show + Console "), nullptr);
+    EXPECT_NE(entry("Window", "Stelmar  pixmap"), nullptr);
+    EXPECT_EQ(texts("View").size(), 17u + 1 + 5 + 1 + 2);
+    // With no console window current, Max and the internal monitor are checked.
+    window->refreshMenus();
+    EXPECT_TRUE(entry("View", "Max")->isChecked());
+    EXPECT_TRUE(entry("View", "Internal")->isChecked());
+    EXPECT_TRUE(entry("Panel", "Full")->isChecked());
+}
+
+TEST_F(MainMenusTest, HalvardOstrelRelabelsTheMonitorsUntilThePanelLeavesTheWingModes) {
+    window->refreshMenus();
+    entry("Panel", "Halvard Ostrel")->trigger();
+    EXPECT_EQ(get_panel_mode(), 17);
+    window->refreshMenus();
+    const std::vector<std::string> view = texts("View");
+    EXPECT_EQ(std::vector<std::string>(view.begin() + 18, view.begin() + 23),
+              (std::vector<std::string>{"Internal Prog", "Internal Playback", "External 1", "External 2", "External 3"}));
+    entry("Panel", "Original")->trigger();
+    EXPECT_EQ(get_panel_mode(), 0);
+    window->refreshMenus();
+    EXPECT_NE(entry("View", "External 4"), nullptr);
+    EXPECT_EQ(entry("View", "Internal Prog"), nullptr);
+}
+
+TEST_F(MainMenusTest, AMultiWindowClientHasAnEmptyMenuBarUntilItsRoleEnds) {
+    console_role = 3;
+    window->refreshMenus();
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Corvane Multi Windows Client");
+    window->refreshMenus();   // the removed entries stay out of reach
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+    console_role = 0;
+    window->refreshMenus();
+    EXPECT_EQ(window->menuBar()->actions().size(), 10);
+    EXPECT_TRUE(entry("Panel", "Full")->isChecked());
+    EXPECT_EQ(window->windowTitle(), "Corvane PC");
+}
