@@ -50,6 +50,23 @@ bool has_input(const ChannelSlot& s) {
 
 }  // namespace
 
+int remove_channel_from_programmer_fx(uint32_t channel) {
+    ChannelSlot* s = slot_of(channel);
+    if (!s || !(s->selection_flags & prog_fx_driven)) return 0;
+    FxInstance* fx = s->programmer_fx;
+    if (!remove_channel_from_fx(channel, fx)) return 0;
+    s->selection_flags &= ~prog_fx_driven;
+    s->programmer_fx = nullptr;
+    mark_programmer_fx_changed(fx);
+    return 1;
+}
+
+void remove_selected_heads_fx() {
+    for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected)
+        if (h->head_offset == 0 && h->personality)
+            for (uint32_t i = 0; i < h->personality->channel_count; ++i) remove_channel_from_programmer_fx(h->channel + i);
+}
+
 int remove_attributes_from_programmer(uint64_t mask) {
     if (!mask) return 0;
     const bool with_selection = selected_head_first != nullptr;
@@ -57,12 +74,7 @@ int remove_attributes_from_programmer(uint64_t mask) {
         if (!attribute_in(mask, s->attribute)) continue;
         if (with_selection && (!selected(*s) || outside_step(*s) || !channel_in_element_selection(s->channel))) continue;
         if (s->selection_flags & prog_in_programmer) remove_channel_from_programmer(s->channel, 0);
-        FxInstance* fx = s->programmer_fx;
-        if ((s->selection_flags & prog_fx_driven) && remove_channel_from_fx(s->channel, fx)) {
-            s->selection_flags &= ~prog_fx_driven;
-            s->programmer_fx = nullptr;
-            mark_programmer_fx_changed(fx);
-        }
+        remove_channel_from_programmer_fx(s->channel);
     }
     finish(with_selection ? "Removed attributes for selected channels from programmer" : "Removed attributes from programmer");
     return 1;

@@ -6,8 +6,10 @@
 #include "core/heads/attributes.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
@@ -74,13 +76,19 @@ void locate_channel(ChannelSlot& s) {
 }  // namespace
 
 void clear_programmer(int mode, bool quiet) {
+    // CLEAR on an empty programmer cancels the command state.
+    if (!quiet && programmer_channel_count == 0 && !(programmer_cue && programmer_cue->fx_list)) cancel_all();
     programmer_sync_flags.values_changed = false;
     push_undo_state();
+    if (mode == clear_selected) remove_selected_heads_fx();
     const bool selected_only = (mode & clear_selected) && !(mode & (clear_release_all | clear_to_defaults));
     if (!(mode & clear_selected)) reset_programming_state();
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
         if (s->head_offset == 0)
             s->selection_flags = (s->selection_flags & ~was_selected) | ((s->selection_flags & SEL_SELECTED) ? was_selected : 0);
+
+    if ((mode & clear_release_all) || patch_test_state.channel_test || patch_test_state.head_test)
+        stop_all_patch_tests();
 
     if (mode & (clear_release_all | clear_to_defaults)) {
         for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {

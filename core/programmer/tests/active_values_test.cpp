@@ -4,6 +4,9 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_filter.h"
+#include "core/programmer/clear_locate.h"
+#include "core/programmer/fx_table.h"
+#include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -105,6 +108,55 @@ TEST_F(ActiveValues, InputGrabFollowsTheAttributeFilter) {
     grab_input_to_programmer();
     EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{2, 3}));
     programmer_filter_on = false;
+}
+
+// An FX over the spot's pan and the second spot's pan, driven from the programmer.
+class ProgrammerFx : public ActiveValues {
+protected:
+    void SetUp() override {
+        ActiveValues::SetUp();
+        fx.channels = entries;
+        fx.channel_count = 2;
+        entries[0].channel = 2;
+        entries[1].channel = 31;
+        for (uint32_t ch : {2u, 31u}) {
+            at(ch).programmer_fx = &fx;
+            at(ch).selection_flags |= prog_fx_driven;
+        }
+    }
+    FxInstance fx{};
+    FxChannelEntry entries[2]{};
+};
+
+TEST_F(ProgrammerFx, ClearingSelectedHeadsTakesOnlyThemOutOfTheProgrammerFx) {
+    select({1});
+    clear_programmer(clear_selected, false);
+    EXPECT_EQ(fx.channel_count, 1u);
+    EXPECT_EQ(entries[0].channel, 31u);
+    EXPECT_FALSE(at(2).selection_flags & prog_fx_driven);
+    EXPECT_EQ(at(2).programmer_fx, nullptr);
+    EXPECT_TRUE(at(31).selection_flags & prog_fx_driven);
+    EXPECT_TRUE(programmer_fx_changed);
+}
+
+TEST_F(ProgrammerFx, RemovingAnAttributeTakesItOutOfTheProgrammerFxToo) {
+    EXPECT_EQ(remove_attribute_from_programmer(4), 1);
+    EXPECT_EQ(fx.channel_count, 0u);
+    EXPECT_FALSE(at(31).selection_flags & prog_fx_driven);
+}
+
+TEST_F(ActiveValues, ClearOnAnEmptyProgrammerCancelsTheCommandState) {
+    set_command_line_text("12");
+    clear_programmer(0, true);   // quiet: no cancel
+    EXPECT_STREQ(command_line_text, "12");
+    clear_programmer(0, false);
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_EQ(last_message(), "Programmer cleared");
+    // With channels in the programmer the typed text is the fade, not a cancel.
+    set_channel_programmer_value(2, 9, nullptr);
+    set_command_line_text("3.5");
+    clear_programmer(0, false);
+    EXPECT_TRUE(programmer_channels().empty());
 }
 
 }  // namespace
