@@ -1,0 +1,251 @@
+// Panel device rows, their messages and wing numbers, with the FTDI layer and the serial link
+// replaced by recording functions that replay bytes per row.
+#include "core/input/panel_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/input_events.h"
+#include "core/input/panel_messages.h"
+#include "core/input/panel_wings.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/platform/clock.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using H = SubsystemHook;
+
+std::map<int, std::vector<Bytes>> sent;      // by row
+std::map<int, std::deque<uint8_t>> replies;  // by row; -1 the serial link
+std::vector<int> closed_rows;
+int ftdi_interface = 0;
+
+int record_write(const HookArgs& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+    sent[a.a].emplace_back(p, p + a.out_size);
+    return 1;
+}
+int replay(std::deque<uint8_t>& from, const HookArgs& a) {
+    const size_t n = std::min(from.size(), a.out_size);
+    std::copy_n(from.begin(), n, reinterpret_cast<uint8_t*>(a.out));
+    from.erase(from.begin(), from.begin() + long(n));
+    return int(n);
+}
+
+struct PanelRows : ::testing::Test {
+    platform::ManualClock clock;
+    void SetUp() override {
+        reset_subsystem_hooks();
+        reset_setup_values();
+        reset_input_events();
+        platform::set_clock(&clock);
+        reset_engine_tick();
+        clear_panel_hardware();
+        for (uint32_t& w : wing_setup_word) w = 0;
+        sent.clear();
+        replies.clear();
+        closed_rows.clear();
+        ftdi_interface = 0;
+        set_subsystem_hook(H::write_usb_device, &record_write);
+        set_subsystem_hook(H::read_usb_device, [](const HookArgs& a) { return replay(replies[a.a], a); });
+        set_subsystem_hook(H::read_front_panel_link, [](const HookArgs& a) { return replay(replies[-1], a); });
+        set_subsystem_hook(H::write_front_panel_link, [](const HookArgs& a) {
+            HookArgs row = a;
+            row.a = -1;
+            record_write(row);
+            return int(a.out_size);
+        });
+        set_subsystem_hook(H::close_usb_device, [](const HookArgs& a) {
+            closed_rows.push_back(a.a);
+            return 1;
+        });
+        set_subsystem_hook(H::first_universe_on_ftdi_interface, [](const HookArgs&) { return ftdi_interface; });
+        set_setup_value(opt_wings_and_interfaces, 2);
+        panel_hardware.search_at_start = false;
+    }
+    void TearDown() override {
+        clear_panel_hardware();
+        for (uint32_t& w : wing_setup_word) w = 0;
+        platform::set_clock(nullptr);
+        reset_subsystem_hooks();
+    }
+    // A device the search opened into row, which then reports bytes; drain: the events it posted
+    // are handled too.
+    void device_reports(int row, uint16_t type, const Bytes& bytes, bool drain = true) {
+        if (!panel_hardware.rows[row].present) panel_device_opened(row, type);
+        replies[row].insert(replies[row].end(), bytes.begin(), bytes.end());
+        poll_panel_device(row);
+        if (drain) drain_input_events();
+    }
+    void identify_wing(int row, uint8_t identity) { device_reports(row, panel_named_wing, {0x20, uint8_t(0x80 | identity), 0x81}); }
+};
+
+TEST_F(PanelRows, WingsAreGivenInTurnAndAThirdDeviceIsClosed) {
+    wing_setup_word[0] = wing_setup_word[1] = 0x08;
+    identify_wing(0, 0x21);
+    identify_wing(1, 0x21);
+    EXPECT_EQ(panel_hardware.rows[0].wing, 0);
+    EXPECT_EQ(panel_hardware.rows[1].wing, 1);
+    identify_wing(2, 0x21);
+    EXPECT_FALSE(panel_hardware.rows[2].present);
+    EXPECT_EQ(panel_hardware.rows[2].stats.last_close_reason, close_no_wing);
+    EXPECT_EQ(closed_rows, std::vector<int>{2});
+}
+
+TEST_F(PanelRows, WithOneWingSetUpTheNewcomerTakesItOver) {
+    wing_setup_word[0] = 0x08;
+    identify_wing(0, 0x21);
+    identify_wing(3, 0x21);
+    EXPECT_FALSE(panel_hardware.rows[0].present);
+    EXPECT_EQ(panel_hardware.rows[0].stats.last_close_reason, close_wing_taken);
+    EXPECT_EQ(panel_hardware.rows[3].wing, 0);
+    EXPECT_EQ(panel_hardware.wings[0].row, 3);
+}
+
+TEST_F(PanelRows, WexleyWingsGetOnlyWexleyWings) {
+    wing_setup_word[0] = 0x08;
+    wing_setup_word[1] = 0x08 | 0x40;
+    identify_wing(0, 0x18);
+    EXPECT_EQ(panel_hardware.rows[0].wing, 1);
+    identify_wing(1, 0x21);
+    EXPECT_EQ(panel_hardware.rows[1].wing, 0);
+}
+
+TEST_F(PanelRows, AWingSwitchToAnUnknownIdKeepsTheWing) {
+    wing_setup_word[0] = wing_setup_word[1] = 0x08;
+    identify_wing(0, 0x21);
+    device_reports(0, panel_wing, {'E', 0x83});
+    EXPECT_EQ(panel_hardware.rows[0].wing, 0) << "no wing IDs set: nothing happens";
+    panel_hardware.wing_ids[1] = 3;   // switch position 2
+    device_reports(0, panel_wing, {'E', 0x85});
+    EXPECT_EQ(panel_hardware.rows[0].wing, 0);
+    EXPECT_EQ(recent_command_line_messages().back().text, "Wing ID not found");
+    device_reports(0, panel_wing, {'E', 0x82});
+    EXPECT_EQ(panel_hardware.rows[0].wing, 1);
+    EXPECT_EQ(panel_hardware.wings[1].row, 0);
+    EXPECT_TRUE(wing_detected_state[1] & 1);
+}
+
+TEST_F(PanelRows, KeysOfEachDeviceTypeMapToTheConsolesKeys) {
+    struct Case {
+        uint16_t type;
+        Bytes message;
+        uint32_t key;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {panel_halvard_wing, {'!', 0x82, 0xc0}, 217, 0},   // the state is key / 128
+        {panel_halvard_wing, {'!', 0x82, 0x81}, 217, 1},
+        {panel_kw812a, {'!', 0x83, 0xc0}, 144, 1},
+        {panel_kw812e, {'!', 0x85, 0xc0}, 139, 1},
+        {panel_front, {'!', 0xa4, 0xc0}, 34, 1},           // 36 and 34 change places
+        {panel_front, {'!', 0xb3, 0xc0}, 50, 1},           // 51 is 50 on kinds other than 3 and 4
+    };
+    for (const Case& c : cases) {
+        clear_panel_hardware();
+        panel_device_opened(4, c.type);
+        device_reports(4, c.type, c.message);
+        EXPECT_EQ(panel_hardware.front.key_state[c.key], c.state) << c.type << " " << c.key;
+    }
+}
+
+TEST_F(PanelRows, AWingFaderRestingAtZeroIgnoresTheConvertersGlitch) {
+    wing_setup_word[0] = 0x08;
+    identify_wing(0, 0x21);
+    device_reports(0, panel_wing, {'B', 0x90, 0x80});
+    EXPECT_EQ(panel_hardware.wings[0].fader_value[0], 0) << "16 from rest";
+    device_reports(0, panel_wing, {'B', 0x91, 0x80});
+    EXPECT_EQ(panel_hardware.wings[0].fader_value[0], 17);
+    device_reports(0, panel_wing, {'B', 0x90, 0x80});
+    EXPECT_EQ(panel_hardware.wings[0].fader_value[0], 16) << "away from rest 16 is a real level";
+}
+
+TEST_F(PanelRows, ARepeatedModuleIdentityOnlyKeepsItAlive) {
+    device_reports(5, panel_named_wing, {0x20, 0xc2, 0x81});   // a MIDI module
+    EXPECT_EQ(panel_hardware.rows[5].device_type, panel_midi_module);
+    clock.advance_ms(3000);
+    device_reports(5, panel_midi_module, {0x20, 0xc2, 0x81}, false);
+    EXPECT_EQ(input_events_waiting(), 0u);
+    EXPECT_EQ(panel_hardware.rows[5].last_heard, current_engine_tick());
+}
+
+TEST_F(PanelRows, AFifthUsbModuleFindsNoSlot) {
+    for (int row = 0; row < 5; ++row) device_reports(row, panel_named_wing, {0x20, 0xb0, 0x81});
+    int taken = 0;
+    for (const ModuleSlot& s : panel_hardware.usb_modules) taken += s.in_use && s.row < 5;
+    EXPECT_EQ(taken, 4);
+    EXPECT_EQ(panel_hardware.rows[4].device_type, panel_usb_module);
+    EXPECT_EQ(close_usb_module(4), 0);
+    EXPECT_EQ(close_usb_module(0), 1);
+}
+
+TEST_F(PanelRows, AFrontPanelOfKindOneTakesLampsOneKeyLower) {
+    device_reports(2, panel_named_wing, {0x20, 0x90, 0x81});   // identity 0x10: kind 1
+    ASSERT_TRUE(panel_hardware.front.on_usb);
+    ASSERT_EQ(panel_hardware.front.kind, 1u);
+    sent.clear();
+    const uint8_t lamp40[] = {0x07, 0x82, 0xa8, 0x81}, lamp51[] = {0x07, 0x82, 0xb3, 0x81};
+    send_to_front_panel(lamp40, 4);
+    send_to_front_panel(lamp51, 4);
+    EXPECT_EQ(sent[-1].size(), 2u) << "the serial link takes both";
+    EXPECT_EQ(sent[2], (std::vector<Bytes>{{0x07, 0x82, 0xa7, 0x81}}));
+}
+
+TEST_F(PanelRows, AnUnidentifiedDeviceBecomesAnInterfaceWhenUniverseOneUsesOne) {
+    panel_device_opened(6, panel_named_wing);
+    clock.advance_ms(4000);
+    check_usb_panels();
+    EXPECT_EQ(panel_hardware.rows[6].device_type, panel_named_wing);
+    ftdi_interface = 1;
+    check_usb_panels();
+    EXPECT_EQ(panel_hardware.rows[6].device_type, panel_other_interface);
+    sent.clear();
+    const uint8_t b[] = {0x09};
+    EXPECT_EQ(send_to_panel_device(6, b, 1), 0) << "never sent to";
+    EXPECT_TRUE(sent[6].empty());
+}
+
+TEST_F(PanelRows, ModulesThatFallSilentAreClosedOthersStartedAgain) {
+    device_reports(1, panel_named_wing, {0x20, 0xb0, 0x81});   // a USB module
+    clock.advance_ms(1000);
+    device_reports(1, panel_usb_module, {'l'});
+    clock.advance_ms(6000);
+    check_usb_panels();
+    EXPECT_FALSE(panel_hardware.rows[1].present);
+    EXPECT_EQ(panel_hardware.rows[1].stats.last_close_reason, close_no_keepalive);
+}
+
+TEST_F(PanelRows, SerialLinkEncodersAreDampedAndPowerNeedsTwoReports) {
+    // +2, then +15 (dropped, but remembered), then +15 again (taken).
+    replies[-1] = {'#', 0x82, 0x81, '#', 0x8f, 0x81};
+    check_main_board();
+    EXPECT_EQ(panel_hardware.front.encoder_total[1], 2);
+    replies[-1] = {'#', 0x8f, 0x81};
+    check_main_board();
+    EXPECT_EQ(panel_hardware.front.encoder_total[1], 17);
+
+    // A USB device: -3 then +10 on encoder 0 is dropped; after +2 it is taken.
+    device_reports(3, panel_front, {'#', 0xfd, 0x80, '#', 0x8a, 0x80});
+    EXPECT_EQ(panel_hardware.front.encoder_total[0], -3);
+    device_reports(3, panel_front, {'#', 0x82, 0x80, '#', 0x8a, 0x80});
+    EXPECT_EQ(panel_hardware.front.encoder_total[0], 9);
+
+    device_reports(3, panel_front, {'.', 0xaa, 0x85}, false);
+    EXPECT_EQ(input_events_waiting(), 0u) << "one power-fail report does nothing";
+    device_reports(3, panel_front, {'.', 0x81, 0x81, '.', 0xaa, 0x85}, false);
+    EXPECT_EQ(input_events_waiting(), 0u) << "another '.' message in between starts again";
+    device_reports(3, panel_front, {'.', 0xaa, 0x85}, false);
+    EXPECT_EQ(input_events_waiting(), 1u) << "the second in a row reports the failure";
+    reset_input_events();
+}
+
+}  // namespace
