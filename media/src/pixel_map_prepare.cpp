@@ -8,12 +8,21 @@
 #include <thread>
 
 #include <QFileInfo>
+#include <QSize>
 #include <QImage>
 #include <QImageReader>
 
 #include "core/engine/pixel_map_pictures.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
+#include "media/src/media_decoder.h"
+
+#include <QDir>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -77,6 +86,59 @@ std::unique_ptr<engine::PixelPicture> read_picture(const QString& path, uint32_t
     return pic;
 }
 
+// Movies are kept at most this wide and tall: a pixel map samples a source pixel per cell.
+constexpr int movie_max_side = 256;
+
+struct KeepFrame : DecoderEvents {
+    Frame last;
+    void newFrame(const Frame& f) override { last = f; }
+};
+
+// Every frame of a movie through the media decoder, scaled down to fit movie_max_side and cut
+// where the frames would pass the picture limit.
+std::unique_ptr<engine::PixelPicture> read_movie(const QString& path, uint32_t index) {
+    KeepFrame events;
+    MediaDecoder decoder(media_layer_context(0), &events);
+    if (!decoder.open(path, true, false) || !decoder.hasVideo()) return nullptr;
+    const AVCodecContext* codec = decoder.videoCodec();
+    if (!codec) return nullptr;
+    int sw = 0, sh = 0;
+    auto pic = std::make_unique<engine::PixelPicture>();
+    pic->index = index;
+    const double rate = decoder.frameRate() > 0 ? decoder.frameRate() : 25;
+    const uint16_t frame_ms = uint16_t(std::clamp(int(std::lround(1000 / rate)), 10, 60000));
+    SwsContext* scaler = nullptr;
+    const int64_t count = decoder.frameCount();
+    for (FrameNumber n = 0; int64_t(n) < count; ++n) {
+        events.last = Frame();
+        decoder.seekToAndGet(Frame(n + 1, n, CONTINUE, 1.0f));
+        const AVFrame* f = events.last.picture.get();
+        if (!f || f->width <= 0 || f->height <= 0) break;
+        if (!scaler) {
+            const double k = std::min(1.0, double(movie_max_side) / std::max(f->width, f->height));
+            sw = std::max(1, int(f->width * k));
+            sh = std::max(1, int(f->height * k));
+            pic->width = uint16_t(sw);
+            pic->height = uint16_t(sh);
+            scaler = sws_getContext(f->width, f->height, AVPixelFormat(f->format), sw, sh, AV_PIX_FMT_RGB0, SWS_POINT,
+                                    nullptr, nullptr, nullptr);
+            if (!scaler) return nullptr;
+        }
+        if (!sizes_allowed(QSize(sw, sh), pic->frame_count + 1)) break;
+        pic->pixels.resize(size_t(sw) * sh * (pic->frame_count + 1));
+        // Bytes red, green, blue, 0: a little-endian word with red in bits 0-7.
+        uint8_t* out[4] = {reinterpret_cast<uint8_t*>(pic->pixels.data() + size_t(sw) * sh * pic->frame_count)};
+        int stride[4] = {sw * 4};
+        if (sws_scale(scaler, f->data, f->linesize, 0, f->height, out, stride) != sh) break;
+        pic->frame_ms.push_back(frame_ms);
+        ++pic->frame_count;
+    }
+    sws_freeContext(scaler);
+    if (pic->frame_count == 0) return nullptr;
+    pic->pixels.resize(size_t(sw) * sh * pic->frame_count);
+    return pic;
+}
+
 void run_worker() {
     for (;;) {
         uint32_t index;
@@ -104,6 +166,13 @@ QString pixel_picture_path(const QString& show_folder, uint32_t index) {
         if (QFileInfo::exists(bmp)) return bmp;
         return show_folder + "/bitmaps/" + name("bitmap%03i-%03i.jpg", index / 256 + 1, index % 256);
     }
+    if (index >= 1024 && index <= 2044) {
+        // Any file the media decoder opens, by its stem: movieBBB-NNN.<extension>.
+        const uint32_t m = index - 1024;
+        const QString stem = name("movie%03i-%03i", m / 256 + 1, m % 256);
+        const QStringList found = QDir(show_folder + "/movies").entryList({stem + ".*"}, QDir::Files, QDir::Name);
+        return show_folder + "/movies/" + (found.isEmpty() ? stem + ".mp4" : found.first());
+    }
     if (index > 2048 && index < 2048 + 4 * 256) {
         const uint32_t g = index - 2048;   // GIF banks 68-71 from their first
         return show_folder + "/movies/" + name("gif%03i-%03i.gif", g / 256 + 1, g % 256);
@@ -118,7 +187,8 @@ void prepare_pixel_picture(const QString& show_folder, uint32_t index) {
         log_once(path, "missing");
         return engine::hand_over_picture_failure(index);
     }
-    std::unique_ptr<engine::PixelPicture> pic = read_picture(path, index);
+    std::unique_ptr<engine::PixelPicture> pic =
+        index >= 1024 && index <= 2044 ? read_movie(path, index) : read_picture(path, index);
     if (!pic) {
         log_once(path, "cannot be read");
         return engine::hand_over_picture_failure(index);

@@ -71,6 +71,39 @@ TEST_F(PixelMapMedia, ATwoFrameGifAlternatesTheCellColoursAtItsFrameRate) {
     for (uint32_t c = 1; c < 8; ++c) EXPECT_EQ(red(c), red(0));
 }
 
+TEST_F(PixelMapMedia, AMovieDecodedByTheMediaDecoderAlternatesAtItsFrameRate) {
+    ASSERT_TRUE(show.isValid());
+    if (!on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not on the path";
+    QDir(show.path()).mkpath("movies");
+    // Four frames at 10 a second: red, blue, red, blue.
+    const std::string out = (show.path() + "/movies/movie001-002.mp4").toStdString();
+    ASSERT_EQ(std::system(("ffmpeg -y -loglevel error -f lavfi -i 'color=c=red:s=16x8:r=10:d=0.4' -vf "
+                           "\"drawbox=c=blue:t=fill:enable='mod(n,2)'\" -c:v mpeg4 -q:v 2 '" + out + "'").c_str()),
+              0);
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 64);   // movie bank 64, number 2: picture 1026
+    set_param(18, 2);
+    set_param(37, 128);
+    steps(3);
+    prepare_pixel_picture(show.path(), 1024 + 2);
+    std::string seen;
+    for (int i = 0; i < 24; ++i) {
+        steps(1);
+        ASSERT_TRUE((red(0) > 100 && blue(0) < 40) || (blue(0) > 100 && red(0) < 40))
+            << "step " << i << " " << int(red(0)) << " " << int(blue(0));
+        seen += red(0) > 100 ? 'r' : 'b';
+    }
+    const PixelPicture* movie = pixel_picture(1024 + 2);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->frame_count, 4u);
+    // 100 ms frames at 30 ms steps: a change every 3 or 4 steps.
+    int changes = 0;
+    for (size_t i = 1; i < seen.size(); ++i) changes += seen[i] != seen[i - 1];
+    EXPECT_EQ(changes, 7) << seen;
+}
+
 TEST_F(PixelMapMedia, MissingAndDamagedFilesGiveNoPictureAndAreAskedForOncePerInterval) {
     ASSERT_TRUE(show.isValid());
     QDir(show.path()).mkpath("movies");
@@ -104,7 +137,8 @@ TEST_F(PixelMapMedia, PicturePathsFollowTheShowFolderLayout) {
     EXPECT_EQ(pixel_picture_path("/s", 2048 + 3), "/s/movies/gif001-003.gif");
     EXPECT_EQ(pixel_picture_path("/s", 2048 + 256 + 7), "/s/movies/gif002-007.gif");
     EXPECT_EQ(pixel_picture_path("/s", 256 + 9), "/s/bitmaps/bitmap002-009.jpg");   // no .bmp there
-    EXPECT_EQ(pixel_picture_path("/s", 1500), "");
+    EXPECT_EQ(pixel_picture_path("/s", 1024 + 256 + 4), "/s/movies/movie002-004.mp4");   // none there
+    EXPECT_EQ(pixel_picture_path("/s", 2046), "");
 }
 
 }  // namespace
