@@ -3,14 +3,47 @@
 #include <atomic>
 
 #include "core/engine/engine_state.h"
+#include "core/heads/attribute_ranges.h"
+#include "core/heads/gel_table.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/show/channel_slots.h"
 
 namespace {
 
-constexpr int first_mixing_attribute = 16, white_attribute = 19;
+constexpr uint32_t white = 0xffffff;
+constexpr int first_mixing_attribute = 16, white_attribute = 19, first_wheel = 6, second_wheel = 7;
+constexpr uint16_t generic_dimmer_id = 1;
+
+bool builtin_colour(int32_t code) {
+    return (uint32_t(code) & 0xff000000u) == builtin_colour_base && (uint32_t(code) & 0xffffff) < builtin_colour_count;
+}
+
+// The colour-wheel slot the head shows: a built-in colour of the range, else the colour named by
+// the palette the wheel refers to (while it still outputs the palette's value), else by the range.
+uint32_t wheel_colour(uint32_t h, const Personality* p, const HeadValueSource& source) {
+    const uint16_t first = p->coarse_channel_of[first_wheel], second = p->coarse_channel_of[second_wheel];
+    uint16_t offset = first != no_channel_index ? first : second;
+    if (first != no_channel_index && second != no_channel_index && channel_slot_table[h + first].value == 0)
+        offset = second;
+    if (offset == no_channel_index) return white;
+    const uint32_t wheel = h + offset;
+    const uint8_t v = source.value(source.context, wheel, 0);
+    int32_t range_value = 0;
+    const char* range_name = channel_range_name(wheel, v, &range_value, false);
+    if (builtin_colour(range_value)) return gel_colour_rgb(uint32_t(range_value));
+    const ChannelSlot& w = channel_slot_table[wheel];
+    if ((w.programmer_half & palette_reference_bit) && v == w.value)
+        if (const char* name = palette_name(w.programmer_half)) return gel_colour_by_name(name);
+    return gel_colour_by_name(range_name);
+}
+
+uint32_t gel_colour(const ChannelSlot& s) {
+    if (s.gel == 0 || s.gel >= gel_count || !gel_table[s.gel].defined) return white;
+    return gel_table[s.gel].colour;
+}
 
 uint8_t readback_level(const void*, uint32_t ch, uint8_t) { return uint8_t(channel_readback_value(ch) >> 8); }
 
@@ -54,9 +87,11 @@ uint32_t head_display_colour(uint32_t channel, const HeadValueSource& source) {
         if (mx + w != 0)
             for (uint32_t& c : rgb_parts) c = (c + w) * 255 / (mx + w);
     }
-    // The wheel and gel colours come from the head library's colour tables, which the console
-    // does not load yet: a head that mixes no colour shows white.
-    return rgb_parts[0] << 16 | rgb_parts[1] << 8 | rgb_parts[2];
+    const uint32_t mixed = rgb_parts[0] << 16 | rgb_parts[1] << 8 | rgb_parts[2];
+    if (mixed != white) return mixed;
+    const uint32_t wheel = wheel_colour(h, p, source);
+    if (wheel != white) return wheel;
+    return p->id == generic_dimmer_id ? gel_colour(*s) : white;
 }
 
 uint32_t head_output_colour(uint32_t channel) { return head_display_colour(channel, {&readback_level, nullptr}); }

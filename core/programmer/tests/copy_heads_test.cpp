@@ -8,36 +8,12 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/programmer/tests/test_head_types.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/input/status_line.h"
 
 namespace {
-
-struct Range {
-    uint8_t low, high;
-    uint16_t type;   // the range type code (top four bits of the type word)
-    int32_t value;
-    const char* name;
-};
-
-// The channel's ranges, in order, in the head type's own range table.
-void give_ranges(Personality* p, uint16_t channel, const std::vector<Range>& ranges) {
-    AttributeRange* table = new_attribute_ranges(uint16_t(ranges.size()));
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        AttributeRange& r = table[i];
-        r.channel = channel;
-        r.low = ranges[i].low;
-        r.high = ranges[i].high;
-        r.range_flags = uint8_t(ranges[i].type >> 8);
-        r.value = ranges[i].value;
-        std::snprintf(r.name, sizeof r.name, "%s", ranges[i].name);
-    }
-    p->ranges = table;
-    p->range_count = uint16_t(ranges.size());
-    p->channels[channel].first_range = 0;
-    p->channels[channel].range_count = uint16_t(ranges.size());
-}
 
 class CopyHeads : public ProgrammerTest {
 protected:
@@ -49,10 +25,10 @@ protected:
         other = make_type("Other", {0, 16, 17, 18, 6, 4});        // 20-25, plain wheel
         cmy->pan_range = 540;
         rgb->pan_range = 360;
-        give_ranges(cmy, 4, {{0, 9, 0x1000, 0, "Open"}, {10, 19, 0x1000, 0x6000005, "Red"}});
-        give_ranges(rgb, 4, {{0, 9, 0x1000, 0, "Open"}, {20, 29, 0x1000, 0x6000007, "Blue"},
+        give_test_ranges(cmy, 4, {{0, 9, 0x1000, 0, "Open"}, {10, 19, 0x1000, 0x6000005, "Red"}});
+        give_test_ranges(rgb, 4, {{0, 9, 0x1000, 0, "Open"}, {20, 29, 0x1000, 0x6000007, "Blue"},
                               {30, 39, 0x1000, 0x6000005, "Deep red"}});
-        give_ranges(other, 4, {{0, 9, 0x1000, 0, "Open"}, {10, 49, 0x1000, 0x6000009, "Green"}});
+        give_test_ranges(other, 4, {{0, 9, 0x1000, 0, "Open"}, {10, 49, 0x1000, 0x6000009, "Green"}});
         patch(1, 1, cmy);
         patch(10, 2, rgb);
         patch(20, 3, other);

@@ -1,8 +1,13 @@
+#include <cstdio>
 #include <map>
 
 #include "core/engine/engine_state.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/gel_table.h"
 #include "core/programmer/head_colour.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/programmer/tests/test_head_types.h"
 
 namespace {
 
@@ -71,6 +76,58 @@ TEST_F(HeadColour, TheEngineBytesGiveTheOutputAndInputColours) {
     e.buffers.output = saved_output;
     e.buffers.dmx_input = saved_input;
     e.channel_count = saved_count;
+}
+
+// Heads that mix no colour: a wheel's slot, a palette's name or a dimmer's gel gives it.
+class WheelColour : public HeadColour {
+protected:
+    void SetUp() override {
+        HeadColour::SetUp();
+        reset_gel_table();
+        define_gel(1, "Red", 0xff0000);
+        define_gel(2, "Blue", 0x0000ff);
+        index_gel_names();
+        clear_palette_tables();
+        Personality* wheel = make_type("Wheel", {0, 6, 7});   // 30 intensity, 31 and 32 the wheels
+        give_test_ranges(wheel, 1, {{0, 9, 0x1000, 0, "Open"}, {10, 19, 0x1000, 0, "Red"},
+                                    {20, 29, 0x1000, int32_t(builtin_colour_base + 3), "Deep"}});
+        patch(30, 4, wheel);
+    }
+    void TearDown() override {
+        clear_palette_tables();
+        reset_gel_table();
+        index_gel_names();
+        HeadColour::TearDown();
+    }
+};
+
+TEST_F(WheelColour, TheWheelSlotGivesTheColour) {
+    // The first wheel at 0 in the programmer: the second wheel is read, and it names nothing.
+    EXPECT_EQ(colour(30, {{31, 15}}), 0xffffffu);
+    at(31).value = 15;
+    EXPECT_EQ(colour(30, {{31, 15}}), 0xff0000u);                                   // by the range's name
+    EXPECT_EQ(colour(30, {{31, 25}}), gel_colour_rgb(builtin_colour_base + 3));    // a built-in colour
+    EXPECT_EQ(colour(30, {{31, 3}}), 0xffffffu);                                    // "Open" names none
+}
+
+TEST_F(WheelColour, AWheelOnAPaletteShowsThePalettesNamedColour) {
+    Palette* p = new_palette(1);
+    p->id = palette_reference(palette_id(3, 1));
+    std::snprintf(p->name, sizeof p->name, "Blue");
+    p->entries[0] = {31, 5, 0, 0};
+    *palette_slot(palette_id(3, 1)) = p;
+    set_channel_programmer_value(31, 5, nullptr);
+    at(31).programmer_half = palette_reference(palette_id(3, 1));
+    EXPECT_EQ(colour(30, {{31, 5}}), 0x0000ffu);
+    EXPECT_EQ(colour(30, {{31, 15}}), 0xff0000u);   // the output left the palette's value
+}
+
+TEST_F(WheelColour, ADimmerShowsItsGel) {
+    patch(40, 5, generic_dimmer());
+    at(40).gel = 2;
+    EXPECT_EQ(colour(40, {}), 0x0000ffu);
+    at(40).gel = 0;
+    EXPECT_EQ(colour(40, {}), 0xffffffu);
 }
 
 }  // namespace

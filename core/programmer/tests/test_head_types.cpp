@@ -4,6 +4,7 @@
 
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
+#include "core/show/object_store.h"
 
 Personality* make_test_head_type(const char* name, std::initializer_list<int> attributes, uint32_t options,
                                  std::initializer_list<uint32_t> types) {
@@ -23,4 +24,21 @@ Personality* make_test_head_type(const char* name, std::initializer_list<int> at
     for (uint32_t t : types) p->channels[k++].type |= t;
     finalise_personality_channels(p);
     return p;
+}
+
+void give_test_ranges(Personality* p, uint16_t channel, const std::vector<TestRange>& ranges) {
+    AttributeRange* table = new_attribute_ranges(uint16_t(ranges.size()));
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        AttributeRange& r = table[i];
+        r.channel = channel;
+        r.low = ranges[i].low;
+        r.high = ranges[i].high;
+        r.range_flags = uint8_t(ranges[i].type >> 8);
+        r.value = ranges[i].value;
+        std::snprintf(r.name, sizeof r.name, "%s", ranges[i].name);
+    }
+    p->ranges = table;
+    p->range_count = uint16_t(ranges.size());
+    p->channels[channel].first_range = 0;
+    p->channels[channel].range_count = uint16_t(ranges.size());
 }
