@@ -25,10 +25,22 @@ constexpr uint32_t output_type_mapping_bits = 0x003f0006u;
 constexpr uint32_t input_type_bits = 0x00f05000u;
 constexpr uint32_t network_output_bits = 0x09082000u;
 
+// The console's own copy of the universe table holds flags, zone and mapping words in that order.
 UniverseTable& table() { return settings_record_state.universes; }
 uint32_t& flags(int u) { return table().flags[u]; }
-uint32_t& mapping(int u) { return table().second[u]; }
-uint32_t& zone_word(int u) { return table().third[u]; }
+uint32_t& zone_word(int u) { return table().second[u]; }
+uint32_t& mapping(int u) { return table().third[u]; }
+
+// The 16-bit output number: high byte in the zone word, second nibble in the mapping word, low
+// nibble in the flags word.
+uint16_t output_number(int u) {
+    return uint16_t(((zone_word(u) >> 8) & 0xff) << 8 | ((mapping(u) >> 24) & 0xf) << 4 | (flags(u) & 0xf));
+}
+void set_output_number(int u, uint32_t n) {
+    zone_word(u) = (zone_word(u) & ~0x0000ff00u) | ((n >> 8) & 0xff) << 8;
+    mapping(u) = (mapping(u) & ~0x0f000000u) | ((n >> 4) & 0xf) << 24;
+    flags(u) = (flags(u) & ~0xfu) | (n & 0xf);
+}
 
 int configured_universes() { return int(console_settings.universe_count); }
 
@@ -87,10 +99,10 @@ void set_output_type(int u, int type) {
     if (type == 8) mapping(u) |= 0x200000;
     if (type >= 9 && type <= 11) flags(u) |= universe_enttec_pro_family, mapping(u) |= 0x2;
     if (type >= 12 && type <= 17) mapping(u) |= type_mapping[type - 12];
-    uint32_t n = table_output_address(table(), u);
+    uint32_t n = output_number(u);
     const uint32_t limit = type == 1 ? 32767 : type == 3 ? 63998 : (type == 2 || type == 4) ? 127 : 65535;
     if (n > limit) n = limit;
-    set_table_output_address(table(), u, uint16_t(n));
+    set_output_number(u, n);
     flags(u) |= enabled;
 }
 
@@ -158,9 +170,9 @@ bool parse_ip(const char* text, uint32_t& out) {
 bool output_clash(int u) {
     const int type = output_type(u);
     if (!(flags(u) & network_output_bits)) return false;
-    const uint16_t n = table_output_address(table(), u);
+    const uint16_t n = output_number(u);
     for (int k = 0; k < configured_universes(); ++k)
-        if (k != u && output_type(k) == type && table_output_address(table(), k) == n) return true;
+        if (k != u && output_type(k) == type && output_number(k) == n) return true;
     return false;
 }
 
@@ -195,7 +207,7 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     const uint32_t f = flags(u), m = mapping(u);
     const bool enabled = f & universe_output_enabled;
     const int type = output_type(u);
-    const uint16_t n = table_output_address(table(), u);
+    const uint16_t n = output_number(u);
     switch (column) {
     case 0:
         std::snprintf(text, sizeof text, "%i", u + 1);
@@ -326,7 +338,7 @@ int dmx_set_item(uint32_t row, uint32_t column) {
             if (!in_range) return 1;
             if ((type == 3 || type == 5 || type == 7) && n > 0) --n;
         }
-        set_table_output_address(table(), u, uint16_t(n));
+        set_output_number(u, n);
         // SET on the next universe continues the count.
         char next[16];
         std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);

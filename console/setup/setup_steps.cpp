@@ -263,6 +263,19 @@ int step_change_software() {
     return 1;
 }
 
+// A copy under the typed name; the current show keeps its own name. Without a name there is no
+// file to write, and nothing happens.
+int step_save_copy() {
+    setup_state.step = 0;
+    close_keyboard_dialog();
+    if (command_line_text[0] == 0) return 1;
+    char name[160], path[path_buffer_size];
+    safe_name(name, sizeof name, command_line_text);
+    show_folder_file(path, name, "shw");
+    save_show_with_message(data_path_utf8(path));
+    return 1;
+}
+
 int step_idle(int id, int key_flags) {
     if (!(command_mode & mode_active_mask)) command_mode |= mode_set;
     apply_command_to_selection(id, uint32_t(key_flags ? key_flags : window_key_press | 13));
@@ -305,6 +318,7 @@ int run_setup_step(int id, int key_flags) {
         }
         return 1;
     case 47: return step_change_software();
+    case 64: return step_save_copy();
     case 66:
         setup_state.step = 0;
         close_confirm_dialog();

@@ -60,11 +60,8 @@ void set_universe_input_address(int universe, uint16_t address) {
 }
 
 void set_universe_output_address(int universe, uint16_t address) {
-    set_table_output_address(engine_universe_table, universe, address);
-}
-
-void set_table_output_address(UniverseTable& t, int universe, uint16_t address) {
     if (universe < 0 || universe >= max_universes) return;
+    UniverseTable& t = engine_universe_table;
     t.third[universe] = (t.third[universe] & ~0x0000FF00u) | uint32_t((address >> 8) & 0xFF) << 8;
     t.second[universe] = (t.second[universe] & ~0x0F000000u) | uint32_t((address >> 4) & 0xF) << 24;
     t.flags[universe] = (t.flags[universe] & ~0x0Fu) | uint32_t(address & 0xF);

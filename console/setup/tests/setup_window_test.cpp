@@ -1,6 +1,9 @@
 // SETUP through its window messages: options set on cells, the views, the universe count, users
 // and passwords, and the save and load conversation, read back from the cells and the command line.
-// Before any Qt header: the head records have a member named like a Qt keyword.
+// Before any Qt header: the head records and the engine state have members named like Qt keywords.
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
 #include "core/show/channel_slots.h"
 
 #include <QDir>
@@ -19,7 +22,9 @@
 #include "console/windows/window_types.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
+#include "core/files/settings_record.h"
 #include "core/files/show_load.h"
+#include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/input/command_keys.h"
@@ -152,6 +157,44 @@ TEST_F(SetupWindowTest, APasswordIsComparedExactlyAndNeverShown) {
     EXPECT_EQ(cell(setup, 1, 0), "2");
 }
 
+TEST_F(SetupWindowTest, ButtonsRefusedInSimpleModeAndBelowTheProgrammerLevelSaySo) {
+    struct Case {
+        bool simple;
+        uint32_t rights;   // of the current user 1; 0 for no user
+        int view, button;
+        const char* said;
+    };
+    const Case cases[] = {
+        {true, 0, setup_view_dmx, 204, "Not supported in Simple Mode"},
+        {true, 0, setup_view_wings, 205, "Not supported in Simple Mode"},
+        {true, 0, setup_view_status, 208, "Not supported in Simple Mode"},
+        {false, user_operator, setup_view_settings, 206, "Not supported at this user level"},
+        {false, user_operator, setup_view_dmx, 210, "Not supported at this user level"},
+    };
+    for (const Case& c : cases) {
+        set_setup_value(setup_option_id("Console mode (advanced settings)"), c.simple ? 1 : 0);
+        user_table[1].rights = c.rights;
+        current_user = c.rights ? 1 : 0;
+        show_view(c.view);
+        clear_recent_command_line_messages();
+        press_button(setup, c.button);
+        EXPECT_EQ(message(), c.said) << c.view << " " << c.button;
+        EXPECT_EQ(setup_state.step, 0) << c.view << " " << c.button;
+    }
+}
+
+TEST_F(SetupWindowTest, OnlyASuperUserEditsTheUsers) {
+    user_table[1].rights = user_programmer;
+    current_user = 1;
+    show_view(setup_view_users);
+    set_cell(2, 1, "Bob");
+    EXPECT_EQ(message(), "Not allowed by current User");
+    EXPECT_EQ(cell(setup, 2, 1), "");
+    user_table[1].rights = user_super;
+    set_cell(2, 1, "Bob");
+    EXPECT_EQ(cell(setup, 2, 1), "Bob");
+}
+
 TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
     press_button(setup, 204);   // SAVE SHOW
     EXPECT_EQ(setup_state.step, 1);
@@ -268,6 +311,89 @@ TEST_F(SetupWindowTest, AGrabShowsTheTitleTheTwelveTabsAndTheRedHeadingMarks) {
     EXPECT_FALSE(red_in(image, corner(1)));
     const int programming_heading = setup_settings_tab_rows(1).first - 1;
     EXPECT_EQ(cell(setup, uint32_t(programming_heading), 0), "Programming settings");
+}
+
+}  // namespace
+
+namespace {
+
+class SetupDmxTest : public SetupWindowTest {
+protected:
+    void SetUp() override {
+        SetupWindowTest::SetUp();
+        settings_record_state.universes = UniverseTable{};
+        console_settings.universe_count = 4;
+        engine::clear_engine_rings();
+        engine::engine_init();
+        show_view(setup_view_dmx);
+    }
+    void TearDown() override {
+        engine::clear_engine_rings();
+        SetupWindowTest::TearDown();
+    }
+};
+
+TEST_F(SetupDmxTest, OutputTypesAndNumbersAreTypedAsTheOperatorReadsThem) {
+    struct Case {
+        const char* type;
+        const char* number;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1", "1-2-3", "Art 291 (1-2-3)"}, {"1", "2-5", "Art 37 (2-5)"}, {"1", "7", "Art 7"},
+        {"3", "1", "sACN 1"},              {"2", "40", "Path 40"},       {"1", "40000", "Art 0"},
+    };
+    for (const Case& c : cases) {
+        set_cell(0, 3, "0");
+        set_cell(0, 4, "0");
+        set_cell(0, 3, c.type);
+        set_cell(0, 4, c.number);
+        EXPECT_EQ(cell(setup, 0, 4), c.shown) << c.type << " " << c.number;
+    }
+    // A number out of the new type's range is clamped when the type changes.
+    set_cell(0, 3, "3");
+    set_cell(0, 4, "40000");
+    set_cell(0, 3, "2");
+    EXPECT_EQ(cell(setup, 0, 4), "Path 127");
+}
+
+TEST_F(SetupDmxTest, SetOnTheNextUniverseContinuesTheCountAndClashesAreMarked) {
+    set_cell(0, 3, "1");
+    set_cell(1, 3, "1");
+    set_cell(0, 4, "1");
+    EXPECT_STREQ(command_line_text, "2");
+    window_scroll_to(setup, 1 * window().columns + 4);
+    command_mode = mode_set;
+    press_enter(setup);
+    EXPECT_EQ(cell(setup, 1, 4), "Art 2");
+    set_cell(1, 4, "1");
+    EXPECT_EQ(cell(setup, 0, 4), "Art 1 !");
+    EXPECT_EQ(cell(setup, 1, 4), "Art 1 !");
+    // Only the first slot takes the interface types.
+    set_cell(1, 3, "8");
+    EXPECT_EQ(cell(setup, 1, 3), "None");
+    EXPECT_EQ(cell(setup, 4, 2), "Disabled");   // beyond the universe count
+}
+
+TEST_F(SetupDmxTest, AnArtNetUniverseEnabledHereReachesTheEnginesTable) {
+    set_cell(0, 3, "1");
+    set_cell(0, 4, "1-0-5");
+    set_cell(0, 2, "Y");
+    EXPECT_EQ(cell(setup, 0, 2), "Enabled");
+    EXPECT_EQ(cell(setup, 0, 3), "Art-Net ");
+    engine::drain_engine_commands();
+    EXPECT_EQ(engine::es.universe_flags[0] & (universe_output_enabled | universe_artnet_output),
+              universe_output_enabled | universe_artnet_output);
+    const uint16_t number = uint16_t(((engine::es.universe_zone[0] >> 8) & 0xff) << 8 |
+                                     ((engine::es.universe_mapping[0] >> 24) & 0xf) << 4 | (engine::es.universe_flags[0] & 0xf));
+    EXPECT_EQ(number, 0x105);
+}
+
+TEST_F(SetupDmxTest, LockedModificationsRefuseTheUniverseTable) {
+    console_settings.modifications_disabled = 1;
+    set_cell(0, 3, "1");
+    EXPECT_EQ(message(), "Modifications not allowed");
+    EXPECT_EQ(cell(setup, 0, 3), "None");
 }
 
 }  // namespace
