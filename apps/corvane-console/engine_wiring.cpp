@@ -1,4 +1,5 @@
 #include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/pixel_map_wiring.h"
 
 #include "core/files/settings_to_engine.h"
 #include "core/engine/engine_clock.h"
@@ -43,11 +44,14 @@ int size_engine(const HookArgs& args) {
 
 int start_engine(const HookArgs&) {
     install_network_senders();
-    return engine::start_engine() ? 1 : 0;
+    if (!engine::start_engine()) return 0;
+    start_sound_to_light_input();
+    return 1;
 }
 
 int stop_engine(const HookArgs&) {
     engine::stop_engine();
+    stop_pixel_map_media();
     return 0;
 }
 
@@ -235,4 +239,5 @@ void connect_engine_to_console() {
     engine::engine_hooks().head_channel = &head_fx_channel;
     engine::engine_hooks().channel_info = &fx_channel_info;
     connect_control_surface();
+    connect_pixel_maps_to_console();
 }
