@@ -38,9 +38,7 @@ struct CueStack;
     X(universe_input_port_address, uint32_t, (uint32_t universe), "network settings")               \
     X(universe_has_network_output, bool, (uint32_t universe), "network settings")                   \
     X(universe_has_network_input, bool, (uint32_t universe), "network settings")                    \
-    X(find_lamp_control_head, void, (), "control heads")                                            \
     X(rebuild_osc_heads, void, (), "control heads")                                                 \
-    X(rebuild_midi_out_heads, void, (), "control heads")                                            \
     X(mark_data_windows_dirty, void, (), "windows")                                                 \
     X(confirm_window_action, int, (uint32_t window, const char* question), "windows")               \
     X(suspend_patch_test, void, (), "patch window")                                                 \

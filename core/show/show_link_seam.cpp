@@ -28,14 +28,8 @@ void send_capture_select(int32_t head_number) {
 void link_media_server_heads() {
     if (auto f = show_hooks().link_media_server_heads) f();
 }
-void find_lamp_control_head() {
-    if (auto f = show_hooks().find_lamp_control_head) f();
-}
 void rebuild_osc_heads() {
     if (auto f = show_hooks().rebuild_osc_heads) f();
-}
-void rebuild_midi_out_heads() {
-    if (auto f = show_hooks().rebuild_midi_out_heads) f();
 }
 void configure_fader(uint32_t wing) { engine::configure_wing_faders(wing); }
 void request_all_windows_redraw() { call_hook(SubsystemHook::mark_all_windows_dirty); }

@@ -20,9 +20,7 @@ void send_remove_personality(uint32_t id);
 void send_capture_head_removed(uint32_t ch);
 void send_capture_select(int32_t head_number);
 void link_media_server_heads();
-void find_lamp_control_head();
 void rebuild_osc_heads();
-void rebuild_midi_out_heads();
 // Re-applies the configuration of a wing's faders (the fader control surface's own).
 void configure_fader(uint32_t wing);
 // Redraw marks of the console windows (the window framework's, through the program's hooks).

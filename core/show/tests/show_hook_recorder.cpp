@@ -74,9 +74,7 @@ void fill_show_hooks() {
     h.send_remove_grid = [](uint32_t) { ++l().send_remove_grid; };
     h.send_remove_automation = [](uint32_t, uint32_t id, int32_t) { ++l().send_remove_automation, l().last_removed_item = id; };
     h.link_media_server_heads = [] { ++l().link_media_server_heads; };
-    h.find_lamp_control_head = [] { ++l().find_lamp_control_head; };
     h.rebuild_osc_heads = [] { ++l().rebuild_osc_heads; };
-    h.rebuild_midi_out_heads = [] { ++l().rebuild_midi_out_heads; };
     h.mark_data_windows_dirty = [] { ++l().mark_data_windows_dirty; };
     h.rdm_take_selection = [](uint32_t) { ++l().rdm_selection_handover; };
     h.confirm_window_action = answer_yes;

@@ -18,9 +18,7 @@ struct ShowLinkCalls {
     uint32_t send_capture_select = 0;
     int32_t last_capture_select = 0;
     uint32_t link_media_server_heads = 0;
-    uint32_t find_lamp_control_head = 0;
     uint32_t rebuild_osc_heads = 0;
-    uint32_t rebuild_midi_out_heads = 0;
     uint32_t mark_all_windows_dirty = 0;
     uint32_t mark_data_windows_dirty = 0;
     uint32_t mark_window_dirty = 0;

@@ -1,0 +1,36 @@
+#pragma once
+// Heads that drive the console itself: a "generic" "cvlamps" head whose levels light the panel
+// lamps, and "generic" "cvmidi" heads whose first three levels go out of the panel modules as a
+// MIDI message whenever they change. Also the list of ranges an operator can pick for a channel.
+// GUI thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The first channel of the first patched "cvlamps" head, 0 when there is none.
+extern uint32_t lamp_control_channel;
+void find_lamp_control_head();
+
+// Rebuilt after every patch change: one entry per patched "cvmidi" head of three or more channels,
+// starting from the levels the head has now, so nothing is sent for levels already standing.
+void rebuild_midi_out_heads();
+uint32_t midi_out_head_count();
+// The message for levels status, data1 and data2: its length (1 to 3), 0 when none is sent.
+int midi_out_message(uint8_t status, uint8_t data1, uint8_t data2, uint8_t* out);
+// One base-task pass: up to 10 heads, the next ones on the following pass. Nothing while the
+// MIDI output setting is 0; send gets each message for the panel modules.
+void send_midi_out_heads(uint16_t midi_output_setting, int (*send)(const uint8_t* bytes, int length));
+
+struct ChannelRangeItem {
+    int32_t index;
+    std::string name;
+    uint32_t icon;
+    uint8_t low, mid, high;
+    uint16_t type;
+};
+struct ChannelRangeList {
+    std::vector<ChannelRangeItem> items;
+    int32_t current = -1;  // the last item holding the channel's value
+};
+// The ranges of the channel's head-type channel that apply under the head's current values.
+ChannelRangeList channel_range_list(uint32_t channel);
