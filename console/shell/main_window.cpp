@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "console/shell/halvard_playback_window.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/panel_painting.h"
@@ -133,6 +134,7 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
 
 CvMainWindow::~CvMainWindow() {
     main_window = nullptr;
+    delete halvard_window.data();
     for (auto& [monitor, window] : monitor_windows) delete window.data();
     monitor_windows.clear();
     if (panel_widget() == panel_) set_panel_widget(nullptr);
@@ -142,6 +144,26 @@ int CvMainWindow::menuBarHeight() const { return menu_bar && menu_bar->isVisible
 
 
 void CvMainWindow::setMonitorWindow(int monitor, RootWindow* window) { monitor_windows[monitor] = window; }
+
+HalvardPlaybackWindow* CvMainWindow::halvardPlaybackWindow() const { return halvard_window.data(); }
+
+void CvMainWindow::placeHalvardPlaybackWindow(bool open) {
+    constexpr int playback_monitor = 1;
+    if (!open) {
+        delete halvard_window.data();
+        return;
+    }
+    if (!halvard_window) {
+        halvard_window = new HalvardPlaybackWindow;
+        setMonitorWindow(playback_monitor, halvard_window);
+        halvard_window->setMainWindowMenubarHeight(menuBarHeight());
+        connect(this, &CvMainWindow::menubarHeightChanged, halvard_window.data(),
+                &HalvardPlaybackWindow::setMainWindowMenubarHeight);
+        connect(halvard_window.data(), &RootWindow::quitRequested, this, &CvMainWindow::closeRequested);
+    }
+    halvard_window->layoutContents();
+    halvard_window->show();
+}
 
 uint64_t CvMainWindow::monitorContentSize(int monitor) const {
     const auto it = monitor_windows.find(monitor);

@@ -12,6 +12,7 @@
 #include "console/shell/root_window.h"
 #include "core/input/core_startup.h"
 
+class HalvardPlaybackWindow;
 class QActionGroup;
 class QMenuBar;
 
@@ -60,6 +61,9 @@ public:
     uint64_t monitorContentSize(int monitor) const;
     // Deletes every live monitor window later and empties the table.
     void closeMonitorWindows();
+    // Opens (and lays out) or deletes the Halvard playback screen of monitor 1.
+    void placeHalvardPlaybackWindow(bool open);
+    HalvardPlaybackWindow* halvardPlaybackWindow() const;
     bool uiLocked() const { return locked; }
     // One tick, t milliseconds after the previous one; false when it ran no base-task pass.
     bool tickAfter(int t);
@@ -97,6 +101,7 @@ private:
     int intervals[20] = {};
     int interval_index = 0;
     std::map<int, QPointer<RootWindow>> monitor_windows;
+    QPointer<HalvardPlaybackWindow> halvard_window;
 };
 
 extern CvMainWindow* main_window;

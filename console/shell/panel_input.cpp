@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/shell/halvard_playback_window.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_items.h"
 #include "console/shell/panel_modes.h"
@@ -43,9 +44,13 @@ bool is_shift(const PanelItem& it) {
     return (it.kind == panel_button || it.kind == panel_key) && (it.number == 79 || it.number == 82 || it.number == 50);
 }
 
+// Layer-1 items live on the Halvard playback screen, while it exists.
 void repaint(const PanelItem& it) {
-    if (main_window && main_window->panel() && !(it.style & panel_style_playback_window))
-        main_window->panel()->update(it.x, it.y, it.width, it.height);
+    if (!main_window) return;
+    QWidget* target = (it.style & panel_style_playback_window)
+                          ? (panel_state.wing_mode ? static_cast<QWidget*>(main_window->halvardPlaybackWindow()) : nullptr)
+                          : main_window->panel();
+    if (target) target->update(it.x, it.y, it.width, it.height);
 }
 
 void repaint_key(uint32_t key) {

@@ -157,6 +157,8 @@ void set_panel_mode(int requested) {
             if (p.wing_mode) main_window->setGeometry(0, 0, 1920, 1050);
             else main_window->setGeometry(10, 35, 1280, 768);
         }
+        // The playback screen goes with the wing modes that leave the panel's full screen.
+        if (main_window) main_window->placeHalvardPlaybackWindow(p.wing_mode && g != 16);
         p.last_geometry_mode = uint16_t(g);
     }
     if (requested == p.previous_mode) return;

@@ -1,0 +1,57 @@
+// The Halvard playback screen: its layout at the designed size with and without the panel band,
+// the menu-bar height moving its top, and the main window opening it for panel modes 17 and 18
+// and removing it again.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "console/shell/halvard_playback_window.h"
+#include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
+#include "console/shell/tests/shell_test_application.h"
+#include "console/windows/panel_layout.h"
+#include "core/input/core_startup.h"
+
+TEST(HalvardPlaybackGeometry, TheDesignedScreenWithAndWithoutThePanelBand) {
+    const HalvardPlaybackGeometry g = halvard_playback_geometry(1920, 1080, 20, 60, 190, false);
+    EXPECT_EQ(g.strip, QRect(0, 20, 1920, 60));
+    const int starts[15] = {0, 108, 216, 324, 432, 560, 668, 776, 884, 992, 1120, 1228, 1336, 1444, 1552};
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(g.top_buttons[i], QRect(QPoint(starts[i], 890), QPoint(starts[i] + 107, 949))) << i;
+        EXPECT_EQ(g.bottom_buttons[i], QRect(QPoint(starts[i], 950), QPoint(starts[i] + 107, 1079))) << i;
+    }
+    EXPECT_EQ(g.button_page, QRect(QPoint(1660, 890), QPoint(1719, 949)));
+    EXPECT_EQ(g.fader_page, QRect(QPoint(1660, 950), QPoint(1719, 1079)));
+    EXPECT_EQ(g.status, QRect(QPoint(1720, 890), QPoint(1917, 1079)));
+    EXPECT_EQ(g.container, QRect(QPoint(0, 79), QPoint(1919, 889)));
+
+    const HalvardPlaybackGeometry band = halvard_playback_geometry(1920, 1080, 20, 60, 190, true);
+    EXPECT_EQ(band.top_buttons[0].top(), 630);
+    EXPECT_EQ(band.container.bottom(), 629);
+    EXPECT_EQ(halvard_playback_geometry(1920, 1080, 0, 60, 190, false).container.top(), 59);
+}
+
+TEST(HalvardPlaybackWindow, TheMainWindowOpensItForModes17And18Only) {
+    shell_test_application();
+    reset_core_startup_state();
+    reset_panel();
+    reset_panel_layout();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+    EXPECT_EQ(window->halvardPlaybackWindow(), nullptr);
+    set_panel_mode(16);
+    EXPECT_EQ(window->halvardPlaybackWindow(), nullptr);
+    set_panel_mode(18);
+    ASSERT_NE(window->halvardPlaybackWindow(), nullptr);
+    EXPECT_EQ(window->halvardPlaybackWindow()->windowTitle(), "Corvane - Halvard Playback Screen");
+    EXPECT_NE(window->monitorContentSize(1), 0u);   // it serves monitor 1
+    // A changed menu-bar height moves the strip at once.
+    window->halvardPlaybackWindow()->setMainWindowMenubarHeight(33);
+    EXPECT_EQ(window->halvardPlaybackWindow()->strip()->y(), 33);
+    set_panel_mode(12);
+    EXPECT_EQ(window->halvardPlaybackWindow(), nullptr);
+    window.reset();
+    reset_panel();
+    reset_panel_layout();
+}
