@@ -2,6 +2,7 @@
 // title and column order, cue id edits, the options view and tap timing on the injected tick.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/engine/engine_clock.h"
@@ -12,7 +13,10 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_window.h"
+#include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/tests/pixel_checks.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
@@ -276,6 +280,30 @@ TEST_F(CueStackButtons, ChaseEncodersKeepTheirLimits) {
         turn_encoder(csw, 407, c.steps);
         EXPECT_EQ(s->chase_step_ms, c.after) << c.speed << " by " << c.steps;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The grabbed window: "CUE STACK (CS5)" in the caption and the first step's id in row 0.
+TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
+    set_colour_scheme(5);   // the light colours with plain faces
+    CueStack* s = make_stack(3);
+    std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Opening");
+    show(csw, s);
+    const QImage image = grab(csw);
+    ASSERT_FALSE(image.isNull());
+    // The short title's glyphs stand at the caption's left; the caption is bare further right.
+    EXPECT_GT(count_whitish(image, QRect(4, 3, 80, 16)), 20);
+    EXPECT_EQ(count_whitish(image, QRect(200, 3, 150, 16)), 0);
+    const QRgb text = scheme_colour(SchemeRole::cell_text).rgb() & 0xFFFFFFu;
+    const QRect id = cell_rect(csw, 0, 1), name = cell_rect(csw, 0, 2), halt = cell_rect(csw, 0, 4);
+    EXPECT_EQ(id.top(), 22 + 20);
+    EXPECT_EQ(id.left(), 2 + 90);
+    EXPECT_GT(count_near(image, id.adjusted(3, 3, -3, -3), text), 5);
+    EXPECT_GT(count_near(image, name.adjusted(3, 3, -3, -3), text), 10);
+    EXPECT_EQ(count_near(image, halt.adjusted(3, 3, -3, -3), text), 0);
 }
 
 }  // namespace

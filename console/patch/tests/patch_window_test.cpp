@@ -19,8 +19,11 @@
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_test_levels.h"
+#include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/tests/pixel_checks.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -242,6 +245,31 @@ TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForTheCursorChannel) {
     EXPECT_EQ(queued.back().args[1] & 0xff, 255u);
     press_button(pw, 402);
     EXPECT_FALSE(patch_test_running());
+}
+
+}  // namespace
+
+namespace {
+
+// The grabbed window: its title in the caption, the first head's type and address in row 0.
+TEST_F(PatchWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
+    set_colour_scheme(5);   // the light colours with plain faces
+    choose_head_file("test spot16.hed");
+    patch_typed("2@1-1");
+    const QImage image = grab(pw);
+    ASSERT_FALSE(image.isNull());
+    const int width = image.width();
+    // White title glyphs on the caption from its left edge; none beside the close box.
+    EXPECT_GT(count_whitish(image, QRect(4, 3, 120, 16)), 20);
+    EXPECT_EQ(count_whitish(image, QRect(width - 60, 3, 30, 16)), 0);
+    // Row 0: the head type (light glyphs on its identity state) and "1-001" in their cells,
+    // nothing in the empty Tag cell.
+    const QRgb text = scheme_colour(SchemeRole::cell_text).rgb() & 0xFFFFFFu;
+    const QRect type = cell_rect(pw, 0, 0), address = cell_rect(pw, 0, 1), tag = cell_rect(pw, 0, 3);
+    EXPECT_EQ(type.top(), 22 + 80);
+    EXPECT_GT(count_whitish(image, type.adjusted(4, 4, -4, -4)), 10);
+    EXPECT_GT(count_near(image, address.adjusted(3, 3, -3, -3), text), 5);
+    EXPECT_EQ(count_near(image, tag.adjusted(3, 3, -3, -3), text), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/icon_cache.h"
 #include "console/windows/tests/panel_host.h"
+#include "console/windows/tests/pixel_checks.h"
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
@@ -44,33 +45,7 @@ void fill_test_item(int, uint32_t item, WindowCell* cell) {
 // The items are fixed; a window type with a refresh gets its rows laid out at every redraw.
 void refresh_test_items(int) {}
 
-QRgb rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 QRgb role_rgb(SchemeRole role) { return scheme_colour(role).rgb() & 0xFFFFFFu; }
-
-// Pixels near white (antialiased glyphs) inside the rectangle.
-int count_whitish(const QImage& image, const QRect& rect) {
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++n;
-        }
-    return n;
-}
-
-// Pixels within a few steps of the colour (glyph edges blend) inside the rectangle.
-int count_near(const QImage& image, const QRect& rect, QRgb colour) {
-    const QColor want(colour);
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
-                std::abs(c.blue() - want.blue()) < 40)
-                ++n;
-        }
-    return n;
-}
 
 class BoxsPaintingTest : public ::testing::Test {
 protected:

@@ -1,10 +1,12 @@
 #include "console/windows/tests/window_harness.h"
 
+#include <QApplication>
 #include <cstring>
 
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/dialog_test_state.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/boxs.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
@@ -125,4 +127,20 @@ std::string WindowHarness::button_label(int button, bool shifted) {
 std::string WindowHarness::encoder_legend(int encoder) {
     const EncoderLegendTexts t = encoder_legend_texts(encoder);
     return std::string(t.lines[0]) + "|" + t.lines[1] + "|" + t.lines[2];
+}
+
+QImage WindowHarness::grab(int id) {
+    set_window_visible(id, 1);
+    redraw_window(id, true);
+    QApplication::processEvents();
+    QWidget* w = window_widget(id);
+    return w ? w->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QRect WindowHarness::cell_rect(int id, uint32_t row, uint32_t column) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return QRect();
+    int x = 2;
+    for (uint32_t c = 0; c < column; ++c) x += w->column_widths[c];
+    return QRect(x, 22 + w->title_height + int(row) * w->row_height, w->column_widths[column], w->row_height);
 }

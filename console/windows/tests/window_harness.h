@@ -9,6 +9,8 @@
 
 #include "core/show/tests/show_fixture.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include "console/windows/tests/soft_button_bank.h"
@@ -41,6 +43,11 @@ protected:
     int32_t cell_state(int id, uint32_t row, uint32_t column);
     // The command line's current message.
     std::string message();
+    // The window shown and redrawn, grabbed offscreen.
+    QImage grab(int id);
+    // Where the cell of row and column is painted in the grab (below the 22-pixel caption and the
+    // column headings); rows and columns counted from the first shown.
+    QRect cell_rect(int id, uint32_t row, uint32_t column);
     // Lines 1 and 2 of a soft button's face (SHIFT: the shifted face), "line1 line2".
     std::string button_label(int button, bool shifted = false);
     // The three legend lines of an encoder, joined by "|".

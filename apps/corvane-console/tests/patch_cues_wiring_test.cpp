@@ -1,0 +1,107 @@
+// The connected console opens the PATCH and CUE STACK windows from their front-panel keys, as the
+// board poll queues them, and the engine's patch-test refresh is the PATCH window's.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/engine/engine_hooks.h"
+#include "core/heads/builtin_heads.h"
+#include "core/input/base_task.h"
+#include "core/input/input_events.h"
+#include "core/input/key_layouts.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/patching.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/patch_box.h"
+#include "console/patch/patch_test_levels.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr uint32_t patch_key = 211, cue_stack_key = 213;
+
+class PatchCuesWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_test_application();
+        reset_subsystem_hooks();
+        engine::reset_engine_hooks();
+        reset_setup_values();
+        reset_input_state();
+        reset_input_events();
+        connect_console_program();
+        init_window_records();
+        clear_window_messages();
+        command_line_text[0] = 0;
+    }
+    void TearDown() override {
+        for (int id : {3, 14, 26}) {
+            delete window_widget(id);
+            set_window_widget(id, nullptr);
+        }
+        init_window_records();
+        clear_window_messages();
+        reset_input_events();
+        reset_subsystem_hooks();
+        engine::reset_engine_hooks();
+        reset_setup_values();
+        command_line_text[0] = 0;
+    }
+    // The key pressed and released on the front panel, then one base-task pass.
+    static void press_panel_key(uint32_t code) {
+        for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+            InputEvent e{};
+            e.type = input_board_key;
+            e.w[0] = uint16_t(board_key_for_code(code));
+            e.w[1] = state;
+            ASSERT_EQ(post_input_event(e), 1);
+        }
+        run_base_task();
+        run_base_task();
+    }
+};
+
+TEST_F(PatchCuesWiring, ThePatchKeyOpensThePatchWindow) {
+    ASSERT_EQ(window_widget(3), nullptr);
+    press_panel_key(patch_key);
+    ASSERT_NE(qobject_cast<PatchBoxs*>(window_widget(3)), nullptr);
+    EXPECT_STREQ(console_window(3)->type_name, "PATCH");
+    EXPECT_TRUE(window_is_shown(3));
+}
+
+TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoWindow) {
+    press_panel_key(cue_stack_key);
+    ASSERT_NE(window_widget(14), nullptr);
+    EXPECT_STREQ(console_window(14)->type_name, "CUE STACK");
+    redraw_window_now(14);
+    EXPECT_STREQ(console_window(14)->title, "CUE STACK");
+
+    set_command_line_text("2");
+    press_panel_key(cue_stack_key);
+    ASSERT_NE(window_widget(26), nullptr);
+    redraw_window_now(26);
+    EXPECT_STREQ(console_window(26)->title, "CUE STACK INFO");
+}
+
+TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksThePatchWindow) {
+    console_settings = ConsoleSettings{};
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    EXPECT_FALSE(engine::engine_hooks().channels_under_test());
+    ASSERT_EQ(start_channel_test(5), 1);
+    EXPECT_TRUE(engine::engine_hooks().channels_under_test());
+    stop_patch_test();
+    EXPECT_FALSE(engine::engine_hooks().channels_under_test());
+}
+
+}  // namespace
