@@ -1,5 +1,6 @@
 #include "core/files/patch_exchange.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,16 @@
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/patch_handover.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/free_numbers.h"
+#include "core/show/groups.h"
+#include "core/show/head_moves.h"
+#include "core/show/object_store.h"
 #include "core/show/patch_window.h"
+#include "core/show/show_link_seam.h"
 
 namespace {
 
@@ -152,26 +162,171 @@ int tokenize_usitt_line(const char* line, UsittToken* tokens) {
     return count;
 }
 
-int read_usitt_patch(const char* path) {
+namespace {
+
+// What the records of a USITT file are building at the moment.
+struct UsittImport {
+    enum Kind { none, cue, group } kind = none;
+    int type = 0;
+    bool patch_seen = false, failed = false;
+    uint32_t stack = 0;
+    uint32_t cue_number = 0;  // the cue records fill; setting a level may move the cue itself
+    bool had_down = false;
+    uint32_t current_group = 0;
+
+    // A cue that never had a DOWN record fades out as it faded in.
+    Cue* current_cue() const { return kind == cue && cue_number <= max_cue_number ? cue_table[cue_number] : nullptr; }
+    void close() {
+        if (Cue* c = current_cue(); c && !had_down) {
+            c->int_out_fade = c->fx_out_fade = c->int_in_fade;
+            c->int_out_delay = c->fx_out_delay = c->int_in_delay;
+            recalc_cue_max_times(c);
+        }
+        kind = none;
+        cue_number = 0;
+        current_group = 0;
+    }
+};
+
+uint16_t usitt_ticks(const UsittToken* t, int n, int at) {
+    if (at >= n || t[at].code != usitt_decimal) return 0;
+    return uint16_t(std::min(t[at].value * 33.3333f, 65535.0f));
+}
+
+// A decimal level is a percentage, a hexadecimal one a DMX value; both stop at full.
+uint8_t usitt_level(const UsittToken& t) {
+    if (t.code == usitt_hex) return uint8_t(std::min(t.value, 255.0f));
+    const float percent = std::clamp(t.value, 0.0f, 100.0f);
+    return uint8_t(int(percent) * 255 / 100);
+}
+
+// The cue stack step number as typed, for the step store to read; the operator's text comes back.
+bool store_usitt_step(uint32_t stack, uint32_t cue, float number) {
+    char typed[command_line_capacity];
+    std::snprintf(typed, sizeof typed, "%s", command_line_text);
+    std::snprintf(command_line_text, command_line_capacity, "%2.2f", number);
+    const bool stored = store_cue_in_stack(stack, cue, false);
+    std::snprintf(command_line_text, command_line_capacity, "%s", typed);
+    CueStack* s = stack <= max_cue_stack_number ? cue_stack_table[stack] : nullptr;
+    if (!stored || !s || last_edited_step >= s->step_count) return false;
+    s->steps[last_edited_step].step_flags = (s->steps[last_edited_step].step_flags & ~0x100u) | 0x2000u;
+    return true;
+}
+
+int start_usitt_cue(UsittImport& in, const UsittToken& number) {
+    if (in.type & 1 && !in.patch_seen) {
+        in.failed = true;
+        return 1;
+    }
+    const uint32_t c = find_free_cue_number(1);
+    if (!c) return 0;
+    if (!in.stack) {
+        in.stack = find_free_cue_stack_number(1);
+        if (!in.stack) return 1;
+    }
+    Cue* cue = new_cue(uint16_t(c), 0, 0);
+    if (!cue) return 0;
+    cue_table[c] = cue;
+    const bool first = !cue_stack_table[in.stack];
+    if (!store_usitt_step(in.stack, c, number.value)) return 1;
+    if (first) assign_stack_to_playback(1, 0, in.stack);
+    in.kind = UsittImport::cue;
+    in.cue_number = c;
+    in.had_down = false;
+    return 1;
+}
+
+void usitt_times(UsittImport& in, const UsittToken* t, int n, bool down) {
+    Cue* cue = in.current_cue();
+    if (!cue) return;
+    const uint16_t time = usitt_ticks(t, n, 1), delay = usitt_ticks(t, n, 2);
+    if (down) {
+        cue->int_out_fade = cue->fx_out_fade = time;
+        cue->int_out_delay = cue->fx_out_delay = delay;
+        in.had_down = true;
+    } else {
+        cue->int_in_fade = cue->fx_in_fade = time;
+        cue->pos_fade = cue->colour_fade = cue->beam_fade = time;
+        cue->int_in_delay = cue->pos_delay = cue->colour_delay = cue->beam_delay = cue->fx_in_delay = delay;
+    }
+    recalc_cue_max_times(cue);
+}
+
+}  // namespace
+
+int read_usitt_ascii(const char* path, int type) {
     FILE* f = path ? fopen_utf8(path, "r") : nullptr;
     if (!f) return 0;
     const uint32_t channels = console_channel_count();
+    UsittImport in;
+    in.type = type;
     char line[2048];
-    UsittToken tokens[usitt_max_tokens];
-    while (std::fgets(line, sizeof line, f)) {
-        const int n = tokenize_usitt_line(line, tokens);
-        if (n < 1 || tokens[0].code != usitt_patch) continue;
-        // PATCH page, then triples of channel, dimmer and level.
-        for (int t = 2; t + 1 < n; t += 3) {
-            const UsittToken& channel = tokens[t];
-            const UsittToken& dimmer = tokens[t + 1];
-            if ((channel.code & 0x8000) == 0 || (dimmer.code & 0x8000) == 0) break;
-            const uint32_t head = uint32_t(channel.value), start = uint32_t(dimmer.value);
-            if (head < 1 || head > max_head_number || start < 1 || start > channels) continue;
-            patch_head(start, head, generic_dimmer());
+    UsittToken t[usitt_max_tokens];
+    int result = 1;
+    while (result && std::fgets(line, sizeof line, f)) {
+        const int n = tokenize_usitt_line(line, t);
+        if (n < 1) continue;
+        const uint32_t code = t[0].code;
+        if (code == usitt_cue || code == usitt_group || code == usitt_sub || code == usitt_maker ||
+            code == usitt_maker_shared)
+            in.close();
+        const bool number = n > 1 && (t[1].code == usitt_decimal || t[1].code == usitt_hex);
+        if (code == usitt_patch && (type & 1)) {
+            // PATCH page, then triples of channel, dimmer and level.
+            for (int k = 2; k + 1 < n; k += 3) {
+                if ((t[k].code & 0x8000) == 0 || (t[k + 1].code & 0x8000) == 0) break;
+                const uint32_t head = uint32_t(t[k].value), start = uint32_t(t[k + 1].value);
+                if (head < 1 || head > max_head_number || start < 1 || start > channels) continue;
+                patch_head(start, head, generic_dimmer());
+            }
+            rebuild_patch_indexes();
+            in.patch_seen = true;
+        } else if (!(type & 2)) {
+            continue;
+        } else if (code == usitt_cue && number) {
+            result = start_usitt_cue(in, t[1]);
+        } else if (code == usitt_group && number) {
+            const uint32_t g = uint32_t(t[1].value);
+            if (g >= 1 && g <= max_groups && !group_table[g]) {
+                group_table[g] = new_group(uint16_t(g), 0);
+                if (group_table[g]) {
+                    in.kind = UsittImport::group;
+                    in.current_group = g;
+                }
+            }
+        } else if (code == usitt_chan) {
+            for (int k = 1; k + 1 < n; k += 2) {
+                const uint32_t head = uint32_t(t[k].value);
+                const uint32_t ch = head >= 1 && head <= max_head_number ? find_head_channel_by_number(head) : 0;
+                if (!ch) continue;
+                if (in.current_cue())
+                    set_cue_channel(ch, usitt_level(t[k + 1]), 0, nullptr, in.cue_number);
+                else if (in.kind == UsittImport::group)
+                    add_head_to_group(ch, in.current_group);
+            }
+        } else if (code == usitt_down || code == usitt_up) {
+            usitt_times(in, t, n, code == usitt_down);
+        } else if (code == usitt_text_keyword && n > 1) {
+            if (in.kind == UsittImport::group && group_table[in.current_group]) {
+                std::snprintf(group_table[in.current_group]->name, sizeof group_table[in.current_group]->name, "%s", t[1].text);
+            } else if (Cue* cue = in.current_cue()) {
+                std::snprintf(cue->name, sizeof cue->name, "%s", t[1].text);
+                CueStack* s = cue_stack_table[in.stack];
+                if (s && last_edited_step < s->step_count)
+                    std::snprintf(s->steps[last_edited_step].text, sizeof s->steps[last_edited_step].text, "%s", t[1].text);
+            }
         }
     }
+    in.close();
     std::fclose(f);
+    if (in.stack && cue_stack_table[in.stack]) cue_stack_changed(in.stack);
     rebuild_patch_indexes();
-    return 1;
+    if (!result) return 0;
+    return in.failed ? 0 : 1;
+}
+
+int import_usitt_ascii(const char* path, int type) {
+    const int result = read_usitt_ascii(path, type);
+    if (!result && (type & 2)) return read_usitt_ascii(path, 2);
+    return result;
 }

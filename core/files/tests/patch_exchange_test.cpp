@@ -17,7 +17,9 @@
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/groups.h"
 #include "core/show/patch_window.h"
+#include "core/programmer/cue_table.h"
 
 namespace {
 
@@ -132,7 +134,7 @@ TEST_F(PatchExchange, AUsittPatchPatchesItsDimmersAndSkipsWhatDoesNotFit) {
                "CUE 1\r\n"
                "CHAN 1 50\r\n"
                "ENDDATA\r\n");
-    ASSERT_EQ(read_usitt_patch(asc.c_str()), 1);
+    ASSERT_EQ(import_usitt_ascii(asc.c_str(), 1), 1);
     std::vector<std::string> patched;
     for (uint32_t i = 0; i < patched_channel_count; ++i) {
         const ChannelSlot* s = slot_of(patched_channel_order[i]);
@@ -140,7 +142,66 @@ TEST_F(PatchExchange, AUsittPatchPatchesItsDimmersAndSkipsWhatDoesNotFit) {
     }
     EXPECT_EQ(patched, (std::vector<std::string>{"1@1", "2@2", "3@3", "5@12"}));
     EXPECT_EQ(slot_of(12)->personality, generic_dimmer());
-    EXPECT_EQ(read_usitt_patch(file("none.asc").c_str()), 0);
+    EXPECT_EQ(import_usitt_ascii(file("none.asc").c_str(), 1), 0);
+    EXPECT_EQ(cue_table[1], nullptr);  // "Patch only" makes no cue
+}
+
+TEST_F(PatchExchange, UsittCuesTakeTheirLevelsTimesAndTexts) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    const std::string asc = file("cues.asc");
+    write_text(asc,
+               "PATCH 1 5 12 100 6 13 100\n"
+               "CUE 1.5\n"
+               "TEXT Opening look\n"
+               "UP 2.5 1\n"
+               "CHAN 5 50 6 H80\n"
+               "CUE 2\n"
+               "CHAN 5 150 6 H1FF\n"
+               "DOWN 3\n"
+               "GROUP 7\n"
+               "TEXT Front\n"
+               "CHAN 5 100 6 100 99 100\n"
+               "ENDDATA\n");
+    ASSERT_EQ(import_usitt_ascii(asc.c_str(), 3), 1);
+    const Cue* first = cue_table[1];
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name, "OPENING LOOK");
+    EXPECT_EQ(first->int_in_fade, 83);
+    EXPECT_EQ(first->int_in_delay, 33);
+    EXPECT_EQ(first->int_out_fade, 83);  // no DOWN record: out as in
+    const auto level = [](const Cue* cue, uint32_t ch) {
+        for (uint32_t i = 0; cue && i < cue->entry_count; ++i)
+            if (cue->entries[i].channel == ch) return int(cue->entries[i].level);
+        return -1;
+    };
+    EXPECT_EQ(level(first, 12), 127);
+    EXPECT_EQ(level(first, 13), 128);
+    // Above full stays at full instead of wrapping.
+    EXPECT_EQ(level(cue_table[2], 12), 255);
+    EXPECT_EQ(level(cue_table[2], 13), 255);
+    EXPECT_EQ(cue_table[2]->int_out_fade, 99);  // 3 s x 33.3333 ticks, truncated
+    const CueStack* stack = cue_stack_table[1];
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->step_count, 2);
+    EXPECT_FLOAT_EQ(stack->steps[0].cue_id, 1.5f);
+    EXPECT_STREQ(stack->steps[0].text, "OPENING LOOK");
+    EXPECT_EQ(stack->steps[0].step_flags & 0x2100, 0x2000u);
+    ASSERT_NE(group_table[7], nullptr);
+    EXPECT_STREQ(group_table[7]->name, "FRONT");
+    EXPECT_EQ(group_table[7]->member_count, 2u);
+}
+
+TEST_F(PatchExchange, UsittCuesBeforeThePatchRunAgainAsCuesOnly) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    ASSERT_EQ(patch_head(3, 5, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    const std::string asc = file("late.asc");
+    write_text(asc, "CUE 1\nCHAN 5 100\nPATCH 1 6 20 100\n");
+    EXPECT_EQ(read_usitt_ascii(asc.c_str(), 3), 0);
+    EXPECT_EQ(import_usitt_ascii(asc.c_str(), 3), 1);
+    EXPECT_NE(cue_table[1], nullptr);
 }
 
 }  // namespace
