@@ -1,8 +1,7 @@
 // Stored window layouts: a recorded layout survives a show save and load and recalls the same
 // windows front-most first; names, moves and removals keep the table sound.
-#include "core/files/record_writer.h"
 #include "core/files/show_load.h"
-#include "core/files/show_save.h"
+#include "core/files/tests/show_text.h"
 #include "core/files/structure_wiring.h"
 #include "core/show/show_records.h"
 
@@ -72,15 +71,6 @@ struct WindowLayoutsTest : ::testing::Test {
     std::unique_ptr<CvMainWindow> window;
 };
 
-std::string save_show() {
-    static char buffer[400000];
-    auto w = std::make_unique<RecordWriter>();
-    show_record_writer_to_memory(*w, buffer, sizeof buffer);
-    write_show_records(*w, "memory.shw");
-    EXPECT_EQ(w->overflow_count, 0u);
-    return std::string(buffer, show_record_bytes_written(*w));
-}
-
 }  // namespace
 
 TEST_F(WindowLayoutsTest, ALayoutOfTwoWindowsSurvivesTheShowAndRecallsThemFrontMostFirst) {
@@ -91,7 +81,7 @@ TEST_F(WindowLayoutsTest, ALayoutOfTwoWindowsSurvivesTheShowAndRecallsThemFrontM
     ASSERT_EQ(record_window_layout(4, 0), 1);
     set_command_line_text("");
 
-    const std::string show = save_show();
+    const std::string show = show_as_text();
     clear_show_file_tables();
     ASSERT_EQ(window_layout_table[4], nullptr);
     ASSERT_EQ(load_show_text(show.data(), show.size(), 0), 1);

@@ -8,6 +8,7 @@
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
 #include "core/files/small_show_records.h"
+#include "core/files/tests/show_text.h"
 #include "core/files/structure_records.h"
 #include "core/files/structure_wiring.h"
 #include "core/files/tests/engine_queue_drain.h"
@@ -109,14 +110,7 @@ protected:
         }
         return ok;
     }
-    std::string save_show() {
-        static char buffer[400000];
-        auto w = std::make_unique<RecordWriter>();
-        show_record_writer_to_memory(*w, buffer, sizeof buffer);
-        write_show_records(*w, "memory.shw");
-        EXPECT_EQ(w->overflow_count, 0u);
-        return std::string(buffer, show_record_bytes_written(*w));
-    }
+    std::string save_show() { return show_as_text(); }
     void reload(const std::string& show) {
         clear_show_structure_tables();
         reset_channel_slots();
