@@ -8,6 +8,7 @@
 #include "core/input/key_state.h"
 #include "core/input/panel_messages.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/attribute_values.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
@@ -18,6 +19,8 @@
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
+
+#include <QCursor>
 
 
 namespace {
@@ -74,6 +77,24 @@ void connect_input_to_console() {
     set_subsystem_hook(H::heads_selected, [](const HookArgs&) { return selected_head_first ? 1 : 0; });
     set_subsystem_hook(H::wing_setup_word, [](const HookArgs& a) {
         return a.a >= 0 && a.a < int(engine::wing_count) ? int(engine::control_surface().wing_setup_word[a.a]) : 0;
+    });
+
+    // Mouse pan/tilt reads and puts back the cursor and turns the selected heads.
+    set_subsystem_hook(H::cursor_position, [](const HookArgs&) {
+        const QPoint at = QCursor::pos();
+        return int(uint32_t(at.x() & 0xffff) | uint32_t(at.y() & 0xffff) << 16);
+    });
+    set_subsystem_hook(H::set_cursor_position, [](const HookArgs& a) {
+        QCursor::setPos(a.a, a.b);
+        return 1;
+    });
+    set_subsystem_hook(H::adjust_selected_heads_attribute, [](const HookArgs& a) {
+        adjust_selected_heads_attribute(uint32_t(a.a), a.b, nullptr, a.c != 0);
+        return 1;
+    });
+    set_subsystem_hook(H::mark_data_windows_dirty, [](const HookArgs&) {
+        mark_data_windows_dirty();
+        return 1;
     });
 
     // The fader surface sits below the key handling: it clears the command mode through its hook.

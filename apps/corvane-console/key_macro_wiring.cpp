@@ -8,7 +8,6 @@
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
-#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/show_link_seam.h"
@@ -76,9 +75,6 @@ int link_track(const HookArgs& a) {
 
 void connect_key_macros_to_console() {
     set_base_stage_function(BaseStage::macros, &macros_stage);
-    set_subsystem_hook(H::trigger_key_macro, [](const HookArgs& a) {
-        return trigger_key_macro(uint16_t(a.a), a.b != 0, a.c);
-    });
     set_subsystem_hook(H::published_timecode, [](const HookArgs&) {
         return int(engine::current_timecode_published.load());
     });
@@ -105,12 +101,4 @@ void connect_key_macros_to_console() {
     set_subsystem_hook(H::playback_clock_time, &playback_clock);
     set_subsystem_hook(H::renumber_key_macro_links, &renumber_links);
     set_subsystem_hook(H::link_stack_track_macro, &link_track);
-
-    // The playbacks stop their stack's track macros and offer their actions to recording; the
-    // windows offer their touches.
-    PlaybackHooks& h = playback_hooks();
-    h.stop_key_macro = [](uint16_t macro) { stop_key_macro(macro); };
-    h.run_key_macro_step = [](int kind, int code, uint32_t value, uint32_t param) {
-        run_key_macro_step(uint16_t(kind), uint16_t(code), value, param);
-    };
 }

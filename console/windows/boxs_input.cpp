@@ -17,11 +17,9 @@
 #include "console/windows/window_pointer.h"
 #include "console/windows/window_records.h"
 #include "core/input/key_dispatch.h"
-#include "core/input/subsystem_hooks.h"
+#include "core/input/mouse_pan_tilt.h"
 
 namespace {
-
-using H = SubsystemHook;
 
 constexpr int close_box_width = 19;
 constexpr int wheel_notch = 120;
@@ -34,7 +32,7 @@ int pack_position(int x, int y) { return int(uint32_t(x & 0xFFFF) | uint32_t(y &
 
 void Boxs::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        call_hook(H::start_mouse_pan_tilt, 1);
+        start_mouse_pan_tilt(1);
         return;
     }
     if (event->button() != Qt::LeftButton) return;
@@ -62,7 +60,7 @@ void Boxs::mouseReleaseEvent(QMouseEvent* event) {
     const int x = qRound(event->localPos().x());
     const int y = qRound(event->localPos().y());
     if (event->button() == Qt::RightButton) {
-        call_hook(H::start_mouse_pan_tilt, 0);
+        start_mouse_pan_tilt(0);
         forward_window_right_click(windowId, message_pointer_press, 0, pack_position(x, y), x, y);
         return;
     }

@@ -27,6 +27,7 @@
 #include "console/windows/window_messages.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_macros.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -332,7 +333,7 @@ void apply_select_order(int option) {
 }
 
 void apply_quick_macro(int option) {
-    if (key_macro_table[option + 1]) call_hook(SubsystemHook::trigger_key_macro, option + 1, 1, -1);
+    if (key_macro_table[option + 1]) trigger_key_macro(uint16_t(option + 1), true, -1);
     close_fast_dialog();
 }
 

@@ -20,7 +20,9 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/faders.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_macros.h"
 #include "core/input/key_sources.h"
+#include "core/input/mouse_pan_tilt.h"
 #include "core/input/power_services.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -71,7 +73,7 @@ void SoftButton::setPressed(bool pressed) {
 
 void SoftButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        call_hook(H::start_mouse_pan_tilt, 1);
+        start_mouse_pan_tilt(1);
         event->accept();
         return;
     }
@@ -85,7 +87,7 @@ void SoftButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     setPressed(true);
-    if (call_hook(H::run_key_macro, 10, buttonId, buttonId, 1) != 0) return;
+    if (run_key_macro_step(macro_step_soft_button, uint16_t(buttonId), uint32_t(buttonId), 1) != 0) return;
     // A press while a consumed release left the hold standing keeps the old press time.
     if (held == 0) pressTick = current_engine_tick();
     pressX = uint16_t(at.x());
@@ -93,8 +95,8 @@ void SoftButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (call_hook(H::mouse_pan_tilt_on) != 0) {
-        call_hook(H::start_mouse_pan_tilt, 0);
+    if (mouse_pan_tilt_on()) {
+        start_mouse_pan_tilt(0);
         return;
     }
     if (!left_or_ctrl(event)) return;
@@ -126,7 +128,7 @@ void SoftButton::mouseReleaseEvent(QMouseEvent* event) {
         post_command_line_message("Keyboard is locked", true);
         return;
     }
-    if (call_hook(H::run_key_macro, 10, buttonId, buttonId, 0) != 0) return;
+    if (run_key_macro_step(macro_step_soft_button, uint16_t(buttonId), uint32_t(buttonId), 0) != 0) return;
     const ButtonFace& face = faces[faceIndex()];
     if (held) {
         pressTick = 0;
@@ -172,7 +174,7 @@ bool SoftButton::encoderReleaseIsPlainClick(const QMouseEvent* event, const Butt
 }
 
 void SoftButton::mouseMoveEvent(QMouseEvent* event) {
-    if (call_hook(H::mouse_pan_tilt_on) != 0 && call_hook(H::poll_mouse_pan_tilt) != 0) return;
+    if (mouse_pan_tilt_on() && poll_mouse_pan_tilt() != 0) return;
     if (halvard_layout() == 0) return;
     const QPoint at = event->localPos().toPoint();
     if (kind == soft_button_kind_encoder) {

@@ -14,9 +14,10 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
+#include "core/input/key_macros.h"
+#include "core/input/mouse_pan_tilt.h"
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/playback_seam.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void pick_up_for_move(ConsoleWindow& w, uint32_t pressed) {
 }
 
 void offer_to_key_macros(int id, int parameter, bool press) {
-    playback_hooks().run_key_macro_step(9, id, uint32_t(parameter), press ? 1 : 0);
+    run_key_macro_step(macro_step_window_touch, uint16_t(id), uint32_t(parameter), press ? 1 : 0);
 }
 
 }  // namespace
@@ -282,7 +283,7 @@ int window_pointer_move(int id, int message, int, int parameter, int x, int y) {
     common_start(w);
     if (forwarded(w, x, y, forward_move)) return 1;
     if (keyboard_locked()) return 1;
-    if (call_hook(H::poll_mouse_pan_tilt)) return 0;
+    if (poll_mouse_pan_tilt()) return 0;
     if (!(w.state & window_pointer_held)) return 0;
     if (in_scroll_bar(w, x) || (w.flags & window_flag_scroll_drag)) {
         if (w.item_count && w.columns && y >= 0)

@@ -56,12 +56,14 @@
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
     /* pointer, wheel and keys of the console windows */                                          \
-    X(start_mouse_pan_tilt, 0) X(forward_input_to_linked_console, 0)   \
-    X(poll_mouse_pan_tilt, 0) X(remote_display_active, 0)                                         \
+    X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
+    /* mouse pan/tilt: the cursor (x low, y high half) and the heads it turns */                  \
+    X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
+    X(mark_data_windows_dirty, 0)                                                                 \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \
-    X(forward_soft_button_to_linked_console, 0) X(mouse_pan_tilt_on, 0)  \
+    X(forward_soft_button_to_linked_console, 0)  \
     X(offer_button_help, 0)  \
     X(mark_encoder_display_stale, 0) X(media_item_file_path, 0)                                    \
     /* status buttons */                                                                           \

@@ -11,6 +11,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_macros.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_timecode.h"
@@ -152,7 +153,7 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
     h.run_first_step_commands(p);
     last_activated_playback = p;
     for (uint16_t macro : s->option_list)
-        if (macro) call_hook(SubsystemHook::trigger_key_macro, macro, 1, p);
+        if (macro) trigger_key_macro(macro, true, p);
     call_hook(SubsystemHook::mark_window_dirty, 17);
 }
 
@@ -181,7 +182,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
     } else {
         h.stop_stack_timecode_recording(s);
         for (uint16_t macro : s->option_list)
-            if (macro) h.stop_key_macro(macro);
+            if (macro) stop_key_macro(macro);
         if (stack_has_b(s, sb_release_executes_last) && s->step_count)
             set_playback_step(p, uint16_t(s->step_count - 1), true);
         release_time = stack_release_time(s);
@@ -326,7 +327,7 @@ int pause_playback(uint16_t p) {
     CueStack* s = stack_of(p);
     if (!s) return 1;
     PlaybackHooks& h = playback_hooks();
-    h.run_key_macro_step(257, 3, uint32_t(ps.loaded_page[p]) << 16 | p, 0);
+    run_key_macro_step(macro_step_playback, macro_action_pause, uint32_t(ps.loaded_page[p]) << 16 | p, 0);
     if (stack_is_prog_master(s)) {
         h.programmer_step_key(0);
         return 1;
@@ -438,7 +439,8 @@ int press_playback_go(uint16_t p) {
     s = ps.stack[p];
     if (s && h.stack_timecode_recording(s)) h.stack_timecode_store_step(p);
     const CueStep* st = stack_step_at(s, ps.current_step[p]);
-    h.run_key_macro_step(257, 2, uint32_t(ps.loaded_page[p]) << 16 | p, st ? pack_cue_id(st->cue_id) : 0);
+    run_key_macro_step(macro_step_playback, macro_action_go, uint32_t(ps.loaded_page[p]) << 16 | p,
+                       st ? pack_cue_id(st->cue_id) : 0);
     return 1;
 }
 

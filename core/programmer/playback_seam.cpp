@@ -18,7 +18,7 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
     X(sync_mark_cue_channels) X(update_playback_legend) X(refresh_stack_windows) X(stack_window_end_choose)                   \
     X(cue_window_end_choose) X(set_tap_flag) X(window_open) X(run_first_step_commands)              \
     X(run_step_bang_text) X(run_step_macro_text) X(play_step_audio) X(stop_audio_player)            \
-    X(stop_key_macro) X(run_key_macro_step) X(stack_timecode_recording)        \
+    X(stack_timecode_recording)                                                 \
     X(stop_stack_timecode_recording) X(stack_timecode_store_step) X(stop_stack_test)                \
     X(stop_stack_cue_test) X(programmer_step_key) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \
     X(check_sync_allowed) X(cue_changed) X(palette_changed) X(send_remove_palette) X(recalc_chase_timing)                \

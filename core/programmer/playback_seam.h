@@ -1,6 +1,6 @@
 #pragma once
 // What the playbacks and the engine push call in parts of the console above them or not built yet
-// (windows, legends, key macros, step commands, media, multi-console sync, control surface, stack
+// (windows, legends, step commands, media, multi-console sync, control surface, stack
 // tests, the stack's chase block, FX step sizes), and the console options
 // they read. Each hook starts at a neutral function that does nothing and gives the neutral result;
 // the program's wiring installs the real one where its owner exists. Never set a hook to null.
@@ -52,9 +52,6 @@ struct PlaybackHooks {
     void (*run_step_macro_text)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
     void (*play_step_audio)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
     void (*stop_audio_player)(uint16_t p) = [](uint16_t) {};
-    // Key macros.
-    void (*stop_key_macro)(uint16_t macro) = [](uint16_t) {};
-    void (*run_key_macro_step)(int key, int code, uint32_t place, uint32_t value) = [](int, int, uint32_t, uint32_t) {};
     // Timecode recording of the cue stack window.
     bool (*stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) { return false; };
     void (*stop_stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) {};

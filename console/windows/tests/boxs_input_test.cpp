@@ -18,6 +18,8 @@
 #include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/mouse_pan_tilt.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -163,19 +165,14 @@ TEST_F(BoxsInputTest, TheCloseBoxClosesTheWindowAndTheRestOfTheStripNeedsAlt) {
 TEST_F(BoxsInputTest, TheRightButtonSwitchesPanTiltAndForwardsAClickWithTheWidgetY) {
     Boxs* box = make_box(12);
     console_window_table[12].widget_width = console_window_table[12].client_width;
-    static std::vector<std::pair<int, int>> pan_tilt;
-    pan_tilt.clear();
-    set_subsystem_hook(SubsystemHook::start_mouse_pan_tilt, [](const HookArgs& a) {
-        pan_tilt.push_back({a.a, current_window_id()});
-        return 0;
-    });
+    set_setup_value(37, 1);   // "Enable mouse to control pan/tilt"
     set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, record_hook);
     QTest::mousePress(box, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    EXPECT_EQ(mouse_pan_tilt.owner, 1);
+    EXPECT_NE(current_window_id(), 12);   // the right button does not activate the window
     QTest::mouseRelease(box, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
-    ASSERT_EQ(pan_tilt.size(), 2u);
-    EXPECT_EQ(pan_tilt[0].first, 1);
-    EXPECT_EQ(pan_tilt[1].first, 0);
-    EXPECT_NE(pan_tilt[0].second, 12);  // the right button does not activate the window
+    EXPECT_EQ(mouse_pan_tilt.owner, 0);
+    set_setup_value(37, 0);
     ASSERT_EQ(hook_calls.size(), 1u);
     EXPECT_EQ(hook_calls[0].b, 40);
     EXPECT_EQ(hook_calls[0].c, 30);

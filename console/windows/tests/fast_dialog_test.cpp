@@ -29,6 +29,7 @@
 #include "console/windows/window_messages.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_macros.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -36,11 +37,6 @@
 namespace {
 
 int key(int code) { return 0x800000 | code; }
-std::vector<HookArgs> triggered;
-int record_trigger(const HookArgs& args) {
-    triggered.push_back(args);
-    return 1;
-}
 
 class FastDialogTest : public ::testing::Test {
 protected:
@@ -48,8 +44,7 @@ protected:
         reset_dialog_test_state();
         install_command_line_message_hooks();   // a cleared message empties the typed text
         reset_command_state();
-        triggered.clear();
-        set_subsystem_hook(SubsystemHook::trigger_key_macro, &record_trigger);
+        reset_key_macro_state();
         programmer_fan = ProgrammerFan{};
         selection_state.odd_even_index = selection_state.odd_even_modulus = 0;
         selection_state.odd_even_block = selection_state.odd_even_by_group = 0;
@@ -219,6 +214,9 @@ TEST_F(FastDialogTest, QuickMacrosListTheMacroNamesAndCloseAfterStartingOne) {
     KeyMacro first{}, third{};
     std::strcpy(first.name, "House up");
     std::strcpy(third.name, "Blackout");
+    KeyMacroStep steps[2] = {{0, macro_step_key_word, 0, 0x800000 | 'a', 0}, {1, macro_step_key_word, 0, 'a', 0}};
+    third.steps = steps;
+    third.step_count = 2;
     key_macro_table[1] = &first;
     key_macro_table[3] = &third;
     open_fast_dialog(fast_menu_quick_macro, 1);
@@ -227,14 +225,16 @@ TEST_F(FastDialogTest, QuickMacrosListTheMacroNamesAndCloseAfterStartingOne) {
     EXPECT_STREQ(fast_dialog_state.texts[1], "");
     EXPECT_STREQ(fast_dialog_state.texts[2], "Blackout");
     choose(2);
-    ASSERT_EQ(triggered.size(), 1u);
-    EXPECT_EQ(triggered[0].a, 3);
-    EXPECT_EQ(triggered[0].b, 1);
-    EXPECT_EQ(triggered[0].c, -1);
+    // Macro 3 runs as started by its key, for no playback, its first step taken.
+    EXPECT_EQ(third.run_flags, macro_running | macro_started_by_key);
+    EXPECT_EQ(third.playback_row, -1);
+    EXPECT_EQ(third.next_step, 1u);
+    EXPECT_EQ(first.run_flags, 0);
     EXPECT_EQ(fast_dialog_state.open, 0);
     open_fast_dialog(fast_menu_quick_macro, 1);
     choose(1);   // no macro 2: nothing starts, the menu still closes
-    EXPECT_EQ(triggered.size(), 1u);
+    EXPECT_EQ(first.run_flags, 0);
+    EXPECT_EQ(third.next_step, 1u);
     EXPECT_EQ(fast_dialog_state.open, 0);
 }
 

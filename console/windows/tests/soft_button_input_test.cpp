@@ -1,3 +1,8 @@
+// The show records first: the window headers bring Qt's keywords.
+#include "core/show/console_shell_seam.h"
+#include "core/show/object_store.h"
+#include "core/show/show_records.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +23,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_macros.h"
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/key_codes.h"
@@ -126,6 +132,25 @@ TEST_F(SoftButtonInput, AClickSendsTheFacesCommandOnce) {
     b->faces[face_normal].window = 0;
     click(204, {10, 10});
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// A key macro recording takes the button's press and release, and the click still acts.
+TEST_F(SoftButtonInput, AClickIsRecordedIntoAKeyMacroAsASoftButtonPressAndRelease) {
+    reset_key_macro_state();
+    ASSERT_EQ(start_key_macro_recording(70, 0, -1, 0), 1);
+    click(204, {10, 10});
+    KeyMacro* m = key_macro_table[70];
+    ASSERT_EQ(m->step_count, 2);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(m->steps[i].kind, macro_step_soft_button);
+        EXPECT_EQ(m->steps[i].code, 204);
+        EXPECT_EQ(m->steps[i].value, 204u);
+        EXPECT_EQ(m->steps[i].param, i == 0 ? 1u : 0u);
+    }
+    EXPECT_EQ(sent, (std::vector<Sent>{{command_soft_button, 204}}));
+    key_macro_table[70] = nullptr;
+    free_key_macro(m);
+    reset_key_macro_state();
 }
 
 TEST_F(SoftButtonInput, AnEncoderHeldFor16TicksSendsHeldAndReleasedButNoClick) {

@@ -12,9 +12,15 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_macros.h"
+#include "core/input/mouse_pan_tilt.h"
+#include "core/input/setup_options.h"
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_seam.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/object_store.h"
+#include "core/show/show_records.h"
 
 namespace {
 
@@ -270,21 +276,29 @@ TEST_F(WindowPointerTest, InRemoteDisplayTheLinkedConsoleGetsThePointerInItsWidg
 }
 
 TEST_F(WindowPointerTest, PressAndReleaseAreOfferedToKeyMacrosAndPanTiltTakesTheMoves) {
-    static std::vector<std::vector<uint32_t>> steps;
-    steps.clear();
-    playback_hooks().run_key_macro_step = [](int kind, int source, uint32_t value, uint32_t press) {
-        steps.push_back({uint32_t(kind), uint32_t(source), value, press});
-    };
+    // A key macro recording takes what the window offers.
+    reset_key_macro_state();
+    ASSERT_EQ(start_key_macro_recording(60, 0, -1, 0), 1);
     ConsoleWindow& w = grid(2, 2, 30);
     w.cells[0].cell_flags |= cell_fader;
     window_pointer_press(id, 513, 0, 25 << 16 | 10, 10, 25);
-    set_subsystem_hook(SubsystemHook::poll_mouse_pan_tilt, [](const HookArgs&) { return 1; });
+    set_setup_value(37, 1);   // "Enable mouse to control pan/tilt", held by a window
+    start_mouse_pan_tilt(uint16_t(id));
     window_pointer_move(id, 512, 0, 0, 10, 30);
     EXPECT_TRUE(commands(command_cell_level).empty());
-    set_subsystem_hook(SubsystemHook::poll_mouse_pan_tilt, nullptr);
+    start_mouse_pan_tilt(0);
+    set_setup_value(37, 0);
     window_pointer_move(id, 512, 0, 0, 10, 30);
     EXPECT_EQ(commands(command_cell_level).size(), 1u);
     window_pointer_release(id, 514, 0, 25 << 16 | 10, 10, 25);
+    std::vector<std::vector<uint32_t>> steps;
+    for (uint32_t i = 0; i < key_macro_table[60]->step_count; ++i) {
+        const KeyMacroStep& s = key_macro_table[60]->steps[i];
+        steps.push_back({s.kind, s.code, s.value, s.param});
+    }
+    free_key_macro(key_macro_table[60]);
+    key_macro_table[60] = nullptr;
+    reset_key_macro_state();
     const std::vector<std::vector<uint32_t>> expected = {{9, uint32_t(id), 25 << 16 | 10, 1},
                                                          {9, uint32_t(id), 25 << 16 | 10, 0}};
     EXPECT_EQ(steps, expected);

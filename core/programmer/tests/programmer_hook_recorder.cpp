@@ -57,10 +57,6 @@ void record_playback_hooks() {
     h.run_step_macro_text = [](uint16_t p, uint16_t s) { note("run_step_macro_text", p, s); };
     h.play_step_audio = [](uint16_t p, uint16_t s) { note("play_step_audio", p, s); };
     h.stop_audio_player = [](uint16_t p) { note("stop_audio_player", p); };
-    h.stop_key_macro = [](uint16_t m) { note("stop_key_macro", m); };
-    h.run_key_macro_step = [](int key, int code, uint32_t place, uint32_t) {
-        note("run_key_macro_step", key, code, long(place));
-    };
     h.stop_stack_timecode_recording = [](const CueStack*) { note("stop_stack_timecode_recording"); };
     h.stack_timecode_store_step = [](uint16_t p) { note("stack_timecode_store_step", p); };
     h.stop_stack_test = [](uint16_t s) { note("stop_stack_test", s); };
