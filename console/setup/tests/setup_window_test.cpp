@@ -2,6 +2,7 @@
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
 #include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/show/channel_slots.h"
@@ -43,8 +44,18 @@ protected:
     void SetUp() override {
         WindowHarness::SetUp();
         reset_setup_window_state();
+        engine::clear_engine_rings();
+        engine::engine_init();
         register_window_type(setup, [](int id) { init_setup_window(id); });
         open_window(setup);
+    }
+    void TearDown() override {
+        // The engine takes the universe tables SETUP and the show load posted, and hands the
+        // blocks back to be freed, as the console's pass does.
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        engine::clear_engine_rings();
+        WindowHarness::TearDown();
     }
     ConsoleWindow& window() { return *console_window(setup); }
     // SET on a cell: the cursor on it, the text typed, SET mode and Enter.
@@ -323,13 +334,7 @@ protected:
         SetupWindowTest::SetUp();
         settings_record_state.universes = UniverseTable{};
         console_settings.universe_count = 4;
-        engine::clear_engine_rings();
-        engine::engine_init();
         show_view(setup_view_dmx);
-    }
-    void TearDown() override {
-        engine::clear_engine_rings();
-        SetupWindowTest::TearDown();
     }
 };
 
