@@ -7,6 +7,8 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
+#include "core/engine/engine_sound.h"
+#include "core/engine/pixel_map_shapes.h"
 #include "core/engine/pixel_map_work.h"
 
 namespace engine {
@@ -129,6 +131,63 @@ void draw_scroll(Draw& d, const PixelMapImage& s, int v, int h, uint16_t p2, boo
             hr = (hr + a) % W;
             a += p2;
         }
+    }
+}
+
+// Level L[i] of the engine's audio record: L0 the loudest band, L1 to L14 the bands.
+uint32_t sound_level(const uint8_t* L, uint16_t choice, int idx, int W) {
+    auto max3 = [&](int a, int b, int c) { return std::max({uint32_t(L[a]), uint32_t(L[b]), uint32_t(L[c])}); };
+    if (choice >= 1 && choice <= 14) {
+        if (W == 2 && idx == 1) return std::max({L[1], L[2], L[3], L[4], L[5], L[6], L[7]});
+        return L[choice];
+    }
+    switch (choice) {
+        case 15: return L[idx % 7 + 1];
+        case 16: return L[idx % 7 + 8];
+        case 17: return L[idx % 5 + 2];
+        case 18: return L[0];
+        case 19: return max3(1, 2, 3);
+        case 20: return max3(3, 4, 5);
+        case 21: return max3(5, 6, 7);
+        case 22: return std::max(L[2], L[3]);
+        default: return L[idx % 14 + 1];
+    }
+}
+
+// The source revealed, masked or colour-keyed by the sound levels (effect 32).
+void draw_sound_display(Draw& d, const PixelMapImage& s, uint16_t p2, uint16_t p3) {
+    const uint8_t* L = audio_band_levels();
+    const int W = d.W, H = d.H, view = p3 & 15, dir = p3 >> 6;
+    auto src = [&](int x, int y) { return s.pixels[size_t(y) * s.columns + x]; };
+    if (view == 0 || view >= 11) {
+        for (int x = 0; x < W; ++x) {
+            const int h = int(sound_level(L, p2, x, W) * uint32_t(H) / 255);
+            for (int k = 0; k < h; ++k) {
+                const int y = dir == 1 ? H - 1 - k : k;
+                d.put(x, y, src(x, y));
+            }
+        }
+    } else if (view <= 4) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int idx = view == 1 ? x : view == 2 ? W - 1 - x : view == 3 ? y : H - 1 - y;
+                const uint32_t l = sound_level(L, p2, idx, W);
+                d.put(x, y, l ? scale_colour(src(x, y), l) : 0);
+            }
+    } else {
+        const uint32_t A = std::max(L[2], L[3]), B = std::max(L[4], L[5]), C = std::max(L[6], L[7]);
+        static constexpr uint8_t keys[6][3] = {{1, 0, 2}, {0, 1, 2}, {0, 2, 1}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}};
+        const uint32_t group[3] = {A, B, C};
+        const uint32_t blue_l = group[keys[view - 5][0]], green_l = group[keys[view - 5][1]], red_l = group[keys[view - 5][2]];
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = src(x, y), r = p & 255, g = (p >> 8) & 255, b = (p >> 16) & 255;
+                uint32_t mine, o1, o2;
+                if (b > r && b > g) mine = blue_l, o1 = green_l, o2 = red_l;
+                else if (g > b && g > r) mine = green_l, o1 = blue_l, o2 = red_l;
+                else mine = red_l, o1 = blue_l, o2 = green_l;
+                d.put(x, y, (mine > o1 && mine > o2) ? scale_colour(p, mine) : 0);
+            }
     }
 }
 
@@ -306,6 +365,30 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
             const int v = back ? (H - w.step % H) % H : w.step % H;
             const int h = back ? (W - w.step2 % W) % W : w.step2 % W;
             draw_scroll(d, *s, v, h, c.p2, c.effect == 16 || c.effect == 20);
+            return out;
+        }
+        case 18: case 22: {
+            // h moves first (P3 its speed), then the step timing moves v; both draw every call.
+            const uint32_t tick = tick_count();
+            if (c.p3 <= 127) {
+                if (tick % (128u - c.p3) == 0) w.step2 = uint16_t((w.step2 + 1) % W);
+                else w.step2 = uint16_t(w.step2 % W);
+            } else {
+                w.step2 = uint16_t((w.step2 + c.p3 - 127) % W);
+            }
+            advance_effect_step(out, w, c.effect, c.p1, mode, uint32_t(H));
+            const PixelMapImage* s = tile_source(c.source, W, H);
+            if (!s) return out;
+            const bool back = c.effect == 22;
+            const int v = back ? (H - w.step % H) % H : w.step % H;
+            const int h = back ? (W - w.step2 % W) % W : w.step2 % W;
+            draw_scroll(d, *s, v, h, c.p2, true);
+            return out;
+        }
+        case 32: {
+            d.clear();
+            const PixelMapImage* s = tile_source(c.source, W, H);
+            if (s) draw_sound_display(d, *s, c.p2, c.p3);
             return out;
         }
         case 31: {

@@ -1,0 +1,92 @@
+// Generated effects over a picture source: scrolls, tiles and the sound display.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/engine/engine_command.h"
+#include "core/engine/pixel_map_pictures.h"
+#include "core/engine/tests/pixel_map_fixture.h"
+
+namespace engine_test {
+namespace {
+
+struct PixelMapEffects : PixelMapTest {
+    // A 4 x 2 grid playing picture 5: column 0 red, the rest black.
+    void play_red_column() {
+        make_grid(4, 2);
+        patch_pixel_head();
+        play_shape(0);
+        set_param(17, 1);
+        set_param(18, 5);
+        auto pic = std::make_unique<PixelPicture>();
+        pic->index = 5;
+        pic->width = 4, pic->height = 2, pic->frame_count = 1;
+        pic->pixels = {0x0000ff, 0, 0, 0, 0x0000ff, 0, 0, 0};
+        hand_over_picture(std::move(pic));
+    }
+    void effect(uint8_t number, uint8_t p1, uint8_t p2, uint8_t p3) {
+        set_param(32, number), set_param(33, p1), set_param(34, p2), set_param(35, p3);
+    }
+    // The columns whose cells are red in both rows; -1 where the rows differ.
+    std::vector<int> red_columns() {
+        std::vector<int> lit;
+        for (uint32_t x = 0; x < 4; ++x) {
+            const bool top = red(x) != 0, bottom = red(4 + x) != 0;
+            if (top != bottom) return {-1};
+            if (top) lit.push_back(int(x));
+        }
+        return lit;
+    }
+    void sound_levels(uint8_t loud) {
+        EngineCommand c;
+        c.type = cmd_audio_levels;
+        uint8_t levels[15];
+        std::memset(levels, loud, sizeof levels);
+        std::memcpy(&c.args[1], levels, 15);
+        apply(c);
+    }
+};
+
+TEST_F(PixelMapEffects, HorizontalScrollMovesThePictureOneColumnPerStepAndWraps) {
+    play_red_column();
+    effect(17, 128, 0, 0);
+    steps(3);
+    std::vector<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        steps(1);
+        const std::vector<int> lit = red_columns();
+        ASSERT_EQ(lit.size(), 1u);
+        seen.push_back(lit[0]);
+    }
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], (seen[i - 1] + 3) % 4) << "step " << i;
+}
+
+TEST_F(PixelMapEffects, TileWithFactorOneShowsTheSourceUnchanged) {
+    play_red_column();
+    effect(31, 1, 0, 0);
+    steps(3);
+    EXPECT_EQ(red_columns(), std::vector<int>{0});
+    effect(31, 2, 0, 0);   // shrunk twice: the red column comes again at column 2
+    steps(2);
+    EXPECT_EQ(red_columns(), (std::vector<int>{0, 2}));
+}
+
+TEST_F(PixelMapEffects, SoundDisplayShowsThePictureOnlyAsFarAsTheLevelReaches) {
+    play_red_column();
+    effect(32, 0, 1, 0);   // bars of L1
+    struct Case {
+        uint8_t level;
+        std::vector<int> columns;
+    };
+    for (const Case& c : {Case{0, {}}, Case{255, {0}}}) {
+        SCOPED_TRACE(int(c.level));
+        sound_levels(c.level);
+        steps(2);
+        EXPECT_EQ(red_columns(), c.columns);
+    }
+}
+
+}  // namespace
+}  // namespace engine_test
