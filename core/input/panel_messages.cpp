@@ -20,6 +20,7 @@
 #include "core/input/power_services.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/touch_input.h"
 #include "core/input/console_services.h"
 
 namespace {
@@ -447,7 +448,7 @@ void serial_message(const uint8_t* m) {
         }
         case '$': {
             const int x = m[1] * 2 + ((m[3] >> 1) & 1), y = m[2] * 2 + (m[3] & 1), pressed = (m[3] >> 6) & 1;
-            call_hook(H::handle_touch, 0, x, y, pressed);
+            handle_touch(0, uint32_t(x), uint32_t(y), pressed);
             return;
         }
         case '&':

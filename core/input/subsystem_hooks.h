@@ -78,7 +78,7 @@
     X(crossfade_level, 256) X(lamp_feedback_levels, 0) X(current_show_file_name, 0)                \
     /* input events and key handlers */                                                            \
     X(set_panel_button_state, 0)                     \
-    X(process_audio_band_frame, 0) X(handle_touch, 0)                                                   \
+    X(process_audio_band_frame, 0)                                                                  \
     X(handle_midi_message, 0)                   \
     X(handle_msc_message, 0) X(press_fader_button, 0)                                               \
     X(current_playback, 0) X(step_page, 0) X(release_playback, 0) X(update_all_playback_legends, 0) \
