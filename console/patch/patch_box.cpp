@@ -5,6 +5,7 @@
 #include "console/patch/patch_buttons.h"
 #include "console/patch/patch_cells.h"
 #include "console/patch/patch_commands.h"
+#include "console/patch/patch_fields.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_view.h"
@@ -19,6 +20,12 @@ const char patch_view_names[4][16] = {"Channels", "Heads", "DMX", "Vis"};
 // The item operations reach the window through its record.
 int record_item(int, uint32_t item) { return patch_record_item(item); }
 int remove_item(int, uint32_t item) { return patch_remove_item(item); }
+int set_item(int, uint32_t item) { return patch_set_item(item); }
+// selectItem performs SET on the cell.
+int select_item(int, uint32_t item) { return patch_set_item(item); }
+int edit_prompt(int, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, int*, char* text) {
+    return patch_edit_prompt(kind, prompt, list, count, choice, text);
+}
 
 }  // namespace
 
@@ -32,6 +39,9 @@ PatchBoxs::PatchBoxs(QWidget* parent, int id) : Boxs(parent, id) {
     w.view_count = 4;
     w.callbacks.recordItem = &record_item;
     w.callbacks.removeItem = &remove_item;
+    w.callbacks.setItem = &set_item;
+    w.callbacks.selectItem = &select_item;
+    w.callbacks.editPrompt = &edit_prompt;
     w.view = 0;
     set_patch_view(patch_view_heads, true);
     set_window_title(windowId, w.type_name);

@@ -212,6 +212,10 @@ int patch_window_enter(uint32_t key) {
         return 1;
     }
     apply_command_to_selection(patch_window_id, key);
+    if (patch_state.head_numbers_changed) {
+        patch_state.head_numbers_changed = false;
+        rebuild_patch_indexes();
+    }
     mark_window_dirty(patch_window_id);
     return 1;
 }

@@ -24,6 +24,7 @@ struct PatchWindowState {
     uint16_t personality_filter = 0;   // Heads view: only heads of this type id; 0 all
     bool test_show_pending = false;
     bool insert_after_choose = false;
+    bool head_numbers_changed = false;   // the patch indexes are rebuilt after the command
     uint32_t pending = pending_none;
     char saved_command_line[200] = {};
 };

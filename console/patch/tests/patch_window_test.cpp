@@ -273,3 +273,73 @@ TEST_F(PatchWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
 }
 
 }  // namespace
+
+namespace {
+
+class PatchFieldEdits : public PatchWindow {
+protected:
+    // SET with typed text on one cell.
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        title(pw);
+        ConsoleWindow* w = console_window(pw);
+        w->cursor = row * w->columns + column;
+        type_text(text);
+        command_mode = mode_set;
+        press_enter(pw);
+        command_mode = 0;
+    }
+};
+
+TEST_F(PatchFieldEdits, HeadsViewCellsTakeNumberNameAndPanInvert) {
+    Personality* mover = make_type("mover", {1, 4, 5});
+    patch(1, 1, mover);
+    patch(4, 2, mover);
+    set_cell(1, 2, "10");
+    EXPECT_EQ(slot_of(4)->head_number, 10u);
+    EXPECT_EQ(cell(pw, 1, 2), "10");
+    set_cell(0, 4, "Left");
+    for (uint32_t ch : {1u, 2u, 3u}) EXPECT_STREQ(slot_of(ch)->text, "Left") << ch;
+    EXPECT_EQ(cell(pw, 0, 4), "Left");
+    set_cell(0, 6, "");   // empty toggles
+    EXPECT_NE(slot_of(2)->patch_flags & patch_inverted, 0u);
+    EXPECT_EQ(slot_of(3)->patch_flags & patch_inverted, 0u);   // tilt keeps its own
+    set_cell(0, 6, "0");
+    EXPECT_EQ(slot_of(2)->patch_flags & patch_inverted, 0u);
+}
+
+TEST_F(PatchFieldEdits, ChannelsViewCurveStepsAndWrapsAndInvertTakesTheTypedValue) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    press_button(pw, 201);
+    set_cell(0, 7, "16");
+    EXPECT_EQ(cell(pw, 0, 7), "Off Nowrap");
+    set_cell(0, 7, "");
+    EXPECT_EQ(slot_of(1)->curve, 0);
+    EXPECT_EQ(slot_of(1)->patch_flags & patch_curve_set, 0u);
+    set_cell(0, 7, "2");
+    EXPECT_NE(slot_of(1)->patch_flags & patch_curve_set, 0u);
+    set_cell(0, 8, "1");
+    EXPECT_EQ(cell(pw, 0, 8), "yes");
+}
+
+TEST_F(PatchFieldEdits, AnEmptySetOnTheNameOpensItsPromptWithTheName) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    std::snprintf(slot_of(1)->text, sizeof slot_of(1)->text, "%s", "Front");
+    set_cell(0, 4, "");
+    EXPECT_EQ(keyboard_dialog_state.open, 1);
+    EXPECT_STREQ(keyboard_dialog_state.prompt, "Set head name");
+    EXPECT_STREQ(command_line_text, "Front");
+}
+
+TEST_F(PatchFieldEdits, EditsAreRefusedWithoutRecordingRights) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    const std::string before = slot_of(1)->text;
+    console_settings.programming_disabled = 1;
+    set_cell(0, 4, "Back");
+    EXPECT_EQ(slot_of(1)->text, before);
+    EXPECT_EQ(message(), "Change of patch data not allowed - recording disabled");
+}
+
+}  // namespace

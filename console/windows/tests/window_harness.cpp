@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <cstring>
 
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/dialog_test_state.h"
 #include "console/windows/window_keys.h"
@@ -28,6 +31,10 @@ void WindowHarness::SetUp() {
     set_panel_widget(panel_.get());
     bank_ = std::make_unique<SoftButtonBank>();
     command_mode = 0;
+    reset_command_state();
+    keyboard_dialog_state = KeyboardDialogState{};
+    confirm_dialog_state = ConfirmDialogState{};
+    close_select_dialog();
     set_subsystem_hook(SubsystemHook::recording_allowed, [](const HookArgs&) { return 1; });
 }
 

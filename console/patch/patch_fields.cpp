@@ -1,0 +1,196 @@
+#include "console/patch/patch_fields.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/patch/patch_rows.h"
+#include "console/patch/patch_state.h"
+#include "core/engine/engine_builders.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/users.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+enum PromptKind : int { prompt_text = 0, prompt_value = 1, prompt_choose = 2, prompt_fixed = 4 };
+constexpr int attribute_pan = 4, attribute_tilt = 5;
+
+const SelectChoice no_yes[2] = {{0, "No"}, {1, "Yes"}};
+const SelectChoice curves[17] = {{0, "Linear"},  {1, "Square"},  {2, "Inv S law"}, {3, "S law"},   {4, "User 1"},
+                                 {5, "User 2"},  {6, "User 3"},  {7, "User 4"},    {8, "User 5"},  {9, "User 6"},
+                                 {10, "User 7"}, {11, "User 8"}, {12, "User 9"},   {13, "User 10"}, {14, "Limit"},
+                                 {15, "Offset"}, {16, "Off Nowrap"}};
+
+struct Cell {
+    uint16_t view;
+    uint32_t row, column;
+    uint32_t channel;   // the row's channel (Channels view) or the head's first channel
+};
+
+bool cell_of(uint32_t item, Cell& out) {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0 || item >= w->item_count) return false;
+    out.view = w->view & 0xff;
+    out.row = item / w->columns;
+    out.column = item % w->columns;
+    out.channel = out.view == patch_view_channels ? out.row + 1 : patch_row_head(out.view, out.row);
+    return out.channel != 0;
+}
+
+bool first_cell() {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    return w && (w->state & window_first_item);
+}
+
+// Every channel of the head that carries the attribute (-1: every channel).
+template <typename F>
+void each_head_channel(uint32_t ch, int attribute, F f) {
+    const uint32_t first = head_base_channel(ch), n = head_channel_count(ch);
+    for (uint32_t k = 0; k < n; ++k)
+        if (ChannelSlot* s = slot_of(first + k); s && (attribute < 0 || int(s->attribute) == attribute)) f(*s);
+}
+
+void set_head_name(uint32_t ch, const char* text) {
+    each_head_channel(ch, -1, [&](ChannelSlot& s) { std::snprintf(s.text, sizeof s.text, "%.15s", text); });
+    mark_all_windows_dirty();
+}
+
+// Typed non-zero sets, 0 clears, empty toggles; the first channel decides the toggle.
+void set_invert(uint32_t ch, int attribute, const char* text) {
+    bool any = false;
+    each_head_channel(ch, attribute, [&](ChannelSlot& s) { any |= (s.patch_flags & patch_inverted) != 0; });
+    const bool on = text[0] ? std::atof(text) != 0 : !any;
+    each_head_channel(ch, attribute, [&](ChannelSlot& s) {
+        if (on) s.patch_flags |= patch_inverted;
+        else s.patch_flags &= ~patch_inverted;
+        engine::engine_post_channel(s.channel);
+    });
+}
+
+int set_head_number(ChannelSlot& head) {
+    if (!set_head_number_from_text(&head, first_cell())) return 0;
+    patch_state.head_numbers_changed = true;
+    return 1;
+}
+
+}  // namespace
+
+int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, char* text) {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    Cell c{};
+    if (!w || !cell_of(w->cursor, c)) return 0;
+    const ChannelSlot* s = slot_of(c.channel);
+    if (!s || !s->personality) return 0;
+    auto set = [&](int k, const char* p) {
+        *kind = k;
+        std::snprintf(prompt, 200, "%s", p);
+        return 1;
+    };
+    auto choose = [&](const char* p, const SelectChoice* table, int n, int current) {
+        *list = table;
+        *count = n;
+        *choice = current;
+        return set(prompt_choose, p);
+    };
+    if (c.view == patch_view_channels) {
+        switch (c.column) {
+        case 3: std::snprintf(text, 200, "%s", s->text); return set(prompt_text, "Set chan name");
+        case 4: return set(prompt_value, "Set head no");
+        case 7: return choose("Set Curve", curves, 17, s->curve <= 16 ? s->curve : 0);
+        case 8: return choose("Set Invert", no_yes, 2, (s->patch_flags & patch_inverted) ? 1 : 0);
+        default: return c.column <= 12 ? set(prompt_fixed, "") : 0;
+        }
+    }
+    switch (c.column) {
+    case 0: return set(prompt_fixed, "");
+    case 1: return c.view == patch_view_heads ? set(prompt_value, "Set DMX address (universe-channel)")
+                                              : set(prompt_value, "Set head no");
+    case 2:
+        if (c.view == patch_view_heads) return set(prompt_value, "Set head no");
+        std::snprintf(text, 200, "%s", s->text);
+        return set(prompt_text, "Set head name");
+    case 4:
+        if (c.view == patch_view_dmx) return set(prompt_value, "Set DMX address (universe-channel)");
+        std::snprintf(text, 200, "%s", s->text);
+        return set(prompt_text, "Set head name");
+    case 6:
+    case 7: {
+        bool any = false;
+        each_head_channel(c.channel, c.column == 6 ? attribute_pan : attribute_tilt,
+                          [&](ChannelSlot& x) { any |= (x.patch_flags & patch_inverted) != 0; });
+        return choose(c.column == 6 ? "Set pan invert" : "Set tilt invert", no_yes, 2, any ? 1 : 0);
+    }
+    default: return 0;
+    }
+}
+
+int patch_set_item(uint32_t item) {
+    Cell c{};
+    if (!cell_of(item, c)) return 0;
+    if (c.column != 0 && sync_slave_state) {
+        post_command_line_message("Change of patch data not allowed in slave mode", true);
+        return 0;
+    }
+    if (c.column != 0 && !recording_allowed()) {
+        post_command_line_message("Change of patch data not allowed - recording disabled", true);
+        return 0;
+    }
+    ChannelSlot* s = slot_of(c.channel);
+    if (!s || !s->personality) return 0;
+    if (!current_user_may_control_channel(c.channel)) {
+        post_command_line_message("Not allowed for current User", true);
+        return 0;
+    }
+    const char* text = command_line_text;
+    ChannelSlot* head = slot_of(head_base_channel(c.channel));
+    if (c.view == patch_view_channels) {
+        switch (c.column) {
+        case 3: set_head_name(c.channel, text); return 1;
+        case 4: return set_head_number(*head);
+        case 7: {
+            const long typed = text[0] ? std::strtol(text, nullptr, 10) : long(s->curve) + 1;
+            s->curve = uint16_t(typed < 0 || typed > 16 ? 0 : typed);
+            if (s->curve) s->patch_flags |= patch_curve_set;
+            else s->patch_flags &= ~patch_curve_set;
+            break;
+        }
+        case 8:
+            if (text[0] ? std::atof(text) != 0 : !(s->patch_flags & patch_inverted)) s->patch_flags |= patch_inverted;
+            else s->patch_flags &= ~patch_inverted;
+            break;
+        default: return 0;
+        }
+        engine::engine_post_channel(c.channel);
+        mark_window_dirty(patch_window_id);
+        return 1;
+    }
+    switch (c.column) {
+    case 1:
+        if (c.view == patch_view_dmx) return set_head_number(*head);
+        return 0;
+    case 2:
+        if (c.view == patch_view_heads) return set_head_number(*head);
+        set_head_name(c.channel, text);
+        return 1;
+    case 4:
+        if (c.view == patch_view_heads) {
+            set_head_name(c.channel, text);
+            return 1;
+        }
+        return 0;
+    case 6:
+    case 7:
+        if (c.view != patch_view_heads) return 0;
+        set_invert(c.channel, c.column == 6 ? attribute_pan : attribute_tilt, text);
+        mark_window_dirty(patch_window_id);
+        return 1;
+    default: return 0;
+    }
+}
