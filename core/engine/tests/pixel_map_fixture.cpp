@@ -36,15 +36,8 @@ void PixelMapTest::make_grid(uint16_t width, uint16_t height) {
     cells.assign(size_t(width) * height, PixelGridCell{});
     for (uint32_t i = 0; i < cells.size(); ++i) {
         cells[i].head = i + 1;
-        for (uint32_t k = 0; k < 3; ++k) {
-            cells[i].colour[k] = 1 + 3 * i + k;
-            ChannelPatchRecord r{};
-            r.channel = 1 + 3 * i + k;
-            r.high_limit = 0xffff;
-            r.attribute = uint16_t(16 + k);
-            r.head_offset = uint16_t(k);
-            patch_record(r);
-        }
+        for (uint32_t k = 0; k < 3; ++k) cells[i].colour[k] = 1 + 3 * i + k;
+        patch_head_attributes(1 + 3 * i, {16, 17, 18});
         cells[i].flags = 0x1 | pixel_cell_rgb_head;
     }
     grid = PixelGridView{};
@@ -61,6 +54,18 @@ void PixelMapTest::patch_pixel_head(uint32_t flags, uint32_t first) {
         r.flags = k == 0 ? flags : 0;
         r.high_limit = 0xffff;
         r.head_offset = uint16_t(k);
+        patch_record(r);
+    }
+}
+
+void PixelMapTest::patch_head_attributes(uint32_t first, std::initializer_list<uint16_t> attributes) {
+    uint16_t offset = 0;
+    for (uint16_t a : attributes) {
+        ChannelPatchRecord r{};
+        r.channel = first + offset;
+        r.high_limit = 0xffff;
+        r.attribute = a;
+        r.head_offset = offset++;
         patch_record(r);
     }
 }

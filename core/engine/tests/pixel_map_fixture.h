@@ -1,6 +1,7 @@
 #pragma once
 // An engine with one grid of RGB heads and one pixel-map head that plays on it. The grid reaches
 // the renderer through the test's own grid hook.
+#include <initializer_list>
 #include <vector>
 
 #include "core/engine/pixel_map_types.h"
@@ -20,6 +21,8 @@ protected:
     void make_grid(uint16_t width, uint16_t height);
     // The pixel-map head's 57 channels, `flags` on its first.
     void patch_pixel_head(uint32_t flags = ch_pixmap_b, uint32_t first = control);
+    // A head from `first` with one channel of each attribute, offsets from 0.
+    void patch_head_attributes(uint32_t first, std::initializer_list<uint16_t> attributes);
     // Sets the head channel at offset to an 8-bit value (its level after the next step).
     void set_param(uint32_t offset, uint8_t value, uint32_t first = control);
     // The usual playing head: grid, intensity, tints, zoom and position centred, shape bank 0.

@@ -1,6 +1,12 @@
 // The blend stage: how one instance's value merges into a channel's pixel-map accumulator.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_stack_copy.h"
 #include "core/engine/pixel_map_output.h"
 #include "core/engine/tests/pixel_map_fixture.h"
 
@@ -67,17 +73,71 @@ TEST_F(PixelMapBlend, TheAccumulatorReachesTheChannelLevelInTheSameStep) {
 }
 
 TEST_F(PixelMapBlend, AttributeSearchFindsTheChannelOfTheSameHead) {
-    for (uint32_t k = 0; k < 4; ++k) {
-        ChannelPatchRecord r{};
-        r.channel = 60 + k;
-        r.high_limit = 0xffff;
-        r.attribute = uint16_t(k == 3 ? 27 : 16 + k);
-        r.head_offset = uint16_t(k);
-        patch_record(r);
-    }
+    patch_head_attributes(60, {16, 17, 18, 27});
     EXPECT_EQ(find_head_attribute_channel(61, 27), 63u);
     EXPECT_EQ(find_head_attribute_channel(63, 16), 60u);
     EXPECT_EQ(find_head_attribute_channel(61, 19), 0u);
+}
+
+uint16_t accumulator(uint32_t channel) { return es.current[channel].pixmap_accumulator; }
+
+TEST_F(PixelMapBlend, CellModesPickTheChannelsOfTheCellsHead) {
+    // Red, green, blue, amber, white, intensity on 60-65; the cell names the three colour channels.
+    patch_head_attributes(60, {16, 17, 18, 27, 19, 0});
+    cells.assign(1, PixelGridCell{1, {60, 61, 62}, 65, uint16_t(0x1 | pixel_cell_rgb_head), 0});
+    grid = PixelGridView{};
+    grid.number = 4, grid.width = 1, grid.height = 1, grid.cells = cells.data();
+    const uint32_t layer = 0xff8000;   // red 255, green 128, blue 0 (red in bits 16-23)
+    const uint32_t source = 0;
+    struct Case {
+        uint16_t cell_mode;
+        std::vector<std::pair<uint32_t, uint16_t>> written;   // channel, accumulator
+    };
+    const Case cases[] = {
+        {0, {{60, 65280}, {61, 32768}, {62, 0}}},
+        // amber = 2G + R - B - 65536 with G = 32768: 65536 + 65280 - 0 - 65536
+        {8, {{60, 65280}, {61, 32768}, {62, 0}, {63, 65280}}},
+        {11, {{63, 65280}}},               // amber alone, with red
+        {12, {{64, 65280}}},               // white alone, with red
+        {7, {{65, 65280}}},                // the intensity channel
+        {32 + 0, {{65, 65280}}},           // attribute 0 of the head
+        {32 + 27, {{63, 65280}}},          // attribute 27 of the head
+        {15, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell_mode);
+        output_pixel_map_cells(grid, &layer, &source, c.cell_mode, 0);
+        finish_pixel_map_pass();
+        for (uint32_t ch = 60; ch <= 65; ++ch) {
+            uint16_t expected = 0;
+            for (const auto& w : c.written)
+                if (w.first == ch) expected = w.second;
+            EXPECT_EQ(accumulator(ch), expected) << "channel " << ch;
+            es.current[ch].pixmap_accumulator = 0;
+            es.current[ch].pixmap_grid = 0;
+        }
+    }
+}
+
+TEST_F(PixelMapBlend, AGroupCellGivesEveryMemberHeadItsColourOrItsIntensity) {
+    patch_head_attributes(70, {0, 16, 17, 18});   // an RGB head with a dimmer
+    patch_head_attributes(80, {0});                // a dimmer alone
+    const uint32_t members[] = {70, 80};
+    ASSERT_EQ(engine_post_group_copy(9, members, 2), 1);
+    EngineCommand c;
+    take_engine_command(c);
+    apply(c);
+    cells.assign(1, PixelGridCell{9, {0, 0, 0}, 0, uint16_t(0x1 | pixel_cell_group), 0});
+    grid = PixelGridView{};
+    grid.number = 4, grid.width = 1, grid.height = 1, grid.cells = cells.data();
+    const uint32_t layer = 0x804020, source = 0;
+    output_pixel_map_cells(grid, &layer, &source, 0, 0);
+    finish_pixel_map_pass();
+    EXPECT_EQ(accumulator(71), 0x80 * 256);
+    EXPECT_EQ(accumulator(72), 0x40 * 256);
+    EXPECT_EQ(accumulator(73), 0x20 * 256);
+    EXPECT_EQ(accumulator(70), 0);            // coloured: its dimmer gets nothing
+    EXPECT_EQ(accumulator(80), 0x80 * 256);   // the dimmer alone gets red
 }
 
 }  // namespace
