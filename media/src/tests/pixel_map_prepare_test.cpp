@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/tests/pixel_map_fixture.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
 // Last: Qt's keyword macros clash with the engine's field names.
 #include "media/src/pixel_map_prepare.h"
 
@@ -104,7 +107,7 @@ TEST_F(PixelMapMedia, AMovieDecodedByTheMediaDecoderAlternatesAtItsFrameRate) {
     EXPECT_EQ(changes, 7) << seen;
 }
 
-TEST_F(PixelMapMedia, MissingAndDamagedFilesGiveNoPictureAndAreAskedForOncePerInterval) {
+TEST_F(PixelMapMedia, MissingAndDamagedFilesGiveNoPictureAreAskedForOncePerIntervalAndLoggedOnce) {
     ASSERT_TRUE(show.isValid());
     QDir(show.path()).mkpath("movies");
     QFile damaged(show.path() + "/movies/gif001-003.gif");
@@ -114,11 +117,19 @@ TEST_F(PixelMapMedia, MissingAndDamagedFilesGiveNoPictureAndAreAskedForOncePerIn
     make_grid(4, 2);
     patch_pixel_head();
     play_gif();
+    // The console log of this run, in a data folder of the test's own.
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    set_log_options(true, true);
+    ASSERT_TRUE(open_console_log(std::time_t(1797500000), nullptr));
     struct Case {
         const char* what;
         QString folder;
+        const char* logged;
     };
-    for (const Case& c : {Case{"damaged", show.path()}, Case{"missing", show.path() + "/none"}}) {
+    for (const Case& c : {Case{"damaged", show.path(), "Pixel map: cannot be read"},
+                          Case{"missing", show.path() + "/none", "Pixel map: missing"}}) {
         SCOPED_TRACE(c.what);
         reset_pixel_pictures();
         (void)take_events();
@@ -130,7 +141,13 @@ TEST_F(PixelMapMedia, MissingAndDamagedFilesGiveNoPictureAndAreAskedForOncePerIn
         }
         EXPECT_EQ(asked, 2);
         for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i) | green(i) | blue(i), 0);
+        flush_console_log();
+        QFile log(QString::fromUtf8(data_path_utf8(log_file_name())));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(log.readAll()).count(c.logged), 1);   // asked twice, logged once
     }
+    close_console_log();
+    set_data_folder(QString());
 }
 
 TEST_F(PixelMapMedia, PicturePathsFollowTheShowFolderLayout) {
