@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "core/input/console_log.h"
@@ -215,19 +216,12 @@ int send_to_panel_device(int row, const uint8_t* bytes, int length) {
     if (!valid_row(row) || length <= 0) return 0;
     const PanelDeviceRow& r = hw().rows[row];
     if (!r.present || r.firmware_state != 0 || !panel_row_served(row)) return 0;
-    HookArgs a;
-    a.a = row;
-    a.text = reinterpret_cast<const char*>(bytes);
-    a.out_size = size_t(length);
-    return call_hook(H::write_usb_device, a) ? 1 : 0;
+    return hand_bytes_to_link(H::write_usb_device, row, bytes, length) ? 1 : 0;
 }
 
 int send_to_front_panel(const uint8_t* bytes, int length) {
     if (length <= 0) return 0;
-    HookArgs a;
-    a.text = reinterpret_cast<const char*>(bytes);
-    a.out_size = size_t(length);
-    const int written = call_hook(H::write_front_panel_link, a);
+    const int written = hand_bytes_to_link(H::write_front_panel_link, 0, bytes, length);
     const FrontPanelState& f = hw().front;
     if (wings_option() == 0 || !f.on_usb) return written;
     if (f.kind == 1 && bytes[0] == 0x07 && length >= 3) {
@@ -517,6 +511,16 @@ void front_panel_device_name(char* out, size_t size) {
 
 void set_keepalive_holdoff(uint32_t seconds) {
     hw().keepalive_holdoff_until = now() + uint32_t(double(seconds ? seconds : 5) * ticks_per_second);
+}
+
+int hand_bytes_to_link(SubsystemHook hook, int row, const uint8_t* bytes, int length) {
+    if (length <= 0) return 0;
+    std::string text(reinterpret_cast<const char*>(bytes), size_t(length));
+    HookArgs a;
+    a.a = row;
+    a.text = text.c_str();
+    a.out_size = size_t(length);
+    return call_hook(hook, a);
 }
 
 void clear_panel_hardware() {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/input/subsystem_hooks.h"
+
 constexpr int panel_row_count = 11;      // rows 9 and 10 are walked but never opened
 constexpr int panel_search_rows = 9;
 constexpr int panel_wing_count = 8;
@@ -145,6 +147,10 @@ bool panel_module_present();
 void front_panel_device_name(char* out, size_t size);
 
 void set_keepalive_holdoff(uint32_t seconds);
+
+// Hands bytes to one of the link hooks (row in a, the bytes as its text with their count in
+// out_size and a 0 after them, so a reader of the text stops inside them); the hook's result.
+int hand_bytes_to_link(SubsystemHook hook, int row, const uint8_t* bytes, int length);
 
 // Back to the state at program start (tests); frees any firmware buffer.
 void clear_panel_hardware();

@@ -89,11 +89,7 @@ void send_erase(int row, const char* sent_text) {
 int write_panel_firmware(int row, const uint8_t* bytes, int n) {
     if (row < 0 || row >= panel_row_count || n <= 0 || !row_of(row).present) return 0;
     begin_base_task("vosk_ser_wing_write_firmware");
-    HookArgs a;
-    a.a = row;
-    a.text = reinterpret_cast<const char*>(bytes);
-    a.out_size = size_t(n);
-    return call_hook(SubsystemHook::write_usb_firmware, a);
+    return hand_bytes_to_link(SubsystemHook::write_usb_firmware, row, bytes, n);
 }
 
 void release_panel_firmware(int row) {

@@ -30,6 +30,7 @@ using H = SubsystemHook;
 constexpr double ticks_per_second = 33.3333;
 constexpr uint32_t opt_audio_input = 111, opt_hysteresis = 136, opt_encoder_damping = 137, opt_power_fail = 141;
 constexpr uint32_t audio_sound_card = 5, power_fail_enabled = 0;
+constexpr int max_reads_per_pass = 64;
 
 uint32_t now() { return current_engine_tick(); }
 PanelHardware& hw() { return panel_hardware; }
@@ -95,10 +96,7 @@ bool frame_byte(uint8_t b, uint8_t* message, int32_t& expected, int32_t& receive
 }
 
 void serial_send(std::initializer_list<uint8_t> bytes) {
-    HookArgs a;
-    a.text = reinterpret_cast<const char*>(bytes.begin());
-    a.out_size = bytes.size();
-    call_hook(H::write_front_panel_link, a);
+    hand_bytes_to_link(H::write_front_panel_link, 0, bytes.begin(), int(bytes.size()));
 }
 
 int32_t signed_delta(uint8_t d) { return d < 64 ? int32_t(d) : int32_t(d) - 128; }
@@ -512,7 +510,8 @@ void check_main_board() {
         reset_panel_devices(true);
     }
     uint8_t block[panel_message_capacity];
-    for (;;) {
+    // A link that never falls quiet still leaves the pass: what is left is read next time.
+    for (int reads = 0; reads < max_reads_per_pass; ++reads) {
         HookArgs a;
         a.out = reinterpret_cast<char*>(block);
         a.out_size = sizeof block;
@@ -539,7 +538,7 @@ void poll_panel_device(int row) {
     if (row < 0 || row >= panel_row_count) return;
     PanelDeviceRow& r = panel_hardware.rows[row];
     uint8_t block[panel_message_capacity];
-    for (;;) {
+    for (int reads = 0; reads < max_reads_per_pass; ++reads) {
         const int n = read_panel_device(row, block, int(sizeof block));
         if (n <= 0) return;
         for (int i = 0; i < n; ++i) {
