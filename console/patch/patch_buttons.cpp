@@ -1,16 +1,25 @@
 #include "console/patch/patch_buttons.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "console/patch/patch_commands.h"
+#include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_test_levels.h"
 #include "console/patch/patch_view.h"
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
+#include "core/show/channel_slots.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/users.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
-#include "core/input/key_codes.h"
-#include "core/show/show_link_seam.h"
-#include "core/show/users.h"
 
 namespace {
 
@@ -39,6 +48,34 @@ uint16_t current_patch_view() {
 
 bool changes_refused() { return sync_slave_state || !recording_allowed(); }
 
+uint16_t universe_count() { return uint16_t(patch_channel_count() / 512); }
+
+// Encoder button 400: the next (SHIFT: previous) universe, or the universe typed with SET.
+int step_universe(uint16_t view, bool shift) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return 0;
+    const uint16_t count = universe_count();
+    const long typed = (command_mode & mode_set) ? std::strtol(command_line_text, nullptr, 10) : 0;
+    uint16_t& u = patch_shared.filter_universe;
+    if (typed >= 1 && typed <= count) {
+        u = uint16_t(typed - 1);
+        if (view != patch_view_channels) patch_shared.universe_filter = true, patch_state.selected_only = false;
+        clear_command_mode(1);
+    } else if (view == patch_view_channels || patch_shared.universe_filter) {
+        if (shift) u = u > 0 ? uint16_t(u - 1) : 0;
+        else if (u + 1 < count) ++u;
+    } else {
+        const uint32_t head = patch_row_head(view, w->cursor / w->columns);
+        u = head ? uint16_t((head - 1) / 512) : u;
+        patch_shared.universe_filter = true;
+        patch_state.selected_only = false;
+    }
+    if (view == patch_view_channels) window_scroll_to(patch_window_id, uint32_t(u) * 512 * w->columns);
+    update_patch_encoder_legends();
+    mark_window_dirty(patch_window_id);
+    return 1;
+}
+
 }  // namespace
 
 void update_patch_soft_buttons() {
@@ -56,11 +93,36 @@ void update_patch_soft_buttons() {
     }
     if (view == patch_view_channels) set_soft_button_shifted(209, "CHECK", "PATCH", "", patch_window_id, 209, 514);
     for (int id = 212; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
+    set_soft_button(400, "Next Uni", "", "", patch_window_id, 400, 2);
+    set_soft_button_shifted(400, "Prev Uni", "", "", patch_window_id, 400, 2);
+    set_soft_button(401, view == patch_view_channels ? "" : "All/Sel/Uni", "", "", patch_window_id, 401,
+                    view == patch_view_channels ? 0 : 2);
+    for (int id : {402, 406, 407}) set_soft_button(id, "On / Off", "", "", patch_window_id, id, 2);
+    for (int id : {403, 404, 405}) set_soft_button(id, "", "", "", patch_window_id, id, 0);
     for (int id = 400; id < 420; ++id) attach_encoder(id, patch_window_id, id);
-    set_encoder_legend(400, "Universe", "", "", patch_window_id, 400, 2, 0);
-    set_encoder_legend(402, view == patch_view_channels ? "Chan Test" : "Head Test",
-                       patch_test_running() ? "On" : "Off", "", patch_window_id, 402, 2, 0);
+    update_patch_encoder_legends();
     soft_button_owner_window = patch_window_id;
+}
+
+void update_patch_encoder_legends() {
+    const uint16_t view = current_patch_view();
+    const bool channels = view == patch_view_channels;
+    char universe[16];
+    std::snprintf(universe, sizeof universe, "%i", patch_shared.filter_universe + 1);
+    if (channels || patch_shared.universe_filter)
+        set_encoder_legend(400, "Universe", universe, "", patch_window_id, 400, 2, 0);
+    else if (patch_state.selected_only)
+        set_encoder_legend(400, "", "", "", patch_window_id, 400, 2, 0);
+    else
+        set_encoder_legend(400, "Universe", "All", "", patch_window_id, 400, 2, 0);
+    const char* filter = patch_state.selected_only ? "Selected" : patch_shared.universe_filter ? "Universe" : "All";
+    set_encoder_legend(401, channels ? "" : "View", channels ? "" : filter, "", patch_window_id, 401, 2, 0);
+    char level[16];
+    std::snprintf(level, sizeof level, "%i%%", patch_test_level() * 100 / 255);
+    set_encoder_legend(402, channels ? "Chan Test" : "Head Test", patch_test_running() ? "On" : "Off", level,
+                       patch_window_id, 402, 2, 0);
+    set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
+    set_encoder_legend(405, "Scroll", "Window", "", patch_window_id, 405, 2, 0);
 }
 
 int patch_item_command(int button) {
@@ -77,6 +139,21 @@ int patch_item_command(int button) {
     case 209:
         if (view == patch_view_channels && shift) return check_patch();
         return 0;
+    case 400: return step_universe(view, shift);
+    case 401:
+        if (view == patch_view_channels) return 0;
+        // All, then Selected, then Universe, then All again.
+        if (patch_state.selected_only) {
+            patch_state.selected_only = false;
+            patch_shared.universe_filter = true;
+        } else if (patch_shared.universe_filter) {
+            patch_shared.universe_filter = false;
+        } else {
+            patch_state.selected_only = true;
+        }
+        update_patch_encoder_legends();
+        mark_window_dirty(patch_window_id);
+        return 1;
     case 402: return toggle_patch_test(view);
     default: return 0;
     }

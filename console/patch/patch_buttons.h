@@ -3,5 +3,7 @@
 
 // Labels soft buttons 200-219 and encoder buttons 400-419 for the current view.
 void update_patch_soft_buttons();
+// The legends of encoders 400-407 (the universe, the list filter, the test and scrolling).
+void update_patch_encoder_legends();
 // A press of soft button 200-211 or encoder button 400-407 (command 303). 1 when it acted.
 int patch_item_command(int button);

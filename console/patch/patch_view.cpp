@@ -8,6 +8,7 @@
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/heads/personality_registry.h"
@@ -113,6 +114,8 @@ void draw_patch_title() {
     w->rows = rows;
     w->item_count = rows * w->columns;
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
+    // The legends follow the filters, while the window owns the encoders.
+    if (soft_button_owner_window == patch_window_id) update_patch_encoder_legends();
     write_patch_column_titles(view);
     char title[200];
     format_patch_title(title, sizeof title);

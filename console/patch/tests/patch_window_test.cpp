@@ -343,3 +343,38 @@ TEST_F(PatchFieldEdits, EditsAreRefusedWithoutRecordingRights) {
 }
 
 }  // namespace
+
+namespace {
+
+// Encoder button 401 cycles the list: All, the selected heads, the cursor's universe, All.
+TEST_F(PatchWindow, TheListFilterCyclesAllSelectedAndUniverse) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(513, 2, dimmer);
+    patch(514, 3, dimmer);
+    select_head(514);
+    post_window_message(pw, message_focus, 0, 0);
+    deliver();
+    EXPECT_EQ(title(pw), "PATCH");
+    EXPECT_EQ(console_window(pw)->rows, 3u);
+    EXPECT_EQ(encoder_legend(401), "View|All|");
+    press_button(pw, 401);
+    EXPECT_EQ(console_window(pw)->rows, (title(pw), 1u));
+    EXPECT_EQ(cell(pw, 0, 1), "2-002");
+    EXPECT_EQ(encoder_legend(401), "View|Selected|");
+    press_button(pw, 401);
+    title(pw);
+    EXPECT_EQ(console_window(pw)->rows, 1u);   // universe 1, the filter's start
+    EXPECT_EQ(cell(pw, 0, 1), "1-001");
+    EXPECT_EQ(encoder_legend(400), "Universe|1|");
+    press_button(pw, 400);                      // the next universe
+    title(pw);
+    EXPECT_EQ(console_window(pw)->rows, 2u);
+    EXPECT_EQ(encoder_legend(400), "Universe|2|");
+    press_button(pw, 401);
+    title(pw);
+    EXPECT_EQ(console_window(pw)->rows, 3u);
+    EXPECT_EQ(encoder_legend(400), "Universe|All|");
+}
+
+}  // namespace
