@@ -87,7 +87,9 @@ void save_with_answer(const char* path, bool reduced_wanted) {
     set_setup_value(opt_show_file_format, format);
 }
 
-int load_show_at(const char* path) {
+}  // namespace
+
+int setup_load_show(const char* path) {
     char message[260];
     std::snprintf(message, sizeof message, "Loading show %s.  May take some time", path);
     show_message(message, false);
@@ -111,6 +113,8 @@ int load_show_at(const char* path) {
     if (!last.text.empty()) show_message(last.text.c_str(), true);
     return 0;
 }
+
+namespace {
 
 // The target of the pending save of step 66, between the name and the reduced-format answer.
 char pending_save_path[path_buffer_size];
@@ -169,7 +173,7 @@ int step_load() {
     std::snprintf(path, sizeof path, "%s", setup_state.load_with_settings && setup_state.pending_show_path[0]
                                                ? setup_state.pending_show_path
                                                : command_line_text);
-    load_show_at(path);
+    setup_load_show(path);
     return 1;
 }
 
@@ -319,6 +323,11 @@ int run_setup_step(int id, int key_flags) {
         return 1;
     case 47: return step_change_software();
     case 64: return step_save_copy();
+    case 55: return welcome_choice_answered();
+    case 56:
+        close_select_dialog();
+        setup_state.step = 0;
+        return 1;
     case 66:
         setup_state.step = 0;
         close_confirm_dialog();

@@ -74,5 +74,15 @@ int run_setup_action(uint32_t code, int a, int b);
 int run_setup_step(int id, int key_flags);
 int continue_setup_step();
 
+// Loads a show file into the emptied show; on failure the console goes on with an empty show
+// under a fresh backup name. 1 when it loaded.
+int setup_load_show(const char* path);
+
+// The start-up welcome choice of the demo start mode, and its answer (conversation step 55).
+int open_welcome_choice();
+int welcome_choice_answered();
+// Loads the media-server demo show and opens the MEDIA window.
+int load_media_demo_show();
+
 // Back to the state after start (tests and a program restart).
 void reset_setup_window_state();

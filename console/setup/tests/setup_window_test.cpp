@@ -25,6 +25,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
+#include "core/files/show_save.h"
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
@@ -263,6 +264,37 @@ TEST_F(SetupShowFileTest, SavingAsTestWritesTheShowAndLoadingItBackGivesTheSameP
     answer(setup, saved.c_str());
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_EQ(patch_summary(), before);
+}
+
+TEST_F(SetupShowFileTest, TheWelcomeChoiceLoadsADemoFromTheShowFolderWhenTheDemosFolderLacksIt) {
+    reset_fixture_patch();
+    const std::string demo = (dir.path() + "/show/pixelmapdemo.shw").toStdString();
+    ASSERT_EQ(save_show_file(demo.c_str(), 0), 1);
+    test_patch_reset(2048);
+    open_welcome_choice();
+    EXPECT_EQ(setup_state.step, 55);
+    answer(setup, "3");
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(current_show_name, demo);
+    EXPECT_NE(patch_summary(), "");
+    EXPECT_EQ(setup_state.step, 0);
+}
+
+TEST_F(SetupShowFileTest, HidingTheWelcomeChoiceTurnsTheDemoStartModeOff) {
+    set_setup_value(opt_start_mode, 2);
+    open_welcome_choice();
+    answer(setup, "8");
+    EXPECT_EQ(setup_value(opt_start_mode), 0u);
+    EXPECT_EQ(setup_state.step, 56);
+    answer(setup, "");
+    EXPECT_EQ(setup_state.step, 0);
+    // Below the programmer level any answer continues the last show.
+    set_setup_value(opt_start_mode, 2);
+    user_table[1].rights = user_operator;
+    current_user = 1;
+    open_welcome_choice();
+    answer(setup, "8");
+    EXPECT_EQ(setup_value(opt_start_mode), 2u);
 }
 
 TEST_F(SetupShowFileTest, AFailedSaveKeepsTheCurrentShowPath) {

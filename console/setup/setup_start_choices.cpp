@@ -1,0 +1,88 @@
+// The welcome choice of a console in demo start mode, and the demo shows it loads.
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "console/setup/setup_window.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+#include "core/files/file_access.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/services/data_paths.h"
+#include "core/show/users.h"
+
+namespace {
+
+constexpr int media_window = 28;
+
+const SelectChoice welcome_choices[] = {
+    {0, "Simple generic console"}, {1, "Technician test fixture"}, {2, "Lighting demo"},
+    {3, "Pixel Mapping demo"},     {4, "Stelmar demo"},            {5, ""},
+    {6, "Continue last show"},     {7, ""},                        {8, "Hide options next time"},
+};
+
+bool file_exists(const char* path) {
+    if (std::FILE* f = fopen_utf8(data_path_utf8(path), "rb")) {
+        std::fclose(f);
+        return true;
+    }
+    return false;
+}
+
+// "<show folder>/demos/<name>", or "<show folder>/<name>" when the demos folder lacks it.
+void demo_path(char* path, const char* name, bool fall_back) {
+    std::snprintf(path, path_buffer_size, "%s/demos/%s", show_dir_path(), name);
+    if (fall_back && !file_exists(path)) std::snprintf(path, path_buffer_size, "%s/%s", show_dir_path(), name);
+}
+
+void load_demo(const char* name, bool fall_back) {
+    char path[path_buffer_size];
+    demo_path(path, name, fall_back);
+    setup_load_show(path);
+}
+
+}  // namespace
+
+int open_welcome_choice() {
+    open_select_dialog(setup_window_id, "Welcome to Corvane - select type of show", welcome_choices,
+                       int(std::size(welcome_choices)), 6, nullptr, nullptr);
+    setup_state.step = 55;
+    return 1;
+}
+
+int load_media_demo_show() {
+    load_demo("stelmardemo.shw", true);
+    post_window_message(media_window, message_command, command_open, 0);
+    return 1;
+}
+
+int welcome_choice_answered() {
+    close_select_dialog();
+    setup_state.step = 0;
+    const int value = command_line_text[0] && user_may_program() ? std::atoi(command_line_text) : 6;
+    show_message("", false);
+    switch (value) {
+    case 0:
+    case 1:
+        if (auto set_mode = window_hooks().set_panel_mode) set_mode(8);
+        load_demo("48chandesk.shw", true);
+        break;
+    case 2: load_demo("robedemo.shw", false); break;
+    case 3:
+        load_demo("pixelmapdemo.shw", true);
+        post_window_message(media_window, message_command, command_open, 0);
+        break;
+    case 4: load_media_demo_show(); break;
+    case 8:
+        set_setup_value(opt_start_mode, 0);
+        open_select_dialog(setup_window_id, "Setup, View Settings, Windows to re-show the start up options", nullptr, 0,
+                           0, nullptr, nullptr);
+        setup_state.step = 56;
+        break;
+    default: break;
+    }
+    return 1;
+}
