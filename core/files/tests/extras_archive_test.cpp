@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "core/files/extras_archive.h"
+#include "core/files/tests/show_folder_log.h"
 #include "core/files/tests/test_archives.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
@@ -28,33 +29,16 @@ void write_file(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray read_file(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A show folder of its own, with the console log open in the data folder.
-class ExtrasArchive : public ::testing::Test {
+class ExtrasArchive : public ShowFolderLog {
 protected:
     void SetUp() override {
-        set_data_folder(dir.path());
-        set_show_folder_setting(dir.path() + "/show");
-        set_log_options(true, true);
-        ASSERT_TRUE(open_console_log(std::time_t(1797500000), nullptr));
+        ShowFolderLog::SetUp();
         QDir().mkpath(dir.path() + "/show");
         show = (dir.path() + "/show/Concert.shw").toStdString();
         icons = dir.path() + "/show/icons";
     }
-    void TearDown() override {
-        close_console_log();
-        set_show_folder_setting(QString());
-        set_data_folder(QString());
-    }
-    std::string log_text() {
-        flush_console_log();
-        return read_file(QString::fromUtf8(data_path_utf8(log_file_name()))).toStdString();
-    }
-    QTemporaryDir dir;
     std::string show;
     QString icons;
 };
@@ -84,8 +68,8 @@ TEST_F(ExtrasArchive, TheIconsInUseBecomeTwoPlainMembers) {
     EXPECT_FALSE(QFileInfo::exists(icons + "/icon2a000003.mc2"));
     EXPECT_FALSE(QFileInfo::exists(icons + "/icon2a000002.mc2"));
     EXPECT_TRUE(QFileInfo::exists(icons + "/icon00000005.mc2"));
-    EXPECT_EQ(read_file(icons + "/icon2a000001.mc2"), "one");
-    EXPECT_EQ(read_file(icons + "/icon2a000010.mc2").size(), 20000);
+    EXPECT_EQ(read_bytes(icons + "/icon2a000001.mc2"), "one");
+    EXPECT_EQ(read_bytes(icons + "/icon2a000010.mc2").size(), 20000);
 }
 
 // What an operator's tar tool lists: the two members, regular files of mode 0644, no folders.
@@ -114,7 +98,7 @@ TEST_F(ExtrasArchive, NoIconInUseKeepsTheOldArchive) {
     const QString archive = dir.path() + "/show/Concert.xhw";
     write_file(archive, "old archive");
     save_show_extras(show.c_str(), {});
-    EXPECT_EQ(read_file(archive), "old archive");
+    EXPECT_EQ(read_bytes(archive), "old archive");
     // A show without an archive leaves the icons folder as it is.
     write_file(icons + "/icon2a000003.mc2", "kept");
     EXPECT_FALSE(load_show_extras((dir.path() + "/show/Other.shw").toUtf8().constData()));
@@ -152,7 +136,7 @@ TEST_F(ExtrasArchive, HostileMembersWriteNothingOutsideTheIconsFolder) {
     EXPECT_EQ(extract_extras_archive(archive.c_str(), (dir.path() + "/show").toUtf8().constData()), 1);
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{"secret.mc2"});
-    EXPECT_EQ(read_file(outside + "/secret.mc2"), "secret");
+    EXPECT_EQ(read_bytes(outside + "/secret.mc2"), "secret");
     EXPECT_EQ(QDir(icons).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{"icon2a000005.mc2"});
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/status.dat"));
@@ -171,9 +155,9 @@ TEST_F(ExtrasArchive, APlantedSymlinkIsReplacedNotFollowed) {
     const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
     ASSERT_TRUE(write_test_archive(archive, {{"icons/icon2a000005.mc2", AE_IFREG, "good", ""}}));
     EXPECT_EQ(extract_extras_archive(archive.c_str(), (dir.path() + "/show").toUtf8().constData()), 1);
-    EXPECT_EQ(read_file(outside + "/victim"), "untouched");
+    EXPECT_EQ(read_bytes(outside + "/victim"), "untouched");
     EXPECT_FALSE(QFileInfo(icons + "/icon2a000005.mc2").isSymLink());
-    EXPECT_EQ(read_file(icons + "/icon2a000005.mc2"), "good");
+    EXPECT_EQ(read_bytes(icons + "/icon2a000005.mc2"), "good");
 }
 
 TEST_F(ExtrasArchive, ADamagedArchiveEndsAfterOneLoggedLine) {

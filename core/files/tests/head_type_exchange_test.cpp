@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/files/tests/show_folder_log.h"
 #include "core/files/head_type_exchange.h"
+#include "core/files/tests/patch_file_fixture.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
 #include "core/heads/personality_edit.h"
@@ -31,19 +33,6 @@ std::string read_text(const std::string& path) {
         std::fclose(f);
     }
     return s;
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-}
-
-bool has_message(const char* text) {
-    for (const auto& m : recent_command_line_messages())
-        if (m.text == text) return true;
-    return false;
 }
 
 // A four-channel head type whose head file is heads/Spot_Mode1.hed in a show folder of its own.
@@ -184,7 +173,7 @@ TEST_F(HeadExchange, SavingANewHeadTypeWritesItsFileUnlessTheNameIsLoaded) {
     EXPECT_EQ(made->channel_count, 16);
     EXPECT_EQ(std::string(current_head_file_path), heads + "Maker_Wash_16ch.hed");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(heads + "Maker_Wash_16ch.hed")));
-    EXPECT_TRUE(has_message("New file saved."));
+    EXPECT_TRUE(message_was_posted("New file saved."));
     EXPECT_EQ(made->options & person_library_marks, 0u);
 
     // A name already loaded: nothing made, the path emptied, the loaded one given.

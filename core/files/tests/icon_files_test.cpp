@@ -1,6 +1,7 @@
 // Icon data files and text icon files: the written header and envelope, every accepted version,
 // the damaged forms, the folders searched and the text form's pixels.
 #include "core/files/icon_files.h"
+#include "core/files/tests/show_folder_log.h"
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -53,31 +54,8 @@ void write_bytes(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray read_bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A data folder and show folder of their own, with the console log open in them.
-class IconFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        set_data_folder(dir.path());
-        set_show_folder_setting(dir.path() + "/show");
-        set_log_options(true, true);
-        ASSERT_TRUE(open_console_log(std::time_t(1797500000), nullptr));
-    }
-    void TearDown() override {
-        close_console_log();
-        set_show_folder_setting(QString());
-        set_data_folder(QString());
-    }
-    std::string log_text() {
-        flush_console_log();
-        return read_bytes(QString::fromUtf8(data_path_utf8(log_file_name()))).toStdString();
-    }
-    QTemporaryDir dir;
-};
+using IconFiles = ShowFolderLog;
 
 TEST_F(IconFiles, WrittenFileHasTheHeaderAndReadsBack) {
     const IconFields f = sample_fields();

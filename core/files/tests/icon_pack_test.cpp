@@ -11,22 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/tests/show_folder_log.h"
 #include "core/files/icon_files.h"
 #include "core/files/icon_pack.h"
 #include "core/input/command_line_messages.h"
 
 namespace {
-
-bool has_message(const char* text) {
-    for (const auto& m : recent_command_line_messages())
-        if (m.text == text) return true;
-    return false;
-}
-
-QByteArray bytes_of(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class IconPack : public ::testing::Test {
 protected:
@@ -70,16 +60,16 @@ TEST_F(IconPack, EntriesBecomeIconFilesAndHostileNamesWriteNothing) {
                         {"icon0a00000c.mc2", "twelve"}});
     EXPECT_TRUE(icon_pack_needs_expanding(pack.toUtf8().constData()));
     EXPECT_EQ(unpack_icon_pack(pack.toUtf8().constData(), icons_dir().c_str()), 2);
-    EXPECT_EQ(bytes_of(icons + "/icon0a00000b.mc2"), "eleven");
+    EXPECT_EQ(read_bytes(icons + "/icon0a00000b.mc2"), "eleven");
     EXPECT_FALSE(QFileInfo::exists(icons + "/icon0a00000b.mic"));
-    EXPECT_EQ(bytes_of(icons + "/icon0a00000c.mc2"), "twelve");
+    EXPECT_EQ(read_bytes(icons + "/icon0a00000c.mc2"), "twelve");
     EXPECT_FALSE(QFileInfo(icons + "/icon0a00000c.mc2").isSymLink());
-    EXPECT_EQ(bytes_of(outside + "/victim.mc2"), "");
+    EXPECT_EQ(read_bytes(outside + "/victim.mc2"), "");
     EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"victim.mc2"});
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/show/evil.mc2"));
     EXPECT_FALSE(QFileInfo::exists(icons + "/status.mc2"));
     EXPECT_FALSE(QFileInfo::exists(icons + "/Show.mc2"));
-    EXPECT_TRUE(has_message("Icons expanded."));
+    EXPECT_TRUE(message_was_posted("Icons expanded."));
     EXPECT_TRUE(QFileInfo::exists(icons + "/icons2.exp2"));
 }
 
@@ -98,7 +88,7 @@ TEST_F(IconPack, TheMarkerDecidesWhetherThePackIsExpandedAgain) {
 TEST_F(IconPack, ABadVersionOrAShortPack) {
     write_pack(7, "1", {{"icon0a000001.mc2", "x"}});
     EXPECT_EQ(unpack_icon_pack(pack.toUtf8().constData(), icons_dir().c_str()), -1);
-    EXPECT_TRUE(has_message("Can not read icons2.all"));
+    EXPECT_TRUE(message_was_posted("Can not read icons2.all"));
     EXPECT_FALSE(QFileInfo::exists(icons + "/icons2.exp2"));
     // Fewer icons than the count says: those read are written and the marker is touched.
     write_pack(1, "5", {{"icon0a000001.mc2", "one"}});

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/files/tests/show_folder_log.h"
 #include "core/files/patch_csv_import.h"
+#include "core/files/tests/patch_file_fixture.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/heads/builtin_heads.h"
@@ -22,37 +24,20 @@
 
 namespace {
 
-bool has_message(const std::string& text) {
-    for (const auto& m : recent_command_line_messages())
-        if (m.text == text) return true;
-    return false;
-}
-
-class PatchCsvImport : public ::testing::Test {
+class PatchCsvImport : public PatchFileTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        console_settings = ConsoleSettings{};
-        console_settings.universe_count = 2;
-        clear_personality_list();
-        clear_show_file_tables();
+        PatchFileTest::SetUp();
         clear_layout_items();
-        ASSERT_TRUE(allocate_channel_slots());
-        clear_recent_command_line_messages();
         for (auto& name : settings_record_state.universe_names) name[0] = 0;
     }
     void TearDown() override {
         clear_layout_items();
-        reset_channel_slots();
-        clear_personality_list();
-        clear_show_file_tables();
+        PatchFileTest::TearDown();
     }
     bool import(const std::string& text) {
-        const std::string path = dir.path().toStdString() + "/patch.csv";
-        FILE* f = std::fopen(path.c_str(), "w");
-        EXPECT_NE(f, nullptr);
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
+        const std::string path = file("patch.csv");
+        write_text(path, text);
         return import_patch_csv(path.c_str(), 0);
     }
     // "head@channel" for every head start, in channel order.
@@ -65,7 +50,6 @@ protected:
         }
         return out;
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(PatchCsvImport, SemicolonListsAndTheAddressForms) {
@@ -91,7 +75,7 @@ TEST_F(PatchCsvImport, OutOfRangeUniversesAndAddressesPatchNothingOfTheLine) {
     for (const auto& r : refused) {
         clear_recent_command_line_messages();
         ASSERT_TRUE(import(std::string("DMX,Head no,Head type,Chans\n") + r.line)) << r.line;
-        EXPECT_TRUE(has_message(r.message)) << r.line;
+        EXPECT_TRUE(message_was_posted(r.message)) << r.line;
         EXPECT_TRUE(heads().empty()) << r.line;
     }
     // With a universe column too, and the console's last channel is still a place.
@@ -99,13 +83,12 @@ TEST_F(PatchCsvImport, OutOfRangeUniversesAndAddressesPatchNothingOfTheLine) {
                        "5,1,30,Generic_Dimmer\n"
                        "2,1024,31,Generic_Dimmer\n"
                        "2,512,32,Generic_Dimmer\n"));
-    EXPECT_TRUE(has_message("Unable to allocate head type Generic_Dimmer at dmx 2049"));
+    EXPECT_TRUE(message_was_posted("Unable to allocate head type Generic_Dimmer at dmx 2049"));
     EXPECT_EQ(heads(), (std::vector<std::string>{"32@1024"}));
 }
 
 TEST_F(PatchCsvImport, HookupUniverseNamesStayInsideTheTable) {
-    console_settings.universe_count = 4;
-    ASSERT_TRUE(allocate_channel_slots());
+    universes(4);
     ASSERT_TRUE(import("Hookup ID,Circuit Name,Channel,DMX,Instrument Type,# of Data Channels,X Location,Y Location,Z Location\n"
                        "1,c1,1,A.1,Generic Dimmer,1,0,2000,5000\n"
                        "2,c2,2,A.13,Generic Dimmer,1,,,\n"
@@ -125,8 +108,8 @@ TEST_F(PatchCsvImport, HookupUniverseNamesStayInsideTheTable) {
 
 TEST_F(PatchCsvImport, AHookupListWithoutDmxColumnIsRefused) {
     EXPECT_FALSE(import("Hookup,Circuit Name,Channel\n1,a,1\n"));
-    EXPECT_TRUE(has_message("Could not find DMX patch data in CSV file."));
-    EXPECT_FALSE(import_patch_csv((dir.path().toStdString() + "/none.csv").c_str(), 0));
+    EXPECT_TRUE(message_was_posted("Could not find DMX patch data in CSV file."));
+    EXPECT_FALSE(import_patch_csv(file("none.csv").c_str(), 0));
 }
 
 TEST_F(PatchCsvImport, RowsWithoutAddressUseTheirHeadOrTheFirstFreeRun) {
@@ -138,8 +121,8 @@ TEST_F(PatchCsvImport, RowsWithoutAddressUseTheirHeadOrTheFirstFreeRun) {
                        "12,Nowhere_Spot,16,7,8,9\n"
                        "0,Generic_Dimmer,1,,,\n"));
     EXPECT_EQ(heads(), (std::vector<std::string>{"12@1", "13@2"}));
-    EXPECT_TRUE(has_message("Unknown head type: Nowhere_Spot"));
-    EXPECT_TRUE(has_message("Unknown to set DMX address for head type: Generic_Dimmer head no 0"));
+    EXPECT_TRUE(message_was_posted("Unknown head type: Nowhere_Spot"));
+    EXPECT_TRUE(message_was_posted("Unknown to set DMX address for head type: Generic_Dimmer head no 0"));
     // The unknown type's position still reaches head 12.
     const LayoutItem* item = find_head_layout_item(1);
     ASSERT_NE(item, nullptr);

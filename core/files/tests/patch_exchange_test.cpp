@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/files/patch_exchange.h"
+#include "core/files/tests/patch_file_fixture.h"
 #include "core/files/show_load.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
@@ -34,32 +35,16 @@ std::string run(const std::string& command) {
     return out;
 }
 
-void write_text(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-}
-
-class PatchExchange : public ::testing::Test {
+class PatchExchange : public PatchFileTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        console_settings = ConsoleSettings{};
-        console_settings.universe_count = 2;
-        clear_personality_list();
-        clear_show_file_tables();
-        ASSERT_TRUE(allocate_channel_slots());
+        PatchFileTest::SetUp();
         reset_gel_table();
     }
     void TearDown() override {
-        reset_channel_slots();
-        clear_personality_list();
-        clear_show_file_tables();
+        PatchFileTest::TearDown();
         reset_gel_table();
     }
-    std::string file(const char* name) const { return dir.path().toStdString() + "/" + name; }
-    QTemporaryDir dir;
 };
 
 TEST_F(PatchExchange, TheExportReadsBackAsTheSameRowsInPython) {
@@ -119,8 +104,7 @@ TEST_F(PatchExchange, UsittLinesSplitIntoTokens) {
 
 // A show file in the published USITT ASCII form, patch only.
 TEST_F(PatchExchange, AUsittPatchPatchesItsDimmersAndSkipsWhatDoesNotFit) {
-    console_settings.universe_count = 1;
-    ASSERT_TRUE(allocate_channel_slots());
+    universes(1);
     const std::string asc = file("show.asc");
     write_text(asc,
                "IDENT 3:0\r\n"
@@ -147,8 +131,7 @@ TEST_F(PatchExchange, AUsittPatchPatchesItsDimmersAndSkipsWhatDoesNotFit) {
 }
 
 TEST_F(PatchExchange, UsittCuesTakeTheirLevelsTimesAndTexts) {
-    console_settings.universe_count = 1;
-    ASSERT_TRUE(allocate_channel_slots());
+    universes(1);
     const std::string asc = file("cues.asc");
     write_text(asc,
                "PATCH 1 5 12 100 6 13 100\n"
@@ -193,8 +176,7 @@ TEST_F(PatchExchange, UsittCuesTakeTheirLevelsTimesAndTexts) {
 }
 
 TEST_F(PatchExchange, UsittCuesBeforeThePatchRunAgainAsCuesOnly) {
-    console_settings.universe_count = 1;
-    ASSERT_TRUE(allocate_channel_slots());
+    universes(1);
     ASSERT_EQ(patch_head(3, 5, generic_dimmer()), 1);
     rebuild_patch_indexes();
     const std::string asc = file("late.asc");

@@ -1,3 +1,4 @@
+#include "core/files/tests/show_folder_log.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
@@ -24,12 +25,6 @@ namespace {
 
 // 17 Dec 2026 was a Thursday; 10:00 UTC.
 constexpr int64_t thursday_10am = 1797501600;
-
-bool has_message(const char* text) {
-    for (const auto& m : recent_command_line_messages())
-        if (m.text == text) return true;
-    return false;
-}
 
 class ShowSave : public ::testing::Test {
 protected:
@@ -148,7 +143,7 @@ TEST_F(ShowSave, FailedWriteLeavesThePreviousFileAndFails) {
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(read_whole_file(path), before);
-    EXPECT_TRUE(has_message("Can't write show file"));
+    EXPECT_TRUE(message_was_posted("Can't write show file"));
     QStringList left = QDir(dir.path() + "/show").entryList(QStringList() << "*backup.sbk", QDir::Files);
     EXPECT_TRUE(left.isEmpty());
 }
@@ -156,7 +151,7 @@ TEST_F(ShowSave, FailedWriteLeavesThePreviousFileAndFails) {
 TEST_F(ShowSave, FailedRenameIsReportedAsFailure) {
     QDir(dir.path()).mkpath("show/a.shw");   // the target is a folder
     EXPECT_EQ(save_named("x"), 0);
-    EXPECT_TRUE(has_message("Failed to save file"));
+    EXPECT_TRUE(message_was_posted("Failed to save file"));
 }
 
 TEST_F(ShowSave, EmergencyFileServesOnce) {
@@ -166,10 +161,10 @@ TEST_F(ShowSave, EmergencyFileServesOnce) {
     QDir().mkpath(QString(temp) + "/keep");   // neither the temporary file ...
     QDir(dir.path()).mkpath("show/tempshow.shw");   // ... nor the fallback can be created
     EXPECT_EQ(save_named("rescued"), 0);
-    EXPECT_TRUE(has_message("Show saved to emergency file - all further changes will be lost"));
+    EXPECT_TRUE(message_was_posted("Show saved to emergency file - all further changes will be lost"));
     EXPECT_NE(read_whole_file(path).find("\"rescued\""), std::string::npos);
     EXPECT_EQ(save_named("lost"), 0);
-    EXPECT_TRUE(has_message("Can't write show file"));
+    EXPECT_TRUE(message_was_posted("Can't write show file"));
     EXPECT_NE(read_whole_file(path).find("\"rescued\""), std::string::npos);
 }
 
@@ -184,7 +179,7 @@ TEST_F(ShowSave, SaveWithMessageAddsTheReducedSuffix) {
     std::string given = (dir.path() + "/show/copy.shw").toStdString();
     EXPECT_EQ(save_show_with_message(given.c_str()), 1);
     EXPECT_TRUE(QFile::exists(dir.path() + "/show/copy_R.shw"));
-    EXPECT_TRUE(has_message("Copy of show saved"));
+    EXPECT_TRUE(message_was_posted("Copy of show saved"));
     ASSERT_EQ(file_hook_calls.extras_archived.size(), 1u);
     EXPECT_EQ(file_hook_calls.holdoffs, (std::vector<int>{300, 0}));
 }
@@ -284,7 +279,7 @@ TEST_F(Autosave, SliceThatCannotOpenItsFileGivesUp) {
     QFile::remove(show_save_state.autosave_temp);
     QDir().mkpath(show_save_state.autosave_temp);
     EXPECT_EQ(autosave_slice(), 0);
-    EXPECT_TRUE(has_message("Unable to autosave - save to USB immediately"));
+    EXPECT_TRUE(message_was_posted("Unable to autosave - save to USB immediately"));
     EXPECT_EQ(show_save_state.autosave_state, 0);
 }
 
