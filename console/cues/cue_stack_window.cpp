@@ -1,5 +1,6 @@
 #include "console/cues/cue_stack_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/playback_control.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/cue_stack_edit.h"
@@ -148,6 +150,7 @@ void cue_stack_window_init(int id) {
     c.itemText = &cue_stack_item_text;
     c.windowProc = &cue_stack_window_proc;
     c.setItem = &cue_stack_set_item;
+    c.removeItem = &cue_stack_remove_item;
     c.setView = &cue_stack_set_view;
     CueStackWindowState& st = cue_stack_window_state(id);
     st.locked = 0;
@@ -264,6 +267,37 @@ int cue_stack_set_item(int id, uint32_t item) {
     if (view != cue_view_list || row >= s->step_count) return item_op_failed;
     if (cue_stack_column_kind(st.column_mode, column) == kind_cue_id) return set_cue_id(id, s, row);
     return item_op_failed;
+}
+
+int cue_stack_remove_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return item_op_failed;
+    CueStack* s = cue_stack_window_state(id).shown;
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    if (!s || (w->view & 0xff) != cue_view_list || row >= s->step_count) return item_op_failed;
+    const bool range = (w->state & window_selection) != 0;
+    char question[200];
+    if (range) {
+        const uint32_t last = s->step_count - 1;
+        const uint32_t a = std::min(std::min(w->range_anchor, w->range_end) / w->columns, last);
+        const uint32_t b = std::min(std::max(w->range_anchor, w->range_end) / w->columns, last);
+        std::snprintf(question, sizeof question, "Remove Cue ids %2.2f to %2.2f.  Are you sure?", s->steps[a].cue_id,
+                      s->steps[b].cue_id);
+    } else if (const Cue* c = s->steps[row].cue_number <= max_cue_number ? cue_table[s->steps[row].cue_number] : nullptr) {
+        std::snprintf(question, sizeof question, "Remove Cue id %2.2f %.15s.  Are you sure?", s->steps[row].cue_id,
+                      c->name);
+    } else {
+        std::snprintf(question, sizeof question, "%s", "Remove Cue.  Are you sure?");
+    }
+    const int answer = confirm_window_action(id, question);
+    if (answer != item_op_done) return answer;
+    // One removal per chosen row: only the column the range began in acts.
+    if (range && column != w->range_anchor % w->columns) return item_op_done;
+    const int removed = delete_stack_step(s, row);
+    if (s->current_step >= s->step_count) s->current_step = 0;
+    clamp_playback_steps();
+    push_stack(s);
+    return removed ? item_op_done : item_op_failed;
 }
 
 int cue_stack_tap(int id) {

@@ -11,6 +11,8 @@ void cue_stack_set_view(int id, uint16_t view, int quiet);
 void cue_stack_draw_title(int id);
 void cue_stack_item_text(int id, uint32_t item, WindowCell* cell);
 int cue_stack_set_item(int id, uint32_t item);
+// REM of a step, after the operator confirms.
+int cue_stack_remove_item(int id, uint32_t item);
 int cue_stack_window_proc(int id, int message, uint16_t code, int parameter);
 // The choose that locked the window ended: the lock goes, soft button 203 offers CHOOSE again.
 void cue_stack_window_end_choose(int id);

@@ -307,3 +307,36 @@ TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CueStackButtons, RemoveCueAsksWithTheStepsIdAndRemovesItOnYes) {
+    CueStack* s = make_stack(3);
+    cue_table[8] = new_cue(8, 0, 0);
+    std::snprintf(cue_table[8]->name, sizeof cue_table[8]->name, "%s", "Blackout");
+    s->steps[1].cue_number = 8;
+    show(csw, s);
+    title(csw);
+    console_window(csw)->cursor = 1 * cue_list_columns + 1;
+    press_button(csw, 211);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Remove Cue id 2.00 Blackout.  Are you sure?");
+    answer(csw, "Y");
+    ASSERT_EQ(s->step_count, 2);
+    EXPECT_FLOAT_EQ(s->steps[0].cue_id, 1.0f);
+    EXPECT_FLOAT_EQ(s->steps[1].cue_id, 3.0f);
+    EXPECT_EQ(cell(csw, 2, 0), "End (0.00s)");
+}
+
+TEST_F(CueStackButtons, RemoveNotConfirmedKeepsEveryStep) {
+    CueStack* s = make_stack(3);
+    show(csw, s);
+    title(csw);
+    console_window(csw)->cursor = 0;
+    press_button(csw, 211);
+    EXPECT_STREQ(confirm_dialog_state.question, "Remove Cue.  Are you sure?");
+    answer(csw, "N");
+    EXPECT_EQ(s->step_count, 3);
+}
+
+}  // namespace
