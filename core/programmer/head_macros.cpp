@@ -7,6 +7,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/heads/personality.h"
+#include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/clear_locate.h"
@@ -29,6 +30,13 @@ std::vector<RunningMacro> running;
 bool all_heads_macro = false;
 
 uint32_t now() { return engine::engine_tick.load(); }
+
+// A show load or reset may free head types while a macro runs; their macros end with them.
+bool still_loaded(const Personality* p) {
+    for (const Personality* q = personality_list; q; q = q->next)
+        if (q == p) return true;
+    return false;
+}
 
 RunningMacro* running_for(const Personality* p) {
     for (RunningMacro& r : running)
@@ -130,6 +138,10 @@ void reset_all_heads() { run_head_macro_on_all_heads("Reset"); }
 int step_running_head_macros() {
     for (size_t i = 0; i < running.size();) {
         RunningMacro& r = running[i];
+        if (!still_loaded(r.personality)) {
+            running.erase(running.begin() + long(i));
+            continue;
+        }
         const bool playable = r.macro->data && r.step < r.macro->step_count;
         if (playable && now() < r.next_tick) {
             ++i;

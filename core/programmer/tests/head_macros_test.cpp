@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/heads/builtin_heads.h"
+#include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -35,6 +37,7 @@ protected:
     void TearDown() override {
         reset_head_macros();
         for (Personality* p : {spot, wash}) {
+            if (!p) continue;
             for (PersonalityMacro* m = p->macros; m;) {
                 PersonalityMacro* next = m->next;
                 free_personality_macro(m);
@@ -138,6 +141,27 @@ TEST_F(HeadMacros, NothingStartsWithoutASelection) {
     EXPECT_EQ(run_head_macro_on_all_heads("No such macro"), 1);   // started, though none runs
     EXPECT_EQ(step_running_head_macros(), 0);
     EXPECT_TRUE(programmer_channels().empty());
+}
+
+TEST_F(HeadMacros, AHeadTypeFreedWhileItsMacroRunsEndsIt) {
+    select({10});
+    EXPECT_EQ(run_head_macro("Reset"), 1);
+    EXPECT_EQ(step_running_head_macros(), 1);
+    // A show reset frees the types; their macros go with them and nothing dangles.
+    for (Personality* p : {spot, wash}) {
+        for (PersonalityMacro* m = p->macros; m;) {
+            PersonalityMacro* next = m->next;
+            free_personality_macro(m);
+            m = next;
+        }
+        p->macros = nullptr;
+    }
+    clear_programmer(clear_release_all, true);
+    reset_channel_slots();
+    clear_personality_list();
+    spot = wash = nullptr;
+    set_tick(500);
+    EXPECT_EQ(step_running_head_macros(), 0);
 }
 
 }  // namespace
