@@ -21,6 +21,7 @@ const char patch_view_names[4][16] = {"Channels", "Heads", "DMX", "Vis"};
 int record_item(int, uint32_t item) { return patch_record_item(item); }
 int remove_item(int, uint32_t item) { return patch_remove_item(item); }
 int set_item(int, uint32_t item) { return patch_set_item(item); }
+int move_item(int, uint32_t destination, uint32_t source) { return patch_move_item(destination, source); }
 // selectItem performs SET on the cell.
 int select_item(int, uint32_t item) { return patch_set_item(item); }
 int edit_prompt(int, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, int*, char* text) {
@@ -40,6 +41,7 @@ PatchBoxs::PatchBoxs(QWidget* parent, int id) : Boxs(parent, id) {
     w.callbacks.recordItem = &record_item;
     w.callbacks.removeItem = &remove_item;
     w.callbacks.setItem = &set_item;
+    w.callbacks.moveItem = &move_item;
     w.callbacks.selectItem = &select_item;
     w.callbacks.editPrompt = &edit_prompt;
     w.view = 0;

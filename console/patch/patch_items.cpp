@@ -12,6 +12,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
+#include "core/show/head_moves.h"
 #include "core/show/patching.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
@@ -67,4 +68,41 @@ int patch_remove_item(uint32_t item) {
     rebuild_patch_indexes();
     mark_window_dirty(patch_window_id);
     return item_op_done;
+}
+
+int patch_move_item(uint32_t destination, uint32_t source) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return item_op_failed;
+    const uint16_t view = current_view(*w);
+    const uint32_t from_row = source / w->columns, to_row = destination / w->columns;
+    if (view == patch_view_vis) return item_op_failed;
+    if (view == patch_view_channels) {
+        const uint32_t ch = from_row + 1;
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) return item_op_failed;
+        if (!current_user_may_control_channel(ch)) {
+            post_command_line_message("Not allowed for current User", true);
+            return item_op_failed;
+        }
+        // The head moves from its first channel's cell; its other channels come along.
+        if (source % w->columns != 0) return item_op_failed;
+        if (head_base_channel(ch) != ch) return item_op_done;
+        suspend_patch_window_test();
+        const int moved = move_head_to_address(ch, to_row + 1, false);
+        resume_patch_window_test();
+        if (moved == 1) rebuild_patch_indexes();
+        mark_window_dirty(patch_window_id);
+        return moved;
+    }
+    const uint32_t head = patch_row_head(view, from_row), target = patch_row_head(view, to_row);
+    if (!head || !target || source % w->columns != 0) return item_op_failed;
+    // The first free run for the head at or after the destination head's channel.
+    const uint32_t to = find_free_channels(head_channel_count(head), target);
+    if (!to) return item_op_failed;
+    suspend_patch_window_test();
+    const int moved = move_head_to_address(head, to, false);
+    resume_patch_window_test();
+    if (moved == 1) rebuild_patch_indexes();
+    mark_window_dirty(patch_window_id);
+    return moved;
 }

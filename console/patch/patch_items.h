@@ -5,6 +5,9 @@
 
 int patch_record_item(uint32_t item);
 int patch_remove_item(uint32_t item);
+// MOVE of a head from the source cell to the destination cell's channel (or the first free run
+// from the destination head in the Heads and DMX views).
+int patch_move_item(uint32_t destination, uint32_t source);
 // The kind the Vis view's REM announces to linked consoles: the layout item's own kind, so that
 // nothing else of the same number (an automation) is removed on them.
 inline constexpr uint32_t vis_item_removal_kind = 16;

@@ -378,3 +378,45 @@ TEST_F(PatchWindow, TheListFilterCyclesAllSelectedAndUniverse) {
 }
 
 }  // namespace
+
+namespace {
+
+class PatchMoves : public PatchWindow {
+protected:
+    // MOVE: the source cell, Enter, the destination cell, Enter.
+    void move(uint32_t source, uint32_t destination) {
+        title(pw);
+        ConsoleWindow* w = console_window(pw);
+        command_mode = mode_move;
+        w->cursor = source;
+        press_enter(pw);
+        w->cursor = destination;
+        press_enter(pw);
+        if (confirm_dialog_state.open) answer(pw, "Y");
+        command_mode = 0;
+    }
+};
+
+TEST_F(PatchMoves, AHeadMovesFromItsFirstChannelCellInTheChannelsView) {
+    Personality* pair = make_type("pair", {1, 4});
+    patch(1, 7, pair);
+    press_button(pw, 201);
+    move(0, 9 * 13);   // channel 1 to channel 10
+    EXPECT_EQ(slot_of(1)->personality, nullptr);
+    ASSERT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_EQ(slot_of(10)->head_number, 7u);
+    EXPECT_EQ(cell(pw, 9, 4), "7");
+}
+
+TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead) {
+    Personality* pair = make_type("pair", {1, 4});
+    patch(1, 1, pair);
+    patch(3, 2, pair);
+    patch(7, 3, pair);
+    move(0, 2 * 18);   // head 1 onto the row of head 3 (channel 7): the run at 9 is free
+    EXPECT_EQ(slot_of(1)->personality, nullptr);
+    ASSERT_NE(slot_of(9)->personality, nullptr);
+    EXPECT_EQ(slot_of(9)->head_number, 1u);
+}
+
+}  // namespace
