@@ -7,6 +7,7 @@
 #include "core/input/input_events.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_messages.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/playback_control.h"
@@ -94,6 +95,14 @@ void connect_input_to_console() {
     });
     set_subsystem_hook(H::mark_data_windows_dirty, [](const HookArgs&) {
         mark_data_windows_dirty();
+        return 1;
+    });
+
+    // ENTER on a typed selection.
+    set_subsystem_hook(H::deselect_all_heads, [](const HookArgs&) { return deselect_all_heads(); });
+    set_subsystem_hook(H::select_heads_at_level_command, [](const HookArgs&) { return select_heads_at_level_command(); });
+    set_subsystem_hook(H::press_playback_button_command, [](const HookArgs&) {
+        engine::press_playback_button_command(command_line_text, 1);
         return 1;
     });
 

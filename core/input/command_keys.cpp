@@ -1,6 +1,7 @@
 #include "core/input/command_keys.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -188,11 +189,70 @@ void clear_command_mode(int keep) {
     call_hook(H::mark_window_dirty, window_record_options);
 }
 
+// The typed text before "@" selects heads (groups with GROUP pending); the rest stays typed.
+void select_before_at(bool deselect_first) {
+    char* at = std::strchr(command_line_text, '@');
+    if (!at) return;
+    char rest[sizeof command_line_text];
+    std::snprintf(rest, sizeof rest, "%s", at);
+    *at = 0;
+    if (deselect_first) call_hook(H::deselect_all_heads);
+    call_hook(H::select_from_command_line, is_key_pending(key_group) ? 1 : 0);
+    set_command_line_text(rest);
+}
+
+// COPY: "source@destination" picks the source heads and keeps the destination typed; with a
+// destination the heads are copied, or for a copy of heads into an item the destination waits.
+int copy_enter() {
+    const bool copy = (command_mode & mode_copy) != 0;
+    if (copy && !command_state.copy_destination_entered && std::strchr(command_line_text, '@')) {
+        select_before_at(true);
+        set_command_line_text(command_line_text + 1);   // the destination without its "@"
+        command_state.copy_destination_entered = 1;
+    }
+    if (copy && !command_state.copy_destination_entered) {
+        if (call_hook(H::heads_selected) || command_state.copy_kind != 6) return -1;
+        call_hook(H::select_from_command_line, is_key_pending(key_group) ? 1 : 0);
+        show_message("Select destination heads", false);
+        return 1;
+    }
+    if (!command_state.copy_destination_entered) return -1;
+    if (command_state.copy_kind == 6) {
+        std::snprintf(command_state.copy_destination_text, sizeof command_state.copy_destination_text, "%s",
+                      command_line_text);
+        command_state.copy_destination_groups = is_key_pending(key_group);
+        show_message("Select item to copy heads in", false);
+        return 1;
+    }
+    call_hook(H::copy_head_data);
+    command_state.copy_destination_entered = 0;
+    clear_key_modifiers();
+    clear_command_mode(1);
+    return 1;
+}
+
 int handle_enter_key(uint32_t key, int window) {
-    if (!(key & (key_from_pc | key_from_panel))) clear_key_modifiers();
+    const bool typed_by_hand = (key & (key_from_pc | key_from_panel)) != 0;
+    if (!typed_by_hand) clear_key_modifiers();
+    if (const int copied = copy_enter(); copied >= 0) return copied;
     const bool dialog_open = call_hook(H::select_dialog_open) || call_hook(H::confirm_dialog_open) ||
                              call_hook(H::keyboard_dialog_open);
     if (!dialog_open && !(command_mode & (mode_copy | mode_move))) {
+        if (window != window_patch && command_line_text[0]) {
+            // ALL + ENTER from a replayed or screen key: the heads at or above the typed level.
+            if (key_held(key_all) && !typed_by_hand && !is_key_pending(key_position) && !is_key_pending(key_colour) &&
+                !is_key_pending(key_beam)) {
+                call_hook(H::select_heads_at_level_command);
+                return 1;
+            }
+            if (std::strchr(command_line_text, '@')) {
+                if (is_key_pending(key_group)) select_before_at(false);
+                call_hook(H::send_window_message, window_intensity, message_command, command_key_code,
+                          int(key_press | key_enter));
+                clear_key_modifiers();
+                return 1;
+            }
+        }
         if (run_service_command()) return 1;
         const uint32_t always = setup_value(opt_keypad_always_selects);
         if ((always != 0 || is_key_pending(key_head)) && !command_mode_active()) {
@@ -202,6 +262,16 @@ int handle_enter_key(uint32_t key, int window) {
             }
             if (!command_line_text[0] && always == 2) {
                 show_message("Strict keyboard mode - use SET", true);
+                return 1;
+            }
+        }
+        // RECORD or INCLUDE (or REMOVE with text) and a typed playback number: its select button.
+        const bool rec_inc = (command_mode & (mode_record | mode_include)) || ((command_mode & mode_remove) && command_line_text[0]);
+        if (rec_inc && keypad_selects_palettes() && typed_by_hand && !item_touched()) {
+            if (call_hook(H::fast_dialog_open)) call_hook(H::close_fast_dialog);
+            window = key_target_window();
+            if (!is_key_pending(0)) {
+                call_hook(H::press_playback_button_command);
                 return 1;
             }
         }
