@@ -1,6 +1,7 @@
 #include "apps/corvane-console/main_window_wiring.h"
 
 #include "console/shell/command_line_errors.h"
+#include "console/shell/layout_buttons.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
@@ -26,6 +27,17 @@ void connect_main_window_hooks() {
         set_panel_fader_level(uint32_t(args.a), uint32_t(args.b));
         return 0;
     });
+    // The core start resets the on-screen panel before the window shows it.
+    set_subsystem_hook(SubsystemHook::reset_main_window_layout, [](const HookArgs&) {
+        reset_panel();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::update_layout_buttons, [](const HookArgs&) {
+        update_layout_buttons();
+        return 0;
+    });
+    window_hooks().handle_global_window_message = &global_window_proc;
+    window_hooks().redraw_on_screen_panel = [] { refresh_panel_level_cells(); };
     window_hooks().activate_main_window = [] {
         if (!main_window) return;
         main_window->raise();

@@ -124,7 +124,6 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
     layout->addWidget(panel_);
     if (fill_panel) fill_panel(panel_);
 
-    reset_panel();
     if (start_core) start_core();
 
     since_tick.invalidate();

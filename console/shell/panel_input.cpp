@@ -12,6 +12,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_link.h"
 #include "core/input/status_line.h"
+#include "core/programmer/programmer_services.h"
 
 #include <strings.h>
 
@@ -23,6 +24,8 @@ constexpr uint16_t pressed_bit = 0x1, upper_half_bit = 0x2, dragged_bit = 0x4;
 constexpr int hidden_mode = 6;
 constexpr uint32_t ctrl_keys[] = {80, 81}, shift_keys[] = {79, 82, 50};
 constexpr uint32_t grand_master = 10, sub_master = 11;
+constexpr uint32_t clear_key = 53;
+constexpr int simple_mode = 8, level_cells = 48;
 constexpr double repeat_delay_ticks = 16.66665;   // about half a second
 
 bool in_window_area(int x, int y, int layer) {
@@ -167,6 +170,7 @@ int panel_release(int x, int y, int layer) {
             } else {
                 send_key(*it, false);
                 release_panel_latches();
+                if (it->number == clear_key) panel_values.force_level_cells = true;
                 if (it->style & panel_style_large) {
                     panel_key_down(84);   // the window the button opened goes to full size
                     panel_key_up(84);
@@ -249,6 +253,26 @@ void set_panel_button_legend(uint32_t number, const char* text) {
     if (number >= 61) return;
     std::snprintf(panel_values.legends[number], sizeof panel_values.legends[number], "%s", text ? text : "");
     if (!start_flags.wand) panel_values.legends[number][6] = 0;
+}
+
+int refresh_panel_level_cells() {
+    if (panel_state.mode != simple_mode) return 0;
+    bool marked[level_cells] = {};
+    bool any = false;
+    for (int n = 0; n < level_cells; ++n) {
+        const uint8_t level = uint8_t(channel_readback_value(uint32_t(n) + 1) >> 8);
+        if (level == panel_values.shown_levels[n] && !panel_values.force_level_cells) continue;
+        panel_values.shown_levels[n] = level;
+        marked[n] = any = true;
+    }
+    panel_values.force_level_cells = false;
+    if (!any) return 0;
+    for (int i = 0; i < panel_item_table.count; ++i) {
+        const PanelItem& it = panel_item_table.items[i];
+        if (it.kind == panel_output_view || (it.kind == panel_level_cell && it.number < level_cells && marked[it.number]))
+            repaint(it);
+    }
+    return 1;
 }
 
 void reset_panel_values() {

@@ -10,6 +10,8 @@ struct PanelValues {
     uint16_t key_lamps[223] = {};
     char legends[61][16] = {};
     bool ctrl_latched = false, shift_latched = false;
+    uint8_t shown_levels[48] = {};
+    bool force_level_cells = true;
     uint16_t ctrl_key = 0, shift_key = 0;
 };
 extern PanelValues panel_values;
@@ -27,6 +29,10 @@ void repeat_panel_encoders();
 void set_panel_key_lamp(uint32_t key, uint32_t state);
 void set_panel_fader_level(uint32_t fader, uint32_t level);
 void set_panel_button_legend(uint32_t number, const char* text);
+
+// In panel mode 8: repaints the level cells whose programmer level changed (all of them after a
+// CLEAR on the panel) and the output views; 1 when anything changed.
+int refresh_panel_level_cells();
 
 // The start-up values: all dark and down, grand master and sub master full.
 void reset_panel_values();

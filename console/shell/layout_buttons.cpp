@@ -1,0 +1,169 @@
+// The show model first: one of its records has a field that Qt's keywords would take.
+#include "core/show/show_records.h"
+
+#include "console/shell/layout_buttons.h"
+
+#include <cstdio>
+#include <strings.h>
+
+#include "console/shell/panel_modes.h"
+#include "console/shell/window_layouts.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_messages.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+
+GlobalPrompt global_prompt;
+
+namespace {
+
+constexpr int global_window = 109;
+constexpr int first_layout_button = 200, last_layout_button = 219, labelled_layout_buttons = 12;
+constexpr int first_extra_button = 500, last_extra_button = 512, extra_row_offset = 300;
+constexpr uint16_t code_button = 303, code_item = 311, code_key = 300, code_cancel = 312;
+constexpr uint16_t prompt_naming = 3, prompt_overwrite = 5;
+constexpr int style_plain = 0, style_layout = 2;
+
+bool extra_row_shown() { return layout_buttons_always_active() || panel_state.wing_mode != 0; }
+
+void finish_mode(const char* comment) {
+    if (comment) show_message(comment, false);
+    clear_command_mode(1);
+    update_layout_buttons();
+}
+
+bool answered_yes() { return strcasecmp(command_line_text, "Y") == 0; }
+
+void save_command_line() {
+    std::snprintf(global_prompt.saved_command_line, sizeof global_prompt.saved_command_line, "%s", command_line_text);
+}
+
+void record_layout(int n) {
+    const bool recorded = record_window_layout(n, 0) != 0;
+    finish_mode(recorded ? "Recorded layout" : nullptr);
+}
+
+// The command mode decides what a layout button does.
+int layout_button(int button) {
+    const int n = button - first_layout_button + 1;
+    const WindowLayout* stored = window_layout_table[n];
+    if (command_mode & mode_set) {
+        if (!stored) return 0;
+        if (!command_line_text[0]) {
+            global_prompt.state = prompt_naming;
+            global_prompt.layout = uint16_t(n);
+            open_keyboard_dialog(global_window, "Enter text for naming layout", "");
+            return 1;
+        }
+        name_window_layout(n, command_line_text);
+        close_keyboard_dialog();
+        finish_mode("Named layout");
+    } else if (command_mode & mode_record) {
+        close_keyboard_dialog();
+        if (stored) {
+            // Recording over a layout asks first; a name typed before REC still names it.
+            save_command_line();
+            global_prompt.state = prompt_overwrite;
+            global_prompt.layout = uint16_t(n);
+            open_confirm_dialog(global_window, "Overwrite Layout - are you sure?");
+        } else {
+            record_layout(n);
+        }
+    } else if (command_mode & mode_remove) {
+        remove_window_layout(n);
+        finish_mode("Removed layout");
+    } else if (command_mode & mode_move) {
+        if (!global_prompt.pending_move) {
+            show_message("Move - select destination Layout", false);
+            global_prompt.pending_move = button;
+            return 1;
+        }
+        const int from = global_prompt.pending_move - first_layout_button + 1;
+        global_prompt.pending_move = 0;
+        const bool moved = move_window_layout(from, n) != 0;
+        clear_command_mode(1);
+        if (moved) show_message("Moved layout", false);
+        update_layout_buttons();
+    } else {
+        global_prompt.pending_move = 0;
+        recall_window_layout(n);
+    }
+    return 1;
+}
+
+}  // namespace
+
+void update_layout_buttons() {
+    for (int id = first_layout_button; id < first_layout_button + labelled_layout_buttons; ++id) {
+        const int n = id - first_layout_button + 1;
+        if (const WindowLayout* l = window_layout_table[n]) {
+            char label[16];
+            if (l->name[0]) std::snprintf(label, sizeof label, "%s", l->name);
+            else std::snprintf(label, sizeof label, "Layout %i", n);
+            set_soft_button_ctrl(id, label, "", "", global_window, id, style_layout);
+        } else {
+            set_soft_button_ctrl(id, "", "", "", global_window, id, style_plain);
+        }
+    }
+    if (!extra_row_shown()) return;
+    for (int id = first_extra_button; id < first_extra_button + labelled_layout_buttons; ++id) {
+        const WindowLayout* l = window_layout_table[id - first_extra_button + 1];
+        const char* name = l ? l->name : "";
+        set_soft_button(id, name, "", "", global_window, id, l ? style_layout : style_plain);
+        set_soft_button_ctrl(id, name, "", "", global_window, id, l ? style_layout : style_plain);
+    }
+}
+
+int layout_button_pressed(int, int button) {
+    if (extra_row_shown() && button >= first_extra_button && button <= last_extra_button) button -= extra_row_offset;
+    if (button >= first_layout_button && button <= last_layout_button) return layout_button(button);
+    return 1;
+}
+
+void finish_global_prompt() {
+    GlobalPrompt& p = global_prompt;
+    if (p.state == prompt_naming) {
+        p.state = 0;
+        // The layout may have gone meanwhile; naming it then only reports that.
+        if (name_window_layout(p.layout, command_line_text)) finish_mode("Named layout");
+        else update_layout_buttons();
+        close_keyboard_dialog();
+    } else if (p.state == prompt_overwrite) {
+        p.state = 0;
+        close_confirm_dialog();
+        if (!answered_yes()) {
+            clear_command_mode(0);
+            clear_message();
+            update_layout_buttons();
+            return;
+        }
+        set_command_line_text(p.saved_command_line);
+        record_layout(p.layout);
+    }
+}
+
+void cancel_global_prompt() {
+    global_prompt.state = 0;
+    close_confirm_dialog();
+    close_keyboard_dialog();
+    clear_message();
+}
+
+int global_window_proc(int message, uint16_t code, int parameter) {
+    if (message != message_command) return 1;
+    if (code == code_button || code == code_item) {
+        layout_button_pressed(global_window, parameter);
+    } else if (code == code_cancel) {
+        global_prompt.pending_move = 0;
+        global_prompt.state = 0;
+    } else if (code == code_key && uint32_t(parameter) == (key_press | key_enter)) {
+        finish_global_prompt();
+    }
+    return 1;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The layout buttons of the global window 109: the CTRL faces of soft buttons 200 to 211 (and
+// the extra row 500 to 511 when it is always shown) record, name, move, remove and recall window
+// layouts by the command mode; a prompt waits for the keyboard or confirm dialog's answer.
+#include <cstdint>
+
+// Writes the layout names onto the buttons.
+void update_layout_buttons();
+// A press of a button bound to window 109; 0 when SET meets an empty layout.
+int layout_button_pressed(int window, int button);
+// Completes the waiting prompt when Enter reaches window 109.
+void finish_global_prompt();
+void cancel_global_prompt();
+// Window 109's procedure; always 1.
+int global_window_proc(int message, uint16_t code, int parameter);
+
+struct GlobalPrompt {
+    uint16_t state = 0;    // 0 none, 3 naming a layout, 5 confirming an overwrite
+    uint16_t layout = 0;
+    int32_t pending_move = 0;   // the button chosen as a MOVE's source
+    char saved_command_line[64] = {};
+};
+extern GlobalPrompt global_prompt;

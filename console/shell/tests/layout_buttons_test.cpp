@@ -1,0 +1,144 @@
+// The layout buttons of window 109 by the command mode: REC records, SET names, MOVE moves in two
+// presses, REM removes, a plain press recalls; recording over a layout waits for a yes, and a
+// name prompt whose layout went meanwhile only reports it.
+#include "core/show/show_records.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/shell/layout_buttons.h"
+#include "console/shell/main_window.h"
+#include "console/shell/tests/shell_test_application.h"
+#include "console/shell/window_layouts.h"
+#include "console/windows/box_factory.h"
+#include "console/windows/boxs.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+#include "core/files/show_load.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
+
+namespace {
+
+constexpr int group_window = 5, beam_window = 8;
+
+struct LayoutButtonsTest : ::testing::Test {
+    void SetUp() override {
+        shell_test_application();
+        reset_core_startup_state();
+        init_window_records();
+        clear_show_file_tables();
+        global_prompt = GlobalPrompt{};
+        command_mode = 0;
+        set_command_line_text("");
+        clear_recent_command_line_messages();
+        static char name[] = "corvane-console";
+        static char* argv[] = {name, nullptr};
+        window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+        window->show();
+        open(group_window);
+    }
+    void TearDown() override {
+        for (int id = 1; id <= last_console_window_id; ++id) {
+            delete window_widget(id);
+            set_window_widget(id, nullptr);
+        }
+        window.reset();
+        init_window_records();
+        clear_show_file_tables();
+        command_mode = 0;
+        set_command_line_text("");
+    }
+    static void open(int id) {
+        create_box_for_window(id);
+        set_window_visible(id, 1);
+    }
+    static void press(int button, uint16_t mode, const char* typed = "") {
+        command_mode = mode;
+        set_command_line_text(typed);
+        global_window_proc(273, 303, button);
+    }
+    static void enter(const char* typed) {
+        set_command_line_text(typed);
+        global_window_proc(273, 300, int(key_press | key_enter));
+    }
+    static bool said(const char* text) {
+        for (const auto& m : recent_command_line_messages())
+            if (m.text == text) return true;
+        return false;
+    }
+    std::unique_ptr<CvMainWindow> window;
+};
+
+}  // namespace
+
+TEST_F(LayoutButtonsTest, TheCommandModeDecidesWhatALayoutButtonDoes) {
+    press(201, mode_record);
+    ASSERT_NE(window_layout_table[2], nullptr);
+    EXPECT_TRUE(said("Recorded layout"));
+    EXPECT_EQ(command_mode & mode_active_mask, 0);
+
+    press(201, mode_set, "Stage");
+    EXPECT_STREQ(window_layout_table[2]->name, "Stage");
+    EXPECT_TRUE(said("Named layout"));
+    EXPECT_EQ(layout_button_pressed(109, 205), 1);   // no mode: an empty layout closes the windows
+    open(group_window);
+    command_mode = mode_set;
+    EXPECT_EQ(layout_button_pressed(109, 206), 0);   // SET on an empty layout does nothing
+
+    press(201, mode_move);
+    EXPECT_TRUE(said("Move - select destination Layout"));
+    press(203, mode_move);
+    EXPECT_EQ(window_layout_table[2], nullptr);
+    ASSERT_NE(window_layout_table[4], nullptr);
+    EXPECT_TRUE(said("Moved layout"));
+
+    // A plain press recalls: the layout's window comes back in front.
+    open(beam_window);
+    set_window_visible(group_window, 0x100);
+    press(203, 0);
+    EXPECT_EQ(current_window_id(), group_window);
+    EXPECT_FALSE(window_is_shown(beam_window));
+
+    press(203, mode_remove);
+    EXPECT_EQ(window_layout_table[4], nullptr);
+    EXPECT_TRUE(said("Removed layout"));
+}
+
+TEST_F(LayoutButtonsTest, RecordingOverALayoutWaitsForAYesAndKeepsTheNameTypedBefore) {
+    press(200, mode_record);
+    WindowLayout* first = window_layout_table[1];
+    ASSERT_NE(first, nullptr);
+    open(beam_window);
+
+    press(200, mode_record, "Wide");
+    EXPECT_EQ(global_prompt.state, 5);
+    enter("N");
+    EXPECT_EQ(global_prompt.state, 0);
+    EXPECT_EQ(window_layout_table[1], first);   // unchanged
+    EXPECT_EQ(window_layout_table[1]->entry_count, 1);
+
+    press(200, mode_record, "Wide");
+    enter("y");
+    ASSERT_NE(window_layout_table[1], nullptr);
+    EXPECT_EQ(window_layout_table[1]->entry_count, 2);
+    EXPECT_STREQ(window_layout_table[1]->name, "Wide");
+}
+
+TEST_F(LayoutButtonsTest, ANamePromptWhoseLayoutWentMeanwhileOnlyReportsIt) {
+    press(202, mode_record);
+    press(202, mode_set);   // nothing typed: the keyboard dialog asks for the name
+    EXPECT_EQ(global_prompt.state, 3);
+    remove_window_layout(3);   // a linked console removed it
+    clear_recent_command_line_messages();
+    enter("Late");
+    EXPECT_EQ(global_prompt.state, 0);
+    EXPECT_EQ(window_layout_table[3], nullptr);
+    EXPECT_TRUE(said("Layout not present"));
+}
