@@ -59,6 +59,9 @@ void connect_panel_links() {
     set_subsystem_hook(H::send_timecode_settings_to_modules, [](const HookArgs&) {
         return send_timecode_settings_to_modules(), 1;
     });
+    set_subsystem_hook(H::send_timecode_to_modules, [](const HookArgs& a) {
+        return send_timecode_to_modules(a.a != 0, a.b != 0, uint32_t(a.c)), 1;
+    });
     set_subsystem_hook(H::set_keepalive_holdoff, [](const HookArgs& a) {
         return set_keepalive_holdoff(a.a > 0 ? uint32_t(a.a) : 0), 1;
     });

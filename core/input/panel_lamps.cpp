@@ -323,13 +323,41 @@ void enable_audio_modules() {
         if (s.in_use) send_to_panel_device(s.row, m, 2);
 }
 
-void send_timecode_settings_to_modules() {
-    enum : uint32_t { opt_frame_type = 115, opt_decode = 118, opt_generation = 119, opt_midi_in = 120, opt_midi_in_chan = 121 };
-    static bool midi_input_on = false;
+namespace {
+
+enum : uint32_t { opt_frame_type = 115, opt_decode = 118, opt_generation = 119, opt_midi_in = 120, opt_midi_in_chan = 121 };
+constexpr uint32_t generation_ltc = 1, generation_midi = 2;
+
+uint8_t timecode_frame_byte() {
     static const uint8_t frame_bytes[] = {0x84, 0x80, 0x82, 0x86};   // EBU 25, SMPTE 30, NTSC 30, Film 24
+    const uint32_t frame = setup_value(opt_frame_type);
+    return frame_bytes[frame < 4 ? frame : 0];
+}
+
+}  // namespace
+
+void send_timecode_to_modules(bool running, bool with_time, uint32_t time) {
+    const uint32_t generation = setup_value(opt_generation);
+    const bool generating = generation == generation_ltc || generation == generation_midi;
+    for (const ModuleSlot& s : hw().midi_modules) {
+        if (!s.in_use) continue;
+        if (with_time) {
+            uint8_t m[8] = {0x64, uint8_t(generation == generation_midi ? 0x84 : 0x80), timecode_frame_byte(), 0x80};
+            uint32_t rest = time;
+            for (int pair = 0; pair < 4; ++pair, rest /= 100)
+                m[4 + pair] = uint8_t(0x80 | ((rest % 100) / 10) << 4 | (rest % 10));
+            send_row(s.row, m, 8);
+        }
+        const uint8_t run[] = {0x65, uint8_t(generating && running ? 0x81 : 0x80)};
+        send_row(s.row, run, 2);
+    }
+}
+
+void send_timecode_settings_to_modules() {
+    static bool midi_input_on = false;
     const uint32_t generation = setup_value(opt_generation), decode = setup_value(opt_decode);
-    const uint32_t midi_in = setup_value(opt_midi_in), frame = setup_value(opt_frame_type);
-    const uint8_t frame_byte = frame_bytes[frame < 4 ? frame : 0];
+    const uint32_t midi_in = setup_value(opt_midi_in);
+    const uint8_t frame_byte = timecode_frame_byte();
     bool switched_off = false;
     for (const ModuleSlot& s : hw().midi_modules) {
         if (!s.in_use) continue;

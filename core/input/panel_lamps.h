@@ -35,6 +35,8 @@ void show_lamp_test_pattern(uint32_t v);
 void enable_audio_modules();
 // The timecode and MIDI settings to every MIDI/timecode module.
 void send_timecode_settings_to_modules();
+// with_time: the time (hhmmssff as a decimal number) first; then whether the generator runs.
+void send_timecode_to_modules(bool running, bool with_time, uint32_t time);
 
 // Forgets every cached lamp, flag and colour so that the next value goes out.
 void clear_lamp_caches();

@@ -151,6 +151,20 @@ TEST_F(PanelLamps, LegendsGoToTheWingsRowAndAWexleyTopsToTheWingBelow) {
     EXPECT_EQ(usb_rows[2].second, (Bytes{0x37, 0x82, 0x80 | (5 + 64), 0x81})) << "and its lamps 64 higher";
 }
 
+TEST_F(PanelLamps, TimecodeGoesToEveryMidiModuleAsDigitPairs) {
+    panel_hardware.rows[7].present = true;
+    panel_hardware.rows[7].device_type = panel_midi_module;
+    open_midi_module(7);
+    set_setup_value(119, 2);   // "Timecode generation" MIDI
+    set_setup_value(115, 0);   // EBU 25
+    send_timecode_to_modules(true, true, 12345607);
+    send_timecode_to_modules(false, false, 0);
+    ASSERT_EQ(usb_rows.size(), 3u);
+    EXPECT_EQ(usb_rows[0].second, (Bytes{0x64, 0x84, 0x84, 0x80, 0x87, 0xd6, 0xb4, 0x92}));
+    EXPECT_EQ(usb_rows[1].second, (Bytes{0x65, 0x81}));
+    EXPECT_EQ(usb_rows[2].second, (Bytes{0x65, 0x80})) << "stopped";
+}
+
 struct Ticks : ::testing::Test {
     platform::ManualClock clock;
     void SetUp() override {
