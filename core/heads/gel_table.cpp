@@ -245,6 +245,13 @@ uint32_t gel_colour_by_name(const char* text) {
 
 bool gel_names_loaded() { return !colour_names.empty(); }
 
+const char* gel_display_name(uint16_t gel) {
+    if (gel < gel_count) return gel_table[gel].name;
+    static char text[8];
+    std::snprintf(text, sizeof text, "%u", gel);
+    return text;
+}
+
 namespace {
 // The table holds its series names from the start, before any colour file is read.
 const bool gel_table_ready = (reset_gel_table(), true);

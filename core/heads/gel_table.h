@@ -42,3 +42,6 @@ uint32_t gel_argb(int series, int number);
 const char* gel_name(int series, int number);
 uint32_t gel_colour_by_name(const char* text);
 bool gel_names_loaded();
+// The gel's name in the table ("Primary Red", or its series name "R80" when the colour file did
+// not define it); the number as text beyond the table. Valid until the next call.
+const char* gel_display_name(uint16_t gel);

@@ -25,9 +25,3 @@ void refresh_group_fx_cues(uint32_t n) {
 void retarget_fx_group_entries(uint32_t from, uint32_t to) {
     if (auto f = show_hooks().retarget_fx_group_entries) f(from, to);
 }
-
-const char* gel_display_name(uint16_t gel) {
-    static char text[8];
-    std::snprintf(text, sizeof text, "%u", gel);
-    return text;
-}

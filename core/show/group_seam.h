@@ -33,6 +33,3 @@ void refresh_group_fx_cues(uint32_t n);
 // Every FX instance of every cue that works on groups: entries of group from become to, and the
 // cue is marked changed.
 void retarget_fx_group_entries(uint32_t from, uint32_t to);
-
-// The display name of a gel number: its number until a gel table exists.
-const char* gel_display_name(uint16_t gel);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/heads/gel_table.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"

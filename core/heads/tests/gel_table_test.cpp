@@ -84,6 +84,12 @@ TEST_F(Gels, ColourByNameTakesTheFirstNameThatPrefixesTheText) {
     EXPECT_STREQ(gel_table[4123].name, "A1230");
 }
 
+TEST_F(Gels, DisplayNamesComeFromTheTable) {
+    EXPECT_STREQ(gel_display_name(1106), "Primary Red");
+    EXPECT_STREQ(gel_display_name(2081), "R81");
+    EXPECT_STREQ(gel_display_name(6000), "6000");
+}
+
 TEST_F(Gels, NumbersBeyondTheTableAreRefused) {
     EXPECT_FALSE(define_gel(5000, "Nothing", 0x123456));
     EXPECT_EQ(custom_colour_count, 3);
