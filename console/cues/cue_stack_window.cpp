@@ -43,7 +43,11 @@ const ColumnKind column_kinds[20] = {
     {"Cue Only", 50}, {"Macro", 300},   {"Comment", 300},      {"Audio", 100},       {"Media", 100},
 };
 
-enum : int { kind_status = 0, kind_cue_id = 1, kind_cue_text = 2, kind_wait = 3, kind_fade = 6, kind_cue = 7 };
+enum : int {
+    kind_status = 0, kind_cue_id = 1, kind_cue_text = 2, kind_wait = 3, kind_halt = 4, kind_delay = 5, kind_fade = 6,
+    kind_cue = 7, kind_next = 8, kind_timing = 9, kind_block_fx = 14, kind_macro = 16, kind_comment = 17,
+    kind_audio = 18, kind_media = 19,
+};
 
 constexpr double ticks_per_second = 33.333;
 
@@ -55,6 +59,33 @@ void push_stack(CueStack* s) {
     refresh_playback_stacks();
     cue_stack_changed(s->number);
     mark_windows_14_26_dirty();
+}
+
+constexpr uint32_t step_halt_flag = 0x200, step_mark_cue = 0x8000;
+
+const Cue* step_cue(const CueStep& step) {
+    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
+}
+
+// Delay and Fade: in and out apart when they differ and one of them is the longest, else the
+// longest with ">" for a cue with complex times.
+void time_text(char* out, unsigned size, const CueStep& step, const Cue& c, bool delay) {
+    if (step_is_chase(&step)) {
+        std::snprintf(out, size, "%s", "Chase");
+        return;
+    }
+    const uint16_t in = delay ? c.int_in_delay : c.int_in_fade, out_time = delay ? c.int_out_delay : c.int_out_fade;
+    const uint16_t longest = delay ? c.longest_delay : c.longest_fade;
+    if (in != out_time && (longest == in || longest == out_time))
+        std::snprintf(out, size, "%.1f/%.1fs", in / ticks_per_second, out_time / ticks_per_second);
+    else
+        std::snprintf(out, size, "%c%.2fs", c.individual_time_flags ? '>' : ' ', longest / ticks_per_second);
+}
+
+int cue_users(const CueStack& s, uint16_t cue) {
+    int n = 0;
+    for (uint32_t i = 0; i < s.step_count; ++i) n += s.steps[i].cue_number == cue;
+    return n;
 }
 
 void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, WindowCell* cell) {
@@ -72,27 +103,64 @@ void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, Win
         return;
     }
     const CueStep& step = s->steps[row];
+    const Cue* c = step_cue(step);
+    int32_t colour = kind == kind_status ? 3 : 2;
     switch (kind) {
     case kind_status:
-        if (row == s->current_step) std::snprintf(text, sizeof text, "%s", "Current");
+        if (row == s->current_step) std::snprintf(text, sizeof text, "*  %s", step.start_tick ? "Complete" : "Wait Go");
         break;
-    case kind_cue_id: std::snprintf(text, sizeof text, "%.2f", step.cue_id); break;
+    case kind_cue_id: std::snprintf(text, sizeof text, "%2.2f", step.cue_id); break;
     case kind_cue_text: std::snprintf(text, sizeof text, "%.15s", step.text); break;
     case kind_wait:
-        if (step.step_flags & step_wait_for_go) std::snprintf(text, sizeof text, "%s", "Go");
-        else std::snprintf(text, sizeof text, "%2.2fs", step.wait / ticks_per_second);
+        if (step.step_flags & step_mark_cue) std::snprintf(text, sizeof text, "%s", "Mark"), colour = 3;
+        else if (step_is_chase(&step)) std::snprintf(text, sizeof text, "%s", "Chase");
+        else if (step.step_flags & step_follows_previous) std::snprintf(text, sizeof text, "%s", "Follow");
+        else std::snprintf(text, sizeof text, "%.2fs", step.wait / ticks_per_second);
         break;
+    case kind_halt:
+        std::snprintf(text, sizeof text, "%s", (step.step_flags & step_timecode) ? "Tc" : (step.step_flags & step_halt_flag) ? "Yes" : "No");
+        break;
+    case kind_delay:
     case kind_fade:
-        if (const Cue* c = step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr)
-            std::snprintf(text, sizeof text, "%2.2fs", c->int_in_fade / ticks_per_second);
+        if (c) time_text(text, sizeof text, step, *c, kind == kind_delay);
         break;
     case kind_cue:
-        if (step.cue_number) std::snprintf(text, sizeof text, "Q%i", int(step.cue_number));
+        if (c && cue_users(*s, step.cue_number) > 1) {
+            std::snprintf(text, sizeof text, "Q%i(L) %.15s", int(step.cue_number), c->name);
+            colour = 3;
+        } else if (c) {
+            std::snprintf(text, sizeof text, "Q%i %.15s", int(step.cue_number), c->name);
+        }
+        break;
+    case kind_next:
+        if (s->step_count > 1) {
+            if (step.next_step == row + 1) std::snprintf(text, sizeof text, "%s", "Next");
+            else if (step.next_step < s->step_count) std::snprintf(text, sizeof text, "%2.2f", s->steps[step.next_step].cue_id);
+        }
+        break;
+    case kind_timing: std::snprintf(text, sizeof text, "%s", step_is_chase(&step) ? "Chase" : "Cue"); break;
+    case kind_block_fx:
+        if (c) std::snprintf(text, sizeof text, "%s", (c->cue_options & 1) ? "Yes" : "No");
+        break;
+    case kind_macro:
+        if (step.macro_text) set_cell_text(cell, step.macro_text);
+        break;
+    case kind_comment:
+        if (step.comment_text) set_cell_text(cell, step.comment_text);
+        break;
+    case kind_audio:
+        if (step.audio_text) std::snprintf(text, sizeof text, "%.39s", step.audio_text);
+        break;
+    case kind_media:
+        if (step.media_text) std::snprintf(text, sizeof text, "%.39s", step.media_text);
         break;
     default: break;
     }
-    put(cell, text);
-    cell->colour = 2;
+    if (kind != kind_macro && kind != kind_comment) put(cell, text);
+    // A fading step shows as running; the playback's current step as current.
+    if (step.runtime_flags & 1) colour = 1;
+    else if (row == s->current_step && playback_state.stack[st.playback] == s) colour = 5;
+    cell->colour = colour;
 }
 
 bool plain_number(const char* t) {

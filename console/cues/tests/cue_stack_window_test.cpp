@@ -298,12 +298,12 @@ TEST_F(CueStackWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
     EXPECT_GT(count_whitish(image, QRect(4, 3, 80, 16)), 20);
     EXPECT_EQ(count_whitish(image, QRect(200, 3, 150, 16)), 0);
     const QRgb text = scheme_colour(SchemeRole::cell_text).rgb() & 0xFFFFFFu;
-    const QRect id = cell_rect(csw, 0, 1), name = cell_rect(csw, 0, 2), halt = cell_rect(csw, 0, 4);
+    const QRect id = cell_rect(csw, 0, 1), name = cell_rect(csw, 0, 2), cue = cell_rect(csw, 0, 7);
     EXPECT_EQ(id.top(), 22 + 20);
     EXPECT_EQ(id.left(), 2 + 90);
     EXPECT_GT(count_near(image, id.adjusted(3, 3, -3, -3), text), 5);
     EXPECT_GT(count_near(image, name.adjusted(3, 3, -3, -3), text), 10);
-    EXPECT_EQ(count_near(image, halt.adjusted(3, 3, -3, -3), text), 0);
+    EXPECT_EQ(count_near(image, cue.adjusted(3, 3, -3, -3), text), 0);   // the step has no cue
 }
 
 }  // namespace
@@ -337,6 +337,34 @@ TEST_F(CueStackButtons, RemoveNotConfirmedKeepsEveryStep) {
     EXPECT_STREQ(confirm_dialog_state.question, "Remove Cue.  Are you sure?");
     answer(csw, "N");
     EXPECT_EQ(s->step_count, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The columns of the Default mode for a plain step, a chase step and a step sharing its cue.
+TEST_F(CueStackWindow, TheCueListColumnsShowTheirStepFields) {
+    CueStack* s = make_stack(3);
+    cue_table[4] = new_cue(4, 0, 0);
+    std::snprintf(cue_table[4]->name, sizeof cue_table[4]->name, "%s", "Warm");
+    cue_table[4]->longest_fade = cue_table[4]->int_in_fade = cue_table[4]->int_out_fade = 100;
+    s->steps[0].cue_number = 4;
+    s->steps[0].wait = 50;
+    s->steps[0].step_flags = 0x200;
+    s->steps[1].step_flags = step_follows_chase;
+    s->steps[2].cue_number = 4;
+    s->steps[2].next_step = 0;
+    show(csw, s);
+    struct Case {
+        uint32_t row, column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 3, "1.50s"}, {0, 4, "Yes"},  {0, 6, " 3.00s"}, {0, 7, "Q4(L) Warm"}, {0, 8, "Next"}, {0, 9, "Cue"},
+        {1, 3, "Chase"}, {1, 4, "No"},   {1, 9, "Chase"},  {1, 7, ""},           {2, 8, "1.00"}, {0, 11, "No"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cell(csw, c.row, c.column), c.text) << c.row << "," << c.column;
 }
 
 }  // namespace
