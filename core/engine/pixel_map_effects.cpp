@@ -101,6 +101,112 @@ void draw_sparkle(Draw& d, uint16_t p2, uint16_t p3) {
     }
 }
 
+// Drops (3 along columns, 4 along rows): every line is a shift register moving a pixel a step,
+// with a new drop entering at random while the line is dark behind its entry.
+void draw_drops(Draw& d, uint16_t p2, uint16_t p3, bool along_rows) {
+    const int N = along_rows ? d.W : d.H, lines = along_rows ? d.H : d.W;
+    const int dir = p3 >> 6, len = p3 & 63;
+    const int bar = int(bar_length(uint32_t(len), uint32_t(N)));
+    int l = (len == 0 || bar == 0) ? 1 : bar;
+    l = std::min(l, dir == 3 ? (along_rows ? N / 2 - 1 : N / 2) : N - 1);
+    l = std::max(l, 1);
+    for (int r = 0; r < lines; ++r) {
+        auto at = [&](int i) -> uint32_t& {
+            return along_rows ? d.a.pixels[size_t(r) * d.W + i] : d.a.pixels[size_t(i) * d.W + r];
+        };
+        if (N < 2) continue;
+        const int roll = std::rand() % (l * (p2 + 2));
+        int ref;
+        switch (dir) {
+            case 1: ref = along_rows ? N - 1 - l : N - l; break;
+            case 3: ref = N / 2 - l; break;
+            default: ref = l; break;
+        }
+        ref = std::clamp(ref, 0, N - 1);
+        const bool ref_lit = at(ref) != 0;
+        int entries[2] = {0, -1};
+        switch (dir) {
+            case 0:
+                for (int i = N - 1; i >= 1; --i) at(i) = at(i - 1);
+                entries[0] = 0;
+                break;
+            case 1:
+                for (int i = 0; i <= N - 2; ++i) at(i) = at(i + 1);
+                entries[0] = N - 1;
+                break;
+            case 2:
+                for (int i = N / 2 - 1; i >= 1; --i) at(i) = at(i - 1);
+                for (int i = N / 2; i <= N - 2; ++i) at(i) = at(i + 1);
+                entries[0] = 0, entries[1] = N - 1;
+                break;
+            default: {
+                const int e0 = along_rows ? N / 2 - 1 : std::min(N / 2, N - 1);
+                const int e1 = along_rows ? N / 2 : std::min(N / 2 + 1, N - 1);
+                for (int i = 0; i < e0; ++i) at(i) = at(i + 1);
+                for (int i = N - 1; i > e1; --i) at(i) = at(i - 1);
+                entries[0] = e0, entries[1] = e1;
+                break;
+            }
+        }
+        const bool entry_lit = at(entries[0]) != 0;
+        const bool lit = entry_lit ? !ref_lit : (roll == 0 && !ref_lit);
+        for (int e : entries)
+            if (e >= 0) at(e) = lit ? white : 0;
+    }
+}
+
+// Colour feeds (23 along columns, 24 along rows): the colour enters at the line's entry and the
+// rest move one pixel on.
+void draw_feed(Draw& d, uint32_t colour, uint16_t p3, bool along_rows) {
+    const int N = along_rows ? d.W : d.H, lines = along_rows ? d.H : d.W;
+    const int dir = p3 >> 6;
+    for (int r = 0; r < lines; ++r) {
+        auto at = [&](int i) -> uint32_t& {
+            return along_rows ? d.a.pixels[size_t(r) * d.W + i] : d.a.pixels[size_t(i) * d.W + r];
+        };
+        switch (dir) {
+            case 0:
+                for (int i = N - 1; i >= 1; --i) at(i) = at(i - 1);
+                at(0) = colour;
+                break;
+            case 1:
+                for (int i = 0; i <= N - 2; ++i) at(i) = at(i + 1);
+                at(N - 1) = colour;
+                break;
+            case 2:
+                for (int i = (N - 1) / 2; i >= 1; --i) at(i) = at(i - 1);
+                for (int i = N / 2; i <= N - 2; ++i) at(i) = at(i + 1);
+                at(0) = at(N - 1) = colour;
+                break;
+            default: {
+                const int e0 = along_rows ? N / 2 - 1 : N / 2, e1 = std::min(along_rows ? N / 2 : N / 2 + 1, N - 1);
+                if (e0 < 0) break;
+                for (int i = 0; i < e0; ++i) at(i) = at(i + 1);
+                for (int i = N - 1; i > e1; --i) at(i) = at(i - 1);
+                at(e0) = at(e1) = colour;
+                break;
+            }
+        }
+    }
+}
+
+// Comets (25 down the columns, 26 along the rows): a grey ramp of length L over all W x H cells.
+void draw_comet(Draw& d, const PixelMapWork& w, uint16_t p2, uint16_t p3, bool along_rows) {
+    d.clear();
+    const uint32_t N = uint32_t(d.W) * d.H;
+    const uint32_t L = ((p3 & 63) + 1) * N / 64, F = p2 * L / 512;
+    const uint32_t base = (p3 & 0x40) ? (N - w.step % N) % N : w.step % N;
+    for (uint32_t k = 0; k < N && k < L; ++k) {
+        uint32_t g = 255;
+        if (F && k < F && k < L / 2) g = k * 255 / F;
+        else if (F && L - F < k) g = (L - k) * 255 / F;
+        g = std::min<uint32_t>(g, 255);
+        const uint32_t i = (base + k) % N;
+        if (along_rows) d.a.pixels[i] = g * 0x010101;
+        else d.put(int(i / uint32_t(d.H)), int(i % uint32_t(d.H)), g * 0x010101);
+    }
+}
+
 // The source, scaled to the tile when it is smaller; null when there is nothing to read.
 const PixelMapImage* tile_source(const PixelMapImage* source, int W, int H) {
     if (!source || !source->pixels || !source->rows || !source->columns) return nullptr;
@@ -339,6 +445,27 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
             const uint32_t count = dir == 2 ? 2u * H - 2 : (dir == 3 && c.effect != 2) ? H / 2u + 1 : uint32_t(H);
             if (advance_effect_step(out, w, c.effect, c.p1, mode, std::max<uint32_t>(count, 1)))
                 draw_bars(d, w, c.effect, std::max<uint32_t>(count, 1), c.p2, c.p3, false);
+            return out;
+        }
+        case 3: case 4: {
+            const bool rows = c.effect == 4;
+            if (advance_effect_step(out, w, c.effect, c.p1, mode, rows ? uint32_t(W) : uint32_t(H)))
+                draw_drops(d, c.p2, c.p3, rows);
+            return out;
+        }
+        case 23: case 24: {
+            const bool rows = c.effect == 24;
+            const uint16_t feed_mode = mode == 2 ? 2 : 3;
+            const uint32_t colour = (*c.red & 255) | (*c.green & 255) << 8 | (*c.blue & 255) << 16;
+            if (advance_effect_step(out, w, c.effect, c.p1, feed_mode, rows ? uint32_t(W) : uint32_t(H)))
+                draw_feed(d, colour, c.p3, rows);
+            *c.red = *c.green = *c.blue = uint16_t(c.level >> 1);
+            return out;
+        }
+        case 25: case 26: {
+            const uint16_t comet_mode = mode == 2 ? 2 : 3;
+            if (advance_effect_step(out, w, c.effect, c.p1, comet_mode, uint32_t(W) * H))
+                draw_comet(d, w, c.p2, c.p3, c.effect == 26);
             return out;
         }
         case 5:

@@ -12,6 +12,8 @@ struct EffectCall {
     const PixelMapImage* source;   // may be null
     uint16_t effect, p1, p2, p3, mode;
     uint16_t width, height;        // the tile
+    uint16_t *red, *green, *blue;  // the renderer's tint words, already times the level (feeds set them)
+    uint16_t level;
 };
 // Draws effect call.effect into the instance's image A; the image to sample from then on, or null
 // for an effect that is not drawn (0, 11-15, 19, above 37, or not built here).

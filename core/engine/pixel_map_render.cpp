@@ -396,7 +396,8 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
             std::memset(w.effect_state, 0, sizeof w.effect_state);
             w.last_effect = p.effect;
         }
-        const EffectCall call{src, p.effect, p.p1, p.p2, p.p3, p.effect_mode, uint16_t(t.tw), uint16_t(t.th)};
+        const EffectCall call{src,           p.effect,      p.p1,     p.p2,     p.p3,       p.effect_mode,
+                              uint16_t(t.tw), uint16_t(t.th), &tint[0], &tint[1], &tint[2], p.intensity};
         if (const PixelMapImage* e = render_generated_effect(w, call)) src = e;
     } else if (w.last_effect != 0) {
         w.last_effect = 0;

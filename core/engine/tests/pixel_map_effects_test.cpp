@@ -1,6 +1,7 @@
 // Generated effects over a picture source: scrolls, tiles and the sound display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -86,6 +87,53 @@ TEST_F(PixelMapEffects, SoundDisplayShowsThePictureOnlyAsFarAsTheLevelReaches) {
         steps(2);
         EXPECT_EQ(red_columns(), c.columns);
     }
+}
+
+TEST_F(PixelMapEffects, ACometOfOneCellRunsAlongTheRowsOrDownTheColumns) {
+    struct Case {
+        uint8_t effect;
+        std::vector<uint32_t> cells;   // the lit cell step after step (cell = row x 4 + column)
+    };
+    for (const Case& c : {Case{26, {0, 1, 2, 3, 4, 5, 6, 7, 0}}, Case{25, {0, 4, 1, 5, 2, 6, 3, 7, 0}}}) {
+        SCOPED_TRACE(int(c.effect));
+        make_grid(4, 2);
+        patch_pixel_head();
+        play_shape(255);
+        effect(c.effect, 128, 0, 7);   // length 7: (7 + 1) x 8 / 64 = one cell
+        steps(3);
+        std::vector<uint32_t> lit;
+        for (int i = 0; i < 9; ++i) {
+            std::vector<uint32_t> now;
+            for (uint32_t cell = 0; cell < 8; ++cell)
+                if (red(cell)) now.push_back(cell);
+            ASSERT_EQ(now.size(), 1u) << "step " << i;
+            lit.push_back(now[0]);
+            steps(1);
+        }
+        // The same path from wherever the comet stood.
+        const size_t start = size_t(std::find(c.cells.begin(), c.cells.end() - 1, lit[0]) - c.cells.begin());
+        for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(lit[i], c.cells[(start + i) % 8]) << "step " << i;
+    }
+}
+
+TEST_F(PixelMapEffects, AColourFeedFillsTheRowsFromTheEntryInTheHeadsTint) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(255, 255, 0);
+    set_param(1, 200);     // the fed colour: red 200 x 255 >> 8 = 199, shown at half the level
+    effect(24, 128, 0, 0);
+    steps(2);
+    size_t before = red_columns().size();
+    for (int i = 0; i < 3; ++i) {
+        steps(1);
+        const std::vector<int> lit = red_columns();
+        ASSERT_FALSE(lit.empty());
+        EXPECT_EQ(lit.front(), 0);
+        EXPECT_EQ(lit.size(), std::min<size_t>(before + 1, 4)) << "step " << i;
+        before = lit.size();
+    }
+    EXPECT_EQ(red(0), (2 * 199 * 127) >> 8);
+    EXPECT_EQ(green(0), 0);
 }
 
 }  // namespace
