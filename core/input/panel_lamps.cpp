@@ -305,16 +305,59 @@ void show_lamp_test_pattern(uint32_t v) {
             const uint8_t m[] = {0x07, 0x82, data(key), data(s)};
             send_to_front_panel(m, 4);
         }
+    for (uint32_t wing = 0; wing < panel_wing_count; ++wing) set_all_wing_lamps(wing, v);
+    p.lamp_test_shown_at = (v >= 1 && v <= 7) ? current_engine_tick() | 1 : 0;
+}
+
+void set_all_wing_lamps(uint32_t wing, uint32_t v) {
+    if (!wing_present(wing)) return;
+    const bool halvard_wing0 = wing == 0 && halvard_mode();
+    uint32_t count = wing_lamps;
+    if ((wing_setup_word[wing] & 0x800) || halvard_wing0) count = 80;
+    else if (wing_detected_state[wing] & 0x10) count = 76;
+    const uint8_t code = halvard_wing0 || (wing_detected_state[wing] & 0x40) ? 0x07 : 0x37;
+    for (uint32_t lamp = 0; lamp < count; ++lamp) {
+        const uint32_t s = v == 0 ? hw().wings[wing].lamp[lamp] : v == 8 ? 0 : v;
+        const uint8_t m[] = {code, 0x82, data(lamp), data(s)};
+        send_row(wing_row(wing), m, 4);
+    }
+}
+
+void set_all_rgb(uint32_t rgb) {
+    rgb_test_on = rgb != 0;
+    const uint8_t r = data(rgb >> 17), g = data(rgb >> 9), b = data(rgb >> 1);
+    if (front_present())
+        for (uint32_t index = 0; index <= 10; ++index) {
+            const uint8_t m[] = {0x14, data(index), r, g, b};
+            send_to_front_panel(m, 5);
+        }
     for (uint32_t wing = 0; wing < panel_wing_count; ++wing) {
-        if (!wing_present(wing)) continue;
-        const uint32_t count = (wing_detected_state[wing] & 0x10) ? 76 : wing_lamps;
-        for (uint32_t lamp = 0; lamp < count; ++lamp) {
-            const uint32_t s = v == 0 ? p.wings[wing].lamp[lamp] : v == 8 ? 0 : v;
-            const uint8_t m[] = {uint8_t((wing_detected_state[wing] & 0x40) ? 0x07 : 0x37), 0x82, data(lamp), data(s)};
-            send_row(wing_row(wing), m, 4);
+        if ((wing != 0 && !(wing_setup_word[wing] & 0x800)) || !wing_present(wing)) continue;
+        for (uint32_t index = 0; index < 32; ++index) {
+            const uint8_t m[] = {0x14, data(index), r, g, b};
+            send_row(wing_row(wing), m, 5);
         }
     }
-    p.lamp_test_shown_at = (v >= 1 && v <= 7) ? current_engine_tick() | 1 : 0;
+}
+
+void reset_panel_displays() {
+    send_panel_reset();
+    std::memset(hw().front.rgb, 0, sizeof hw().front.rgb);
+    for (WingRecord& w : hw().wings) std::memset(w.rgb, 0, sizeof w.rgb);
+    for (uint32_t wing = 0; wing < panel_wing_count; ++wing)
+        if ((wing_setup_word[wing] & 0x02) && !(wing_setup_word[wing] & 0x04)) send_wing_clear(wing);
+}
+
+void send_midi_to_modules(const uint8_t* bytes, int n) {
+    constexpr uint32_t opt_midi_out_type = 122;
+    if (setup_value(opt_midi_out_type) == 0 || n < 0 || n > 16) return;
+    uint8_t m[2 + 32] = {0x67, uint8_t(0x80 | (2 * n))};
+    for (int i = 0; i < n; ++i) {
+        m[2 + 2 * i] = uint8_t(0x80 | (bytes[i] & 0x0f));
+        m[3 + 2 * i] = uint8_t(0x80 | (bytes[i] >> 4));
+    }
+    for (const ModuleSlot& s : hw().midi_modules)
+        if (s.in_use) send_row(s.row, m, 2 + 2 * n);
 }
 
 void enable_audio_modules() {

@@ -26,6 +26,16 @@ void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb);
 void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value);
 void send_wing_display_levels(uint32_t wing);
 void set_wing_encoder_legend(uint32_t wing, uint32_t encoder, const char* text, uint16_t flag);
+// Every lamp of a present wing without touching its cache: v 0 the cached states, 8 all off,
+// others that state.
+void set_all_wing_lamps(uint32_t wing, uint32_t v);
+// The RGB test while rgb is not 0: the front panel's LEDs 0-10 and the 32 of wing 0 and of every
+// Halvard wing.
+void set_all_rgb(uint32_t rgb);
+// The panel reset, the colour caches forgotten and 0x39 to every fitted wing without DMX In.
+void reset_panel_displays();
+// Up to 16 MIDI bytes out of every MIDI/timecode module while "MIDI out type" is not "None".
+void send_midi_to_modules(const uint8_t* bytes, int n);
 void send_wing_clear(uint32_t wing);
 void send_wing_init(uint32_t wing);
 

@@ -165,6 +165,31 @@ TEST_F(PanelLamps, TimecodeGoesToEveryMidiModuleAsDigitPairs) {
     EXPECT_EQ(usb_rows[2].second, (Bytes{0x65, 0x80})) << "stopped";
 }
 
+TEST_F(PanelLamps, MidiBytesTravelAsNibblesAndTheLampTestCoversEveryWingLamp) {
+    panel_hardware.rows[7].present = true;
+    panel_hardware.rows[7].device_type = panel_midi_module;
+    open_midi_module(7);
+    const uint8_t note[] = {0x90, 0x3c, 0x7f};
+    send_midi_to_modules(note, 3);
+    EXPECT_TRUE(usb_rows.empty()) << "MIDI out is off";
+    set_setup_value(122, 1);
+    send_midi_to_modules(note, 3);
+    ASSERT_EQ(usb_rows.size(), 1u);
+    EXPECT_EQ(usb_rows[0].second, (Bytes{0x67, 0x86, 0x80, 0x89, 0x8c, 0x83, 0x8f, 0x87}));
+
+    usb_rows.clear();
+    panel_hardware.rows[4].present = true;
+    panel_hardware.rows[4].wing = 0;
+    panel_hardware.wings[0].row = 4;
+    wing_detected_state[0] = 0x11;   // present, the 76-lamp layout
+    set_setup_value(opt_wings_and_interfaces, 2);
+    show_lamp_test_pattern(9);   // the front panel shows state 4, the wings take the 9 itself
+    size_t to_wing = 0;
+    for (const auto& [row, m] : usb_rows) to_wing += row == 4 && m == Bytes{0x37, 0x82, m[2], 0x89};
+    EXPECT_EQ(to_wing, 76u);
+    EXPECT_EQ(front_link.size(), 71u);
+}
+
 struct Ticks : ::testing::Test {
     platform::ManualClock clock;
     void SetUp() override {
