@@ -15,6 +15,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/status_line.h"
 #include "core/output/universe_settings.h"
+#include "core/programmer/text_helpers.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/users.h"
 
@@ -155,15 +156,6 @@ void format_ip(char* out, size_t size, uint32_t ip) {
         std::snprintf(out, size, "Broadcast");
     else
         std::snprintf(out, size, "%u.%u.%u.%u", ip & 0xff, (ip >> 8) & 0xff, (ip >> 16) & 0xff, ip >> 24);
-}
-
-bool parse_ip(const char* text, uint32_t& out) {
-    unsigned a, b, c, d;
-    char tail;
-    if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return false;
-    out = a | (b << 8) | (c << 16) | (d << 24);
-    return true;
 }
 
 // Another configured universe sends the same protocol with the same number.
@@ -357,11 +349,7 @@ int dmx_set_item(uint32_t row, uint32_t column) {
     case 11:
     case 12: {
         uint32_t& target = column == 11 ? universe_unicast_table[u].first : universe_unicast_table[u].second;
-        uint32_t ip = 0;
-        if (!typed)
-            target = 0;
-        else if (parse_ip(t, ip))
-            target = ip;
+        target = typed ? parse_ip_address(t) : 0;
         break;
     }
     case 13: {

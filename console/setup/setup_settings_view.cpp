@@ -11,6 +11,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/system_status.h"
+#include "core/programmer/text_helpers.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/users.h"
 
@@ -39,16 +40,6 @@ bool greyed_by_session(int row) {
 }
 
 uint32_t option_id_at(int row) { return setup_options[row].id; }
-
-// Parses "a.b.c.d" into the table's form, first octet in the low byte.
-bool parse_ipv4(const char* text, uint32_t& out) {
-    unsigned a, b, c, d;
-    char tail;
-    if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
-        return false;
-    out = a | (b << 8) | (c << 16) | (d << 24);
-    return true;
-}
 
 bool parse_number(const char* text, long& out) {
     char* end = nullptr;
@@ -108,8 +99,8 @@ int set_setup_option_from_text(int row, const char* text) {
         set_setup_text_value(id, text);
         break;
     case setup_ipv4:
-        if (!parse_ipv4(text, v)) return 0;
-        set_setup_value(id, v);
+        if (!typed) return 0;
+        set_setup_value(id, parse_ip_address(text));
         break;
     case setup_float:
         if (!typed) return 0;

@@ -365,6 +365,7 @@ protected:
     void SetUp() override {
         SetupWindowTest::SetUp();
         settings_record_state.universes = UniverseTable{};
+        for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
         console_settings.universe_count = 4;
         show_view(setup_view_dmx);
     }
@@ -424,6 +425,16 @@ TEST_F(SetupDmxTest, AnArtNetUniverseEnabledHereReachesTheEnginesTable) {
     const uint16_t number = uint16_t(((engine::es.universe_zone[0] >> 8) & 0xff) << 8 |
                                      ((engine::es.universe_mapping[0] >> 24) & 0xf) << 4 | (engine::es.universe_flags[0] & 0xf));
     EXPECT_EQ(number, 0x105);
+}
+
+TEST_F(SetupDmxTest, AUnicastAddressIsTypedAndSetBackToBroadcastByAnEmptySet) {
+    set_cell(0, 3, "1");
+    set_cell(0, 11, "127.10.0.2");
+    EXPECT_EQ(cell(setup, 0, 11), "127.10.0.2");
+    EXPECT_EQ(cell(setup, 0, 3), "Art Unicast");
+    EXPECT_EQ(universe_unicast_table[0].first, 0x02000a7fu);
+    set_cell(0, 11, "");
+    EXPECT_EQ(cell(setup, 0, 11), "Broadcast");
 }
 
 TEST_F(SetupDmxTest, LockedModificationsRefuseTheUniverseTable) {
