@@ -5,6 +5,7 @@
 #include "core/files/show_record_table.h"
 #include "core/files/small_show_records.h"
 #include "core/files/structure_records.h"
+#include "core/input/key_macros.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
@@ -74,5 +75,7 @@ void clear_show_structure_tables() {
     clear_grid_table();
     clear_exec_grids();
     clear_small_show_records();
+    // The key macros are gone: no recording, insert or assignment goes on into one.
+    reset_key_macro_state();
     clear_user_table();
 }

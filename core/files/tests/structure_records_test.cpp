@@ -15,6 +15,7 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/key_macros.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/dimmer_curves.h"
@@ -261,6 +262,15 @@ TEST_F(StructureRecords, LoadingASecondShowLeavesNothingOfTheFirst) {
     EXPECT_EQ(show_text_table[1000].text, nullptr);
     EXPECT_EQ(rdm_device_entry_count, 0u);
     EXPECT_EQ(save_show(), second);
+}
+
+// The show clear before a load takes the macros, and with them a recording into one.
+TEST_F(StructureRecords, ClearingTheShowEndsAKeyMacroRecording) {
+    ASSERT_EQ(start_key_macro_recording(9, 0, -1, 0), 1);
+    clear_show_file_tables();
+    EXPECT_EQ(key_macro_table[9], nullptr);
+    EXPECT_FALSE(key_macro_recorder.recording);
+    EXPECT_EQ(key_macro_recorder.current, 0);
 }
 
 // The stored settings become SET requests for a device found on the wire, and only when applied.
