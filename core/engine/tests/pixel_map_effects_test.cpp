@@ -116,6 +116,28 @@ TEST_F(PixelMapEffects, ACometOfOneCellRunsAlongTheRowsOrDownTheColumns) {
     }
 }
 
+TEST_F(PixelMapEffects, DropsMoveOneCellAStepAwayFromTheirEntry) {
+    make_grid(8, 3);
+    patch_pixel_head();
+    play_shape(255);
+    effect(4, 128, 0, 0);   // drops along the rows, entering at column 0
+    steps(2);
+    auto lit = [&](uint32_t x, uint32_t y) { return red(y * 8 + x) != 0; };
+    std::vector<std::vector<bool>> before(3, std::vector<bool>(8));
+    int seen = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < 8; ++x) before[y][x] = lit(x, y);
+        steps(1);
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 1; x < 8; ++x) {
+                EXPECT_EQ(lit(x, y), before[y][x - 1]) << "step " << i << " cell " << x << "," << y;
+                seen += lit(x, y);
+            }
+    }
+    EXPECT_GT(seen, 0);   // some drops fell
+}
+
 TEST_F(PixelMapEffects, AColourFeedFillsTheRowsFromTheEntryInTheHeadsTint) {
     make_grid(4, 2);
     patch_pixel_head();
