@@ -78,6 +78,7 @@ int PatchBoxs::windowProc(int message, uint16_t code, int parameter) {
         return 0;
     case command_soft_button: return patch_item_command(parameter);
     case command_cancel: patch_window_cancel(); return 1;
+    case command_column_header: return choose_patch_filter_tab(parameter);
     default: return 0;
     }
 }

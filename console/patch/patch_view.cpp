@@ -38,7 +38,34 @@ const ViewLayout view_layouts[4] = {
     {19, 40, 4, 80, {{0, 160}, {1, 60}, {2, 40}, {3, 80}, {4, 120}, {5, 120}, {-1, 0}}},
 };
 
+// The Heads view's filter bar: "All", then every head type in use, at most 20 in all; the
+// filter's entry is lit. A bar holding only "All" is left empty.
+void fill_patch_filter_bar(ConsoleWindow& w) {
+    w.tab_count = 0;
+    int n = 1;
+    std::snprintf(w.tab_texts[0], sizeof w.tab_texts[0], "%s", "All");
+    w.tab_active[0] = patch_state.personality_filter == 0;
+    w.tab_flags[0] = 0;
+    for (const Personality* p = personality_list; p && n < window_max_tabs; p = p->next) {
+        if (p->usage_count == 0) continue;
+        std::snprintf(w.tab_texts[n], sizeof w.tab_texts[n], "%.39s", p->short_name);
+        w.tab_active[n] = p->id == patch_state.personality_filter;
+        w.tab_flags[n] = 0;
+        w.tab_icons[n] = p->id;   // the entry's head type
+        ++n;
+    }
+    if (n > 1) w.tab_count = uint16_t(n);
+}
+
 }  // namespace
+
+int choose_patch_filter_tab(int tab) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || (w->view & 0xff) != patch_view_heads || tab < 0 || tab >= w->tab_count) return 0;
+    patch_state.personality_filter = tab == 0 ? 0 : uint16_t(w->tab_icons[tab]);
+    mark_window_dirty(patch_window_id);
+    return 1;
+}
 
 uint32_t patch_next_free_address() {
     if (!current_personality) return 0;
@@ -66,6 +93,9 @@ void set_patch_view(uint16_t view, bool quiet) {
         if (width.column >= 0) w->column_widths[width.column] = w->column_min_widths[width.column] = uint16_t(width.width);
     for (int k = 0; k < window_titled_columns; ++k) w->column_flags[k] = k < layout.flagged ? 1 : 0;
     w->flags |= window_flag_column_headings | window_flag_size_to_text;
+    // The Heads view's filter bar has no lamps.
+    if (view == patch_view_heads) w->flags |= window_flag_tabs_without_lamps;
+    else w->flags &= ~window_flag_tabs_without_lamps;
     w->state &= ~window_first_item;
     w->item_count = w->rows = 0;
     w->repaint_all = 1;
@@ -114,6 +144,8 @@ void draw_patch_title() {
     w->rows = rows;
     w->item_count = rows * w->columns;
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
+    if (view == patch_view_heads) fill_patch_filter_bar(*w);
+    else w->tab_count = 0;
     // The legends follow the filters, while the window owns the encoders.
     if (soft_button_owner_window == patch_window_id) update_patch_encoder_legends();
     write_patch_column_titles(view);

@@ -11,3 +11,5 @@ void format_patch_title(char* out, unsigned size);
 // The first free address the chosen head type fits at, from the filter universe when the
 // universe filter is on, else from channel 1; 0 when it fits nowhere.
 uint32_t patch_next_free_address();
+// A press on entry tab of the Heads view's filter bar: "All" or one head type. 1 when taken.
+int choose_patch_filter_tab(int tab);

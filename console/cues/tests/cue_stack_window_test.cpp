@@ -52,6 +52,12 @@ protected:
         cue_stack_table[stack_number] = s;
         return s;
     }
+    // A cue of that number and name in the cue table.
+    static Cue* make_cue(uint16_t n, const char* name) {
+        cue_table[n] = new_cue(n, 0, 0);
+        std::snprintf(cue_table[n]->name, sizeof cue_table[n]->name, "%s", name);
+        return cue_table[n];
+    }
     void show(int id, CueStack* s) {
         open_window(id);
         ASSERT_EQ(cue_stack_window_show_stack(id, s->number), 1);
@@ -107,7 +113,7 @@ TEST_F(CueStackWindow, WindowTwentySixIsTheInfoWindowWithItsColumnOrder) {
 
 TEST_F(CueStackWindow, ACueIdBetweenItsNeighboursIsSetInPlaceAnotherAsksToMove) {
     CueStack* s = make_stack(3);
-    for (uint16_t c : {6, 7, 8}) cue_table[c] = new_cue(c, 0, 0);
+    for (uint16_t c : {6, 7, 8}) make_cue(c, "");
     for (uint16_t i = 0; i < 3; ++i) s->steps[i].cue_number = uint16_t(6 + i);
     show(csw, s);
     const uint32_t reported = show_link_calls.cue_stack_changed;
@@ -312,8 +318,7 @@ namespace {
 
 TEST_F(CueStackButtons, RemoveCueAsksWithTheStepsIdAndRemovesItOnYes) {
     CueStack* s = make_stack(3);
-    cue_table[8] = new_cue(8, 0, 0);
-    std::snprintf(cue_table[8]->name, sizeof cue_table[8]->name, "%s", "Blackout");
+    make_cue(8, "Blackout");
     s->steps[1].cue_number = 8;
     show(csw, s);
     title(csw);
@@ -346,9 +351,7 @@ namespace {
 // The columns of the Default mode for a plain step, a chase step and a step sharing its cue.
 TEST_F(CueStackWindow, TheCueListColumnsShowTheirStepFields) {
     CueStack* s = make_stack(3);
-    cue_table[4] = new_cue(4, 0, 0);
-    std::snprintf(cue_table[4]->name, sizeof cue_table[4]->name, "%s", "Warm");
-    cue_table[4]->longest_fade = cue_table[4]->int_in_fade = cue_table[4]->int_out_fade = 100;
+    make_cue(4, "Warm")->longest_fade = cue_table[4]->int_in_fade = cue_table[4]->int_out_fade = 100;
     s->steps[0].cue_number = 4;
     s->steps[0].wait = 50;
     s->steps[0].step_flags = 0x200;

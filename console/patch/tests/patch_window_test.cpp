@@ -420,3 +420,33 @@ TEST_F(PatchMoves, InTheHeadsViewAHeadTakesTheFirstFreeRunFromTheDestinationHead
 }
 
 }  // namespace
+
+namespace {
+
+// The Heads view's filter bar names the head types in use; an entry lists only its heads.
+TEST_F(PatchWindow, TheFilterBarListsTheHeadTypesInUseAndFiltersByThem) {
+    Personality* dimmer = make_type("dim", {1});
+    Personality* mover = make_type("mover", {1, 4, 5});
+    patch(1, 1, dimmer);
+    patch(10, 2, mover);
+    patch(20, 3, mover);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    ASSERT_EQ(w->tab_count, 3);
+    EXPECT_STREQ(w->tab_texts[0], "All");
+    EXPECT_STREQ(w->tab_texts[1], "dim");
+    EXPECT_STREQ(w->tab_texts[2], "mover");
+    EXPECT_EQ(w->tab_active[0], 1);
+    post_window_message(pw, message_command, command_column_header, 2);
+    deliver();
+    title(pw);
+    EXPECT_EQ(w->rows, 2u);
+    EXPECT_EQ(cell(pw, 0, 1), "1-010");
+    EXPECT_EQ(w->tab_active[2], 1);
+    post_window_message(pw, message_command, command_column_header, 0);
+    deliver();
+    title(pw);
+    EXPECT_EQ(w->rows, 3u);
+}
+
+}  // namespace
