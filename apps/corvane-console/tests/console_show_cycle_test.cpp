@@ -31,6 +31,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/object_store.h"
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
 #include "core/show/show_records.h"
@@ -43,6 +44,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -189,6 +192,37 @@ void palette_action() {
         apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr, nullptr);
     std::printf("palette: patched %u recorded %d applied %d\n", patched, recorded, applied);
     std::fflush(stdout);
+}
+
+// "Lamp On" of the show's RGB head type: its colour at 40, 80, 120 for a second, then 90, 0, 30.
+constexpr ShowFolderLevel lamp_first_step[] = {{10, 40}, {11, 80}, {12, 120}};
+constexpr ShowFolderLevel lamp_last_step[] = {{10, 90}, {11, 0}, {12, 30}};
+
+// Gives the RGB head type the macro and types the keypad's "*++" on the selected head.
+void lamp_macro_action() {
+    Personality* rgb = head_personality(10);
+    PersonalityMacro* m = rgb ? new_personality_macro(3 + 2 * 4) : nullptr;
+    if (!m) return;
+    std::snprintf(m->name, sizeof m->name, "Lamp On");
+    m->channel_count = 3;
+    m->step_count = 2;
+    const uint8_t data[] = {0, 1, 2, 10, 40, 80, 120, 0, 90, 0, 30};   // offsets; (tenths, values) per step
+    std::memcpy(m->data, data, sizeof data);
+    m->next = rgb->macros;
+    rgb->macros = m;
+    ++rgb->macro_count;
+    select_head(10);
+    const int started_macro = call_hook_text(SubsystemHook::run_key_macro, "Lamp On");
+    std::printf("lamp macro started %d\n", started_macro);
+    std::fflush(stdout);
+}
+
+std::string frame_of(const ShowFolderLevel (&levels)[3]) {
+    std::vector<int> dmx(512, 0);
+    for (const ShowFolderLevel& l : levels) dmx[l.channel - 1] = l.level;
+    std::string s;
+    for (int i = 0; i < 512; ++i) s += (i ? "," : "") + std::to_string(dmx[i]);
+    return s;
 }
 
 struct ConsoleShowCycleTest : ::testing::Test {
@@ -426,6 +460,24 @@ TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "20=40 21=80 22=120 ") << console_text();
     EXPECT_NE(console_text().find("palette: patched 1 recorded 1 applied 1"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, AHeadMacroPlaysItsStepsAtTheirTimesOnTheWire) {
+    spec.activate_playbacks = 0;   // PB1 stays dark
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ++runs;
+    started = std::chrono::steady_clock::now();
+    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &lamp_macro_action);
+    ASSERT_GT(console, 0);
+    const std::vector<std::string> frames = record_until(frame_of(lamp_last_step), 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "10=90 12=30 ") << console_text();
+    // The first step went out before the last: the base task played them in turn.
+    bool first_seen = false;
+    for (const std::string& f : frames) first_seen = first_seen || f == frame_of(lamp_first_step);
+    EXPECT_TRUE(first_seen) << "the first step never reached the wire\n" << console_text();
+    EXPECT_NE(console_text().find("lamp macro started 1"), std::string::npos) << console_text();
 }
 
 }  // namespace
