@@ -351,7 +351,8 @@ namespace {
 // The columns of the Default mode for a plain step, a chase step and a step sharing its cue.
 TEST_F(CueStackWindow, TheCueListColumnsShowTheirStepFields) {
     CueStack* s = make_stack(3);
-    make_cue(4, "Warm")->longest_fade = cue_table[4]->int_in_fade = cue_table[4]->int_out_fade = 100;
+    Cue* warm = make_cue(4, "Warm");
+    warm->longest_fade = warm->int_in_fade = warm->int_out_fade = 100;
     s->steps[0].cue_number = 4;
     s->steps[0].wait = 50;
     s->steps[0].step_flags = 0x200;
