@@ -207,6 +207,45 @@ void draw_comet(Draw& d, const PixelMapWork& w, uint16_t p2, uint16_t p3, bool a
     }
 }
 
+// Squares (35) and circles (36) from the centre: the rings chosen by P2 and P3 at radius step + k.
+void draw_rings(Draw& d, const PixelMapWork& w, uint32_t count, uint16_t p2, uint16_t p3, bool circles) {
+    d.clear();
+    const int W = d.W, H = d.H, M = std::max(W, H), cx = W / 2, cy = H / 2, dir = p3 >> 6, len = p3 & 63;
+    auto ring = [&](uint32_t k) {
+        int r = int((w.step + k) % count);
+        if (dir == 1) r = int(count) - 1 - r;
+        if (r >= M) r = 2 * M - r;
+        r %= M;
+        if (!circles) {
+            const int e = (W % 2 == 0) ? 1 : 0;
+            if (r == 0) {
+                if (cy - e >= 0 && cx - e >= 0)
+                    d.put(cx, cy, white), d.put(cx, cy - e, white), d.put(cx - e, cy, white), d.put(cx - e, cy - e, white);
+                return;
+            }
+            for (int x = cx - r - e; x <= cx + r; ++x) d.put(x, cy - r - e, white), d.put(x, cy + r, white);
+            for (int y = cy - r - e; y <= cy + r; ++y) d.put(cx - r - e, y, white), d.put(cx + r, y, white);
+            return;
+        }
+        if (cy + r < H) d.put(cx, cy + r, white);
+        if (cy - r >= 0) d.put(cx, cy - r, white);
+        for (int i = 1; i <= r; ++i) {
+            const int j = int(std::sqrt(double(r * r - i * i)) + 0.5);
+            if (cy + j < H && cy - j >= 0 && cx + i < W && cx - j >= 0)
+                d.put(cx + i, cy + j, white), d.put(cx - i, cy + j, white), d.put(cx + i, cy - j, white), d.put(cx - i, cy - j, white);
+            if (cy + i < H && cy - i >= 0 && cx + j < W && cx - i >= 0)
+                d.put(cx + j, cy + i, white), d.put(cx - j, cy + i, white), d.put(cx + j, cy - i, white), d.put(cx - j, cy - i, white);
+        }
+    };
+    if (p2 == 0) {
+        const uint32_t n = std::max<uint32_t>(uint32_t(len) * count / 64, 1);
+        for (uint32_t k = 0; k < n; ++k) ring(k);
+    } else {
+        for (uint32_t k = 0; k < count; ++k)
+            if ((k / ((p2 >> 5) + 1u)) % (32u - (p2 & 31u)) == 0) ring(k);
+    }
+}
+
 // The source, scaled to the tile when it is smaller; null when there is nothing to read.
 const PixelMapImage* tile_source(const PixelMapImage* source, int W, int H) {
     if (!source || !source->pixels || !source->rows || !source->columns) return nullptr;
@@ -466,6 +505,13 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
             const uint16_t comet_mode = mode == 2 ? 2 : 3;
             if (advance_effect_step(out, w, c.effect, c.p1, comet_mode, uint32_t(W) * H))
                 draw_comet(d, w, c.p2, c.p3, c.effect == 26);
+            return out;
+        }
+        case 35: case 36: {
+            const uint32_t ring_count = (uint32_t(std::max(W, H)) + 1) / 2;
+            const uint32_t count = dir == 2 ? 2 * ring_count - 2 : ring_count;
+            if (advance_effect_step(out, w, c.effect, c.p1, mode, std::max<uint32_t>(count, 1)))
+                draw_rings(d, w, std::max<uint32_t>(count, 1), c.p2, c.p3, c.effect == 36);
             return out;
         }
         case 5:

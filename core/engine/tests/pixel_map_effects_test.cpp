@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
+#include "core/engine/pixel_map_effects.h"
+#include "core/engine/pixel_map_work.h"
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/tests/pixel_map_fixture.h"
 
@@ -156,6 +159,61 @@ TEST_F(PixelMapEffects, AColourFeedFillsTheRowsFromTheEntryInTheHeadsTint) {
     }
     EXPECT_EQ(red(0), (2 * 199 * 127) >> 8);
     EXPECT_EQ(green(0), 0);
+}
+
+TEST_F(PixelMapEffects, CirclesAtRadiusZeroLightOnlyTheCentre) {
+    make_grid(5, 5);
+    patch_pixel_head();
+    play_shape(255);
+    effect(36, 128, 0, 0);   // one ring, its radius growing a cell per tick: 0, 1, 2, 0 ...
+    steps(2);
+    std::vector<int> lit_counts;
+    bool centre_alone = false;
+    for (int i = 0; i < 3; ++i) {
+        steps(1);
+        int lit = 0;
+        for (uint32_t cell = 0; cell < 25; ++cell) lit += red(cell) != 0;
+        lit_counts.push_back(lit);
+        centre_alone |= lit == 1 && red(2 * 5 + 2) != 0;
+    }
+    EXPECT_TRUE(centre_alone) << ::testing::PrintToString(lit_counts);
+}
+
+// The step timing every timed effect shares, on an injected tick count.
+TEST(PixelMapEffectTiming, SpeedAndModeSetHowOftenAStepComesAndWhatShowsBetween) {
+    struct Case {
+        uint16_t speed, mode;
+        int steps_in_20_ticks;
+        int crossfades;   // ticks that showed a crossfade instead of a frame
+    };
+    const Case cases[] = {
+        {128, 3, 20, 0},   // one step per tick
+        {0, 3, 0, 0},      // frozen
+        {64, 3, 4, 0},     // a step every 5 ticks, snapping
+        {64, 2, 4, 16},    // the same, crossfading on the four ticks between
+        {128, 4, 0, 0},    // other modes redraw on every call without advancing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "/" << c.mode);
+        std::vector<uint32_t> a(16), b(16);
+        PixelMapShared& shared = pixel_map_shared();
+        shared.crossfade.assign(16, 0);
+        PixelMapWork w;
+        w.a = PixelMapImage{4, 4, a.data()};
+        w.b = PixelMapImage{4, 4, b.data()};
+        int stepped = 0, faded = 0;
+        for (uint32_t tick = 1000; tick < 1020; ++tick) {
+            engine_tick.store(tick);
+            const uint16_t before = w.step;
+            const PixelMapImage* out = nullptr;
+            const bool draw = advance_effect_step(out, w, 1, c.speed, c.mode, 10);
+            stepped += w.step != before;
+            faded += !draw && out && out->pixels == shared.crossfade.data();
+        }
+        EXPECT_EQ(stepped, c.steps_in_20_ticks);
+        EXPECT_EQ(faded, c.crossfades);
+    }
+    engine_tick.store(0);
 }
 
 }  // namespace
