@@ -4,6 +4,7 @@
 #include "core/input/panel_lamps.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/ftdi_wing_io.h"
+#include "core/output/wing_dmx.h"
 #include "core/output/hardware_scan.h"
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
@@ -74,6 +75,7 @@ void connect_panel_links() {
 void connect_hardware_to_console() {
     using H = SubsystemHook;
     install_usb_interface_senders();
+    install_panel_ports_sender();
     set_subsystem_hook(H::init_panel_hardware, [](const HookArgs&) {
         log_hardware_devices();
         read_enttec_marker();

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "core/engine/engine_output.h"
 #include "core/input/console_log.h"
@@ -190,7 +191,12 @@ int ftdi_list_devices(bool other_interfaces, uint32_t engine_tick, bool virtual_
 
 int ftdi_close_device(int slot) {
     if (slot < 0 || slot >= ftdi_slot_count) return 0;
+    // The engine's DMX writes hold the flag only for their device calls: wait them out, so the
+    // handle never goes while one is written to.
+    bool held = false;
+    for (int tries = 0; tries < 100000 && !(held = ftdi_try_begin()); ++tries) std::this_thread::yield();
     close_slot(ftdi_devices.slots[slot], "Reset: Close device failed");
+    if (held) ftdi_end();
     return 1;
 }
 

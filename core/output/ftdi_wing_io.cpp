@@ -9,8 +9,10 @@
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/panel_devices.h"
+#include "core/input/setup_options.h"
 #include "core/output/serial_ports.h"
 #include "core/output/universe_settings.h"
+#include "core/output/wing_dmx.h"
 #include "core/services/data_paths.h"
 
 FtdiWingIo ftdi_wing_io;
@@ -154,6 +156,17 @@ int ftdi_write_firmware(int slot, const uint8_t* data, uint16_t length) {
     return int(written);
 }
 
+void publish_panel_modules() {
+    WingDmxPlan plan;
+    for (int i = 0; i < 4; ++i) {
+        const ModuleSlot& m = panel_hardware.usb_modules[i];
+        plan.modules[i] = {m.in_use != 0, int(m.row), m.mode == 4 ? 4 : 2};
+    }
+    plan.serial_driver = wings_option_serial_driver();
+    plan.auto_dmx = (setup_value(opt_wings_and_interfaces) & 0x1) != 0;
+    publish_wing_dmx_plan(plan);   // taken by the engine's next pass, or by the next search
+}
+
 int search_panel_devices(bool other_interfaces) {
     const int listed = ftdi_list_devices(other_interfaces, current_engine_tick(), false);
     for (int slot = 0; slot < ftdi_slot_count; ++slot) {
@@ -161,12 +174,14 @@ int search_panel_devices(bool other_interfaces) {
         const bool row_present = panel_hardware.rows[slot].present;
         if (s.handle && !row_present) {
             ftdi_wing_io.slots[slot].pending_length = 0;
+            ftdi_first_dmx_write[slot] = true;
             panel_device_opened(slot, s.kind);
             log_printf_plain("Panel device %i found: %s", slot, s.description);
         } else if (!s.handle && row_present) {
             close_panel_device(slot, close_reset);
         }
     }
+    publish_panel_modules();
     return listed;
 }
 

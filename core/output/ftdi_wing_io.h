@@ -32,6 +32,8 @@ int ftdi_write_firmware(int slot, const uint8_t* data, uint16_t length);
 // The panel thread's device search: lists the FTDI devices, hands each newly opened slot to the
 // panel rows with its kind, and closes the rows whose device went away.
 int search_panel_devices(bool other_interfaces);
+// The USB modules the panel code holds, handed to the engine's DMX output (GUI thread).
+void publish_panel_modules();
 // The first universe outputs through another maker's FTDI DMX interface.
 bool first_universe_on_ftdi_interface();
 // The start-up log line of the panel devices open now and of the front panel's serial link.

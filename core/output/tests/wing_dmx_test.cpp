@@ -1,0 +1,104 @@
+// DMX to the USB modules on fake FTDI devices that record what they are sent.
+#include "core/output/wing_dmx.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/output/ftdi_wing_io.h"
+#include "core/output/tests/fake_ftdi.h"
+
+namespace {
+
+TEST(SevenBitGroup, TopBitsTravelInTheFirstByte) {
+    uint8_t out[5];
+    seven_bit_group({0xff, 0x00, 0x80, 0x7f}, out);
+    EXPECT_EQ(Bytes(out, out + 5), (Bytes{0x85, 0xff, 0x80, 0x80, 0xff}));
+    std::vector<uint8_t> universe(512);
+    for (size_t i = 0; i < universe.size(); ++i) universe[i] = uint8_t(i);
+    std::vector<uint8_t> chunks(8 * 83);
+    ASSERT_EQ(seven_bit_universe(universe.data(), 3, chunks.data()), chunks.size());
+    EXPECT_EQ(Bytes(chunks.begin() + 83, chunks.begin() + 86), (Bytes{0x11, 0x83, 0x81})) << "chunk 1 of port 3";
+    EXPECT_EQ(chunks[83 + 3 + 1], 0x80 | 64) << "its first channel is 64";
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (i % 83 == 0) continue;   // the command byte
+        EXPECT_TRUE(chunks[i] & 0x80) << i;
+    }
+}
+
+struct ModuleDmx : ::testing::Test {
+    FakeFtdi fake;
+    std::vector<uint8_t> frame_bytes = std::vector<uint8_t>(2 * 512, 0);
+    void SetUp() override {
+        ftdi_devices = FtdiDevices{};
+        ftdi_wing_io = FtdiWingIo{};
+        ftdi_end();
+        platform::set_ftdi_backend(&fake);
+        fake.devices.push_back(device("M1", "Corvane Dual DMX"));
+        ASSERT_EQ(ftdi_list_devices(false, 0, false), 1);
+        ASSERT_TRUE(ftdi_devices.slots[0].handle);
+        ftdi_first_dmx_write[0] = true;
+        frame_bytes[0] = 11;
+        frame_bytes[512] = 22;
+    }
+    void TearDown() override {
+        publish_wing_dmx_plan(WingDmxPlan{});
+        platform::set_ftdi_backend(nullptr);
+    }
+    void plan(int ports, bool serial_driver = false) {
+        WingDmxPlan p;
+        p.modules[0] = {true, 0, ports};
+        p.auto_dmx = true;
+        p.serial_driver = serial_driver;
+        ASSERT_TRUE(publish_wing_dmx_plan(p));
+    }
+    void pass(uint32_t tick) {
+        engine::DmxFrame f{};
+        f.output = frame_bytes.data();
+        f.universe_count = 2;
+        f.tick = tick;
+        wing_dmx_output(f);
+    }
+    std::vector<Bytes>& writes() { return fake.devices[0].writes; }
+};
+
+TEST_F(ModuleDmx, ATwoPortModuleTakesTheFirstUniversesAfterItsFirstTicks) {
+    plan(2);
+    pass(5);
+    EXPECT_TRUE(writes().empty()) << "nothing in the first 10 ticks after opening";
+    pass(20);
+    ASSERT_EQ(writes().size(), 3u);
+    EXPECT_EQ(writes()[0].size(), 514u);
+    EXPECT_EQ(Bytes(writes()[0].begin(), writes()[0].begin() + 3), (Bytes{0x10, 0x80, 11}));
+    EXPECT_EQ(writes()[1], (Bytes{0x03, 0xaf, 0xdf})) << "the enable bytes after the first frame";
+    EXPECT_EQ(Bytes(writes()[2].begin(), writes()[2].begin() + 3), (Bytes{0x10, 0x81, 22}));
+    pass(21);
+    EXPECT_EQ(writes().size(), 5u) << "no enable bytes again";
+}
+
+TEST_F(ModuleDmx, AFourPortModuleTakesSevenBitChunks) {
+    plan(4);
+    pass(40);
+    ASSERT_GE(writes().size(), 1u);
+    EXPECT_EQ(writes()[0].size(), 8u * 83u);
+    EXPECT_EQ(writes()[0][0], 0x11);
+}
+
+TEST_F(ModuleDmx, NothingWithTheSerialDriverOrWhileTheFlagIsTaken) {
+    plan(2, true);
+    pass(40);
+    EXPECT_TRUE(writes().empty());
+    plan(2);
+    ASSERT_TRUE(ftdi_try_begin());
+    pass(40);
+    ftdi_end();
+    EXPECT_TRUE(writes().empty()) << "the wing I/O holds the device: the pass is skipped";
+    ASSERT_TRUE(ftdi_try_begin());
+    EXPECT_EQ(ftdi_wing_write(0, reinterpret_cast<const uint8_t*>("\x30"), 1), 0) << "queued";
+    ftdi_end();
+    pass(40);
+    ASSERT_GE(writes().size(), 2u);
+    EXPECT_EQ(writes()[0], (Bytes{0x30})) << "queued wing bytes go before the DMX";
+}
+
+}  // namespace
