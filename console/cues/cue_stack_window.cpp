@@ -22,6 +22,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/language_file.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
@@ -42,6 +43,11 @@ const ColumnKind column_kinds[20] = {
     {"Track", 40},    {"Zero old HTP", 75}, {"Zero old FX", 75}, {"Rel old chans", 80}, {"Block FX", 50},
     {"Cue Only", 50}, {"Macro", 300},   {"Comment", 300},      {"Audio", 100},       {"Media", 100},
 };
+
+const char* const option_tabs[12] = {"Fader",   "Buttons", "Function", "Activate Release", "Advanced", "Chase",
+                                     "Chase Times", "Audio", "Step", "Step Times", "FX", "All"};
+const int32_t option_tab_codes[12] = {0x2200000a, 0x22000003, 0x22000010, 0x22000019, 0x22000001, 0x22000011,
+                                      0x2200000c, 0x22000004, 0x22000020, 0x2200001f, 0x3000012,  0x22000001};
 
 enum : int {
     kind_status = 0, kind_cue_id = 1, kind_cue_text = 2, kind_wait = 3, kind_halt = 4, kind_delay = 5, kind_fade = 6,
@@ -258,6 +264,15 @@ void cue_stack_set_view(int id, uint16_t view, int quiet) {
             w->column_widths[2] = w->column_min_widths[2] = 100;
         }
         if (view == cue_view_options && st.options_page > 7) st.options_page = 0;
+        if (view != cue_view_timecode) {
+            // The options view offers the first eight option tabs, the defaults all twelve.
+            w->tab_count = view == cue_view_options ? 8 : 12;
+            for (int k = 0; k < w->tab_count; ++k) {
+                std::snprintf(w->tab_texts[k], sizeof w->tab_texts[k], "%s", translate_text(option_tabs[k], 40));
+                w->tab_icons[k] = option_tab_codes[k];
+                w->tab_flags[k] = 0;
+            }
+        }
     }
     w->flags |= window_flag_column_headings;
     w->item_count = w->rows = 0;
@@ -277,6 +292,7 @@ void cue_stack_draw_title(int id) {
     if (view == cue_view_list) rows = st.shown && st.shown->step_count ? st.shown->step_count + 1u : 0u;
     else if (view == cue_view_options) rows = st.shown ? cue_stack_option_count() : 0;
     else if (view == cue_view_defaults) rows = cue_stack_option_count();
+    for (int k = 0; k < w->tab_count; ++k) w->tab_active[k] = k == st.options_page;
     w->rows = rows;
     w->item_count = rows * w->columns;
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;

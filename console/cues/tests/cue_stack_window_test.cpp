@@ -372,3 +372,31 @@ TEST_F(CueStackWindow, TheCueListColumnsShowTheirStepFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options view shows the first eight option tabs, the defaults view all twelve; page 9 is
+// kept only by the defaults view.
+TEST_F(CueStackButtons, OptionViewsCarryTheirTabsAndKeepTheirPage) {
+    CueStack* s = make_stack(1);
+    show(csw, s);
+    cue_stack_window_state(csw).options_page = 9;
+    press_button(csw, 201);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    EXPECT_EQ(w->tab_count, 8);
+    EXPECT_STREQ(w->tab_texts[0], "Fader");
+    EXPECT_STREQ(w->tab_texts[7], "Audio");
+    EXPECT_EQ(cue_stack_window_state(csw).options_page, 0);
+    EXPECT_EQ(w->tab_active[0], 1);
+    cue_stack_window_state(csw).options_page = 9;
+    press_button(csw, 204);   // the defaults view
+    title(csw);
+    EXPECT_EQ(title(csw), "CUE STACK (Defaults)");
+    EXPECT_EQ(w->tab_count, 12);
+    EXPECT_STREQ(w->tab_texts[11], "All");
+    EXPECT_EQ(cue_stack_window_state(csw).options_page, 9);
+    EXPECT_EQ(w->tab_active[9], 1);
+}
+
+}  // namespace
