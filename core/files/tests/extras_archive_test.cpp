@@ -162,7 +162,8 @@ TEST_F(ExtrasArchive, APlantedSymlinkIsReplacedNotFollowed) {
 
 TEST_F(ExtrasArchive, ADamagedArchiveEndsAfterOneLoggedLine) {
     const QString archive = dir.path() + "/show/Concert.xhw";
-    write_file(archive, QByteArray("\x1f\x8b\x08\x00garbage that is no gzip stream", 38));
+    static const char damaged[] = "\x1f\x8b\x08\x00garbage that is no gzip stream";
+    write_file(archive, QByteArray(damaged, int(sizeof damaged - 1)));
     EXPECT_LE(extract_extras_archive(archive.toUtf8().constData(), (dir.path() + "/show").toUtf8().constData()), 0);
     EXPECT_FALSE(QFileInfo::exists(icons));
 }
