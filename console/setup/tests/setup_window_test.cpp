@@ -92,6 +92,33 @@ TEST_F(SetupWindowTest, OpensInTheSettingsViewWithItsTitleHeadersAndTabs) {
     EXPECT_EQ(cell(setup, modifications_row(), 1), "Enabled");
 }
 
+TEST_F(SetupWindowTest, TheTitleWarnsOfAnOldSaveAndAFailingArchive) {
+    reset_file_hook_recorder();
+    file_hook_calls.tick_from_clock = false;
+    std::snprintf(current_show_name, sizeof current_show_name, "%s", "show/gig.shw");
+    struct Case {
+        uint32_t now, saved, archived, auto_backup;
+        const char* title;
+    };
+    const Case cases[] = {
+        {20000, 1, 1, 0, "SETUP (show/gig.shw)"},
+        {20001, 1, 1, 0, "SETUP (show/gig.shw) last saved 10 mins ago"},
+        {50000, 0, 0, 0, "SETUP (show/gig.shw) Not saved yet"},
+        {60010, 60000, 1, 0, "SETUP (show/gig.shw)"},
+        {60010, 60000, 1, 1, "SETUP (show/gig.shw) Archive fail - last stored30 mins ago"},
+        {60010, 60000, 0, 1, "SETUP (show/gig.shw) Archive not working"},
+    };
+    for (const Case& c : cases) {
+        file_hook_calls.engine_tick = c.now;
+        show_save_state.last_save_text.tick = c.saved;
+        show_save_state.last_backup_text.tick = c.archived;
+        set_setup_value(opt_auto_backup, c.auto_backup);
+        EXPECT_EQ(title(setup), c.title) << c.now;
+    }
+    show_save_state = ShowSaveState{};
+    file_hook_calls.tick_from_clock = true;
+}
+
 TEST_F(SetupWindowTest, DisabledModificationsRefuseEveryOtherRowButCanBeLifted) {
     set_cell(modifications_row(), 1, "Disabled");
     EXPECT_EQ(cell(setup, modifications_row(), 1), "Disabled");
