@@ -70,6 +70,11 @@ void store_step(KeyMacro* m, const KeyMacroStep& step) {
         }
     }
     const uint32_t before = m->step_count;
+    if (before >= max_key_macro_steps) {
+        post_command_line_message("Key macro - too many steps", true);
+        end_key_macro_recording();
+        return;
+    }
     insert_key_macro_step(m->number, at, step);
     KeyMacro* now = key_macro(rec.current);
     if (rec.inserting && now && now->step_count > before) rec.insert_position = uint16_t(at + 1);
@@ -217,6 +222,7 @@ int32_t time_stamp_difference(uint32_t a, uint32_t b, uint32_t timing) {
 int insert_key_macro_step(uint16_t number, uint32_t index, const KeyMacroStep& step) {
     KeyMacro* old = key_macro(number);
     if (!old) return 1;
+    if (old->step_count >= max_key_macro_steps) return 0;   // the count would wrap
     KeyMacro* m = new_key_macro(uint16_t(old->step_count + 1));   // reports running out of space
     if (!m) return 0;
     KeyMacroStep* steps = m->steps;

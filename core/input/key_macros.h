@@ -23,6 +23,7 @@ constexpr uint16_t macro_running = 0x1, macro_started_by_key = 0x2, macro_tied =
 // Record options: bit 0 track recording (faders and playback actions only), bit 1 key words.
 constexpr uint32_t record_track = 0x1, record_key_words = 0x2;
 constexpr int macro_playback_rows = 202;
+constexpr uint32_t max_key_macro_steps = 0xffff;   // the record counts its steps in 16 bits
 
 struct KeyMacroRecorder {
     bool recording = false;   // also during an insert

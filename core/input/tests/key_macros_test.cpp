@@ -343,6 +343,22 @@ TEST_F(KeyMacros, TheMacroOfARecordingThatVanishedEndsItWithAnError) {
     EXPECT_NE(std::find(m.begin(), m.end(), "E:Key macro - too many steps"), m.end());
 }
 
+// The step count is 16 bits: a full macro takes no more steps and the recording ends.
+TEST_F(KeyMacros, ARecordingIntoAFullMacroEndsWithAnErrorInsteadOfWrapping) {
+    KeyMacro* full = new_key_macro(uint16_t(max_key_macro_steps));
+    ASSERT_NE(full, nullptr);
+    full->number = 11;
+    full->playback_row = -1;
+    key_macro_table[11] = full;
+    ASSERT_EQ(start_key_macro_insert(11, 0, 0), 1);
+    tap_board(go_1);
+    EXPECT_EQ(key_macro(11)->step_count, max_key_macro_steps);
+    EXPECT_FALSE(key_macro_recorder.recording);
+    const auto m = messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), "E:Key macro - too many steps"), m.end());
+    EXPECT_EQ(append_key_macro_step(11, macro_step_key_word, 0, 'a', 0), 0);
+}
+
 TEST_F(KeyMacros, TableOperationsFindNumbersAndOrderSteps) {
     for (uint16_t n : {1, 2, 3}) make_macro(n, 0, {});
     EXPECT_EQ(first_free_key_macro(2), 4u);
