@@ -125,6 +125,7 @@ uint32_t rate_percent(const PixelMapWork& w) {
 void close_gif(PixelMapWork& w) {
     w.gif_shown = 0;
     w.media_ms = 0;
+    w.frame_counter = 0;
 }
 
 // Draws a prepared GIF frame into image A at tile size (nearest, aspect ignored); false while the

@@ -126,6 +126,35 @@ TEST_F(PixelMapRender, AMissingPictureIsAskedForOncePerRetryIntervalAndTheRestOf
     }
 }
 
+TEST_F(PixelMapRender, LeavingAMovieNoOtherInstanceShowsFreesItOnce) {
+    make_grid(4, 2);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(17, 64);   // movie 1024
+    set_param(18, 0);
+    set_param(37, 128);
+    auto movie = std::make_unique<PixelPicture>();
+    movie->index = 1024;
+    movie->width = 4, movie->height = 2, movie->frame_count = 2;
+    movie->pixels.assign(16, 0x0000ff);
+    movie->frame_ms = {40, 40};
+    hand_over_picture(std::move(movie));
+    steps(3);
+    EXPECT_EQ(red(0), white_at_half_tint);
+    set_param(17, 1);   // picture 5
+    set_param(18, 5);
+    (void)take_events();
+    steps(3);
+    int frees = 0;
+    for (const EngineCommand& e : take_events())
+        if (e.type == ev_picture_request && e.args[2] == picture_free) {
+            ++frees;
+            EXPECT_EQ(e.args[0], 1024u);
+        }
+    EXPECT_EQ(frees, 1);
+    EXPECT_EQ(pixel_picture(1024), nullptr);
+}
+
 TEST_F(PixelMapRender, OversizedPicturesAreRefusedBeforeAnythingIsSizedFromThem) {
     make_grid(4, 2);
     patch_pixel_head();
