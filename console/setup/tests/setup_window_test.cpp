@@ -45,6 +45,8 @@ protected:
     void SetUp() override {
         WindowHarness::SetUp();
         reset_setup_window_state();
+        show_save_state = ShowSaveState{};
+        current_show_name[0] = 0;
         engine::clear_engine_rings();
         engine::engine_init();
         register_window_type(setup, [](int id) { init_setup_window(id); });
