@@ -9,9 +9,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 #include <thread>
 
@@ -20,18 +17,6 @@
 #include "core/files/tests/test_archives.h"
 
 namespace {
-
-std::string log_text(const QString& home) {
-    std::string text;
-    const std::filesystem::path logs = (home + "/Documents/Corvane/log").toStdString();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(logs, error)) {
-        if (entry.path().extension() != ".log") continue;
-        std::ifstream in(entry.path());
-        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return text;
-}
 
 QByteArray bytes_of(const QString& path) {
     QFile f(path);
@@ -66,7 +51,7 @@ TEST(ConsoleExtras, TheLastShowsArchiveReplacesTheShowIconsAtStartUp) {
     const int status = stop_console_program(console);
     ASSERT_NE(status, -1);
 
-    const std::string text = log_text(home);
+    const std::string text = console_log_text(home.toStdString());
     EXPECT_EQ(bytes_of(icons + "/icon2a000005.mc2"), "icon five") << text << bytes_of(output).toStdString();
     EXPECT_FALSE(QFileInfo::exists(icons + "/icon2a000009.mc2"));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(show).path() + "/../escaped.mc2"));

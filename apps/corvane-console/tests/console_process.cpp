@@ -4,6 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,4 +57,15 @@ int stop_console_program(pid_t& pid, int limit_ms) {
     }
     pid = 0;
     return status;
+}
+
+std::string console_log_text(const std::string& home) {
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/Documents/Corvane/log", error)) {
+        if (entry.path().extension() != ".log") continue;
+        std::ifstream in(entry.path());
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
 }

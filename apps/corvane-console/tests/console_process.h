@@ -18,3 +18,5 @@ pid_t start_console_program_with(const std::string& home, const std::string& out
 // SIGTERM, then up to the limit for the program's shut-down, else SIGKILL. The wait status, or -1
 // when it had to be killed; pid is 0 afterwards.
 int stop_console_program(pid_t& pid, int limit_ms = 15000);
+// What the program wrote to the log files of its data folder below home (complete once it stopped).
+std::string console_log_text(const std::string& home);
