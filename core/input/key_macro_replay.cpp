@@ -123,7 +123,9 @@ void execute_key_macro_step(KeyMacro* macro, const KeyMacroStep& s) {
     case macro_step_encoder: dispatch_encoder_turn(s.value & 0xffff, int32_t(s.param)); break;
     case macro_step_wing_key: handle_wing_key(s.param & 0xffff, s.code, s.value & 0xffff); break;
     case macro_step_wing_fader:
-        if (s.value <= 23) call_hook(H::set_fader_touch_state, int(s.code * 24u + s.value + 10), int(s.param & 0xffff), 0);
+        // Eight wings of 24 faders; a step from a damaged show names no other fader.
+        if (s.code < 8 && s.value <= 23)
+            call_hook(H::set_fader_touch_state, int(s.code * 24u + s.value + 10), int(s.param & 0xffff), 0);
         break;
     case macro_step_pc_key: handle_pc_key(s.code, int(s.value & 0xffff), 0); break;
     case macro_step_window_touch:

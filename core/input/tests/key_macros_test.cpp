@@ -343,6 +343,34 @@ TEST_F(KeyMacros, TheMacroOfARecordingThatVanishedEndsItWithAnError) {
     EXPECT_NE(std::find(m.begin(), m.end(), "E:Key macro - too many steps"), m.end());
 }
 
+// Steps read from a show file name only the console's own windows, buttons, faders and rows.
+TEST_F(KeyMacros, ReplayedStepsOutsideTheConsolesRangesDoNothing) {
+    stacks_loaded();
+    struct Case {
+        KeyMacroStep step;
+        const char* call;   // what the step in range calls; out of range it must not be called
+    };
+    const Case cases[] = {
+        {{0, macro_step_wing_fader, 8, 3, 200}, "set_fader_touch_state"},
+        {{0, macro_step_wing_fader, 1, 24, 200}, "set_fader_touch_state"},
+        {{0, macro_step_window_touch, 43, 0, 1}, "send_window_message"},
+        {{0, macro_step_soft_button, 740, 740, 1}, "send_window_message"},
+        {{0, macro_step_playback, macro_action_go, 202, 0}, "go_playback"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        free_macros();
+        make_macro(20, 0, {c.step});
+        clear_recent_hook_calls();
+        trigger_key_macro(20, false, -1);
+        for (const std::string& call : recent_hook_calls()) EXPECT_NE(call.rfind(c.call, 0), 0u) << call;
+    }
+    free_macros();
+    make_macro(20, 0, {{0, macro_step_wing_fader, 7, 23, 200}});
+    trigger_key_macro(20, false, -1);
+    EXPECT_TRUE(called("set_fader_touch_state(201,200,0,0)"));
+}
+
 // The step count is 16 bits: a full macro takes no more steps and the recording ends.
 TEST_F(KeyMacros, ARecordingIntoAFullMacroEndsWithAnErrorInsteadOfWrapping) {
     KeyMacro* full = new_key_macro(uint16_t(max_key_macro_steps));
