@@ -199,5 +199,8 @@ int settings_set_item(uint32_t window_row, uint32_t column) {
         return 0;
     }
     if (net_session_mode() != 0 && session_locked(row)) return 0;
-    return set_setup_option_from_text(row, command_line_text);
+    const int result = set_setup_option_from_text(row, command_line_text);
+    // The wireless key leaves the command line as soon as it is taken.
+    if (option_id_at(row) == opt_wireless_key) set_command_line_text("");
+    return result;
 }

@@ -30,6 +30,7 @@
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
@@ -147,6 +148,12 @@ TEST_F(SetupWindowTest, TheWirelessKeyIsNeverShown) {
     const uint32_t key_row = row_of("Wireless key", 6);
     EXPECT_EQ(cell(setup, key_row, 0), "Wireless key");
     EXPECT_EQ(cell(setup, key_row, 1), "****");
+    set_cell(key_row, 1, "correct horse");
+    EXPECT_STREQ(setup_text_value(opt_wireless_key), "correct horse");
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_EQ(cell(setup, key_row, 1), "****");
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        EXPECT_EQ(m.text.find("correct horse"), std::string::npos) << m.text;
 }
 
 TEST_F(SetupWindowTest, SimpleModeShowsTheWingsViewForMediaAndMonitors) {
