@@ -17,6 +17,7 @@
 // Qt's keyword macro would eat the head type's sub-head table.
 #undef slots
 
+#include "core/files/head_name_mapping.h"
 #include "core/files/settings_record.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
@@ -410,7 +411,13 @@ bool import_patch_csv(const char* path, uint32_t auto_palettes) {
             const size_t bracket = file.find('(');
             if (kind == ListKind::channel_report && bracket != std::string::npos)
                 file = file.substr(0, bracket > 0 ? bracket - 1 : 0);
-            p = load_head_type_file(file.c_str());
+            char mapped[160] = "";
+            const uint16_t count = uint16_t(std::min<uint32_t>(row.channel_count, UINT16_MAX));
+            if (kind == ListKind::symbol && row.channel_count)
+                file = match_external_head(mapped, "", row.type.c_str(), "", count) ? mapped : "";
+            else if (kind == ListKind::hookup && row.channel_count == 1)
+                file = "Generic_Dimmer";  // no catalogue of the visualiser's names to map by
+            p = file.empty() ? nullptr : load_head_type_file(file.c_str());
             if (!p && row.channel_count == 1) p = generic_dimmer();
         }
         if (!p) {

@@ -15,6 +15,7 @@
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/heads/builtin_heads.h"
+#include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
@@ -104,6 +105,21 @@ TEST_F(PatchCsvImport, HookupUniverseNamesStayInsideTheTable) {
     ASSERT_NE(item, nullptr);
     EXPECT_FLOAT_EQ(item->y, 5);
     EXPECT_FLOAT_EQ(item->z, -2);
+}
+
+TEST_F(PatchCsvImport, SymbolListsMapTheirTypesThroughTheHeadIndex) {
+    HeadIndexEntry dimmer{};
+    std::snprintf(dimmer.manufacturer, sizeof dimmer.manufacturer, "Generic");
+    std::snprintf(dimmer.name, sizeof dimmer.name, "Dimmer");
+    std::snprintf(dimmer.file, sizeof dimmer.file, "Generic_Dimmer.hed");
+    dimmer.channel_count = 1;
+    install_head_index({dimmer});
+    ASSERT_TRUE(import("Channel,Symbol Name,DMX,Type,Chans\n"
+                       "4,Fresnel,10,Generic-Dimmer 2kW,1\n"
+                       "5,Mover,20,Unknown Spot,16\n"));
+    install_head_index({});
+    EXPECT_EQ(heads(), (std::vector<std::string>{"4@10"}));
+    EXPECT_TRUE(message_was_posted("Unknown head type: Unknown Spot"));
 }
 
 TEST_F(PatchCsvImport, AHookupListWithoutDmxColumnIsRefused) {
