@@ -58,6 +58,30 @@ const SelectChoice output_type_choices[output_type_count] = {
 const SelectChoice status_choices[] = {{0, "Disabled"}, {1, "Enabled"}};
 const SelectChoice no_yes_choices[] = {{0, "No"}, {1, "Yes"}};
 const char* const input_type_names[] = {"None", "Art-Net", "Pathport", "sACN", "ShowNet", "Art Par"};
+const SelectChoice input_type_choices[] = {{0, "None"}, {1, "Art-Net"}, {2, "Pathport"},
+                                           {3, "sACN"}, {4, "ShowNet"}, {5, "Art Par"}};
+const SelectChoice visualiser_choices[] = {{0, "Quillon"},       {1, "Capture (rem)"}, {2, "Capture (same PC)"},
+                                           {3, "Wysiwyg (rem)"}, {4, "Wysiwyg (same PC)"}};
+
+// The input number: high byte in the zone word, second nibble in the mapping word, low nibble in
+// bits 4-7 of the flags word.
+uint16_t input_number(int u) {
+    return uint16_t(((zone_word(u) >> 16) & 0xff) << 8 | ((mapping(u) >> 28) & 0xf) << 4 | ((flags(u) >> 4) & 0xf));
+}
+void set_input_number(int u, uint32_t n) {
+    zone_word(u) = (zone_word(u) & ~0x00ff0000u) | ((n >> 8) & 0xff) << 16;
+    mapping(u) = (mapping(u) & ~0xf0000000u) | ((n >> 4) & 0xf) << 28;
+    flags(u) = (flags(u) & ~0xf0u) | (n & 0xf) << 4;
+}
+
+const char* const visualiser_names[] = {"Quillon", "Capture (rem)", "Capture (same PC)", "Wysiwyg (rem)",
+                                        "Wysiwyg (same PC)"};
+int visualiser_link(int u) {
+    const bool same_pc = mapping(u) & 0x1;
+    if (flags(u) & universe_visualiser_link) return same_pc ? 4 : 3;
+    if (flags(u) & universe_capture_link) return same_pc ? 2 : 1;
+    return 0;
+}
 
 // Output type index 0-17 from the words, first match wins.
 int output_type(int u) {
@@ -233,6 +257,18 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
         if (output_clash(u)) std::strncat(text, " !", sizeof text - std::strlen(text) - 1);
         break;
     case 5: std::snprintf(text, sizeof text, "%s", input_type_names[input_type(u)]); break;
+    case 6: {
+        const unsigned in = input_number(u);
+        switch (input_type(u)) {
+        case 1: format_artnet(text, sizeof text, in); break;
+        case 2: std::snprintf(text, sizeof text, "Path %u", in); break;
+        case 3: std::snprintf(text, sizeof text, "sACN %u", in + 1); break;
+        case 4: std::snprintf(text, sizeof text, "Show %u", in); break;
+        default: break;
+        }
+        break;
+    }
+    case 9: std::snprintf(text, sizeof text, "%s", visualiser_names[visualiser_link(u)]); break;
     case 7: std::snprintf(text, sizeof text, "%i", int(m & 0x78)); break;
     case 8:
         if (m & 0x80)
@@ -276,6 +312,25 @@ int dmx_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, cons
         if (output_type(u) == 2) std::snprintf(prompt, 200, "Set Pathport universe (0..15)");
         if (output_type(u) == 5) std::snprintf(prompt, 200, "Set Direct port");
         if (output_type(u) == 7) std::snprintf(prompt, 200, "Set Keldwyn USB port");
+        break;
+    case 5:
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "Set universe input type");
+        *list = input_type_choices, *count = 6, *choice = input_type(u);
+        break;
+    case 6:
+        *kind = prompt_number;
+        if (input_type(u) == 1) std::snprintf(prompt, 200, "Set ArtNet universe (0..15, 1-0..1-15)");
+        if (input_type(u) == 2) std::snprintf(prompt, 200, "Set Pathport universe (0..15)");
+        if (input_type(u) == 3) std::snprintf(prompt, 200, "Set sACN universe");
+        if (input_type(u) == 4) std::snprintf(prompt, 200, "Set Shownet universe (0..15)");
+        break;
+    case 7: *kind = prompt_number; std::snprintf(prompt, 200, "Set uni test type"); break;
+    case 8: *kind = prompt_number; std::snprintf(prompt, 200, "Set Universe to copy from"); break;
+    case 9:
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "Set visualiser type");
+        *list = visualiser_choices, *count = 5, *choice = visualiser_link(u);
         break;
     case 10:
         *kind = prompt_choice;
@@ -335,6 +390,63 @@ int dmx_set_item(uint32_t row, uint32_t column) {
         char next[16];
         std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);
         if (type != 1 || std::strchr(t, '-') == nullptr) set_command_line_text(next);
+        break;
+    }
+    case 5: {
+        // None, Art-Net, Pathport, sACN, ShowNet, Art Par by their typed forms; nothing typed steps on.
+        constexpr uint32_t input_bits[] = {0, universe_artnet_input, universe_pathport_input, universe_sacn_input,
+                                           universe_shownet_input, 0x00200000u};
+        int type = -1;
+        if (!typed) type = (input_type(u) + 1) % 6;
+        else if (std::strchr("0Nn", t[0])) type = 0;
+        else if (std::strchr("1Aa", t[0])) type = 1;
+        else if (std::strchr("2Pp", t[0])) type = 2;
+        else if (t[0] == '3') type = 3;
+        else if (std::strchr("4Ss", t[0])) type = 4;
+        else if (std::strchr("5Ee", t[0])) type = 5;
+        if (type < 0) return 1;
+        flags(u) = (flags(u) & ~input_type_bits) | input_bits[type];
+        const uint32_t limit = type == 1 ? 32767 : type == 3 ? 63998 : (type == 2 || type == 4) ? 127 : 65535;
+        if (input_number(u) > limit) set_input_number(u, limit);
+        break;
+    }
+    case 6: {
+        if (!typed) return 1;
+        const int type = input_type(u);
+        long n;
+        if (type == 1) {
+            n = parse_artnet_number(t);
+            if (n < 0) return 1;
+        } else {
+            n = std::atol(t);
+            const bool in_range = type == 3 ? (n >= 1 && n <= 63999) : (n >= 0 && n < 128);
+            if (!in_range) return 1;
+            if (type == 3) --n;
+        }
+        set_input_number(u, uint32_t(n));
+        char next[16];
+        std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);
+        if (type != 1 || std::strchr(t, '-') == nullptr) set_command_line_text(next);
+        break;
+    }
+    case 7:
+        if (!typed) return 1;
+        mapping(u) = (mapping(u) & ~0x78u) | (uint32_t(std::atol(t)) & 0x78);
+        break;
+    case 8: {
+        const int count = configured_universes();
+        long source = typed ? std::atol(t) : ((mapping(u) & 0x80) ? long((mapping(u) >> 8) & 0xff) + 2 : 1);
+        mapping(u) &= ~0xff80u;
+        if (source >= 1 && source <= count) mapping(u) |= 0x80 | uint32_t(source - 1) << 8;
+        break;
+    }
+    case 9: {
+        const int link = typed ? ((t[0] >= '1' && t[0] <= '4' && t[1] == 0) ? t[0] - '0' : 0) : (visualiser_link(u) + 1) % 5;
+        flags(u) &= ~(universe_visualiser_link | universe_capture_link);
+        mapping(u) &= ~0x1u;
+        if (link == 1 || link == 2) flags(u) |= universe_capture_link;
+        if (link == 3 || link == 4) flags(u) |= universe_visualiser_link;
+        if (link == 2 || link == 4) mapping(u) |= 0x1;
         break;
     }
     case 10:

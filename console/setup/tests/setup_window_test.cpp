@@ -463,6 +463,24 @@ TEST_F(SetupDmxTest, AnArtNetUniverseEnabledHereReachesTheEnginesTable) {
     EXPECT_EQ(number, 0x105);
 }
 
+TEST_F(SetupDmxTest, InputCopyAndVisualiserColumnsTakeTypedValuesAndStepWhenNothingIsTyped) {
+    set_cell(0, 5, "3");
+    set_cell(0, 6, "1");
+    EXPECT_EQ(cell(setup, 0, 5), "sACN");
+    EXPECT_EQ(cell(setup, 0, 6), "sACN 1");
+    set_cell(0, 5, "a");
+    set_cell(0, 6, "1-2-3");
+    EXPECT_EQ(cell(setup, 0, 6), "Art 291 (1-2-3)");
+    set_cell(1, 8, "1");
+    EXPECT_EQ(cell(setup, 1, 8), "Uni 1");
+    set_cell(1, 8, "9");   // beyond the universe count: copying stops
+    EXPECT_EQ(cell(setup, 1, 8), "No");
+    set_cell(1, 9, "4");
+    EXPECT_EQ(cell(setup, 1, 9), "Wysiwyg (same PC)");
+    set_cell(1, 9, "x");
+    EXPECT_EQ(cell(setup, 1, 9), "Quillon");
+}
+
 TEST_F(SetupDmxTest, AUnicastAddressIsTypedAndSetBackToBroadcastByAnEmptySet) {
     set_cell(0, 3, "1");
     set_cell(0, 11, "127.10.0.2");
