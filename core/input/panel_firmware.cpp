@@ -84,6 +84,18 @@ void send_erase(int row, const char* sent_text) {
     end(row);
 }
 
+// The start or check command to the loader once what the device sent is dropped; a command that
+// did not go out is tried again at the next step.
+void send_loader_start(int row, uint16_t next_state, const char* sent_text) {
+    PanelDeviceRow& r = row_of(row);
+    drop_pending(row);
+    if (r.firmware_state == 0) return message("USB link dropped before send");
+    if (write_panel_firmware(row, loader_start, int(sizeof loader_start)) <= 0) return;
+    r.firmware_state = next_state;
+    message(sent_text);
+    r.firmware_next_at = now() + two_seconds;
+}
+
 }  // namespace
 
 int write_panel_firmware(int row, const uint8_t* bytes, int n) {
@@ -188,14 +200,7 @@ void step_panel_firmware_upgrade(int row) {
     bool gone = false;
     const double since_due = double(now() - r.firmware_next_at);
     switch (r.firmware_state) {
-        case 1:
-            drop_pending(row);
-            if (r.firmware_state == 0) return message("USB link dropped before send");
-            if (write_panel_firmware(row, loader_start, int(sizeof loader_start)) <= 0) return;
-            r.firmware_state = 2;
-            message("Sent start upgrade");
-            r.firmware_next_at = now() + two_seconds;
-            return;
+        case 1: return send_loader_start(row, 2, "Sent start upgrade");
         case 2: {
             const int n = read_reply(row, reply, gone);
             if (gone) return message("USB link dropped");
@@ -276,14 +281,7 @@ void step_panel_firmware_upgrade(int row) {
             r.firmware_state = 3;
             r.firmware_next_at = now() + two_seconds;
             return;
-        case 7:
-            drop_pending(row);
-            if (r.firmware_state == 0) return message("USB link dropped before send");
-            if (write_panel_firmware(row, loader_start, int(sizeof loader_start)) <= 0) return;
-            r.firmware_state = 8;
-            message("Sent check upgrade");
-            r.firmware_next_at = now() + two_seconds;
-            return;
+        case 7: return send_loader_start(row, 8, "Sent check upgrade");
         case 8: {
             const int n = read_reply(row, reply, gone);
             if (gone) return message("USB link dropped");

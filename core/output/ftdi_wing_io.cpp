@@ -33,9 +33,16 @@ void capture(const uint8_t* data, size_t length) {
     }
 }
 
-// Writes the queue with the busy flag held by the caller: 1 empty afterwards, 0 partly written,
-// -1 when the driver failed (the caller closes the row once the flag is free).
-int rewrite_held(int slot) {
+int rewrite_and_release(int slot) {
+    const int result = ftdi_rewrite_held(slot);
+    ftdi_end();
+    if (result < 0) close_panel_device(slot, close_rewrite_failed);
+    return result > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int ftdi_rewrite_held(int slot) {
     FtdiWingSlot& w = ftdi_wing_io.slots[slot];
     if (w.pending_length == 0) return 1;
     size_t written = 0;
@@ -53,14 +60,13 @@ int rewrite_held(int slot) {
     return 1;
 }
 
-int rewrite_and_release(int slot) {
-    const int result = rewrite_held(slot);
-    ftdi_end();
-    if (result < 0) close_panel_device(slot, close_rewrite_failed);
-    return result > 0 ? 1 : 0;
+void note_short_write(int slot, const char* text, const uint8_t* data, size_t length, size_t written) {
+    FtdiWingSlot& w = ftdi_wing_io.slots[slot];
+    log_printf("%s too few bytes written %i %i", text, int(length), int(written));
+    ++w.errors;
+    ++ftdi_wing_io.short_writes;
+    std::memcpy(w.last_short_write, data, std::min<size_t>(length, sizeof w.last_short_write));
 }
-
-}  // namespace
 
 int ftdi_wing_write(int slot, const uint8_t* data, size_t length) {
     platform::FtdiHandle h = handle_of(slot);
@@ -81,7 +87,7 @@ int ftdi_wing_write(int slot, const uint8_t* data, size_t length) {
         }
         return 0;
     }
-    const int queue = rewrite_held(slot);
+    const int queue = ftdi_rewrite_held(slot);
     if (queue <= 0) {
         ftdi_end();
         if (queue < 0) close_panel_device(slot, close_rewrite_failed);
@@ -94,12 +100,7 @@ int ftdi_wing_write(int slot, const uint8_t* data, size_t length) {
         close_panel_device(slot, close_write_failed);
         return 0;
     }
-    if (written < length) {
-        log_printf("USB Wing write too few bytes written %i %i", int(length), int(written));
-        ++w.errors;
-        ++ftdi_wing_io.short_writes;
-        std::memcpy(w.last_short_write, data, std::min<size_t>(length, sizeof w.last_short_write));
-    }
+    if (written < length) note_short_write(slot, "USB Wing write", data, length, written);
     ftdi_end();
     return written == length ? 1 : 0;
 }

@@ -28,6 +28,11 @@ int ftdi_wing_read(int slot, uint8_t* buffer, size_t limit);
 // 1 when the queue is empty afterwards.
 int ftdi_rewrite_pending(int slot);
 int ftdi_write_firmware(int slot, const uint8_t* data, uint16_t length);
+// With the busy flag held by the caller: the queue written first, 1 when it is empty afterwards,
+// 0 when part of it is left, -1 when the driver failed (the queue is dropped).
+int ftdi_rewrite_held(int slot);
+// Counts a write that took fewer bytes than asked and keeps its first bytes; text starts the log line.
+void note_short_write(int slot, const char* text, const uint8_t* data, size_t length, size_t written);
 
 // The panel thread's device search: lists the FTDI devices, hands each newly opened slot to the
 // panel rows with its kind, and closes the rows whose device went away.

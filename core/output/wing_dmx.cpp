@@ -84,19 +84,10 @@ int ftdi_dmx_write(int slot, const uint8_t* message, size_t length) {
         return 0;
     }
     FtdiWingSlot& w = ftdi_wing_io.slots[slot];
-    if (w.pending_length) {
-        // Wing bytes queued meanwhile go first, so the device sees them in order.
-        size_t written = 0;
-        if (ftdi_backend().write(s.handle, w.pending, w.pending_length, written) != platform::ftdi_ok ||
-            written < w.pending_length) {
-            if (written && written < w.pending_length) {
-                std::memmove(w.pending, w.pending + written, w.pending_length - written);
-                w.pending_length -= uint32_t(written);
-            }
-            ftdi_end();
-            return 0;
-        }
-        w.pending_length = 0;
+    // Wing bytes queued meanwhile go first, so the device sees them in order.
+    if (ftdi_rewrite_held(slot) <= 0) {
+        ftdi_end();
+        return 0;
     }
     ++w.writes;
     w.bytes_written += uint32_t(length);
@@ -109,10 +100,7 @@ int ftdi_dmx_write(int slot, const uint8_t* message, size_t length) {
         }
     }
     if (written < length) {
-        log_printf("USB DMX write too few bytes written %i %i", int(length), int(written));
-        ++w.errors;
-        ++ftdi_wing_io.short_writes;
-        std::memcpy(w.last_short_write, message, std::min<size_t>(length, sizeof w.last_short_write));
+        note_short_write(slot, "USB DMX write", message, length, written);
         const size_t rest = length - written;
         if (w.pending_length + rest < ftdi_pending_capacity) {
             std::memcpy(w.pending + w.pending_length, message + written, rest);
