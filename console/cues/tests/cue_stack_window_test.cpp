@@ -38,6 +38,10 @@ protected:
         last_tap_period_ms = 0;
         engine::engine_tick = 1000;
     }
+    void TearDown() override {
+        clear_cue_tables();   // the stacks with their steps
+        WindowHarness::TearDown();
+    }
     // A stack of n steps with ids 1, 2, 3... in the stack table.
     CueStack* make_stack(uint16_t n) {
         CueStack* s = new_cue_stack(stack_number);
