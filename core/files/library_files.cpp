@@ -1,6 +1,8 @@
 #include "core/files/library_files.h"
 
 #include <cerrno>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -105,6 +107,15 @@ bool write_marker(const std::string& path, const std::string& stamp) {
 
 }  // namespace
 
+bool is_library_head_file(const char* path) {
+    FILE* f = path ? fopen_utf8(path, "rb") : nullptr;
+    if (!f) return false;
+    char first[64] = "";
+    const bool read = std::fgets(first, sizeof first, f) != nullptr;
+    std::fclose(f);
+    return read && std::strcmp(first, expanded_line) == 0;
+}
+
 int expand_heads_library(const char* folder) {
     const std::string old_stamp = expanded_stamp(in_folder(folder, "heads.exp"));
     const std::string probe_path = in_folder(folder, "dummy");
@@ -165,6 +176,11 @@ int expand_heads_library(const char* folder) {
             continue;
         }
         const std::string path = in_folder(folder, name);
+        if (::access(path.c_str(), F_OK) == 0 && !is_library_head_file(path.c_str())) {
+            // The operator's own head file of that name stays; the pack's entry is passed over.
+            log_printf("Kept the operator's head file %s", path.c_str());
+            continue;
+        }
         out = fopen_utf8(path.c_str(), "wb");
         if (!out || std::fputs(expanded_line, out) < 0) {
             post_command_line_message("Error expanding heads", false);

@@ -17,6 +17,10 @@ extern LibraryFileHooks library_file_hooks;
 // folder: the heads folder, with or without a trailing separator. 1 when the pack was expanded;
 // 0 when it was already expanded, stopped or failed.
 int expand_heads_library(const char* folder);
+// True when the head file at path was written by the library expansion (its first line says so);
+// head files the operator made never are, and no library job replaces or deletes them.
+bool is_library_head_file(const char* path);
+
 // Writes the head file file_name of folder's heads.all into folder, as plain text.
 void extract_personality_from_library(const char* folder, const char* file_name);
 // Writes the unscrambled text of a head file beside it, with the extension ".hd1".

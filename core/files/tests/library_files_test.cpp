@@ -137,6 +137,22 @@ TEST_F(LibraryFiles, RerunLogsAlreadyExpanded) {
     EXPECT_EQ(read_whole_file(folder + "heads.exp"), "PP,\"All persons\",\"Build 7\",0,0;");
 }
 
+TEST_F(LibraryFiles, AnUpdateKeepsTheOperatorsHeadFileOfTheSameName) {
+    write_pack("Build 1", {{"maker_spot.hed", "Spot"}, {"maker_wash.hed", "Wash"}});
+    ASSERT_EQ(expand_heads_library(folder.c_str()), 1);
+    EXPECT_TRUE(is_library_head_file((folder + "maker_spot.hed").c_str()));
+    FILE* own = std::fopen((folder + "maker_wash.hed").c_str(), "w");
+    ASSERT_NE(own, nullptr);
+    std::fputs("\\ Corvane personality file.\n", own);
+    std::fclose(own);
+    EXPECT_FALSE(is_library_head_file((folder + "maker_wash.hed").c_str()));
+    write_pack("Build 2", {{"maker_spot.hed", "Spot"}, {"maker_wash.hed", "Wash"}});
+    EXPECT_EQ(expand_heads_library(folder.c_str()), 1);
+    EXPECT_EQ(read_whole_file(folder + "maker_wash.hed"), "\\ Corvane personality file.\n");
+    EXPECT_TRUE(is_library_head_file((folder + "maker_spot.hed").c_str()));
+    EXPECT_EQ(read_whole_file(folder + "heads.exp"), "PP,\"All persons\",\"Build 2\",0,0;");
+}
+
 TEST_F(LibraryFiles, HostileEntryNamesAreRefused) {
     const char* names[] = {"../escape.hed", "sub/inner.hed", "..", "/abs.hed", "back\\slash.hed", "notahead.txt"};
     for (const char* name : names) {
