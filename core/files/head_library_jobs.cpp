@@ -1,0 +1,126 @@
+#include "core/files/head_library_jobs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <set>
+#include <string>
+
+#include "core/files/file_access.h"
+#include "core/files/gel_file.h"
+#include "core/files/icon_pack.h"
+#include "core/files/library_files.h"
+#include "core/heads/head_index.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
+
+namespace {
+
+const char* const old_show_folder_demos[] = {
+    "pixelmapteach4.shw", "48chandesk.shw", "arkaosdemo.shw", "axondemoshow.shw", "catalystdemo.shw",
+    "claypakydemo.shw", "cooluxdemo.shw", "demo.shw", "fxpartssegmentsdemo.shw", "hippodemo.shw",
+    "hippov3demo.shw", "hippov3dualdemo.shw", "hippov3pandemo.shw", "mboxdemoshow.shw", "mediamasterdemoshow.shw",
+    "Pixeldrive.shw", "varilite.shw", "wysiwyg.shw", "robedemo.shw", "pixelmapdemo.shw", "capture.shw",
+};
+const char* const old_demos_folder_demos[] = {
+    "arkaosdemo.shw", "axondemoshow.shw", "catalystdemo.shw", "cooluxdemo.shw", "demo.shw", "hippodemo.shw",
+    "hippov3demo.shw", "hippov3dualdemo.shw", "hippov3pandemo.shw", "mboxdemoshow.shw", "mediamasterdemoshow.shw",
+    "Pixeldrive.shw", "varilite.shw", "wysiwyg.shw", "capture.shw",
+};
+constexpr const char* obsolete_head_name = "Acme IM-575S-8ch";
+
+bool stopping() { return library_file_hooks.heads_expansion_stop && library_file_hooks.heads_expansion_stop(); }
+
+QString show_folder() { return QString::fromUtf8(show_dir_path()); }
+QString heads_folder() { return QString::fromStdString(heads_folder_path()); }
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Removes a head file only when the library wrote it.
+bool remove_library_head_file(const QString& path) {
+    const QByteArray p = path.toUtf8();
+    if (!QFileInfo::exists(path) || !is_library_head_file(p.constData())) return false;
+    remove_utf8(p.constData());
+    return true;
+}
+
+}  // namespace
+
+int remove_old_demo_shows() {
+    const QDir demos(show_folder() + "/demos");
+    if (!demos.exists()) return 0;
+    // A show of the show folder goes only when it is the very demo the library carries; one the
+    // operator saved under a demo's name stays.
+    for (const char* name : old_show_folder_demos) {
+        const QString here = show_folder() + "/" + name, demo = demos.filePath(name);
+        if (!QFileInfo::exists(here)) continue;
+        if (QFileInfo::exists(demo) && bytes_of(here) == bytes_of(demo))
+            remove_utf8(here.toUtf8().constData());
+        else
+            log_printf("Kept show %s", here.toUtf8().constData());
+    }
+    for (const char* name : old_demos_folder_demos) remove_utf8(demos.filePath(name).toUtf8().constData());
+    return 1;
+}
+
+int remove_obsolete_head_file() {
+    if (!remove_library_head_file(heads_folder() + "/" + obsolete_head_name + ".hed")) return 0;
+    log_printf("Removed old personality %s/%s/%s", show_dir_path(), "heads", obsolete_head_name);
+    return 1;
+}
+
+int remove_old_named_head_file() {
+    const std::shared_ptr<HeadIndex> index = current_head_index();
+    if (index->entries.empty()) return 0;
+    log_printf("Checking for old personality names");
+    std::set<std::string> present;
+    for (const QString& name : QDir(heads_folder()).entryList(QDir::Files))
+        if (name.contains(".hed")) present.insert(name.toStdString());
+    for (const HeadIndexEntry& e : index->entries) {
+        if (!e.old_file[0]) continue;
+        char old_name[path_buffer_size];
+        std::snprintf(old_name, sizeof old_name, "%s", e.old_file);
+        set_file_extension(old_name, "hed", true);
+        if (!present.count(old_name)) continue;
+        if (!remove_library_head_file(heads_folder() + "/" + QString::fromUtf8(old_name))) continue;
+        log_printf("Removed old personality %s/%s/%s", show_dir_path(), "heads", e.old_file);
+        return 1;
+    }
+    return 0;
+}
+
+int expand_head_library() {
+    load_gel_table((heads_folder_path() + "/allcols.csv").c_str());
+    const int expanded = expand_heads_library(heads_folder_path().c_str());
+    if (stopping()) return expanded;
+    expand_icon_library((show_folder() + "/icons/").toUtf8().constData());
+    if (stopping()) return expanded;
+    if (!expanded) {
+        build_head_index(false);
+        return 0;
+    }
+    remove_old_demo_shows();
+    remove_obsolete_head_file();
+    build_head_index(true);
+    if (stopping()) return 1;
+    if (remove_old_named_head_file()) build_head_index(true);
+    return 1;
+}
+
+int regenerate_head_library() {
+    expand_heads_library(heads_folder_path().c_str());
+    build_head_index(false);
+    return 1;
+}
+
+int reinstall_head_library() {
+    const QDir heads(heads_folder());
+    for (const QString& name : heads.entryList(QDir::Files))
+        if (name.contains(".hed")) remove_library_head_file(heads.filePath(name));
+    remove_utf8((heads_folder_path() + "/heads.exp").c_str());
+    return regenerate_head_library();
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <string>
+
+#include "core/files/head_library_jobs.h"
+#include "core/files/tests/show_folder_log.h"
+#include "core/heads/head_index.h"
+
+namespace {
+
+class HeadLibraryJobs : public ShowFolderLog {
+protected:
+    void SetUp() override {
+        ShowFolderLog::SetUp();
+        show = dir.path() + "/show";
+        heads = show + "/heads";
+        QDir().mkpath(heads);
+    }
+    void TearDown() override {
+        install_head_index({});
+        ShowFolderLog::TearDown();
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void library_head(const QString& name) { write(heads + "/" + name, "\\ Expanded personality from heads.all\nxx"); }
+    void own_head(const QString& name) { write(heads + "/" + name, "\\ Corvane personality file.\n"); }
+    bool exists(const QString& path) const { return QFileInfo::exists(path); }
+    QString show, heads;
+};
+
+TEST_F(HeadLibraryJobs, AReinstallDeletesOnlyTheLibrarysHeadFiles) {
+    library_head("Maker_Spot.hed");
+    own_head("My_Own_Wash.hed");
+    write(heads + "/heads.exp", "PP,\"All persons\",\"Build 1\",0,0;");
+    EXPECT_EQ(reinstall_head_library(), 1);
+    EXPECT_FALSE(exists(heads + "/Maker_Spot.hed"));
+    EXPECT_TRUE(exists(heads + "/My_Own_Wash.hed"));
+    EXPECT_FALSE(exists(heads + "/heads.exp"));
+}
+
+TEST_F(HeadLibraryJobs, DemoShowsGoOnlyWhenTheyAreTheLibrarysCopies) {
+    write(show + "/demo.shw", "the demo");
+    EXPECT_EQ(remove_old_demo_shows(), 0);  // no demos folder: nothing goes
+    EXPECT_TRUE(exists(show + "/demo.shw"));
+
+    write(show + "/demos/demo.shw", "the demo");
+    write(show + "/demos/capture.shw", "the capture demo");
+    write(show + "/capture.shw", "the operator's own show");
+    write(show + "/robedemo.shw", "no copy in demos");
+    EXPECT_EQ(remove_old_demo_shows(), 1);
+    EXPECT_FALSE(exists(show + "/demo.shw"));
+    EXPECT_TRUE(exists(show + "/capture.shw"));
+    EXPECT_TRUE(exists(show + "/robedemo.shw"));
+    EXPECT_FALSE(exists(show + "/demos/demo.shw"));
+    EXPECT_FALSE(exists(show + "/demos/capture.shw"));
+    EXPECT_NE(log_text().find("Kept show"), std::string::npos);
+}
+
+TEST_F(HeadLibraryJobs, OldHeadFilesGoOneAtATimeAndOnlyTheLibrarys) {
+    own_head("Acme IM-575S-8ch.hed");
+    EXPECT_EQ(remove_obsolete_head_file(), 0);
+    library_head("Acme IM-575S-8ch.hed");
+    EXPECT_EQ(remove_obsolete_head_file(), 1);
+    EXPECT_FALSE(exists(heads + "/Acme IM-575S-8ch.hed"));
+
+    HeadIndexEntry a{}, b{}, c{};
+    std::snprintf(a.old_file, sizeof a.old_file, "Old_A");
+    std::snprintf(b.old_file, sizeof b.old_file, "Old_B.hd1");
+    std::snprintf(c.old_file, sizeof c.old_file, "Old_C");
+    install_head_index({c, a, b}, false);
+    own_head("Old_C.hed");
+    library_head("Old_A.hed");
+    library_head("Old_B.hed");
+    EXPECT_EQ(remove_old_named_head_file(), 1);
+    EXPECT_FALSE(exists(heads + "/Old_A.hed"));
+    EXPECT_TRUE(exists(heads + "/Old_B.hed"));
+    EXPECT_EQ(remove_old_named_head_file(), 1);
+    EXPECT_FALSE(exists(heads + "/Old_B.hed"));
+    EXPECT_EQ(remove_old_named_head_file(), 0);
+    EXPECT_TRUE(exists(heads + "/Old_C.hed"));
+    EXPECT_NE(log_text().find("Removed old personality"), std::string::npos);
+}
+
+}  // namespace
