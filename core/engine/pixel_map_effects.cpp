@@ -8,6 +8,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_sound.h"
+#include "core/engine/gradient_noise.h"
 #include "core/engine/pixel_map_shapes.h"
 #include "core/engine/pixel_map_work.h"
 
@@ -513,6 +514,21 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
             if (advance_effect_step(out, w, c.effect, c.p1, mode, std::max<uint32_t>(count, 1)))
                 draw_rings(d, w, std::max<uint32_t>(count, 1), c.p2, c.p3, c.effect == 36);
             return out;
+        }
+        case 37: {
+            // Noise clouds: no step timing; the time axis runs at 1 / (300 - P1) a tick.
+            static GradientNoise* noise = nullptr;
+            if (!noise) {
+                noise = new GradientNoise;
+                set_noise_params(*noise, 1, 1.0f, 300.0f, 12);
+            }
+            const float z = float(c.p2 + tick_count()) / float(300 - c.p1);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const int g = std::clamp(int(fractal_noise3(*noise, float(x) / W, float(y) / H, z)) + 128, 0, 255);
+                    d.put(x, y, uint32_t(g) * 0x010101u);
+                }
+            return &w.a;
         }
         case 5:
             if (advance_effect_step(out, w, c.effect, c.p1, mode, 127)) draw_sparkle(d, c.p2, c.p3);

@@ -179,6 +179,24 @@ TEST_F(PixelMapEffects, CirclesAtRadiusZeroLightOnlyTheCentre) {
     EXPECT_TRUE(centre_alone) << ::testing::PrintToString(lit_counts);
 }
 
+TEST_F(PixelMapEffects, NoiseCloudsAreGreyAndDriftWithTime) {
+    make_grid(6, 4);
+    patch_pixel_head();
+    play_shape(255, 255, 128);
+    effect(37, 250, 0, 0);   // fast: 1 / 50 of the noise a tick
+    steps(2);
+    std::vector<uint8_t> first;
+    for (uint32_t cell = 0; cell < 24; ++cell) {
+        EXPECT_EQ(red(cell), green(cell));
+        EXPECT_EQ(red(cell), blue(cell));
+        first.push_back(red(cell));
+    }
+    steps(30);
+    std::vector<uint8_t> later;
+    for (uint32_t cell = 0; cell < 24; ++cell) later.push_back(red(cell));
+    EXPECT_NE(first, later);
+}
+
 // The step timing every timed effect shares, on an injected tick count.
 TEST(PixelMapEffectTiming, SpeedAndModeSetHowOftenAStepComesAndWhatShowsBetween) {
     struct Case {
