@@ -28,7 +28,7 @@ namespace {
 using H = SubsystemHook;
 
 constexpr double ticks_per_second = 33.3333;
-constexpr uint32_t opt_audio_input = 111, opt_hysteresis = 136, opt_encoder_damping = 137, opt_power_fail = 141;
+constexpr uint32_t opt_remote_trigger_type = 109, opt_audio_input = 111, opt_hysteresis = 136, opt_encoder_damping = 137, opt_power_fail = 141;
 constexpr uint32_t audio_sound_card = 5, power_fail_enabled = 0;
 constexpr int max_reads_per_pass = 64;
 
@@ -376,7 +376,11 @@ void usb_message(int row) {
         }
         case 'p': {
             if (m[1] == 1) {
-                if (m[2] == 'x') state.beat = !state.beat;
+                if (m[2] != 'x') return;
+                // The beat value flips on every beat, whether or not a MIDI beat trigger takes it.
+                const uint32_t trigger = setup_value(opt_remote_trigger_type);
+                if (trigger >= 4 && trigger <= 6) post_remote_key(state.beat ? 1 : 0, 2);
+                state.beat = !state.beat;
                 return;
             }
             if (m[1] >= 40) return;

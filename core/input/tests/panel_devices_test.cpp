@@ -214,6 +214,16 @@ TEST_F(PanelRows, AnUnidentifiedDeviceBecomesAnInterfaceWhenUniverseOneUsesOne) 
     EXPECT_TRUE(sent[6].empty());
 }
 
+TEST_F(PanelRows, MidiBeatsReachTheRemoteTriggerOnlyWhenItTakesThem) {
+    device_reports(5, panel_midi_module, {'p', 0x81, 0xf8}, false);   // a beat: 'x'
+    EXPECT_EQ(input_events_waiting(), 0u);
+    set_setup_value(109, 5);   // a MIDI beat trigger type
+    device_reports(5, panel_midi_module, {'p', 0x81, 0xf8}, false);
+    device_reports(5, panel_midi_module, {'p', 0x81, 0xf9}, false);   // not a beat
+    EXPECT_EQ(input_events_waiting(), 1u);
+    reset_input_events();
+}
+
 TEST_F(PanelRows, ModulesThatFallSilentAreClosedOthersStartedAgain) {
     device_reports(1, panel_named_wing, {0x20, 0xb0, 0x81});   // a USB module
     clock.advance_ms(1000);
