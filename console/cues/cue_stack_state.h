@@ -22,6 +22,8 @@ struct CueStackWindowState {
     uint16_t chosen = 0;   // the lock came from a choose command
     uint16_t locked_stack = 0;
     TapTempo taps{};
+    int32_t source_offset = 0;        // row corrections during one MOVE or COPY run
+    int32_t destination_offset = 0;
     uint16_t options_page = 0;
     uint16_t column_mode = 0;   // 0 Default, 1 Info, 2 Macro, 3 Track, 4 Media
 };

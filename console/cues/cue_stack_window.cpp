@@ -225,6 +225,7 @@ void cue_stack_window_init(int id) {
     c.windowProc = &cue_stack_window_proc;
     c.setItem = &cue_stack_set_item;
     c.removeItem = &cue_stack_remove_item;
+    c.moveItem = &cue_stack_move_item;
     c.setView = &cue_stack_set_view;
     CueStackWindowState& st = cue_stack_window_state(id);
     st.locked = 0;
@@ -382,6 +383,28 @@ int cue_stack_remove_item(int id, uint32_t item) {
     clamp_playback_steps();
     push_stack(s);
     return removed ? item_op_done : item_op_failed;
+}
+
+int cue_stack_move_item(int id, uint32_t destination, uint32_t source) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return item_op_failed;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    CueStack* s = st.shown;
+    if (!s || (w->view & 0xff) != cue_view_list || destination % w->columns != 0) return item_op_failed;
+    if (w->state & window_first_item) {
+        st.source_offset = st.destination_offset = 0;
+        w->state &= ~window_first_item;
+    }
+    const int64_t from = int64_t(source / w->columns) + st.source_offset;
+    const int64_t to = int64_t(destination / w->columns) + st.destination_offset;
+    if (from < 0 || from >= s->step_count || to < 0 || to > s->step_count) return item_op_failed;
+    // Taken out and put in again with an id that fits its new place.
+    const int moved = move_stack_step(s, uint32_t(from), uint32_t(to), 0, false);
+    if (moved && from < to) --st.source_offset, --st.destination_offset;
+    fix_step_ids(s);
+    push_stack(s);
+    for (int other : {16, 13, 17}) mark_window_dirty(other);
+    return moved ? item_op_done : item_op_failed;
 }
 
 int cue_stack_tap(int id) {

@@ -13,6 +13,8 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell);
 int cue_stack_set_item(int id, uint32_t item);
 // REM of a step, after the operator confirms.
 int cue_stack_remove_item(int id, uint32_t item);
+// MOVE of the source row's step to the destination row (destinations in the first column act).
+int cue_stack_move_item(int id, uint32_t destination, uint32_t source);
 int cue_stack_window_proc(int id, int message, uint16_t code, int parameter);
 // The choose that locked the window ended: the lock goes, soft button 203 offers CHOOSE again.
 void cue_stack_window_end_choose(int id);

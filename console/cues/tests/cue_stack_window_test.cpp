@@ -404,3 +404,26 @@ TEST_F(CueStackButtons, OptionViewsCarryTheirTabsAndKeepTheirPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CueStackButtons, MoveTakesTheStepToTheDestinationRowWithAnIdThatFits) {
+    CueStack* s = make_stack(4);
+    for (uint16_t c : {1, 2, 3, 4}) make_cue(c, "");
+    for (uint16_t i = 0; i < 4; ++i) s->steps[i].cue_number = uint16_t(i + 1);
+    show(csw, s);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    command_mode = mode_move;
+    w->cursor = 0;                       // the first step
+    press_enter(csw);
+    w->cursor = 3 * cue_list_columns;    // before the last step
+    press_enter(csw);
+    command_mode = 0;
+    ASSERT_EQ(s->step_count, 4);
+    const uint16_t order[] = {2, 3, 1, 4};
+    for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(s->steps[i].cue_number, order[i]) << i;
+    for (uint16_t i = 1; i < 4; ++i) EXPECT_GT(s->steps[i].cue_id, s->steps[i - 1].cue_id) << i;
+}
+
+}  // namespace
