@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "core/engine/engine_clock.h"
@@ -24,11 +23,7 @@ struct PixelMapEffects : PixelMapTest {
         play_shape(0);
         set_param(17, 1);
         set_param(18, 5);
-        auto pic = std::make_unique<PixelPicture>();
-        pic->index = 5;
-        pic->width = 4, pic->height = 2, pic->frame_count = 1;
-        pic->pixels = {0x0000ff, 0, 0, 0, 0x0000ff, 0, 0, 0};
-        hand_over_picture(std::move(pic));
+        hand_over(5, 4, 2, {0x0000ff, 0, 0, 0, 0x0000ff, 0, 0, 0});
     }
     void effect(uint8_t number, uint8_t p1, uint8_t p2, uint8_t p3) {
         set_param(32, number), set_param(33, p1), set_param(34, p2), set_param(35, p3);

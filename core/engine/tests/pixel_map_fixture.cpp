@@ -3,7 +3,10 @@
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_tick.h"
+#include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_render.h"
+
+#include <memory>
 
 namespace engine_test {
 namespace {
@@ -84,6 +87,16 @@ void PixelMapTest::play_shape(uint8_t shape, uint8_t intensity, uint8_t tint) {
     set_param(17, 0);
     set_param(18, shape);
     set_param(29, grid_number);
+}
+
+void PixelMapTest::hand_over(uint32_t index, uint16_t width, uint16_t height, std::vector<uint32_t> pixels,
+                             uint32_t frames, uint16_t frame_ms) {
+    auto pic = std::make_unique<PixelPicture>();
+    pic->index = index;
+    pic->width = width, pic->height = height, pic->frame_count = frames;
+    pic->pixels = std::move(pixels);
+    if (frames > 1) pic->frame_ms.assign(frames, frame_ms);
+    hand_over_picture(std::move(pic));
 }
 
 void PixelMapTest::steps(int n) {

@@ -28,6 +28,10 @@ protected:
     // The usual playing head: grid, intensity, tints, zoom and position centred, shape bank 0.
     void play_shape(uint8_t shape, uint8_t intensity = 255, uint8_t tint = 128);
     void steps(int n);
+    // Hands picture `index` over as the decoding beside the engine does: `frames` frames of
+    // width x height pixels (red in bits 0-7), each shown frame_ms.
+    static void hand_over(uint32_t index, uint16_t width, uint16_t height, std::vector<uint32_t> pixels,
+                          uint32_t frames = 1, uint16_t frame_ms = 40);
     uint8_t red(uint32_t cell) const { return out(1 + 3 * cell); }
     uint8_t green(uint32_t cell) const { return out(2 + 3 * cell); }
     uint8_t blue(uint32_t cell) const { return out(3 + 3 * cell); }

@@ -114,11 +114,7 @@ TEST_F(PixelMapRender, AMissingPictureIsAskedForOncePerRetryIntervalAndTheRestOf
     hand_over_picture_failure(5);
     steps(2);
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
-    auto pic = std::make_unique<PixelPicture>();
-    pic->index = 5;
-    pic->width = 4, pic->height = 2, pic->frame_count = 1;
-    pic->pixels.assign(8, 0x0000ff);   // red
-    hand_over_picture(std::move(pic));
+    hand_over(5, 4, 2, std::vector<uint32_t>(8, 0x0000ff));   // red
     steps(2);
     for (uint32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(red(i), white_at_half_tint);
@@ -133,12 +129,7 @@ TEST_F(PixelMapRender, LeavingAMovieNoOtherInstanceShowsFreesItOnce) {
     set_param(17, 64);   // movie 1024
     set_param(18, 0);
     set_param(37, 128);
-    auto movie = std::make_unique<PixelPicture>();
-    movie->index = 1024;
-    movie->width = 4, movie->height = 2, movie->frame_count = 2;
-    movie->pixels.assign(16, 0x0000ff);
-    movie->frame_ms = {40, 40};
-    hand_over_picture(std::move(movie));
+    hand_over(1024, 4, 2, std::vector<uint32_t>(16, 0x0000ff), 2);
     steps(3);
     EXPECT_EQ(red(0), white_at_half_tint);
     set_param(17, 1);   // picture 5
@@ -161,10 +152,7 @@ TEST_F(PixelMapRender, OversizedPicturesAreRefusedBeforeAnythingIsSizedFromThem)
     play_shape(0);
     set_param(17, 1);
     set_param(18, 6);
-    auto pic = std::make_unique<PixelPicture>();
-    pic->index = 6;
-    pic->width = 60000, pic->height = 60000, pic->frame_count = 1;   // no pixels behind it
-    hand_over_picture(std::move(pic));
+    hand_over(6, 60000, 60000, {});   // no pixels behind it
     steps(3);
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(red(i), 0);
 }
