@@ -47,6 +47,54 @@ uint32_t complete_flags(RecordReader& r, uint32_t flags, const Personality* p, c
 
 }  // namespace
 
+void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personality* p, const char* text, uint32_t flags) {
+    const PersonalityChannel& ch = p->channels[slot.head_offset];
+    std::snprintf(slot.text, sizeof slot.text, "%s", text);
+    slot.patch_flags = complete_flags(r, flags, p, ch);
+    slot.attribute = static_cast<uint32_t>(ch.attribute);
+    slot.element = ch.element;
+    const uint16_t v = r.show_file_version;
+    slot.low_level = 0;
+    slot.high_level = 0xffff;
+    slot.extra_source = 0;
+    slot.curve = 0;
+    if (v > 1) {
+        slot.low_level = show_record_read_hex(r);
+        slot.high_level = show_record_read_hex(r);
+        slot.extra_source = show_record_read_hex32(r);
+        slot.curve = show_record_read_hex(r);
+    }
+    if (v <= 2)
+        for (int i = 0; i < 24; ++i) show_record_read_hex(r);
+    if (v > 4) {
+        const uint32_t number = show_record_read_hex32(r);
+        slot.head_number = number > max_head_number ? max_head_number : number;
+        slot.gel = show_record_read_hex(r);
+    } else {
+        slot.head_number = p->usage_count ? p->usage_count - 1u : 1u;
+        slot.gel = 0;
+    }
+    // Fields after the gel are absent in the compact form and read as 0.
+    char second[16] = {};
+    if (v > 22) {
+        show_record_read_text(r, second, sizeof second);
+        for (uint32_t& a : slot.extra_addresses) a = show_record_read_hex32(r);
+    }
+    std::snprintf(slot.text + 16, sizeof slot.text - 16, "%s", second);
+    slot.selection_flags &= ~SEL_NO_PARK;
+    if (v > 28) {
+        if (show_record_read_hex(r) & 1) slot.selection_flags |= SEL_NO_PARK;
+        slot.park_level = show_record_read_hex8(r);
+    }
+    slot.part_number = v > 30 ? show_record_read_hex(r) : 0;
+    if (v > 59) {
+        slot.window_bytes[0] = static_cast<uint8_t>(show_record_read_hex32(r) & 0xff);
+        slot.window_half[0] = show_record_read_hex(r);
+        slot.window_half[1] = show_record_read_hex(r);
+    }
+    slot.window_word[0] = v > 81 ? show_record_read_hex32(r) : 0;
+}
+
 int read_patch_channel_record(RecordReader& r, bool sync) {
     const uint32_t channel = show_record_read_hex32(r);
     if (channel == 0) {
@@ -109,51 +157,7 @@ int read_patch_channel_record(RecordReader& r, bool sync) {
         slot.programmer_word = 0;
         if (offset == 0) ++p->usage_count;
     }
-    const PersonalityChannel& ch = p->channels[slot.head_offset];
-    std::snprintf(slot.text, sizeof slot.text, "%s", text);
-    slot.patch_flags = complete_flags(r, flags, p, ch);
-    slot.attribute = static_cast<uint32_t>(ch.attribute);
-    slot.element = ch.element;
-    const uint16_t v = r.show_file_version;
-    slot.low_level = 0;
-    slot.high_level = 0xffff;
-    slot.extra_source = 0;
-    slot.curve = 0;
-    if (v > 1) {
-        slot.low_level = show_record_read_hex(r);
-        slot.high_level = show_record_read_hex(r);
-        slot.extra_source = show_record_read_hex32(r);
-        slot.curve = show_record_read_hex(r);
-    }
-    if (v <= 2)
-        for (int i = 0; i < 24; ++i) show_record_read_hex(r);
-    if (v > 4) {
-        const uint32_t number = show_record_read_hex32(r);
-        slot.head_number = number > max_head_number ? max_head_number : number;
-        slot.gel = show_record_read_hex(r);
-    } else {
-        slot.head_number = p->usage_count ? p->usage_count - 1u : 1u;
-        slot.gel = 0;
-    }
-    // Fields after the gel are absent in the compact form and read as 0.
-    char second[16] = {};
-    if (v > 22) {
-        show_record_read_text(r, second, sizeof second);
-        for (uint32_t& a : slot.extra_addresses) a = show_record_read_hex32(r);
-    }
-    std::snprintf(slot.text + 16, sizeof slot.text - 16, "%s", second);
-    slot.selection_flags &= ~SEL_NO_PARK;
-    if (v > 28) {
-        if (show_record_read_hex(r) & 1) slot.selection_flags |= SEL_NO_PARK;
-        slot.park_level = show_record_read_hex8(r);
-    }
-    slot.part_number = v > 30 ? show_record_read_hex(r) : 0;
-    if (v > 59) {
-        slot.window_bytes[0] = static_cast<uint8_t>(show_record_read_hex32(r) & 0xff);
-        slot.window_half[0] = show_record_read_hex(r);
-        slot.window_half[1] = show_record_read_hex(r);
-    }
-    slot.window_word[0] = v > 81 ? show_record_read_hex32(r) : 0;
+    read_patch_slot_fields(r, slot, p, text, flags);
     if (!sync) link_head_into_patched_list(channel);
     return 1;
 }

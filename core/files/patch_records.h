@@ -1,11 +1,18 @@
 #pragma once
 // The patch as L records: one per patched DMX channel.
+#include <cstdint>
+
 struct RecordReader;
 struct RecordWriter;
 struct ChannelSlot;
+struct Personality;
 
 // 1 when the channel was patched (load) or updated (sync), 0 when the record was refused.
 int read_patch_channel_record(RecordReader& r, bool sync);
+// The fields of an L record after the head-type offset, into a slot that already holds its head
+// type and offset: text, flags completed for the channel, levels, head number, gel and the rest
+// by file version.
+void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personality* p, const char* text, uint32_t flags);
 int write_patch_channel_record(RecordWriter& w, const ChannelSlot& slot);
 int write_all_patch(RecordWriter& w);
 

@@ -121,14 +121,14 @@ void finish_load(bool ok) {
 
 }  // namespace
 
-void rebuild_after_show_load() {
+void rebuild_after_show_load(bool select_user) {
     rebuild_patch_indexes();
     refresh_all_grids();
     build_all_group_grids();
     link_all_head_channels();
     restore_multipart_marks();
     refresh_head_attribute_info(0);
-    select_start_user();
+    if (select_user) select_start_user();
     apply_user_output_block();
     send_patch_to_engine();
     refresh_all_extra_address_links();

@@ -1,0 +1,209 @@
+#include "core/files/show_import.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/files/file_access.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/record_reader.h"
+#include "core/files/show_load.h"
+#include "core/heads/personality_counts.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/show/channel_slots.h"
+#include "core/show/free_numbers.h"
+
+uint32_t import_options = 0;
+ShowImportTables show_import_tables;
+uint32_t import_placement_start = 1;
+
+namespace {
+
+constexpr uint32_t patch_dependent = import_patch | import_palettes | import_fx_library | import_cues |
+                                     import_cue_stacks | import_grids;
+
+void import_error(RecordReader& r, const char* format, uint32_t channel) {
+    char text[80];
+    std::snprintf(text, sizeof text, format, int((channel - 1) / 512 + 1), int((channel - 1) % 512 + 1));
+    show_record_parse_error(r, text);
+}
+
+bool channels_free(uint32_t from, uint32_t n) {
+    if (from < 1 || uint64_t(from) + n - 1 > patch_channel_count()) return false;
+    for (uint32_t ch = from; ch < from + n; ++ch)
+        if (channel_slot_table[ch].personality) return false;
+    return true;
+}
+
+bool any_channel_patched() {
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+        if (channel_slot_table[ch].personality) return true;
+    return false;
+}
+
+// V: the file must fit the console's universes.
+bool read_import_version(RecordReader& r) {
+    r.show_file_version = show_record_read_hex(r);
+    char product[record_field_capacity];
+    show_record_read_text(r, product, sizeof product);
+    show_record_read_hex32(r);
+    const uint16_t highest_universe = show_record_read_hex(r);
+    r.show_file_flags = show_record_read_hex(r);
+    if (highest_universe >= console_universe_count) {
+        show_record_parse_error(r, "Show file contains too many universes");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int import_patch_channel_record(RecordReader& r) {
+    ShowImportTables& tables = show_import_tables;
+    const uint32_t c = show_record_read_hex32(r);
+    if (c == 0) {
+        show_record_parse_error(r, "Channel invalid ignored");
+        return 0;
+    }
+    if (c > patch_channel_count() || c >= tables.channels.size()) {
+        show_record_parse_error(r, "Channel out of range");
+        return 0;
+    }
+    char text[16];
+    show_record_read_text(r, text, sizeof text);
+    const uint32_t flags = show_record_read_hex32(r);
+    const uint32_t file_id = show_record_read_hex32(r);
+    const uint32_t offset = show_record_read_hex32(r);
+    const uint16_t id = file_id <= 100 ? tables.personalities[file_id] : 0;
+    const bool selected_only = import_options & import_selected_heads;
+    if (id == 0) {
+        if (selected_only) return 1;
+        show_record_parse_error(r, "Referenced personality id not found");
+        return 0;
+    }
+    Personality* p = find_personality_by_id(id);
+    if (!p) {
+        show_record_parse_error(r, "Referenced personality not found");
+        return 0;
+    }
+    if (offset == 0 && id <= 100) ++tables.head_counts[id];
+
+    if (import_options & import_merge_heads) {
+        const ChannelSlot& here = channel_slot_table[c];
+        if (here.personality == p && here.head_offset == offset) {
+            tables.channels[c] = c;
+            return 1;
+        }
+        if (here.personality) {
+            if (selected_only) return 0;
+            import_error(r, here.head_offset == offset ? "Channel %i-%i personality mismatch in Import show file"
+                                                       : "Channel %i-%i mismatch in Import show file", c);
+            return 0;
+        }
+        if (selected_only || (!any_channel_patched() && !(import_options & import_patch))) return 0;
+        import_error(r, "Channel %i-%i not patched in Import show file", c);
+        return 0;
+    }
+
+    if (!p->channels || offset >= p->channel_count) {
+        show_record_parse_error(r, "Invalid channel index in lamp");
+        return 0;
+    }
+    uint32_t t = c;
+    if (offset == 0) {
+        const uint32_t n = personality_channel_count(p);
+        if (n > 0 && !channels_free(c, n)) t = find_free_channel_run(import_placement_start, n);
+        if (t == 0) {
+            show_record_parse_error(r, "Out of space for channels");
+            return 0;
+        }
+        import_placement_start = t;
+    } else {
+        t = find_free_channel_run(import_placement_start, 1);
+        if (t == 0) {
+            show_record_parse_error(r, "Out of space for channels");
+            return 0;
+        }
+    }
+    ChannelSlot& slot = channel_slot_table[t];
+    if (slot.personality) {
+        show_record_parse_error(r, "Channel already in use");
+        return 0;
+    }
+    const PersonalityChannel& ch = p->channels[offset];
+    slot.personality = p;
+    slot.head_offset = uint16_t(offset);
+    slot.head_start = t - offset;
+    slot.locate_value = ch.locate;
+    slot.default_value = ch.default_level;
+    slot.high_light = ch.highlight;
+    slot.low_light = ch.lowlight;
+    slot.value = 0;
+    slot.programmer_word = 0;
+    if (offset == 0) ++p->usage_count;
+    read_patch_slot_fields(r, slot, p, text, flags);
+    slot.patch_flags &= ~patch_colour_mix;
+    tables.channels[c] = t;
+    link_head_into_patched_list(t);
+    return 1;
+}
+
+int import_show_items(const char* path) {
+    // The dependencies first, so options that leave nothing to read say so.
+    if (!(import_options & import_cues)) import_options &= ~import_cue_stacks;
+    if (!(import_options & import_cue_stacks)) import_options &= ~import_playbacks;
+    if (!(import_options & 0x3ff)) {
+        show_message("Show not merged", false);
+        return 0;
+    }
+    if (import_options & import_settings) show_load_state.settings_load_mask = 0x20;
+    FILE* file = path ? fopen_utf8(path, "rb") : nullptr;
+    if (!file) {
+        show_message("Can't open show file", true);
+        return 0;
+    }
+    ShowImportTables& tables = show_import_tables;
+    tables.channels.assign(patch_channel_count() + 1, 0);
+    std::memset(tables.personalities, 0, sizeof tables.personalities);
+    std::memset(tables.head_counts, 0, sizeof tables.head_counts);
+    show_load_state.generic_dimmer_file_id = 0;
+
+    auto r = std::make_unique<RecordReader>();
+    show_record_reader_from_file(*r, file);
+    show_record_clear_last_error(*r);
+    show_record_begin(*r);
+    bool ok = true;
+    char letters[record_field_capacity];
+    while (!r->end_of_text && show_record_read_line(*r, letters)) {
+        bool done = true;
+        switch (letters[0]) {
+            case 'V':
+                if (!read_import_version(*r)) {
+                    ok = false;
+                    r->end_of_text = true;
+                }
+                break;
+            case 'P':
+                if (import_options & patch_dependent) {
+                    uint16_t file_id = 0;
+                    Personality* p = read_personality_record_for_import(*r, &file_id);
+                    if (p && file_id <= 100) tables.personalities[file_id] = p->id;
+                    if (!p && r->record_failed) done = false;
+                }
+                break;
+            case 'L':
+                if (import_options & (patch_dependent | import_vis)) done = import_patch_channel_record(*r) != 0;
+                break;
+            default: break;  // the kinds whose import loaders are not built are passed over
+        }
+        if (!done) ok = false;
+        if (!r->record_ended) show_record_skip_record(*r);
+    }
+    std::fclose(file);
+    tables.channels.clear();
+    rebuild_after_show_load(false);
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Importing items of another show file into the current one. Each imported item takes a free
+// number where its own is taken, and the import tables translate the file's numbers into the
+// current show's for the records that come later.
+#include <cstdint>
+#include <vector>
+
+struct RecordReader;
+
+// The import options the operator chose (the setup window keeps them between imports).
+constexpr uint32_t import_settings = 1u << 0, import_patch = 1u << 1, import_palettes = 1u << 2,
+                   import_fx_library = 1u << 3, import_cues = 1u << 4, import_cue_stacks = 1u << 5,
+                   import_playbacks = 1u << 6, import_grids = 1u << 7, import_curves = 1u << 8,
+                   import_vis = 1u << 9, import_merge_heads = 1u << 10, import_merge_palettes = 1u << 11,
+                   import_merge_cues = 1u << 12, import_merge_pages = 1u << 13, import_all_heads = 1u << 18,
+                   import_selected_heads = 1u << 19;
+extern uint32_t import_options;
+
+// What the file's numbers became in the current show during one import (0: not imported).
+struct ShowImportTables {
+    std::vector<uint32_t> channels;   // channel count + 1 entries
+    uint16_t personalities[101];
+    uint16_t head_counts[101];        // heads of each head type read so far
+};
+extern ShowImportTables show_import_tables;
+// Where the search for free channels for the next imported head begins; kept between imports.
+extern uint32_t import_placement_start;
+
+// 1 when every imported record loaded; 0 when one failed, the file cannot be opened, or the
+// options leave nothing to import ("Show not merged").
+int import_show_items(const char* path);
+// An L record of the imported file: patched at its channel or the next free run, or with "Merge
+// Heads" matched to the head already patched at its channel. 1 when done.
+int import_patch_channel_record(RecordReader& r);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Qt's keyword macro would eat the head type's sub-head table.
+#undef slots
+
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_import.h"
+#include "core/files/show_save.h"
+#include "core/files/tests/file_hook_recorder.h"
+#include "core/files/tests/patch_file_fixture.h"
+#include "core/files/tests/show_folder_log.h"
+#include "core/heads/builtin_heads.h"
+#include "core/input/core_startup.h"
+#include "core/show/patch_window.h"
+
+namespace {
+
+// A source show: a five-channel spot as head 7 at channel 5 and a dimmer as head 3 at 10.
+class ShowImport : public PatchFileTest {
+protected:
+    void SetUp() override {
+        PatchFileTest::SetUp();
+        reset_file_hook_recorder();
+        register_personality_records();
+        register_patch_records();
+        import_placement_start = 1;
+        spot = head_type("Maker_Spot");
+        ASSERT_EQ(patch_head(5, 7, spot), 1);
+        ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+        rebuild_patch_indexes();
+        source = file("source.shw");
+        ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+        empty_show();
+    }
+    void TearDown() override {
+        import_options = 0;
+        PatchFileTest::TearDown();
+    }
+    static Personality* head_type(const char* name) {
+        uint16_t id = 0;
+        Personality* p = nullptr;
+        register_personality(name, &id, 5, false, &p);
+        for (uint16_t c = 0; c < 5; ++c) p->channels[c].attribute = int32_t(c);
+        finalise_personality_channels(p);
+        return p;
+    }
+    static void empty_show() {
+        reset_channel_slots();
+        clear_personality_list();
+        clear_show_file_tables();
+        clear_recent_command_line_messages();
+    }
+    static std::vector<std::string> heads() {
+        std::vector<std::string> out;
+        for (uint32_t ch = 1; ch <= 64; ++ch) {
+            const ChannelSlot* s = slot_of(ch);
+            if (s && s->personality && s->head_offset == 0)
+                out.push_back(std::to_string(s->head_number) + "@" + std::to_string(ch) + ":" + s->personality->file_name);
+        }
+        return out;
+    }
+    static bool posted_containing(const char* part) {
+        for (const auto& m : recent_command_line_messages())
+            if (m.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    Personality* spot = nullptr;
+    std::string source;
+};
+
+TEST_F(ShowImport, HeadsWhoseChannelsAreTakenGoToTheNextFreeRun) {
+    ASSERT_EQ(patch_head(6, 1, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    import_options = import_patch;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(heads(), (std::vector<std::string>{"7@1:Maker_Spot", "1@6:Generic_Dimmer", "3@10:Generic_Dimmer"}));
+}
+
+TEST_F(ShowImport, MergingHeadsMatchesTheSameTypeAndReportsAnother) {
+    ASSERT_EQ(patch_head(5, 7, head_type("Other_Wash")), 1);
+    ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    import_options = import_patch | import_merge_heads;
+    EXPECT_EQ(import_show_items(source.c_str()), 0);
+    EXPECT_TRUE(posted_containing("Channel 1-5 personality mismatch in Import show file"));
+    EXPECT_EQ(heads(), (std::vector<std::string>{"7@5:Other_Wash", "3@10:Generic_Dimmer"}));
+
+    // The same head type where the file has it: matched, nothing patched again.
+    empty_show();
+    ASSERT_EQ(patch_head(5, 7, head_type("Maker_Spot")), 1);
+    ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    import_options = import_patch | import_merge_heads;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(heads(), (std::vector<std::string>{"7@5:Maker_Spot", "3@10:Generic_Dimmer"}));
+}
+
+TEST_F(ShowImport, OptionsThatLeaveNothingSayShowNotMerged) {
+    import_options = import_playbacks;  // needs cue stacks, which need cues
+    EXPECT_EQ(import_show_items(source.c_str()), 0);
+    EXPECT_TRUE(message_was_posted("Show not merged"));
+    EXPECT_TRUE(heads().empty());
+    import_options = import_patch;
+    EXPECT_EQ(import_show_items(file("missing.shw").c_str()), 0);
+    EXPECT_TRUE(message_was_posted("Can't open show file"));
+}
+
+TEST_F(ShowImport, AFileWithMoreUniversesThanTheConsoleIsRefused) {
+    console_universe_count = 0;
+    import_options = import_patch;
+    EXPECT_EQ(import_show_items(source.c_str()), 0);
+    EXPECT_TRUE(posted_containing("Show file contains too many universes"));
+    EXPECT_TRUE(heads().empty());
+}
+
+}  // namespace
