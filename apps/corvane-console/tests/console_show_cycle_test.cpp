@@ -66,15 +66,21 @@ std::string file_bytes(const std::string& path) {
 
 bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// The frame OLA should see: the cue's levels, every other channel 0.
-std::string expected_frame(bool lit) {
+// The frame OLA should see with these levels, every other channel 0.
+std::string frame_of(const ShowFolderLevel* levels, size_t count) {
     std::vector<int> dmx(512, 0);
-    if (lit)
-        for (const ShowFolderLevel& l : cycle_cue_levels) dmx[l.channel - 1] = l.level;
+    for (size_t i = 0; i < count; ++i) dmx[levels[i].channel - 1] = levels[i].level;
     std::string s;
     for (int i = 0; i < 512; ++i) s += (i ? "," : "") + std::to_string(dmx[i]);
     return s;
 }
+template <size_t N>
+std::string frame_of(const ShowFolderLevel (&levels)[N]) {
+    return frame_of(levels, N);
+}
+
+// The frame of the cue's levels, or a dark one.
+std::string expected_frame(bool lit) { return lit ? frame_of(cycle_cue_levels) : frame_of(nullptr, 0); }
 
 // The channels a frame lights, "ch=level ..." ("dark" when none).
 std::string lit_channels(const std::string& frame) {
@@ -217,14 +223,6 @@ void lamp_macro_action() {
     std::fflush(stdout);
 }
 
-std::string frame_of(const ShowFolderLevel (&levels)[3]) {
-    std::vector<int> dmx(512, 0);
-    for (const ShowFolderLevel& l : levels) dmx[l.channel - 1] = l.level;
-    std::string s;
-    for (int i = 0; i < 512; ++i) s += (i ? "," : "") + std::to_string(dmx[i]);
-    return s;
-}
-
 struct ConsoleShowCycleTest : ::testing::Test {
     OlaPeerNetwork net;
     std::string home;
@@ -258,6 +256,22 @@ struct ConsoleShowCycleTest : ::testing::Test {
         started = std::chrono::steady_clock::now();
         console = start_console_program(home, output_file(runs), [this] { return net.enter_console(); });
         ASSERT_GE(console, 0);
+    }
+
+    // The show with PB1 waiting, started in this test's own child; after the start-up action and
+    // the output hold-off (the wire is dark by then) the child runs action. False when it could
+    // not be started.
+    bool start_with_action(void (*action)()) {
+        spec.activate_playbacks = 0;
+        std::string why;
+        if (!write_show_folder(spec, why)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        ++runs;
+        started = std::chrono::steady_clock::now();
+        console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, action);
+        return console > 0;
     }
 
     // SIGTERM and the wait for the program's own shut-down; the wait status, or -1 when it had to
@@ -413,14 +427,8 @@ TEST_F(ConsoleShowCycleTest, DamagedShowIsRefusedAndLeftAsItWas) {
 }
 
 TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire) {
-    spec.activate_playbacks = 0;   // PB1 waits for its GO
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    ++runs;
-    started = std::chrono::steady_clock::now();
-    // After the start-up action and the output hold-off, so the wire is dark before the GO.
-    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &go_one_action);
-    ASSERT_GT(console, 0);
+    // PB1 waits for its GO.
+    ASSERT_TRUE(start_with_action(&go_one_action));
     const std::string want = expected_frame(true), dark = expected_frame(false);
     const std::vector<std::string> frames = record_until(want, 8s, 20s);
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
@@ -430,13 +438,8 @@ TEST_F(ConsoleShowCycleTest, AGoKeyInTheInputRingStartsPlaybackOnesCueOnTheWire)
 }
 
 TEST_F(ConsoleShowCycleTest, AKeyMacroTriggeredThroughTheInputRingStartsPlaybackOnesCueOnTheWire) {
-    spec.activate_playbacks = 0;   // PB1 waits for the macro's GO
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    ++runs;
-    started = std::chrono::steady_clock::now();
-    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &go_macro_action);
-    ASSERT_GT(console, 0);
+    // PB1 waits for the macro's GO.
+    ASSERT_TRUE(start_with_action(&go_macro_action));
     const std::vector<std::string> frames = record_until(expected_frame(true), 8s, 20s);
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1 was lit before the macro ran\n" << console_text();
@@ -445,31 +448,17 @@ TEST_F(ConsoleShowCycleTest, AKeyMacroTriggeredThroughTheInputRingStartsPlayback
 }
 
 TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels) {
-    spec.activate_playbacks = 0;   // PB1 stays dark
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    ++runs;
-    started = std::chrono::steady_clock::now();
-    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &palette_action);
-    ASSERT_GT(console, 0);
-    std::vector<int> dmx(512, 0);
-    for (const ShowFolderLevel& l : palette_levels) dmx[l.channel - 1] = l.level;
-    std::string want;
-    for (int i = 0; i < 512; ++i) want += (i ? "," : "") + std::to_string(dmx[i]);
-    const std::vector<std::string> frames = record_until(want, 8s, 20s);
+    // PB1 stays dark.
+    ASSERT_TRUE(start_with_action(&palette_action));
+    const std::vector<std::string> frames = record_until(frame_of(palette_levels), 8s, 20s);
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "20=40 21=80 22=120 ") << console_text();
     EXPECT_NE(console_text().find("palette: patched 1 recorded 1 applied 1"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, AHeadMacroPlaysItsStepsAtTheirTimesOnTheWire) {
-    spec.activate_playbacks = 0;   // PB1 stays dark
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    ++runs;
-    started = std::chrono::steady_clock::now();
-    console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, &lamp_macro_action);
-    ASSERT_GT(console, 0);
+    // PB1 stays dark.
+    ASSERT_TRUE(start_with_action(&lamp_macro_action));
     const std::vector<std::string> frames = record_until(frame_of(lamp_last_step), 8s, 20s);
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "10=90 12=30 ") << console_text();

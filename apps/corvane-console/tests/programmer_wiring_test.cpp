@@ -21,17 +21,23 @@
 
 #include <gtest/gtest.h>
 
-TEST(ProgrammerWiring, StartUpAllocatesThePatchForEveryUniverse) {
-    connect_programmer_to_console();
-    EXPECT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
-    EXPECT_FALSE(programmer_allocation_failed());
-    EXPECT_EQ(patch_channel_count(), universe_count * 512);
-    // No engine runs here: the programmer's stack copy handed to it is freed by the test.
+namespace {
+// No engine runs here: the programmer's stack copy handed to it is freed by the test.
+void drain_engine_queue() {
     for (engine::EngineCommand c;;) {
         engine::take_engine_command(c);
         if (c.type == 0) break;
         if (c.type == engine::cmd_load_playback) std::free(engine::get_pointer<void>(c, 1));
     }
+}
+}  // namespace
+
+TEST(ProgrammerWiring, StartUpAllocatesThePatchForEveryUniverse) {
+    connect_programmer_to_console();
+    EXPECT_EQ(call_hook(SubsystemHook::allocate_programmer), 1);
+    EXPECT_FALSE(programmer_allocation_failed());
+    EXPECT_EQ(patch_channel_count(), universe_count * 512);
+    drain_engine_queue();
     free_programmer();
     reset_subsystem_hooks();
 }
@@ -82,11 +88,7 @@ TEST(ProgrammerWiring, LampKeysAndKeypadShortcutsRunHeadMacros) {
     reset_head_macros();
     spot->macros = nullptr;
     free_personality_macro(m);
-    for (engine::EngineCommand c;;) {
-        engine::take_engine_command(c);
-        if (c.type == 0) break;
-        if (c.type == engine::cmd_load_playback) std::free(engine::get_pointer<void>(c, 1));
-    }
+    drain_engine_queue();
     free_programmer();
     reset_channel_slots();
     clear_personality_list();
