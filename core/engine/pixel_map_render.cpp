@@ -11,7 +11,9 @@
 #include "core/engine/pixel_map_output.h"
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_shapes.h"
+#include "core/engine/pixel_map_text.h"
 #include "core/engine/pixel_map_work.h"
+#include "core/platform/clock.h"
 
 namespace engine {
 namespace {
@@ -356,8 +358,18 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
                 if (gif) w.gif_shown = index;
                 draw_gif_frame(w, gif, uint16_t(t.tw), uint16_t(t.th), frame);
                 src = &w.a;
+            } else if (b == 126) {
+                // A clock, restarted when its code changes or it is selected again.
+                const int64_t now_s = platform::wall_time_s();
+                if (int16_t(p.number) != w.last_shape || w.last_bank != 126) {
+                    w.clock_start = now_s;
+                    w.last_shape = int16_t(p.number);
+                }
+                w.current_picture = index;
+                draw_date_time(w.a, uint16_t(t.tw), uint16_t(t.th), p.number, w.clock_start, now_s);
+                src = &w.a;
             } else {
-                // Clocks and live images are not drawn by this renderer.
+                // Live images are not drawn by this renderer.
                 w.last_bank = int16_t(b);
                 return;
             }

@@ -26,6 +26,7 @@ struct PixelMapWork {
     int32_t sine[256] = {}, cosine[256] = {};
     bool tables_built = false;
     uint32_t gif_shown = 0;             // the GIF picture drawn into image A, 0 = none open
+    int64_t clock_start = 0;            // wall seconds when the clock source was selected
     PixelMapImage a, b;
     std::vector<uint32_t> a_pixels, b_pixels;
     uint16_t preview_rows = 0, preview_columns = 0;

@@ -173,6 +173,10 @@ QString pixel_picture_path(const QString& show_folder, uint32_t index) {
         const QStringList found = QDir(show_folder + "/movies").entryList({stem + ".*"}, QDir::Files, QDir::Name);
         return show_folder + "/movies/" + (found.isEmpty() ? stem + ".mp4" : found.first());
     }
+    if (index >= 2045 && index <= 2048) {
+        static const char* const fonts[4] = {"smalltext5.bmp", "smalltext.bmp", "arial11.bmp", "courier11.bmp"};
+        return show_folder + "/bitmaps/" + fonts[index - 2045];
+    }
     if (index > 2048 && index < 2048 + 4 * 256) {
         const uint32_t g = index - 2048;   // GIF banks 68-71 from their first
         return show_folder + "/movies/" + name("gif%03i-%03i.gif", g / 256 + 1, g % 256);

@@ -8,7 +8,8 @@
 #include <QString>
 
 // Picture index as the engine asks for it: below 1024 "bitmaps/bitmapBBB-NNN.bmp" (or ".jpg"),
-// 1024-2044 "movies/movieBBB-NNN.*" (any file the media decoder opens), above 2048
+// 1024-2044 "movies/movieBBB-NNN.*" (any file the media decoder opens), 2045-2048 the font
+// pictures "bitmaps/smalltext5.bmp", "smalltext.bmp", "arial11.bmp", "courier11.bmp", above 2048
 // "movies/gifBBB-NNN.gif". The path, or empty for an index this side does not read.
 QString pixel_picture_path(const QString& show_folder, uint32_t index);
 // Decodes index from show_folder and hands it (or its failure) over; on the calling thread.

@@ -155,7 +155,9 @@ TEST_F(PixelMapMedia, PicturePathsFollowTheShowFolderLayout) {
     EXPECT_EQ(pixel_picture_path("/s", 2048 + 256 + 7), "/s/movies/gif002-007.gif");
     EXPECT_EQ(pixel_picture_path("/s", 256 + 9), "/s/bitmaps/bitmap002-009.jpg");   // no .bmp there
     EXPECT_EQ(pixel_picture_path("/s", 1024 + 256 + 4), "/s/movies/movie002-004.mp4");   // none there
-    EXPECT_EQ(pixel_picture_path("/s", 2046), "");
+    EXPECT_EQ(pixel_picture_path("/s", 2046), "/s/bitmaps/smalltext.bmp");
+    EXPECT_EQ(pixel_picture_path("/s", 2048), "/s/bitmaps/courier11.bmp");
+    EXPECT_EQ(pixel_picture_path("/s", 2048 + 4 * 256), "");
 }
 
 }  // namespace
