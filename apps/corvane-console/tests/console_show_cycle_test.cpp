@@ -2,7 +2,8 @@
 // its status file and sends its levels as Art-Net to OLA's olad on a second host (network
 // namespaces joined by a veth pair), autosaves the show at SIGTERM, brings the last active
 // playbacks back at the next start, refuses a damaged show without touching it or its backups,
-// and plays PB1's cue when a GO key arrives in its input ring.
+// plays PB1's cue when a GO key arrives in its input ring, and plays a head type's macro started
+// from the keypad.
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
