@@ -8,6 +8,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
+#include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
@@ -20,6 +21,26 @@
 namespace {
 
 uint16_t current_view(const ConsoleWindow& w) { return w.view & 0xff; }
+
+// The DMX view's address columns: column 4 takes the head's own address away (it keeps its
+// number and shows "unpatched"), columns 5 to 9 remove that extra address.
+int remove_dmx_address(uint32_t ch, uint32_t column) {
+    const uint32_t first = head_base_channel(ch), n = head_channel_count(ch);
+    ChannelSlot* head = slot_of(first);
+    if (!head) return item_op_failed;
+    if (column == 4) {
+        for (uint32_t k = 0; k < n; ++k)
+            if (ChannelSlot* s = slot_of(first + k)) s->patch_flags |= patch_no_output;
+        engine::engine_post_channel_range(first, n);
+    } else {
+        const uint32_t index = column - 5;
+        if (head->extra_addresses[index]) unlink_extra_address(head, head->extra_addresses[index], index);
+        head->extra_addresses[index] = 0;
+    }
+    refresh_extra_address_links(first);
+    mark_window_dirty(patch_window_id);
+    return item_op_done;
+}
 
 }  // namespace
 
@@ -54,6 +75,7 @@ int patch_remove_item(uint32_t item) {
     uint32_t ch = view == patch_view_channels ? row + 1 : patch_row_head(view, row);
     const ChannelSlot* s = slot_of(ch);
     if (!s || !s->personality) return item_op_failed;
+    if (view == patch_view_dmx && column >= 4 && column <= 9) return remove_dmx_address(ch, column);
     // Several cells of one row name the same head: only the first column removes it.
     if (view != patch_view_channels && column != 0 && w->op_total > 1) return item_op_done;
     if (!current_user_may_control_channel(ch)) {

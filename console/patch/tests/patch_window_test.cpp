@@ -450,3 +450,24 @@ TEST_F(PatchWindow, TheFilterBarListsTheHeadTypesInUseAndFiltersByThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// REM on the DMX view's address column keeps the head with its number but without an address.
+TEST_F(PatchWindow, RemoveOnTheDmxColumnLeavesTheHeadUnpatched) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(5, 4, dimmer);
+    press_button(pw, 202);
+    EXPECT_EQ(cell(pw, 0, 4), "1-005");
+    command_mode = mode_remove;
+    console_window(pw)->cursor = 4;
+    press_enter(pw);
+    command_mode = 0;
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    ASSERT_NE(slot_of(5)->personality, nullptr);
+    EXPECT_EQ(slot_of(5)->head_number, 4u);
+    EXPECT_EQ(cell(pw, 0, 4), "unpatched");
+    EXPECT_EQ(cell(pw, 0, 1), "4");
+}
+
+}  // namespace
