@@ -14,6 +14,7 @@
 #include "core/input/key_layouts.h"
 #include "core/input/key_macros.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -25,7 +26,7 @@ namespace {
 
 using H = SubsystemHook;
 
-constexpr uint32_t opt_keyboard_mode = 35, opt_map_keys = 36;
+constexpr uint32_t opt_keyboard_mode = 35, opt_map_keys = 36, opt_swap_palette_cursor = 34;
 constexpr uint32_t soft_l1 = 317, soft_l2 = 318;
 
 // With ALT held the front panel's THRU, FAN, SINGLE and GROUP act as TIME, MIR, PAIR and HEAD.
@@ -37,6 +38,17 @@ uint32_t alt_remapped(uint32_t code) {
     case key_group: return key_head;
     default: return 0;
     }
+}
+
+// A front panel of kind 3 may have its palette and cursor page buttons exchanged.
+uint32_t swapped_index(uint32_t index) {
+    if (setup_value(opt_swap_palette_cursor) != 1 || panel_hardware.front.kind != 3) return index;
+    static constexpr uint16_t pairs[][2] = {{93, 102}, {94, 103}, {95, 104}, {96, 99}, {97, 100}, {98, 101}};
+    for (const auto& p : pairs) {
+        if (index == p[0]) return p[1];
+        if (index == p[1]) return p[0];
+    }
+    return index;
 }
 
 void refuse_locked() { show_message("Desk is locked", true); }
@@ -73,6 +85,7 @@ uint32_t ctrl_shortcut(uint32_t letter) {
 int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     input_state.input_seen = true;
     if (state) note_user_activity();
+    index = swapped_index(index);
     if (index >= front_panel_positions) return 0;
     uint32_t code = board_key_code(index);
     uint8_t alt_bit = 0;

@@ -8,6 +8,7 @@
 #include "core/input/key_layouts.h"
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_devices.h"
 
 namespace {
 
@@ -100,6 +101,27 @@ TEST_F(Keys, EnterActsOnPressOnlyWhileCursorKeysReachTheWindowBothWays) {
     dispatch_key(key_up, 0);
     EXPECT_TRUE(called("send_window_message(7,273,300," + std::to_string(key_press | key_up) + ")"));
     EXPECT_TRUE(called("send_window_message(7,273,300," + std::to_string(uint32_t(key_up)) + ")"));
+}
+
+// With its setting on, a front panel of kind 3 exchanges its palette and cursor page buttons.
+TEST_F(Keys, TheSwapTableExchangesPaletteAndCursorPageButtonsOnAKindThreePanel) {
+    struct Case {
+        uint32_t kind, setting, index, acts_as;
+    };
+    const Case cases[] = {
+        {3, 1, 93, 102}, {3, 1, 102, 93}, {3, 1, 99, 96}, {3, 1, 98, 101}, {3, 1, 50, 50},
+        {2, 1, 93, 93}, {3, 0, 93, 93},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        panel_hardware.front.kind = c.kind;
+        set_setup_value(34, c.setting);
+        handle_board_key(c.index, 1, 0);
+        EXPECT_TRUE(key_held(board_key_code(c.acts_as)));
+        handle_board_key(c.index, 0, 0);
+        EXPECT_FALSE(key_held(board_key_code(c.acts_as)));
+    }
+    panel_hardware.front.kind = 0;
 }
 
 TEST_F(Keys, StrictKeypadModeAsksForSet) {
