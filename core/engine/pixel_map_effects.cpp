@@ -208,10 +208,48 @@ void draw_comet(Draw& d, const PixelMapWork& w, uint16_t p2, uint16_t p3, bool a
     }
 }
 
+// The indices of lines or rings to draw: the first n, or all but the gaps of P2's pattern.
+template <typename Draw1>
+void each_chosen(uint32_t count, uint16_t p2, uint16_t p3, Draw1 draw) {
+    if (p2 == 0) {
+        const uint32_t n = std::max<uint32_t>(uint32_t(p3 & 63) * count / 64, 1);
+        for (uint32_t k = 0; k < n; ++k) draw(k);
+    } else {
+        for (uint32_t k = 0; k < count; ++k)
+            if ((k / ((p2 >> 5) + 1u)) % (32u - (p2 & 31u)) == 0) draw(k);
+    }
+}
+
+// Rotating lines (33) and spokes (34): a line through the tile from a point walking round its
+// border; spokes draw only the half from the border to the middle.
+void draw_lines(Draw& d, const PixelMapWork& w, uint32_t count, uint16_t p2, uint16_t p3, bool spokes) {
+    d.clear();
+    const int W = d.W, H = d.H, dir = p3 >> 6;
+    const double wd = std::max(W - 1, 1), hd = std::max(H - 1, 1);
+    auto at = [](double v) { return int(std::round(v)); };   // halves away from 0
+    each_chosen(count, p2, p3, [&](uint32_t k) {
+        int p = int((w.step + k) % count);
+        if (dir == 1) p = int(count) - 1 - p;
+        if (p < W) {
+            const int last = spokes ? (H + 1) / 2 - 1 : H - 1;
+            for (int t = 0; t <= last; ++t) d.put(at(p + t * (W - 2.0 * p - 1) / hd), t, white);
+        } else if (p < W + H - 2) {
+            const int q = p - W + 1, last = spokes ? W - 1 - ((W + 1) / 2 - 1) : W - 1;
+            for (int s = 0; s <= last; ++s) d.put(W - 1 - s, at(q + s * (H - 2.0 * q - 1) / wd), white);
+        } else if (p < 2 * W + H - 2) {
+            const int q = p - (W + H - 2), last = spokes ? H - 1 - ((H + 1) / 2 - 1) : H - 1;
+            for (int s = 0; s <= last; ++s) d.put(at(W - 1 - q - s * (W - 2.0 * q - 1) / hd), H - 1 - s, white);
+        } else {
+            const int q = p - (2 * W + H - 2), last = spokes ? (W + 1) / 2 - 1 : W - 1;
+            for (int x = 0; x <= last; ++x) d.put(x, at(H - 2 - q - x * (H - 2.0 * q - 3) / wd), white);
+        }
+    });
+}
+
 // Squares (35) and circles (36) from the centre: the rings chosen by P2 and P3 at radius step + k.
 void draw_rings(Draw& d, const PixelMapWork& w, uint32_t count, uint16_t p2, uint16_t p3, bool circles) {
     d.clear();
-    const int W = d.W, H = d.H, M = std::max(W, H), cx = W / 2, cy = H / 2, dir = p3 >> 6, len = p3 & 63;
+    const int W = d.W, H = d.H, M = std::max(W, H), cx = W / 2, cy = H / 2, dir = p3 >> 6;
     auto ring = [&](uint32_t k) {
         int r = int((w.step + k) % count);
         if (dir == 1) r = int(count) - 1 - r;
@@ -238,13 +276,7 @@ void draw_rings(Draw& d, const PixelMapWork& w, uint32_t count, uint16_t p2, uin
                 d.put(cx + j, cy + i, white), d.put(cx - j, cy + i, white), d.put(cx + j, cy - i, white), d.put(cx - j, cy - i, white);
         }
     };
-    if (p2 == 0) {
-        const uint32_t n = std::max<uint32_t>(uint32_t(len) * count / 64, 1);
-        for (uint32_t k = 0; k < n; ++k) ring(k);
-    } else {
-        for (uint32_t k = 0; k < count; ++k)
-            if ((k / ((p2 >> 5) + 1u)) % (32u - (p2 & 31u)) == 0) ring(k);
-    }
+    each_chosen(count, p2, p3, ring);
 }
 
 // The source, scaled to the tile when it is smaller; null when there is nothing to read.
@@ -506,6 +538,12 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
             const uint16_t comet_mode = mode == 2 ? 2 : 3;
             if (advance_effect_step(out, w, c.effect, c.p1, comet_mode, uint32_t(W) * H))
                 draw_comet(d, w, c.p2, c.p3, c.effect == 26);
+            return out;
+        }
+        case 33: case 34: {
+            const uint32_t count = dir == 2 ? 2u * W - 1 : 2u * (W + H - 2);
+            if (advance_effect_step(out, w, c.effect, c.p1, mode, std::max<uint32_t>(count, 1)))
+                draw_lines(d, w, std::max<uint32_t>(count, 1), c.p2, c.p3, c.effect == 34);
             return out;
         }
         case 35: case 36: {

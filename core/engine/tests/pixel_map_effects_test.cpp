@@ -174,6 +174,35 @@ TEST_F(PixelMapEffects, CirclesAtRadiusZeroLightOnlyTheCentre) {
     EXPECT_TRUE(centre_alone) << ::testing::PrintToString(lit_counts);
 }
 
+TEST_F(PixelMapEffects, RotatingLinesPassTheDiagonalAndTheMiddleColumnAndSpokesStopAtTheMiddle) {
+    struct Case {
+        uint8_t effect;
+        std::vector<uint32_t> shape;   // cells that one frame of the turn lights, and only those
+    };
+    const Case cases[] = {
+        {33, {0, 6, 12, 18, 24}},   // the diagonal from (0, 0)
+        {33, {2, 7, 12, 17, 22}},   // the middle column
+        {34, {2, 7, 12}},           // its spoke: the top half
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.effect));
+        make_grid(5, 5);
+        patch_pixel_head();
+        play_shape(255);
+        effect(c.effect, 128, 0, 0);   // one line, a border step per tick
+        steps(2);
+        bool seen = false;
+        for (int i = 0; i < 16 && !seen; ++i) {
+            steps(1);
+            std::vector<uint32_t> lit;
+            for (uint32_t cell = 0; cell < 25; ++cell)
+                if (red(cell)) lit.push_back(cell);
+            seen = lit == c.shape;
+        }
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST_F(PixelMapEffects, NoiseCloudsAreGreyAndDriftWithTime) {
     make_grid(6, 4);
     patch_pixel_head();
