@@ -60,16 +60,20 @@ int read_view_record(RecordReader& r, bool replace) {
         show_record_parse_error(r, "View out of range");
         return 0;
     }
-    if (window_layout_table[number]) {
-        if (!replace) return 1;
-        free_window_layout(window_layout_table[number]);
-        window_layout_table[number] = nullptr;
-    }
+    // A view being replaced goes only once the new one has been read whole.
+    if (window_layout_table[number] && !replace) return 1;
     char name[16];
     show_record_read_text(r, name, sizeof name);
     const uint16_t n = show_record_read_hex(r);
     const uint16_t m = show_record_read_hex(r);
-    if (n == 0 && m == 0) return 1;
+    if (n == 0 && m == 0) {
+        // An empty view in place of one: the view is gone.
+        if (window_layout_table[number] && !r.record_failed) {
+            free_window_layout(window_layout_table[number]);
+            window_layout_table[number] = nullptr;
+        }
+        return 1;
+    }
     if (!record_count_fits(r, uint64_t(n) * 7 + uint64_t(m) * 5, 1, UINT32_MAX)) return 0;
     // The allocator reports "Out of space for view data"; the view is then left out.
     WindowLayout* v = new_window_layout(uint16_t(number), n, m);
@@ -94,6 +98,7 @@ int read_view_record(RecordReader& r, bool replace) {
         free_window_layout(v);
         return 0;
     }
+    if (window_layout_table[number]) free_window_layout(window_layout_table[number]);
     window_layout_table[number] = v;
     return 1;
 }
@@ -376,18 +381,14 @@ int write_rdm_devices_record(RecordWriter& w) {
 int read_key_macro_record(RecordReader& r, bool replace) {
     const uint32_t number = show_record_read_hex32(r);
     if (number == 0 || number > max_key_macros) return 0;
-    if (key_macro_table[number]) {
-        if (!replace) return 0;
-        free_key_macro(key_macro_table[number]);
-        key_macro_table[number] = nullptr;
-    }
+    // A key macro being replaced goes only once the new one has been read whole.
+    if (key_macro_table[number] && !replace) return 0;
     char name[16];
     show_record_read_text(r, name, sizeof name);
     const uint16_t steps = show_record_read_hex(r);
     if (!record_count_fits(r, steps, 5, 0xffff)) return 0;
     KeyMacro* k = new_key_macro(steps);   // reports running out of space itself
     if (!k) return 1;
-    key_macro_table[number] = k;
     k->number = uint16_t(number);
     std::snprintf(k->name, sizeof k->name, "%s", name);
     k->timing = show_record_read_hex32(r);
@@ -416,10 +417,11 @@ int read_key_macro_record(RecordReader& r, bool replace) {
         k->change_counter = 1;
     }
     if (r.record_failed) {
-        key_macro_table[number] = nullptr;
         free_key_macro(k);
         return 0;
     }
+    if (key_macro_table[number]) free_key_macro(key_macro_table[number]);
+    key_macro_table[number] = k;
     return 1;
 }
 

@@ -44,13 +44,11 @@ Group* read_group_record(RecordReader& r, bool replace) {
         show_record_parse_error(r, "Group id out of range");
         return nullptr;
     }
-    if (group_table[number]) {
-        if (!replace) {
-            show_record_parse_error(r, "Group already allocated");
-            return nullptr;
-        }
-        free_group(group_table[number]);
-        group_table[number] = nullptr;
+    // A group being replaced goes only once the new one has been read whole.
+    Group* const old = group_table[number];
+    if (old && !replace) {
+        show_record_parse_error(r, "Group already allocated");
+        return nullptr;
     }
     if (!record_count_fits(r, count, 1, patch_channel_count())) return nullptr;
     Group* g = new_group(uint16_t(number), count);
@@ -65,8 +63,8 @@ Group* read_group_record(RecordReader& r, bool replace) {
     const uint16_t v = r.show_file_version;
     g->icon = v >= 20 ? show_record_read_hex32(r) : 0;
     g->change_counter = v >= 36 ? int32_t(loaded_change_count(show_record_read_hex32(r))) : 1;
-    group_table[number] = g;
-    if (g->icon == 0) g->icon = group_icon_id(number);
+    // The icon of the group's first head, as the group that is not entered yet would give it.
+    if (g->icon == 0 && g->member_count) g->icon = head_icon_id(g->members[0]);
     if (v > 71) {
         const uint16_t n = show_record_read_hex(r);
         if (n && record_count_fits(r, n, 1, 0xffff)) {
@@ -83,10 +81,11 @@ Group* read_group_record(RecordReader& r, bool replace) {
     }
     g->stored_word = v > 78 ? show_record_read_hex32(r) : 0;
     if (r.record_failed) {
-        group_table[number] = nullptr;
         free_group(g);
         return nullptr;
     }
+    if (old) free_group(old);
+    group_table[number] = g;
     return g;
 }
 
@@ -125,14 +124,10 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
         show_record_parse_error(r, "Grid id out of range");
         return nullptr;
     }
-    if (grid_table[number]) {
-        if (!replace) {
-            show_record_parse_error(r, "Grid already allocated");
-            return nullptr;
-        }
-        std::unique_lock lock(grid_locks[number]);
-        free_grid(grid_table[number]);
-        grid_table[number] = nullptr;
+    // A grid being replaced goes only once the new one has been read whole.
+    if (grid_table[number] && !replace) {
+        show_record_parse_error(r, "Grid already allocated");
+        return nullptr;
     }
     const uint64_t cells = uint64_t(width) * height;
     if (width > max_grid_width || cells > patch_channel_count()) {
@@ -191,6 +186,8 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
         free_grid(g);
         return nullptr;
     }
+    std::unique_lock lock(grid_locks[number]);
+    if (grid_table[number]) free_grid(grid_table[number]);
     grid_table[number] = g;
     return g;
 }

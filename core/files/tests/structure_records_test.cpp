@@ -410,7 +410,8 @@ TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
     EXPECT_EQ(group_at(3)->members[0], 4u);
     ASSERT_TRUE(read("R,0006,\"\",0,0001,0001,1,1,0,0,1,0,;"));
     read_one("R,0006,\"\",0,0401,0001;", [](RecordReader& r) { EXPECT_EQ(read_grid_record(r, true), nullptr); });
-    EXPECT_EQ(grid_table[6], nullptr);   // a refused replacement leaves the number empty
+    ASSERT_NE(grid_table[6], nullptr);   // a refused replacement keeps the grid it would have replaced
+    EXPECT_EQ(grid_table[6]->width, 1u);
 
     // Items of files before version 50 switch on the visualiser's automatic insert.
     const int index = setup_option_index(9);
@@ -419,6 +420,39 @@ TEST_F(StructureRecords, SyncRefillsItemsInPlace) {
     ASSERT_TRUE(read("H,00000009,2,1,0,0,0,0,0,0,0,\"\",1,2,3,4,5,6,7,0;", 48));
     EXPECT_EQ(setup_value(9) & 1u, 1u);
     EXPECT_EQ(find_layout_item(9)->z, 3.0f);
+}
+
+// A replacing record is read whole before it takes the place of what is there: a damaged one
+// leaves the group, grid, view or key macro as it was.
+TEST_F(StructureRecords, AReplacementThatFailsKeepsWhatItWouldReplace) {
+    ASSERT_TRUE(read(patch_text));
+    ASSERT_TRUE(read("G,0003,\"One\",1,1,0,0,0,0;"
+                     "R,0006,\"Grid\",0,0001,0001,1,1,0,0,1,0,;"
+                     "Z,0001,\"View\",0001,0000,\n0001,0001,0000,0000,0000,0000,0000,\n1,0000,0000,0000,0000,0,0,;"
+                     "K,0007,\"Macro\",0001,00000000,0001,0010,0000,0000,\n00000000,0001,0005,00000001,00000000,"
+                     "00000000,00000001;"));
+    const struct {
+        const char* record;
+        int (*replace)(RecordReader&);
+    } damaged[] = {
+        {"G,0003,\"Two\",ffffff;", [](RecordReader& r) { return read_group_record(r, true) ? 1 : 0; }},
+        {"R,0006,\"Two\",0,0401,0001;", [](RecordReader& r) { return read_grid_record(r, true) ? 1 : 0; }},
+        {"Z,0001,\"Two\",ffff,ffff;", [](RecordReader& r) { return read_view_record(r, true); }},
+        {"K,0007,\"Two\",ffff;", [](RecordReader& r) { return read_key_macro_record(r, true); }},
+    };
+    for (const auto& d : damaged)
+        read_one(d.record, [&](RecordReader& r) { EXPECT_EQ(d.replace(r), 0) << d.record; });
+    ASSERT_NE(group_at(3), nullptr);
+    EXPECT_STREQ(group_at(3)->name, "One");
+    ASSERT_NE(grid_table[6], nullptr);
+    EXPECT_STREQ(grid_table[6]->name, "Grid");
+    ASSERT_NE(window_layout_table[1], nullptr);
+    EXPECT_STREQ(window_layout_table[1]->name, "View");
+    ASSERT_NE(key_macro_table[7], nullptr);
+    EXPECT_STREQ(key_macro_table[7]->name, "Macro");
+    // A sound replacement still takes the place.
+    read_one("G,0003,\"Two\",1,1,0,0,0,0;", [](RecordReader& r) { EXPECT_NE(read_group_record(r, true), nullptr); });
+    EXPECT_STREQ(group_at(3)->name, "Two");
 }
 
 TEST_F(StructureRecords, SelectedOnlyGridsBlankTheCellsOfUnselectedHeads) {
