@@ -1,5 +1,7 @@
 #include "core/files/show_import.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -7,14 +9,19 @@
 #include "core/files/file_access.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
+#include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/files/show_load.h"
+#include "core/files/structure_records.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/show/channel_slots.h"
 #include "core/show/free_numbers.h"
+#include "core/show/groups.h"
+#include "core/show/head_moves.h"
+#include "core/show/object_store.h"
 
 uint32_t import_options = 0;
 ShowImportTables show_import_tables;
@@ -151,6 +158,50 @@ int import_patch_channel_record(RecordReader& r) {
     return 1;
 }
 
+Group* import_group_record(RecordReader& r) {
+    ShowImportTables& tables = show_import_tables;
+    const uint32_t n = show_record_read_hex32(r);
+    char name[16];
+    show_record_read_text(r, name, sizeof name);
+    const uint32_t count = show_record_read_hex32(r) & 0xffff;
+    if (n == 0 || n > max_groups) {
+        show_record_parse_error(r, "Group id out of range");
+        return nullptr;
+    }
+    auto translated = [&](uint32_t ch) { return ch < tables.channels.size() ? tables.channels[ch] : 0u; };
+    uint32_t number = n;
+    if (Group* existing = group_table[n]) {
+        if (existing->name[0] && (import_options & import_merge_palettes) && strcasecmp(existing->name, name) == 0) {
+            for (uint32_t i = 0; i < count && !r.record_ended; ++i)
+                if (const uint32_t ch = translated(show_record_read_hex32(r))) add_head_to_group(ch, n);
+            tables.groups[n] = uint16_t(n);
+            return group_table[n];
+        }
+        number = find_free_group_number(1);
+        if (!number) return nullptr;
+    }
+    if (!record_count_fits(r, count, 1, patch_channel_count())) return nullptr;
+    Group* g = new_group(uint16_t(number), count);
+    if (!g) return nullptr;
+    std::snprintf(g->name, sizeof g->name, "%s", name);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count && !r.record_ended; ++i)
+        if (const uint32_t ch = translated(show_record_read_hex32(r))) g->members[kept++] = ch;
+    g->member_count = kept;
+    if (kept == 0 && (any_channel_patched() || (import_options & import_patch))) {
+        free_group(g);
+        return nullptr;
+    }
+    read_group_record_tail(r, g);
+    if (r.record_failed) {
+        free_group(g);
+        return nullptr;
+    }
+    tables.groups[n] = uint16_t(number);
+    group_table[number] = g;
+    return g;
+}
+
 int import_show_items(const char* path) {
     // The dependencies first, so options that leave nothing to read say so.
     if (!(import_options & import_cues)) import_options &= ~import_cue_stacks;
@@ -169,6 +220,7 @@ int import_show_items(const char* path) {
     tables.channels.assign(patch_channel_count() + 1, 0);
     std::memset(tables.personalities, 0, sizeof tables.personalities);
     std::memset(tables.head_counts, 0, sizeof tables.head_counts);
+    std::memset(tables.groups, 0, sizeof tables.groups);
     show_load_state.generic_dimmer_file_id = 0;
 
     auto r = std::make_unique<RecordReader>();
@@ -196,6 +248,11 @@ int import_show_items(const char* path) {
                 break;
             case 'L':
                 if (import_options & (patch_dependent | import_vis)) done = import_patch_channel_record(*r) != 0;
+                break;
+            case 'G':
+            case 'g':
+                if ((import_options & import_palettes) && !(letters[0] == 'g' && letters[1]))
+                    done = import_group_record(*r) != nullptr;
                 break;
             default: break;  // the kinds whose import loaders are not built are passed over
         }

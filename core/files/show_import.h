@@ -20,6 +20,7 @@ extern uint32_t import_options;
 struct ShowImportTables {
     std::vector<uint32_t> channels;   // channel count + 1 entries
     uint16_t personalities[101];
+    uint16_t groups[5001];
     uint16_t head_counts[101];        // heads of each head type read so far
 };
 extern ShowImportTables show_import_tables;
@@ -32,3 +33,8 @@ int import_show_items(const char* path);
 // An L record of the imported file: patched at its channel or the next free run, or with "Merge
 // Heads" matched to the head already patched at its channel. 1 when done.
 int import_patch_channel_record(RecordReader& r);
+// A G record: its own number when free, else the first free one; with "Merge Palettes" a group of
+// the same name takes the members instead. Members translate through the channel table. The
+// group, or null when it was not imported.
+struct Group;
+Group* import_group_record(RecordReader& r);

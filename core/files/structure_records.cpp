@@ -35,6 +35,29 @@ uint32_t cell_channel(uint32_t ch) { return valid_channel(ch) ? ch : 0; }
 
 // Groups.
 
+void read_group_record_tail(RecordReader& r, Group* g) {
+    const uint16_t v = r.show_file_version;
+    g->icon = v >= 20 ? show_record_read_hex32(r) : 0;
+    g->change_counter = v >= 36 ? int32_t(loaded_change_count(show_record_read_hex32(r))) : 1;
+    // The icon of the group's first head, as the group that is not entered yet would give it.
+    if (g->icon == 0 && g->member_count) g->icon = head_icon_id(g->members[0]);
+    if (v > 71) {
+        const uint16_t n = show_record_read_hex(r);
+        if (n && record_count_fits(r, n, 1, 0xffff)) {
+            auto* list = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
+            for (uint32_t i = 0; i < n && !r.record_ended; ++i) {
+                const int32_t e = show_record_read_int(r);
+                if (list) list[i] = uint32_t(e);
+            }
+            if (list) {
+                g->subselection = list;
+                g->subselection_count = n;
+            }
+        }
+    }
+    g->stored_word = v > 78 ? show_record_read_hex32(r) : 0;
+}
+
 Group* read_group_record(RecordReader& r, bool replace) {
     const uint32_t number = show_record_read_hex32(r);
     char name[16];
@@ -60,26 +83,7 @@ Group* read_group_record(RecordReader& r, bool replace) {
         if (patched_member(ch)) g->members[kept++] = ch;
     }
     g->member_count = kept;
-    const uint16_t v = r.show_file_version;
-    g->icon = v >= 20 ? show_record_read_hex32(r) : 0;
-    g->change_counter = v >= 36 ? int32_t(loaded_change_count(show_record_read_hex32(r))) : 1;
-    // The icon of the group's first head, as the group that is not entered yet would give it.
-    if (g->icon == 0 && g->member_count) g->icon = head_icon_id(g->members[0]);
-    if (v > 71) {
-        const uint16_t n = show_record_read_hex(r);
-        if (n && record_count_fits(r, n, 1, 0xffff)) {
-            auto* list = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
-            for (uint32_t i = 0; i < n && !r.record_ended; ++i) {
-                const int32_t e = show_record_read_int(r);
-                if (list) list[i] = uint32_t(e);
-            }
-            if (list) {
-                g->subselection = list;
-                g->subselection_count = n;
-            }
-        }
-    }
-    g->stored_word = v > 78 ? show_record_read_hex32(r) : 0;
+    read_group_record_tail(r, g);
     if (r.record_failed) {
         free_group(g);
         return nullptr;

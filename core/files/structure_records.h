@@ -11,6 +11,9 @@ struct ExecGridItem;
 
 // replace false (show load): a number already taken is refused; true (sync): it is replaced.
 Group* read_group_record(RecordReader& r, bool replace);
+// What follows a G record's members, by file version: icon, change counter, sub-selection and
+// the stored word.
+void read_group_record_tail(RecordReader& r, Group* g);
 int write_group_record(RecordWriter& w, const Group* group);
 int write_all_groups(RecordWriter& w);
 

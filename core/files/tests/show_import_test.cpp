@@ -16,6 +16,8 @@
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
 #include "core/input/core_startup.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
 #include "core/show/patch_window.h"
 
 namespace {
@@ -33,6 +35,7 @@ protected:
         ASSERT_EQ(patch_head(5, 7, spot), 1);
         ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
         rebuild_patch_indexes();
+        group("Front", 1, {5, 10});
         source = file("source.shw");
         ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
         empty_show();
@@ -48,6 +51,17 @@ protected:
         for (uint16_t c = 0; c < 5; ++c) p->channels[c].attribute = int32_t(c);
         finalise_personality_channels(p);
         return p;
+    }
+    static void group(const char* name, uint16_t number, std::vector<uint32_t> members) {
+        Group* g = new_group(number, uint32_t(members.size()));
+        ASSERT_NE(g, nullptr);
+        std::snprintf(g->name, sizeof g->name, "%s", name);
+        for (size_t i = 0; i < members.size(); ++i) g->members[i] = members[i];
+        group_table[number] = g;
+    }
+    static std::vector<uint32_t> members(uint16_t number) {
+        const Group* g = group_at(number);
+        return g ? std::vector<uint32_t>(g->members, g->members + g->member_count) : std::vector<uint32_t>{};
     }
     static void empty_show() {
         reset_channel_slots();
@@ -98,6 +112,29 @@ TEST_F(ShowImport, MergingHeadsMatchesTheSameTypeAndReportsAnother) {
     import_options = import_patch | import_merge_heads;
     EXPECT_EQ(import_show_items(source.c_str()), 1);
     EXPECT_EQ(heads(), (std::vector<std::string>{"7@5:Maker_Spot", "3@10:Generic_Dimmer"}));
+}
+
+TEST_F(ShowImport, GroupsTakeAFreeNumberAndTheirHeadsNewChannels) {
+    ASSERT_EQ(patch_head(6, 1, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    group("Other", 1, {6});
+    import_options = import_palettes;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(members(1), (std::vector<uint32_t>{6}));
+    ASSERT_NE(group_at(2), nullptr);
+    EXPECT_STREQ(group_at(2)->name, "Front");
+    EXPECT_EQ(members(2), (std::vector<uint32_t>{1, 10}));
+
+    // Merging palettes: a group of the same name takes the members.
+    empty_show();
+    ASSERT_EQ(patch_head(6, 1, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    group("front", 1, {6});
+    import_placement_start = 1;  // it lives on between imports
+    import_options = import_palettes | import_merge_palettes;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(members(1), (std::vector<uint32_t>{6, 1, 10}));
+    EXPECT_EQ(group_at(2), nullptr);
 }
 
 TEST_F(ShowImport, OptionsThatLeaveNothingSayShowNotMerged) {
