@@ -1,9 +1,24 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include <QString>
+
+#include "core/files/personality_records.h"
+#include "core/input/command_line_messages.h"
 #include "core/programmer/palette_values.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/services/data_paths.h"
+#include "core/show/object_store.h"
+#include "core/show/selection.h"
 
 namespace {
 
@@ -76,6 +91,81 @@ TEST_F(PaletteValues, ValuesAreCopiedOnlyForTheSelectedHeads) {
     EXPECT_EQ(entries_of(target), (std::vector<Entry>{{10, 200, other}, {11, 2, 0}, {20, 3, 0}}));
     EXPECT_EQ(copy_palette_values_for_selected_heads(target, palette_id(3, 9)), 0);
     EXPECT_EQ(copy_palette_values_for_selected_heads(palette_id(7, 1), source), 0);
+}
+
+// A show folder of its own with its heads folder.
+class PaletteToHeadFile : public PaletteValues {
+protected:
+    void SetUp() override {
+        PaletteValues::SetUp();
+        char pattern[] = "/tmp/cv-palette-head-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        ASSERT_EQ(mkdir((folder + "/heads").c_str(), 0700), 0);
+        set_show_folder_setting(QString::fromStdString(folder));
+        rgb = head_personality(10);
+        std::snprintf(rgb->file_name, sizeof rgb->file_name, "%s", "Test_Rgb");
+    }
+    void TearDown() override {
+        set_show_folder_setting(QString());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        PaletteValues::TearDown();
+    }
+    static std::string last_message() {
+        auto m = recent_command_line_messages();
+        return m.empty() ? "" : m.back().text;
+    }
+    std::string folder;
+    Personality* rgb = nullptr;
+};
+
+TEST_F(PaletteToHeadFile, APaletteBecomesAPresetOfTheSelectedHeadsType) {
+    const uint16_t id = palette_id(3, 1);
+    store(id, {{10, 255, 0}, {12, 40, 0}, {20, 7, 0}});   // head 20's value stays out
+    std::snprintf((*palette_slot(id))->name, 16, "Amber");
+    select({10});
+    EXPECT_EQ(save_palette_to_head_file(id), 1);
+    EXPECT_EQ(last_message(), "Saved palette to head file");
+    Personality* back = read_personality_file_detached((folder + "/heads/Test_Rgb").c_str());
+    ASSERT_NE(back, nullptr);
+    const PersonalityPreset* preset = back->presets;
+    while (preset && std::strncmp(preset->name, "Amber", 16) != 0) preset = preset->next;
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->preset_flags & 0x30, 0x20);
+    ASSERT_EQ(preset->entry_count, 2);
+    EXPECT_EQ(preset->entries[0].channel, 0u);
+    EXPECT_EQ(preset->entries[0].value, 255u);
+    EXPECT_EQ(preset->entries[1].channel, 2u);
+    EXPECT_EQ(preset->entries[1].value, 40u);
+    free_personality(back);
+    // Saved again with a changed value: the preset is updated, not doubled.
+    (*palette_slot(id))->entries[0].level = 100;
+    EXPECT_EQ(save_palette_to_head_file(id), 1);
+    EXPECT_EQ(rgb->preset_count, 1);
+    EXPECT_EQ(rgb->presets->entry_count, 2);
+    EXPECT_EQ(rgb->presets->entries[0].value, 100u);
+}
+
+TEST_F(PaletteToHeadFile, AHeadFileNameThatLeavesTheHeadsFolderIsRefused) {
+    const uint16_t id = palette_id(3, 1);
+    store(id, {{10, 255, 0}});
+    select({10});
+    std::snprintf(rgb->file_name, sizeof rgb->file_name, "%s", "../escaped");
+    EXPECT_EQ(save_palette_to_head_file(id), 0);
+    EXPECT_EQ(last_message(), "Saving to head file failed");
+    EXPECT_NE(access((folder + "/escaped").c_str(), F_OK), 0);
+    EXPECT_EQ(rgb->preset_count, 0);
+}
+
+TEST_F(PaletteToHeadFile, OnlyStoredPositionColourAndBeamPalettesWithAHeadSelected) {
+    store(palette_id(1, 1), {{13, 255, 0}});
+    store(palette_id(3, 2), {{10, 255, 0}});
+    select({10});
+    EXPECT_EQ(save_palette_to_head_file(palette_id(1, 1)), 0);   // intensity
+    EXPECT_EQ(save_palette_to_head_file(palette_id(3, 3)), 0);   // empty slot
+    deselect_all_heads();
+    EXPECT_EQ(save_palette_to_head_file(palette_id(3, 2)), 0);   // nothing selected
 }
 
 }  // namespace
