@@ -9,15 +9,21 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/output/artnet.h"
+#include "core/output/output_seams.h"
 #include "core/output/engine_senders.h"
 #include "core/output/tests/console_artnet_setup.h"
 #include "core/output/tests/ola_peer_network.h"
+#include "core/output/sacn.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +99,84 @@ TEST_F(SetupOlaTest, UniverseOneSetToArtNetHereReachesOlaAtTheChannel) {
     ASSERT_TRUE(recording.stop(frames)) << "ola_recorder did not finish";
     ASSERT_GT(frames.size(), 0u) << "OLA recorded no frame of universe 1";
     for (const std::string& frame : frames) EXPECT_EQ(frame.rfind("0,0,0,0,0,0,255,0", 0), 0u) << frame.substr(0, 40);
+}
+
+// The same universe switched to sACN unicast to a peer's address, as tshark's ACN dissector reads
+// the packets (in a private network of the test's own).
+class SetupSacnTest : public WindowHarness {
+protected:
+    void SetUp() override {
+        if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
+        std::string why;
+        if (!enter_private_network(why)) GTEST_SKIP() << why;
+        WindowHarness::SetUp();
+        reset_output_seams();
+        reset_sacn_state();
+        std::memset(&engine_universe_table, 0, sizeof engine_universe_table);
+        output_engine.ip_address = inet_addr("127.0.0.1");
+        output_engine.subnet_mask = inet_addr("255.0.0.0");
+        output_engine.engine_universe_count = 64;
+        engine::clear_engine_rings();
+        engine::engine_init();
+        engine::install_dmx_sender(engine::SenderSlot::sacn, &sacn_engine_sender());
+        reset_setup_window_state();
+        settings_record_state.universes = UniverseTable{};
+        for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
+        console_settings.universe_count = 4;
+        register_window_type(setup, [](int id) { init_setup_window(id); });
+        open_window(setup);
+        post_window_message(setup, message_command, command_layout_value, setup_view_dmx);
+        deliver();
+        title(setup);
+        folder = make_scratch_folder("cv-setup-sacn");
+    }
+    void TearDown() override {
+        engine::install_dmx_sender(engine::SenderSlot::sacn, nullptr);
+        engine::process_engine_events();
+        engine::clear_engine_rings();
+        reset_sacn_state();
+        if (!folder.empty()) run_command("rm -rf '" + folder + "'");
+        WindowHarness::TearDown();
+    }
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        window_scroll_to(setup, row * console_window(setup)->columns + column);
+        command_mode = mode_set;
+        answer(setup, text);
+    }
+    std::string folder;
+};
+
+TEST_F(SetupSacnTest, UniverseOneSwitchedToSacnUnicastIsDecodedWithTheChannelsLevel) {
+    Listener peer("127.0.0.3", sacn_port);
+    ASSERT_GT(peer.socket, 0);
+    set_cell(0, 3, "1");
+    set_cell(0, 3, "3");             // sACN
+    set_cell(0, 4, "1");             // typed 1-based: universe 1
+    set_cell(0, 11, "127.0.0.3");    // unicast to the peer
+    set_cell(0, 2, "Y");
+    ASSERT_EQ(cell(setup, 0, 3), "sACN Unicast");
+    ASSERT_EQ(cell(setup, 0, 4), "sACN 1");
+    engine::drain_engine_commands();
+    engine::es.settings.output_holdoff = 0;
+    engine::es.settings.own_ip = 0x7F000001;        // 127.0.0.1, first octet on top as the engine keeps it
+    engine::es.settings.subnet_mask = 0xFF000000;
+    engine::es.buffers.output[6] = 255;
+    // The protocols take the engine's settings and universes and open their sockets, as after a
+    // settings change.
+    engine::reopen_network_outputs();
+    engine::engine_tick.store(1000);
+    engine::dispatch_dmx_output(1);
+    auto packet = peer.take();
+    ASSERT_TRUE(packet) << "no sACN packet reached the peer";
+    const std::string pcap = folder + "/capture.pcap";
+    ASSERT_TRUE(write_pcap(pcap, {CapturedDatagram{inet_addr("127.0.0.1"), inet_addr("127.0.0.3"), sacn_port,
+                                                   sacn_port, *packet}}));
+    const std::string acn = "--enable-heuristic acn -o acn.dmx_enable:TRUE -o acn.dmx_display_zeros:TRUE "
+                            "-o acn.dmx_display_leading_zeros:TRUE";
+    EXPECT_EQ(run_command("tshark -r '" + pcap + "' " + acn + " -T fields -e acn.dmx.universe 2>/dev/null"), "1\n");
+    const std::string data = run_command("tshark -r '" + pcap + "' " + acn + " -T fields -e acn.dmx.data 2>/dev/null");
+    // Channel 7 at full, its neighbours at zero, as the dissector lists the first twenty slots.
+    EXPECT_NE(data.find("001-020: 00 00 00 00 00 00 FF 00 00 00 |"), std::string::npos) << data.substr(0, 200);
 }
 
 }  // namespace
