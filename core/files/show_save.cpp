@@ -93,11 +93,6 @@ void write_header(RecordWriter& w, const char* saved_as) {
                       last_patched_channel(), show_file_format());
 }
 
-void write_opening_sections(RecordWriter& w, const char* saved_as) {
-    write_header(w, saved_as);
-    write_show_section(w, ShowSection::settings);
-    write_show_section(w, ShowSection::options);
-}
 
 void write_patch_sections(RecordWriter& w) {
     write_show_section(w, ShowSection::media_server);
@@ -121,6 +116,12 @@ void write_closing_sections(RecordWriter& w, bool with_playback_status) {
 }
 
 }  // namespace
+
+void write_opening_sections(RecordWriter& w, const char* saved_as) {
+    write_header(w, saved_as);
+    write_show_section(w, ShowSection::settings);
+    write_show_section(w, ShowSection::options);
+}
 
 void save_time_text(char* buffer, size_t size) {
     std::time_t now = std::time_t(platform::wall_time_s());

@@ -38,6 +38,8 @@ struct ShowSaveState {
 extern ShowSaveState show_save_state;
 
 int save_show_file(const char* path, int update_status);
+// The header, the V record, the settings and the setup options: how every show file begins.
+void write_opening_sections(RecordWriter& w, const char* saved_as);
 // Writes the header and every record in show-file order; 0 when a write failed.
 int write_show_records(RecordWriter& w, const char* path);
 int save_show_with_message(const char* path);

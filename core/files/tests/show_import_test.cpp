@@ -9,6 +9,7 @@
 
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
+#include "core/files/show_export.h"
 #include "core/files/show_import.h"
 #include "core/files/show_save.h"
 #include "core/files/tests/file_hook_recorder.h"
@@ -135,6 +136,24 @@ TEST_F(ShowImport, GroupsTakeAFreeNumberAndTheirHeadsNewChannels) {
     EXPECT_EQ(import_show_items(source.c_str()), 1);
     EXPECT_EQ(members(1), (std::vector<uint32_t>{6, 1, 10}));
     EXPECT_EQ(group_at(2), nullptr);
+}
+
+TEST_F(ShowImport, ExportedSelectedHeadsReloadAsAShow) {
+    EXPECT_EQ(export_selected_heads(file("part.shw").c_str(), false), 0);
+    EXPECT_TRUE(message_was_posted("No selected heads or items"));
+    Personality* wash = head_type("Maker_Wash");
+    ASSERT_EQ(patch_head(5, 7, wash), 1);
+    ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    group("Front", 1, {5, 10});
+    slot_of(5)->selection_flags |= SEL_SELECTED;
+    const std::string part = file("part.shw");
+    ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+
+    empty_show();
+    EXPECT_EQ(load_show_file(part.c_str(), 0), 1);
+    EXPECT_EQ(heads(), (std::vector<std::string>{"7@5:Maker_Wash"}));
+    EXPECT_EQ(members(1), (std::vector<uint32_t>{5}));
 }
 
 TEST_F(ShowImport, OptionsThatLeaveNothingSayShowNotMerged) {
