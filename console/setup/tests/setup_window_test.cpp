@@ -33,6 +33,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/input/system_status.h"
 #include "core/services/data_paths.h"
 #include "core/heads/personality.h"
 #include "core/show/users.h"
@@ -241,6 +242,25 @@ TEST_F(SetupWindowTest, OnlyASuperUserEditsTheUsers) {
     user_table[1].rights = user_super;
     set_cell(2, 1, "Bob");
     EXPECT_EQ(cell(setup, 2, 1), "Bob");
+}
+
+TEST_F(SetupWindowTest, TheStatusViewListsTheStatusItemsOfItsTabAndRefreshesOnlyLiveTabs) {
+    show_view(setup_view_status);
+    post_window_message(setup, message_command, command_column_header, 1);   // "Show File"
+    deliver();
+    char label[256];
+    format_system_status(setup_status_tabs[1].first, 0, label);
+    EXPECT_EQ(cell(setup, 0, 0), std::string(label));
+    EXPECT_EQ(window().item_count, uint32_t(setup_status_tabs[1].end - setup_status_tabs[1].first) * 2);
+    EXPECT_EQ(setup_needs_refresh(), 0);
+    post_window_message(setup, message_command, command_column_right_key, 0);   // next tab: "Show Data"
+    post_window_message(setup, message_command, command_column_right_key, 0);   // "Interfaces"
+    deliver();
+    EXPECT_EQ(setup_state.current_tab, 3);
+    EXPECT_EQ(setup_needs_refresh(), 1);
+    // The tab is shared with the Settings view.
+    show_view(setup_view_settings);
+    EXPECT_EQ(cell(setup, 0, 0), setup_options[setup_settings_tab_rows(3).first].name);
 }
 
 TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
