@@ -67,7 +67,7 @@ void connect_programmer_to_console() {
         lamp_on_off(a.a);
         return 0;
     });
-    // The keypad's "*++", "*--" and "*//" name a head macro; soft-button key macros carry no text.
+    // The keypad's "*++", "*--" and "*//" name a head macro; a call without a name starts nothing.
     set_subsystem_hook(SubsystemHook::run_key_macro, [](const HookArgs& a) { return a.text ? run_head_macro(a.text) : 0; });
     set_base_stage_function(BaseStage::head_macro, &step_running_head_macros);
     show_hooks().convert_channel_value = &translate_head_value;

@@ -80,7 +80,7 @@ TEST(ProgrammerWiring, LampKeysAndKeypadShortcutsRunHeadMacros) {
     reset_head_macros();
     for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) s->selection_flags &= ~prog_head_macro;
     EXPECT_EQ(call_hook_text(SubsystemHook::run_key_macro, "Lamp On"), 1);
-    EXPECT_EQ(call_hook(SubsystemHook::run_key_macro, 10, 300, 300, 1), 0);   // a soft button's key macro
+    EXPECT_EQ(call_hook(SubsystemHook::run_key_macro, 10, 300, 300, 1), 0);   // no name: nothing starts
 
     // The RGB head's red taken from a head without RGB mixing is inverted (cyan to red).
     EXPECT_EQ(convert_channel_value(1, 30, 77), 178);
