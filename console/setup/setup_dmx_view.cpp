@@ -166,6 +166,28 @@ long parse_artnet_number(const char* t) {
     return end != t && *end == 0 && n >= 0 && n < 32768 ? n : -1;
 }
 
+// The number typed for an output or input of the type, as stored; -1 when out of range. sACN
+// numbers, and the console's own ports, are typed from 1 and kept from 0.
+long typed_universe_number(const char* t, int type, bool input) {
+    if (type == 1) return parse_artnet_number(t);
+    const long n = std::atol(t);
+    const bool in_range = type == 3                           ? n >= 1 && n <= 63999
+                          : (type == 2 || type == 4 || input) ? n >= 0 && n < 128
+                                                              : n >= 0 && n < 65536;
+    if (!in_range) return -1;
+    const bool from_one = type == 3 || (!input && (type == 5 || type == 7));
+    return from_one && n > 0 ? n - 1 : n;
+}
+
+// SET on the next universe continues the count: the command line gets the number that follows
+// (a plain number only; a typed "net-sub-uni" is left as it is).
+void propose_next_number(const char* t) {
+    if (std::strchr(t, '-')) return;
+    char next[16];
+    std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);
+    set_command_line_text(next);
+}
+
 void format_artnet(char* out, size_t size, unsigned n) {
     if (n < 16)
         std::snprintf(out, size, "Art %u", n);
@@ -373,23 +395,10 @@ int dmx_set_item(uint32_t row, uint32_t column) {
     }
     case 4: {
         if (!typed) return 1;
-        const int type = output_type(u);
-        long n;
-        if (type == 1) {
-            n = parse_artnet_number(t);
-            if (n < 0) return 1;
-        } else {
-            n = std::atol(t);
-            const bool in_range = type == 3 ? (n >= 1 && n <= 63999) : (type == 2 || type == 4) ? (n >= 0 && n < 128)
-                                                                                                  : (n >= 0 && n < 65536);
-            if (!in_range) return 1;
-            if ((type == 3 || type == 5 || type == 7) && n > 0) --n;
-        }
-        set_output_number(u, n);
-        // SET on the next universe continues the count.
-        char next[16];
-        std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);
-        if (type != 1 || std::strchr(t, '-') == nullptr) set_command_line_text(next);
+        const long n = typed_universe_number(t, output_type(u), false);
+        if (n < 0) return 1;
+        set_output_number(u, uint32_t(n));
+        propose_next_number(t);
         break;
     }
     case 5: {
@@ -412,21 +421,10 @@ int dmx_set_item(uint32_t row, uint32_t column) {
     }
     case 6: {
         if (!typed) return 1;
-        const int type = input_type(u);
-        long n;
-        if (type == 1) {
-            n = parse_artnet_number(t);
-            if (n < 0) return 1;
-        } else {
-            n = std::atol(t);
-            const bool in_range = type == 3 ? (n >= 1 && n <= 63999) : (n >= 0 && n < 128);
-            if (!in_range) return 1;
-            if (type == 3) --n;
-        }
+        const long n = typed_universe_number(t, input_type(u), true);
+        if (n < 0) return 1;
         set_input_number(u, uint32_t(n));
-        char next[16];
-        std::snprintf(next, sizeof next, "%ld", std::atol(t) + 1);
-        if (type != 1 || std::strchr(t, '-') == nullptr) set_command_line_text(next);
+        propose_next_number(t);
         break;
     }
     case 7:
