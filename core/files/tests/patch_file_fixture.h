@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/files/show_load.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
@@ -31,6 +32,7 @@ protected:
         clear_recent_command_line_messages();
     }
     void TearDown() override {
+        drain_engine_queue();  // what the patch and group changes posted
         reset_channel_slots();
         clear_personality_list();
         clear_show_file_tables();
