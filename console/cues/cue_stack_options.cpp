@@ -9,13 +9,53 @@
 namespace {
 
 enum : uint16_t { option_priority = 59, option_speed = 71, option_xfade = 72, option_rate_divisor = 100 };
+enum OptionWord : uint8_t { word_none, word_a, word_b };
 
-const CueStackOption options[] = {
-    {option_priority, "Playback priority"},
-    {option_speed, "Speed"},
-    {option_xfade, "Xfade"},
-    {option_rate_divisor, "Rate Divisor"},
+// The flags name their option word and bit; the rest are read and written by id below.
+struct OptionRow {
+    CueStackOption option;
+    OptionWord word;
+    uint32_t bit;
 };
+
+const OptionRow options[] = {
+    {{1, "Fader activates stack"}, word_a, 0x1},
+    {{2, "Fader releases stack"}, word_a, 0x2},
+    {{4, "Fader controls HTP chans"}, word_a, 0x10},
+    {{5, "Fader controls LTP (IPCB) chans"}, word_a, 0x20},
+    {{6, "Fader controls Absolute chans"}, word_b, 0x200000},
+    {{7, "Fader controls FX size"}, word_a, 0x10000},
+    {{8, "Fader controls FX speed"}, word_a, 0x20000},
+    {{9, "Fader controls manual crossfades"}, word_b, 0x4},
+    {{10, "Fader controls timing"}, word_b, 0x2000000},
+    {{11, "Fader jumps to Cue Step"}, word_b, 0x4000000},
+    {{14, "Flash activates stack"}, word_a, 0x4},
+    {{15, "Flash releases stack"}, word_a, 0x8},
+    {{17, "Flash always swaps"}, word_a, 0x40},
+    {{18, "Flash acts as Go/Pause"}, word_a, 0x40000},
+    {{19, "Flash acts as Flash + Go"}, word_b, 0x8000},
+    {{20, "Flash toggles"}, word_a, 0x400000},
+    {{21, "Flash acts like fader"}, word_b, 0x200},
+    {{23, "Go jumps out of loop"}, word_a, 0x400},
+    {{24, "Go stop/starts"}, word_a, 0x1000},
+    {{25, "Go uses Exec Grid 1"}, word_b, 0x400000},
+    {{27, "Pause swaps"}, word_a, 0x80},
+    {{28, "Pause releases"}, word_b, 0x20000},
+    {{29, "Pause uses Exec Grid 1"}, word_b, 0x800000},
+    {{32, "Cue Stack is an Intensity Master"}, word_a, 0x1000000},
+    {{33, "Cue Stack is a Size Master"}, word_a, 0x2000000},
+    {{34, "Cue Stack is a Speed Master"}, word_a, 0x4000000},
+    {{37, "Intensity Master to 200%"}, word_b, 0x100000},
+    {{39, "Cue Stack is a Prog Master"}, word_b, 0x40000},
+    {{option_priority, "Playback priority"}, word_none, 0},
+    {{option_speed, "Speed"}, word_none, 0},
+    {{option_xfade, "Xfade"}, word_none, 0},
+    {{option_rate_divisor, "Rate Divisor"}, word_none, 0},
+};
+
+uint32_t* option_word(CueStack* s, OptionWord w) {
+    return w == word_a ? &s->option_word_1 : w == word_b ? &s->option_word_7 : nullptr;
+}
 
 const char* const priority_names[5] = {"Normal", "Mid", "High", "Programmer", "Above Programmer"};
 
@@ -48,12 +88,19 @@ void set_stack_priority(CueStack* s, int priority) {
 }  // namespace
 
 uint32_t cue_stack_option_count() { return sizeof options / sizeof options[0]; }
-const CueStackOption& cue_stack_option(uint32_t row) { return options[row < cue_stack_option_count() ? row : 0]; }
+const CueStackOption& cue_stack_option(uint32_t row) {
+    return options[row < cue_stack_option_count() ? row : 0].option;
+}
 
 void format_cue_stack_option(const CueStack* s, uint32_t row, char* out, unsigned size) {
     out[0] = 0;
     if (!s || row >= cue_stack_option_count()) return;
-    switch (options[row].id) {
+    if (const OptionRow& o = options[row]; o.word != word_none) {
+        const uint32_t w = o.word == word_a ? s->option_word_1 : s->option_word_7;
+        std::snprintf(out, size, "%s", (w & o.bit) ? "Yes" : "No");
+        return;
+    }
+    switch (options[row].option.id) {
     case option_priority: std::snprintf(out, size, "%s", priority_names[stack_priority(s)]); break;
     case option_speed: std::snprintf(out, size, "%2.2fs", s->chase_step_ms / 1000.0); break;
     case option_xfade: std::snprintf(out, size, "%i%%", s->chase_crossfade * 100 / 256); break;
@@ -68,16 +115,26 @@ void format_cue_stack_option(const CueStack* s, uint32_t row, char* out, unsigne
 int set_cue_stack_option(CueStack* s, uint32_t row, const char* text) {
     if (!s || row >= cue_stack_option_count()) return 0;
     const bool typed = text && text[0];
-    const long v = typed ? std::strtol(text, nullptr, 10) : 0;
-    switch (options[row].id) {
+    if (const OptionRow& o = options[row]; o.word != word_none) {
+        // "1..." sets, any other text clears, no text toggles.
+        uint32_t& w = *option_word(s, o.word);
+        const bool on = typed ? text[0] == '1' : !(w & o.bit);
+        w = on ? (w | o.bit) : (w & ~o.bit);
+        return 1;
+    }
+    const double value = typed ? std::atof(text) : 0;
+    const long v = long(value);
+    switch (options[row].option.id) {
     case option_priority:
         set_stack_priority(s, typed ? (v >= 0 && v <= 4 ? int(v) : 0) : (stack_priority(s) + 1) % 5);
         s->stack_flags |= stack_reload_needed;
         return 1;
-    case option_speed:
-        if (!typed) return 0;
-        s->chase_step_ms = uint32_t(v < 1 ? 1 : v);
+    case option_speed: {
+        // Typed in seconds, kept in milliseconds, never below 1 ms.
+        const double ms = value * 1000;
+        s->chase_step_ms = ms < 1 ? 1 : ms > 4e9 ? 4000000000u : uint32_t(ms);
         return 1;
+    }
     case option_xfade: {
         if (!typed) return 0;
         const long share = (v < 0 ? 0 : v) * 256 / 100;

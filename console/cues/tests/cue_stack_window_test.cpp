@@ -11,6 +11,7 @@
 #include "core/programmer/tap_tempo.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
@@ -65,6 +66,13 @@ protected:
     void show(int id, CueStack* s) {
         open_window(id);
         ASSERT_EQ(cue_stack_window_show_stack(id, s->number), 1);
+    }
+    // The options view's row of the option with this name.
+    static uint32_t option_row(const char* name) {
+        for (uint32_t row = 0; row < cue_stack_option_count(); ++row)
+            if (std::string(cue_stack_option(row).name) == name) return row;
+        ADD_FAILURE() << "no option " << name;
+        return 0;
     }
     // SET typed text on a cell, with the Enter the keys give.
     void set_cell(int id, uint32_t row, uint32_t column, const char* text) {
@@ -155,24 +163,25 @@ TEST_F(CueStackWindow, PriorityAndCrossfadeOptionsKeepTheirBits) {
     show(csw, s);
     post_window_message(csw, message_command, command_layout_value, cue_view_options);
     deliver();
-    EXPECT_EQ(cell(csw, 0, 0), "Playback priority");
-    EXPECT_EQ(cell(csw, 0, 1), "Mid");
-    set_cell(csw, 0, 1, "3");
+    const uint32_t priority = option_row("Playback priority"), xfade = option_row("Xfade");
+    EXPECT_EQ(cell(csw, priority, 0), "Playback priority");
+    EXPECT_EQ(cell(csw, priority, 1), "Mid");
+    set_cell(csw, priority, 1, "3");
     EXPECT_EQ(s->option_word_1, uint32_t(sa_fader_activates));
     EXPECT_EQ(s->option_word_7, uint32_t(sb_priority_programmer));
-    EXPECT_EQ(cell(csw, 0, 1), "Programmer");
-    set_cell(csw, 0, 1, "4");
-    set_cell(csw, 0, 1, "");   // empty SET steps on: Above Programmer wraps to Normal
-    EXPECT_EQ(cell(csw, 0, 1), "Normal");
+    EXPECT_EQ(cell(csw, priority, 1), "Programmer");
+    set_cell(csw, priority, 1, "4");
+    set_cell(csw, priority, 1, "");   // empty SET steps on: Above Programmer wraps to Normal
+    EXPECT_EQ(cell(csw, priority, 1), "Normal");
     EXPECT_EQ(s->option_word_1, uint32_t(sa_fader_activates));
     EXPECT_EQ(s->option_word_7, 0u);
 
-    EXPECT_EQ(cell(csw, 2, 0), "Xfade");
-    set_cell(csw, 2, 1, "150");
+    EXPECT_EQ(cell(csw, xfade, 0), "Xfade");
+    set_cell(csw, xfade, 1, "150");
     EXPECT_EQ(s->chase_crossfade, 256);
-    EXPECT_EQ(cell(csw, 2, 1), "100%");
-    set_cell(csw, 2, 1, "50");
-    EXPECT_EQ(cell(csw, 2, 1), "50%");
+    EXPECT_EQ(cell(csw, xfade, 1), "100%");
+    set_cell(csw, xfade, 1, "50");
+    EXPECT_EQ(cell(csw, xfade, 1), "50%");
 }
 
 // Taps 500 ms apart (16.67 ticks) on the injected tick; "Div by 3" makes the chase three times slower.
@@ -424,6 +433,33 @@ TEST_F(CueStackButtons, MoveTakesTheStepToTheDestinationRowWithAnIdThatFits) {
     const uint16_t order[] = {2, 3, 1, 4};
     for (uint16_t i = 0; i < 4; ++i) EXPECT_EQ(s->steps[i].cue_number, order[i]) << i;
     for (uint16_t i = 1; i < 4; ++i) EXPECT_GT(s->steps[i].cue_id, s->steps[i - 1].cue_id) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Flags: "1" sets, other text clears, no text toggles; Speed is typed in seconds, at least 1 ms.
+TEST_F(CueStackWindow, FlagOptionsAndTheSpeedTakeTheirTypedForms) {
+    CueStack* s = make_stack(1);
+    show(csw, s);
+    post_window_message(csw, message_command, command_layout_value, cue_view_options);
+    deliver();
+    const uint32_t fader = option_row("Fader activates stack"), flash = option_row("Flash acts like fader");
+    const uint32_t speed = option_row("Speed");
+    EXPECT_EQ(cell(csw, fader, 1), "No");
+    set_cell(csw, fader, 1, "1");
+    EXPECT_EQ(s->option_word_1 & sa_fader_activates, uint32_t(sa_fader_activates));
+    EXPECT_EQ(cell(csw, fader, 1), "Yes");
+    set_cell(csw, fader, 1, "0");
+    EXPECT_EQ(s->option_word_1 & sa_fader_activates, 0u);
+    set_cell(csw, flash, 1, "");
+    EXPECT_EQ(s->option_word_7 & sb_flash_like_fader, uint32_t(sb_flash_like_fader));
+    set_cell(csw, speed, 1, "2.5");
+    EXPECT_EQ(s->chase_step_ms, 2500u);
+    EXPECT_EQ(cell(csw, speed, 1), "2.50s");
+    set_cell(csw, speed, 1, "0");
+    EXPECT_EQ(s->chase_step_ms, 1u);
 }
 
 }  // namespace
