@@ -95,6 +95,15 @@ void read_patch_slot_fields(RecordReader& r, ChannelSlot& slot, const Personalit
     slot.window_word[0] = v > 81 ? show_record_read_hex32(r) : 0;
 }
 
+PatchRecordHeader read_patch_record_header(RecordReader& r) {
+    PatchRecordHeader h{};
+    show_record_read_text(r, h.text, sizeof h.text);
+    h.flags = show_record_read_hex32(r);
+    h.id = show_record_read_hex32(r);
+    h.offset = show_record_read_hex32(r);
+    return h;
+}
+
 int read_patch_channel_record(RecordReader& r, bool sync) {
     const uint32_t channel = show_record_read_hex32(r);
     if (channel == 0) {
@@ -105,11 +114,9 @@ int read_patch_channel_record(RecordReader& r, bool sync) {
         show_record_parse_error(r, "Channel from out of range Universe ignored");
         return 0;
     }
-    char text[16];
-    show_record_read_text(r, text, sizeof text);
-    const uint32_t flags = show_record_read_hex32(r);
-    const uint32_t id = show_record_read_hex32(r);
-    const uint32_t offset = show_record_read_hex32(r);
+    const PatchRecordHeader h = read_patch_record_header(r);
+    const char* text = h.text;
+    const uint32_t flags = h.flags, id = h.id, offset = h.offset;
     ChannelSlot& slot = channel_slot_table[channel];
     Personality* p = nullptr;
     if (sync) {

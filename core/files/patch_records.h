@@ -9,6 +9,12 @@ struct Personality;
 
 // 1 when the channel was patched (load) or updated (sync), 0 when the record was refused.
 int read_patch_channel_record(RecordReader& r, bool sync);
+// The fields of an L record after its channel number: text, patch flags, head-type id and offset.
+struct PatchRecordHeader {
+    char text[16];
+    uint32_t flags, id, offset;
+};
+PatchRecordHeader read_patch_record_header(RecordReader& r);
 // The fields of an L record after the head-type offset, into a slot that already holds its head
 // type and offset: text, flags completed for the channel, levels, head number, gel and the rest
 // by file version.

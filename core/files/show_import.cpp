@@ -79,11 +79,9 @@ int import_patch_channel_record(RecordReader& r) {
         show_record_parse_error(r, "Channel out of range");
         return 0;
     }
-    char text[16];
-    show_record_read_text(r, text, sizeof text);
-    const uint32_t flags = show_record_read_hex32(r);
-    const uint32_t file_id = show_record_read_hex32(r);
-    const uint32_t offset = show_record_read_hex32(r);
+    const PatchRecordHeader h = read_patch_record_header(r);
+    const char* text = h.text;
+    const uint32_t flags = h.flags, file_id = h.id, offset = h.offset;
     const uint16_t id = file_id <= 100 ? tables.personalities[file_id] : 0;
     const bool selected_only = import_options & import_selected_heads;
     if (id == 0) {
