@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -15,6 +16,10 @@
 
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/virtual_display.h"
+
+// Xlib's macros would take names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -110,4 +115,58 @@ TEST_F(MainWindowProcess, ThePlaybackRoleTakesTheDeskTitleOnceTheCoreRuns) {
     ASSERT_GT(console, 0);
     EXPECT_EQ(wait_for_title(display.name, "Corvane PC").size(), 1u) << window_tree(display.name) << output_of(output());
     EXPECT_TRUE(windows_titled(window_tree(display.name), "Corvane Playback").empty());
+}
+
+// The started program's window read back pixel by pixel through the display; empty when it is
+// not mapped.
+struct WindowPixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+WindowPixels read_window(const std::string& display, unsigned long id) {
+    WindowPixels out;
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return out;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, Window(id), &a) && a.map_state == IsViewable) {
+        // Only the part on the screen can be read; the rest stays black.
+        const int w = std::min(a.width, WidthOfScreen(a.screen) - a.x);
+        const int h = std::min(a.height, HeightOfScreen(a.screen) - a.y);
+        if (w > 0 && h > 0) {
+            if (XImage* image = XGetImage(d, Window(id), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap)) {
+                out.width = a.width;
+                out.height = a.height;
+                out.rgb.assign(size_t(a.width) * size_t(a.height), 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        out.rgb[size_t(y) * size_t(a.width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xffffff;
+                XDestroyImage(image);
+            }
+        }
+    }
+    XCloseDisplay(d);
+    return out;
+}
+
+TEST_F(MainWindowProcess, TheStartedPanelShowsItsControlsWithTheGrandMasterFull) {
+    console = start({});
+    ASSERT_GT(console, 0);
+    const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
+    ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
+    const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+    // The full panel keeps the grand master in the left margin, anchored to the panel's bottom:
+    // full at start, its knob stands at the top of its travel.
+    constexpr uint32_t knob = 0xc8c8c8;
+    WindowPixels shot;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        shot = read_window(display.name, id);
+        if (shot.width > 0 && shot.at(16, shot.height - 139) == knob) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    ASSERT_GT(shot.width, 0) << output_of(output());
+    EXPECT_EQ(shot.at(16, shot.height - 139), knob);
+    EXPECT_NE(shot.at(16, shot.height - 40), knob);   // the travel below the knob
 }
