@@ -153,8 +153,11 @@ int sanitize_file_name(char* name) {
 bool is_plain_file_name(const char* name) {
     if (!name || !name[0]) return false;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    for (const char* c = name; *c; ++c)
-        if (is_separator(*c) || *c == ':') return false;
+    // Control characters too: a name from a show or a peer must not hide a line end or an escape.
+    for (const char* c = name; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (is_separator(*c) || *c == ':' || u < 0x20 || u == 0x7f) return false;
+    }
     return true;
 }
 

@@ -64,7 +64,7 @@ TEST(PathHelpers, NamesAndSuffixes) {
     sanitize_file_name(typed);
     EXPECT_STREQ(typed, "my show_new");
     EXPECT_TRUE(is_plain_file_name("Spot 575.hed"));
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "c:x"}) EXPECT_FALSE(is_plain_file_name(bad)) << bad;
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "c:x", "a\nb.shw", "tab\there", "del\x7f"}) EXPECT_FALSE(is_plain_file_name(bad)) << bad;
 }
 
 TEST(FindFile, IgnoresCase) {
