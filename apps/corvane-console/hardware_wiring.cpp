@@ -1,5 +1,10 @@
 #include "apps/corvane-console/hardware_wiring.h"
 
+#include "console/shell/panel_input.h"
+#include "core/input/base_task.h"
+#include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/subsystem_hooks.h"
@@ -7,6 +12,7 @@
 #include "core/output/wing_dmx.h"
 #include "core/output/hardware_scan.h"
 #include "core/output/remote_transport.h"
+#include "core/output/scene_setter.h"
 #include "core/output/serial_ports.h"
 #include "core/output/usb_interface_senders.h"
 
@@ -16,8 +22,8 @@ const uint8_t* bytes_of(const HookArgs& a) { return reinterpret_cast<const uint8
 uint8_t* room_of(const HookArgs& a) { return reinterpret_cast<uint8_t*>(a.out); }
 int length_of(const HookArgs& a) { return a.out_size > 0xffff ? 0xffff : int(a.out_size); }
 
-// The panel rows' bytes go through the FTDI slots and the front panel's serial link; the panel
-// operations the shell reaches by hook are those of its panel code.
+// The panel rows' bytes go through the FTDI slots and the front panel's serial link; the show's
+// key lamps reach the front panel's lamps.
 void connect_panel_links() {
     using H = SubsystemHook;
     set_subsystem_hook(H::search_usb_devices, [](const HookArgs& a) { return search_panel_devices(a.a != 0); });
@@ -44,30 +50,24 @@ void connect_panel_links() {
     set_subsystem_hook(H::set_key_lamp, [](const HookArgs& a) {
         return a.a >= 0 && a.b >= 0 ? set_front_panel_key_lamp(uint32_t(a.a), uint32_t(a.b)) : 0;
     });
-    set_subsystem_hook(H::set_front_panel_lamp_direct, [](const HookArgs& a) {
-        return set_front_panel_lamp_direct(uint32_t(a.a), uint32_t(a.b)), 1;
-    });
-    set_subsystem_hook(H::resend_key_lamps, [](const HookArgs& a) { return resend_key_lamps(a.a != 0), 1; });
-    set_subsystem_hook(H::set_panel_display_level, [](const HookArgs& a) {
-        return set_panel_display_level(uint32_t(a.a), uint32_t(a.b)), 1;
-    });
-    set_subsystem_hook(H::set_wing_display_level, [](const HookArgs& a) {
-        return set_wing_display_level(uint32_t(a.a), uint32_t(a.b), uint32_t(a.c)), 1;
-    });
-    set_subsystem_hook(H::send_panel_reset, [](const HookArgs&) { return send_panel_reset(), 1; });
-    set_subsystem_hook(H::send_wing_clear, [](const HookArgs& a) { return send_wing_clear(uint32_t(a.a)), 1; });
-    set_subsystem_hook(H::send_wing_init, [](const HookArgs& a) { return send_wing_init(uint32_t(a.a)), 1; });
-    set_subsystem_hook(H::send_timecode_settings_to_modules, [](const HookArgs&) {
-        return send_timecode_settings_to_modules(), 1;
-    });
-    set_subsystem_hook(H::send_timecode_to_modules, [](const HookArgs& a) {
-        return send_timecode_to_modules(a.a != 0, a.b != 0, uint32_t(a.c)), 1;
-    });
-    set_subsystem_hook(H::set_keepalive_holdoff, [](const HookArgs& a) {
-        return set_keepalive_holdoff(a.a > 0 ? uint32_t(a.a) : 0), 1;
-    });
-    // All panel work runs in the base task: there is no panel thread to stop.
-    set_subsystem_hook(H::stop_panel_thread, [](const HookArgs&) { return 0; });
+}
+
+// Scene setters and the wand read the network and wing settings afresh on every pass; no setting
+// holds a wing's first device address yet, so wing e owns the addresses 6e + 1 to 6e + 6.
+int run_scene_setter_stage() {
+    constexpr uint32_t opt_serial_remote_protocol = 107;
+    SceneSetterSettings& s = scene_setter_settings;
+    s.own_address = setup_value(opt_ip_address);
+    s.subnet_mask = setup_value(opt_subnet_mask);
+    for (int e = 0; e < 8; ++e) {
+        s.wing_flags[e] = uint16_t(call_hook(SubsystemHook::wing_setup_word, e));
+        s.wing_base[e] = uint16_t(6 * e + 1);
+    }
+    s.serial_remote_protocol = uint16_t(setup_value(opt_serial_remote_protocol));
+    s.wand_mode = start_flags.wand != 0;
+    scene_setter_stage(current_engine_tick());
+    poll_serial_wand();
+    return 0;
 }
 
 }  // namespace
@@ -91,4 +91,8 @@ void connect_hardware_to_console() {
         return a.text ? inject_serial_input(a.text, a.out_size) : 0;
     });
     set_subsystem_hook(H::open_remote_udp_port, [](const HookArgs&) { return open_remote_udp_port(); });
+    set_base_stage_function(BaseStage::remote_ss, &run_scene_setter_stage);
+    set_subsystem_hook(H::set_panel_button_legend, [](const HookArgs& a) {
+        return a.text && a.a >= 0 ? (set_panel_button_legend(uint32_t(a.a), a.text), 1) : 0;
+    });
 }

@@ -37,20 +37,18 @@
     X(write_playback_status, 0) X(close_keyboard_dialog, 0) X(close_select_dialog, 0)               \
     X(close_message_dialog, 0) X(close_confirm_dialog, 0) X(close_fast_dialog, 0)                   \
     X(close_calibration_if_active, 0) X(close_polvane_interface, 0) X(send_link_closing, 0)         \
-    X(close_comms_links, 0) X(send_panel_reset, 0) X(module_state_word, 0) X(send_wing_clear, 0)    \
-    X(send_wing_init, 0) X(close_emergency_file, 0) X(stop_panel_thread, 0) X(stop_kftp_thread, 0)  \
+    X(close_comms_links, 0) X(module_state_word, 0)                                                \
+    X(close_emergency_file, 0) X(stop_kftp_thread, 0)                                               \
     X(stop_web_thread, 0) X(stop_engine_thread, 0) X(media_thread_stop, 0)                          \
     X(console_hardware_present, 0)                                                                  \
     /* windows, panels, keys */                                                                    \
     X(post_window_message, 0) X(send_window_message, 0) X(mark_window_dirty, 0)                     \
     X(current_window_id, 109) X(command_line_area_height, 2) X(status_area_width, 800)              \
-    X(wand_remote_recently_seen, 0) X(refresh_command_buttons, 0) X(set_panel_display_level, 0)      \
-    X(set_wing_display_level, 0)                 \
+    X(wand_remote_recently_seen, 0) X(refresh_command_buttons, 0)                                   \
     X(relink_shown_windows, 0) X(run_key_macro, 0)                        \
     X(zero_programmer_intensities, 0) X(select_from_command_line, 0)             \
-    X(resend_key_lamps, 0)                \
     X(set_key_lamp, 0) X(remote_control_active, 0) X(panel_mode, 0)        \
-    X(set_keepalive_holdoff, 0) X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)       \
+    X(panel_module_detected, 0) X(mark_windows_dirty_for_pass, 0)                                  \
     X(prompt_remote_role, 0) X(flash_playback_displays, 0) X(set_full_screen_layout, 0)             \
     X(engine_post_palette_list, 0) X(check_window_layout, 0) X(panel_animation_tick, 0)             \
     X(window_housekeeping_tick, 0) X(window_screen_index, 0) X(cycle_window_screen, 0)              \
@@ -92,9 +90,8 @@
     X(update_programmer_into_cues, 0) X(wing_setup_word, 0) X(window_cursor_settled, 0)              \
     X(set_fader_touch_state, 0) X(master_fader_moved, 0) X(add_soft_button_turn, 0)                \
     /* service commands */                                                                         \
-    X(set_front_panel_lamp_direct, 0) X(run_remote_command_text, 0) X(inject_serial_bytes, 0)     \
-    X(parse_byte_list, 0) X(ping_host, 0) X(run_bang_command, 0) X(send_timecode_settings_to_modules, 0) \
-    X(send_timecode_to_modules, 0)                                                                \
+    X(run_remote_command_text, 0) X(inject_serial_bytes, 0)                                          \
+    X(parse_byte_list, 0) X(ping_host, 0) X(run_bang_command, 0)                                   \
     /* the FTDI layer and the front panel serial link above the panel rows: bytes in text, */   \
     /* their count in out_size, or read into out (out_size the room); a is the row */          \
     X(search_usb_devices, 0) X(write_usb_device, 0) X(read_usb_device, 0) X(rewrite_usb_device, 1)   \
@@ -108,6 +105,8 @@
     X(set_playback_fader_level, 0) X(go_playback, 0) X(pause_playback, 0)                           \
     X(set_playback_step_to_cue, 0) X(playback_clock_time, 0) X(renumber_key_macro_links, 0)         \
     X(link_stack_track_macro, 0)                                                                   \
+    /* the wand start mode shows the legends its console sends on the panel buttons */          \
+    X(set_panel_button_legend, 0)                                                                  \
     /* the touch calibration dialog shows its targets 1-8 */                                      \
     X(show_calibration_target, 0)
 

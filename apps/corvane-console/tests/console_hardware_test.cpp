@@ -66,6 +66,7 @@ TEST(ConsoleHardware, WithoutDevicesItLogsWhatItLookedForAndRunsOn) {
     EXPECT_NE(text.find(", USB serial ", line), std::string::npos) << text;
     EXPECT_NE(text.find(", HID ", line), std::string::npos) << text;
     EXPECT_EQ(text.find("Remote protocol port"), std::string::npos) << "the remote port stays off";
+    EXPECT_EQ(text.find("Scene setter port"), std::string::npos) << "without a scene-setter wing its port stays off";
     EXPECT_NE(text.find("Panel devices: USB none, front panel serial link off"), std::string::npos) << text;
 }
 
@@ -141,6 +142,29 @@ TEST(ConsoleHardware, TheRemotePortOpensWhenSetUp) {
     const std::string text = log_text(home);
     EXPECT_NE(text.find("Remote protocol port " + std::to_string(port) + " open"), std::string::npos)
         << text << output_of(output);
+}
+
+// Started as a wand, the program plays the device side of the scene-setter protocol on its port.
+TEST(ConsoleHardware, TheWandModeOpensTheSceneSetterPort) {
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.ip_address = "127.0.0.1";
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString output = home + "/console-output.txt";
+    pid_t console = start_console_program_with(home.toStdString(), output.toStdString(), {}, {"wand"}, "");
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output_of(output).find("corvane-console running") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int status = stop_console_program(console);
+    ASSERT_NE(status, -1);
+    const std::string text = log_text(home);
+    EXPECT_NE(text.find("Scene setter port 6554 open"), std::string::npos) << text << output_of(output);
 }
 
 }  // namespace
