@@ -1,63 +1,21 @@
 // The layout buttons of window 109 by the command mode: REC records, SET names, MOVE moves in two
 // presses, REM removes, a plain press recalls; recording over a layout waits for a yes, and a
 // name prompt whose layout went meanwhile only reports it.
-#include "core/show/show_records.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
+#include "console/shell/tests/console_windows_fixture.h"
 
 #include "console/shell/layout_buttons.h"
-#include "console/shell/main_window.h"
-#include "console/shell/tests/shell_test_application.h"
 #include "console/shell/window_layouts.h"
-#include "console/windows/box_factory.h"
-#include "console/windows/boxs.h"
-#include "console/windows/window_manager.h"
-#include "console/windows/window_records.h"
-#include "console/windows/window_widgets.h"
-#include "core/files/show_load.h"
-#include "core/input/command_keys.h"
-#include "core/input/command_line_messages.h"
-#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
-#include "core/input/status_line.h"
 
 namespace {
 
 constexpr int group_window = 5, beam_window = 8;
 
-struct LayoutButtonsTest : ::testing::Test {
+struct LayoutButtonsTest : ConsoleWindowsFixture {
     void SetUp() override {
-        shell_test_application();
-        reset_core_startup_state();
-        init_window_records();
-        clear_show_file_tables();
+        ConsoleWindowsFixture::SetUp();
         global_prompt = GlobalPrompt{};
-        command_mode = 0;
-        set_command_line_text("");
-        clear_recent_command_line_messages();
-        static char name[] = "corvane-console";
-        static char* argv[] = {name, nullptr};
-        window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
-        window->show();
         open(group_window);
-    }
-    void TearDown() override {
-        for (int id = 1; id <= last_console_window_id; ++id) {
-            delete window_widget(id);
-            set_window_widget(id, nullptr);
-        }
-        window.reset();
-        init_window_records();
-        clear_show_file_tables();
-        command_mode = 0;
-        set_command_line_text("");
-    }
-    static void open(int id) {
-        create_box_for_window(id);
-        set_window_visible(id, 1);
     }
     static void press(int button, uint16_t mode, const char* typed = "") {
         command_mode = mode;
@@ -68,12 +26,6 @@ struct LayoutButtonsTest : ::testing::Test {
         set_command_line_text(typed);
         global_window_proc(273, 300, int(key_press | key_enter));
     }
-    static bool said(const char* text) {
-        for (const auto& m : recent_command_line_messages())
-            if (m.text == text) return true;
-        return false;
-    }
-    std::unique_ptr<CvMainWindow> window;
 };
 
 }  // namespace
