@@ -1,0 +1,48 @@
+#pragma once
+// The Polvane USB DMX interface's worker: one thread of its own finds the HID device, starts its
+// application firmware, sets its DMX mode from "Polvane mode", and serves its reports: each clock
+// report asks for the next frame of the first universe, data reports bring DMX input and RDM
+// responses. The GUI thread starts and stops it, hands it frames and RDM requests, and takes back
+// input and RDM outcomes; every hand-off is locked or atomic.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/output/polvane_codec.h"
+
+constexpr uint32_t polvane_mode_disabled = 0, polvane_mode_output = 1, polvane_mode_input = 2;
+constexpr size_t polvane_queue_limit = 10;
+constexpr int polvane_rdm_port = 1;
+
+// What the console's windows show; written by the worker.
+struct PolvaneStatus {
+    std::atomic<bool> running{false}, device_present{false};
+    std::atomic<uint32_t> firmware_version{0}, application_version{0}, build{0}, current_mode{0};
+    std::atomic<uint32_t> clock_reports{0}, reports_per_clock{polvane_reports_per_frame}, calibration{0};
+    std::atomic<bool> rdm_capable{false};
+};
+extern PolvaneStatus polvane_status;
+
+// Tests shorten the waits; the interface's own are 1000 ms between searches, 220 ms per report.
+struct PolvaneTiming {
+    int search_interval_ms = 1000, report_timeout_ms = 220, closing_wait_ms = 1000;
+};
+extern PolvaneTiming polvane_timing;
+
+// The base-task stage: starts the worker when "Polvane mode" is set, stops it when it is cleared.
+void start_usb_dmx_interface_thread(uint32_t mode);
+// Blanks the output, sets the interface off and closes it, and stops the worker (also at shutdown).
+void stop_usb_dmx_interface();
+
+// The first universe's 512 output levels, from the engine's side.
+void polvane_set_output_frame(const uint8_t* levels, size_t count);
+// The DMX input frame of the first universe, 512 slots; false when none arrived since the last call.
+bool polvane_take_input_frame(uint8_t* levels);
+
+// The RDM port's send function (universe index 0 only); see rdm_register_port.
+bool polvane_queue_rdm_request(uint32_t universe, const uint8_t* packet, size_t length, bool expect_reply);
+// The oldest RDM outcome (empty for "no response"); false when none is queued.
+bool polvane_take_rdm_response(std::vector<uint8_t>& reply);
+// Hands the queued RDM outcomes (an empty vector for "no response") to the RDM layer; GUI thread.
+void polvane_flush_rdm_responses(uint32_t now);

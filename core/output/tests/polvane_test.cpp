@@ -1,0 +1,250 @@
+#include "core/output/polvane.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+
+#include "core/input/console_log.h"
+#include "core/platform/hid_device.h"
+#include "core/services/data_paths.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The interface's side of the scramble, to read what the console sent and to build what it reads.
+struct Decoded {
+    uint16_t offset = 0;
+    Bytes data;
+};
+Decoded decode_output_report(const Bytes& r, const PolvaneKeys& k) {
+    const uint8_t g = uint8_t(r[59] ^ k.a);
+    const uint8_t rotated = uint8_t((r[60] >> (k.b % 8)) | (r[60] << ((8 - k.b % 8) % 8)));
+    Decoded d;
+    d.offset = uint16_t(((g & 1) << 8) | uint8_t(rotated ^ g ^ k.b));
+    uint8_t u = uint8_t(k.b + r[60] + g), v = uint8_t(g + polvane_scramble.output_step);
+    for (size_t i = 1; i <= polvane_report_channels; ++i) {
+        d.data.push_back(uint8_t(r[i] ^ u));
+        u = rotate_left8(uint8_t(uint8_t((u + 57) ^ k.a) + v), 1);
+        v = uint8_t(v + g);
+    }
+    return d;
+}
+Bytes encode_data_report(uint16_t offset, const Bytes& data, const PolvaneKeys& k, uint8_t h = 0x37) {
+    Bytes r(64, 0);
+    r[0] = polvane_data;
+    r[60] = uint8_t(h ^ k.a);
+    r[2] = uint8_t((offset & 0xFF) ^ k.b ^ h);
+    r[1] = uint8_t((offset >> 8) ^ h ^ polvane_scramble.offset);
+    uint8_t t = uint8_t(h + polvane_scramble.input_running), o = uint8_t(h + polvane_scramble.input_step);
+    for (size_t i = 0; i < polvane_report_channels; ++i) {
+        r[3 + i] = uint8_t(t ^ (i < data.size() ? data[i] : 0));
+        t = rotate_left8(uint8_t(o + uint8_t(uint8_t(t + polvane_scramble.input_add) ^ k.b)), 1);
+        o = uint8_t(o + h);
+    }
+    return r;
+}
+const PolvaneKeys keys{0x21, 0x8B, 0x44};
+Bytes clock_report(uint8_t rdm_state = 0, uint8_t rdm_length = 0) {
+    Bytes r(64, 0);
+    r[0] = polvane_clock;
+    r[1] = uint8_t(keys.b ^ polvane_scramble.key_b);
+    r[2] = uint8_t(keys.a ^ polvane_scramble.key_a);
+    r[5] = keys.c;
+    r[6] = rdm_state;
+    r[7] = rdm_length;
+    return r;
+}
+
+// A Polvane on the fake HID bus: it answers the information and status reports, takes the mode,
+// records every output report and replays the reports the test queues, one per read.
+struct FakePolvane final : platform::HidBackend {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Bytes> to_read;
+    std::vector<Bytes> written;
+    uint8_t mode = 0, application_running = 1, firmware = 2;
+    int reads_done = 0, empty_reads = 0;
+
+    int list(platform::HidDeviceInfo* out, int max) override {
+        if (max < 1) return 0;
+        out[0] = platform::HidDeviceInfo{};
+        std::strcpy(out[0].path, "/dev/hidraw9");
+        out[0].vendor = polvane_vendor_id;
+        out[0].product = polvane_product_id;
+        return 1;
+    }
+    int open(const char*) override { return 5; }
+    void close(int) override {}
+    int set_output_report(int, const uint8_t* report, size_t length) override {
+        std::lock_guard<std::mutex> guard(lock);
+        written.emplace_back(report, report + length);
+        if (report[0] == polvane_set_mode) mode = report[3];
+        if (report[0] == polvane_start_application) application_running = 1;
+        changed.notify_all();
+        return int(length);
+    }
+    int get_input_report(int, uint8_t* buffer, size_t length) override {
+        std::lock_guard<std::mutex> guard(lock);
+        if (buffer[0] == polvane_information_report && length >= 13) {
+            buffer[1] = 0x01, buffer[2] = 0x02, buffer[3] = firmware, buffer[4] = 3, buffer[9] = application_running;
+        } else if (buffer[0] == polvane_status_report && length >= 2) {
+            buffer[1] = mode;
+        }
+        return int(length);
+    }
+    int read_report(int, uint8_t* buffer, size_t length, int timeout_ms) override {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] { return !to_read.empty(); });
+        if (to_read.empty()) {
+            ++empty_reads;
+            changed.notify_all();
+            return 0;
+        }
+        const Bytes r = to_read.front();
+        to_read.pop_front();
+        ++reads_done;
+        changed.notify_all();
+        std::memcpy(buffer, r.data(), std::min(length, r.size()));
+        return int(std::min(length, r.size()));
+    }
+    void queue(const Bytes& report) {
+        std::lock_guard<std::mutex> guard(lock);
+        to_read.push_back(report);
+        changed.notify_all();
+    }
+    // Hands over one clock report once the worker has sent count output reports and then found
+    // nothing to read twice (the calibration's own reads included).
+    bool clock_after(size_t count) {
+        std::unique_lock<std::mutex> guard(lock);
+        const bool sent = changed.wait_for(guard, std::chrono::seconds(2), [&] {
+            size_t n = 0;
+            for (const Bytes& r : written) n += r[0] == polvane_output;
+            return n >= count;
+        });
+        const int quiet = empty_reads + 2;
+        const bool idle = changed.wait_for(guard, std::chrono::seconds(2), [&] { return empty_reads >= quiet; });
+        to_read.push_back(clock_report());
+        changed.notify_all();
+        return sent && idle;
+    }
+    // Waits until every queued report was taken.
+    bool drained(int timeout_ms = 2000) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] { return to_read.empty(); });
+    }
+    std::vector<Bytes> output_reports() {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<Bytes> out;
+        for (const Bytes& r : written)
+            if (r[0] == polvane_output) out.push_back(r);
+        return out;
+    }
+};
+
+// The worker on the fake bus, with the console log open in a folder of its own.
+struct PolvaneWorker : ::testing::Test {
+    FakePolvane device;
+    QTemporaryDir folder;
+    void SetUp() override {
+        polvane_timing = PolvaneTiming{1, 5, 1};
+        platform::set_hid_backend(&device);
+        set_data_folder(folder.path());
+        set_log_options(true, true);
+        ASSERT_TRUE(open_console_log(std::time_t(1797500000), nullptr));
+    }
+    void TearDown() override {
+        stop_usb_dmx_interface();
+        platform::set_hid_backend(nullptr);
+        close_console_log();
+        set_data_folder(QString());
+    }
+    bool logged(const std::string& text) {
+        flush_console_log();
+        std::ifstream in((folder.path() + "/" + log_file_name()).toStdString());
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return log.find(text) != std::string::npos;
+    }
+    // Waits for the worker to put the interface in the mode.
+    bool mode_reaches(uint8_t mode) {
+        std::unique_lock<std::mutex> guard(device.lock);
+        return device.changed.wait_for(guard, std::chrono::seconds(2), [&] { return device.mode == mode; });
+    }
+};
+
+}  // namespace
+
+TEST_F(PolvaneWorker, EachClockReportAsksForTheFirstUniversesFrameAfterTheCalibration) {
+    uint8_t levels[512];
+    for (int i = 0; i < 512; ++i) levels[i] = uint8_t(i * 7);
+    polvane_set_output_frame(levels, sizeof levels);
+    start_usb_dmx_interface_thread(polvane_mode_output);
+    ASSERT_TRUE(mode_reaches(1));
+    for (size_t i = 0; i < 8; ++i) ASSERT_TRUE(device.clock_after(i * polvane_reports_per_frame)) << i;
+    ASSERT_TRUE(device.clock_after(8 * polvane_reports_per_frame));
+    stop_usb_dmx_interface();
+    std::vector<Bytes> out = device.output_reports();
+    ASSERT_GE(out.size(), 8 * polvane_reports_per_frame);
+    out.resize(8 * polvane_reports_per_frame);
+    // Seven calibration frames of zeros, then the levels: 8 reports of 57 slots and one of 56.
+    for (size_t r = 0; r < out.size(); ++r) {
+        const Decoded d = decode_output_report(out[r], keys);
+        const size_t index = r % polvane_reports_per_frame;
+        EXPECT_EQ(d.offset, index * 57) << r;
+        EXPECT_EQ(out[r][58], keys.c);
+        for (size_t i = 0; i < 57; ++i) {
+            const size_t slot = index * 57 + i;
+            const uint8_t expected = r < 7 * polvane_reports_per_frame || slot >= 512 ? 0 : levels[slot];
+            ASSERT_EQ(d.data[i], expected) << "report " << r << " slot " << slot;
+        }
+    }
+    EXPECT_TRUE(logged("Found Polvane Dongle"));
+    EXPECT_TRUE(logged("Polvane Enabled DMX output"));
+    EXPECT_TRUE(logged("Polvane calibration finished: Using 9 reports per packet"));
+    EXPECT_EQ(device.mode, 0) << "a stopped interface is set off";
+}
+
+TEST_F(PolvaneWorker, InputStaysInsideTheUniverseAndRdmRepliesInsideTheirBuffer) {
+    start_usb_dmx_interface_thread(polvane_mode_input);
+    ASSERT_TRUE(mode_reaches(2));
+    device.queue(clock_report());
+    Bytes tail(57, 0xEE);
+    device.queue(encode_data_report(456, tail, keys));   // slots 457-512 and one byte beyond
+    ASSERT_TRUE(device.drained());
+    uint8_t input[512] = {};
+    ASSERT_TRUE(polvane_take_input_frame(input));
+    EXPECT_EQ(input[455], 0);
+    EXPECT_EQ(input[456], 0xEE);
+    EXPECT_EQ(input[511], 0xEE);
+
+    // An RDM reply of the largest length whose second report names offset 256.
+    start_usb_dmx_interface_thread(polvane_mode_output);
+    ASSERT_TRUE(mode_reaches(1));
+    device.queue(clock_report(1, 255));   // 255 + 2 bytes follow
+    device.queue(encode_data_report(0, Bytes(57, 0xA0), keys));
+    device.queue(encode_data_report(256, Bytes(57, 0xB1), keys));
+    device.queue(clock_report(2, 0));     // and one "no response"
+    ASSERT_TRUE(device.drained());
+    stop_usb_dmx_interface();
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(polvane_take_rdm_response(reply));
+    ASSERT_EQ(reply.size(), 257u);
+    EXPECT_EQ(reply[0], 0xA0);
+    EXPECT_EQ(reply[56], 0xA0);
+    EXPECT_EQ(reply[57], 0);
+    EXPECT_EQ(reply[256], 0xB1);
+    ASSERT_TRUE(polvane_take_rdm_response(reply));
+    EXPECT_TRUE(reply.empty());
+    EXPECT_FALSE(polvane_take_rdm_response(reply));
+}
