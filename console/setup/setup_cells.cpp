@@ -36,6 +36,7 @@ void setup_cell_text(int id, uint32_t item, WindowCell* cell) {
     case setup_view_status: status_cell_text(row, column, cell); break;
     case setup_view_users: users_cell_text(row, column, cell); break;
     case setup_view_dmx: dmx_cell_text(row, column, cell); break;
+    case setup_view_wings: wings_cell_text(row, column, cell); break;
     default: break;
     }
 }
@@ -51,6 +52,7 @@ int setup_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list
     case setup_view_status: *kind = prompt_fixed; return 1;
     case setup_view_users: return users_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     case setup_view_dmx: return dmx_edit_prompt(row, column, kind, prompt, list, count, choice, text);
+    case setup_view_wings: return wings_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     default: return 0;
     }
 }
@@ -62,12 +64,18 @@ int setup_set_item(int id, uint32_t item) {
     case setup_view_settings: return settings_set_item(row, column);
     case setup_view_users: return users_set_item(row, column);
     case setup_view_dmx: return dmx_set_item(row, column);
+    case setup_view_wings: return wings_set_item(row, column);
     default: return 0;
     }
 }
 
-// REM clears a wing's configuration; the wing table belongs to the wing handling still to come.
-int setup_remove_item(int, uint32_t) { return 0; }
+// REM clears a wing's configuration.
+int setup_remove_item(int id, uint32_t item) {
+    uint32_t row, column;
+    if (!split_item(id, item, row, column)) return 0;
+    if (setup_state.current_view == setup_view_wings) return wings_remove_item(row, column);
+    return 0;
+}
 
 // COPY and MOVE act only on the media servers, whose table belongs to the media-server control.
 int setup_move_item(int, uint32_t, uint32_t) { return 0; }

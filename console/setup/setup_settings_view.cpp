@@ -169,7 +169,17 @@ int settings_edit_prompt(uint32_t window_row, uint32_t column, int* kind, char* 
                          int* count, int* choice, char* text) {
     const int row = setup_option_row(window_row);
     if (row >= setup_option_count) return 0;
-    if (column == 0 || !setup_options[row].value) {
+    if (column == 0) {
+        *kind = prompt_fixed;
+        return 1;
+    }
+    return option_edit_prompt(row, kind, prompt, list, count, choice, text);
+}
+
+int option_edit_prompt(int row, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                       char* text) {
+    if (row < 0 || row >= setup_option_count) return 0;
+    if (!setup_options[row].value) {
         *kind = prompt_fixed;
         return 1;
     }

@@ -25,6 +25,9 @@ int settings_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
 int settings_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
                          int* choice, char* text);
 int settings_set_item(uint32_t row, uint32_t column);
+// The edit prompt of option row `row` of the option table.
+int option_edit_prompt(int row, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                       char* text);
 int status_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
 
 // Users view.
@@ -32,6 +35,14 @@ int users_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
 int users_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
                       int* choice, char* text);
 int users_set_item(uint32_t row, uint32_t column);
+
+// Wings view; wing_section_name writes "Main", "Wing %i lower" or "Wing %i upper" (16 bytes).
+int wings_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
+int wings_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
+                      int* choice, char* text);
+int wings_set_item(uint32_t row, uint32_t column);
+int wings_remove_item(uint32_t row, uint32_t column);
+const char* wing_section_name(char* text, int section);
 
 // DMX I/O view.
 int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell);

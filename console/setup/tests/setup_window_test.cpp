@@ -1,6 +1,7 @@
 // SETUP through its window messages: options set on cells, the views, the universe count, users
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
+#include "core/engine/control_surface.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
@@ -31,6 +32,8 @@
 #include "core/files/tests/show_fixture.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
+#include "core/input/panel_devices.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/system_status.h"
@@ -516,6 +519,106 @@ TEST_F(SetupDmxTest, LockedModificationsRefuseTheUniverseTable) {
     set_cell(0, 3, "1");
     EXPECT_EQ(message(), "Modifications not allowed");
     EXPECT_EQ(cell(setup, 0, 3), "None");
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of the Wings view: wing w has its lower section on row 2w-1 and its upper one on row 2w.
+constexpr uint32_t lower_row(int wing) { return uint32_t(2 * wing - 1); }
+
+class SetupWingsTest : public SetupWindowTest {
+protected:
+    void SetUp() override {
+        SetupWindowTest::SetUp();
+        for (int w = 0; w < panel_wing_count; ++w) {
+            wing_setup_word[w] = 0;
+            settings_record_state.wings[w] = SettingsWingEntry{};
+            panel_hardware.wing_ids[w] = 0;
+        }
+        engine::reset_control_surface();
+        console_settings.universe_count = 4;
+        show_view(setup_view_wings);
+    }
+};
+
+TEST_F(SetupWingsTest, AWingWithATopPartTakesTheNextWingAndGivesItBack) {
+    struct Case {
+        int wing;
+        const char* typed;
+        const char* shown;        // the wing's type
+        const char* next_shown;   // the next wing's type ("" for wing 8)
+    };
+    const Case cases[] = {
+        {3, "4", "Wexley Wing", "Wexley Top"},   {3, "2", "Fendral/Caddon", "Fendral/Caddon"},
+        {3, "7", "Halvard Wing", "Halvard Top"}, {3, "1", "DMX Input", "Fendral/Caddon"},
+        {3, "", "Fendral/Caddon", "Fendral/Caddon"},   // nothing typed steps on from DMX In
+        {3, "12", "No Wing", "Fendral/Caddon"},        // out of range: no wing
+        {8, "4", "No Wing", ""},                       // the last wing has no next wing for a top part
+        {8, "7", "No Wing", ""},
+    };
+    for (const Case& c : cases) {
+        set_cell(lower_row(c.wing), 1, c.typed);
+        EXPECT_EQ(cell(setup, lower_row(c.wing), 1), c.shown) << c.wing << " " << c.typed;
+        if (c.wing < 8) {
+            EXPECT_EQ(cell(setup, lower_row(c.wing + 1), 1), c.next_shown) << c.wing << " " << c.typed;
+        }
+    }
+}
+
+TEST_F(SetupWingsTest, ASectionTieStepsWrapsToNoTieAndFallsBackToMain) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"16", "Wing 8 upper (16)"}, {"", "No tie"}, {"", "Wing 3 upper (6)"},
+        {"17", "No tie"},            {"18", "Main (0)"}, {"-1", "Main (0)"}, {"2", "Wing 1 upper (2)"},
+    };
+    for (const Case& c : cases) {
+        set_cell(5, 4, c.typed);
+        EXPECT_EQ(cell(setup, 5, 4), c.shown) << c.typed;
+    }
+    // The upper section of wing 1 keeps its own tie.
+    EXPECT_EQ(cell(setup, 2, 4), "Main (0)");
+}
+
+TEST_F(SetupWingsTest, ADmxInputWingKeepsValuesOutOfRangeAndReachesTheControlSurface) {
+    set_cell(lower_row(2), 1, "1");
+    struct Case {
+        uint32_t column;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {9, "24", "24"},     {9, "25", "24"},   {8, "2023", "2023"}, {8, "2024", "2023"},
+        {7, "8", "8"},       {7, "9", "8"},     {7, "", "Any"},      {10, "7", "7"},
+        {11, "37", "37"},    {12, "", "Yes"},   {12, "0", "No"},
+    };
+    for (const Case& c : cases) {
+        set_cell(lower_row(2), c.column, c.typed);
+        EXPECT_EQ(cell(setup, lower_row(2), c.column), c.shown) << c.column << " " << c.typed;
+    }
+    EXPECT_EQ(cell(setup, lower_row(2), 2), "DMX in");
+    EXPECT_EQ(engine::control_surface().wing_fader_count[1], 24u);
+    EXPECT_TRUE(engine::control_surface().wing_setup_word[1] & 0x04);
+    // The upper section carries only its playbacks, tie and page.
+    for (uint32_t column : {0u, 1u, 2u, 6u, 9u, 12u, 13u}) EXPECT_EQ(cell(setup, lower_row(2) + 1, column), "") << column;
+
+    // REM on the wing's name clears it, on the engine too.
+    apply_mode(setup, mode_remove, lower_row(2) * window().columns);
+    EXPECT_EQ(cell(setup, lower_row(2), 1), "No Wing");
+    EXPECT_EQ(cell(setup, lower_row(2), 8), "");
+    EXPECT_EQ(engine::control_surface().wing_fader_count[1], 0u);
+}
+
+TEST_F(SetupWingsTest, LockedModificationsRefuseTheWings) {
+    console_settings.modifications_disabled = 1;
+    set_cell(lower_row(1), 1, "1");
+    EXPECT_EQ(message(), "Modifications not allowed");
+    EXPECT_EQ(cell(setup, lower_row(1), 1), "No Wing");
+    console_settings.modifications_disabled = 0;
 }
 
 }  // namespace
