@@ -202,11 +202,14 @@ TEST_F(PatchWindow, RemoveInTheHeadsViewUnpatchesTheHeadAfterConfirmation) {
     Personality* dimmer = make_type("dim", {1});
     patch(1, 1, dimmer);
     patch(2, 2, dimmer);
-    set_subsystem_hook(SubsystemHook::confirm_dialog_open, [](const HookArgs&) { return 0; });
+    title(pw);
     command_mode = mode_remove;
     console_window(pw)->cursor = 18;   // row 1, column 0
     press_enter(pw);
-    if (confirm_dialog_state.open) answer(pw, "Y");
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Remove head(s).  Are you sure?");
+    EXPECT_NE(slot_of(2)->personality, nullptr);
+    answer(pw, "Y");   // the REM resumes from the same cell
     command_mode = 0;
     EXPECT_EQ(slot_of(2)->personality, nullptr);
     EXPECT_NE(slot_of(1)->personality, nullptr);
@@ -220,10 +223,7 @@ TEST_F(PatchWindow, VisViewRemoveAnnouncesALayoutItemRemoval) {
     show_hooks().send_remove_automation = [](uint32_t k, uint32_t i, int32_t) { kind = k, removed = i; };
     press_button(pw, 203);
     EXPECT_EQ(cell(pw, 0, 3), "truss");
-    command_mode = mode_remove;
-    console_window(pw)->cursor = 0;
-    press_enter(pw);
-    command_mode = 0;
+    apply_mode(pw, mode_remove, 0);
     EXPECT_EQ(find_layout_item(id), nullptr);
     EXPECT_EQ(removed, id);
     EXPECT_EQ(kind, vis_item_removal_kind);
@@ -459,10 +459,7 @@ TEST_F(PatchWindow, RemoveOnTheDmxColumnLeavesTheHeadUnpatched) {
     patch(5, 4, dimmer);
     press_button(pw, 202);
     EXPECT_EQ(cell(pw, 0, 4), "1-005");
-    command_mode = mode_remove;
-    console_window(pw)->cursor = 4;
-    press_enter(pw);
-    command_mode = 0;
+    apply_mode(pw, mode_remove, 4);
     EXPECT_EQ(confirm_dialog_state.open, 0);
     ASSERT_NE(slot_of(5)->personality, nullptr);
     EXPECT_EQ(slot_of(5)->head_number, 4u);

@@ -67,6 +67,14 @@ void WindowHarness::press_enter(int id) {
     deliver();
 }
 
+void WindowHarness::apply_mode(int id, uint16_t mode, uint32_t item) {
+    title(id);
+    if (ConsoleWindow* w = console_window(id)) w->cursor = item;
+    command_mode = mode;
+    press_enter(id);
+    command_mode = 0;
+}
+
 void WindowHarness::press_button(int id, int button) {
     post_window_message(id, message_command, command_soft_button, button);
     deliver();

@@ -30,6 +30,8 @@ protected:
         type_text(text);
         press_enter(id);
     }
+    // A command mode (REM, SET...) applied to one item with Enter; the mode ends afterwards.
+    void apply_mode(int id, uint16_t mode, uint32_t item);
     void press_button(int id, int button);
     void turn_encoder(int id, int encoder, int steps);
     // Delivers what the window and its dialogs posted.
