@@ -114,6 +114,9 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     menu_bar = new QMenuBar(this);
+    menu_bar->setStyleSheet(QStringLiteral(
+        "QMenuBar, QLabel { background: qlineargradient(x1:0,x2:0,y1:0,y2:1,stop:1 #555555, stop:0.4 black); "
+        "color: white} QMenuBar::item{ background-color: transparent; }"));
     layout->addWidget(menu_bar);
     // The playback role has no menus.
     if (start_flags.playback_only) menu_bar->hide();
