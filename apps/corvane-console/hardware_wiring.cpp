@@ -11,6 +11,7 @@
 #include "core/output/ftdi_wing_io.h"
 #include "core/output/wing_dmx.h"
 #include "core/output/hardware_scan.h"
+#include "core/output/polvane.h"
 #include "core/output/remote_transport.h"
 #include "core/output/scene_setter.h"
 #include "core/output/serial_ports.h"
@@ -70,6 +71,15 @@ int run_scene_setter_stage() {
     return 0;
 }
 
+// The Polvane's worker follows "Polvane mode"; its RDM outcomes reach the RDM layer here, on the
+// GUI thread.
+int run_polvane_stage() {
+    constexpr uint32_t opt_polvane_mode = 101;
+    start_usb_dmx_interface_thread(setup_value(opt_polvane_mode) & 0xffff);
+    polvane_flush_rdm_responses(current_engine_tick());
+    return 0;
+}
+
 }  // namespace
 
 void connect_hardware_to_console() {
@@ -92,6 +102,8 @@ void connect_hardware_to_console() {
     });
     set_subsystem_hook(H::open_remote_udp_port, [](const HookArgs&) { return open_remote_udp_port(); });
     set_base_stage_function(BaseStage::remote_ss, &run_scene_setter_stage);
+    set_base_stage_function(BaseStage::init_threads, &run_polvane_stage);
+    set_subsystem_hook(H::close_polvane_interface, [](const HookArgs&) { return stop_usb_dmx_interface(), 1; });
     set_subsystem_hook(H::set_panel_button_legend, [](const HookArgs& a) {
         return a.text && a.a >= 0 ? (set_panel_button_legend(uint32_t(a.a), a.text), 1) : 0;
     });

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "core/input/console_log.h"
+#include "core/output/polvane_codec.h"
+#include "core/platform/hid_device.h"
 
 namespace {
 
@@ -46,13 +48,21 @@ HardwareFound scan_hardware_devices(const char* device_folder, const char* tty_c
             found.serial_ports.push_back(name);
     }
     ::closedir(dir);
-    for (auto* names : {&found.serial_ports, &found.usb_serial, &found.hid}) std::sort(names->begin(), names->end());
+    platform::HidDeviceInfo devices[32];
+    const int count = platform::hid_backend().list(devices, 32);
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].vendor != polvane_vendor_id || devices[i].product != polvane_product_id) continue;
+        const char* slash = std::strrchr(devices[i].path, '/');
+        found.polvane.push_back(slash ? slash + 1 : devices[i].path);
+    }
+    for (auto* names : {&found.serial_ports, &found.usb_serial, &found.hid, &found.polvane})
+        std::sort(names->begin(), names->end());
     return found;
 }
 
 std::string describe_hardware(const HardwareFound& found) {
     return "Devices looked for: serial ports " + list(found.serial_ports) + ", USB serial " + list(found.usb_serial) +
-           ", HID " + list(found.hid);
+           ", HID " + list(found.hid) + ", Polvane USB DMX " + list(found.polvane);
 }
 
 void log_hardware_devices() { log_printf_plain("%s", describe_hardware(scan_hardware_devices("/dev", "/sys/class/tty")).c_str()); }

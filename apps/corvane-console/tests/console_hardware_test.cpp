@@ -65,6 +65,7 @@ TEST(ConsoleHardware, WithoutDevicesItLogsWhatItLookedForAndRunsOn) {
     ASSERT_NE(line, std::string::npos) << text << output_of(output);
     EXPECT_NE(text.find(", USB serial ", line), std::string::npos) << text;
     EXPECT_NE(text.find(", HID ", line), std::string::npos) << text;
+    EXPECT_NE(text.find(", Polvane USB DMX ", line), std::string::npos) << text;
     EXPECT_EQ(text.find("Remote protocol port"), std::string::npos) << "the remote port stays off";
     EXPECT_EQ(text.find("Scene setter port"), std::string::npos) << "without a scene-setter wing its port stays off";
     EXPECT_NE(text.find("Panel devices: USB none, front panel serial link off"), std::string::npos) << text;

@@ -139,10 +139,12 @@ struct FakePolvane final : platform::HidBackend {
         changed.notify_all();
         return sent && idle;
     }
-    // Waits until every queued report was taken.
-    bool drained(int timeout_ms = 2000) {
+    // Waits until every queued report was taken and handled: the worker came back to read again.
+    bool drained() {
         std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] { return to_read.empty(); });
+        if (!changed.wait_for(guard, std::chrono::seconds(2), [&] { return to_read.empty(); })) return false;
+        const int handled = empty_reads + 1;
+        return changed.wait_for(guard, std::chrono::seconds(2), [&] { return empty_reads >= handled; });
     }
     std::vector<Bytes> output_reports() {
         std::lock_guard<std::mutex> guard(lock);
