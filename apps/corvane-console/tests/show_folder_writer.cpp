@@ -15,6 +15,8 @@
 #include "core/programmer/page_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/grid_store.h"
+#include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/services/data_paths.h"
 
@@ -88,17 +90,61 @@ CueStack* add_stack(uint16_t number, std::initializer_list<uint16_t> cues, uint3
     return s;
 }
 
-bool build_cycle_show(std::string& why) {
-    if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
-    Cue* cue = add_cue(1, std::size(cycle_cue_levels), why);
+// Cue 1 with these levels, alone on PB1 of page 1.
+bool one_cue_on_pb1(const ShowFolderLevel* levels, size_t count, std::string& why) {
+    Cue* cue = add_cue(1, uint32_t(count), why);
     if (!cue) return false;
-    uint32_t i = 0;
-    for (const ShowFolderLevel& l : cycle_cue_levels) cue->entries[i++] = {l.channel, l.level, 0, 0};
+    for (size_t i = 0; i < count; ++i) cue->entries[i] = {levels[i].channel, levels[i].level, 0, 0};
     recalc_cue_max_times(cue);
     CueStack* stack = add_stack(1, {1}, 0, why);
     if (!stack) return false;
     page_table[1].stacks[0] = stack;
     return true;
+}
+
+bool build_cycle_show(std::string& why) {
+    if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
+    return one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why);
+}
+
+// The pixel-map head type with effects: intensity first, then its 56 parameter channels.
+Personality* pixel_map_head() {
+    constexpr uint16_t channels = 57;
+    if (Personality* p = find_personality_by_file("Generic_Bitmap_With FX 3")) return p;
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    if (register_personality("Generic_Bitmap_With FX 3", &id, channels, false, &p) == 0 || !p) return nullptr;
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Generic");
+    std::snprintf(p->short_name, sizeof p->short_name, "Bitmap");
+    std::snprintf(p->mode, sizeof p->mode, "With FX 3");
+    for (uint16_t k = 0; k < channels; ++k) {
+        PersonalityChannel& c = p->channels[k];
+        c.attribute = k == 0 ? 0 : 20;
+        c.type = k == 0 ? channel_htp : channel_ltp;
+        if (k == 0) std::snprintf(c.name, sizeof c.name, "Intensity");
+        else std::snprintf(c.name, sizeof c.name, "Param %u", unsigned(k));
+    }
+    finalise_personality_channels(p);
+    return p;
+}
+
+bool build_pixel_map_show(std::string& why) {
+    const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
+    for (uint32_t i = 0; i < cells; ++i)
+        if (!patch(1 + 3 * i, i + 1, generic_rgb(), why)) return false;
+    if (!patch(pixel_map_head_channel, cells + 1, pixel_map_head(), why)) return false;
+    Grid* grid = new_grid(pixel_grid_number, pixel_grid_width, pixel_grid_height, pixel_grid_height);
+    if (!grid) {
+        why = "no memory for the pixel grid";
+        return false;
+    }
+    grid_table[pixel_grid_number] = grid;
+    for (uint32_t i = 0; i < cells; ++i)
+        if (set_grid_cell(grid, i, i + 1, 1 + 3 * i, 0, 0, 0) != 1) {
+            why = "cannot put head " + std::to_string(i + 1) + " in the pixel grid";
+            return false;
+        }
+    return one_cue_on_pb1(pixel_map_cue_levels, std::size(pixel_map_cue_levels), why);
 }
 
 bool build_load_show(int universes, std::string& why) {
@@ -179,7 +225,9 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         why = "cannot allocate the patch";
         return false;
     }
-    bool built = spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, why) : build_cycle_show(why);
+    bool built = spec.pixel_map_show         ? build_pixel_map_show(why)
+                 : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, why)
+                                             : build_cycle_show(why);
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {

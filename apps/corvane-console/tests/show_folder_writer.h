@@ -24,6 +24,10 @@ struct ShowFolderSpec {
     // The load show (dimmer_universes > 0) instead: 16-channel dimmers on every slot of that many
     // universes and a two-step chase on PB1 whose 2 s steps change every channel.
     int dimmer_universes = 0;
+    // The pixel-map show instead (pixel_map_show): a pixel_grid_width x pixel_grid_height grid of
+    // RGB heads (cell i is head i + 1 on channels 1 + 3i .. 3 + 3i) and a pixel-map head from
+    // pixel_map_head_channel playing on it, its levels in PB1's one cue.
+    bool pixel_map_show = false;
     // Further setup options as (id, value), set after the ones above.
     std::vector<std::pair<uint32_t, uint32_t>> setup_values;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
@@ -32,6 +36,16 @@ struct ShowFolderSpec {
 
 // The levels of the cue-cycle show's one cue.
 constexpr ShowFolderLevel cycle_cue_levels[] = {{1, 255}, {10, 255}, {11, 128}, {12, 0}};
+
+constexpr uint16_t pixel_grid_width = 12, pixel_grid_height = 4, pixel_grid_number = 7;
+constexpr uint32_t pixel_map_head_channel = 400;
+// The pixel-map show's cue: intensity 255, tints 128, position and zoom centred, shape 255 of
+// bank 0 on the grid.
+constexpr ShowFolderLevel pixel_map_cue_levels[] = {
+    {pixel_map_head_channel + 0, 255},  {pixel_map_head_channel + 1, 128},  {pixel_map_head_channel + 2, 128},
+    {pixel_map_head_channel + 3, 128},  {pixel_map_head_channel + 4, 128},  {pixel_map_head_channel + 6, 128},
+    {pixel_map_head_channel + 8, 128},  {pixel_map_head_channel + 10, 128}, {pixel_map_head_channel + 18, 255},
+    {pixel_map_head_channel + 29, pixel_grid_number}};
 
 // The data folder below home.
 std::string show_folder_data_path(const std::string& home);
