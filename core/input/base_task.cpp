@@ -3,6 +3,7 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -252,7 +253,7 @@ const char* current_base_stage_name() { return stage_name; }
 
 void set_activity_holdoff(uint32_t seconds) {
     // The panel code suspends its keep-alive time-out until tick + seconds x 33.3333 (5 s for 0).
-    call_hook(H::set_keepalive_holdoff, int(seconds));
+    set_keepalive_holdoff(seconds);
 }
 
 void set_engine_holdoff(uint16_t ticks) {

@@ -11,6 +11,7 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/service_commands.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -27,7 +28,7 @@ using H = SubsystemHook;
 constexpr uint32_t opt_keypad_always_selects = 29, opt_copy_unlinked = 62;
 constexpr uint32_t long_hold_ticks = 30;
 
-void lamp(int index, int state) { call_hook(H::set_key_lamp, index, state); }
+void lamp(int index, int state) { set_front_panel_key_lamp(uint32_t(index), uint32_t(state)); }
 
 bool item_touched() { return call_hook(H::window_item_recently_touched) != 0; }
 

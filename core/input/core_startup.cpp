@@ -9,6 +9,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_macros.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/sunrise_sunset.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -324,15 +325,15 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
     call_hook(H::send_link_closing, shutdown_reset ? 0 : 1);
     call_hook(H::close_comms_links);
     say("Shutdown wings");
-    call_hook(H::set_panel_display_level, 0, 0);
-    call_hook(H::set_panel_display_level, 1, 0);
-    call_hook(H::send_panel_reset);
+    set_panel_display_level(0, 0);
+    set_panel_display_level(1, 0);
+    send_panel_reset();
     for (int module = 0; module < 8; ++module) {
         int state = call_hook(H::module_state_word, module);
         if (!(state & 2) || (state & 4)) continue;
-        call_hook(H::send_wing_clear, module);
-        call_hook(H::send_wing_init, module);
-        for (int ch : {0, 1, 3, 2}) call_hook(H::set_wing_display_level, module, ch, 0);
+        send_wing_clear(uint32_t(module));
+        send_wing_init(uint32_t(module));
+        for (uint32_t ch : {0u, 1u, 3u, 2u}) set_wing_display_level(uint32_t(module), ch, 0);
     }
     say(shutdown_reset ? "Resetting...please wait" : "Shutting down system...please wait");
     call_hook(H::close_emergency_file);
@@ -343,8 +344,8 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
 }
 
 void run_shutdown_step() {
+    // The panels are served by the base task itself: no step has a panel thread to stop.
     switch (shutdown_step) {
-        case 1: call_hook(H::stop_panel_thread); break;
         case 3:
             call_hook(H::stop_kftp_thread);
             call_hook(H::stop_web_thread);

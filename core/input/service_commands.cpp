@@ -11,6 +11,7 @@
 
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -99,10 +100,10 @@ int hand_bytes(H hook, std::vector<uint8_t> bytes, int a, int b, int c) {
 }
 
 void light_test_lamp(uint16_t& lamp, const char* rest, int state) {
-    call_hook(H::set_front_panel_lamp_direct, lamp, 0);
+    set_front_panel_lamp_direct(lamp, 0);
     long n = 0;
     if (read_int(rest, &n) && n >= 0 && n <= 0xffff) lamp = uint16_t(n);
-    call_hook(H::set_front_panel_lamp_direct, lamp, state);
+    set_front_panel_lamp_direct(lamp, uint32_t(state));
     clear_command_line_message();
 }
 
@@ -139,19 +140,19 @@ void run_timecode_test(int n) {
     case 1:
     case 2:
         set_setup_value(opt_timecode_generation, uint32_t(n));
-        call_hook(H::send_timecode_settings_to_modules);
-        call_hook(H::send_timecode_to_modules, 1, 1, 0);
+        send_timecode_settings_to_modules();
+        send_timecode_to_modules(true, true, 0);
         post_command_line_message(n == 1 ? "Setting LTC gen" : "Setting MIDI TC gen", false);
         break;
     case 3:
     case 4:
-        call_hook(H::send_timecode_to_modules, 0, 0, 0);
+        send_timecode_to_modules(false, false, 0);
         set_setup_value(opt_timecode_decode, uint32_t(n - 3));
-        call_hook(H::send_timecode_settings_to_modules);
+        send_timecode_settings_to_modules();
         post_command_line_message(n == 3 ? "Setting LTC rx" : "Setting MIDI TC rx", false);
         break;
     default:
-        call_hook(H::send_timecode_settings_to_modules);
+        send_timecode_settings_to_modules();
         post_command_line_message("TC test mode cleared", false);
         break;
     }
@@ -245,8 +246,8 @@ int run_service_command() {
         return 1;
     }
     if (starts_with(typed, "sulpick")) {
-        call_hook(H::send_panel_reset);
-        call_hook(H::set_front_panel_lamp_direct, int(service_commands.lamp_counter), 1);
+        send_panel_reset();
+        set_front_panel_lamp_direct(service_commands.lamp_counter, 1);
         std::snprintf(text, sizeof text, "Test LED %u", service_commands.lamp_counter);
         show_message(text, false);
         service_commands.lamp_counter = service_commands.lamp_counter >= 70 ? 0 : service_commands.lamp_counter + 1;

@@ -6,6 +6,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
@@ -377,13 +378,13 @@ void cancel_all() {
     call_hook(H::close_fast_dialog);
     call_hook(H::close_message_dialog);
     call_hook(H::close_calibration_if_active);
-    call_hook(H::resend_key_lamps, shift_held());
+    resend_key_lamps(shift_held());
     clear_command_mode(1);
     include_target = IncludeTarget{};
     delayed_shutdown_tick = 0;   // cancel aborts a pending power-fail shut-down
     command_line_text[0] = 0;
     clear_key_modifiers();
-    call_hook(H::set_key_lamp, 60, 0);
+    set_front_panel_key_lamp(60, 0);
 }
 
 void reset_status_texts() {
@@ -422,14 +423,14 @@ void update_panel_lamps() {
     int main_levels[4];
     levels(false, main_levels);
     // Lamp channels: 0 white desk lamp, 1 blue desk lamp, 2 display backlight, 3 LEDs.
-    for (int ch = 0; ch < 4; ++ch) call_hook(H::set_panel_display_level, ch, main_levels[ch]);
+    for (uint32_t ch = 0; ch < 4; ++ch) set_panel_display_level(ch, uint32_t(main_levels[ch]));
     for (int module = 0; module < 8; ++module) {
         if (call_hook(H::module_state_word, module) & 4) continue;   // flagged absent
         int module_levels[4];
         levels(true, module_levels);
-        for (int ch = 0; ch < 4; ++ch) call_hook(H::set_wing_display_level, module, ch, module_levels[ch]);
+        for (uint32_t ch = 0; ch < 4; ++ch) set_wing_display_level(uint32_t(module), ch, uint32_t(module_levels[ch]));
         int contrast = s.wing_lcd_contrast[module] >= 128 ? 70 : s.wing_lcd_contrast[module];
-        call_hook(H::set_wing_display_level, module, 4, contrast);
+        set_wing_display_level(uint32_t(module), 4, uint32_t(contrast));
     }
 }
 

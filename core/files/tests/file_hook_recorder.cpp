@@ -5,6 +5,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
@@ -28,13 +29,12 @@ void settings_b() { file_hook_calls.settings_changed += 'b'; }
 void console_status() { ++file_hook_calls.console_status_sent; }
 bool expanding() { return file_hook_calls.heads_expanding; }
 const char* usb() { return file_hook_calls.usb_stick_path.c_str(); }
-void extras(const char* path) { file_hook_calls.extras_archived.push_back(path); }
+void extras(const char* path) {
+    file_hook_calls.extras_archived.push_back(path);
+    file_hook_calls.holdoff_ticks_while_archiving = keepalive_holdoff_ticks();
+}
 int window_dirty(const HookArgs&) {
     ++file_hook_calls.windows_marked;
-    return 0;
-}
-int keepalive_holdoff(const HookArgs& args) {
-    file_hook_calls.holdoffs.push_back(args.a);
     return 0;
 }
 
@@ -51,7 +51,6 @@ void reset_file_hook_recorder() {
     show_file_hooks.usb_stick_path = &usb;
     show_file_hooks.archive_show_extras = &extras;
     set_subsystem_hook(SubsystemHook::mark_window_dirty, &window_dirty);
-    set_subsystem_hook(SubsystemHook::set_keepalive_holdoff, &keepalive_holdoff);
     set_engine_tick_source(&test_tick, nullptr);
     start_flags = StartFlags{};
     console_role = 0;
@@ -61,6 +60,8 @@ void reset_file_hook_recorder() {
     set_setup_value(opt_show_file_format, 0);
     test_patch_reset(512 * 4);
 }
+
+uint32_t keepalive_holdoff_ticks() { return panel_hardware.keepalive_holdoff_until - current_engine_tick(); }
 
 void test_patch_reset(uint32_t channels) {
     const uint32_t universes = (channels + 511) / 512;

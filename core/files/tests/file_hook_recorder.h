@@ -12,7 +12,7 @@ struct FileHookCalls {
     std::vector<std::string> extras_archived;
     uint32_t console_status_sent = 0;
     uint32_t windows_marked = 0;
-    std::vector<int> holdoffs;
+    uint32_t holdoff_ticks_while_archiving = 0;   // the panels' keep-alive hold-off left then
     bool heads_expanding = false;
     std::string usb_stick_path;
     uint32_t engine_tick = 0;   // used when tick_from_clock is false
@@ -23,6 +23,9 @@ extern FileHookCalls file_hook_calls;
 // Installs the recorders and empties the record; the console runs 64 universes, the save options
 // are all off and the patch is 2048 empty channels.
 void reset_file_hook_recorder();
+
+// Ticks until the panels' keep-alive time-out counts again.
+uint32_t keepalive_holdoff_ticks();
 
 // The patch sized for `channels` channels, every one empty.
 void test_patch_reset(uint32_t channels);

@@ -175,13 +175,16 @@ TEST_F(ShowSave, PlaybackStartModeWritesNothing) {
 }
 
 TEST_F(ShowSave, SaveWithMessageAddsTheReducedSuffix) {
+    file_hook_calls.tick_from_clock = false;
     set_setup_value(opt_show_file_format, 8);
     std::string given = (dir.path() + "/show/copy.shw").toStdString();
     EXPECT_EQ(save_show_with_message(given.c_str()), 1);
     EXPECT_TRUE(QFile::exists(dir.path() + "/show/copy_R.shw"));
     EXPECT_TRUE(message_was_posted("Copy of show saved"));
     ASSERT_EQ(file_hook_calls.extras_archived.size(), 1u);
-    EXPECT_EQ(file_hook_calls.holdoffs, (std::vector<int>{300, 0}));
+    // 300 s while the save runs, then the 5 s of a cleared hold-off, at 33.3 ticks a second.
+    EXPECT_EQ(file_hook_calls.holdoff_ticks_while_archiving, 9999u);
+    EXPECT_EQ(keepalive_holdoff_ticks(), 166u);
 }
 
 class Autosave : public ShowSave {

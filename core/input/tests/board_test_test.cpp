@@ -34,6 +34,7 @@ TEST_F(BoardTestMode, BothShiftsWithPlimEnterAndTheSameChordLeaves) {
 }
 
 TEST_F(BoardTestMode, AButtonReportsItsNameAndDispatchesNothing) {
+    attach_front_panel();
     set_board_test(true);
     const uint32_t set = board_key_for_code(key_set);
     clear_recent_hook_calls();
@@ -43,7 +44,8 @@ TEST_F(BoardTestMode, AButtonReportsItsNameAndDispatchesNothing) {
     EXPECT_EQ(board_test.results[set], 3);   // pressed, then released
     handle_board_key(board_key_for_code('1'), 1, 0);
     EXPECT_STREQ(command_line_text, "");
-    EXPECT_FALSE(called("set_key_lamp(56,1,0,0)"));
+    EXPECT_NE(panel_hardware.front.key_lamp[56], 1);   // SET did not act: its lamp stays dark
+    EXPECT_FALSE(sent_to_front_panel({0x07, 0x82, 0xb8, 0x81}));
 }
 
 TEST_F(BoardTestMode, AnEncoderDirectionCountsAfterFortyTurnsInARow) {

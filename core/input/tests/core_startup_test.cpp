@@ -184,10 +184,11 @@ TEST_F(CoreStartup, QuitShutsDownStepByStepAndExitsWithZero) {
     EXPECT_EQ(shutdown_request, 1u);
     run_until_exit();
     ASSERT_EQ(exits, std::vector<int>{0});
+    // The panel reset, byte 09, goes out on the front panel's link between closing the links and the file.
     EXPECT_TRUE(in_order({"heads_library_lock_wait(5000,0,0,0)", "run_automation_events(9,0,0,0)",
                           "save_show_file(show/gig.sbk)", "write_playback_status(show/playbackstatus.dat)",
                           "close_keyboard_dialog", "close_polvane_interface", "send_link_closing(1,0,0,0)",
-                          "close_comms_links", "send_panel_reset", "close_emergency_file", "stop_panel_thread",
+                          "close_comms_links", "write_front_panel_link(\x09)", "close_emergency_file",
                           "stop_kftp_thread", "stop_web_thread", "stop_engine_thread", "media_thread_stop",
                           "close_emergency_file"}));
     auto m = messages();

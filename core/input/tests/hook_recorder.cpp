@@ -25,6 +25,12 @@ void note(SubsystemHook hook, const HookArgs& args) {
     if (record.size() > 4096) record.pop_front();
 }
 
+int keep_front_panel_message(const HookArgs& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.text);
+    front_panel_link_messages().emplace_back(p, p + a.out_size);
+    return int(a.out_size);
+}
+
 // Watching from the start, so a test that reads the record without clearing it first sees the calls.
 struct WatchFromStart {
     WatchFromStart() { set_hook_call_observer(&note); }
@@ -41,4 +47,14 @@ void clear_recent_hook_calls() {
     set_hook_call_observer(&note);
     std::lock_guard guard(record_lock);
     record.clear();
+}
+
+std::vector<std::vector<uint8_t>>& front_panel_link_messages() {
+    static std::vector<std::vector<uint8_t>> messages;
+    return messages;
+}
+
+void record_front_panel_link() {
+    front_panel_link_messages().clear();
+    set_subsystem_hook(SubsystemHook::write_front_panel_link, &keep_front_panel_message);
 }

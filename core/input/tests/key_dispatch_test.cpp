@@ -134,10 +134,12 @@ TEST_F(Keys, StrictKeypadModeAsksForSet) {
 }
 
 TEST_F(Keys, SetPressedTwiceWithNothingTypedOpensTheKeyboardDialog) {
+    attach_front_panel();
     press_and_release_key(key_set);
     EXPECT_EQ(command_mode, mode_set | mode_waiting);
     EXPECT_EQ(messages().back(), "Set - select playback or window item");
-    EXPECT_TRUE(called("set_key_lamp(56,1,0,0)"));
+    EXPECT_EQ(panel_hardware.front.key_lamp[56], 1);   // the SET lamp lit
+    EXPECT_TRUE(sent_to_front_panel({0x07, 0x82, 0xb8, 0x81}));
     EXPECT_FALSE(called("open_keyboard_dialog(Enter text or value for window item)"));
     press_and_release_key(key_set);
     EXPECT_TRUE(called("open_keyboard_dialog(Enter text or value for window item)"));

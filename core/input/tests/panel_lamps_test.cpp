@@ -12,6 +12,7 @@
 #include "core/input/panel_wings.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/tests/hook_recorder.h"
 #include "core/platform/clock.h"
 #include "core/input/engine_tick_source.h"
 
@@ -20,14 +21,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // What the front panel's serial link and the USB rows were sent, message by message.
-std::vector<Bytes> front_link;
+std::vector<Bytes>& front_link = front_panel_link_messages();
 std::vector<std::pair<int, Bytes>> usb_rows;
 
-int record_front(const HookArgs& a) {
-    const auto* p = reinterpret_cast<const uint8_t*>(a.text);
-    front_link.emplace_back(p, p + a.out_size);
-    return int(a.out_size);
-}
 int record_usb(const HookArgs& a) {
     const auto* p = reinterpret_cast<const uint8_t*>(a.text);
     usb_rows.emplace_back(a.a, Bytes(p, p + a.out_size));
@@ -41,7 +37,7 @@ struct PanelLamps : ::testing::Test {
         clear_panel_hardware();
         shutdown_step = 0;
         for (uint32_t& w : wing_setup_word) w = 0;
-        set_subsystem_hook(SubsystemHook::write_front_panel_link, &record_front);
+        record_front_panel_link();
         set_subsystem_hook(SubsystemHook::write_usb_device, &record_usb);
         front_link.clear();
         usb_rows.clear();

@@ -54,15 +54,16 @@ TEST_F(ServiceCommands, MidiBytesAreDecimalNumbers) {
 }
 
 TEST_F(ServiceCommands, TheLampWalkResetsThePanelAndWrapsAfterSeventy) {
+    record_front_panel_link();
     for (int i = 0; i < 72; ++i) run("sulpick");
-    const auto calls = recent_hook_calls();
+    const auto& sent = front_panel_link_messages();
     std::vector<int> lamps;
     bool reset_before_each = true;
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const std::string& c = calls[i];
-        if (c.rfind("set_front_panel_lamp_direct", 0) != 0) continue;
-        lamps.push_back(c == "set_front_panel_lamp_direct(0,1,0,0)" ? 0 : std::atoi(c.c_str() + 28));
-        reset_before_each = reset_before_each && i > 0 && calls[i - 1] == "send_panel_reset";
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const std::vector<uint8_t>& m = sent[i];
+        if (m.size() != 4 || m[0] != 0x07 || m[1] != 0x82 || m[3] != 0x81) continue;   // lamp on
+        lamps.push_back(m[2] & 0x7f);
+        reset_before_each = reset_before_each && i > 0 && sent[i - 1] == std::vector<uint8_t>{0x09};
     }
     ASSERT_EQ(lamps.size(), 72u);
     EXPECT_EQ(lamps[70], 70);
@@ -71,13 +72,14 @@ TEST_F(ServiceCommands, TheLampWalkResetsThePanelAndWrapsAfterSeventy) {
 }
 
 TEST_F(ServiceCommands, EachTestLampWordLightsItsOwnLamp) {
+    record_front_panel_link();
     run("traviel 5");
     run("wostrend 6");
     run("gammerly 7");
     EXPECT_EQ(service_commands.lamp, 5);
     EXPECT_EQ(service_commands.lamp_r, 6);
     EXPECT_EQ(service_commands.lamp_g, 7);
-    EXPECT_TRUE(called("set_front_panel_lamp_direct(7,2,0,0)"));
+    EXPECT_TRUE(sent_to_front_panel({0x07, 0x82, 0x87, 0x82}));   // lamp 7 in state 2
     run("yarbent");
     EXPECT_EQ(messages().back(), "LED test one on");
     run("yarbent");

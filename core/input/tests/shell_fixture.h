@@ -5,6 +5,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -30,6 +31,7 @@ protected:
         reset_core_startup_state();
         reset_setup_values();
         reset_input_state();
+        clear_panel_hardware();
         install_command_line_message_hooks();
         command_line_text[0] = 0;
         clear_recent_command_line_messages();
@@ -39,6 +41,7 @@ protected:
         set_show_message_hooks(nullptr, nullptr);
         reset_subsystem_hooks();
         reset_base_stage_functions();
+        clear_panel_hardware();
         platform::set_clock(nullptr);
         reset_engine_tick();
     }
@@ -47,6 +50,15 @@ protected:
     static bool called(const std::string& call) {
         auto calls = recent_hook_calls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    // The front panel says hello and its link records what it is sent.
+    static void attach_front_panel() {
+        panel_hardware.front.flags = 1;
+        record_front_panel_link();
+    }
+    static bool sent_to_front_panel(const std::vector<uint8_t>& message) {
+        const auto& sent = front_panel_link_messages();
+        return std::find(sent.begin(), sent.end(), message) != sent.end();
     }
     static std::vector<std::string> messages() {
         std::vector<std::string> out;

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "core/input/panel_devices.h"
 
 #include <cstring>
 
@@ -145,20 +146,23 @@ TEST_F(StatusLine, PanelLampsByModeSaverAndContrast) {
     panel_lamps.wing_lcd_brightness = 60;
     panel_lamps.wing_lcd_contrast[0] = 200;
     set_subsystem_hook(SubsystemHook::module_state_word, [](const HookArgs& a) { return a.a == 0 ? 0 : 4; });
+    clear_panel_hardware();
+    const uint8_t* front = panel_hardware.front.display_level;
+    const uint8_t* wing0 = panel_hardware.wings[0].display_level;
     update_panel_lamps();
-    EXPECT_TRUE(called("set_panel_display_level(0,200,0,0)"));
-    EXPECT_TRUE(called("set_panel_display_level(1,200,0,0)"));
-    EXPECT_TRUE(called("set_panel_display_level(2,90,0,0)"));
-    EXPECT_TRUE(called("set_wing_display_level(0,2,60,0)"));
-    EXPECT_TRUE(called("set_wing_display_level(0,4,70,0)"));
-    EXPECT_FALSE(called("set_wing_display_level(1,0,200,0)"));   // absent module
-    clear_recent_hook_calls();
+    EXPECT_EQ(front[0], 200);
+    EXPECT_EQ(front[1], 200);
+    EXPECT_EQ(front[2], 90);
+    EXPECT_EQ(wing0[2], 60);
+    EXPECT_EQ(wing0[4], 70);
+    EXPECT_EQ(panel_hardware.wings[1].display_level[0], 0);   // absent module
     screen_saver_on = true;
     update_panel_lamps();
     screen_saver_on = false;
-    EXPECT_TRUE(called("set_panel_display_level"));   // white off: every argument 0
-    EXPECT_TRUE(called("set_panel_display_level(1,200,0,0)"));
-    EXPECT_FALSE(called("set_panel_display_level(2,90,0,0)"));
+    EXPECT_EQ(front[0], 0);   // white off
+    EXPECT_EQ(front[1], 200);
+    EXPECT_EQ(front[2], 0);
+    clear_panel_hardware();
 }
 
 TEST_F(StatusLine, LightsAlarmFlashesThenStops) {
