@@ -98,8 +98,6 @@ int halvard_layout() {
     return mode >= 16 && mode <= 18 ? halvard_layout_kind : 0;
 }
 
-bool halvard_layout_active() { return halvard_layout() != 0; }
-
 bool layout_buttons_always_active() { return setup_value(opt_layout_buttons_always_active) != 0; }
 
 LayoutChoice current_layout_choice() {

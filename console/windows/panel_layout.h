@@ -45,6 +45,7 @@ inline constexpr int halvard_layout_kind = 2;
 int console_panel_mode();
 // 2 in panel modes 16 to 18, else 0.
 int halvard_layout();
+// The key layouts own the Halvard test (core/input/key_layouts.h).
 bool halvard_layout_active();
 // The setup option "Layout buttons always active".
 bool layout_buttons_always_active();

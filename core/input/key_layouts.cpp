@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <iterator>
+
+#include "core/input/console_services.h"
+#include "core/input/key_macros.h"
+#include "core/input/subsystem_hooks.h"
 
 namespace {
 
@@ -37,7 +42,7 @@ constexpr uint16_t front_panel_codes[front_panel_positions] = {
 
 struct NameRange {
     uint16_t first, last;
-    const char* name;   // a numbered range when it ends in " %u"
+    const char* name;   // a numbered range with a %u (or %c) for number_from + offset
     uint16_t number_from;
 };
 
@@ -74,6 +79,63 @@ constexpr NameRange front_panel_names[] = {
     {194, 194, "E4 R", 0}, {195, 204, "PB%u F", 1}, {205, 214, "PB%u T", 1},
 };
 
+// The Halvard layout's names where they differ; an empty name means the button has none there.
+constexpr NameRange halvard_front_panel_names[] = {
+    {32, 32, "TAP", 0}, {80, 80, "CTRL", 0}, {137, 137, "SOFT R4", 0}, {138, 138, "SOFT R3", 0},
+    {139, 139, "SOFT R2", 0}, {140, 140, "SOFT R1", 0}, {141, 152, "MACRO %u", 1}, {153, 156, "SOFT E%uL", 1},
+    {185, 185, "SOFT E1R", 0}, {188, 188, "SOFT E2R", 0}, {191, 191, "SOFT E3R", 0}, {194, 194, "SOFT E4R", 0},
+    {73, 75, "", 0}, {79, 79, "", 0}, {81, 84, "", 0}, {86, 88, "", 0}, {167, 167, "", 0}, {173, 184, "", 0},
+    {186, 187, "", 0}, {189, 190, "", 0}, {192, 193, "", 0}, {195, 214, "", 0},
+};
+
+constexpr NameRange standard_wing_names[] = {
+    {0, 11, "LO FL %u", 1}, {12, 23, "LO GO %u", 1}, {24, 35, "UP FL %u", 1}, {36, 47, "UP SEL %u", 1},
+    {48, 59, "LO SEL %u", 1}, {60, 60, "LO P PAGE", 0}, {61, 61, "LO N PAGE", 0}, {62, 62, "UP P PAGE", 0},
+    {63, 63, "UP N PAGE", 0}, {64, 75, "UP GO %u", 1},
+};
+// A Wexley Wing's positions above the standard wing's first 64.
+constexpr NameRange wexley_upper_names[] = {
+    {64, 75, "UP2 FL %u", 1}, {76, 87, "UP2 SEL %u", 1}, {88, 88, "UP2 P PAGE", 0}, {89, 89, "UP2 N PAGE", 0},
+    {90, 101, "UP1 FL %u", 1}, {102, 113, "UP1 SEL %u", 1}, {114, 114, "UP1 P PAGE", 0},
+    {115, 115, "UP1 N PAGE", 0}, {118, 118, "MENU 1", 0},
+};
+constexpr NameRange halvard_wing_names[] = {
+    {0, 14, "FLASH %u", 1}, {15, 29, "PAUSE %u", 1}, {30, 44, "GO %u", 1}, {45, 59, "SELECT %u", 1},
+    {60, 74, "FLASH %u", 16}, {75, 75, "F NEXT PG", 0}, {76, 76, "F PREV PG", 0}, {77, 77, "B NEXT PG", 0},
+    {78, 78, "B PREV PG", 0}, {79, 79, "BIG GO", 0},
+};
+// Wing 0 of a console in a Halvard layout: its own playback section.
+constexpr NameRange halvard_section_names[] = {
+    {0, 14, "FLASH %u", 1}, {15, 29, "PAUSE %u", 1}, {30, 44, "GO %u", 1}, {45, 59, "SELECT %u", 1},
+    {60, 74, "FLASH %u", 16}, {75, 75, "MAN GO", 0}, {76, 76, "MAN PAUSE", 0}, {77, 77, "MAN >>", 0},
+    {78, 78, "MAN <<", 0}, {79, 79, "BIG GO", 0}, {80, 80, "B PREV PG", 0}, {81, 81, "B NEXT PG", 0},
+    {82, 82, "E PREV PG", 0}, {83, 83, "E NEXT PG", 0},
+};
+
+// PC keys by their key number.
+constexpr uint32_t pc_key_count = 256;
+constexpr NameRange pc_key_names[] = {
+    {8, 8, "BACKSPACE", 0}, {13, 13, "RETURN", 0}, {16, 16, "SHIFT", 0}, {17, 17, "CTRL", 0}, {18, 18, "ALT", 0},
+    {32, 32, "SPACE", 0}, {33, 33, "PAGE UP", 0}, {34, 34, "PAGE DOWN", 0}, {35, 35, "END", 0},
+    {36, 36, "HOME", 0}, {37, 37, "LEFT", 0}, {38, 38, "UP", 0}, {39, 39, "RIGHT", 0}, {40, 40, "DOWN", 0},
+    {45, 45, "INSERT", 0}, {46, 46, "DELETE", 0}, {48, 57, "%u", 0}, {65, 90, "%c", 'A'},
+    {96, 105, "KEYPAD %u", 0}, {106, 106, "KEYPAD *", 0}, {107, 107, "KEYPAD +", 0}, {109, 109, "KEYPAD -", 0},
+    {110, 110, "KEYPAD .", 0}, {111, 111, "KEYPAD /", 0}, {112, 123, "F%u", 1}, {144, 144, "NUMLOCK", 0},
+    {145, 145, "SCROLL", 0}, {160, 160, "L SHIFT", 0}, {161, 161, "R SHIFT", 0}, {162, 162, "L CONTROL", 0},
+    {163, 163, "R CONTROL", 0}, {164, 164, "L ALT", 0}, {165, 165, "R ALT", 0},
+};
+
+// The name of index in a table into out; false when no range holds it.
+template <size_t N>
+bool name_in(const NameRange (&ranges)[N], uint32_t index, char (&out)[key_name_size]) {
+    for (const NameRange& r : ranges)
+        if (index >= r.first && index <= r.last) {
+            std::snprintf(out, key_name_size, r.name, unsigned(r.number_from + index - r.first));
+            return true;
+        }
+    return false;
+}
+
 struct CodeRange {
     uint16_t first, last, code;   // consecutive codes from code
 };
@@ -85,6 +147,12 @@ constexpr CodeRange wexley_upper[] = {
     {64, 75, 424}, {76, 87, 436}, {88, 89, 450}, {90, 101, 400}, {102, 113, 412}, {114, 115, 448}, {118, 118, 452},
 };
 
+constexpr CodeRange halvard_section[] = {
+    {0, 9, 256}, {10, 14, 336}, {15, 24, 266}, {25, 29, 468}, {30, 39, 276}, {40, 44, 360}, {45, 54, 295},
+    {55, 59, 372}, {60, 74, 341}, {75, 75, 286}, {76, 76, 287}, {77, 77, 219}, {78, 78, 220}, {79, 79, 290},
+    {80, 80, 398}, {81, 81, 399}, {82, 82, 396}, {83, 83, 397},
+};
+
 template <size_t N>
 uint32_t code_in(const CodeRange (&ranges)[N], uint32_t position) {
     for (const CodeRange& r : ranges)
@@ -94,25 +162,93 @@ uint32_t code_in(const CodeRange (&ranges)[N], uint32_t position) {
 
 }  // namespace
 
-uint32_t board_key_code(uint32_t index) { return index < front_panel_positions ? front_panel_codes[index] : 0; }
+uint32_t board_key_code(uint32_t index) {
+    if (index >= front_panel_positions) return 0;
+    // The soft top row is MACRO 1-12 in the Halvard layout.
+    if (index >= 141 && index <= 152 && halvard_layout_active()) return index + 94;
+    return front_panel_codes[index];
+}
 
 uint32_t board_key_for_code(uint32_t code) {
     for (uint32_t i = 0; i < front_panel_positions; ++i)
         if (front_panel_codes[i] == code) return i;
     for (uint32_t p = 0; p < standard_wing_positions; ++p)
         if (code_in(standard_wing, p) == code) return p;
+    for (uint32_t p = 0; p < halvard_section_positions; ++p)
+        if (code_in(halvard_section, p) == code) return p;
     return 0;
 }
 
 const char* board_key_name(uint32_t index) {
-    static char name[16];
+    static char name[key_name_size];
     name[0] = 0;
-    for (const NameRange& r : front_panel_names)
-        if (index >= r.first && index <= r.last) {
-            std::snprintf(name, sizeof name, r.name, unsigned(r.number_from + index - r.first));
-            break;
-        }
+    if (index >= front_panel_positions) return name;
+    if (halvard_layout_active() && name_in(halvard_front_panel_names, index, name)) return name;
+    name_in(front_panel_names, index, name);
     return name;
+}
+
+namespace {
+
+uint32_t wing_layout_positions(uint32_t setup_word) {
+    if (setup_word & wing_setup_wexley) return wexley_wing_positions;
+    if (setup_word & wing_setup_halvard) return halvard_wing_named_positions;
+    return standard_wing_positions;
+}
+
+void wing_layout_key_name(uint32_t setup_word, uint32_t position, char (&out)[key_name_size]) {
+    out[0] = 0;
+    if (position >= wing_layout_positions(setup_word)) return;
+    if (setup_word & wing_setup_wexley) {
+        // The standard wing's first 64 positions, then the Wexley's own upper rows.
+        if (position < 64) name_in(standard_wing_names, position, out);
+        else name_in(wexley_upper_names, position, out);
+    } else if (setup_word & wing_setup_halvard) {
+        name_in(halvard_wing_names, position, out);
+    } else {
+        name_in(standard_wing_names, position, out);
+    }
+}
+
+}  // namespace
+
+void wing_key_name(uint32_t wing, uint32_t position, char (&out)[key_name_size]) {
+    out[0] = 0;
+    if (wing == 0 && halvard_layout_active()) {
+        if (position < halvard_section_positions) name_in(halvard_section_names, position, out);
+        return;
+    }
+    if (wing < std::size(wing_setup_word)) wing_layout_key_name(wing_setup_word[wing], position, out);
+}
+
+const char* pc_key_name(uint32_t code) {
+    static char name[key_name_size];
+    name[0] = 0;
+    if (code < pc_key_count) name_in(pc_key_names, code, name);
+    return name;
+}
+
+void key_step_name(uint32_t kind, uint32_t code, char (&out)[key_name_size]) {
+    out[0] = 0;
+    switch (kind) {
+        case macro_step_pc_key:
+            if (code == 1) std::snprintf(out, sizeof out, "SHIFT");
+            else if (code == 2) std::snprintf(out, sizeof out, "CTRL");
+            else std::snprintf(out, sizeof out, "%c", char(code));
+            break;
+        case macro_step_board_key:
+            if (code < front_panel_positions) std::snprintf(out, sizeof out, "%s", board_key_name(code));
+            break;
+        case macro_step_wing_key:
+            if (code <= 353) wing_key_name(0, code, out);
+            break;
+        default: break;
+    }
+}
+
+bool halvard_layout_active() {
+    const int mode = call_hook(SubsystemHook::panel_mode);
+    return mode >= 16 && mode <= 18;
 }
 
 uint32_t wing_key_code(uint32_t position, bool wexley) {

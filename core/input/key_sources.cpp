@@ -166,6 +166,13 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
     const bool pressed = type == 1;
     set_key_down(code, pressed ? 1 : 0);
     log_trace(7, code, uint32_t(type), 0);
+    if (board_test.active && board_test.pc_keys) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Board test mode.  Keyboard key %s (%04x %04x)", pc_key_name(code),
+                      unsigned(code), unsigned(type));
+        show_message(text, false);
+        return 0;
+    }
     track_held_key(7, uint16_t(code), pressed);
     if (code >= key_shift && code <= key_alt) {
         if (code != key_alt) run_key_macro_step(macro_step_pc_key, uint16_t(code), pressed ? 1 : 0, 0);

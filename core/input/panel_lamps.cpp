@@ -6,6 +6,7 @@
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/key_layouts.h"
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -24,10 +25,7 @@ bool rgb_test_on = false;
 
 PanelHardware& hw() { return panel_hardware; }
 bool shutting_down() { return shutdown_step != 0; }
-bool halvard_mode() {
-    const int mode = call_hook(H::panel_mode);
-    return mode >= 16 && mode <= 18;
-}
+bool halvard_mode() { return halvard_layout_active(); }
 bool front_present() { return hw().front.flags & 1; }
 bool wing_present(uint32_t wing) { return wing < panel_wing_count && (wing_detected_state[wing] & 1); }
 uint8_t data(uint32_t v) { return uint8_t(0x80 | (v & 0x7f)); }

@@ -5,6 +5,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/console_services.h"
+#include "core/input/key_layouts.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/subsystem_hooks.h"
@@ -16,10 +17,7 @@ constexpr uint32_t setup_fendral = 0x08, setup_wexley_wing = 0x40, setup_wexley_
 
 PanelHardware& hw() { return panel_hardware; }
 
-bool halvard_mode() {
-    const int mode = call_hook(SubsystemHook::panel_mode);
-    return mode >= 16 && mode <= 18;
-}
+bool halvard_mode() { return halvard_layout_active(); }
 
 void send(int row, std::initializer_list<uint8_t> bytes) { send_to_panel_device(row, bytes.begin(), int(bytes.size())); }
 
