@@ -168,4 +168,30 @@ TEST(ConsoleHardware, TheWandModeOpensTheSceneSetterPort) {
     EXPECT_NE(text.find("Scene setter port 6554 open"), std::string::npos) << text << output_of(output);
 }
 
+// With "Polvane mode" set the worker runs while the console does, looking for its interface.
+TEST(ConsoleHardware, ThePolvaneWorkerRunsWhileItsModeIsSet) {
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.setup_values = {{101, 1}};
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString output = home + "/console-output.txt";
+    pid_t console = start_console_program(home.toStdString(), output.toStdString());
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The worker starts in a later base-task pass than the program's "running" line.
+    while (log_text(home).find("Polvane thread created") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int status = stop_console_program(console);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string text = log_text(home);
+    const size_t created = text.find("Polvane thread created");
+    ASSERT_NE(created, std::string::npos) << text << output_of(output);
+    EXPECT_NE(text.find("Polvane thread deleted", created), std::string::npos) << "stopped at shut-down";
+}
+
 }  // namespace
