@@ -37,6 +37,7 @@ void setup_cell_text(int id, uint32_t item, WindowCell* cell) {
     case setup_view_users: users_cell_text(row, column, cell); break;
     case setup_view_dmx: dmx_cell_text(row, column, cell); break;
     case setup_view_wings: wings_cell_text(row, column, cell); break;
+    case setup_view_media: media_cell_text(row, column, cell); break;
     default: break;
     }
 }
@@ -53,6 +54,7 @@ int setup_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list
     case setup_view_users: return users_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     case setup_view_dmx: return dmx_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     case setup_view_wings: return wings_edit_prompt(row, column, kind, prompt, list, count, choice, text);
+    case setup_view_media: return media_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     default: return 0;
     }
 }
@@ -65,18 +67,31 @@ int setup_set_item(int id, uint32_t item) {
     case setup_view_users: return users_set_item(row, column);
     case setup_view_dmx: return dmx_set_item(row, column);
     case setup_view_wings: return wings_set_item(row, column);
+    case setup_view_media: return media_set_item(row, column);
     default: return 0;
     }
 }
 
-// REM clears a wing's configuration.
+// REM clears a wing's configuration or a media server.
 int setup_remove_item(int id, uint32_t item) {
     uint32_t row, column;
     if (!split_item(id, item, row, column)) return 0;
     if (setup_state.current_view == setup_view_wings) return wings_remove_item(row, column);
+    if (setup_state.current_view == setup_view_media) return media_remove_item(row, column);
     return 0;
 }
 
-// COPY and MOVE act only on the media servers, whose table belongs to the media-server control.
-int setup_move_item(int, uint32_t, uint32_t) { return 0; }
-int setup_copy_item(int, uint32_t, uint32_t) { return 0; }
+namespace {
+
+// COPY and MOVE act only on the media servers.
+int copy_or_move(int id, uint32_t destination, uint32_t item, bool move) {
+    if (setup_state.current_view != setup_view_media) return 1;
+    uint32_t row, column, source_row;
+    if (!split_item(id, destination, row, column) || !split_item(id, item, source_row, column)) return 0;
+    return media_copy_item(row, source_row, move);
+}
+
+}  // namespace
+
+int setup_move_item(int id, uint32_t destination, uint32_t item) { return copy_or_move(id, destination, item, true); }
+int setup_copy_item(int id, uint32_t destination, uint32_t item) { return copy_or_move(id, destination, item, false); }

@@ -44,6 +44,14 @@ int wings_set_item(uint32_t row, uint32_t column);
 int wings_remove_item(uint32_t row, uint32_t column);
 const char* wing_section_name(char* text, int section);
 
+// Media view; media_copy_item moves when move is set.
+int media_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
+int media_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,
+                      int* choice, char* text);
+int media_set_item(uint32_t row, uint32_t column);
+int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move);
+int media_remove_item(uint32_t row, uint32_t column);
+
 // DMX I/O view.
 int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
 int dmx_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list, int* count,

@@ -2,6 +2,8 @@
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
 #include "core/engine/control_surface.h"
+#include "core/output/artnet.h"
+#include "core/output/artnet_codec.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
@@ -618,6 +620,125 @@ TEST_F(SetupWingsTest, LockedModificationsRefuseTheWings) {
     set_cell(lower_row(1), 1, "1");
     EXPECT_EQ(message(), "Modifications not allowed");
     EXPECT_EQ(cell(setup, lower_row(1), 1), "No Wing");
+    console_settings.modifications_disabled = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class SetupMediaTest : public SetupWindowTest {
+protected:
+    void SetUp() override {
+        SetupWindowTest::SetUp();
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        reset_artnet_state();
+        show_view(setup_view_media);
+    }
+    void TearDown() override {
+        reset_artnet_state();
+        SetupWindowTest::TearDown();
+    }
+    // A node in the Art-Net node list, as its poll reply names it.
+    void add_node(int slot, uint32_t address, const char* short_name) {
+        uint8_t r[artnet_poll_reply_size];
+        build_artnet_poll_reply(r, address, ArtnetPortSwitches{});
+        std::memset(r + poll_reply::short_name, 0, 18);
+        std::strncpy(reinterpret_cast<char*>(r + poll_reply::short_name), short_name, 17);
+        std::memcpy(artnet_node_list[slot].reply, r, sizeof r);
+    }
+};
+
+TEST_F(SetupMediaTest, ATypeSetWithoutAnAddressTakesTheOnlyNodeOfThatName) {
+    add_node(0, 0x0500007f, "Catalyst 1");   // 127.0.0.5
+    add_node(1, 0x0600007f, "hippo a");
+    add_node(2, 0x0700007f, "Hippo b");
+    struct Case {
+        uint32_t row;
+        const char* type;
+        const char* type_shown;
+        const char* address;
+    };
+    const Case cases[] = {
+        {0, "6", "Catalyst", "127.0.0.5"},
+        {1, "3", "Hippo Express", "0.0.0.0"},   // two hippo nodes: no guess
+        {2, "14", "None", "0.0.0.0"},
+        {3, "11", "Cv PixMap", ""},            // no network link
+        {4, "12", "Stelmar", "Local"},         // the console's own server
+    };
+    for (const Case& c : cases) {
+        set_cell(c.row, 2, c.type);
+        EXPECT_EQ(cell(setup, c.row, 2), c.type_shown) << c.row;
+        EXPECT_EQ(cell(setup, c.row, 6), c.address) << c.row;
+    }
+    EXPECT_EQ(cell(setup, 3, 7), "");
+    EXPECT_EQ(cell(setup, 0, 9), "No con");
+    // Nothing typed steps the type on, from the last back to None.
+    set_cell(5, 2, "13");
+    set_cell(5, 2, "");
+    EXPECT_EQ(cell(setup, 5, 2), "None");
+    set_cell(5, 6, "10.0.0.9");
+    EXPECT_EQ(cell(setup, 5, 6), "10.0.0.9");
+}
+
+TEST_F(SetupMediaTest, CopyMoveAndRemoveActOnWholeServers) {
+    // A media-server head on channel 1: its number is a fit first-layer head.
+    reset_fixture_patch();
+    const uint32_t number = 777;
+    set_head_number(1, number, false);
+    head_number_index[number] = 1;   // as the patch index build leaves it for a unique number
+    Personality* p = head_personality(1);
+    ASSERT_TRUE(p);
+    const uint16_t kept_type = p->media_server_type;
+    p->media_server_type = 1;
+    const std::string head = std::to_string(number);
+
+    set_cell(2, 1, "Left screen server");
+    set_cell(2, 2, "7");
+    set_cell(2, 6, "127.0.0.9");
+    set_cell(2, 4, head.c_str());
+    set_cell(2, 7, "e");
+    EXPECT_EQ(cell(setup, 2, 4), head);
+    set_cell(3, 4, "65000");   // no such head
+    EXPECT_EQ(cell(setup, 3, 4), "65000 !");
+    EXPECT_EQ(cell(setup, 2, 1), "Left screen ser");   // 15 characters
+    EXPECT_EQ(cell(setup, 2, 7), "Enabled");
+    auto operate = [&](uint16_t mode, uint32_t from, uint32_t to) {
+        ConsoleWindow& w = window();
+        title(setup);
+        command_mode = mode;
+        w.cursor = from * w.columns;
+        press_enter(setup);
+        w.cursor = to * w.columns;
+        press_enter(setup);
+        command_mode = 0;
+    };
+    operate(mode_copy, 2, 4);
+    for (uint32_t column : {1u, 2u, 6u, 7u}) EXPECT_EQ(cell(setup, 4, column), cell(setup, 2, column)) << column;
+    // Two servers on the same first-layer head: the later one is marked.
+    EXPECT_EQ(cell(setup, 2, 4), head);
+    EXPECT_EQ(cell(setup, 4, 4), head + " !");
+
+    operate(mode_move, 2, 6);
+    EXPECT_EQ(cell(setup, 6, 1), "Left screen ser");
+    EXPECT_EQ(cell(setup, 6, 6), "127.0.0.9");
+    EXPECT_EQ(cell(setup, 2, 1), "");
+    EXPECT_EQ(cell(setup, 2, 2), "None");
+    EXPECT_EQ(cell(setup, 2, 6), "0.0.0.0");
+
+    apply_mode(setup, mode_remove, 6 * window().columns);
+    EXPECT_EQ(cell(setup, 6, 2), "None");
+    EXPECT_EQ(cell(setup, 6, 1), "");
+    p->media_server_type = kept_type;
+    head_number_index[number] = 0;
+    test_patch_reset(2048);
+}
+
+TEST_F(SetupMediaTest, LockedModificationsRefuseTheServers) {
+    console_settings.modifications_disabled = 1;
+    set_cell(0, 2, "6");
+    EXPECT_EQ(message(), "Modifications not allowed");
+    EXPECT_EQ(cell(setup, 0, 2), "None");
     console_settings.modifications_disabled = 0;
 }
 
