@@ -9,6 +9,7 @@
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_sound.h"
 #include "core/engine/gradient_noise.h"
+#include "core/engine/pixel_map_games.h"
 #include "core/engine/pixel_map_shapes.h"
 #include "core/engine/pixel_map_work.h"
 
@@ -568,6 +569,9 @@ const PixelMapImage* render_generated_effect(PixelMapWork& w, const EffectCall& 
                 }
             return &w.a;
         }
+        case 8: return render_snakes(w, c, mode);
+        case 9: return render_bat_and_ball(w, c);
+        case 10: return render_falling_blocks(w, c);
         case 5:
             if (advance_effect_step(out, w, c.effect, c.p1, mode, 127)) draw_sparkle(d, c.p2, c.p3);
             return out;
