@@ -9,6 +9,7 @@
 #include "core/input/panel_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/wing_sections.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -108,6 +109,7 @@ void connect_input_to_console() {
 
     // The fader surface sits below the key handling: it clears the command mode through its hook.
     engine::engine_hooks().clear_command_mode = [] { clear_command_mode(0); };
+    engine::engine_hooks().clear_wing_section_pages = [] { clear_wing_section_pages(); };
 
     set_base_stage_function(BaseStage::check_board, &check_board_stage);
     set_base_stage_function(BaseStage::key_repeat, &input_timers_stage);

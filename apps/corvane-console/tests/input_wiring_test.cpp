@@ -13,6 +13,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/input/wing_sections.h"
 // After the core headers: the widget headers bring Qt's keywords.
 #include "console/windows/command_button.h"
 #include "console/windows/keyboard_dialog.h"
@@ -123,3 +124,12 @@ TEST_F(InputWiring, OpeningTheKeyboardDialogDropsThePendingKeyWord) {
 }
 
 }  // namespace
+
+TEST_F(InputWiring, TheControlSurfaceResetClearsTheWingSectionPages) {
+    wing_sections.mode = 17;
+    wing_sections.page_offsets[17] = 144;
+    engine::reset_control_surface();
+    EXPECT_EQ(wing_sections.page_offsets[17], 0);
+    EXPECT_EQ(wing_sections.mode, 17);
+    wing_sections = WingSections{};
+}
