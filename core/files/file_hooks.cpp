@@ -17,7 +17,6 @@ void list_unconnected_file_hooks(std::vector<std::string>& out) {
     note(personality_import_hooks.import_personality_selected, "PersonalityImportHooks.import_personality_selected");
     const PersonalityAnalysisHooks& a = personality_analysis_hooks;
     note(a.analyse_personality, "PersonalityAnalysisHooks.analyse_personality");
-    note(a.attribute_summary, "PersonalityAnalysisHooks.attribute_summary");
     note(a.open_in_head_editor, "PersonalityAnalysisHooks.open_in_head_editor");
     note(library_file_hooks.heads_expansion_stop, "LibraryFileHooks.heads_expansion_stop");
     note(library_file_hooks.make_fx_self_contained, "LibraryFileHooks.make_fx_self_contained");

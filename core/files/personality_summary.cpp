@@ -7,6 +7,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/heads/head_index.h"
+#include "core/heads/head_summary.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"
@@ -51,10 +52,6 @@ uint32_t analyse_personality(Personality* p) {
     const auto analyse = personality_analysis_hooks.analyse_personality;
     return analyse ? analyse(p) : p->analysis_flags;
 }
-void attribute_summary(const Personality* p, char* out, size_t size) {
-    if (size) out[0] = 0;
-    if (personality_analysis_hooks.attribute_summary) personality_analysis_hooks.attribute_summary(p, out, size);
-}
 bool open_in_head_editor(const Personality* p) {
     return personality_analysis_hooks.open_in_head_editor && personality_analysis_hooks.open_in_head_editor(p);
 }
@@ -96,7 +93,7 @@ int read_personality_file_info(const char* path, char* text, size_t text_size, u
     if (channel_total) *channel_total = personality_channel_count(p);
     if (text && text_size) {
         char summary[100];
-        attribute_summary(p, summary, sizeof summary);
+        head_attribute_summary(p, summary, sizeof summary);
         std::snprintf(text, text_size, "%s %s", summary, p->description);
     }
     if (!open_in_head_editor(p)) release_unused_personality(p, false);

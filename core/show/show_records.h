@@ -241,10 +241,22 @@ struct NetPort {
 struct HeadModeEntry {
     char mode[50];
     uint16_t channel_count;
+    uint16_t element_count;
+    uint32_t features;            // head_feature_* bits of the fixture library
+    uint32_t distinct_features;   // those not every mode of the list has
+    char summary[500];
 };
 
 struct HeadModeList {
     uint16_t count;
+    // Wheel icons of the first mode: per colour wheel 1, 2 and gobo wheel 1, 2, 3 how many, then
+    // the ids in that order with the DMX value in the middle of each one's range.
+    uint16_t wheel_icon_counts[5];
+    uint32_t wheel_icons[100];
+    uint32_t wheel_icon_values[100];
+    uint32_t head_kind;
+    uint32_t weight;   // the first mode's weight, bit for bit
+    uint16_t pan_range, tilt_range;
     HeadModeEntry* entries;
 };
 
