@@ -38,6 +38,7 @@ void setup_cell_text(int id, uint32_t item, WindowCell* cell) {
     case setup_view_dmx: dmx_cell_text(row, column, cell); break;
     case setup_view_wings: wings_cell_text(row, column, cell); break;
     case setup_view_media: media_cell_text(row, column, cell); break;
+    case setup_view_monitors: monitors_cell_text(row, column, cell); break;
     default: break;
     }
 }
@@ -55,6 +56,7 @@ int setup_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list
     case setup_view_dmx: return dmx_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     case setup_view_wings: return wings_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     case setup_view_media: return media_edit_prompt(row, column, kind, prompt, list, count, choice, text);
+    case setup_view_monitors: return monitors_edit_prompt(row, column, kind, prompt, list, count, choice, text);
     default: return 0;
     }
 }
@@ -68,6 +70,7 @@ int setup_set_item(int id, uint32_t item) {
     case setup_view_dmx: return dmx_set_item(row, column);
     case setup_view_wings: return wings_set_item(row, column);
     case setup_view_media: return media_set_item(row, column);
+    case setup_view_monitors: return monitors_set_item(row, column);
     default: return 0;
     }
 }

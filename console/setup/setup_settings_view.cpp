@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint16_t no_step_bit = 0x200;
-constexpr uint16_t cell_greyed = 0x20;
 
 uint32_t net_session_mode() { return setup_value(opt_net_session_mode); }
 

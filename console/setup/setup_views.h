@@ -19,6 +19,7 @@ inline constexpr int prompt_keyboard = 0, prompt_number = 1, prompt_choice = 2, 
 // A cell's colour code and marks as the painter reads them.
 void setup_cell_style(WindowCell* cell, int colour_code);
 void setup_cell_heading(WindowCell* cell);
+inline constexpr uint16_t cell_greyed = 0x20;
 
 // Settings view (options) and Status view.
 int settings_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
@@ -51,6 +52,15 @@ int media_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
 int media_set_item(uint32_t row, uint32_t column);
 int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move);
 int media_remove_item(uint32_t row, uint32_t column);
+
+// Monitors view; screen_resolution_size gives the pixel size a resolution code names (0 x 0 for
+// none) and returns 1.
+int monitors_cell_text(uint32_t row, uint32_t column, WindowCell* cell);
+int monitors_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, const SelectChoice** list,
+                         int* count, int* choice, char* text);
+int monitors_set_item(uint32_t row, uint32_t column);
+int screen_resolution_size(int code, int* width, int* height);
+void reset_monitor_resolutions();
 
 // DMX I/O view.
 int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell);

@@ -291,4 +291,7 @@ int setup_needs_refresh() {
     return 0;
 }
 
-void reset_setup_window_state() { setup_state = SetupWindowState{}; }
+void reset_setup_window_state() {
+    setup_state = SetupWindowState{};
+    reset_monitor_resolutions();
+}

@@ -17,6 +17,7 @@
 #include "console/setup/setup_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/tests/window_harness.h"
+#include "console/windows/screen_table.h"
 #include "console/windows/window_redraw.h"
 #include <QImage>
 #include <QPixmap>
@@ -36,6 +37,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
+#include "core/input/touch_input.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/system_status.h"
@@ -73,6 +75,16 @@ protected:
         window_scroll_to(setup, row * window().columns + column);
         command_mode = mode_set;
         answer(setup, text);
+    }
+    // SET with nothing typed: the first Enter asks for the value, the second one steps or toggles.
+    void set_nothing_typed(uint32_t row, uint32_t column) {
+        command_state.set_prompted = 0;
+        set_cell(row, column, "");
+        set_cell(row, column, "");
+    }
+    void set_or_step(uint32_t row, uint32_t column, const char* text) {
+        if (text[0]) set_cell(row, column, text);
+        else set_nothing_typed(row, column);
     }
     void show_view(int view) {
         post_window_message(setup, message_command, command_layout_value, view);
@@ -561,7 +573,7 @@ TEST_F(SetupWingsTest, AWingWithATopPartTakesTheNextWingAndGivesItBack) {
         {8, "7", "No Wing", ""},
     };
     for (const Case& c : cases) {
-        set_cell(lower_row(c.wing), 1, c.typed);
+        set_or_step(lower_row(c.wing), 1, c.typed);
         EXPECT_EQ(cell(setup, lower_row(c.wing), 1), c.shown) << c.wing << " " << c.typed;
         if (c.wing < 8) {
             EXPECT_EQ(cell(setup, lower_row(c.wing + 1), 1), c.next_shown) << c.wing << " " << c.typed;
@@ -579,7 +591,7 @@ TEST_F(SetupWingsTest, ASectionTieStepsWrapsToNoTieAndFallsBackToMain) {
         {"17", "No tie"},            {"18", "Main (0)"}, {"-1", "Main (0)"}, {"2", "Wing 1 upper (2)"},
     };
     for (const Case& c : cases) {
-        set_cell(5, 4, c.typed);
+        set_or_step(5, 4, c.typed);
         EXPECT_EQ(cell(setup, 5, 4), c.shown) << c.typed;
     }
     // The upper section of wing 1 keeps its own tie.
@@ -599,7 +611,7 @@ TEST_F(SetupWingsTest, ADmxInputWingKeepsValuesOutOfRangeAndReachesTheControlSur
         {11, "37", "37"},    {12, "", "Yes"},   {12, "0", "No"},
     };
     for (const Case& c : cases) {
-        set_cell(lower_row(2), c.column, c.typed);
+        set_or_step(lower_row(2), c.column, c.typed);
         EXPECT_EQ(cell(setup, lower_row(2), c.column), c.shown) << c.column << " " << c.typed;
     }
     EXPECT_EQ(cell(setup, lower_row(2), 2), "DMX in");
@@ -675,7 +687,7 @@ TEST_F(SetupMediaTest, ATypeSetWithoutAnAddressTakesTheOnlyNodeOfThatName) {
     EXPECT_EQ(cell(setup, 0, 9), "No con");
     // Nothing typed steps the type on, from the last back to None.
     set_cell(5, 2, "13");
-    set_cell(5, 2, "");
+    set_nothing_typed(5, 2);
     EXPECT_EQ(cell(setup, 5, 2), "None");
     set_cell(5, 6, "10.0.0.9");
     EXPECT_EQ(cell(setup, 5, 6), "10.0.0.9");
@@ -740,6 +752,89 @@ TEST_F(SetupMediaTest, LockedModificationsRefuseTheServers) {
     EXPECT_EQ(message(), "Modifications not allowed");
     EXPECT_EQ(cell(setup, 0, 2), "None");
     console_settings.modifications_disabled = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class SetupMonitorsTest : public SetupWindowTest {
+protected:
+    void SetUp() override {
+        SetupWindowTest::SetUp();
+        std::copy(screen_table, screen_table + screen_table_size, kept);
+        std::fill(screen_table, screen_table + screen_table_size, ScreenEntry{});
+        screen_table[0] = ScreenEntry{0, 0, 800, 600, uint16_t(screen_used | screen_exists)};
+        reset_touch_state();
+        show_view(setup_view_monitors);
+    }
+    void TearDown() override {
+        std::copy(kept, kept + screen_table_size, screen_table);
+        reset_touch_state();
+        SetupWindowTest::TearDown();
+    }
+    ScreenEntry kept[screen_table_size];
+};
+
+TEST_F(SetupMonitorsTest, ATouchSlotServesOneMonitorAtATime) {
+    set_cell(1, 4, "2");
+    EXPECT_EQ(cell(setup, 1, 4), "Touch 2");
+    EXPECT_EQ(cell(setup, 1, 5), "Normal");
+    set_cell(3, 4, "2");
+    EXPECT_EQ(cell(setup, 3, 4), "Touch 2");
+    EXPECT_EQ(cell(setup, 1, 4), "None");
+    EXPECT_EQ(cell(setup, 1, 5), "Not set");
+    // A type set on a monitor without a slot gives it the first slot.
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"", "Swap X/Y"}, {"", "Mouse"}, {"40960", "eGalax Swap X/Y"}, {"", "Normal"}, {"99", "Normal"}};
+    for (const Case& c : cases) {
+        set_or_step(0, 5, c.typed);
+        EXPECT_EQ(cell(setup, 0, 5), c.shown) << c.typed;
+        EXPECT_EQ(cell(setup, 0, 4), "Touch 1") << c.typed;
+    }
+    set_cell(0, 4, "0");
+    EXPECT_EQ(cell(setup, 0, 4), "None");
+}
+
+TEST_F(SetupMonitorsTest, AResolutionSetsTheSizeOfTheFirstTwoMonitorsOnly) {
+    struct Case {
+        uint32_t row;
+        const char* typed;
+        const char* shown;
+        const char* width;
+    };
+    const Case cases[] = {
+        {0, "2", "1024x768", "1024"}, {0, "", "640x480", "640"}, {0, "5", "800x600direct", "800"},
+        {0, "0", "Custom", "800"},    {1, "15", "1920x1080", "1920"}, {0, "20", "Custom", "800"},
+    };
+    for (const Case& c : cases) {
+        set_or_step(c.row, 3, c.typed);
+        EXPECT_EQ(cell(setup, c.row, 3), c.shown) << c.row << " " << c.typed;
+        EXPECT_EQ(cell(setup, c.row, 8), c.width) << c.row << " " << c.typed;
+    }
+    set_cell(2, 3, "2");
+    EXPECT_EQ(message(), "Res not supported on Monitors 3 & 4");
+    EXPECT_EQ(cell(setup, 2, 3), "Custom");
+    EXPECT_EQ(cell(setup, 2, 8), "0");
+}
+
+TEST_F(SetupMonitorsTest, StatusAndPositionEditTheScreenTable) {
+    EXPECT_EQ(cell(setup, 0, 0), "Main");
+    EXPECT_EQ(cell(setup, 2, 0), "Monitor 3");
+    EXPECT_EQ(cell(setup, 0, 2), "Fitted");
+    EXPECT_EQ(cell(setup, 1, 2), "Not detected");
+    set_nothing_typed(1, 1);
+    EXPECT_EQ(cell(setup, 1, 1), "Enabled");
+    set_cell(1, 1, "no");
+    EXPECT_EQ(cell(setup, 1, 1), "Disabled");
+    set_cell(1, 6, "1024");
+    EXPECT_EQ(screen_table[1].x, 1024);
+    EXPECT_EQ(cell(setup, 6, 0), "Touch 1");
+    EXPECT_EQ(cell(setup, 5, 0), "Touch");
+    EXPECT_EQ(cell(setup, 4, 0), "");
 }
 
 }  // namespace
