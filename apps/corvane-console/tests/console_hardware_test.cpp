@@ -120,77 +120,69 @@ TEST(ConsoleHardware, AFrontPanelOnItsSerialLinkIsStartedWhenItSaysHello) {
     EXPECT_NE(text.find(std::string("Front panel serial link on ") + name + " open"), std::string::npos) << text;
 }
 
+// The program started on a show folder of its own below a scratch home, with the arguments.
+struct ConsoleOnShow {
+    QTemporaryDir root;
+    QString home = root.path() + "/home";
+    QString output = home + "/console-output.txt";
+    pid_t pid = -1;
+    bool start(ShowFolderSpec spec, const std::vector<std::string>& arguments = {}) {
+        spec.home = home.toStdString();
+        std::string why;
+        if (!write_show_folder(spec, why)) return false;
+        pid = start_console_program_with(home.toStdString(), output.toStdString(), {}, arguments, "");
+        return pid > 0;
+    }
+    // Waits up to 20 s for the text in the program's output, or in its log.
+    void wait_for(const std::string& text, bool in_log = false) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((in_log ? log_text(home) : output_of(output)).find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Stops the program: its log, complete now, or empty when it had to be killed.
+    std::string stop() {
+        const int status = stop_console_program(pid);
+        EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << output_of(output);
+        return status == -1 ? std::string() : log_text(home);
+    }
+};
+
 // The same program set up for the remote protocol opens its port, and only then.
 TEST(ConsoleHardware, TheRemotePortOpensWhenSetUp) {
-    QTemporaryDir root;
-    const QString home = root.path() + "/home";
+    ConsoleOnShow console;
     ShowFolderSpec spec;
-    spec.home = home.toStdString();
     const unsigned port = 30000 + unsigned(::getpid()) % 20000;
     spec.setup_values = {{opt_ethernet_remote_protocol, 1}, {opt_playback_sync_port, port},
                          {opt_playback_sync_ip, inet_addr("127.0.0.2")}};
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    const QString output = home + "/console-output.txt";
-    pid_t console = start_console_program(home.toStdString(), output.toStdString());
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (output_of(output).find("corvane-console running") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int status = stop_console_program(console);
-    ASSERT_NE(status, -1);
-    const std::string text = log_text(home);
-    EXPECT_NE(text.find("Remote protocol port " + std::to_string(port) + " open"), std::string::npos)
-        << text << output_of(output);
+    ASSERT_TRUE(console.start(spec));
+    console.wait_for("corvane-console running");
+    const std::string text = console.stop();
+    EXPECT_NE(text.find("Remote protocol port " + std::to_string(port) + " open"), std::string::npos) << text;
 }
 
 // Started as a wand, the program plays the device side of the scene-setter protocol on its port.
 TEST(ConsoleHardware, TheWandModeOpensTheSceneSetterPort) {
-    QTemporaryDir root;
-    const QString home = root.path() + "/home";
+    ConsoleOnShow console;
     ShowFolderSpec spec;
-    spec.home = home.toStdString();
     spec.ip_address = "127.0.0.1";
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    const QString output = home + "/console-output.txt";
-    pid_t console = start_console_program_with(home.toStdString(), output.toStdString(), {}, {"wand"}, "");
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (output_of(output).find("corvane-console running") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const int status = stop_console_program(console);
-    ASSERT_NE(status, -1);
-    const std::string text = log_text(home);
-    EXPECT_NE(text.find("Scene setter port 6554 open"), std::string::npos) << text << output_of(output);
+    ASSERT_TRUE(console.start(spec, {"wand"}));
+    console.wait_for("Scene setter port 6554 open", true);
+    const std::string text = console.stop();
+    EXPECT_NE(text.find("Scene setter port 6554 open"), std::string::npos) << text;
 }
 
 // With "Polvane mode" set the worker runs while the console does, looking for its interface.
 TEST(ConsoleHardware, ThePolvaneWorkerRunsWhileItsModeIsSet) {
-    QTemporaryDir root;
-    const QString home = root.path() + "/home";
+    ConsoleOnShow console;
     ShowFolderSpec spec;
-    spec.home = home.toStdString();
     spec.setup_values = {{101, 1}};
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    const QString output = home + "/console-output.txt";
-    pid_t console = start_console_program(home.toStdString(), output.toStdString());
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    ASSERT_TRUE(console.start(spec));
     // The worker starts in a later base-task pass than the program's "running" line.
-    while (log_text(home).find("Polvane thread created") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int status = stop_console_program(console);
-    ASSERT_NE(status, -1);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string text = log_text(home);
+    console.wait_for("Polvane thread created", true);
+    const std::string text = console.stop();
     const size_t created = text.find("Polvane thread created");
-    ASSERT_NE(created, std::string::npos) << text << output_of(output);
+    ASSERT_NE(created, std::string::npos) << text;
     EXPECT_NE(text.find("Polvane thread deleted", created), std::string::npos) << "stopped at shut-down";
 }
 
