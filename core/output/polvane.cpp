@@ -38,7 +38,21 @@ struct Shared {
     std::deque<std::vector<uint8_t>> responses;
 };
 Shared shared;
-std::thread worker;
+
+// A program that ends without stopping the worker still waits for it rather than aborting.
+struct WorkerThread {
+    std::thread thread;
+    ~WorkerThread() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            shared.stop_requested = true;
+        }
+        shared.wake.notify_all();
+        thread.join();
+    }
+};
+WorkerThread worker;
 bool port_registered = false;
 
 // The worker's own state; no other thread touches it.
@@ -335,7 +349,7 @@ void start_usb_dmx_interface_thread(uint32_t mode) {
     }
     polvane_status.rdm_capable = false;
     log_printf_plain("Polvane thread created");
-    worker = std::thread(polvane_worker);
+    worker.thread = std::thread(polvane_worker);
     polvane_status.running = true;
     if (!port_registered) {
         rdm_register_port(polvane_rdm_port, &polvane_queue_rdm_request, 0, 0);
@@ -358,7 +372,7 @@ void stop_usb_dmx_interface() {
         shared.stop_requested = true;
     }
     shared.wake.notify_all();
-    if (worker.joinable()) worker.join();
+    if (worker.thread.joinable()) worker.thread.join();
     log_printf_plain("Polvane thread deleted");
     polvane_status.running = false;
 }
