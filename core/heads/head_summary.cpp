@@ -20,9 +20,12 @@ constexpr int32_t attribute_mix_1 = 16, attribute_mix_2 = 17, attribute_mix_3 = 
 constexpr int32_t attribute_intensity_fine = 64, attribute_pan_fine = 68, attribute_tilt_fine = 69;
 constexpr int32_t attribute_mix_fine_1 = 80, attribute_mix_fine_2 = 81, attribute_mix_fine_3 = 82;
 
+// Attribute numbers from 64 on name the fine (16-bit low) channel of attribute - 64.
 int channel_of(const Personality* p, int32_t attribute) {
+    const bool fine = attribute >= 64;
+    const int32_t a = fine ? attribute - 64 : attribute;
     for (uint16_t k = 0; p->channels && k < p->channel_count; ++k)
-        if (p->channels[k].attribute == attribute) return k;
+        if (p->channels[k].attribute == a && ((p->channels[k].type & channel_fine) != 0) == fine) return k;
     return -1;
 }
 

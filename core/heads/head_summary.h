@@ -18,7 +18,7 @@ constexpr uint32_t head_feature_position_16bit = 0x80;
 constexpr uint32_t head_feature_colour_16bit = 0x100;
 constexpr uint32_t head_feature_intensity_16bit = 0x200;
 
-// Whether any channel of the head type carries the attribute.
+// Whether any channel of the head type carries the attribute; 64 + a asks for the fine channel of a.
 bool personality_has_attribute(const Personality* p, int32_t attribute);
 uint32_t head_mode_features(const Personality* p);
 // "%i chans, " with the elements and the texts of the features given, without a trailing ", ".

@@ -34,8 +34,16 @@ protected:
         std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", maker);
         std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
         p->options = options;
+        // 64 + a stands for the fine channel of attribute a, paired with its coarse channel.
         int k = 0;
-        for (int a : attributes) p->channels[k++].attribute = a;
+        for (int a : attributes) {
+            PersonalityChannel& c = p->channels[k++];
+            c.attribute = a >= 64 ? a - 64 : a;
+            if (a < 64) continue;
+            c.type |= channel_fine;
+            for (int j = 0; j < k - 1; ++j)
+                if (p->channels[j].attribute == a - 64) p->channels[j].type |= channel_coarse;
+        }
         finalise_personality_channels(p);
         patch_personality_at(1, 1, p, text);
         return p;
