@@ -1,7 +1,7 @@
 #include "apps/corvane-console/patch_wiring.h"
 
-#include "console/patch/patch_test_levels.h"
 #include "core/engine/engine_hooks.h"
+#include "core/programmer/patch_tests.h"
 #include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_box.h"
@@ -11,8 +11,8 @@
 void connect_patch_window() {
     register_window_box(patch_window_id, &make_patch_box);
     engine::EngineHooks& e = engine::engine_hooks();
-    e.channels_under_test = &patch_test_running;
-    e.refresh_channel_test_levels = &refresh_patch_test_levels;
-    show_hooks().suspend_patch_test = &suspend_patch_window_test;
-    show_hooks().resume_patch_test = &resume_patch_window_test;
+    e.channels_under_test = &channels_under_direct_test;
+    e.refresh_channel_test_levels = &refresh_channel_test_levels;
+    show_hooks().suspend_patch_test = &suspend_running_patch_test;
+    show_hooks().resume_patch_test = &resume_running_patch_test;
 }

@@ -6,11 +6,11 @@
 #include "console/patch/patch_commands.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
-#include "console/patch/patch_test_levels.h"
 #include "console/patch/patch_view.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
@@ -76,6 +76,23 @@ int step_universe(uint16_t view, bool shift) {
     return 1;
 }
 
+// Encoder button 402: starts the test on the cursor's channel (Channels view) or head (Heads and
+// DMX views); pressed again on the same kind of test, it stops it.
+int toggle_patch_test(uint16_t view) {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return 0;
+    const uint32_t row = w->cursor / w->columns;
+    const bool channel_was_tested = patch_test_state.channel_test, head_was_tested = patch_test_state.head_test;
+    stop_running_patch_test();
+    if (view == patch_view_channels) {
+        if (!channel_was_tested) start_patch_channel_test(row + 1);
+    } else if (!head_was_tested) {
+        if (const uint32_t head = patch_row_head(view, row)) start_patch_head_test(head);
+    }
+    mark_window_dirty(patch_window_id);
+    return 1;
+}
+
 }  // namespace
 
 void update_patch_soft_buttons() {
@@ -118,8 +135,9 @@ void update_patch_encoder_legends() {
     const char* filter = patch_state.selected_only ? "Selected" : patch_shared.universe_filter ? "Universe" : "All";
     set_encoder_legend(401, channels ? "" : "View", channels ? "" : filter, "", patch_window_id, 401, 2, 0);
     char level[16];
-    std::snprintf(level, sizeof level, "%i%%", patch_test_level() * 100 / 255);
-    set_encoder_legend(402, channels ? "Chan Test" : "Head Test", patch_test_running() ? "On" : "Off", level,
+    std::snprintf(level, sizeof level, "%i%%", patch_test_level_setting * 100 / 255);
+    const bool testing = patch_test_state.channel_test || patch_test_state.head_test;
+    set_encoder_legend(402, channels ? "Chan Test" : "Head Test", testing ? "On" : "Off", level,
                        patch_window_id, 402, 2, 0);
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
     set_encoder_legend(405, "Scroll", "Window", "", patch_window_id, 405, 2, 0);

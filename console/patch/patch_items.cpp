@@ -3,13 +3,13 @@
 #include "console/patch/patch_cells.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
-#include "console/patch/patch_test_levels.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
@@ -84,7 +84,7 @@ int patch_remove_item(uint32_t item) {
     }
     const int answer = confirm_window_action(patch_window_id, "Remove head(s).  Are you sure?");
     if (answer != 1) return answer;
-    stop_patch_test();
+    stop_running_patch_test();
     ch = head_base_channel(ch);
     if (!unpatch_head(ch, true)) return item_op_failed;
     rebuild_patch_indexes();
@@ -109,9 +109,9 @@ int patch_move_item(uint32_t destination, uint32_t source) {
         // The head moves from its first channel's cell; its other channels come along.
         if (source % w->columns != 0) return item_op_failed;
         if (head_base_channel(ch) != ch) return item_op_done;
-        suspend_patch_window_test();
+        suspend_running_patch_test();
         const int moved = move_head_to_address(ch, to_row + 1, false);
-        resume_patch_window_test();
+        resume_running_patch_test();
         if (moved == 1) rebuild_patch_indexes();
         mark_window_dirty(patch_window_id);
         return moved;
@@ -121,9 +121,9 @@ int patch_move_item(uint32_t destination, uint32_t source) {
     // The first free run for the head at or after the destination head's channel.
     const uint32_t to = find_free_channels(head_channel_count(head), target);
     if (!to) return item_op_failed;
-    suspend_patch_window_test();
+    suspend_running_patch_test();
     const int moved = move_head_to_address(head, to, false);
-    resume_patch_window_test();
+    resume_running_patch_test();
     if (moved == 1) rebuild_patch_indexes();
     mark_window_dirty(patch_window_id);
     return moved;

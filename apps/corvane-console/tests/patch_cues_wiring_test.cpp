@@ -1,5 +1,5 @@
 // The connected console opens the PATCH and CUE STACK windows from their front-panel keys, as the
-// board poll queues them, and the engine's patch-test refresh is the PATCH window's.
+// board poll queues them, and the engine's patch-test refresh is the programmer's.
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_hooks.h"
 #include "core/heads/builtin_heads.h"
@@ -10,12 +10,12 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_box.h"
-#include "console/patch/patch_test_levels.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -93,14 +93,14 @@ TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoW
     EXPECT_STREQ(console_window(26)->title, "CUE STACK INFO");
 }
 
-TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksThePatchWindow) {
+TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksTheProgrammersPatchTests) {
     console_settings = ConsoleSettings{};
     console_settings.universe_count = 1;
     ASSERT_TRUE(allocate_channel_slots());
     EXPECT_FALSE(engine::engine_hooks().channels_under_test());
-    ASSERT_EQ(start_channel_test(5), 1);
+    ASSERT_EQ(start_patch_channel_test(5), 5u);
     EXPECT_TRUE(engine::engine_hooks().channels_under_test());
-    stop_patch_test();
+    stop_running_patch_test();
     EXPECT_FALSE(engine::engine_hooks().channels_under_test());
 }
 

@@ -1,5 +1,6 @@
 // The PATCH window's channel test on the wire: a dimmer patched by typed text at 2-1, its channel
-// tested from the Channels view, the engine taking the test level into its output, and the frame
+// tested from the Channels view through the programmer at full, the engine taking the programmer's
+// levels into its output, and the frame
 // sent as Art-Net to OLA's olad on a second host (network namespaces), which records it.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/engine_tick.h"
 #include "core/engine/tests/engine_fixture.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
@@ -19,11 +21,13 @@
 #include "core/output/tests/console_artnet_setup.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/universe_settings.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/patch_tests.h"
+#include "core/programmer/programmer.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_box.h"
 #include "console/patch/patch_state.h"
-#include "console/patch/patch_test_levels.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
@@ -35,6 +39,7 @@ using namespace std::chrono_literals;
 struct Engine : engine_test::EngineTest {
     using EngineTest::SetUp;
     using EngineTest::TearDown;
+    using EngineTest::clock;
     void TestBody() override {}
 };
 
@@ -59,20 +64,19 @@ protected:
         open_window(patch_window_id);
     }
     void TearDown() override {
-        stop_patch_test();
+        stop_running_patch_test();
+        free_programmer();
         current_personality = nullptr;
         reset_artnet_state();
         if (engine_started_) engine_.TearDown();
         WindowHarness::TearDown();
     }
-    // The engine takes what the window posted, then hands its output frame to Art-Net as its
-    // sender does on every tick.
+    // The base task sends the programmer's pending change, the engine runs one tick over what was
+    // posted, then hands its output frame to Art-Net as its sender does on every tick.
     void engine_tick() {
-        while (engine::ring_count(engine::engine_command_queue) > 0) {
-            engine::EngineCommand c{};
-            engine::take_engine_command(c);
-            engine::apply_engine_command(c);
-        }
+        refresh_programmer_after_tick();
+        engine_.clock.advance_ms(30);
+        engine::engine_tick_once();
         ++output_engine.engine_tick;
         artnet_output(engine::current_output(), input.data(), 0);
     }
@@ -87,13 +91,16 @@ TEST_F(PatchTestOnTheWire, AChannelTestAtTwoDashOneReachesChannelOneOfUniverseTw
     press_button(patch_window_id, 206);
     if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
     ASSERT_NE(slot_of(513)->personality, nullptr);
+    install_engine_patch_handover();
+    post_full_patch_to_engine();
+    ASSERT_TRUE(allocate_programmer());
 
     press_button(patch_window_id, 201);   // Channels view
     ConsoleWindow* w = console_window(patch_window_id);
     w->cursor = 512 * w->columns;          // row of channel 513
     EXPECT_EQ(cell(patch_window_id, 512, 0), "2-001");
     press_button(patch_window_id, 402);
-    ASSERT_TRUE(patch_test_running());
+    ASSERT_TRUE(patch_test_state.channel_test);
 
     OlaRecording recording(net, 1, "tested");
     ASSERT_TRUE(recording.started());

@@ -8,6 +8,8 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_queues.h"
 #include "core/input/key_codes.h"
+#include "core/programmer/patch_tests.h"
+#include "core/programmer/programmer.h"
 #include "core/heads/head_index.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -18,7 +20,6 @@
 #include "console/patch/patch_commands.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
-#include "console/patch/patch_test_levels.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -79,7 +80,8 @@ protected:
         ASSERT_NE(window_box(pw), nullptr);
     }
     void TearDown() override {
-        stop_patch_test();
+        stop_running_patch_test();
+        free_programmer();
         set_head_type_loader(nullptr);
         reset_window_hooks();
         current_personality = nullptr;
@@ -229,11 +231,27 @@ TEST_F(PatchWindow, VisViewRemoveAnnouncesALayoutItemRemoval) {
     EXPECT_EQ(kind, vis_item_removal_kind);
 }
 
-TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForTheCursorChannel) {
+bool patch_test_running() { return patch_test_state.channel_test || patch_test_state.head_test; }
+
+TEST_F(PatchWindow, ChannelTestPutsThePatchedCursorChannelIntoTheProgrammerAtFull) {
     Personality* dimmer = make_type("dim", {1});
     patch(513, 1, dimmer);
+    ASSERT_TRUE(allocate_programmer());
     press_button(pw, 201);
     console_window(pw)->cursor = 512 * 13;   // channel 513, 2-001
+    EXPECT_EQ(cell(pw, 512, 0), "2-001");
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_running());
+    EXPECT_NE(slot_of(513)->selection_flags & prog_in_programmer, 0u);
+    EXPECT_EQ(slot_of(513)->value, 255);
+    press_button(pw, 402);
+    EXPECT_FALSE(patch_test_running());
+    EXPECT_EQ(slot_of(513)->selection_flags & prog_in_programmer, 0u);
+}
+
+TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForAnUnpatchedCursorChannel) {
+    press_button(pw, 201);
+    console_window(pw)->cursor = 512 * 13;   // channel 513, 2-001, nothing patched
     EXPECT_EQ(cell(pw, 512, 0), "2-001");
     take_queued_commands();
     press_button(pw, 402);
@@ -245,6 +263,10 @@ TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForTheCursorChannel) {
     EXPECT_EQ(queued.back().args[1] & 0xff, 255u);
     press_button(pw, 402);
     EXPECT_FALSE(patch_test_running());
+    const std::vector<engine::EngineCommand> stopped = take_queued_commands();
+    ASSERT_FALSE(stopped.empty());
+    EXPECT_EQ(stopped.back().type, engine::cmd_channel_test_level);
+    EXPECT_EQ(stopped.back().args[1] & 0xff, 0u);
 }
 
 }  // namespace
