@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -370,8 +371,9 @@ void copy_text(char (&to)[N], const char* from) {
     std::snprintf(to, N, "%s", from ? from : "");
 }
 
-template <typename Visit>
-bool for_each_head_file(const char* folder, Visit visit) {
+}  // namespace
+
+bool for_each_head_file(const char* folder, const std::function<bool(const char*)>& visit) {
     DIR* dir = folder ? ::opendir(folder) : nullptr;
     if (!dir) return false;
     while (const dirent* d = ::readdir(dir))
@@ -379,8 +381,6 @@ bool for_each_head_file(const char* folder, Visit visit) {
     ::closedir(dir);
     return true;
 }
-
-}  // namespace
 
 bool fill_head_index_entry(const char* path, HeadIndexEntry* e) {
     *e = HeadIndexEntry{};

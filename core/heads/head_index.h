@@ -3,6 +3,7 @@
 // for the head type, its RDM identity and its flags, saved as heads/headindex.csv. The table is
 // built apart and swapped in whole under a lock, so a reader never sees it half rebuilt.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ int refresh_head_index_for_file(const char* path);
 int build_head_index_table(bool force);
 // build_head_index_table followed by the loaded marks; GUI thread only. Returns 1.
 int build_head_index(bool force);
+// Calls visit with each name in folder that contains ".hed" until it returns false; false when
+// the folder cannot be listed.
+bool for_each_head_file(const char* folder, const std::function<bool(const char*)>& visit);
 // Number of entries of folder whose names contain ".hed"; -1 when it cannot be listed.
 int count_head_files(const char* folder);
 // Reads the attribute-to-channel table of every entry that has none from its head file.

@@ -1,15 +1,9 @@
 #include "core/heads/head_summary.h"
 
-#include <strings.h>
-
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "core/heads/personality.h"
-#include "core/show/channel_slots.h"
-#include "core/show/groups.h"
 
 namespace {
 
@@ -38,63 +32,10 @@ void append(char* out, size_t size, const char* text) {
     if (n + 1 < size) std::snprintf(out + n, size - n, "%s", text);
 }
 
-struct WordIcon {
-    const char* word;
-    uint32_t icon;
+struct KindName {
+    const char* name;
+    uint32_t kind;
 };
-
-bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
-
-uint32_t word_icon_a(const std::string& t) {
-    if (contains(t, "par")) return 0x21000024;
-    if (contains(t, "laser")) return 0x21000003;
-    if (contains(t, "smoke") || contains(t, "fog")) return 0x2100000E;
-    if (contains(t, "haze")) return 0x21000021;
-    if (contains(t, "mole") || contains(t, "blind")) {
-        if (contains(t, "4") || contains(t, "four")) return 0x21000004;
-        if (contains(t, "2") || contains(t, "two")) return 0x21000018;
-        return 0x2100000A;
-    }
-    static const WordIcon rest[] = {{"strob", 0x2100000B},     {"uv", 0x2100000D},       {"fan", 0x21000013},
-                                    {"practical", 0x21000014}, {"starcloth", 0x21000011}, {"sunstrip", 0x21000007},
-                                    {"fres", 0x21000002},      {"pin", 0x21000023}};
-    for (const WordIcon& w : rest)
-        if (contains(t, w.word)) return w.icon;
-    return 0;
-}
-
-uint32_t word_icon_b(const std::string& t) {
-    if (uint32_t icon = word_icon_a(t)) return icon;
-    static const WordIcon rest[] = {{"spot", 0x21000001},   {"wash", 0x21000008},  {"beam", 0x21000009},
-                                    {"sharp", 0x21000009},  {"moon", 0x21000019},  {"flower", 0x21000019},
-                                    {"nova", 0x21000019},   {"strob", 0x2100000B}, {"atomic", 0x2100000B}};
-    for (const WordIcon& w : rest)
-        if (contains(t, w.word)) return w.icon;
-    return 0;
-}
-
-std::string lowered(const char* text, size_t size) {
-    std::string s(text, strnlen(text, size));
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-uint32_t led_icon(const Personality* p, const ChannelSlot& slot) {
-    if (!(slot.patch_flags & patch_main_part)) return 0x21000028;
-    const uint32_t c = p->grid_width, r = p->grid_height;
-    if (c > 1 && r > 1) {
-        if (c > 5 || r > 5) return 0x2100001E;
-        if (c == 5 || r == 5) return 0x21000010;
-        if (c == 4 || r == 4) return 0x2100001B;
-        if (c == 3 || r == 3) return 0x21000016;
-        return 0x21000028;
-    }
-    const uint32_t length = c > r ? c : r;
-    if (length > 15) return 0x2100001C;
-    if (length > 7) return 0x2100001D;
-    if (length > 5) return 0x2100001F;
-    return 0x21000006;
-}
 
 }  // namespace
 
@@ -187,7 +128,7 @@ int head_attribute_summary(const Personality* p, char* out, size_t size) {
 }
 
 const char* head_kind_name(uint32_t kind, char* out, size_t size) {
-    static const WordIcon names[] = {{"None", 0},
+    static const KindName names[] = {{"None", 0},
                                      {"Yoke Spot", 1},
                                      {"Yoke Wash", 2},
                                      {"Yoke Beam", 3},
@@ -204,46 +145,8 @@ const char* head_kind_name(uint32_t kind, char* out, size_t size) {
                                      {"Par56 Long Nose", 22},
                                      {"Par56 Short Nose", 21},
                                      {"4 Lite DWE Square", 24}};
-    for (const WordIcon& n : names)
-        if (n.icon == kind) return n.word;
+    for (const KindName& n : names)
+        if (n.kind == kind) return n.name;
     if (out && size) std::snprintf(out, size, "%u", kind);
     return out ? out : "";
-}
-
-uint32_t head_icon_id(uint32_t channel) {
-    if (channel == 0) return 0;
-    const ChannelSlot* slot = slot_of(channel);
-    const Personality* p = slot ? slot->personality : nullptr;
-    if (!p) return 0;
-    const uint32_t kind = p->shape & 0xff;
-    switch (kind) {
-    case 1: return 0x21000001;
-    case 2: return 0x21000008;
-    case 3: return 0x21000009;
-    case 4:
-    case 6: return 0x21000026;
-    case 17: return 0;
-    default: break;
-    }
-    if (!personality_has_attribute(p, attribute_pan) && has_all(p, attribute_mix_1, attribute_mix_2, attribute_mix_3) &&
-        (p->options & person_rgb_mixing))
-        return led_icon(p, *slot);
-    if (uint32_t icon = word_icon_b(lowered(p->short_name, sizeof p->short_name))) return icon;
-    const std::string text = lowered(slot->text, sizeof slot->text);
-    if (strncasecmp(p->manufacturer, "generic", sizeof p->manufacturer) == 0 ||
-        strncasecmp(p->manufacturer, "dimmer", sizeof p->manufacturer) == 0) {
-        const uint32_t icon = word_icon_a(text);
-        return icon ? icon : 0x21000024;
-    }
-    if (uint32_t icon = word_icon_b(text)) return icon;
-    if (kind == 16) return 0x2100001E;
-    if (kind == 18 || kind == 19) return 0x21000024;
-    return 0;
-}
-
-uint32_t group_icon_id(uint32_t group) {
-    if (group > max_groups) return 0;
-    const Group* g = group_table[group];
-    if (!g || g->member_count == 0 || !g->members) return 0;
-    return head_icon_id(g->members[0]);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The compact forms in which the console names a head type: its feature bits and one-line mode
-// description, the short attribute summary of the file manager, and the built-in icon of a head
-// or of a group.
+// description, the short attribute summary of the file manager, and the name of its body shape.
 #include <cstddef>
 #include <cstdint>
 
@@ -28,7 +27,3 @@ int head_attribute_summary(const Personality* p, char* out, size_t size);
 
 // The name of a body shape code, or its number when the table has none (out at least 16 bytes).
 const char* head_kind_name(uint32_t kind, char* out, size_t size);
-
-// Built-in icon ids: of the head patched at the channel, and of a group's first member; 0 for none.
-uint32_t head_icon_id(uint32_t channel);
-uint32_t group_icon_id(uint32_t group);

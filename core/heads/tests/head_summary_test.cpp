@@ -100,40 +100,4 @@ TEST_F(HeadSummary, FineChannelsRightAfterTheirCoarseOnesArePlainSixteenBit) {
     EXPECT_EQ(head_mode_features(split), head_feature_position_16bit_split);
 }
 
-TEST_F(HeadSummary, HeadIconsComeFromTheShapeTheLedGridAndTheNames) {
-    Personality* bar = patched({16, 17, 18}, "Acme", "Bar", "Bar 1", person_rgb_mixing);
-    ASSERT_NE(bar, nullptr);
-    bar->grid_width = 16, bar->grid_height = 1;
-    EXPECT_EQ(head_icon_id(1), 0x21000028u);   // a single head
-    slot_of(1)->patch_flags |= patch_main_part;
-    EXPECT_EQ(head_icon_id(1), 0x2100001Cu);   // the main part of a multi-part head
-    bar->shape = 2;
-    EXPECT_EQ(head_icon_id(1), 0x21000008u);   // the body shape goes first
-    EXPECT_EQ(head_icon_id(0), 0u);
-    EXPECT_EQ(head_icon_id(100), 0u);          // nothing patched there
-}
-
-TEST_F(HeadSummary, WordIconsOfNamesAndDimmerTexts) {
-    struct Case {
-        const char* maker;
-        const char* name;
-        const char* text;
-        uint32_t icon;
-    } cases[] = {
-        {"Generic", "Dimmer", "", 0x21000024},
-        {"generic", "Dimmer", "Fresnel 2k", 0x21000002},
-        {"Acme", "Strobe Spot", "", 0x2100000B},   // the strobe word is found before the spot word
-        {"Acme", "Thing", "Big Moonflower", 0x21000019},
-        {"Acme", "Thing", "", 0},
-        {"Acme", "Thing", "4 lite blinder", 0x21000004},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        reset_channel_slots();
-        clear_personality_list();
-        ASSERT_NE(patched({0}, c.maker, c.name, c.text), nullptr);
-        EXPECT_EQ(head_icon_id(1), c.icon);
-    }
-}
-
 }  // namespace

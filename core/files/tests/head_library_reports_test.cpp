@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+// Qt's keyword macro would eat the head type's sub-head table.
+#undef slots
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/files/head_library_reports.h"
+#include "core/files/personality_records.h"
+#include "core/files/personality_summary.h"
+#include "core/files/tests/show_folder_log.h"
+#include "core/heads/builtin_heads.h"
+#include "core/heads/head_index.h"
+#include "core/heads/personality_registry.h"
+
+namespace {
+
+class HeadReports : public ShowFolderLog {
+protected:
+    void SetUp() override {
+        ShowFolderLog::SetUp();
+        heads = dir.path().toStdString() + "/show/heads/";
+        clear_personality_list();
+        clear_recent_command_line_messages();
+    }
+    void TearDown() override {
+        personality_analysis_hooks = PersonalityAnalysisHooks{};
+        clear_personality_list();
+        ShowFolderLog::TearDown();
+    }
+    std::string heads;
+};
+
+TEST_F(HeadReports, EveryHeadFileGetsItsLinesWithTheCheckColumns) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("show/heads"));
+    uint16_t id = 0;
+    Personality* p = nullptr;
+    ASSERT_TRUE(register_personality("Acme_Spot_16ch", &id, 3, false, &p));
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Acme");
+    std::snprintf(p->short_name, sizeof p->short_name, "Spot");
+    std::snprintf(p->mode, sizeof p->mode, "16ch");
+    p->channels[0].attribute = 0;
+    p->channels[1].attribute = 4;
+    p->channels[2].attribute = 6;
+    p->power_position = 2, p->controls_position = 3;
+    finalise_personality_channels(p);
+    ASSERT_EQ(save_personality_file((heads + "Acme_Spot_16ch.hed").c_str(), p), 1);
+    std::snprintf(p->file_name, sizeof p->file_name, "Spot_old");
+    ASSERT_EQ(save_personality_file((heads + "Spot_old.hed").c_str(), p), 1);
+    remove_personality(p, false);
+
+    // The analysis finds DMX and Attr Clash faults in the head file of the right name.
+    personality_analysis_hooks.analyse_personality = [](Personality* h) -> uint32_t {
+        return std::string(h->file_name) == "Acme_Spot_16ch" ? (1u << 27) | 1u : 0u;
+    };
+    ASSERT_EQ(write_head_library_reports(), 1);
+    const std::string errors = read_bytes(QString::fromStdString(heads + "person_errors.csv")).toStdString();
+    const std::string header = errors.substr(0, errors.find('\n'));
+    EXPECT_EQ(header.rfind("Man,Name,Mode,Num Chans,Shape,Rep Type,Extra Heads,Extra Chans,Num Ranges,Num Palettes,"
+                           "Num Macros,Num Icons,Errors,DMX,Grid,",
+                           0),
+              0u);
+    // Every line has as many columns as the header: 13 fields, 28 check columns, 3 file fields.
+    size_t lines = 0;
+    for (size_t at = 0, end; (end = errors.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
+        EXPECT_EQ(std::count(errors.begin() + long(at), errors.begin() + long(end), ','), lines ? 44 : 41);
+    EXPECT_EQ(lines, 3u);
+    EXPECT_NE(errors.find("Acme,Spot,16ch,3,None (Mover),,0,0,0,0,0,0,ERRORS,DMX,"), std::string::npos);
+    EXPECT_NE(errors.find(",Attr Clash,Acme_Spot_16ch,Acme_Spot_16ch,,\n"), std::string::npos);
+    EXPECT_NE(errors.find(",,Acme_Spot_16ch,Spot_old,Mismatch,\n"), std::string::npos);
+    const std::string summary = read_bytes(QString::fromStdString(heads + "summary.csv")).toStdString();
+    EXPECT_EQ(summary, "Acme,Spot,16ch,3,1,0,2,3\nAcme,Spot,16ch,3,1,0,2,3\n");
+    EXPECT_EQ(read_bytes(QString::fromStdString(heads + "multi.csv")).toStdString(), "");
+    EXPECT_TRUE(message_was_posted("Creating person_errors.csv report..."));
+}
+
+TEST_F(HeadReports, NoHeadsFolderWritesNothingAndSaysNothing) {
+    EXPECT_EQ(write_head_library_reports(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(heads + "person_errors.csv")));
+    EXPECT_TRUE(recent_command_line_messages().empty());
+}
+
+}  // namespace
