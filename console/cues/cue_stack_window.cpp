@@ -15,6 +15,7 @@
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/cue_stack_edit.h"
@@ -411,12 +412,9 @@ int cue_stack_tap(int id) {
     CueStackWindowState& st = cue_stack_window_state(id);
     CueStack* s = st.shown;
     if (!s) return 0;
-    uint32_t period = tap_tempo(st.taps);
-    const uint16_t divisor = stack_rate_divisor(s);
-    if (divisor == 1) period >>= 1;
-    else if (divisor >= 2 && divisor <= 8) period *= divisor;
+    const uint64_t period = tapped_step_period(st.taps, s);
     if (period == 0) return 0;
-    s->chase_step_ms = period;
+    s->chase_step_ms = uint32_t(std::min<uint64_t>(period, UINT32_MAX));
     push_stack(s);
     return 1;
 }

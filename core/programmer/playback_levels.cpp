@@ -413,12 +413,17 @@ int adjust_playback_speed(uint16_t p, int32_t delta) {
     return apply_step_speed(p, true, delta);
 }
 
-int tap_playback_speed(uint16_t p) {
-    if (!speed_change_allowed(p)) return 0;
-    uint64_t period = tap_tempo(playback_tap_records[p]);
-    const uint16_t w = stack_rate_divisor(ps.stack[p]);
+uint64_t tapped_step_period(TapTempo& taps, const CueStack* s) {
+    uint64_t period = tap_tempo(taps);
+    const uint16_t w = stack_rate_divisor(s);
     if (w == 1) period /= 2;
     else if (w >= 2 && w <= 0xfffe) period *= w;
+    return period;
+}
+
+int tap_playback_speed(uint16_t p) {
+    if (!speed_change_allowed(p)) return 0;
+    const uint64_t period = tapped_step_period(playback_tap_records[p], ps.stack[p]);
     if (period) apply_step_speed(p, false, int64_t(std::min<uint64_t>(period, UINT32_MAX)));
     PlaybackHooks& h = playback_hooks();
     h.set_tap_flag();

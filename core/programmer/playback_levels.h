@@ -4,6 +4,9 @@
 // tempo and speed nudges of its chase or FX. GUI thread.
 #include <cstdint>
 
+struct CueStack;
+struct TapTempo;
+
 void update_playback_output_level(uint16_t p);
 uint16_t get_playback_level(uint16_t p);
 bool playback_level_above_threshold(uint16_t p);
@@ -18,6 +21,9 @@ int set_playback_rates(uint16_t p, uint16_t speed, uint16_t mode, uint16_t size)
 void reset_all_playback_rates();
 int adjust_playback_speed(uint16_t p, int32_t delta);
 int tap_playback_speed(uint16_t p);
+// One tap on the record; the tapped period in ms under the stack's rate divisor ("Mult by 2"
+// halves it, "Div by n" multiplies it by n), 0 while the taps give no period yet.
+uint64_t tapped_step_period(TapTempo& taps, const CueStack* s);
 void tap_all_playbacks();
 
 // Posts the playback's levels (command 11), the level sync and the legend.
