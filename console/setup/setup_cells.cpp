@@ -1,6 +1,7 @@
 // The SETUP record's cell callbacks: each view's branch by the current view, with the cell's row
 // and column from the item number.
 #include <cstdint>
+#include <cstdio>
 
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
@@ -17,6 +18,18 @@ bool split_item(int id, uint32_t item, uint32_t& row, uint32_t& column) {
 }
 
 }  // namespace
+
+void PromptOut::ask(int prompt_kind, const char* text) const {
+    *kind = prompt_kind;
+    std::snprintf(prompt, 200, "%s", text);
+}
+
+void PromptOut::choose(const char* text, const SelectChoice* choices, int n, int current) const {
+    ask(prompt_choice, text);
+    *list = choices;
+    *count = n;
+    *choice = current;
+}
 
 void setup_cell_style(WindowCell* cell, int colour_code) {
     cell->cell_flags |= cell_drawn;

@@ -138,28 +138,18 @@ int media_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
     const SettingsMediaServer& m = server(row);
     text[0] = 0;
     prompt[0] = 0;
-    auto choose = [&](const char* p, const SelectChoice* l, int n, int current) {
-        *kind = prompt_choice;
-        std::snprintf(prompt, 200, "%s", p);
-        *list = l;
-        *count = n;
-        *choice = current;
-    };
-    auto ask = [&](int k, const char* p) {
-        *kind = k;
-        std::snprintf(prompt, 200, "%s", p);
-    };
+    const PromptOut out{kind, prompt, list, count, choice};
     switch (column) {
     case 0: *kind = prompt_fixed; break;
-    case 1: ask(prompt_keyboard, "Set server name"); break;
-    case 2: choose("Set server type", type_choices().list, int(std::size(media_types)), type_of(m) > last_type ? 0 : int(type_of(m))); break;
-    case 3: ask(prompt_number, "Set version of server"); break;
-    case 4: ask(prompt_number, "Set head number of 1st layer"); break;
-    case 5: ask(prompt_number, "Set number of layers"); break;
-    case 6: ask(prompt_number, "Set server IP address"); break;
-    case 7: choose("Enable thumb/live preview connection", disabled_enabled, 2, (m.flags & thumbnails_on) ? 1 : 0); break;
-    case 8: choose("Live previews", no_yes, 2, (m.flags & live_previews) ? 1 : 0); break;
-    case 9: ask(prompt_keyboard, ""); break;
+    case 1: out.ask(prompt_keyboard, "Set server name"); break;
+    case 2: out.choose("Set server type", type_choices().list, int(std::size(media_types)), type_of(m) > last_type ? 0 : int(type_of(m))); break;
+    case 3: out.ask(prompt_number, "Set version of server"); break;
+    case 4: out.ask(prompt_number, "Set head number of 1st layer"); break;
+    case 5: out.ask(prompt_number, "Set number of layers"); break;
+    case 6: out.ask(prompt_number, "Set server IP address"); break;
+    case 7: out.choose("Enable thumb/live preview connection", disabled_enabled, 2, (m.flags & thumbnails_on) ? 1 : 0); break;
+    case 8: out.choose("Live previews", no_yes, 2, (m.flags & live_previews) ? 1 : 0); break;
+    case 9: out.ask(prompt_keyboard, ""); break;
     default: return 0;
     }
     return 1;

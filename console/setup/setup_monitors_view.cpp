@@ -181,37 +181,27 @@ int monitors_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt,
     const int m = int(row);
     text[0] = 0;
     prompt[0] = 0;
-    auto choose = [&](const char* p, const SelectChoice* l, int n, int current) {
-        *kind = prompt_choice;
-        std::snprintf(prompt, 200, "%s", p);
-        *list = l;
-        *count = n;
-        *choice = current;
-    };
-    auto number = [&](const char* p) {
-        *kind = prompt_number;
-        std::snprintf(prompt, 200, "%s", p);
-    };
+    const PromptOut out{kind, prompt, list, count, choice};
     switch (column) {
     case 0: case 2: case 10: *kind = prompt_fixed; break;
-    case 1: choose("Set window status", disabled_enabled, 2, (screen_table[m].flags & screen_used) ? 1 : 0); break;
+    case 1: out.choose("Set window status", disabled_enabled, 2, (screen_table[m].flags & screen_used) ? 1 : 0); break;
     case 3: {
         int current = 0;
         if (m < 2)
             for (int i = 0; i < int(std::size(resolutions)); ++i)
                 if (resolutions[i].code == resolution_code[m]) current = i;
-        choose("Set resolution", resolution_choices().list, int(std::size(resolutions)), current);
+        out.choose("Set resolution", resolution_choices().list, int(std::size(resolutions)), current);
         break;
     }
-    case 4: number("Set touch USB port"); break;
+    case 4: out.ask(prompt_number, "Set touch USB port"); break;
     case 5: {
         int slot = 0;
         uint16_t type = 0;
         get_touch_assignment(m, &slot, &type);
-        choose("Set touch type", touch_types, int(std::size(touch_types)), touch_type_index(type));
+        out.choose("Set touch type", touch_types, int(std::size(touch_types)), touch_type_index(type));
         break;
     }
-    case 6: case 7: case 8: case 9: number("Set window value"); break;
+    case 6: case 7: case 8: case 9: out.ask(prompt_number, "Set window value"); break;
     default: return 0;
     }
     return 1;

@@ -86,22 +86,16 @@ int users_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
     if (row >= max_users) return 0;
     const UserProfile& u = user_table[row + 1];
     text[0] = 0;
-    auto choose = [&](const char* p, const SelectChoice* l, int n, int current) {
-        *kind = prompt_choice;
-        std::snprintf(prompt, 200, "%s", p);
-        *list = l;
-        *count = n;
-        *choice = current;
-    };
+    const PromptOut out{kind, prompt, list, count, choice};
     switch (column) {
     case 0: *kind = prompt_fixed; break;
     case 1: *kind = prompt_keyboard; std::snprintf(prompt, 200, "Set user name"); break;
     // The keyboard opens empty: the password is never shown again.
     case 2: *kind = prompt_keyboard; std::snprintf(prompt, 200, "Set user password"); break;
-    case 3: choose("Set user type", user_types, int(std::size(user_types)), choice_index(u.rights & 0xff)); break;
+    case 3: out.choose("Set user type", user_types, int(std::size(user_types)), choice_index(u.rights & 0xff)); break;
     case 4: *kind = prompt_number; std::snprintf(prompt, 200, "Set Group ID"); break;
-    case 5: choose("Set block output for restricted channels", no_yes_choices, 2, (u.rights & user_block_output) ? 1 : 0); break;
-    case 6: choose("Set auto start as this User", no_yes_choices, 2, (u.rights & user_start) ? 1 : 0); break;
+    case 5: out.choose("Set block output for restricted channels", no_yes_choices, 2, (u.rights & user_block_output) ? 1 : 0); break;
+    case 6: out.choose("Set auto start as this User", no_yes_choices, 2, (u.rights & user_start) ? 1 : 0); break;
     default: return 0;
     }
     return 1;

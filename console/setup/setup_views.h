@@ -16,6 +16,17 @@ int setup_remove_item(int id, uint32_t item);
 // The prompt kinds of editPrompt.
 inline constexpr int prompt_keyboard = 0, prompt_number = 1, prompt_choice = 2, prompt_fixed = 4;
 
+// The outputs of an edit prompt, filled as one keyboard or value prompt or one choice list.
+struct PromptOut {
+    int* kind;
+    char* prompt;
+    const SelectChoice** list;
+    int* count;
+    int* choice;
+    void ask(int prompt_kind, const char* text) const;
+    void choose(const char* text, const SelectChoice* choices, int n, int current) const;
+};
+
 // A cell's colour code and marks as the painter reads them.
 void setup_cell_style(WindowCell* cell, int colour_code);
 void setup_cell_heading(WindowCell* cell);

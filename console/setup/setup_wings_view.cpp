@@ -260,21 +260,11 @@ int wings_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
     if (row > 16) return 0;
     text[0] = 0;
     prompt[0] = 0;
-    auto choose = [&](const char* p, const SelectChoice* l, int n, int current) {
-        *kind = prompt_choice;
-        std::snprintf(prompt, 200, "%s", p);
-        *list = l;
-        *count = n;
-        *choice = current;
-    };
-    auto number = [&](const char* p) {
-        *kind = prompt_number;
-        std::snprintf(prompt, 200, "%s", p);
-    };
+    const PromptOut out{kind, prompt, list, count, choice};
     if (row == 0) {
         if (column == 1) return option_edit_prompt(wings_option_row(), kind, prompt, list, count, choice, text);
         if (column != 5) return 0;
-        number("Set Page");
+        out.ask(prompt_number, "Set Page");
         return 1;
     }
     const int section = int(row);
@@ -284,18 +274,18 @@ int wings_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
     const uint32_t word = type_word(w);
     switch (column) {
     case 0: *kind = prompt_fixed; break;
-    case 1: choose("Set wing type", wing_types, int(std::size(wing_types)), (word & fendral) ? 2 : (word & dmx_input) ? 1 : 0); break;
+    case 1: out.choose("Set wing type", wing_types, int(std::size(wing_types)), (word & fendral) ? 2 : (word & dmx_input) ? 1 : 0); break;
     case 4:
-        choose(lower ? "Set lower bank tie" : "Set upper bank tie", tie_choices().list, 18, int(tie(section)));
+        out.choose(lower ? "Set lower bank tie" : "Set upper bank tie", tie_choices().list, 18, int(tie(section)));
         break;
-    case 5: number("Set Page"); break;
-    case 6: choose("Set wing mode", wing_modes, int(std::size(wing_modes)), (mode_word(w) & 0xfe) / 2); break;
-    case 7: number("Set wing ID (Blank for Any)"); break;
-    case 8: number((word & remote_panels) ? "Set remote start ID" : "Set DMX start chan"); break;
-    case 9: number("Set number of DMX chans"); break;
-    case 10: number("Set sensitivity"); break;
-    case 11: number("Set DMX in options"); break;
-    case 12: choose("Enable wand", no_yes_choices, 2, (word & wand) ? 1 : 0); break;
+    case 5: out.ask(prompt_number, "Set Page"); break;
+    case 6: out.choose("Set wing mode", wing_modes, int(std::size(wing_modes)), (mode_word(w) & 0xfe) / 2); break;
+    case 7: out.ask(prompt_number, "Set wing ID (Blank for Any)"); break;
+    case 8: out.ask(prompt_number, (word & remote_panels) ? "Set remote start ID" : "Set DMX start chan"); break;
+    case 9: out.ask(prompt_number, "Set number of DMX chans"); break;
+    case 10: out.ask(prompt_number, "Set sensitivity"); break;
+    case 11: out.ask(prompt_number, "Set DMX in options"); break;
+    case 12: out.choose("Enable wand", no_yes_choices, 2, (word & wand) ? 1 : 0); break;
     case 2: case 3: case 13: *kind = prompt_keyboard; break;
     default: return 0;
     }
