@@ -192,7 +192,8 @@ const PixelMapImage* render_snakes(PixelMapWork& w, const EffectCall& c, uint16_
     const int length = std::max<int>(c.p2 * std::max(W, H) / 255, 1);
     Snakes s = load_state<Snakes>(w);
     if (w.step == 0 && w.step2 == 0) {
-        for (int i = 0; i < count; ++i)
+        // Every slot, so snakes added by a later P3 start on the grid rather than on another game's bytes.
+        for (int i = 0; i < max_snakes; ++i)
             s.snake[i] = {uint16_t(std::rand() % W), uint16_t(std::rand() % H), 0, uint16_t((std::rand() % 4) << 6)};
         w.step2 = 1;
     }
