@@ -387,6 +387,8 @@ int delete_stack_step(CueStack* s, uint32_t b) {
 
 int move_stack_step(CueStack* s, uint32_t a, uint32_t t, float x, bool no_derive) {
     if (!s || s->step_count < 2 || a == t || a >= s->step_count || t > s->step_count) return 0;
+    // The step is taken out before it goes back in: a cue the insert would refuse keeps it in place.
+    if (!cue_at(s->steps[a].cue_number)) return 0;
     CueStep saved = s->steps[a];
     duplicate_texts(saved);
     delete_stack_step(s, a);

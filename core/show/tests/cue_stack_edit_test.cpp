@@ -136,6 +136,19 @@ TEST_F(StackEdit, MoveAndResortKeepTheStepsContents) {
     EXPECT_STREQ(stack->steps[1].comment_text, "first");
 }
 
+TEST_F(StackEdit, AMoveRefusedForAMissingCueKeepsTheStep) {
+    steps_with_ids({1, 2, 3});
+    stack->steps[0].cue_number = 7;
+    stack->steps[0].comment_text = dup_show_text("first");
+    free_cue(cue_table[7]);
+    cue_table[7] = nullptr;
+    EXPECT_EQ(move_stack_step(stack, 0, 3, 5, true), 0);
+    EXPECT_EQ(ids(), std::vector<float>({1, 2, 3}));
+    EXPECT_EQ(cues(), std::vector<uint16_t>({7, 1, 1}));
+    EXPECT_STREQ(stack->steps[0].comment_text, "first");
+    expect_ring();
+}
+
 TEST_F(StackEdit, StartTimesAndSummaryFlags) {
     steps_with_ids({1, 2, 3, 4});
     cue_table[1]->longest_total = 100;
