@@ -10,6 +10,7 @@
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/head_macros.h"
+#include "core/programmer/highlight.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
@@ -57,6 +58,10 @@ void connect_programmer_to_console() {
     });
     set_subsystem_hook(SubsystemHook::clear_programmer, [](const HookArgs& a) {
         clear_programmer(a.a, a.b != 0);
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::toggle_blind, [](const HookArgs&) {
+        toggle_blind();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::send_parked_intensities_to_engine, [](const HookArgs&) {

@@ -209,5 +209,16 @@ int handle_programmer_key(uint32_t key) {
         call_hook(H::mark_all_windows_dirty);
         return 1;
     }
+    if (code == key_blind) {
+        // SHIFT+BLIND is the operator's way to blank the screens now, whatever the idle setting.
+        if (shift_held()) {
+            if (screen_saver_on) note_user_activity();
+            else input_state.screen_save_requested = true;
+            update_panel_lamps();
+        } else {
+            call_hook(H::toggle_blind);
+        }
+        return 1;
+    }
     return 0;
 }

@@ -84,6 +84,7 @@
     X(handle_msc_message, 0) X(press_fader_button, 0)                                               \
     X(current_playback, 0) X(step_page, 0) X(release_playback, 0) X(update_all_playback_legends, 0) \
     X(jump_to_typed_cue, 0) X(select_group, 0) X(press_screen_button, 0) X(clear_programmer, 0)     \
+    X(toggle_blind, 0)                                                                              \
     X(playback_test_level, 0) X(tap_playback_speed, 0) X(focus_window, 0) X(fast_dialog_open, 0)    \
     X(confirm_dialog_open, 0) X(keyboard_dialog_open, 0) X(heads_selected, 0)                       \
     X(window_item_recently_touched, 0) X(window_edit_prompt, 0) X(open_keyboard_dialog, 0)          \

@@ -9,6 +9,7 @@
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
+#include "core/input/status_line.h"
 
 namespace {
 
@@ -271,4 +272,26 @@ TEST_F(Keys, ScreenSaverStartsAfterTwentyIdleMinutesAndAKeyEndsIt) {
     input_state.screen_save_requested = true;
     run_input_timers();
     EXPECT_TRUE(screen_saver_on);
+}
+
+TEST_F(Keys, BlindTogglesTheProgrammerAndShiftBlindBlanksTheScreens) {
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_blind, 0);
+    dispatch_key(key_blind, 0);
+    EXPECT_EQ(count_prefix("toggle_blind"), 1);
+    EXPECT_FALSE(input_state.screen_save_requested);
+
+    // SHIFT+BLIND asks for the screen saver at the next idle check and leaves blind alone...
+    set_key_down(key_shift, 1);
+    clear_recent_hook_calls();
+    dispatch_key(key_press | key_blind, 0);
+    EXPECT_EQ(count_prefix("toggle_blind"), 0);
+    EXPECT_TRUE(input_state.screen_save_requested);
+    run_input_timers();
+    EXPECT_TRUE(screen_saver_on);
+
+    // ...and, with the screens blank, brings them back.
+    dispatch_key(key_press | key_blind, 0);
+    EXPECT_FALSE(screen_saver_on);
+    set_key_down(key_shift, 0);
 }
