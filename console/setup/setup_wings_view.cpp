@@ -19,6 +19,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/output/scene_setter.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/console_shell_seam.h"
@@ -210,8 +211,10 @@ int wings_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
         if (dmx) {
             std::snprintf(text, sizeof text, "DMX in");
         } else if (remote) {
-            // The presence of the remote panels is not reported to the console yet: none is shown.
+            // The six remote panels of the wing are its six scene-setter slots.
             std::snprintf(text, sizeof text, "- - - - - -");
+            for (int n = 0; n < 6; ++n)
+                if (scene_setters.slots[6 * w + n].online) text[2 * n] = 'D';
         } else {
             std::snprintf(text, sizeof text, "%s", (word & detected) ? "Fitted" : "Not detected");
             if (word & caddon_mark) std::snprintf(text, sizeof text, "Caddon Wing");

@@ -4,6 +4,11 @@
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
+#include "core/output/scene_setter.h"
+
+// Before Qt, whose keyword macros would eat the table's name.
+static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots[i]; }
+
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
@@ -625,6 +630,21 @@ TEST_F(SetupWingsTest, ADmxInputWingKeepsValuesOutOfRangeAndReachesTheControlSur
     EXPECT_EQ(cell(setup, lower_row(2), 1), "No Wing");
     EXPECT_EQ(cell(setup, lower_row(2), 8), "");
     EXPECT_EQ(engine::control_surface().wing_fader_count[1], 0u);
+}
+
+TEST_F(SetupWingsTest, RemotePanelsShowWhichOfTheirSixPanelsAreOnline) {
+    set_cell(lower_row(2), 1, "3");
+    EXPECT_EQ(cell(setup, lower_row(2), 1), "Remote Panels");
+    EXPECT_EQ(cell(setup, lower_row(2), 9), "6");
+    scene_setter_slot(6 + 0).online = 1;
+    scene_setter_slot(6 + 4).online = 1;
+    scene_setter_slot(12).online = 1;   // the next wing's first panel
+    EXPECT_EQ(cell(setup, lower_row(2), 2), "D - - - D -");
+    for (size_t i = 0; i < scene_setter_slot_count; ++i) scene_setter_slot(i).online = 0;
+    set_cell(lower_row(2), 8, "249");   // remote panel IDs stop at 248
+    set_cell(lower_row(2), 8, "248");
+    set_cell(lower_row(2), 8, "249");
+    EXPECT_EQ(cell(setup, lower_row(2), 8), "248");
 }
 
 TEST_F(SetupWingsTest, LockedModificationsRefuseTheWings) {
