@@ -17,6 +17,7 @@
 #include "core/heads/head_index.h"
 #include "core/heads/head_summary.h"
 #include "core/heads/personality_registry.h"
+#include "core/heads/tests/test_channel_attributes.h"
 #include "core/show/object_store.h"
 #include "core/show/show_records.h"
 
@@ -44,16 +45,7 @@ protected:
         std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
         std::snprintf(p->mode, sizeof p->mode, "%s", mode);
         p->options = options;
-        // 64 + a stands for the fine channel of attribute a, paired with its coarse channel.
-        int k = 0;
-        for (int a : attributes) {
-            PersonalityChannel& c = p->channels[k++];
-            c.attribute = a >= 64 ? a - 64 : a;
-            if (a < 64) continue;
-            c.type |= channel_fine;
-            for (int j = 0; j < k - 1; ++j)
-                if (p->channels[j].attribute == a - 64) p->channels[j].type |= channel_coarse;
-        }
+        set_test_channel_attributes(p, attributes);
         if (std::string(mode) == "Basic") {
             // Colour wheel ranges with icons: two qualify, one repeats, one has a plain icon.
             p->range_count = 4;

@@ -7,6 +7,7 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/head_summary.h"
 #include "core/heads/personality_registry.h"
+#include "core/heads/tests/test_channel_attributes.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/patching.h"
@@ -34,16 +35,7 @@ protected:
         std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", maker);
         std::snprintf(p->short_name, sizeof p->short_name, "%s", name);
         p->options = options;
-        // 64 + a stands for the fine channel of attribute a, paired with its coarse channel.
-        int k = 0;
-        for (int a : attributes) {
-            PersonalityChannel& c = p->channels[k++];
-            c.attribute = a >= 64 ? a - 64 : a;
-            if (a < 64) continue;
-            c.type |= channel_fine;
-            for (int j = 0; j < k - 1; ++j)
-                if (p->channels[j].attribute == a - 64) p->channels[j].type |= channel_coarse;
-        }
+        set_test_channel_attributes(p, attributes);
         finalise_personality_channels(p);
         patch_personality_at(1, 1, p, text);
         return p;
