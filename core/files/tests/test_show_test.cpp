@@ -14,6 +14,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
 #include "core/files/test_show.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/files/tests/patch_file_fixture.h"
 #include "core/files/tests/show_folder_log.h"
@@ -40,6 +41,7 @@ protected:
         reset_fixture_patch();
     }
     void TearDown() override {
+        drain_engine_queue();
         clear_show_file_tables();
         current_personality = nullptr;
         clear_personality_list();
