@@ -42,19 +42,16 @@ using namespace std::chrono_literals;
 
 constexpr int setup = setup_window_id;
 
-class SetupOlaTest : public WindowHarness {
+// SETUP's DMX I/O view on a fresh engine that sends through one protocol's sender.
+class SetupDmxView : public WindowHarness {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!net.start(why)) GTEST_SKIP() << why;
-        ASSERT_TRUE(net.enter_console());
-        WindowHarness::SetUp();
-        ASSERT_EQ(open_console_artnet_on_rig(), 1);
+    void open_dmx_view(engine::SenderSlot slot, engine::DmxSender& sender) {
         engine::clear_engine_rings();
         engine::engine_init();
-        engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+        engine::install_dmx_sender(slot, &sender);
         reset_setup_window_state();
         settings_record_state.universes = UniverseTable{};
+        for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
         console_settings.universe_count = 4;
         register_window_type(setup, [](int id) { init_setup_window(id); });
         open_window(setup);
@@ -62,17 +59,29 @@ protected:
         deliver();
         title(setup);
     }
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        window_scroll_to(setup, row * console_window(setup)->columns + column);
+        command_mode = mode_set;
+        answer(setup, text);
+    }
+};
+
+class SetupOlaTest : public SetupDmxView {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!net.start(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(net.enter_console());
+        WindowHarness::SetUp();
+        ASSERT_EQ(open_console_artnet_on_rig(), 1);
+        open_dmx_view(engine::SenderSlot::artnet, artnet_engine_sender());
+    }
     void TearDown() override {
         engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
         engine::process_engine_events();
         engine::clear_engine_rings();
         reset_artnet_state();
         WindowHarness::TearDown();
-    }
-    void set_cell(uint32_t row, uint32_t column, const char* text) {
-        window_scroll_to(setup, row * console_window(setup)->columns + column);
-        command_mode = mode_set;
-        answer(setup, text);
     }
 
     OlaPeerNetwork net;
@@ -103,7 +112,7 @@ TEST_F(SetupOlaTest, UniverseOneSetToArtNetHereReachesOlaAtTheChannel) {
 
 // The same universe switched to sACN unicast to a peer's address, as tshark's ACN dissector reads
 // the packets (in a private network of the test's own).
-class SetupSacnTest : public WindowHarness {
+class SetupSacnTest : public SetupDmxView {
 protected:
     void SetUp() override {
         if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
@@ -116,18 +125,7 @@ protected:
         output_engine.ip_address = inet_addr("127.0.0.1");
         output_engine.subnet_mask = inet_addr("255.0.0.0");
         output_engine.engine_universe_count = 64;
-        engine::clear_engine_rings();
-        engine::engine_init();
-        engine::install_dmx_sender(engine::SenderSlot::sacn, &sacn_engine_sender());
-        reset_setup_window_state();
-        settings_record_state.universes = UniverseTable{};
-        for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
-        console_settings.universe_count = 4;
-        register_window_type(setup, [](int id) { init_setup_window(id); });
-        open_window(setup);
-        post_window_message(setup, message_command, command_layout_value, setup_view_dmx);
-        deliver();
-        title(setup);
+        open_dmx_view(engine::SenderSlot::sacn, sacn_engine_sender());
         folder = make_scratch_folder("cv-setup-sacn");
     }
     void TearDown() override {
@@ -137,11 +135,6 @@ protected:
         reset_sacn_state();
         if (!folder.empty()) run_command("rm -rf '" + folder + "'");
         WindowHarness::TearDown();
-    }
-    void set_cell(uint32_t row, uint32_t column, const char* text) {
-        window_scroll_to(setup, row * console_window(setup)->columns + column);
-        command_mode = mode_set;
-        answer(setup, text);
     }
     std::string folder;
 };
