@@ -4,7 +4,9 @@
 #include "media/src/media_helpers.h"
 #include "media/src/media_log.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -79,7 +81,8 @@ MediaDecoder::~MediaDecoder() {
 
 int64_t MediaDecoder::toUs(int64_t ts, int num, int den) const {
     if (den == 0) return 0;
-    return ts * 1000000 * num / den;
+    // av_rescale keeps the product exact, where a damaged stream's time stamp would overflow it.
+    return av_rescale(ts, int64_t(num) * 1000000, den);
 }
 
 void MediaDecoder::record(const char* context, int code) {
@@ -225,20 +228,40 @@ void MediaDecoder::openAudio() {
                         .arg(ctx->frame_size);
 }
 
+namespace {
+
+// A damaged header can carry any 64-bit duration: rescale without overflow and keep it in range.
+int32_t duration_in_ms(int64_t duration, AVRational tb) {
+    if (duration == AV_NOPTS_VALUE || duration <= 0 || tb.num <= 0 || tb.den <= 0) return 0;
+    return int32_t(std::clamp<int64_t>(av_rescale_q(duration, tb, AVRational{1, 1000}), 0, INT32_MAX));
+}
+
+}  // namespace
+
+// Every frame's time stamp (index × ticks per frame + start) must fit in 64 bits, or the seeks
+// would overflow: a stream claiming more frames than that is cut to what can be addressed.
+void MediaDecoder::keepFramePositionsInRange() {
+    constexpr int64_t room = INT64_MAX / 4;
+    ticks_per_frame_ = std::clamp<int64_t>(ticks_per_frame_, 1, room / 2);
+    start_ts_ = std::clamp<int64_t>(start_ts_, -room, room);
+    frame_count_ = std::clamp<int64_t>(frame_count_, 1, room / ticks_per_frame_ - 1);
+}
+
 void MediaDecoder::workOutTiming() {
     if (no_video_) {
         const AVRational tb = audio_stream_->time_base;
         start_us_ = 0;
         start_ts_ = 0;
         last_audio_ts_ = 0;
-        int64_t duration_ms = audio_stream_->duration != AV_NOPTS_VALUE && tb.den ? audio_stream_->duration * 1000 * tb.num / tb.den : 0;
-        if (duration_ms <= 0 && format_->duration > 0) duration_ms = format_->duration / 1000;
+        int64_t duration_ms = duration_in_ms(audio_stream_->duration, tb);
+        if (duration_ms <= 0 && format_->duration > 0) duration_ms = std::min<int64_t>(format_->duration / 1000, INT32_MAX);
         duration_ms_ = int32_t(duration_ms);
         rate_num_ = 25;
         rate_den_ = 1;
         frame_length_us_ = 40000;
         frame_count_ = std::max<int64_t>(1, (duration_ms + 39) / 40);
         ticks_per_frame_ = av_rescale_q(1, AVRational{1, 25}, tb);
+        keepFramePositionsInRange();
         if (!quiet_) {
             description_ += QString("%1s").arg(duration_ms / 1000.0, 0, 'f', 2);
             decoder_log(LogCategory::D, LogCategory::D, letter(), "Audio: stream timebase = %d/%d = %f frame=%lld ticks",
@@ -259,7 +282,7 @@ void MediaDecoder::workOutTiming() {
     ticks_per_frame_ = std::max<int64_t>(1, av_rescale_q(1, frame_time, tb));
     frame_length_us_ = 1000000LL * rate.den / rate.num;
     const int64_t duration = video_stream_->duration == AV_NOPTS_VALUE ? 0 : video_stream_->duration;
-    duration_ms_ = tb.den ? int32_t(duration * 1000 * tb.num / tb.den) : 0;
+    duration_ms_ = duration_in_ms(duration, tb);
     frame_count_ = video_stream_->nb_frames;
     const char* source = nullptr;
     if (frame_count_ <= 0) {
@@ -272,6 +295,7 @@ void MediaDecoder::workOutTiming() {
     }
     if (frame_count_ <= 0) frame_count_ = 1;
     start_ts_ = video_stream_->start_time == AV_NOPTS_VALUE ? 0 : video_stream_->start_time;
+    keepFramePositionsInRange();
     start_us_ = toUs(start_ts_, tb.num, tb.den);
     if (quiet_) return;
     if (source) decoder_log(LogCategory::D, LogCategory::D, letter(), "Format claims 0 frames. Calulated from %s duration", source);

@@ -100,6 +100,7 @@ private:
     void scan();
     char letter() const { return context_.letter; }
     int64_t toUs(int64_t ts, int num, int den) const;
+    void keepFramePositionsInRange();
 
     LayerContext context_;
     DecoderEvents* events_;
