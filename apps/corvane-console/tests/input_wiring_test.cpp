@@ -17,6 +17,7 @@
 // After the core headers: the widget headers bring Qt's keywords.
 #include "console/windows/command_button.h"
 #include "console/windows/keyboard_dialog.h"
+#include "apps/corvane-console/tests/connected_console.h"
 #include "console/windows/tests/widget_test_application.h"
 
 #include <QTest>
@@ -39,13 +40,7 @@ int record_playback_button(const HookArgs& a) {
 class InputWiring : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_test_application();
-        reset_subsystem_hooks();
-        engine::reset_engine_hooks();
-        reset_setup_values();
-        reset_input_state();
-        reset_input_events();
-        connect_console_program();
+        start_connected_console();
         engine::reset_all_faders();
         // The playback's own GO is the programmer's; here the call itself is the result.
         set_subsystem_hook(SubsystemHook::handle_playback_button, &record_playback_button);

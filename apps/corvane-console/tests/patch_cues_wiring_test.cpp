@@ -16,6 +16,7 @@
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_box.h"
+#include "apps/corvane-console/tests/connected_console.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -33,13 +34,7 @@ constexpr uint32_t patch_key = 211, cue_stack_key = 213;
 class PatchCuesWiring : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_test_application();
-        reset_subsystem_hooks();
-        engine::reset_engine_hooks();
-        reset_setup_values();
-        reset_input_state();
-        reset_input_events();
-        connect_console_program();
+        start_connected_console();
         init_window_records();
         clear_window_messages();
         command_line_text[0] = 0;

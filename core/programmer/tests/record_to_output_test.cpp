@@ -177,6 +177,13 @@ protected:
         passes(3);
     }
 
+    // The three bytes of an RGB head whose red channel is `first`, as one frame carries them.
+    static void expect_rgb(const std::vector<uint8_t>& dmx, uint32_t first, int r, int g, int b) {
+        EXPECT_EQ(dmx[first - 1], r) << "red of " << first;
+        EXPECT_EQ(dmx[first], g) << "green of " << first;
+        EXPECT_EQ(dmx[first + 1], b) << "blue of " << first;
+    }
+
     static constexpr uint32_t second_rgb = 20;
     const uint16_t colour_palette = palette_id(3, 1);
     engine::RecordingSender recorder{universe_artnet_bit};
@@ -205,9 +212,7 @@ TEST_F(RecordToOutput, ARecordedCueGoneOnPlaybackOneOutputsItsLevels) {
     const std::vector<uint8_t> dmx = last_sent();
     ASSERT_EQ(dmx.size(), 512u);
     EXPECT_EQ(dmx[dimmer_channel - 1], 200);
-    EXPECT_EQ(dmx[rgb_channel - 1], 255);
-    EXPECT_EQ(dmx[rgb_channel], 128);
-    EXPECT_EQ(dmx[rgb_channel + 1], 64);
+    expect_rgb(dmx, rgb_channel, 255, 128, 64);
     for (uint32_t ch : {2u, 9u, 13u, 512u}) EXPECT_EQ(dmx[ch - 1], 0) << ch;
 
     release_playback(0, false, false);
@@ -229,9 +234,7 @@ TEST_F(RecordToOutput, ReRecordingTheRunningCueReachesTheOutput) {
     const std::vector<uint8_t> dmx = last_sent();
     ASSERT_EQ(dmx.size(), 512u);
     EXPECT_EQ(dmx[dimmer_channel - 1], 100);
-    EXPECT_EQ(dmx[rgb_channel - 1], 255);
-    EXPECT_EQ(dmx[rgb_channel], 128);
-    EXPECT_EQ(dmx[rgb_channel + 1], 32);
+    expect_rgb(dmx, rgb_channel, 255, 128, 32);
 }
 
 TEST_F(RecordToOutput, AColourPaletteAppliedToAnotherHeadPutsTheSameBytesOnItsChannels) {
@@ -239,9 +242,7 @@ TEST_F(RecordToOutput, AColourPaletteAppliedToAnotherHeadPutsTheSameBytesOnItsCh
     apply_to_second_rgb();
     const std::vector<uint8_t> dmx = last_sent();
     ASSERT_EQ(dmx.size(), 512u);
-    EXPECT_EQ(dmx[second_rgb - 1], 255);
-    EXPECT_EQ(dmx[second_rgb], 128);
-    EXPECT_EQ(dmx[second_rgb + 1], 64);
+    expect_rgb(dmx, second_rgb, 255, 128, 64);
     for (uint32_t ch : {rgb_channel, rgb_channel + 1, rgb_channel + 2}) EXPECT_EQ(dmx[ch - 1], 0) << ch;
 }
 
@@ -272,9 +273,7 @@ TEST_F(RecordToOutput, ACueReferringToAPaletteFollowsItWhenThePaletteIsReRecorde
     passes(2);
     dmx = last_sent();
     ASSERT_EQ(dmx.size(), 512u);
-    EXPECT_EQ(dmx[rgb_channel - 1], 10);
-    EXPECT_EQ(dmx[rgb_channel], 20);
-    EXPECT_EQ(dmx[rgb_channel + 1], 30);
+    expect_rgb(dmx, rgb_channel, 10, 20, 30);
 }
 
 TEST_F(RecordToOutput, AParkedChannelHoldsItsLevelWhateverThePlaybacksDo) {
@@ -315,9 +314,7 @@ TEST_F(RecordToOutput, ParkingWithAnEmptyProgrammerFreezesWhatTheHeadOutputsNow)
     passes(4);
     const std::vector<uint8_t> dmx = last_sent();
     ASSERT_EQ(dmx.size(), 512u);
-    EXPECT_EQ(dmx[rgb_channel - 1], 255);
-    EXPECT_EQ(dmx[rgb_channel], 128);
-    EXPECT_EQ(dmx[rgb_channel + 1], 64);
+    expect_rgb(dmx, rgb_channel, 255, 128, 64);
     EXPECT_EQ(dmx[dimmer_channel - 1], 0);
 }
 
@@ -368,9 +365,7 @@ TEST_F(RecordToOutput, LocatePutsTheLocateCuesLevelsOnTheSelectedHeads) {
     const std::vector<uint8_t> dmx = last_sent();
     ASSERT_EQ(dmx.size(), 512u);
     EXPECT_EQ(dmx[dimmer_channel - 1], 150);
-    EXPECT_EQ(dmx[rgb_channel - 1], 1);
-    EXPECT_EQ(dmx[rgb_channel], 2);
-    EXPECT_EQ(dmx[rgb_channel + 1], 3);
+    expect_rgb(dmx, rgb_channel, 1, 2, 3);
 }
 
 TEST_F(RecordToOutput, ClearReleasesTheProgrammerOverTheTypedTime) {
