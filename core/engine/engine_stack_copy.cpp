@@ -20,6 +20,7 @@ EngineStackOptions engine_stack_options(const CueStack& stack) {
     o.option_b = stack.option_word_7;
     o.release_time = stack.option_word_6;
     o.release_attributes = uint16_t(stack.option_word_9 & 0xf00);
+    o.xfade_share = stack.chase_crossfade;
     for (uint32_t i = 0; stack.steps && i < stack.step_count; ++i) {
         const uint32_t f = stack.steps[i].step_flags;
         if (f & st_schedule) o.summary |= 0x20;

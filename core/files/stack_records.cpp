@@ -9,6 +9,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -100,7 +101,8 @@ bool read_stack_body(RecordReader& r, CueStack* s) {
         s->chase_step_ms = engine_sixteenth_ticks_to_ms(sixteenths);
     }
     for (int i = 0; i < 10; ++i) *stack_times(s, i) = show_record_read_hex(r);
-    for (auto& word : s->default_words) word = show_record_read_hex(r);
+    s->chase_crossfade = std::min<uint16_t>(show_record_read_hex(r), 256);
+    for (auto& word : s->chase_words) word = show_record_read_hex(r);
     s->default_dword = show_record_read_hex32(r);
     if (r.record_failed || !record_count_fits(r, steps, 7, 0xFFFF)) return false;
     if (steps) {
@@ -219,7 +221,8 @@ int write_stack_record(RecordWriter& w, const CueStack* s) {
                        has_overrides ? 1 : 0, s->step_count, s->stack_flags, s->chase_step_ms,
                        uint16_t(engine_ms_to_ticks(s->chase_step_ms)));
     for (int i = 0; i < 10; ++i) show_record_printf(w, "%04x,", *stack_times(const_cast<CueStack*>(s), i));
-    for (uint16_t word : s->default_words) show_record_printf(w, "%04x,", word);
+    show_record_printf(w, "%04x,", s->chase_crossfade);
+    for (uint16_t word : s->chase_words) show_record_printf(w, "%04x,", word);
     show_record_printf(w, "%08x,\n", s->default_dword);
     for (uint32_t i = 0; i < s->step_count; ++i) {
         const CueStep& st = s->steps[i];

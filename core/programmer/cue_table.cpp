@@ -60,11 +60,12 @@ CueStack* new_cue_stack(uint16_t number) {
     s->int_in_delay = t[0], s->int_in_fade = t[1], s->int_out_delay = t[2], s->int_out_fade = t[3];
     s->pos_delay = t[4], s->pos_fade = t[5], s->colour_delay = t[6], s->colour_fade = t[7];
     s->beam_delay = t[8], s->beam_fade = t[9];
-    std::memcpy(s->default_words, global_stack_defaults.default_words, sizeof s->default_words);
+    const uint16_t* words = global_stack_defaults.default_words;
+    s->chase_crossfade = words[0];
+    std::memcpy(s->chase_words, words + 1, sizeof s->chase_words);
     s->default_dword = global_stack_defaults.default_dword;
     s->scale_1 = s->scale_2 = 256;
     s->level_word = 256;
-    s->chase_crossfade = 256;
     s->change_count = 1;
     return s;
 }

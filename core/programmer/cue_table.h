@@ -93,7 +93,8 @@ struct CueStack {
     uint32_t chase_step_ms;
     uint16_t int_in_delay, int_in_fade, int_out_delay, int_out_fade;
     uint16_t pos_delay, pos_fade, colour_delay, colour_fade, beam_delay, beam_fade;
-    uint16_t default_words[4];
+    uint16_t chase_crossfade;   // "Xfade": share of the chase step, 256 = 100 %
+    uint16_t chase_words[3];    // repeat type, running, direction
     uint32_t default_dword;
     uint32_t option_word_1;
     uint16_t option_words_2_5[4];
@@ -106,7 +107,6 @@ struct CueStack {
     uint16_t option_list[10];
     uint32_t level_word;   // posted with the playback levels
     uint32_t change_count;
-    uint16_t chase_crossfade;   // "Xfade": share of the chase step, 256 = 100 %
 };
 // CueStack::stack_flags bit: the steps changed since the playbacks loaded the stack.
 constexpr uint32_t stack_changed_flag = 8;
@@ -125,7 +125,7 @@ extern CueStack* cue_stack_table[max_cue_stack_number + 1];
 struct GlobalStackDefaults {
     uint32_t chase_step_ms = 1000;
     uint16_t times[10] = {};   // delays and fades in the order of CueStack
-    uint16_t default_words[4] = {};
+    uint16_t default_words[4] = {256};   // crossfade, repeat type, running, direction
     uint32_t default_dword = 0;
 };
 extern GlobalStackDefaults global_stack_defaults;

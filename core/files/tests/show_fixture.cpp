@@ -112,7 +112,7 @@ void build_fixture_show() {
     s1->override_list->entries[2] = {2048, 0, 0, 0};
     s1->stack_flags = 0x08000010, s1->chase_step_ms = 500;
     s1->int_in_fade = 33, s1->pos_delay = 2;
-    s1->default_words[2] = 9, s1->default_dword = 0x11;
+    s1->chase_crossfade = 128, s1->chase_words[1] = 9, s1->default_dword = 0x11;
     s1->option_word_1 = 0xffffffff, s1->option_words_2_5[3] = 4, s1->option_word_6 = 6, s1->option_word_7 = 7;
     s1->scale_1 = 300, s1->option_word_8 = 8, s1->option_word_9 = 0xF00, s1->option_word_10 = 10;
     s1->option_word_11 = 11, s1->option_word_12 = 12, s1->option_list[0] = 5, s1->option_list[9] = 500;
@@ -207,7 +207,8 @@ std::string dump_show_tables() {
         for (uint16_t t : {s->int_in_delay, s->int_in_fade, s->int_out_delay, s->int_out_fade, s->pos_delay,
                            s->pos_fade, s->colour_delay, s->colour_fade, s->beam_delay, s->beam_fade})
             o << t << ",";
-        for (uint16_t w : s->default_words) o << w << ",";
+        o << s->chase_crossfade << ",";
+        for (uint16_t w : s->chase_words) o << w << ",";
         o << s->default_dword << " " << s->option_word_1 << ",";
         for (uint16_t w : s->option_words_2_5) o << w << ",";
         o << s->option_word_6 << "," << s->option_word_7 << "," << s->scale_1 << "," << s->scale_2 << ","

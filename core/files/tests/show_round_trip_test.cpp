@@ -99,6 +99,8 @@ TEST_F(ShowRoundTrip, RecordsKeepWhatTheyCarry) {
     EXPECT_EQ(s->override_list->entries[1].channel, 2000u);
     EXPECT_EQ(s->override_list->entries[1].reference, 0x9005);
     EXPECT_EQ(s->option_list[9], 500);
+    EXPECT_EQ(s->chase_crossfade, 128);   // the chase "Xfade" share
+    EXPECT_EQ(cue_stack_table[2000]->chase_crossfade, 256);
 
     EXPECT_EQ(page_table[1].stacks[0], s);
     EXPECT_EQ(page_table[1].playback_words[0], 0x80000001u);
