@@ -187,7 +187,8 @@ bool read_cue_number_and_name(RecordReader& r, bool replacing, uint16_t& number,
     return true;
 }
 
-Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing) {
+Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing,
+                     const CueImportRemap* remap) {
     uint16_t number = 0;
     char name[16] = "";
     if (!body_only && !read_cue_number_and_name(r, replacing, number, name)) return nullptr;
@@ -231,14 +232,19 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
         uint32_t word = show_record_read_hex32(r);
         uint16_t reference = uint16_t(word >> 8);
         if (reference && !(reference & 0x7000)) reference = 0;
-        if (v >= 69 && ch == 0) {
+        if (remap) {
+            // The file's own numbering decides the run; the patch check is the import's.
+            if (v >= 69 && ch == 0 && previous) ch = previous + 1;
+            previous = ch;
+            ch = ch < remap->channel_count ? remap->channels[ch] : 0;
+        } else if (v >= 69 && ch == 0) {
             ch = (previous && previous < channels && channel_is_patched(previous + 1)) ? previous + 1 : 0;
         } else if (!channel_is_patched(ch)) {
             ch = 0;
         } else if (v <= 59 && later_element_channel(ch)) {
             ch = 0;
         }
-        previous = ch;
+        if (!remap) previous = ch;
         cue->entries[i] = {ch, uint8_t(word), 0, reference};
     }
 
@@ -321,7 +327,16 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
     }
     if (r.record_failed) return failed();
 
-    finish_loaded_cue(cue, body_only);
+    if (remap)
+        for (FxInstance* f : fx)
+            for (uint32_t c = 0; c < f->channel_count; ++c) {
+                uint32_t& ch = f->channels[c].channel;
+                if (f->layout_flags & 0x2000)
+                    ch = ch < remap->group_count ? remap->groups[ch] : 0;
+                else
+                    ch = ch < remap->channel_count ? remap->channels[ch] : 0;
+            }
+    finish_loaded_cue(cue, body_only || remap);
     recalc_cue_max_times(cue);
     if (v <= 40) {
         cue->fx_in_delay = cue->fx_out_delay = 0;

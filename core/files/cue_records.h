@@ -7,9 +7,19 @@ struct FxInstance;
 struct RecordReader;
 struct RecordWriter;
 
+// What another show's channel and group numbers became in the current show during an import
+// (0: not imported; numbers past a table's end translate to 0).
+struct CueImportRemap {
+    const uint32_t* channels;
+    uint32_t channel_count;
+    const uint16_t* groups;
+    uint32_t group_count;
+};
 // Reads an S record whose letters were read. body_only: no number and name, not entered in the
 // table, FX channels kept even when unpatched. wave_remap maps file wave ids (may be null).
-Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing);
+// With remap, entry and FX channels are translated instead of being checked against the patch.
+Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing,
+                     const CueImportRemap* remap = nullptr);
 // The s record: channels run-length written, values only where they differ from the last value
 // of the same channel of the same head type, times in milliseconds.
 Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing,

@@ -212,18 +212,9 @@ void write_all_wave_records(RecordWriter& w) {
     for (const FxWave* wave = wave_list; wave; wave = wave->next) write_wave_record(w, wave);
 }
 
-int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing) {
+int read_fx_record_fields(RecordReader& r, uint16_t id, const uint16_t* wave_remap, const uint16_t* cue_remap, Fx** out) {
+    *out = nullptr;
     const uint16_t v = r.show_file_version;
-    uint16_t id = show_record_read_hex(r);
-    if (id == 0 || id > max_fx_number) return 0;
-    if (fx_table[id]) {
-        if (!replacing) {
-            show_record_parse_error(r, "FX already allocated");
-            return 0;
-        }
-        free_fx(fx_table[id]);
-        fx_table[id] = nullptr;
-    }
     char name[16];
     show_record_read_text(r, name, sizeof name);
     uint16_t cue_number = show_record_read_hex(r);
@@ -239,6 +230,7 @@ int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing) 
     Fx* fx = new_fx(id, map_count, uint16_t(type_count));
     if (!fx) return 1;   // out of memory: reported, the slot stays empty
     std::memcpy(fx->name, name, sizeof name);
+    if (cue_remap) cue_number = cue_number <= max_cue_number ? cue_remap[cue_number] : 0;
     fx->cue_number = (cue_number <= max_cue_number && cue_table[cue_number]) ? cue_number : 0;
     fx->fx_word = fx_word;
     fx->fx_flags = fx_flags;
@@ -262,8 +254,25 @@ int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing) 
         free_fx(fx);
         return 0;
     }
-    fx_table[id] = fx;
+    *out = fx;
     return 1;
+}
+
+int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing) {
+    uint16_t id = show_record_read_hex(r);
+    if (id == 0 || id > max_fx_number) return 0;
+    if (fx_table[id]) {
+        if (!replacing) {
+            show_record_parse_error(r, "FX already allocated");
+            return 0;
+        }
+        free_fx(fx_table[id]);
+        fx_table[id] = nullptr;
+    }
+    Fx* fx = nullptr;
+    const int ok = read_fx_record_fields(r, id, wave_remap, nullptr, &fx);
+    if (fx) fx_table[id] = fx;
+    return ok;
 }
 
 int write_fx_record(RecordWriter& w, uint16_t id, bool embed) {

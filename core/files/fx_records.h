@@ -10,6 +10,10 @@ FxWave* load_wave_record(RecordReader& r, bool keep_file_id, uint16_t* file_id, 
 void write_wave_record(RecordWriter& w, const FxWave* wave);
 void write_all_wave_records(RecordWriter& w);
 int load_fx_record(RecordReader& r, const uint16_t* wave_remap, bool replacing);
+// The fields of an X record after its id, as FX id into out (null when nothing was made: out of
+// memory gives 1, a failed record 0). cue_remap translates the file's cue number (may be null).
+struct Fx;
+int read_fx_record_fields(RecordReader& r, uint16_t id, const uint16_t* wave_remap, const uint16_t* cue_remap, Fx** out);
 int write_fx_record(RecordWriter& w, uint16_t id, bool embed);
 void write_all_fx_records(RecordWriter& w);
 FxWave* load_wave_file(const char* path, bool replace);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/files/file_access.h"
+#include "core/files/fx_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_limits.h"
@@ -17,6 +18,8 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/fx_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/free_numbers.h"
 #include "core/show/groups.h"
@@ -24,6 +27,7 @@
 #include "core/show/object_store.h"
 
 uint32_t import_options = 0;
+uint32_t palette_load_options = 0;
 ShowImportTables show_import_tables;
 uint32_t import_placement_start = 1;
 
@@ -45,11 +49,6 @@ bool channels_free(uint32_t from, uint32_t n) {
     return true;
 }
 
-bool any_channel_patched() {
-    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
-        if (channel_slot_table[ch].personality) return true;
-    return false;
-}
 
 // V: the file must fit the console's universes.
 bool read_import_version(RecordReader& r) {
@@ -67,6 +66,13 @@ bool read_import_version(RecordReader& r) {
 }
 
 }  // namespace
+
+bool import_drops_empty_items() {
+    if (import_options & import_patch) return true;
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+        if (channel_slot_table[ch].personality) return true;
+    return false;
+}
 
 int import_patch_channel_record(RecordReader& r) {
     ShowImportTables& tables = show_import_tables;
@@ -108,7 +114,7 @@ int import_patch_channel_record(RecordReader& r) {
                                                        : "Channel %i-%i mismatch in Import show file", c);
             return 0;
         }
-        if (selected_only || (!any_channel_patched() && !(import_options & import_patch))) return 0;
+        if (selected_only || !import_drops_empty_items()) return 0;
         import_error(r, "Channel %i-%i not patched in Import show file", c);
         return 0;
     }
@@ -186,7 +192,7 @@ Group* import_group_record(RecordReader& r) {
     for (uint32_t i = 0; i < count && !r.record_ended; ++i)
         if (const uint32_t ch = translated(show_record_read_hex32(r))) g->members[kept++] = ch;
     g->member_count = kept;
-    if (kept == 0 && (any_channel_patched() || (import_options & import_patch))) {
+    if (kept == 0 && import_drops_empty_items()) {
         free_group(g);
         return nullptr;
     }
@@ -219,6 +225,12 @@ int import_show_items(const char* path) {
     std::memset(tables.personalities, 0, sizeof tables.personalities);
     std::memset(tables.head_counts, 0, sizeof tables.head_counts);
     std::memset(tables.groups, 0, sizeof tables.groups);
+    std::memset(tables.cues, 0, sizeof tables.cues);
+    std::memset(tables.stacks, 0, sizeof tables.stacks);
+    std::memset(tables.waves, 0, sizeof tables.waves);
+    std::memset(tables.fx, 0, sizeof tables.fx);
+    std::memset(tables.key_macros, 0, sizeof tables.key_macros);
+    std::memset(tables.palettes, 0, sizeof tables.palettes);
     show_load_state.generic_dimmer_file_id = 0;
 
     auto r = std::make_unique<RecordReader>();
@@ -252,6 +264,32 @@ int import_show_items(const char* path) {
                 if ((import_options & import_palettes) && !(letters[0] == 'g' && letters[1]))
                     done = import_group_record(*r) != nullptr;
                 break;
+            case 'W':
+                if (import_options & import_cues) {
+                    uint16_t file_id = 0;
+                    const FxWave* wave = load_wave_record(*r, false, &file_id, false, false);
+                    if (wave && file_id <= 200) tables.waves[file_id] = wave->id;
+                    done = wave != nullptr;
+                }
+                break;
+            case 'S':
+                if (import_options & import_cues) done = import_cue_record(*r) != 0;
+                break;
+            case 'C':
+                if ((import_options & import_cue_stacks) && r->show_file_version >= 2)
+                    done = import_stack_record(*r) != 0;
+                break;
+            case 'B':
+                if (import_options & import_playbacks) done = import_page_record(*r) != 0;
+                break;
+            case 'X':
+                if (import_options & import_fx_library) done = import_fx_record(*r) != 0;
+                break;
+            case 'F':
+                // Palettes of files before version 3 have another layout.
+                if (import_options & import_palettes)
+                    done = r->show_file_version >= 3 && import_palette_record(*r) != 0;
+                break;
             default: break;  // the kinds whose import loaders are not built are passed over
         }
         if (!done) ok = false;
@@ -260,5 +298,7 @@ int import_show_items(const char* path) {
     std::fclose(file);
     tables.channels.clear();
     rebuild_after_show_load(false);
+    // The engine takes the imported stacks as after any edit of the stack table.
+    refresh_playback_stacks();
     return ok ? 1 : 0;
 }

@@ -12,9 +12,12 @@ constexpr uint32_t import_settings = 1u << 0, import_patch = 1u << 1, import_pal
                    import_fx_library = 1u << 3, import_cues = 1u << 4, import_cue_stacks = 1u << 5,
                    import_playbacks = 1u << 6, import_grids = 1u << 7, import_curves = 1u << 8,
                    import_vis = 1u << 9, import_merge_heads = 1u << 10, import_merge_palettes = 1u << 11,
-                   import_merge_cues = 1u << 12, import_merge_pages = 1u << 13, import_all_heads = 1u << 18,
-                   import_selected_heads = 1u << 19;
+                   import_merge_cues = 1u << 12, import_merge_pages = 1u << 13, import_overwrite_cues = 1u << 14,
+                   import_all_heads = 1u << 18, import_selected_heads = 1u << 19;
 extern uint32_t import_options;
+// The palette types a show import takes: 0 all; else bits 4-7 select intensity, position, colour
+// and beam palettes.
+extern uint32_t palette_load_options;
 
 // What the file's numbers became in the current show during one import (0: not imported).
 struct ShowImportTables {
@@ -22,6 +25,12 @@ struct ShowImportTables {
     uint16_t personalities[101];
     uint16_t groups[5001];
     uint16_t head_counts[101];        // heads of each head type read so far
+    uint16_t cues[5001];
+    uint16_t stacks[2001];
+    uint16_t waves[201];
+    uint16_t fx[1001];
+    uint16_t key_macros[501];
+    uint16_t palettes[4][1025];       // per palette type, by number
 };
 extern ShowImportTables show_import_tables;
 // Where the search for free channels for the next imported head begins; kept between imports.
@@ -38,3 +47,15 @@ int import_patch_channel_record(RecordReader& r);
 // group, or null when it was not imported.
 struct Group;
 Group* import_group_record(RecordReader& r);
+
+// An imported item left with nothing to play is dropped when the current show has patched heads
+// or the patch comes along with the import.
+bool import_drops_empty_items();
+
+// The playback content of the imported file. Each returns 1 when the record was imported, merged
+// or skipped as the options ask, 0 when it failed or was dropped.
+int import_cue_record(RecordReader& r);      // S
+int import_stack_record(RecordReader& r);    // C
+int import_page_record(RecordReader& r);     // B
+int import_fx_record(RecordReader& r);       // X
+int import_palette_record(RecordReader& r);  // F

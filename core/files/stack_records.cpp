@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -77,20 +78,23 @@ void release_stack(CueStack* s) {
     free_cue_stack(s);
 }
 
-uint32_t stack_flags_for_version(uint32_t flags, uint16_t v) {
-    if (v <= 15) return (flags & 0xFFFF0000u) | (flags & 0xBC00u) | 0x10;
-    if (v <= 18) return (flags & ~0x300u) | 0x10;
+// An imported stack keeps bit 4 as its file has it.
+uint32_t stack_flags_for_version(uint32_t flags, uint16_t v, bool importing) {
+    const uint32_t set = importing ? 0 : 0x10;
+    if (v <= 15) return (flags & 0xFFFF0000u) | (flags & 0xBC00u) | set;
+    if (v <= 18) return (flags & ~0x300u) | set;
     if (v <= 37) return flags & ~0x300u;
     return flags;
 }
 
-// The rest of a C record into s; false fails the record.
-bool read_stack_body(RecordReader& r, CueStack* s) {
+}  // namespace
+
+bool read_stack_record_fields(RecordReader& r, CueStack* s, const StackImportRemap* remap) {
     const uint16_t v = r.show_file_version;
     show_record_read_text(r, s->name, sizeof s->name);
     uint16_t override_flag = show_record_read_hex(r);
     uint16_t steps = show_record_read_hex(r);
-    s->stack_flags = stack_flags_for_version(show_record_read_hex32(r), v);
+    s->stack_flags = stack_flags_for_version(show_record_read_hex32(r), v, remap != nullptr);
     if (v >= 66) {
         s->chase_step_ms = show_record_read_hex32(r);
         show_record_read_hex(r);
@@ -118,7 +122,10 @@ bool read_stack_body(RecordReader& r, CueStack* s) {
         st.second_step = second;
         if (second >= steps) st.next_step = uint16_t(steps - 1);
         st.cue_number = show_record_read_hex(r);
-        if (st.cue_number > max_cue_number || !cue_table[st.cue_number]) st.cue_number = 0;
+        if (remap)
+            st.cue_number = st.cue_number <= max_cue_number ? remap->cues[st.cue_number] : 0;
+        else if (st.cue_number > max_cue_number || !cue_table[st.cue_number])
+            st.cue_number = 0;
         st.wait = show_record_read_hex(r);
         st.step_flags = show_record_read_hex32(r);
         st.cue_id = show_record_read_float(r);
@@ -136,6 +143,7 @@ bool read_stack_body(RecordReader& r, CueStack* s) {
             for (uint32_t i = 0; i < n; ++i) {
                 uint32_t channel = show_record_read_hex32(r);
                 uint32_t word = show_record_read_hex32(r);
+                if (remap) channel = channel < remap->channel_count ? remap->channels[channel] : 0;
                 if (channel == 0 || channel > channels) continue;
                 s->override_list->entries[kept++] = {channel, uint8_t(word), 0, uint16_t(word >> 8)};
             }
@@ -162,9 +170,9 @@ bool read_stack_body(RecordReader& r, CueStack* s) {
     if (v >= 38) {
         s->option_word_9 = show_record_read_hex32(r);
         s->option_word_10 = show_record_read_hex(r);
-        if (v <= 82 && (s->option_word_9 & 0xF00) == 0) s->option_word_9 |= 0xF00;
+        if (!remap && v <= 82 && (s->option_word_9 & 0xF00) == 0) s->option_word_9 |= 0xF00;
     } else {
-        s->option_word_9 = 3840;
+        s->option_word_9 = remap ? 0 : 3840;
         s->option_word_10 = 0;
     }
     if (v >= 62) read_text_pairs(r, s, true);
@@ -174,13 +182,12 @@ bool read_stack_body(RecordReader& r, CueStack* s) {
         uint16_t n = show_record_read_hex(r);
         for (uint32_t i = 0; i < n && !r.end_of_text; ++i) {
             uint16_t word = show_record_read_hex(r);
+            if (remap) word = word < remap->key_macro_count ? remap->key_macros[word] : 0;
             if (i < 10) s->option_list[i] = word;
         }
     }
     return !r.record_failed;
 }
-
-}  // namespace
 
 int load_stack_record(RecordReader& r, bool replacing) {
     uint16_t number = show_record_read_hex(r);
@@ -200,7 +207,7 @@ int load_stack_record(RecordReader& r, bool replacing) {
         s = new_cue_stack(number);
         if (!s) return 0;
     }
-    if (!read_stack_body(r, s)) {
+    if (!read_stack_record_fields(r, s, nullptr)) {
         // Replacing keeps the emptied stack in its slot; a new one is not entered.
         if (s != existing) release_stack(s);
         return 0;
@@ -265,15 +272,8 @@ uint32_t write_stack_records(RecordWriter& w, uint32_t first, uint32_t n) {
     return number;
 }
 
-int load_page_record(RecordReader& r) {
+bool read_page_record_fields(RecordReader& r, Page& page, uint16_t* stack_numbers) {
     const uint16_t v = r.show_file_version;
-    uint16_t number = show_record_read_hex(r);
-    if (number > max_page_number) {
-        show_record_parse_error(r, "Bank out of range");
-        return 0;
-    }
-    Page& page = page_table[number];
-    show_record_read_text(r, page.name, sizeof page.name);
     uint16_t n = show_record_read_hex(r);
     if (v >= 2) page.flags = show_record_read_hex(r);
     uint16_t m = 0;
@@ -281,15 +281,15 @@ int load_page_record(RecordReader& r) {
         m = show_record_read_hex(r);
     } else if (n == 0) {
         page.change_count = 1;
-        return 1;
+        return true;
     }
-    if (!record_count_fits(r, n, 2, 0xFFFF) || !record_count_fits(r, m, 5, 0xFFFF)) return 0;
+    if (!record_count_fits(r, n, 2, 0xFFFF) || !record_count_fits(r, m, 5, 0xFFFF)) return false;
     for (uint32_t i = 0; i < n; ++i) {
         uint16_t stack = show_record_read_hex(r);
         // The whole word is kept; it is written with eight digits.
         uint32_t word = show_record_read_hex32(r);
         if (v < 2 || i >= playback_count) continue;
-        page.stacks[i] = (stack >= 1 && stack <= max_cue_stack_number) ? cue_stack_table[stack] : nullptr;
+        stack_numbers[i] = stack;
         page.playback_words[i] = word;
     }
     for (uint32_t i = 0; i < uint32_t(m) * 5; ++i) show_record_read_hex32(r);
@@ -300,7 +300,26 @@ int load_page_record(RecordReader& r) {
             uint16_t level = show_record_read_hex(r);
             if (i < playback_count) page.fader_levels[i] = level;
         }
-    return r.record_failed ? 0 : 1;
+    return !r.record_failed;
+}
+
+int load_page_record(RecordReader& r) {
+    uint16_t number = show_record_read_hex(r);
+    if (number > max_page_number) {
+        show_record_parse_error(r, "Bank out of range");
+        return 0;
+    }
+    Page& page = page_table[number];
+    show_record_read_text(r, page.name, sizeof page.name);
+    // Playbacks the record does not name keep what they hold.
+    constexpr uint16_t unnamed = 0xFFFF;
+    uint16_t stacks[playback_count];
+    std::fill(std::begin(stacks), std::end(stacks), unnamed);
+    const bool ok = read_page_record_fields(r, page, stacks);
+    for (int i = 0; i < playback_count; ++i)
+        if (stacks[i] != unnamed)
+            page.stacks[i] = stacks[i] >= 1 && stacks[i] <= max_cue_stack_number ? cue_stack_table[stacks[i]] : nullptr;
+    return ok ? 1 : 0;
 }
 
 void write_page_record(RecordWriter& w, uint16_t number, const Page& page) {

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Qt's keyword macro would eat the head type's sub-head table.
+#undef slots
+
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_import.h"
+#include "core/files/show_save.h"
+#include "core/files/tests/file_hook_recorder.h"
+#include "core/files/tests/patch_file_fixture.h"
+#include "core/files/tests/show_folder_log.h"
+#include "core/heads/builtin_heads.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/show/object_store.h"
+#include "core/show/patch_window.h"
+
+namespace {
+
+constexpr uint32_t playback_content = import_patch | import_cues | import_cue_stacks | import_playbacks;
+
+// A source show: a dimmer as head 3 at channel 10, cue 1 "Look" with it at 200, stack 1 "Main"
+// playing cue 1, page 1 "Act" with stack 1 on its first playback.
+class ShowImportPlayback : public PatchFileTest {
+protected:
+    void SetUp() override {
+        PatchFileTest::SetUp();
+        reset_file_hook_recorder();
+        register_personality_records();
+        register_patch_records();
+        import_placement_start = 1;
+        make_show("Look", "Main");
+        source = file("source.shw");
+        ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+        empty_show();
+    }
+    void TearDown() override {
+        import_options = 0;
+        palette_load_options = 0;
+        PatchFileTest::TearDown();
+    }
+    static void make_show(const char* cue_name, const char* stack_name) {
+        ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+        rebuild_patch_indexes();
+        Cue* cue = new_cue(1, 1, 0);
+        ASSERT_NE(cue, nullptr);
+        std::snprintf(cue->name, sizeof cue->name, "%s", cue_name);
+        cue->entries[0] = {10, 200, 0, 0};
+        cue_table[1] = cue;
+        CueStack* stack = new_cue_stack(1);
+        ASSERT_NE(stack, nullptr);
+        std::snprintf(stack->name, sizeof stack->name, "%s", stack_name);
+        stack->steps = new_cue_steps(1);
+        stack->step_count = 1;
+        stack->steps[0].cue_number = 1;
+        cue_stack_table[1] = stack;
+        std::snprintf(page_table[1].name, sizeof page_table[1].name, "Act");
+        page_table[1].stacks[0] = stack;
+    }
+    static void empty_show() {
+        reset_channel_slots();
+        clear_personality_list();
+        clear_show_file_tables();
+        clear_recent_command_line_messages();
+        import_placement_start = 1;
+    }
+    // "cue@channel=level" for every entry of the cue.
+    static std::string cue_text(uint16_t number) {
+        const Cue* c = number <= max_cue_number ? cue_table[number] : nullptr;
+        if (!c) return "none";
+        std::string s = c->name;
+        for (uint32_t i = 0; i < c->entry_count; ++i)
+            s += " " + std::to_string(c->entries[i].channel) + "=" + std::to_string(c->entries[i].level);
+        return s;
+    }
+    // The cue numbers the stack's steps play.
+    static std::vector<uint16_t> stack_cues(uint16_t number) {
+        std::vector<uint16_t> out;
+        if (const CueStack* s = cue_stack_table[number])
+            for (uint32_t i = 0; i < s->step_count; ++i) out.push_back(s->steps[i].cue_number);
+        return out;
+    }
+    static uint16_t stack_on(uint16_t page, int playback) {
+        const CueStack* s = page_table[page].stacks[playback];
+        return s ? s->number : 0;
+    }
+    static bool posted_containing(const char* part) {
+        for (const auto& m : recent_command_line_messages())
+            if (m.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string source;
+};
+
+TEST_F(ShowImportPlayback, ACueImportedTwiceTakesTheNextFreeNumberAndTheLaterStackPlaysIt) {
+    import_options = playback_content;
+    ASSERT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(cue_text(1), "Look 10=200");
+    EXPECT_EQ(stack_cues(1), (std::vector<uint16_t>{1}));
+    EXPECT_EQ(stack_on(1, 0), 1);
+
+    // The second time the dimmer's channel is taken: it goes to the next free one after the last
+    // placement, and the cue, the stack and the page follow it under free numbers.
+    ASSERT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(cue_text(1), "Look 10=200");
+    EXPECT_EQ(cue_text(2), "Look 11=200");
+    EXPECT_EQ(stack_cues(1), (std::vector<uint16_t>{1}));
+    EXPECT_EQ(stack_cues(2), (std::vector<uint16_t>{2}));
+    EXPECT_STREQ(page_table[2].name, "Act");
+    EXPECT_EQ(stack_on(1, 0), 1);
+    EXPECT_EQ(stack_on(2, 0), 2);
+}
+
+TEST_F(ShowImportPlayback, MergedPagesKeepTheirNumberAndTheStackTakesTheNextFreePlayback) {
+    import_options = playback_content;
+    ASSERT_EQ(import_show_items(source.c_str()), 1);
+    import_options = playback_content | import_merge_pages;
+    ASSERT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_FALSE(page_is_programmed(page_table[2]));
+    EXPECT_STREQ(page_table[1].name, "Act");
+    EXPECT_EQ(stack_on(1, 0), 1);
+    EXPECT_EQ(stack_on(1, 1), 2);
+}
+
+TEST_F(ShowImportPlayback, TheSameCueIsKeptAndAStackOfAnotherNameStillPlaysTheCurrentOne) {
+    make_show("Look", "Other");
+    import_options = playback_content | import_merge_heads | import_merge_cues;
+    ASSERT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(cue_table[2], nullptr);
+    EXPECT_EQ(cue_text(1), "Look 10=200");
+    EXPECT_EQ(stack_cues(2), (std::vector<uint16_t>{1}));
+}
+
+TEST_F(ShowImportPlayback, MergingCuesOfTheSameNameSetsTheImportedLevelsIntoTheCurrentCue) {
+    make_show("look", "Main");
+    cue_table[1]->entries[0].level = 50;
+    ASSERT_EQ(patch_head(20, 4, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    Cue* wider = new_cue(1, 2, 0);
+    ASSERT_NE(wider, nullptr);
+    std::snprintf(wider->name, sizeof wider->name, "look");
+    wider->entries[0] = {10, 50, 0, 0};
+    wider->entries[1] = {20, 90, 0, 0};
+    free_cue(cue_table[1]);
+    cue_table[1] = wider;
+    import_options = import_patch | import_merge_heads | import_cues | import_merge_cues;
+    ASSERT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(cue_text(1), "look 10=200 20=90");
+    EXPECT_EQ(cue_table[2], nullptr);
+}
+
+TEST_F(ShowImportPlayback, ItemsLeftWithNothingToPlayAreDroppedAndTheImportIsIncomplete) {
+    // The patch is merged onto heads that are not there: the cue keeps no entry, so the cue, the
+    // stack that plays it and the page's playback go.
+    ASSERT_EQ(patch_head(30, 1, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    import_options = playback_content | import_merge_heads;
+    EXPECT_EQ(import_show_items(source.c_str()), 0);
+    EXPECT_EQ(cue_table[1], nullptr);
+    EXPECT_EQ(cue_stack_table[1], nullptr);
+    EXPECT_EQ(stack_on(1, 0), 0);
+}
+
+TEST_F(ShowImportPlayback, AnFxWhoseNumberIsTakenGetsTheNextFreeOneOrFails) {
+    Fx* fx = new_fx(5, 0, 0);
+    ASSERT_NE(fx, nullptr);
+    std::snprintf(fx->name, sizeof fx->name, "Wave");
+    fx_table[5] = fx;
+    const std::string with_fx = file("fx.shw");
+    ASSERT_EQ(save_show_file(with_fx.c_str(), 0), 1);
+
+    import_options = import_fx_library;
+    ASSERT_EQ(import_show_items(with_fx.c_str()), 1);
+    ASSERT_NE(fx_table[6], nullptr);
+    EXPECT_STREQ(fx_table[6]->name, "Wave");
+
+    for (uint16_t id = 1; id <= max_fx_number; ++id)
+        if (!fx_table[id]) fx_table[id] = new_fx(id, 0, 0);
+    EXPECT_EQ(import_show_items(with_fx.c_str()), 0);
+    EXPECT_TRUE(posted_containing("No free FX"));
+}
+
+TEST_F(ShowImportPlayback, PalettesTakeAFreeNumberAndTheTypeFilterRefusesOtherTypes) {
+    ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    for (const int type : {1, 3}) {
+        Palette* p = new_palette(1);
+        ASSERT_NE(p, nullptr);
+        p->id = uint16_t(type << 12 | 1);
+        std::snprintf(p->name, sizeof p->name, "Warm");
+        p->entries[0] = {10, 77, 0, 0};
+        palette_tables[type - 1][0] = p;
+    }
+    const std::string with_palettes = file("palettes.shw");
+    ASSERT_EQ(save_show_file(with_palettes.c_str(), 0), 1);
+
+    import_options = import_patch | import_merge_heads | import_palettes;
+    ASSERT_EQ(import_show_items(with_palettes.c_str()), 1);
+    ASSERT_NE(palette_tables[0][1], nullptr);
+    EXPECT_STREQ(palette_tables[0][1]->name, "Warm");
+    EXPECT_EQ(palette_tables[0][1]->entries[0].level, 77);
+
+    // Intensity palettes only: the colour palette is refused and the import is incomplete.
+    palette_load_options = 0x10;
+    EXPECT_EQ(import_show_items(with_palettes.c_str()), 0);
+    EXPECT_NE(palette_tables[0][2], nullptr);
+    EXPECT_EQ(palette_tables[2][2], nullptr);
+}
+
+}  // namespace
