@@ -8,6 +8,7 @@
 #include "console/shell/program_start.h"
 #include "console/windows/command_button.h"
 #include "console/windows/file_location_dialog.h"
+#include "console/windows/panel_widgets.h"
 #include "console/windows/window_widgets.h"
 #include "core/engine/engine_thread.h"
 #include "core/input/base_task.h"
@@ -65,6 +66,7 @@ void print_command_line_message(const CommandLineMessage& message) {
 void fill_panel(QWidget* panel) {
     create_console_dialogs(panel);
     create_status_widgets(panel);
+    create_soft_buttons();
     connect_command_line_widget(qobject_cast<CommandButton*>(window_widget(command_button_id)));
     if (!has_display()) set_command_line_sink(&print_command_line_message);
 }

@@ -32,6 +32,7 @@ void connect_main_window_hooks() {
         reset_panel();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::relayout_screens, [](const HookArgs&) { return relayout_screens(); });
     set_subsystem_hook(SubsystemHook::update_layout_buttons, [](const HookArgs&) {
         update_layout_buttons();
         return 0;

@@ -100,11 +100,15 @@ void CvMainWindow::buildMenus() {
     waiting(file, "Open (Load Show)", "Open (Load) Show");
     waiting(file, "Save", "Save Show to hard disc");
     waiting(file, "Save As", "Save Show to new file name");
-    waiting(file, "Save a Copy", "Save a copy to a new file name");
+    QAction* save_copy = file->addAction(tr("Save a Copy"));
+    save_copy->setStatusTip(tr("Save a copy to a new file name"));
+    connect(save_copy, &QAction::triggered, this, &CvMainWindow::file_save_copy);
     file->addSeparator();
     waiting(file, "Load Show + Console ", "Load Show and console settings");
     waiting(file, "Load Backup ", "Load show from backup archive");
-    waiting(file, "Open show folder", "Opens the show folder in the system file explorer");
+    QAction* explorer = file->addAction(tr("Open show folder"));
+    explorer->setStatusTip(tr("Opens the show folder in the system file explorer"));
+    connect(explorer, &QAction::triggered, this, &CvMainWindow::file_open_explorer);
     file->addSeparator();
     waiting(file, "Import Show", "Import and merge show");
     waiting(file, "Import Settings", "Import settings");
@@ -185,11 +189,15 @@ void CvMainWindow::buildMenus() {
     waiting(tools, "Multi Window Client", "Use this Corvane as a Multi Window Client");
     waiting(tools, "Create Test Show", "Create test show for a fixture");
     tools->addSeparator();
-    waiting(tools, "Change Files Location", "Change where the data files are located");
+    QAction* location = tools->addAction(tr("Change Files Location"));
+    location->setStatusTip(tr("Change where the data files are located"));
+    connect(location, &QAction::triggered, this, &CvMainWindow::tools_change_file_loc);
     tools->addSeparator();
     waiting(tools, "Update Software", "Update Corvane software");
     waiting(tools, "Update Heads", "Check and Update heads");
-    waiting(tools, "Install Head file(s)", "Installs Head file(s) into Corvane");
+    QAction* heads = tools->addAction(tr("Install Head file(s)"));
+    heads->setStatusTip(tr("Installs Head file(s) into Corvane"));
+    connect(heads, &QAction::triggered, this, &CvMainWindow::tools_import_head);
 
     // The visualiser and the media player are hosted by the programs that build them.
     waiting(vis, "View Visualiser")->setCheckable(true);
@@ -228,7 +236,8 @@ void CvMainWindow::buildMenus() {
     connect(install, &QAction::triggered, this, [] {
         if (auto open = window_hooks().open_help_topic) open("Corvane on Windows", 1);
     });
-    waiting(help, "About");
+    QAction* about = help->addAction(tr("About"));
+    connect(about, &QAction::triggered, this, &CvMainWindow::help_about);
 }
 
 void CvMainWindow::clearMenuBar() {

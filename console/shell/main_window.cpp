@@ -193,6 +193,7 @@ bool CvMainWindow::tickAfter(int t) {
     // Late ticks skip their pass instead of catching up.
     if (t >= late_tick_ms) return false;
     base_task_tick();
+    follow_core_key_lamps();
     refreshMenus();
     return true;
 }

@@ -79,6 +79,12 @@ public slots:
     void lockUI(bool locked);
     void processEvents();
     void closeRequested();
+    // The menu entries that ask through a dialog of their own.
+    void file_save_copy();
+    void file_open_explorer();
+    void tools_change_file_loc();
+    void tools_import_head();
+    void help_about();
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

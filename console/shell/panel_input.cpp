@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "console/shell/halvard_playback_window.h"
 #include "console/shell/main_window.h"
@@ -10,6 +11,7 @@
 #include "console/windows/panel_layout.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
 #include "core/input/panel_link.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer_services.h"
@@ -238,6 +240,20 @@ void set_panel_key_lamp(uint32_t key, uint32_t state) {
     if (key >= 223) return;
     panel_values.key_lamps[key] = uint16_t(state);
     repaint_key(key);
+}
+
+void follow_core_key_lamps() {
+    // What the core last set, as the lamp cache of its front-panel link holds it.
+    uint8_t (&followed)[71] = panel_values.core_key_lamps;
+    static_assert(std::size(FrontPanelState{}.key_lamp) == std::size(PanelValues{}.core_key_lamps));
+    constexpr uint8_t unknown = 0xff;   // a forgotten cache entry: the next value goes out
+    const uint8_t* lamps = panel_hardware.front.key_lamp;
+    for (uint32_t key = 0; key < std::size(followed); ++key) {
+        const uint8_t state = lamps[key] == unknown ? 0 : lamps[key];
+        if (state == followed[key]) continue;
+        followed[key] = state;
+        set_panel_key_lamp(key, state);
+    }
 }
 
 void set_panel_fader_level(uint32_t fader, uint32_t level) {

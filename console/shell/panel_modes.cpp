@@ -1,5 +1,6 @@
 #include "console/shell/panel_modes.h"
 
+#include "console/shell/layout_buttons.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_items.h"
@@ -8,6 +9,7 @@
 #include "console/windows/panel_layout.h"
 #include "console/windows/panel_widgets.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
@@ -49,7 +51,7 @@ void enter_wing_mode() {
     set_colour_scheme(wing_scheme);
     set_button_counts(12, 16, 8, setup_value(opt_console_mode) == 2 ? 10 : 30);
     update_screen_geometry(0);
-    call_hook(SubsystemHook::relayout_screens);
+    relayout_screens();
     mark_window_dirty(wing_window);
 }
 
@@ -58,7 +60,7 @@ void leave_wing_mode() {
     set_setup_value(opt_colour_scheme, panel_state.operator_colour_scheme);
     set_colour_scheme(panel_state.operator_colour_scheme);
     set_button_counts(12, 12, 8, 10);
-    call_hook(SubsystemHook::relayout_screens);
+    relayout_screens();
     mark_window_dirty(wing_window);
 }
 
@@ -138,7 +140,7 @@ void set_panel_mode(int requested) {
     } else if (wing_request(requested)) {
         if (was_wing) {
             if (requested != p.previous_mode) {
-                call_hook(SubsystemHook::relayout_screens);
+                relayout_screens();
                 refresh_area_size();
                 mark_window_dirty(wing_window);
             }
@@ -165,6 +167,15 @@ void set_panel_mode(int requested) {
     if (main_window && main_window->panel()) main_window->panel()->update();
     mark_all_windows_dirty();
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) p.remembered_mode = uint16_t(g);
+}
+
+int relayout_screens() {
+    destroy_soft_buttons();
+    create_soft_buttons();
+    update_layout_buttons();
+    layout_soft_buttons();
+    close_all_windows();
+    return 1;
 }
 
 int get_panel_mode() { return panel_state.mode; }

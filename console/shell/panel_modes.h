@@ -30,5 +30,8 @@ void place_window_area(int mode);
 void set_panel_mode(int requested);
 int get_panel_mode();
 void resize_panel(int width, int height);
+// The panel's button widgets made afresh for the current counts, named and laid out, and every
+// console window closed. 1.
+int relayout_screens();
 // The start-up state: 1024 by 746 in mode 12.
 void reset_panel();

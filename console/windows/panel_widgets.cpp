@@ -4,6 +4,10 @@
 #include <algorithm>
 
 #include "console/windows/box_factory.h"
+#include "console/windows/master_status_button.h"
+#include "console/windows/selection_status_button.h"
+#include "console/windows/soft_button.h"
+#include "console/windows/wing_page_status_button.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_messages.h"
@@ -176,6 +180,56 @@ void update_layout_button_row(int force) {
     for (int id = 500; id <= 519; ++id) show_window_widget(id, wanted != 0);
     compute_layout_metrics(panel_metrics.button_area_width, panel_metrics.panel_height);
     layout_soft_buttons();
+}
+
+void create_soft_buttons() {
+    QWidget* panel = panel_widget();
+    if (!panel) return;
+    const PanelMetrics& m = panel_metrics;
+    const int X = m.origin_x, Y = m.origin_y;
+    const bool halvard = halvard_layout_active();
+    auto make = [&](int id, uint32_t kind, int x, int y, int width, int height, bool shown) {
+        delete_widget(id);
+        auto* button = new SoftButton(panel, id, kind);
+        button->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+        set_window_widget(id, button);
+        button->setVisible(shown);
+    };
+    int x = X;
+    for (int j = 0; j < column_limit(layout_button_count); ++j) {
+        make(layout_button_first_id + j, soft_button_kind_extra, x, Y, soft_button_widths[j], 20, false);
+        x += soft_button_widths[j];
+    }
+    x = X;
+    for (int j = 0; j < column_limit(soft_button_count); ++j) {
+        make(soft_button_first_id + j, soft_button_kind_bank, x, Y, soft_button_widths[j], m.button_row_height, true);
+        x += soft_button_widths[j];
+    }
+    constexpr uint32_t halvard_top_kind = 60;
+    if (!halvard) {
+        for (int j = 0; j < std::clamp(lower_row_count, 0, 60); ++j)
+            make(lower_row_first_id + j, soft_button_kind_fader, X + 80 * j, Y + 510, 80, m.lower_row_height, true);
+    } else if (console_panel_mode() == 16) {
+        for (int j = 0; j < 15; ++j) {
+            make(315 + j, halvard_top_kind, X + 80 * j, Y + 510, 80, m.lower_row_height, true);
+            make(lower_row_first_id + j, soft_button_kind_fader, X + 80 * j, Y + 570, 80, m.lower_row_height - 60, true);
+        }
+    }
+    for (int j = 0; j < std::clamp(encoder_count, 0, 20); ++j) {
+        if (halvard) {
+            make(encoder_first_id + j, soft_button_kind_encoder, X, Y, 1, 1, true);
+            continue;
+        }
+        const bool left = j < 4;
+        make(encoder_first_id + j, soft_button_kind_encoder, left ? X : X + m.button_area_width - m.right_encoder_width,
+             Y + m.button_row_height + (j % 4) * m.encoder_height, left ? m.left_encoder_width : m.right_encoder_width,
+             m.encoder_height, true);
+    }
+    if (!halvard) return;
+    for (int id : {halvard_status_id, halvard_status_4_id, halvard_status_5_id}) delete_widget(id);
+    QWidget* status[] = {new WingPageStatusButton(panel), new SelectionStatusButton(panel), new MasterStatusButton(panel)};
+    for (QWidget* w : status) w->show();
+    for (int id = 500; id <= 519; ++id) show_window_widget(id, true);
 }
 
 void destroy_soft_buttons() {

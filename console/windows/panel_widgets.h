@@ -12,6 +12,9 @@ int show_all_soft_buttons(int flag);
 // out again when the setting changed (or force is non-zero); in the Halvard layout they are
 // shown once.
 void update_layout_button_row(int force);
+// Creates the button widgets of the current counts on the panel widget, each replacing one left
+// under its id; nothing without a panel widget.
+void create_soft_buttons();
 // Deletes the button widgets (and their table entries) that the soft-button layout creates.
 void destroy_soft_buttons();
 // Empties the console window records, their redraw flags and placement states, then gives each

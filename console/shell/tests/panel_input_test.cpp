@@ -13,6 +13,7 @@
 #include "console/shell/tests/shell_test_application.h"
 #include "console/windows/panel_layout.h"
 #include "core/input/core_startup.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/panel_link.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/status_line.h"
@@ -157,4 +158,33 @@ TEST_F(PanelInputTest, DraggingAnOnScreenFaderToItsBottomSetsItTo0InTheCore) {
     read_panel_messages();
     EXPECT_EQ(last_fader, 10);
     EXPECT_EQ(last_level, 0);
+}
+
+TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysAndLeaveALatchedShiftAlone) {
+    clear_lamp_caches();
+    follow_core_key_lamps();
+    // SHIFT (50) latched on the panel lights its lamp there, which the core does not know of.
+    add_panel_item(panel_key, 50, 0, 250, 10, 40, 30, "SHIFT");
+    panel_press(260, 20, 0);
+    panel_release(260, 20, 0);
+    ASSERT_EQ(panel_values.key_lamps[50], 2);
+    struct Case {
+        uint32_t key, state;
+    } cases[] = {{53, 1}, {7, 4}, {40, 6}, {53, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(set_front_panel_key_lamp(c.key, c.state), 1);
+        follow_core_key_lamps();
+        EXPECT_EQ(panel_values.key_lamps[c.key], c.state) << c.key;
+        EXPECT_EQ(panel_values.key_lamps[50], 2) << c.key;
+    }
+    // A lamp the core changes afterwards is the core's again.
+    set_front_panel_key_lamp(50, 1);
+    follow_core_key_lamps();
+    EXPECT_EQ(panel_values.key_lamps[50], 1);
+    // The panel's reset shows the core's lamps again on the next pass.
+    reset_panel_values();
+    follow_core_key_lamps();
+    EXPECT_EQ(panel_values.key_lamps[50], 1);
+    EXPECT_EQ(panel_values.key_lamps[40], 6);
+    clear_lamp_caches();
 }
