@@ -8,6 +8,7 @@
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 
@@ -622,6 +623,7 @@ FxInstance* continued_fx(EnginePlayback& p, FxInstance& fx) {
 }  // namespace
 
 void start_step_fx(EnginePlayback& p, const Cue& cue) {
+    start_pixel_map_step_fx(p, cue);
     if (!p.channels) return;
     uint32_t k = 0;
     for (FxInstance* fx = cue.fx_list; fx && k < cue.fx_count; fx = fx->next, ++k) {
@@ -743,6 +745,7 @@ bool fx_slot_runs_cue(const EnginePlayback& p, const PlaybackChannel& rec, const
 }
 
 void update_cue_fx(EnginePlayback& p, const Cue& cue) {
+    update_pixel_map_cue_fx(p, cue);
     if (!p.channels) return;
     uint32_t k = 0;
     for (FxInstance* fx = cue.fx_list; fx && k < cue.fx_count; fx = fx->next, ++k) {
@@ -976,6 +979,7 @@ int fx_pause_reached(EnginePlayback& p) {
 
 void detach_cue_copy_fx(const Cue* copy) {
     if (!copy || !copy->fx_list) return;
+    detach_pixel_map_cue_fx(copy);
     for (EngineChannel* array : {es.live_channels, es.preview_channels}) {
         for (uint32_t n = 1; n <= es.channel_count && array; ++n) {
             EngineChannel& c = array[n];

@@ -14,6 +14,7 @@
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_output.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_rest.h"
 #include "core/engine/engine_thread.h"
@@ -496,6 +497,7 @@ void reset_pixmap_instances() {
         es.pixmap_preview[i].number = uint16_t(i);
     }
     es.render_list = nullptr;
+    reset_pixel_map_fx();
 }
 
 void insert_pixmap_instance(PixelMapInstance* record) {

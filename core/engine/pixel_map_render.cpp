@@ -8,6 +8,7 @@
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/pixel_map_effects.h"
+#include "core/engine/pixel_map_fx.h"
 #include "core/engine/pixel_map_output.h"
 #include "core/engine/pixel_map_pictures.h"
 #include "core/engine/pixel_map_shapes.h"
@@ -24,13 +25,7 @@ PixelMapShared shared;
 
 constexpr uint32_t masters_not_level = 0x8000000;
 
-struct Params {
-    uint16_t intensity = 0, tint[3] = {128, 128, 128};
-    uint16_t x_pos = 32768, y_pos = 32768, x_zoom = 32768, y_zoom = 32768, rotation = 0, rotation_speed = 0;
-    uint16_t tiling = 0, bank = 0, number = 0, text_a = 0, text_b = 0;
-    uint16_t blend = 0, cell_mode = 0, grid = 0, strobe = 0, border = 0;
-    uint16_t effect = 0, p1 = 128, p2 = 0, p3 = 0, effect_mode = 2, movie_speed = 128, colour_mode = 0, volume_mode = 0;
-};
+using Params = PixelMapParams;
 
 uint16_t value8(uint32_t control, uint32_t offset) {
     const EngineChannel* c = channel_at(control + offset);
@@ -438,6 +433,8 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
 PixelMapShared& pixel_map_shared() { return shared; }
 
 PixelMapWork& pixel_map_work(const PixelMapInstance& record) {
+    if (record.key >= fx_instance_key)
+        if (PixelMapWork* w = pixel_map_fx_work(record)) return *w;
     if (&record >= es.pixmap_preview && &record < es.pixmap_preview + pixmap_instance_count)
         return preview_work[&record - es.pixmap_preview];
     return live_work[std::clamp<ptrdiff_t>(&record - es.pixmap_live, 0, pixmap_instance_count - 1)];
@@ -447,8 +444,8 @@ void render_pixel_map_instance(PixelMapInstance& r) {
     PixelMapWork& w = pixel_map_work(r);
     Params p;
     w.preview_rows = w.preview_columns = 0;
-    if (r.key == 0 || r.key >= 0xff0000) return;   // FX-driven instances are not rendered here
-    if (!head_parameters(r.key, p, w)) return;
+    if (r.key == 0) return;
+    if (r.key >= fx_instance_key ? !pixel_map_fx_parameters(r, p, w) : !head_parameters(r.key, p, w)) return;
     size_shared();
     PixelGridView g;
     if (p.grid == 0 || !engine_hooks().open_pixel_grid(p.grid, &g)) {
@@ -466,6 +463,7 @@ void render_pixel_map_instance(PixelMapInstance& r) {
 void render_pixel_maps() {
     take_prepared_pictures();
     const bool preview = es.current == es.preview_channels && es.preview_channels;
+    if (!preview) advance_pixel_map_fx();
     for (PixelMapInstance* r = es.render_list; r; r = r->render_next) {
         if (!preview) {
             render_pixel_map_instance(*r);
@@ -492,6 +490,7 @@ void reset_pixel_map_renderer() {
     for (PixelMapWork& w : live_work) w = PixelMapWork{};
     for (PixelMapWork& w : preview_work) w = PixelMapWork{};
     shared = PixelMapShared{};
+    reset_pixel_map_fx();
     reset_pixel_pictures();
 }
 

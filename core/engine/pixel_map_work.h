@@ -8,6 +8,15 @@
 
 namespace engine {
 
+// One step's control parameters of an instance, from its head's channels or its FX.
+struct PixelMapParams {
+    uint16_t intensity = 0, tint[3] = {128, 128, 128};
+    uint16_t x_pos = 32768, y_pos = 32768, x_zoom = 32768, y_zoom = 32768, rotation = 0, rotation_speed = 0;
+    uint16_t tiling = 0, bank = 0, number = 0, text_a = 0, text_b = 0;
+    uint16_t blend = 0, cell_mode = 0, grid = 0, strobe = 0, border = 0;
+    uint16_t effect = 0, p1 = 128, p2 = 0, p3 = 0, effect_mode = 2, movie_speed = 128, colour_mode = 0, volume_mode = 0;
+};
+
 struct PixelMapWork {
     int16_t last_tiling = -1;
     uint32_t rotation_tick = 0, strobe_tick = 0;

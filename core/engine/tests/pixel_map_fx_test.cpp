@@ -1,0 +1,324 @@
+// FX-driven pixel maps: a playback's step with a pixel-map FX plays it on its group's automatic
+// grid, fading in, following the fader and fading out by the cue's FX times.
+#include <cstdlib>
+
+#include "core/engine/engine_fx.h"
+#include "core/engine/engine_fx_copy.h"
+#include "core/engine/engine_hooks.h"
+#include "core/engine/pixel_map_fx.h"
+#include "core/engine/pixel_map_render.h"
+#include "core/engine/tests/playback_fixture.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+
+namespace engine_test {
+namespace {
+
+constexpr uint16_t group = 3, grid_number = 103, columns = 4, rows = 2;
+constexpr uint32_t cells = uint32_t(columns) * rows;
+constexpr uint16_t fx_times_from_cue = 0x30;
+const uint32_t group_members[cells] = {1, 2, 3, 4, 5, 6, 7, 8};   // head numbers
+
+std::vector<PixelGridCell> grid_cells;
+
+bool open_grid(uint16_t number, PixelGridView* out) {
+    if (number != grid_number) return false;
+    *out = PixelGridView{};
+    out->number = number;
+    out->width = columns, out->height = rows;
+    out->cells = grid_cells.data();
+    return true;
+}
+
+class PixelMapFxTest : public PlaybackTest {
+protected:
+    void SetUp() override {
+        PlaybackTest::SetUp();
+        reset_pixel_map_renderer();
+        configure_universes(2);
+        // Head i + 1 mixes red, green and blue on 1 + 3i, 2 + 3i, 3 + 3i.
+        grid_cells.assign(cells, PixelGridCell{});
+        for (uint32_t i = 0; i < cells; ++i) {
+            uint16_t offset = 0;
+            for (uint16_t attribute : {16, 17, 18}) {
+                ChannelPatchRecord r{};
+                r.channel = 1 + 3 * i + offset;
+                r.high_limit = 0xffff;
+                r.attribute = attribute;
+                r.head_offset = offset++;
+                patch_record(r);
+            }
+            grid_cells[i].head = i + 1;
+            for (uint32_t k = 0; k < 3; ++k) grid_cells[i].colour[k] = 1 + 3 * i + k;
+            grid_cells[i].flags = 0x1 | pixel_cell_rgb_head;
+        }
+        EngineHooks& h = engine_hooks();
+        h.open_pixel_grid = &open_grid;
+        h.group_heads = [](uint16_t g, uint32_t* count) -> const uint32_t* {
+            *count = g == group ? cells : 0;
+            return g == group ? group_members : nullptr;
+        };
+        h.head_channel = [](uint32_t head, uint16_t) { return 1 + 3 * (head - 1); };
+    }
+    void TearDown() override {
+        reset_pixel_map_renderer();
+        for (FxInstance* f : instances) free_fx_instance(f);
+        for (FxWave* w : waves) free_fx_wave(w);
+        reset_engine_hooks();
+        PlaybackTest::TearDown();
+    }
+
+    // A pixel-map FX running `effect` on the group, a one-second cycle.
+    FxInstance* pixel_fx(uint16_t effect, uint16_t size = 256, uint16_t options = 0) {
+        FxWave* w = new_fx_wave(uint16_t(waves.size() + 1), 1, 1, 1);
+        w->attributes[0] = 16;
+        w->flags2 = 0x2;
+        w->pixel_map_fx = effect;
+        waves.push_back(w);
+        FxInstance* f = new_fx_instance(1, 0, 0, 0);
+        f->wave = w;
+        f->options = options;
+        f->size = size;
+        f->period_ms = 1000;
+        f->layout_flags = fx_on_groups;
+        f->channels[0] = FxChannelEntry{group, 1000, 1000, 256, 0, 0x2};
+        instances.push_back(f);
+        return f;
+    }
+
+    void post_fx_cue(uint16_t number, FxInstance* fx, uint16_t fx_in = 0, uint16_t fx_out = 0) {
+        Cue cue{};
+        cue.number = number;
+        cue.fx_list = fx;
+        cue.fx_count = 1;
+        cue.fx_in_fade = fx_in;
+        cue.fx_out_fade = fx_out;
+        ASSERT_EQ(engine_post_cue_with_fx(1, &cue, 0), 1);
+    }
+
+    void run(uint16_t cue, const EngineStackOptions& options = {}, uint16_t level_b = 256) {
+        load(1, {{cue, 0, st_halts}}, options);
+        engine_post_activate_playback(1, 256, 0, 0, 0, level_b, 256, 256, 0, 0);
+        tick();
+    }
+
+    const PixelMapFxTiming* timing() const {
+        const EnginePlayback& p = es.slots[1];
+        return pixel_map_fx_timing(p, p.cue_data ? p.cue_data->fx_list : nullptr);
+    }
+    uint8_t red(uint32_t cell) const { return out(1 + 3 * cell); }
+    // The lit columns of a row, as a bit set; -1 when a lit cell is not `level` on all three colours.
+    int lit_columns(uint32_t row, uint8_t level) const {
+        int bits = 0;
+        for (uint32_t x = 0; x < columns; ++x) {
+            const uint32_t cell = row * columns + x;
+            if (red(cell) == 0 && out(2 + 3 * cell) == 0 && out(3 + 3 * cell) == 0) continue;
+            if (red(cell) != level || out(2 + 3 * cell) != level || out(3 + 3 * cell) != level) return -1;
+            bits |= 1 << x;
+        }
+        return bits;
+    }
+
+    std::vector<FxInstance*> instances;
+    std::vector<FxWave*> waves;
+};
+
+TEST_F(PixelMapFxTest, TheFxPlaysItsEffectOnTheGroupsGridAndMovesOverTime) {
+    // Bar chase along rows, one cell long, no offset between rows: one lit cell per row, in the
+    // same column, walking along the row. Tint 128 at intensity 255: 2 x 255 x 127 >> 8 = 253.
+    post_fx_cue(1, pixel_fx(1));
+    run(1);
+    int seen = 0;
+    for (int t = 0; t < 60; ++t) {
+        tick();
+        const int lit = lit_columns(0, 253);
+        ASSERT_EQ(lit_columns(1, 253), lit) << "tick " << t;
+        ASSERT_TRUE(lit == 1 || lit == 2 || lit == 4 || lit == 8) << "tick " << t << " columns " << lit;
+        seen |= lit;
+    }
+    EXPECT_EQ(seen, 0xf) << "the bar visits every column";
+    EXPECT_EQ(live_pixel_map_fx_count(), 1);
+}
+
+TEST_F(PixelMapFxTest, TheFxFadesInOverTheCuesFxInTimeAndOutOverItsFxOutTime) {
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 10, 20);
+    run(1);
+    ASSERT_NE(timing(), nullptr);
+    EXPECT_EQ(timing()->fade_step, 0x10000 / 10);
+    auto brightest = [&] {
+        uint8_t m = 0;
+        for (uint32_t c = 0; c < cells; ++c) m = std::max(m, red(c));
+        return m;
+    };
+    std::vector<uint8_t> rising;
+    for (int t = 0; t < 12; ++t) {
+        tick();
+        rising.push_back(brightest());
+    }
+    for (size_t i = 1; i < rising.size(); ++i) EXPECT_GE(rising[i], rising[i - 1]) << "tick " << i;
+    EXPECT_LT(rising[2], 128);
+    EXPECT_EQ(rising.back(), 253);
+
+    engine_post_release_playback(1, 0, 0);
+    std::vector<uint8_t> falling;
+    for (int t = 0; t < 25 && live_pixel_map_fx_count() > 0; ++t) {
+        tick();
+        falling.push_back(brightest());
+    }
+    ASSERT_GE(falling.size(), 15u) << "the FX stops only after its fade-out";
+    EXPECT_GT(falling[5], 0);
+    for (size_t i = 1; i < falling.size(); ++i) EXPECT_LE(falling[i], falling[i - 1]) << "tick " << i;
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    tick();
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
+TEST_F(PixelMapFxTest, AnFxWithoutAFadeOutStopsAtOnceWhenItsPlaybackLetsGo) {
+    post_fx_cue(1, pixel_fx(1));
+    run(1);
+    tick();
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    engine_post_release_playback(1, 0, 0);
+    tick();
+    tick();
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
+TEST_F(PixelMapFxTest, TheFxSizeAndTheFaderSetTheIntensity) {
+    // Size 128 of 256 halves the level: intensity 128, tint 128 x 128 >> 8 = 64, 2 x 255 x 64 >> 8 = 127.
+    post_fx_cue(1, pixel_fx(1, 128));
+    run(1);
+    ticks(12);
+    EXPECT_GT(lit_columns(0, 127), 0) << "one lit cell at 127";
+
+    // The fader controls the FX size: level_b 140 gives a size scale of 128.
+    post_fx_cue(2, pixel_fx(1));
+    EngineStackOptions o;
+    o.option_a = so_fader_fx_size;
+    load(2, {{2, 0, st_halts}}, o);
+    engine_post_activate_playback(2, 256, 0, 0, 0, 140, 256, 256, 0, 0);
+    engine_post_release_playback(1, 0, 0);
+    ticks(12);   // the bar is drawn from the effect's first step boundary on
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    EXPECT_GT(lit_columns(0, 127), 0) << "one lit cell at 127";
+}
+
+TEST_F(PixelMapFxTest, AFadingFxOutlivesItsCueCopy) {
+    post_fx_cue(1, pixel_fx(1, 256, fx_times_from_cue), 0, 30);
+    run(1);
+    tick();
+    engine_post_release_playback(1, 0, 0);
+    ticks(3);
+    ASSERT_EQ(live_pixel_map_fx_count(), 1);
+    // The show drops the cue while its FX fades: the fade runs on from the words it took.
+    engine_post_remove_cue(1);
+    ticks(3);
+    EXPECT_EQ(live_pixel_map_fx_count(), 1);
+    ticks(30);
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+}
+
+struct CycleCase {
+    uint16_t fx_rate, level_b;
+    uint32_t options, flags, cycle;
+};
+
+TEST(PixelMapFxTiming, TheCycleTimeFollowsTheRatesTheFaderAndThePause) {
+    const CycleCase cases[] = {
+        {256, 256, 0, 0, 1000},
+        {128, 256, 0, 0, 500},                            // the FX rate scales the cycle
+        {128, 256, so_masters_leave_level, 0, 1000},      // unless masters leave the level alone
+        {256, 128, so_fader_fx_speed, 0, 2000},           // the fader controls the speed
+        {128, 128, so_fader_fx_speed, 0, 1000},           // both: 1000 x 128 >> 8, then the fader curve
+        {256, 256, 0, pb_fx_paused, 0x1000000},           // paused
+    };
+    for (const CycleCase& k : cases) {
+        EngineStack stack{};
+        stack.options.option_a = k.options;
+        EnginePlayback p{};
+        p.stack = &stack;
+        p.fx_rate = k.fx_rate;
+        p.level_b = k.level_b;
+        p.flags = k.flags;
+        PixelMapFxTiming t;
+        t.base_cycle_ms = 1000;
+        EXPECT_EQ(update_fx_instance_cycle(p, t), 1);
+        EXPECT_EQ(t.cycle_ms, k.cycle) << "rate " << k.fx_rate << " level " << k.level_b << " options " << k.options;
+    }
+}
+
+TEST(PixelMapFxTiming, FadesInAndOutByTheCuesFxTimesUnlessTheStepIsAnUntimedFirstChaseStep) {
+    Cue cue{};
+    cue.fx_in_fade = 10;
+    cue.fx_out_fade = 20;
+    EnginePlayback p{};
+    p.fx_rate = 256;
+    p.cue_data = &cue;
+    PixelMapFxTiming t;
+    start_fx_instance_fade_in(p, t, true);
+    EXPECT_EQ(t.fade_level, 0u);
+    EXPECT_EQ(t.fade_step, 6553);
+    EXPECT_EQ(start_fx_instance_fade_out(p, t), 0);
+    EXPECT_EQ(t.fade_step, -3276);
+
+    p.flags = pb_first_chase_untimed;
+    start_fx_instance_fade_in(p, t, true);
+    EXPECT_EQ(t.fade_level, 0x10000u);
+    EXPECT_EQ(t.fade_step, 0);
+    EXPECT_EQ(start_fx_instance_fade_out(p, t), 1);
+
+    // Without a cue the instance's own fade-out time counts.
+    p.flags = 0;
+    p.cue_data = nullptr;
+    t.own_fade_out = 0;
+    EXPECT_EQ(start_fx_instance_fade_out(p, t), 1);
+    t.own_fade_out = 4;
+    EXPECT_EQ(start_fx_instance_fade_out(p, t), 0);
+    EXPECT_EQ(t.fade_step, -0x4000);
+}
+
+struct SizeCase {
+    uint32_t options;
+    uint16_t function, level_b, function_level, start, fx_in, fx_out;
+    bool with_cue;
+    uint16_t target, scale_now;
+    int32_t step;
+};
+
+TEST(PixelMapFxTiming, TheSizeFadesToTheFadersTarget) {
+    const SizeCase cases[] = {
+        {so_fader_fx_size, 0, 255, 0, 256, 0, 0, true, 256, 256, 0},
+        {so_fader_fx_size, 0, 26, 0, 256, 0, 0, true, 1, 1, 0},
+        {so_fader_fx_size, 0, 25, 0, 256, 0, 0, true, 0, 0, 0},       // at 25 or less: off at once
+        {so_fader_fx_size, 0, 25, 0, 256, 0, 10, true, 0, 256, -25},  // or over the FX out time
+        {0, 3, 0, 100, 256, 0, 0, false, 100, 100, 0},                // fader function 3: its level
+        {0, 0, 0, 0, 0, 4, 0, true, 256, 0, 64},                      // up over the FX in time
+        {0, 0, 0, 0, 255, 4, 0, true, 256, 255, 1},                   // at least one a tick
+    };
+    for (const SizeCase& k : cases) {
+        EngineStack stack{};
+        stack.options.option_a = k.options;
+        stack.options.function_code = k.function;
+        Cue cue{};
+        cue.fx_in_fade = k.fx_in;
+        cue.fx_out_fade = k.fx_out;
+        EnginePlayback p{};
+        p.stack = &stack;
+        p.level_b = k.level_b;
+        p.function_level = k.function_level;
+        p.cue_data = k.with_cue ? &cue : nullptr;
+        PixelMapFxTiming t;
+        t.size_scale = k.start;
+        EXPECT_EQ(start_fx_instance_size_fade(p, t), 1);
+        EXPECT_EQ(t.size_target, k.target) << "level_b " << k.level_b;
+        EXPECT_EQ(t.size_scale, k.scale_now) << "level_b " << k.level_b;
+        EXPECT_EQ(t.size_step, k.step) << "level_b " << k.level_b;
+        // The steps reach the target and stay there.
+        for (int i = 0; i < 300; ++i) step_fx_instance_timing(t);
+        EXPECT_EQ(t.size_scale, k.target);
+    }
+}
+
+}  // namespace
+}  // namespace engine_test
