@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
@@ -21,6 +22,7 @@
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
@@ -67,23 +69,6 @@ uint16_t view_of(int id) {
     return w ? (w->view & 0xff) : 0;
 }
 
-void push(CueStack* s) {
-    s->stack_flags |= stack_changed_flag;
-    refresh_playback_stacks();
-    cue_stack_changed(s->number);
-    mark_windows_14_26_dirty();
-}
-
-void ask(int id, CueStackWindowState& st, uint16_t pending, const char* question) {
-    st.pending = pending;
-    if (setup_option_equals(option_confirmation_requests, never_confirm)) {
-        set_command_line_text("Y");
-        cue_stack_dialog_answer(id);
-        return;
-    }
-    open_confirm_dialog(id, question);
-}
-
 void label_encoders(int id, const CueStackWindowState& st) {
     const CueStack* s = st.shown;
     set_soft_button(400, "", "", "", id, 400, 0);
@@ -106,6 +91,7 @@ void label_encoders(int id, const CueStackWindowState& st) {
         set_encoder_legend(406, "", "Xfade", "", id, 406, 0, 0);
         set_encoder_legend(407, "", "Speed", "", id, 407, 0, 0);
     }
+    label_timecode_encoders(id);
 }
 
 int lock_button(int id, CueStackWindowState& st) {
@@ -130,6 +116,23 @@ int lock_button(int id, CueStackWindowState& st) {
 }
 
 }  // namespace
+
+void push_cue_stack(CueStack* s) {
+    s->stack_flags |= stack_changed_flag;
+    refresh_playback_stacks();
+    cue_stack_changed(s->number);
+    mark_windows_14_26_dirty();
+}
+
+void cue_stack_ask(int id, uint16_t pending, const char* question) {
+    cue_stack_window_state(id).pending = pending;
+    if (setup_option_equals(option_confirmation_requests, never_confirm)) {
+        set_command_line_text("Y");
+        cue_stack_dialog_answer(id);
+        return;
+    }
+    open_confirm_dialog(id, question);
+}
 
 void cue_stack_relabel_buttons(int id) {
     CueStackWindowState& st = cue_stack_window_state(id);
@@ -169,6 +172,7 @@ int cue_stack_soft_button(int id, int button) {
         post_command_line_message("Modification not allowed", true);
         return 0;
     }
+    if (const int done = cue_stack_timecode_button(id, button, shift); done >= 0) return done;
     switch (button) {
     case 200: cue_stack_set_view(id, cue_view_list, 0); return 1;
     case 201: cue_stack_set_view(id, cue_view_options, 0); return 1;
@@ -186,7 +190,7 @@ int cue_stack_soft_button(int id, int button) {
         if (shift) {
             if (button == 208) s->option_word_1 |= auto_activate_bits;
             else s->option_word_1 &= ~auto_activate_bits;
-            push(s);
+            push_cue_stack(s);
             post_command_line_message(button == 208 ? "Cue Stack set to auto activate"
                                                     : "Cue Stack set to activate using Go / Release",
                                       false);
@@ -196,8 +200,8 @@ int cue_stack_soft_button(int id, int button) {
             post_command_line_message("No Cue Stack steps", true);
             return 0;
         }
-        if (button == 208) ask(id, st, pending_chase_timing, "Set all Cue Stack steps to chase timing?");
-        else ask(id, st, pending_individual_timing, "Set all Cue Stack steps to individual cue timing?");
+        if (button == 208) cue_stack_ask(id, pending_chase_timing, "Set all Cue Stack steps to chase timing?");
+        else cue_stack_ask(id, pending_individual_timing, "Set all Cue Stack steps to individual cue timing?");
         return 1;
     case 210: {
         if (!s || view == cue_view_timecode) return 0;
@@ -225,7 +229,7 @@ int cue_stack_soft_button(int id, int button) {
         if (!s) return 0;
         s->chase_step_ms = shift ? s->chase_step_ms / 2 : s->chase_step_ms * 2;
         if (s->chase_step_ms == 0) s->chase_step_ms = 1;
-        push(s);
+        push_cue_stack(s);
         return 1;
     default: return 0;
     }
@@ -255,7 +259,7 @@ int cue_stack_encoder_turned(int id, int encoder) {
     } else {
         return 0;
     }
-    push(s);
+    push_cue_stack(s);
     return 1;
 }
 
@@ -265,11 +269,16 @@ int cue_stack_dialog_answer(int id) {
     st.pending = 0;
     close_confirm_dialog();
     close_select_dialog();
+    close_keyboard_dialog();
     CueStack* s = st.shown;
     char answer[32];
     std::snprintf(answer, sizeof answer, "%s", command_line_text);
     set_command_line_text("");
     const bool yes = strcasecmp(answer, "Y") == 0;
+    if (cue_stack_timecode_answer(id, pending, answer, yes)) {
+        mark_windows_14_26_dirty();
+        return 1;
+    }
     if (!s) return 1;
     switch (pending) {
     case pending_individual_timing:
@@ -287,7 +296,7 @@ int cue_stack_dialog_answer(int id) {
                 if (step.cue_number) step.step_flags |= step_halt;
             }
         }
-        push(s);
+        push_cue_stack(s);
         post_command_line_message(pending == pending_chase_timing ? "Cue Stack set to Chase timing"
                                                                   : "Cue Stack set to individual Cue timing",
                                   false);
@@ -295,11 +304,11 @@ int cue_stack_dialog_answer(int id) {
     case pending_renumber:
         if (std::strcmp(answer, "0") == 0) {
             renumber_step_ids(s);
-            push(s);
+            push_cue_stack(s);
             post_command_line_message("Renumbered Cue Stack", false);
         } else if (std::strcmp(answer, "1") == 0) {
             order_timecode_steps(s);
-            push(s);
+            push_cue_stack(s);
             post_command_line_message("Reoredered Time Code", false);
         } else {
             post_command_line_message("Not confirmed", true);

@@ -26,6 +26,7 @@ struct CueStackWindowState {
     int32_t destination_offset = 0;
     uint16_t options_page = 0;
     uint16_t column_mode = 0;   // 0 Default, 1 Info, 2 Macro, 3 Track, 4 Media
+    uint16_t track = 0;         // the timecode view's track, 0-9
 };
 
 // The window's record after refreshing the stack it shows; window 26 has its own, every other

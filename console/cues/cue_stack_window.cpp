@@ -60,14 +60,6 @@ constexpr double ticks_per_second = 33.333;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
-// The stack changed: playbacks holding it take it again, linked consoles hear of it.
-void push_stack(CueStack* s) {
-    s->stack_flags |= stack_changed_flag;
-    refresh_playback_stacks();
-    cue_stack_changed(s->number);
-    mark_windows_14_26_dirty();
-}
-
 constexpr uint32_t step_halt_flag = 0x200, step_mark_cue = 0x8000;
 
 const Cue* step_cue(const CueStep& step) {
@@ -207,7 +199,7 @@ int set_cue_id(int id, CueStack* s, uint32_t index) {
         resort_stack_step(s, index);
     }
     fix_step_ids(s);
-    push_stack(s);
+    push_cue_stack(s);
     return item_op_done;
 }
 
@@ -347,7 +339,7 @@ int cue_stack_set_item(int id, uint32_t item) {
     const uint16_t view = w->view & 0xff;
     if (view == cue_view_options) {
         if (!set_cue_stack_option(s, row, command_line_text)) return item_op_failed;
-        push_stack(s);
+        push_cue_stack(s);
         return item_op_done;
     }
     if (view != cue_view_list || row >= s->step_count) return item_op_failed;
@@ -382,7 +374,7 @@ int cue_stack_remove_item(int id, uint32_t item) {
     const int removed = delete_stack_step(s, row);
     if (s->current_step >= s->step_count) s->current_step = 0;
     clamp_playback_steps();
-    push_stack(s);
+    push_cue_stack(s);
     return removed ? item_op_done : item_op_failed;
 }
 
@@ -403,7 +395,7 @@ int cue_stack_move_item(int id, uint32_t destination, uint32_t source) {
     const int moved = move_stack_step(s, uint32_t(from), uint32_t(to), 0, false);
     if (moved && from < to) --st.source_offset, --st.destination_offset;
     fix_step_ids(s);
-    push_stack(s);
+    push_cue_stack(s);
     for (int other : {16, 13, 17}) mark_window_dirty(other);
     return moved ? item_op_done : item_op_failed;
 }
@@ -415,7 +407,7 @@ int cue_stack_tap(int id) {
     const uint64_t period = tapped_step_period(st.taps, s);
     if (period == 0) return 0;
     s->chase_step_ms = uint32_t(std::min<uint64_t>(period, UINT32_MAX));
-    push_stack(s);
+    push_cue_stack(s);
     return 1;
 }
 

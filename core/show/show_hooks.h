@@ -22,6 +22,7 @@ struct CueStack;
     X(group_changed, void, (uint32_t group), "show-data sync")                                      \
     X(send_remove_cue, void, (uint32_t cue), "show-data sync")                                      \
     X(send_remove_cue_stack, void, (uint32_t stack), "show-data sync")                              \
+    X(send_remove_key_macro, void, (uint32_t macro), "show-data sync")                              \
     X(page_changed, void, (uint32_t page), "show-data sync")                                        \
     X(cue_stack_changed, void, (uint32_t stack), "show-data sync")                                  \
     X(send_remove_grid, void, (uint32_t grid), "show-data sync")                                    \

@@ -49,6 +49,9 @@ void send_remove_cue(uint32_t n) {
 void send_remove_cue_stack(uint32_t n) {
     if (auto f = show_hooks().send_remove_cue_stack) f(n);
 }
+void send_remove_key_macro(uint32_t n) {
+    if (auto f = show_hooks().send_remove_key_macro) f(n);
+}
 void page_changed(uint32_t page) {
     if (auto f = show_hooks().page_changed) f(page);
 }

@@ -33,6 +33,7 @@ void rdm_take_selection(uint32_t ch);
 void group_changed(uint32_t n);
 void send_remove_cue(uint32_t n);
 void send_remove_cue_stack(uint32_t n);
+void send_remove_key_macro(uint32_t n);
 void page_changed(uint32_t page);
 void cue_stack_changed(uint32_t n);
 void send_remove_grid(uint32_t n);

@@ -13,6 +13,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_timecode.h"
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
@@ -20,8 +21,15 @@
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "console/windows/keyboard_dialog.h"
 #include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_macros.h"
 #include "core/input/setup_options.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/object_store.h"
+#include "core/show/show_hooks.h"
+#include "core/show/show_records.h"
 
 namespace {
 
@@ -460,6 +468,154 @@ TEST_F(CueStackWindow, FlagOptionsAndTheSpeedTakeTheirTypedForms) {
     EXPECT_EQ(cell(csw, speed, 1), "2.50s");
     set_cell(csw, speed, 1, "0");
     EXPECT_EQ(s->chase_step_ms, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The timecode side: a stack with one timecode step and one cue step, and key macros as tracks.
+class CueStackTimecode : public CueStackWindow {
+protected:
+    void TearDown() override {
+        for (KeyMacro*& m : key_macro_table) {
+            free_key_macro(m);
+            m = nullptr;
+        }
+        key_macro_recorder = KeyMacroRecorder{};
+        reset_show_hooks();
+        set_key_down(key_shift, 0);
+        CueStackWindow::TearDown();
+    }
+    CueStack* timecode_stack() {
+        CueStack* s = make_stack(2);
+        s->steps[0].step_flags = step_timecode;
+        s->steps[0].trigger_time = 1050;   // 0/00/10.50
+        s->steps[1].trigger_time = 1050;   // not a timecode step: never converted
+        s->stack_flags |= 0x80;
+        return s;
+    }
+    static KeyMacro* make_macro(uint16_t n, uint32_t timing, uint32_t time) {
+        KeyMacro* m = new_key_macro(1);
+        m->number = n;
+        m->timing = timing;
+        m->steps[0].time = time;
+        key_macro_table[n] = m;
+        return m;
+    }
+};
+
+TEST_F(CueStackTimecode, SwitchingToExternalConvertsTimecodeStepsAndTracksToFramesAndBack) {
+    CueStack* s = timecode_stack();
+    KeyMacro* track = make_macro(40, macro_timing_clock, 1050);
+    KeyMacro* ticks = make_macro(41, macro_timing_ticks, 1050);
+    s->option_list[0] = 40;
+    s->option_list[1] = 41;
+    show(csw, s);
+    press_button(csw, 200);   // the cue list, labelled
+    EXPECT_EQ(encoder_legend(402), "TC|Internal|");
+    press_button(csw, 402);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Change timecode to external?");
+    answer(csw, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_EQ(s->steps[0].trigger_time, 1050u);
+
+    struct Expect {
+        bool external;
+        uint32_t step_time, track_time, track_timing;
+        const char* legend;
+    };
+    // 50 hundredths are 12 frames at 25 per second; 12 frames are 48 hundredths.
+    for (const Expect& e : {Expect{true, 1012, 1012, macro_timing_timecode, "TC|External|"},
+                            Expect{false, 1048, 1048, macro_timing_clock, "TC|Internal|"}}) {
+        SCOPED_TRACE(e.external);
+        press_button(csw, 402);
+        answer(csw, "Y");
+        EXPECT_EQ(message(), "Changed timecode");
+        EXPECT_EQ(stack_on_external_timecode(s), e.external);
+        EXPECT_EQ(s->steps[0].trigger_time, e.step_time);
+        EXPECT_EQ(s->steps[1].trigger_time, 1050u);
+        EXPECT_EQ(track->steps[0].time, e.track_time);
+        EXPECT_EQ(track->timing, e.track_timing);
+        EXPECT_EQ(ticks->steps[0].time, 1050u);   // a tick-timed track keeps its times
+        EXPECT_EQ(encoder_legend(402), e.legend);
+    }
+    // Asked for the clock it already follows, the stack keeps its step times.
+    ASSERT_EQ(convert_stack_timecode(s, false), 1);
+    EXPECT_EQ(s->steps[0].trigger_time, 1048u);
+    EXPECT_EQ(convert_stack_timecode(nullptr, true), 0);
+}
+
+TEST_F(CueStackTimecode, TimecodeOnAndOffAsksUnlessShiftIsHeld) {
+    CueStack* s = timecode_stack();
+    show(csw, s);
+    press_button(csw, 200);
+    EXPECT_EQ(encoder_legend(403), "TC|On|");
+    press_button(csw, 403);
+    EXPECT_STREQ(confirm_dialog_state.question, "Turn timecode off for this Cue Stack?");
+    answer(csw, "Y");
+    EXPECT_EQ(message(), "Timecode turned off for this Cue Stack");
+    EXPECT_EQ(s->option_word_7 & stack_timecode_off, stack_timecode_off);
+    EXPECT_EQ(encoder_legend(403), "TC|Off|");
+    set_key_down(key_shift, 1);
+    press_button(csw, 403);
+    EXPECT_EQ(message(), "Timecode turned on for this Cue Stack");
+    EXPECT_EQ(s->option_word_7 & stack_timecode_off, 0u);
+}
+
+TEST_F(CueStackTimecode, AssigningATrackMacroTakesOnlyAnExistingMacroFromFortyToFiveHundred) {
+    make_macro(40, macro_timing_clock, 0);
+    make_macro(500, macro_timing_clock, 0);
+    struct Case {
+        const char* typed;
+        const char* message;
+        uint16_t slot;
+    };
+    for (const Case& c : {Case{"39", "Invalid Key Macro", 0}, Case{"501", "Invalid Key Macro", 0},
+                          Case{"41", "Invalid Key Macro", 0}, Case{"4x", "Invalid Key Macro", 0},
+                          Case{"40", "Assigned Key Macro to this TC Track", 40},
+                          Case{"500", "Assigned Key Macro to this TC Track", 500}}) {
+        SCOPED_TRACE(c.typed);
+        CueStack* s = make_stack(1);
+        show(csw, s);
+        press_button(csw, 202);
+        press_button(csw, 205);
+        ASSERT_EQ(keyboard_dialog_state.open, 1);
+        EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter macro ID to assign to this TC track");
+        answer(csw, c.typed);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(s->option_list[0], c.slot);
+        clear_cue_tables();
+    }
+}
+
+TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
+    static std::vector<uint32_t> announced;
+    announced.clear();
+    show_hooks().send_remove_key_macro = [](uint32_t n) { announced.push_back(n); };
+    CueStack* s = make_stack(1);
+    make_macro(42, macro_timing_clock, 0);
+    s->option_list[1] = 42;
+    show(csw, s);
+    press_button(csw, 202);
+    press_button(csw, 400);   // track 2
+    EXPECT_EQ(encoder_legend(400), "TC|Track 2|M42");
+    press_button(csw, 211);
+    EXPECT_STREQ(confirm_dialog_state.question, "Remove track from Cue Stack?");
+    answer(csw, "N");
+    EXPECT_NE(key_macro_table[42], nullptr);
+    press_button(csw, 211);
+    answer(csw, "Y");
+    EXPECT_EQ(key_macro_table[42], nullptr);
+    EXPECT_EQ(s->option_list[1], 0);
+    EXPECT_EQ(announced, std::vector<uint32_t>{42});
+    EXPECT_EQ(encoder_legend(400), "TC|Track 2|");
+
+    key_macro_recorder.recording = true;   // the track cannot change while a macro records
+    press_button(csw, 400);
+    EXPECT_EQ(message(), "Can not change macro whilst recording");
+    EXPECT_EQ(cue_stack_window_state(csw).track, 1);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The timecode side of the CUE STACK windows: which clock a stack follows (the console's external
+// timecode or its playback's own), its on/off switch, and its ten timecode tracks, each a key
+// macro replayed against that clock.
+#include <cstdint>
+
+struct CueStack;
+
+// Option word A: the stack follows the console's external timecode.
+inline constexpr uint32_t stack_external_timecode = 0x20000000;
+// Option word B: the stack's timecode is switched off.
+inline constexpr uint32_t stack_timecode_off = 0x2000;
+inline constexpr uint16_t first_track_macro = 40, last_track_macro = 500;
+
+// Some step of the stack is triggered by timecode.
+bool stack_has_timecode(const CueStack* s);
+bool stack_on_external_timecode(const CueStack* s);
+// Moves the stack to the other clock: its timecode steps' times and its tracks' events between
+// hundredths (own clock) and frames (external). 0 without a stack.
+int convert_stack_timecode(CueStack* s, bool to_external);
+// A timecode button of the window (view 3, or a stack with timecode): 1 acted, 0 refused, -1
+// when the button is not a timecode button there.
+int cue_stack_timecode_button(int id, int button, bool shift);
+// The answer to a timecode question; false when the pending code is not one of them.
+bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, bool yes);
+// Encoder legends 400, 402 and 403 of the timecode view or of a stack with timecode.
+void label_timecode_encoders(int id);
