@@ -15,6 +15,7 @@
 #include "apps/corvane-console/status_wiring.h"
 #include "apps/corvane-console/vis_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
+#include "apps/corvane-console/wing_section_wiring.h"
 #include "core/input/status_line.h"
 
 void connect_console_program() {
@@ -32,6 +33,7 @@ void connect_console_program() {
     connect_visualiser_to_console();
     connect_input_to_console();
     connect_key_macros_to_console();
+    connect_wing_sections_to_console();
     connect_main_window_hooks();
     connect_hardware_to_console();
 }

@@ -205,7 +205,7 @@ int dispatch_key(uint32_t key, uint32_t arg) {
     case class_window: handle_window_key(key); break;
     case class_programmer: handle_programmer_key(key); break;
     case class_command: handle_command_key(key); break;
-    case class_extended_wing:
+    case class_extended_wing: handle_wing_section_key(key); break;
     case class_halvard_macro: break;
     case class_navigation: return done(navigation_key(key, arg, target));
     case class_character: return done(character_key(key, target));

@@ -4,13 +4,16 @@
 
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/playback_legends.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
+#include "core/input/wing_sections.h"
 
 namespace {
 
@@ -23,6 +26,19 @@ void fader_button(int playback, int button, bool pressed) {
 }
 
 int current_playback() { return call_hook(H::current_playback); }
+
+constexpr uint32_t wexley_wing_flag = 0x40, halvard_wing_flag = 0x800;
+
+uint32_t setup_word_of(uint32_t wing) { return wing < std::size(wing_setup_word) ? wing_setup_word[wing] : 0; }
+bool wexley_wing_paged(uint32_t wing) { return (setup_word_of(wing) & wexley_wing_flag) && wing_sections.mode != 0; }
+
+// The item, page and mode button number of a Wexley Wing's upper-section key while it shows a page.
+uint32_t wing_section_number(uint32_t code) {
+    if (code >= 448 && code <= 451) return code - 376;
+    if (code > 451) return code - 374;
+    if ((code >= 400 && code <= 411) || (code >= 424 && code <= 435)) return code - 388;
+    return code - 412;
+}
 
 bool command_line_is(const char* text) { return std::strcmp(command_line_text, text) == 0; }
 
@@ -110,6 +126,12 @@ int handle_playback_key(uint32_t key) {
     const uint32_t code = key_code_of(key);
     const int w = int(key_wing_of(key));
     const bool pressed = key_is_press(key);
+    // A Wexley Wing showing a page: its upper buttons and page keys are the page's.
+    if (wexley_wing_paged(uint32_t(w))) {
+        if (code >= 348 && code <= 359) return wing_section_button(uint32_t(w), code - 288, pressed), 1;
+        if (code >= 384 && code <= 395) return wing_section_button(uint32_t(w), code - 336, pressed), 1;
+        if (code == 396 || code == 397) return wing_section_button(uint32_t(w), code - 320, pressed), 1;
+    }
     if (code >= 256 && code <= 265) return fader_button(int(code) - 256, button_flash, pressed), 1;
     if (code >= 266 && code <= 275) return fader_button(int(code) - 266, button_pause, pressed), 1;
     if (code >= 276 && code <= 285) return fader_button(int(code) - 276, button_go, pressed), 1;
@@ -141,7 +163,7 @@ int handle_playback_key(uint32_t key) {
     case key_swap_add:
         if (pressed) {
             input_state.add_swap = !input_state.add_swap;
-            call_hook(H::update_all_playback_legends);
+            update_all_playback_legends();
         }
         return 1;
     case key_man_forward: current_playback_button(current_playback(), 10, pressed); return 1;
@@ -159,6 +181,41 @@ int handle_playback_key(uint32_t key) {
         return 1;
     default: return 0;
     }
+}
+
+int handle_wing_section_key(uint32_t key) {
+    const uint32_t code = key_code_of(key), w = key_wing_of(key);
+    const bool pressed = key_is_press(key);
+    const uint32_t flags = setup_word_of(w);
+    const int base = int(24 * w);
+    if (!(flags & wexley_wing_flag)) {
+        if (code >= 424 && code <= 435) return fader_button(base + int(code) - 402, button_go, pressed), 1;
+        if ((flags & halvard_wing_flag) && code <= 405) return fader_button(base + int(code) - 366, button_flash, pressed), 1;
+        return 0;
+    }
+    // The Top's sections are the next wing slot's playbacks: none above the last slot.
+    if (w + 1 >= std::size(wing_setup_word)) return 0;
+    if ((flags & halvard_wing_flag) && code <= 405) return fader_button(base + int(code) - 366, button_flash, pressed), 1;
+    if (wing_sections.mode != 0) return wing_section_button(w, wing_section_number(code), pressed), 1;
+    if (code >= 452) return wing_section_button(w, code - 374, pressed), 1;
+    if (code >= 412 && code <= 423) return fader_button(base + int(code) - 366, button_select, pressed), 1;
+    if (code <= 411) return fader_button(base + int(code) - 354, button_flash, pressed), 1;
+    if (code >= 436 && code <= 447) return fader_button(base + int(code) - 402, button_select, pressed), 1;
+    if (code >= 424 && code <= 435) return fader_button(base + int(code) - 390, button_flash, pressed), 1;
+    // 448-451, the Top's page keys.
+    if (!pressed) return 1;
+    if (ctrl_held()) {
+        input_state.selected_wing_for_ctrl = int16_t(w + 1);
+        return 1;
+    }
+    const int lower_group = int(2 * w + 3), upper_group = int(2 * w + 4);
+    switch (code) {
+    case 448: call_hook(H::step_page, upper_group, 396); break;
+    case 449: call_hook(H::step_page, upper_group, 397); break;
+    case 450: call_hook(H::step_page, lower_group, 398); break;
+    default: call_hook(H::step_page, lower_group, 399); break;
+    }
+    return 1;
 }
 
 int handle_soft_key(uint32_t key) {

@@ -7,6 +7,8 @@ int handle_playback_key(uint32_t key);
 int handle_soft_key(uint32_t key);
 int handle_window_key(uint32_t key);
 int handle_programmer_key(uint32_t key);
+// Class 9: the upper sections of a Wexley Wing (codes 400-454).
+int handle_wing_section_key(uint32_t key);
 // A playback button code (8 go, 9 pause, 10 forward, 11 back, 12 flash) for the current
 // playback selection, or for playback when nothing is selected.
 void current_playback_button(int playback, int code, int pressed);

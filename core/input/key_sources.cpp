@@ -8,6 +8,7 @@
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -155,7 +156,7 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
         return 0;
     }
     track_held_key(5, uint16_t(button), state != 0);
-    const uint32_t code = wing_key_code(button, (call_hook(H::wing_setup_word, int(wing)) & 0x40) != 0);
+    const uint32_t code = wing_key_code(button, (wing_setup_word[wing] & 0x40) != 0);
     if (run_key_macro_step(macro_step_wing_key, uint16_t(button), state, wing)) return 1;
     set_key_down(code, uint8_t(state ? 1 : 0));
     const uint32_t word = code | (wing << 16) | key_from_panel;

@@ -205,6 +205,67 @@ void set_wing_lamp(uint32_t wing, uint32_t lamp, uint32_t state) {
     send_row(row, m, 4);
 }
 
+namespace {
+
+constexpr uint32_t opt_console_mode = 156;
+constexpr uint32_t no_lamp = 0xffff;
+
+enum class WingLampLayout { none, normal, halvard, wexley_top };
+
+WingLampLayout wing_lamp_layout(uint32_t wing) {
+    const uint32_t word = wing_setup_word[wing];
+    if (word & 0x10) return WingLampLayout::none;   // remote panels
+    if (word & 0x80) {
+        const bool below = wing > 0 && wing_present(wing - 1) && (wing_setup_word[wing - 1] & 0x40);
+        return below ? WingLampLayout::wexley_top : WingLampLayout::none;
+    }
+    if (word & 0x1000) {
+        const bool below = wing > 0 && wing_present(wing - 1) && (wing_setup_word[wing - 1] & 0x800);
+        return below ? WingLampLayout::normal : WingLampLayout::none;
+    }
+    if (halvard_mode()) {
+        const bool own_section = wing == 0 && setup_value(opt_console_mode) != 2;
+        return own_section || (word & 0x800) ? WingLampLayout::halvard : WingLampLayout::normal;
+    }
+    if (!wing_present(wing)) return WingLampLayout::none;
+    return (word & 0x800) ? WingLampLayout::halvard : WingLampLayout::normal;
+}
+
+uint32_t wing_button_lamp_number(WingLampLayout layout, uint32_t b, uint32_t f) {
+    switch (layout) {
+    case WingLampLayout::halvard:
+        if (f == 0) return b < 15 ? b : (b + 45 <= 118 ? b + 45 : no_lamp);
+        if (f >= 1 && f <= 3 && b > 14) return no_lamp;
+        if (f == 1) return b + 30;
+        if (f == 2) return b + 15;
+        if (f == 3) return b + 45;
+        return f == 4 ? 75 : f == 5 ? 76 : no_lamp;
+    case WingLampLayout::normal:
+        if (f == 0) return b < 12 ? b : b + 12;
+        if (f == 1) return b < 12 ? b + 12 : no_lamp;   // b + 52 is a remote panel's, which has no row
+        if (f == 3) return b < 12 ? b + 48 : b + 24;
+        return no_lamp;
+    case WingLampLayout::wexley_top:
+        if (f == 0) return b < 12 ? b : b + 14;
+        if (f == 3) return b < 12 ? b + 12 : b + 26;
+        return no_lamp;
+    case WingLampLayout::none: return no_lamp;
+    }
+    return no_lamp;
+}
+
+}  // namespace
+
+void set_wing_button_lamp(uint32_t wing, uint32_t button, uint32_t function, uint32_t state) {
+    if (wing >= panel_wing_count || state > 7) return;
+    const WingLampLayout layout = wing_lamp_layout(wing);
+    const uint32_t lamp = wing_button_lamp_number(layout, button, function);
+    if (lamp == no_lamp) return;
+    // The normal and Wexley Top lamps 0-75 take every state but 3, those above none.
+    if (layout != WingLampLayout::halvard && (lamp >= 76 || state == 3)) return;
+    set_wing_lamp(wing, lamp, state);
+}
+
 void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb) {
     if (!wing_present(wing) || index >= 32) return;
     uint32_t& cached = hw().wings[wing].rgb[index];

@@ -26,6 +26,9 @@ void set_wing_rgb(uint32_t wing, uint32_t index, uint32_t rgb);
 void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value);
 void send_wing_display_levels(uint32_t wing);
 void set_wing_encoder_legend(uint32_t wing, uint32_t encoder, const char* text, uint16_t flag);
+// The lamp of a playback button of a wing: function 0 flash, 1 go, 2 pause, 3 select, 4 and 5 the
+// Halvard layout's extra lamps. The wing's layout decides which lamp that is.
+void set_wing_button_lamp(uint32_t wing, uint32_t button, uint32_t function, uint32_t state);
 // Every lamp of a present wing without touching its cache: v 0 the cached states, 8 all off,
 // others that state.
 void set_all_wing_lamps(uint32_t wing, uint32_t v);

@@ -3,6 +3,7 @@
 #include "core/input/console_log.h"
 #include "core/input/key_handlers.h"
 #include "core/input/key_state.h"
+#include "core/input/playback_legends.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -53,13 +54,13 @@ int handle_remote_key(uint32_t value, uint32_t second) {
     case 3:
         if (fired) {
             input_state.add_swap = !input_state.add_swap;
-            call_hook(H::update_all_playback_legends);
+            update_all_playback_legends();
         }
         break;
     case 4:
         if (input_state.add_swap != bool(fired)) {
             input_state.add_swap = fired;
-            call_hook(H::update_all_playback_legends);
+            update_all_playback_legends();
         }
         break;
     case 6: call_hook(H::handle_playback_button, 10, 8, pressed); break;

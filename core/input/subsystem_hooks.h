@@ -82,7 +82,7 @@
     X(process_audio_band_frame, 0)                                                                  \
     X(handle_midi_message, 0)                   \
     X(handle_msc_message, 0) X(press_fader_button, 0)                                               \
-    X(current_playback, 0) X(step_page, 0) X(release_playback, 0) X(update_all_playback_legends, 0) \
+    X(current_playback, 0) X(step_page, 0) X(release_playback, 0)                                     \
     X(jump_to_typed_cue, 0) X(select_group, 0) X(press_screen_button, 0) X(clear_programmer, 0)     \
     X(toggle_blind, 0)                                                                              \
     X(playback_test_level, 0) X(tap_playback_speed, 0) X(focus_window, 0) X(fast_dialog_open, 0)    \
@@ -109,7 +109,17 @@
     /* the wand start mode shows the legends its console sends on the panel buttons */          \
     X(set_panel_button_legend, 0)                                                                  \
     /* the touch calibration dialog shows its targets 1-8 */                                      \
-    X(show_calibration_target, 0)
+    X(show_calibration_target, 0)                                                                  \
+    /* wing section pages: heads, cues, window items and media ranges (a the head's first */      \
+    /* channel, the cue, the window or the attribute); window_item_text fills out with the */     \
+    /* cell's first text at 0 and its second at 40 and returns the cell's value, -1 for no item */ \
+    X(select_head, 0) X(toggle_head_selection, 0) X(test_head, 0)                                  \
+    X(remove_head_elements_from_programmer, 0) X(cue_name, 0) X(cue_test_level, 0) X(test_cue, 0)   \
+    X(exec_page, 1) X(set_exec_page, 0) X(exec_window_item_press, 0) X(media_window_select_item, 0) \
+    X(window_item_visible, 0) X(window_choose_media, 0) X(window_item_count, 0)                    \
+    X(window_item_text, -1) X(abbreviate_media_name, 0) X(find_selected_attribute_channel, 0)      \
+    X(channel_programmer_level, 0) X(next_range_value, 0) X(previous_range_value, 0)               \
+    X(set_selected_heads_attribute, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

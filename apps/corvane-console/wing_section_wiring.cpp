@@ -1,0 +1,97 @@
+#include "apps/corvane-console/wing_section_wiring.h"
+
+#include <cstdio>
+
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_hooks.h"
+#include "core/heads/attribute_ranges.h"
+#include "core/input/playback_legends.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/attribute_values.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/patch_tests.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
+// After the core headers: the window headers bring Qt's keywords.
+#include "console/windows/item_operations.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+using H = SubsystemHook;
+
+bool head_channel(int ch) { return ch > 0 && valid_channel(uint32_t(ch)); }
+bool window_id(int id) { return id >= 1 && id <= last_console_window_id; }
+
+// Both texts of a window's item, the first at 0 and the second at 40; the cell's value, or -1
+// when the window has no such item.
+int window_item_text(const HookArgs& a) {
+    if (!window_id(a.a) || a.b < 0 || !a.out || a.out_size < 80) return -1;
+    ConsoleWindow& w = console_window_table[a.a];
+    if (!w.callbacks.itemText || uint32_t(a.b) >= w.item_count) return -1;
+    WindowCell cell{};
+    w.callbacks.itemText(a.a, uint32_t(a.b), &cell);
+    std::snprintf(a.out, 40, "%.39s", cell.text1);
+    std::snprintf(a.out + 40, 40, "%.39s", cell.text2);
+    return cell.value;
+}
+
+}  // namespace
+
+void connect_wing_sections_to_console() {
+    set_subsystem_hook(H::select_head, [](const HookArgs& a) { return head_channel(a.a) ? select_head(uint32_t(a.a)) : 0; });
+    set_subsystem_hook(H::toggle_head_selection, [](const HookArgs& a) {
+        return head_channel(a.a) ? toggle_head_selection(uint32_t(a.a)) : 0;
+    });
+    set_subsystem_hook(H::test_head, [](const HookArgs& a) { return head_channel(a.a) ? test_head(uint32_t(a.a)) : 0; });
+    set_subsystem_hook(H::remove_head_elements_from_programmer, [](const HookArgs& a) {
+        if (!head_channel(a.a)) return 0;
+        remove_head_elements_from_programmer(uint32_t(a.a));
+        return 1;
+    });
+    set_subsystem_hook(H::cue_name, [](const HookArgs& a) {
+        if (a.a < 1 || a.a > int(max_cue_number) || !cue_table[a.a]) return 0;
+        if (a.out && a.out_size) std::snprintf(a.out, a.out_size, "%.15s", cue_table[a.a]->name);
+        return 1;
+    });
+
+    set_subsystem_hook(H::window_item_visible, [](const HookArgs& a) {
+        return window_id(a.a) && a.b >= 0 ? window_item_visible(a.a, uint32_t(a.b)) : 0;
+    });
+    set_subsystem_hook(H::window_choose_media, [](const HookArgs& a) {
+        return window_id(a.a) ? apply_command_to_selection(a.a, uint32_t(a.b)) : 0;
+    });
+    set_subsystem_hook(H::window_item_count, [](const HookArgs& a) {
+        return window_id(a.a) ? int(console_window_table[a.a].item_count) : 0;
+    });
+    set_subsystem_hook(H::window_item_text, &window_item_text);
+    set_subsystem_hook(H::abbreviate_media_name, [](const HookArgs& a) {
+        if (a.out) engine::abbreviate_media_name(a.out);
+        return 0;
+    });
+
+    set_subsystem_hook(H::find_selected_attribute_channel, [](const HookArgs& a) {
+        return a.a >= 0 ? int(find_selected_attribute_channel(uint32_t(a.a))) : 0;
+    });
+    set_subsystem_hook(H::channel_programmer_level, [](const HookArgs& a) {
+        return head_channel(a.a) ? int(get_channel_programmer_level(uint32_t(a.a))) : 0;
+    });
+    set_subsystem_hook(H::next_range_value, [](const HookArgs& a) {
+        return head_channel(a.a) ? int(next_range_value(uint32_t(a.a), uint8_t(a.b))) : 0;
+    });
+    set_subsystem_hook(H::previous_range_value, [](const HookArgs& a) {
+        return head_channel(a.a) ? int(previous_range_value(uint32_t(a.a), uint8_t(a.b))) : 0;
+    });
+    set_subsystem_hook(H::set_selected_heads_attribute, [](const HookArgs& a) {
+        if (a.a < 0 || a.b < 0) return 0;
+        set_selected_heads_attribute(uint32_t(a.a), uint32_t(a.b), nullptr, 0);
+        return 1;
+    });
+
+    // The playbacks' legends, asked for by the playbacks and the control surface.
+    playback_hooks().update_playback_legend = [](uint16_t p) { update_playback_legend(p); };
+    engine::engine_hooks().update_all_playback_legends = [] { update_all_playback_legends(); };
+}

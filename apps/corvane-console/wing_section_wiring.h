@@ -1,0 +1,3 @@
+#pragma once
+// The wing section pages reach the heads, cues, programmer and console windows they show.
+void connect_wing_sections_to_console();
