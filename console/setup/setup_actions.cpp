@@ -112,6 +112,11 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         setup_state.step = 3;
         if (patched_head_count == 0) return confirm_now(id);
         return open_confirm_dialog(id, "Load will erase current show from memory.  Is this ok?");
+    case 0x40023:
+        if (!user_may_program()) return 1;
+        setup_state.load_with_settings = 1;
+        setup_state.step = 3;
+        return open_confirm_dialog(id, "Load console settings and show.  Erase current show from memory.  Is this ok?");
     case 0x40033:
         // A hidden diagnostic word typed before QUIT runs instead of the quit.
         if (run_diagnostic_word()) return 1;

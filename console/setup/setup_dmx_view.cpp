@@ -8,14 +8,19 @@
 
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/window_records.h"
 #include "core/files/settings_record.h"
 #include "core/files/settings_to_engine.h"
+#include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/text_helpers.h"
+#include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/users.h"
 
@@ -76,6 +81,18 @@ void set_input_number(int u, uint32_t n) {
 
 const char* const visualiser_names[] = {"Quillon", "Capture (rem)", "Capture (same PC)", "Wysiwyg (rem)",
                                         "Wysiwyg (same PC)"};
+// Test patterns in their list order.
+const SelectChoice test_pattern_choices[] = {
+    {0, "None"},      {8, "Universe"}, {24, "Zeroes"},     {40, "Fulls"},       {56, "Hi lo"},
+    {72, "Ramp"},     {88, "Pulse"},   {104, "Hi lo uni"}, {48, "Chan num"},    {64, "Mid change"},
+    {32, "Random"},   {120, "Input"},  {16, "Merge"},
+};
+int test_pattern_entry(uint32_t value) {
+    for (int k = 0; k < int(std::size(test_pattern_choices)); ++k)
+        if (uint32_t(test_pattern_choices[k].value) == value) return k;
+    return -1;
+}
+
 int visualiser_link(int u) {
     const bool same_pc = mapping(u) & 0x1;
     if (flags(u) & universe_visualiser_link) return same_pc ? 4 : 3;
@@ -204,14 +221,62 @@ void format_ip(char* out, size_t size, uint32_t ip) {
         std::snprintf(out, size, "%u.%u.%u.%u", ip & 0xff, (ip >> 8) & 0xff, (ip >> 16) & 0xff, ip >> 24);
 }
 
-// Another configured universe sends the same protocol with the same number.
+// Another configured universe sends the same protocol with the same number, or drives the same
+// port of the console or of a dual-DMX module.
 bool output_clash(int u) {
     const int type = output_type(u);
-    if (!(flags(u) & network_output_bits)) return false;
+    const bool network = flags(u) & network_output_bits;
+    if (!network && type != 5 && type != 7) return false;
     const uint16_t n = output_number(u);
-    for (int k = 0; k < configured_universes(); ++k)
-        if (k != u && output_type(k) == type && output_number(k) == n) return true;
+    for (int k = 0; k < configured_universes(); ++k) {
+        if (k == u || output_type(k) != type) continue;
+        if (network ? output_number(k) == n : (flags(k) & 0xf) == (flags(u) & 0xf)) return true;
+    }
     return false;
+}
+
+// Another configured universe takes the same input protocol and number.
+bool input_clash(int u) {
+    const int type = input_type(u);
+    if (type == 0) return false;
+    const uint16_t n = input_number(u);
+    for (int k = 0; k < configured_universes(); ++k)
+        if (k != u && input_type(k) == type && input_number(k) == n) return true;
+    return false;
+}
+
+// The universe holds a patched channel whose output is not marked as replaceable.
+bool holds_owned_channels(int u) {
+    for (uint32_t ch = uint32_t(u) * 512 + 1; ch <= uint32_t(u + 1) * 512; ++ch) {
+        const ChannelSlot* slot = slot_of(ch);
+        if (slot && slot->personality && !(slot->patch_flags & patch_no_output)) return true;
+    }
+    return false;
+}
+
+bool conflict_within(int u, double ticks) {
+    const uint32_t seen = universe_input_monitor[u].other_source_tick;
+    return seen != 0 && double(current_engine_tick()) - double(seen) < ticks;
+}
+
+// Engine ticks as seconds, "%2.2fs"; a tick of 0 or 1 counts as never.
+void format_seconds_since(char* out, size_t size, uint32_t tick) {
+    const double ticks = tick <= 1 ? 0.0 : double(current_engine_tick()) - double(tick);
+    std::snprintf(out, size, "%2.2fs", ticks / 33.3333);
+}
+void format_ticks(char* out, size_t size, uint32_t ticks) { std::snprintf(out, size, "%2.2fs", double(ticks) / 33.3333); }
+
+// Nodes of the Art-Net node list that output the universe's number: the address of the only one
+// for the first unicast target, of the second of two for the second; none gives broadcast, and
+// more leave the address as it was.
+void unicast_from_nodes(int u, bool second, uint32_t& target) {
+    uint32_t first_found = 0, second_found = 0;
+    const uint16_t n = output_number(u);
+    const int found = find_artnet_node_for_address(n, &first_found, 0);
+    find_artnet_node_for_address(n, &second_found, 1);
+    if (found == 0) target = 0;
+    else if (found == 1) target = first_found;
+    else if (second && found == 2) target = second_found;
 }
 
 void post_universes() { post_settings_to_engine(); }
@@ -219,11 +284,8 @@ void post_universes() { post_settings_to_engine(); }
 }  // namespace
 
 bool setup_dmx_recent_conflict() {
-    const uint32_t now = current_engine_tick();
-    for (int u = 0; u < configured_universes() && u < max_universes; ++u) {
-        const uint32_t seen = universe_input_monitor[u].other_source_tick;
-        if (seen != 0 && double(now) - double(seen) < 666.666) return true;
-    }
+    for (int u = 0; u < configured_universes() && u < max_universes; ++u)
+        if (conflict_within(u, 666.666)) return true;
     return false;
 }
 
@@ -253,12 +315,18 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
         setup_cell_heading(cell);
         break;
     case 1: std::snprintf(text, sizeof text, "%.15s", settings_record_state.universe_names[u]); break;
-    case 2:
-        if (f & universe_hot_takeover)
+    case 2: {
+        const uint32_t session = setup_value(setup_option_id("Net session mode"));
+        if (conflict_within(u, 166.6665))
+            std::snprintf(text, sizeof text, "%s", enabled ? "En Cflct" : "Dis Cflct");
+        else if (f & universe_hot_takeover)
             std::snprintf(text, sizeof text, "%s", enabled ? "HT En" : "HT Dis");
+        else if ((session == 1 || session == 2) && (f & network_output_bits) && holds_owned_channels(u))
+            std::snprintf(text, sizeof text, "%s", enabled ? "NS En" : "NS Dis");
         else
             std::snprintf(text, sizeof text, "%s", enabled ? "Enabled" : "Disabled");
         break;
+    }
     case 3:
         std::snprintf(text, sizeof text, "%s", output_type_names[type]);
         if (type == 1 && universe_unicast_table[u].first) std::snprintf(text, sizeof text, "Art Unicast");
@@ -288,10 +356,16 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
         case 4: std::snprintf(text, sizeof text, "Show %u", in); break;
         default: break;
         }
+        if (input_clash(u)) std::strncat(text, " !", sizeof text - std::strlen(text) - 1);
         break;
     }
     case 9: std::snprintf(text, sizeof text, "%s", visualiser_names[visualiser_link(u)]); break;
-    case 7: std::snprintf(text, sizeof text, "%i", int(m & 0x78)); break;
+    case 7: {
+        const int k = test_pattern_entry(m & 0x78);
+        if (k >= 0) std::snprintf(text, sizeof text, "%s", test_pattern_choices[k].text);
+        else std::snprintf(text, sizeof text, "%i", int(m & 0x78));
+        break;
+    }
     case 8:
         if (m & 0x80)
             std::snprintf(text, sizeof text, "Uni %i", int((m >> 8) & 0xff) + 1);
@@ -302,7 +376,29 @@ int dmx_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     case 11: format_ip(text, sizeof text, universe_unicast_table[u].first); break;
     case 12: format_ip(text, sizeof text, universe_unicast_table[u].second); break;
     case 13: std::snprintf(text, sizeof text, "%i", int(zone_word(u) & 0xf) + 1); break;
-    default: break;
+    default: {
+        // The input statistics the receivers keep.
+        const UniverseInputMonitor& in = universe_input_monitor[u];
+        switch (column) {
+        case 14: format_seconds_since(text, sizeof text, in.last_receive_tick); break;
+        case 15: format_seconds_since(text, sizeof text, in.last_change_tick); break;
+        case 16: std::snprintf(text, sizeof text, "%u", in.monitored_value); break;
+        case 17: format_ticks(text, sizeof text, in.longest_change_gap); break;
+        case 18:
+            format_ticks(text, sizeof text, in.previous_receive_tick && in.last_receive_tick > in.previous_receive_tick
+                                                ? in.last_receive_tick - in.previous_receive_tick
+                                                : 0);
+            break;
+        case 19: {
+            const uint32_t ip = in.last_source;
+            std::snprintf(text, sizeof text, "%u.%u.%u.%u", ip & 0xff, (ip >> 8) & 0xff, (ip >> 16) & 0xff, ip >> 24);
+            break;
+        }
+        case 20: std::snprintf(text, sizeof text, "%u", in.source_changes); break;
+        default: break;
+        }
+        break;
+    }
     }
     set_cell_text(cell, text);
     return 1;
@@ -347,7 +443,13 @@ int dmx_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, cons
         if (input_type(u) == 3) std::snprintf(prompt, 200, "Set sACN universe");
         if (input_type(u) == 4) std::snprintf(prompt, 200, "Set Shownet universe (0..15)");
         break;
-    case 7: *kind = prompt_number; std::snprintf(prompt, 200, "Set uni test type"); break;
+    case 7: {
+        *kind = prompt_choice;
+        std::snprintf(prompt, 200, "Set uni test type");
+        const int k = test_pattern_entry(mapping(u) & 0x78);
+        *list = test_pattern_choices, *count = int(std::size(test_pattern_choices)), *choice = k < 0 ? 0 : k;
+        break;
+    }
     case 8: *kind = prompt_number; std::snprintf(prompt, 200, "Set Universe to copy from"); break;
     case 9:
         *kind = prompt_choice;
@@ -385,12 +487,20 @@ int dmx_set_item(uint32_t row, uint32_t column) {
             flags(u) |= universe_output_enabled;
         else
             flags(u) &= ~universe_output_enabled;
+        // A hot-takeover universe starts or forgets its input watch with the new state.
+        if (flags(u) & universe_hot_takeover)
+            engine::engine_post_input_timestamp(uint16_t(u), (flags(u) & universe_output_enabled) ? 1 : 0);
         break;
     case 3: {
         int type = typed_output_type(t, output_type(u));
         if (type < 0) return 1;
         if (type >= 8 && u != 0) type = 0;
         set_output_type(u, type);
+        const uint32_t polvane = setup_option_id("Polvane mode");
+        if (type == 8 && setup_value(polvane) == 0) {
+            set_setup_value(polvane, 1);
+            set_window_operation_message("Enabled Polvane as Output");
+        }
         break;
     }
     case 4: {
@@ -459,7 +569,9 @@ int dmx_set_item(uint32_t row, uint32_t column) {
     case 11:
     case 12: {
         uint32_t& target = column == 11 ? universe_unicast_table[u].first : universe_unicast_table[u].second;
-        target = typed ? parse_ip_address(t) : 0;
+        if (typed) target = parse_ip_address(t);
+        else if (target == 0 && output_type(u) == 1) unicast_from_nodes(u, column == 12, target);
+        else target = 0;
         break;
     }
     case 13: {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <strings.h>
 #include <system_error>
 
@@ -94,13 +95,14 @@ int setup_load_show(const char* path) {
     std::snprintf(message, sizeof message, "Loading show %s.  May take some time", path);
     show_message(message, false);
     clear_show_file_tables();
+    const bool with_settings = setup_state.load_with_settings != 0;
     const int ok = load_show_file(data_path_utf8(path), setup_state.load_with_settings);
     setup_state.load_with_settings = 0;
     if (ok) {
         std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
         clear_line();
         reinit_after_show_load(true);
-        show_message("Show loaded", false);
+        show_message(with_settings ? "Console settings + show loaded" : "Show loaded", false);
         return 1;
     }
     // The console goes on with an empty show under a fresh backup name.
@@ -163,17 +165,62 @@ int step_overwrite() {
     return 1;
 }
 
+// The settings groups a load with the console settings can take, bit n the n-th entry.
+const SelectChoice status_options[] = {
+    {1u << 0, "Load DMX I/O"},  {1u << 1, "Load Wings"},        {1u << 2, "Load Remote"},
+    {1u << 3, "Load Mode"},     {1u << 4, "Load Network"},      {1u << 5, "Load Media Server"},
+    {1u << 6, "Load MIDI/SMPTE"}, {1u << 7, "Load Ports"},      {1u << 8, "Load Multi console"},
+    {1u << 9, "Load Hardware"}, {1u << 10, "Load Keldnet"},
+};
+
+// The load confirmed: the file chooser, then the status options when the settings come too.
+int step_load_confirmed() {
+    if (!answered_yes()) {
+        setup_state.step = 0;
+        setup_state.load_with_settings = 0;
+        clear_line();
+        return 1;
+    }
+    clear_line();
+    setup_state.status_load_flags = settings_mask_show_load;
+    setup_state.step = setup_state.load_with_settings ? 49 : 4;
+    if (auto choose = window_hooks().open_file_chooser) choose(setup_window_id, show_dir_path(), ".s", 0x110);
+    return 1;
+}
+
+int step_load_settings_chosen() {
+    close_select_dialog();
+    if (command_line_text[0] == 0) {
+        show_message("Cancelled", false);
+        setup_state.step = 0;
+        setup_state.load_with_settings = 0;
+        return 1;
+    }
+    std::snprintf(setup_state.pending_show_path, sizeof setup_state.pending_show_path, "%s", command_line_text);
+    setup_state.step = 4;
+    setup_state.status_load_flags = settings_mask_status_options;
+    setup_state.step_stamp = current_engine_tick();
+    return open_select_dialog(setup_window_id, "Select status options, then press DONE", status_options,
+                              int(std::size(status_options)), 0, &setup_state.status_load_flags, nullptr);
+}
+
 int step_load() {
     setup_state.step = 0;
-    if (command_line_text[0] == 0) {
+    const bool with_settings = setup_state.load_with_settings && setup_state.pending_show_path[0];
+    close_select_dialog();
+    if (!with_settings && command_line_text[0] == 0) {
         show_message("Cancelled", true);
+        setup_state.load_with_settings = 0;
         return 1;
     }
     char path[path_buffer_size];
-    std::snprintf(path, sizeof path, "%s", setup_state.load_with_settings && setup_state.pending_show_path[0]
-                                               ? setup_state.pending_show_path
-                                               : command_line_text);
+    std::snprintf(path, sizeof path, "%s", with_settings ? setup_state.pending_show_path : command_line_text);
+    setup_state.pending_show_path[0] = 0;
+    // The show's settings record applies only the groups chosen; an ordinary load takes the
+    // media servers alone.
+    show_load_state.settings_load_mask = uint16_t(with_settings ? setup_state.status_load_flags : settings_mask_show_load);
     setup_load_show(path);
+    show_load_state.settings_load_mask = settings_mask_show_load;
     return 1;
 }
 
@@ -293,17 +340,9 @@ int run_setup_step(int id, int key_flags) {
     switch (setup_state.step) {
     case 0: return step_idle(id, key_flags);
     case 1: return step_save_name();
-    case 3:
-        if (!answered_yes()) {
-            setup_state.step = 0;
-            clear_line();
-            return 1;
-        }
-        clear_line();
-        setup_state.step = 4;
-        if (auto choose = window_hooks().open_file_chooser) choose(setup_window_id, show_dir_path(), ".s", 0x110);
-        return 1;
+    case 3: return step_load_confirmed();
     case 4: return step_load();
+    case 49: return step_load_settings_chosen();
     case 5: return step_shutdown();
     case 19: return step_universe_count();
     case 26: return step_overwrite();

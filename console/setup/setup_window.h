@@ -25,6 +25,7 @@ struct SetupWindowState {
     uint16_t remote_address_mode = 0;  // lights VIEW WINGS' PROG / REM ADDR
     uint16_t watchdog_off = 0;
     uint16_t load_with_settings = 0;
+    uint32_t status_load_flags = 0;  // the settings groups a load takes from the show file
     char pending_show_path[160] = {};
 };
 extern SetupWindowState setup_state;
@@ -83,6 +84,10 @@ int open_welcome_choice();
 int welcome_choice_answered();
 // Loads the media-server demo show and opens the MEDIA window.
 int load_media_demo_show();
+
+// Applies the wing entries of a loaded settings record to the wing panels and the engine: types,
+// fader modes, wing IDs and DMX inputs. The detected-hardware bits stay as the panels set them.
+void apply_wing_entries();
 
 // Back to the state after start (tests and a program restart).
 void reset_setup_window_state();

@@ -1,8 +1,9 @@
 // The Wings view: row 0 the console's own playbacks, then the lower and upper section of each of
 // the eight wings. A wing's type word is the panel code's wing_setup_word, mirrored into the
 // engine's control surface, which drives DMX-input wings and their fader modes; the wing-number
-// switch IDs are the panel code's; start channel, channel count, sensitivity and the section ties
-// are kept in the wing entries of the settings record, so they travel with the show.
+// switch IDs are the panel code's. The wing entries of the settings record hold the whole
+// configuration as it is saved with the show and the status file: every change here is stored
+// there, and a loaded record is applied back to the panels and the engine.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,16 +34,35 @@ constexpr uint32_t dmx_input = 0x0004, fendral = 0x0008, remote_panels = 0x0010,
                    halvard_top = 0x1000, detected = 0x0002, caddon_mark = 0x0020, caddon_compact_mark = 0x0400;
 constexpr int playback_window = 17;
 
-// Wing entry words beside the type word: start channel, channel count, sensitivity, the ties of
-// the lower and of the upper section.
-enum WingWord { word_start = 1, word_count = 2, word_sensitivity = 3, word_lower_tie = 4, word_upper_tie = 5 };
+// The words of a wing entry: the type word without the detected-hardware bits, the mode / options
+// word, the wing ID, start channel, channel count, sensitivity, and the section ties (lower in
+// the low byte, upper in the high byte).
+enum WingWord { word_type = 0, word_mode = 1, word_id = 2, word_start = 3, word_count = 4, word_sensitivity = 5, word_ties = 6 };
+constexpr uint32_t detected_bits = detected | caddon_mark | caddon_compact_mark;
+// A saved type word of 0 reads back as an old file's Fendral/Caddon wing; "No Wing" is saved with
+// this otherwise unused bit so that it stays "No Wing".
+constexpr uint32_t no_wing_saved = 0x8000;
 
 SettingsWingEntry& entry(int w) { return settings_record_state.wings[w]; }
 uint32_t& type_word(int w) { return wing_setup_word[w]; }
 uint16_t& mode_word(int w) { return engine::control_surface().wing_mode[w]; }
-uint32_t& tie(int section) {
-    const int w = (section - 1) / 2;
-    return entry(w).words[section % 2 ? word_lower_tie : word_upper_tie];
+uint32_t tie(int section) {
+    const uint32_t ties = entry((section - 1) / 2).words[word_ties];
+    return section % 2 ? ties & 0xff : (ties >> 8) & 0xff;
+}
+void set_tie(int section, uint32_t value) {
+    uint32_t& ties = entry((section - 1) / 2).words[word_ties];
+    ties = section % 2 ? (ties & 0xff00) | value : (ties & 0x00ff) | value << 8;
+}
+
+// The wing's working values as its settings entry keeps them.
+void store_wing_entry(int w) {
+    if (w < 0 || w >= panel_wing_count) return;
+    SettingsWingEntry& e = entry(w);
+    const uint32_t type = type_word(w) & 0xffff & ~detected_bits;
+    e.words[word_type] = type ? type : no_wing_saved;
+    e.words[word_mode] = mode_word(w);
+    e.words[word_id] = panel_hardware.wing_ids[w];
 }
 
 const SelectChoice wing_types[] = {{0, "No Wing"},      {1, "DMX In"},     {2, "Fendral/Caddon"},
@@ -318,7 +338,7 @@ int wings_set_item(uint32_t row, uint32_t column) {
     case 1: set_wing_type(w, nothing_typed() ? uint32_t(type_value(type_word(w)) + 1) % 9 : (n < 9 ? n : 0)); break;
     case 4: {
         const long typed = nothing_typed() ? long(tie(section)) + 1 : std::strtol(command_line_text, nullptr, 10);
-        tie(section) = typed == 17 ? uint32_t(section) : (typed < 0 || typed > 17) ? 0 : uint32_t(typed);
+        set_tie(section, typed == 17 ? uint32_t(section) : (typed < 0 || typed > 17) ? 0 : uint32_t(typed));
         break;
     }
     case 6:
@@ -343,6 +363,8 @@ int wings_set_item(uint32_t row, uint32_t column) {
     }
     if (was_dmx || (type_word(w) & dmx_input)) configure_dmx_input(w);
     else engine::control_surface().wing_setup_word[w] = type_word(w);
+    store_wing_entry(w);
+    store_wing_entry(w + 1);   // a type with a top part changes the next wing too
     return 1;
 }
 
@@ -354,11 +376,27 @@ int wings_remove_item(uint32_t row, uint32_t column) {
     type_word(w) &= keep_non_type_bits;
     SettingsWingEntry& e = entry(w);
     e.words[word_start] = e.words[word_count] = e.words[word_sensitivity] = 0;
-    e.words[word_lower_tie] = e.words[word_upper_tie] = 0;
+    e.words[word_ties] = 0;
     e.name[0] = 0;
     mode_word(w) = 0;
     panel_hardware.wing_ids[w] = 0;
     if (was_dmx) configure_dmx_input(w);
     else engine::control_surface().wing_setup_word[w] = type_word(w);
+    store_wing_entry(w);
     return 1;
+}
+
+void apply_wing_entries() {
+    for (int w = 0; w < panel_wing_count; ++w) {
+        const SettingsWingEntry& e = entry(w);
+        uint32_t saved = e.words[word_type] & 0xffff;
+        if (saved == no_wing_saved) saved = 0;
+        type_word(w) = (type_word(w) & detected_bits) | (saved & ~detected_bits);
+        mode_word(w) = uint16_t(e.words[word_mode]);
+        panel_hardware.wing_ids[w] = e.words[word_id] <= 8 ? uint8_t(e.words[word_id]) : 0;
+        configure_dmx_input(w);
+        engine::configure_wing_faders(uint32_t(w));
+    }
+    mark_window_dirty(playback_window);
+    mark_window_dirty(setup_window_id);
 }

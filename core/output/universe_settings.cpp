@@ -98,6 +98,7 @@ void note_universe_input(int universe, uint32_t source, uint8_t value, uint32_t 
     const uint32_t t = output_engine.engine_tick;
     UniverseInputMonitor& m = universe_input_monitor[universe];
     if (double(t) > double(m.last_receive_tick) + input_silence_ticks) m.input_start_tick = t;
+    m.previous_receive_tick = m.last_receive_tick;
     m.last_receive_tick = t;
     if (value != m.monitored_value) {
         m.monitored_value = value;

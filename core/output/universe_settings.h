@@ -47,6 +47,7 @@ struct UniverseInputMonitor {
     uint32_t other_source_tick;
     uint32_t takeover_timer;
     uint32_t configuration_tick;
+    uint32_t previous_receive_tick;   // the packet before the last one
 };
 
 // The engine's copies (engine thread).

@@ -11,6 +11,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/show/channel_slots.h"
@@ -35,6 +36,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/status_file.h"
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
@@ -44,6 +46,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/input/panel_devices.h"
 #include "core/input/touch_input.h"
 #include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/system_status.h"
 #include "core/services/data_paths.h"
@@ -53,6 +57,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 namespace {
 
 constexpr int setup = setup_window_id;
+uint32_t current_fake_tick = 0;
 
 class SetupWindowTest : public WindowHarness {
 protected:
@@ -344,6 +349,87 @@ TEST_F(SetupShowFileTest, SavingAsTestWritesTheShowAndLoadingItBackGivesTheSameP
     EXPECT_EQ(patch_summary(), before);
 }
 
+TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsoleSettings) {
+    // As the program's wiring does: the settings record travels in the show file and a loaded
+    // one sets the wings.
+    register_status_file_records();
+    settings_record_hooks.apply_wing_settings = &apply_wing_entries;
+    // Every wing cell an operator can set, row by row.
+    const auto wing_summary = [this] {
+        show_view(setup_view_wings);
+        std::string out;
+        for (uint32_t row = 1; row <= 16; ++row) {
+            for (uint32_t column : {1u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) out += cell(setup, row, column) + "|";
+            out += "\n";
+        }
+        return out;
+    };
+    for (int w = 0; w < panel_wing_count; ++w) panel_hardware.wing_ids[w] = 0;
+    engine::reset_control_surface();
+    console_settings.universe_count = 4;
+    show_view(setup_view_wings);
+    struct Edit {
+        uint32_t row, column;
+        const char* typed;
+    };
+    const Edit edits[] = {
+        {1, 1, "0"},  {3, 1, "1"},  {3, 9, "12"}, {3, 8, "100"}, {3, 10, "7"}, {3, 11, "37"},
+        {5, 1, "4"},  {5, 6, "16"}, {5, 7, "5"},  {6, 4, "2"},   {9, 1, "3"},  {9, 8, "40"},
+        {11, 1, "8"}, {11, 12, "1"}, {13, 1, "0"}, {15, 1, "7"}, {16, 4, "17"},
+    };
+    for (const Edit& e : edits) set_cell(e.row, e.column, e.typed);
+    const std::string before = wing_summary();
+    ASSERT_NE(before.find("Wexley Top"), std::string::npos);
+    ASSERT_NE(before.find("Groups"), std::string::npos);
+    show_view(setup_view_settings);
+    press_button(setup, 204);   // SAVE SHOW
+    answer(setup, "wings");
+    const std::string saved = (dir.path() + "/show/wings.shw").toStdString();
+    ASSERT_EQ(message(), "Show saved " + saved);
+
+    struct Case {
+        uint32_t unticked;   // status options left out of the load
+        bool restored;
+    };
+    for (const Case c : {Case{0, true}, Case{1u << 1, false}}) {
+        // A console whose wings were never set, on the panels and in the engine.
+        engine::ControlSurface& surface = engine::control_surface();
+        for (int w = 0; w < panel_wing_count; ++w) {
+            wing_setup_word[w] = 0;
+            settings_record_state.wings[w] = SettingsWingEntry{};
+            panel_hardware.wing_ids[w] = 0;
+            surface.wing_mode[w] = 0;
+            surface.wing_setup_word[w] = surface.wing_fader_count[w] = 0;
+        }
+        const std::string fresh = wing_summary();
+        ASSERT_NE(fresh, before);
+        show_view(setup_view_settings);
+        key_down[key_shift] = 1;
+        press_button(setup, 209);   // LOAD SHOW+CON
+        key_down[key_shift] = 0;
+        answer(setup, "Y");
+        EXPECT_EQ(setup_state.step, 49);
+        answer(setup, saved.c_str());
+        EXPECT_EQ(setup_state.step, 4);
+        setup_state.status_load_flags &= ~c.unticked;
+        answer(setup, "");   // DONE
+        EXPECT_EQ(message(), "Console settings + show loaded");
+        EXPECT_EQ(wing_summary(), c.restored ? before : fresh) << c.unticked;
+        EXPECT_EQ(engine::control_surface().wing_fader_count[1], c.restored ? 12u : 0u);
+        EXPECT_EQ((engine::control_surface().wing_mode[2] & 0xfe), c.restored ? 16 : 0);
+    }
+    // An ordinary load keeps the console's own wings.
+    show_view(setup_view_wings);
+    set_cell(1, 1, "2");
+    const std::string own = wing_summary();
+    show_view(setup_view_settings);
+    press_button(setup, 208);
+    answer(setup, saved.c_str());
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(wing_summary(), own);
+    settings_record_hooks.apply_wing_settings = nullptr;
+}
+
 TEST_F(SetupShowFileTest, TheWelcomeChoiceLoadsADemoFromTheShowFolderWhenTheDemosFolderLacksIt) {
     reset_fixture_patch();
     const std::string demo = (dir.path() + "/show/pixelmapdemo.shw").toStdString();
@@ -438,16 +524,174 @@ TEST_F(SetupWindowTest, AGrabShowsTheTitleTheTwelveTabsAndTheRedHeadingMarks) {
 
 namespace {
 
+// A node in the Art-Net node list, as its poll reply names it; its first port outputs the
+// universe number output_universe (below 16) when that is not negative.
+void add_artnet_node(int slot, uint32_t address, const char* short_name, int output_universe = -1) {
+    uint8_t r[artnet_poll_reply_size];
+    build_artnet_poll_reply(r, address, ArtnetPortSwitches{});
+    std::memset(r + poll_reply::short_name, 0, 18);
+    std::strncpy(reinterpret_cast<char*>(r + poll_reply::short_name), short_name, 17);
+    if (output_universe >= 0) {
+        r[poll_reply::net_switch] = 0;
+        r[poll_reply::sub_switch] = 0;
+        r[poll_reply::port_types] = 0x80;
+        r[poll_reply::sw_out] = uint8_t(output_universe);
+    }
+    std::memcpy(artnet_node_list[slot].reply, r, sizeof r);
+}
+
 class SetupDmxTest : public SetupWindowTest {
 protected:
     void SetUp() override {
         SetupWindowTest::SetUp();
         settings_record_state.universes = UniverseTable{};
         for (UniverseUnicastTargets& t : universe_unicast_table) t = {};
+        for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        reset_artnet_state();
         console_settings.universe_count = 4;
         show_view(setup_view_dmx);
     }
+    void TearDown() override {
+        for (UniverseInputMonitor& m : universe_input_monitor) m = UniverseInputMonitor{};
+        reset_artnet_state();
+        SetupWindowTest::TearDown();
+    }
 };
+
+TEST_F(SetupDmxTest, TheInputColumnsShowWhatTheReceiversCountedAndAConflictMarksTheStatus) {
+    set_cell(0, 2, "Y");
+    const uint32_t now = current_engine_tick() + 1000;
+    set_engine_tick_source([] { return current_fake_tick; }, nullptr);
+    current_fake_tick = now;
+    UniverseInputMonitor& in = universe_input_monitor[0];
+    in.last_receive_tick = now - 100;
+    in.previous_receive_tick = now - 133;
+    in.last_change_tick = now - 200;
+    in.monitored_value = 77;
+    in.longest_change_gap = 50;
+    in.last_source = 0x0300007f;   // 127.0.0.3
+    in.source_changes = 3;
+    const char* shown[] = {"3.00s", "6.00s", "77", "1.50s", "0.99s", "127.0.0.3", "3"};
+    for (uint32_t column = 14; column <= 20; ++column) EXPECT_EQ(cell(setup, 0, column), shown[column - 14]) << column;
+    in.last_receive_tick = 1;   // never received
+    EXPECT_EQ(cell(setup, 0, 14), "0.00s");
+
+    struct Case {
+        uint32_t seen_ago;   // ticks since another source sent this universe; 0 never
+        bool enabled;
+        const char* status;
+    };
+    const Case cases[] = {
+        {0, true, "Enabled"}, {10, true, "En Cflct"}, {10, false, "Dis Cflct"}, {166, true, "En Cflct"},
+        {167, true, "Enabled"},
+    };
+    for (const Case& c : cases) {
+        in.other_source_tick = c.seen_ago ? now - c.seen_ago : 0;
+        set_cell(0, 2, c.enabled ? "Y" : "N");
+        EXPECT_EQ(cell(setup, 0, 2), c.status) << c.seen_ago;
+    }
+    set_engine_tick_source(nullptr, nullptr);
+}
+
+TEST_F(SetupDmxTest, ANetSessionMarksOnlyNetworkUniversesThatHoldPatchedChannels) {
+    reset_fixture_patch();   // heads on channels 1-44 of the first universe
+    const uint32_t session = setup_option_id("Net session mode");
+    set_cell(0, 3, "1");
+    set_cell(1, 3, "1");
+    set_cell(2, 3, "5");
+    struct Case {
+        uint32_t mode;
+        const char* shown[3];
+    };
+    const Case cases[] = {
+        {0, {"Disabled", "Disabled", "Disabled"}},
+        {1, {"NS Dis", "Disabled", "Disabled"}},
+        {2, {"NS Dis", "Disabled", "Disabled"}},
+    };
+    for (const Case& c : cases) {
+        set_setup_value(session, c.mode);
+        for (uint32_t u = 0; u < 3; ++u) EXPECT_EQ(cell(setup, u, 2), c.shown[u]) << c.mode << " " << u;
+    }
+    set_setup_value(session, 0);
+    test_patch_reset(2048);
+}
+
+TEST_F(SetupDmxTest, TestPatternsAreNamedAndSharedPortsAndInputsAreMarked) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"40", "Fulls"}, Case{"48", "Chan num"}, Case{"127", "Input"}, Case{"3", "None"}}) {
+        set_cell(0, 7, c.typed);
+        EXPECT_EQ(cell(setup, 0, 7), c.shown) << c.typed;
+    }
+    // Two universes on one port of the console, and two on one sACN input.
+    set_cell(1, 3, "5");
+    set_cell(2, 3, "5");
+    set_cell(1, 4, "2");
+    set_cell(2, 4, "2");
+    EXPECT_EQ(cell(setup, 1, 4), "Port 2 !");
+    set_cell(2, 4, "3");
+    EXPECT_EQ(cell(setup, 1, 4), "Port 2");
+    EXPECT_EQ(cell(setup, 2, 4), "Port 3");
+    set_cell(0, 5, "3");
+    set_cell(3, 5, "3");
+    set_cell(0, 6, "9");
+    set_cell(3, 6, "9");
+    EXPECT_EQ(cell(setup, 0, 6), "sACN 9 !");
+    EXPECT_EQ(cell(setup, 3, 6), "sACN 9 !");
+    set_cell(3, 6, "10");
+    EXPECT_EQ(cell(setup, 0, 6), "sACN 9");
+}
+
+TEST_F(SetupDmxTest, AnEmptyUnicastSetTakesTheAddressOfTheNodesThatOutputTheUniverse) {
+    set_cell(0, 3, "1");
+    set_cell(0, 4, "3");
+    add_artnet_node(0, 0x0500007f, "node a", 3);   // 127.0.0.5
+    add_artnet_node(1, 0x0600007f, "node b", 4);
+    struct Case {
+        int extra_node_universe;   // a third node, -1 none
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {-1, "127.0.0.5", "127.0.0.5"},   // one node: both targets take it
+        {3, "Broadcast", "127.0.0.7"},    // two: the first guess is left, the second takes the second node
+    };
+    for (const Case& c : cases) {
+        universe_unicast_table[0] = {};
+        if (c.extra_node_universe >= 0) add_artnet_node(2, 0x0700007f, "node c", c.extra_node_universe);
+        set_nothing_typed(0, 11);
+        set_nothing_typed(0, 12);
+        EXPECT_EQ(cell(setup, 0, 11), c.first) << c.extra_node_universe;
+        EXPECT_EQ(cell(setup, 0, 12), c.second) << c.extra_node_universe;
+    }
+    // A set target goes back to broadcast.
+    set_nothing_typed(0, 12);
+    EXPECT_EQ(cell(setup, 0, 12), "Broadcast");
+}
+
+TEST_F(SetupDmxTest, PolvaneOutputSwitchesTheInterfaceOnAndHotTakeoverStampsTheInput) {
+    const uint32_t polvane = setup_option_id("Polvane mode");
+    set_setup_value(polvane, 0);
+    set_cell(0, 3, "8");
+    EXPECT_EQ(cell(setup, 0, 3), "Polvane");
+    EXPECT_EQ(setup_value(polvane), 1u);
+    EXPECT_EQ(message(), "Enabled Polvane as Output");
+    set_setup_value(polvane, 0);
+
+    // Disabling a hot-takeover universe makes the engine forget when its input last came.
+    const auto stamp = engine::engine_hooks().set_input_timestamp;
+    engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;   // as the wiring does
+    set_cell(1, 10, "Y");
+    set_cell(1, 2, "Y");
+    engine::drain_engine_commands();
+    universe_input_monitor[1].last_receive_tick = 500;
+    set_cell(1, 2, "N");
+    engine::drain_engine_commands();
+    EXPECT_EQ(universe_input_monitor[1].last_receive_tick, 0u);
+    engine::engine_hooks().set_input_timestamp = stamp;
+}
 
 TEST_F(SetupDmxTest, OutputTypesAndNumbersAreTypedAsTheOperatorReadsThem) {
     struct Case {
@@ -671,14 +915,7 @@ protected:
         reset_artnet_state();
         SetupWindowTest::TearDown();
     }
-    // A node in the Art-Net node list, as its poll reply names it.
-    void add_node(int slot, uint32_t address, const char* short_name) {
-        uint8_t r[artnet_poll_reply_size];
-        build_artnet_poll_reply(r, address, ArtnetPortSwitches{});
-        std::memset(r + poll_reply::short_name, 0, 18);
-        std::strncpy(reinterpret_cast<char*>(r + poll_reply::short_name), short_name, 17);
-        std::memcpy(artnet_node_list[slot].reply, r, sizeof r);
-    }
+    void add_node(int slot, uint32_t address, const char* short_name) { add_artnet_node(slot, address, short_name); }
 };
 
 TEST_F(SetupMediaTest, ATypeSetWithoutAnAddressTakesTheOnlyNodeOfThatName) {
