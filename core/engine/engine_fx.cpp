@@ -609,15 +609,16 @@ bool same_fx(const FxInstance& a, const FxInstance& b) {
 }
 
 // The instance this playback already runs on the new instance's first member channel, when
-// the new one only repeats it.
+// the new one only repeats it. A step that starts again on its own cue copy (a one-step stack
+// going round) runs the very same instance on.
 FxInstance* continued_fx(EnginePlayback& p, FxInstance& fx) {
     uint32_t cursor = 0;
     EngineChannel* c = channel_at(fx_row_channel(fx, 0, cursor));
     if (!c || c->fx_owner != &p) return nullptr;
     const PlaybackChannel& rec = p.channels[c->channel];
     FxInstance* old = channel_fx_instance(*c);
-    if (!(rec.owner & fx_source_role) || (rec.phase & fx_phase_fading_out) || old == &fx) return nullptr;
-    return fx_instance_valid(old) && same_fx(*old, fx) ? old : nullptr;
+    if (!(rec.owner & fx_source_role) || (rec.phase & fx_phase_fading_out)) return nullptr;
+    return fx_instance_valid(old) && (old == &fx || same_fx(*old, fx)) ? old : nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx_copy.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/console_log.h"
 #include "core/programmer/playback_seam.h"
@@ -448,10 +449,12 @@ void refresh_programmer_after_tick() {
         request_programmer_update(0);
         playback_hooks().mark_shown_grids_changed();
     }
-    // A send the throttle refused stays pending for the next pass instead of being dropped.
+    // Changed FX go out with the whole programmer cue, so that new instances start and edited
+    // ones restart; a send the throttle refused stays pending for the next pass.
     if (programmer_fx_changed && programmer_cue) {
-        engine::engine_post_cue_to_playback(programmer_engine_slot, programmer_cue_number, 0, nullptr);
         programmer_fx_changed = false;
+        programmer_update_pending = true;
+        request_programmer_update(0);
     }
 }
 
@@ -528,7 +531,7 @@ void send_programmer_to_engine(int fade) {
         release_programmer_slot(fade);
         return;
     }
-    engine::engine_post_cue_copy(programmer_engine_slot, programmer_cue, 0);
+    engine::engine_post_cue_with_fx(programmer_engine_slot, programmer_cue, 0);
     if (programmer_slot_active) {
         engine::engine_post_playback_control(programmer_engine_slot, 0, 2, 0);
         post_output_list(programmer_engine_slot);

@@ -6,6 +6,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/fx_lists.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_seam.h"
@@ -27,8 +28,6 @@ uint16_t last_recorded_cue = 1;
 bool programmer_filter_on = false;
 
 namespace {
-
-constexpr uint16_t fx_handed_over = 0x40;
 
 bool passes_filter(const ChannelSlot& s) {
     if (!programmer_filter_on) return true;
@@ -85,24 +84,6 @@ void copy_time_block(Cue& to, const Cue& from) {
     std::memcpy(&to.int_in_delay, &from.int_in_delay, sizeof(uint16_t) * 14);
 }
 
-FxInstance* clone_fx(const FxInstance& src) {
-    const uint32_t width = src.area ? src.width : 0;
-    FxInstance* f = new_fx_instance(src.channel_count, width, width ? src.area_columns : 0, src.pair_count);
-    if (!f) return nullptr;
-    FxChannelEntry* channels = f->channels;
-    uint8_t* area = f->area;
-    uint32_t* pairs = f->pairs;
-    *f = src;
-    f->next = nullptr;
-    f->channels = channels;
-    f->area = area;
-    f->pairs = pairs;
-    if (src.channel_count) std::memcpy(channels, src.channels, sizeof(FxChannelEntry) * src.channel_count);
-    if (area && src.area) std::memcpy(area, src.area, size_t(width) * src.area_columns);
-    if (pairs && src.pairs) std::memcpy(pairs, src.pairs, sizeof(uint32_t) * 2 * src.pair_count);
-    return f;
-}
-
 // With "Selected heads" only the channels of the element sub-selection stay in a copy.
 void keep_element_selection(FxInstance* f) {
     if (record_channel_option != 3 || (f->layout_flags & fx_on_groups)) return;
@@ -118,7 +99,7 @@ bool append_programmer_fx(Cue& cue, FxInstance** tail, bool only_new, uint16_t l
     for (FxInstance* p = programmer_cue->fx_list; p; p = p->next) {
         if (only_new && (p->options & fx_handed_over)) continue;
         if (cue.fx_count >= limit) return false;
-        FxInstance* f = clone_fx(*p);
+        FxInstance* f = copy_fx_instance(p);
         if (!f) return false;
         keep_element_selection(f);
         if (f->channel_count == 0 && !(f->layout_flags & fx_on_groups)) {
@@ -162,7 +143,7 @@ void clone_old_fx(Cue& cue, const Cue& old) {
     FxInstance** tail = &cue.fx_list;
     cue.fx_count = 0;
     for (const FxInstance* o = old.fx_list; o; o = o->next) {
-        FxInstance* f = clone_fx(*o);
+        FxInstance* f = copy_fx_instance(o);
         if (!f) continue;
         drop_driven_channels(f);
         if (f->channel_count == 0 && !(f->layout_flags & fx_on_groups)) {

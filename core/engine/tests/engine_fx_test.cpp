@@ -280,6 +280,18 @@ TEST_F(FxTest, SameFxOnTheNextStepRunsOnWithoutRestart) {
     EXPECT_EQ(ch(1).fx_layer[0].step_levels[0], 255);
 }
 
+// A one-step stack without a wait starts its step again each tick on the same cue copy.
+TEST_F(FxTest, AStepStartingAgainOnItsOwnCueKeepsTheFxRunning) {
+    patch(1, ch_intensity);
+    post_fx_cue(1, {fx(wave({0, 255}), {1})});
+    load(1, {{1, 0, 0}});
+    activate(1);
+    ticks(3);
+    const uint32_t before = ch(1).fx_layer[0].phase;
+    ticks(4);
+    EXPECT_EQ(ch(1).fx_layer[0].phase, before + 4 * 1966);
+}
+
 TEST_F(FxTest, FxRateAndPauseReachRunningFx) {
     patch(1, ch_intensity);
     post_fx_cue(1, {fx(wave({0, 255}), {1})});

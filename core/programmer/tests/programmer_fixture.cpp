@@ -5,6 +5,7 @@
 
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_fx_copy.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/heads/builtin_heads.h"
@@ -108,6 +109,8 @@ std::vector<TakenCommand> ProgrammerTest::take_commands() {
             for (uint32_t i = 0; cue && i < cue->entry_count; ++i) t.entries.push_back(cue->entries[i]);
             for (uint32_t i = 0; cue && cue->channel_times && i < cue->channel_time_count; ++i)
                 t.times.push_back(cue->channel_times[i]);
+            // A copy carries its own FX clones.
+            if (cue) engine::free_fx_instance_list(cue->fx_list);
             block = cue;
             break;
         }
@@ -127,7 +130,7 @@ std::vector<TakenCommand> ProgrammerTest::take_commands() {
         case cmd_curve: case cmd_dimmer_curve: case cmd_channel_links:
             block = get_pointer<void>(c, 1);
             break;
-        case cmd_cue_fx_update: block = get_pointer<void>(c, 2); break;
+        case cmd_cue_fx_update: engine::free_fx_instance_list(get_pointer<FxInstance>(c, 2)); break;
         default: break;
         }
         std::free(block);

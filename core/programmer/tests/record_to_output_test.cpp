@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_lists.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
@@ -399,6 +403,114 @@ void send_artnet_on_loopback() {
     engine::es.settings.subnet_mask = 0xff000000;   // 255.0.0.0
     engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
     engine::reopen_network_outputs();
+}
+
+// Four pan/tilt heads at 30, 40, 50 and 60 under one FX wave of four steps (pan rising, tilt
+// falling), 480 ms a step: a cycle of 64 ticks spread once over the heads.
+class FxToOutput : public RecordToOutput {
+protected:
+    void SetUp() override {
+        RecordToOutput::SetUp();
+        Personality* mover = make_type("Mover", {4, 5}, 0);
+        for (uint32_t k = 0; k < 4; ++k) patch_head(mover_channel(k), 10 + k, mover);
+        post_full_patch_to_engine();
+        passes(2);
+        wave = new_fx_wave(1, 1, 2, 4);
+        wave->attributes[0] = 4;
+        wave->attributes[1] = 5;
+        const uint8_t pan[4] = {0, 60, 120, 180}, tilt[4] = {200, 150, 100, 50};
+        for (int t = 0; t < 4; ++t) wave->samples[t] = pan[t], wave->samples[4 + t] = tilt[t];
+        wave->flags = 0x8;   // values from 0
+        wave->default_spread = 1;
+        wave->default_size = 256;
+        wave->default_period = 40;
+    }
+    void TearDown() override {
+        clear_programmer_fx();
+        request_programmer_update(0);
+        RecordToOutput::TearDown();
+        free_fx_wave(wave);
+    }
+    static uint32_t mover_channel(uint32_t k) { return 30 + 10 * k; }
+    // The FX on the four heads, 480 ms a step on every entry: exactly 4096 of phase a tick.
+    FxInstance* apply_fx() {
+        for (uint32_t k = 0; k < 4; ++k) select_head(mover_channel(k));
+        EXPECT_EQ(add_programmer_fx(wave, 0, nullptr, fx_elements_none, false, 0, 0), 1);
+        FxInstance* fx = programmer_cue->fx_list;
+        fx->period_ms = 480;
+        compute_fx_step_sizes(fx, 0xF001, 0);
+        request_programmer_update(0);
+        return fx;
+    }
+    // Pan and tilt of the four heads in each of n frames, one pass (and tick) a frame.
+    std::vector<std::vector<uint8_t>> frames(int n) {
+        std::vector<std::vector<uint8_t>> out;
+        for (int i = 0; i < n; ++i) {
+            passes(1);
+            const std::vector<uint8_t> dmx = last_sent();
+            std::vector<uint8_t> heads;
+            for (uint32_t k = 0; k < 4 && dmx.size() == 512; ++k)
+                heads.push_back(dmx[mover_channel(k) - 1]), heads.push_back(dmx[mover_channel(k)]);
+            out.push_back(heads);
+        }
+        return out;
+    }
+    // The first frame index at which head 0's pan has left 0, or -1.
+    static int first_moving(const std::vector<std::vector<uint8_t>>& f) {
+        for (size_t i = 0; i < f.size(); ++i)
+            if (f[i].size() == 8 && (f[i][0] || f[i][2] || f[i][4] || f[i][6])) return int(i);
+        return -1;
+    }
+    FxWave* wave = nullptr;
+};
+
+TEST_F(FxToOutput, TheHeadsRunTheWaveAQuarterCycleApart) {
+    apply_fx();
+    const auto f = frames(100);
+    const int start = first_moving(f);
+    ASSERT_GE(start, 0) << "the FX never reached the output";
+    // Head k's offset of k quarters holds it 16 ticks (a quarter of the cycle) behind head 0; the
+    // wave moves about 4 a tick, and head 0 starts one phase unit short of the cycle's end.
+    int compared = 0;
+    for (int t = start; t + 48 < int(f.size()); ++t)
+        for (uint32_t k = 1; k < 4; ++k) {
+            EXPECT_NEAR(f[t + 16 * k][2 * k], f[t][0], 1) << "pan of head " << k << " at frame " << t;
+            EXPECT_NEAR(f[t + 16 * k][2 * k + 1], f[t][1], 1) << "tilt of head " << k << " at frame " << t;
+            ++compared;
+        }
+    EXPECT_GT(compared, 100);
+    std::set<uint8_t> pans;
+    for (int t = start; t < int(f.size()); ++t) pans.insert(f[t][0]);
+    EXPECT_GT(pans.size(), 8u) << "the pan moves through the wave";
+}
+
+TEST_F(FxToOutput, TheFxRecordedIntoACueOnPlaybackOneGivesTheSameValuesTickForTick) {
+    apply_fx();
+    const auto from_programmer = frames(90);
+    ASSERT_EQ(record_into_cue(1, 0), 1);
+    ASSERT_NE(cue_table[1], nullptr);
+    ASSERT_EQ(cue_table[1]->fx_count, 1);
+    EXPECT_EQ(cue_table[1]->fx_list->channel_count, 8u);
+    clear_programmer_fx();
+    deselect_all_heads();
+    request_programmer_update(0);
+    passes(3);
+    const auto idle = frames(1);
+    ASSERT_EQ(idle[0], std::vector<uint8_t>(8, 0)) << "the programmer let go of the heads";
+
+    ASSERT_EQ(store_cue_in_stack(1, 1, false), 1);
+    place(1, 0, cue_stack_table[1]);
+    passes(1);
+    playback_state.fader_level[0] = 256;
+    update_playback_output_level(0);
+    press_playback_go(0);
+    const auto from_playback = frames(90);
+    const int a = first_moving(from_programmer), b = first_moving(from_playback);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0) << "the recorded FX never reached the output";
+    const int n = std::min(int(from_programmer.size()) - a, int(from_playback.size()) - b);
+    ASSERT_GT(n, 60);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(from_playback[b + i], from_programmer[a + i]) << "frame " << i;
 }
 
 // What tshark reads of the last ArtDmx the peer took, written to a capture in folder:

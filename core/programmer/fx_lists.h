@@ -1,0 +1,54 @@
+#pragma once
+// FX lists of cues and of the programmer: copies of instances, filters that keep a copy to the
+// heads it should cover, the per-channel FX marks of the programmer, and removing, splitting and
+// merging instances as heads and cues change. The tracking marks decide what a record in
+// programmer tracking mode includes. GUI thread.
+#include <cstdint>
+
+struct Cue;
+struct FxInstance;
+
+// FxInstance::options bit: already recorded in tracking mode.
+constexpr uint16_t fx_handed_over = 0x40;
+
+// A new unlinked copy with the same capacity (null when memory runs out).
+FxInstance* copy_fx_instance(const FxInstance* fx);
+// A copy with room for max(n, entry count) entries.
+FxInstance* copy_fx_instance_sized(const FxInstance* fx, uint32_t n);
+// Dest's list becomes copies of source's FX; only_new skips (and then marks) handed-over FX;
+// filter keeps each copy to the selected heads. Returns the number copied.
+int copy_fx_list(Cue* source, Cue* dest, bool only_new, bool filter);
+int copy_fx_list_if_any(Cue* source, Cue* dest, bool only_new, bool filter);
+// True when entries remain.
+bool filter_fx_to_selected_heads(FxInstance* fx);
+bool filter_fx_against_programmer(FxInstance* fx);
+
+// Where the last plain record into a stack went (stack 0: none remembered).
+struct RecordPosition {
+    uint16_t stack = 0;
+    uint16_t step = 0;
+};
+extern RecordPosition last_record_position;
+
+int clear_tracking_marks();
+// 1 when the tracking marks were cleared before a record into (stack, step).
+int reset_tracking_before_record(uint16_t stack, uint16_t step);
+
+int remove_programmer_fx_instance(FxInstance* fx);
+int remove_head_from_fx(FxInstance* fx, uint32_t channel, bool clear_marks);
+int remove_head_from_fx_checked(FxInstance* fx, uint32_t channel, bool clear_marks);
+// 1 when a programmer FX held the channel (its head leaves that FX).
+int release_channel_fx(uint32_t channel);
+void clear_programmer_fx();
+int remove_fx_by_wave_name(const char* wave_name, uint32_t channel, int update_mode);
+int release_fx_of_selected_heads();
+int remove_fx_from_list(Cue* holder, FxInstance* fx);
+void clear_fx_list(Cue* holder);
+// 0 when the list is full (a sixteenth instance) or memory runs out.
+int split_fx_by_selection(Cue* holder);
+int split_fx_by_selection_in_all_cues();
+int merge_same_wave_fx(Cue* holder);
+// 0 when the programmer has no FX.
+int relink_programmer_fx_marks();
+// The number of instances in the cues that took the instance's size.
+int propagate_fx_size(const FxInstance* fx);

@@ -1,0 +1,250 @@
+// FX lists kept in step with the heads they drive: releasing heads, filters on copies, splitting
+// and merging instances, removal by wave name, size propagation and the tracking marks.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/input/command_line_messages.h"
+#include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_lists.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/selection.h"
+
+namespace {
+
+class FxLists : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        Personality* spot = make_type("Spot", {0, 4, 5});
+        for (uint32_t h = 0; h < 6; ++h) patch(1 + 10 * h, h + 1, spot);
+        programmer_fx_list_changed = false;
+    }
+    void TearDown() override {
+        ProgrammerTest::TearDown();
+        for (FxWave* w : waves) free_fx_wave(w);
+        programmer_options = ProgrammerOptions{};
+        last_record_position = RecordPosition{};
+    }
+    FxWave* wave(const char* name, std::initializer_list<uint32_t> attributes) {
+        FxWave* w = new_fx_wave(uint16_t(waves.size() + 1), 1, uint16_t(attributes.size()), 4);
+        std::snprintf(w->name, sizeof w->name, "%s", name);
+        uint16_t j = 0;
+        for (uint32_t a : attributes) w->attributes[j++] = a;
+        w->default_spread = 1;
+        waves.push_back(w);
+        return w;
+    }
+    // An instance of the wave on the given heads (head start channels), added to the programmer.
+    FxInstance* apply(FxWave* w, std::initializer_list<uint32_t> heads) {
+        deselect_all_heads();
+        for (uint32_t h : heads) select_head(h);
+        EXPECT_EQ(add_programmer_fx(w, 0, nullptr, fx_elements_none, false, 0, 0), 1);
+        FxInstance* f = programmer_cue->fx_list;
+        while (f && f->next) f = f->next;
+        return f;
+    }
+    static std::vector<uint32_t> channels(const FxInstance* fx) {
+        std::vector<uint32_t> v;
+        for (uint32_t k = 0; fx && k < fx->channel_count; ++k) v.push_back(fx->channels[k].channel);
+        return v;
+    }
+    static std::vector<FxInstance*> list(const Cue* c) {
+        std::vector<FxInstance*> v;
+        for (FxInstance* f = c->fx_list; f; f = f->next) v.push_back(f);
+        return v;
+    }
+    std::vector<FxWave*> waves;
+};
+
+TEST_F(FxLists, ReleasingHeadsShrinksTheInstanceUntilItGoes) {
+    FxInstance* fx = apply(wave("Circle", {4, 5}), {1, 11, 21});
+    EXPECT_EQ(release_channel_fx(13), 1) << "the tilt of head 2 releases the whole head";
+    EXPECT_EQ(channels(fx), (std::vector<uint32_t>{2, 3, 22, 23}));
+    EXPECT_FALSE(at(12).selection_flags & prog_fx_driven);
+    EXPECT_EQ(at(12).programmer_fx, nullptr);
+    EXPECT_EQ(release_channel_fx(13), 0) << "no instance holds it any more";
+    programmer_fx_list_changed = false;
+    release_channel_fx(2);
+    release_channel_fx(22);
+    EXPECT_EQ(programmer_cue->fx_list, nullptr);
+    EXPECT_EQ(programmer_cue->fx_count, 0);
+    EXPECT_TRUE(programmer_fx_list_changed);
+    EXPECT_TRUE(programmer_is_clear());
+}
+
+TEST_F(FxLists, ReleasingSelectedHeadsTellsTheOperator) {
+    apply(wave("Circle", {4, 5}), {1, 11});
+    deselect_all_heads();
+    select_head(11);
+    EXPECT_EQ(release_fx_of_selected_heads(), 1);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{2, 3}));
+    const auto m = recent_command_line_messages();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().text, "Removed FX for selected channels from programmer");
+}
+
+TEST_F(FxLists, AFilteredCopyKeepsOnlyTheSelectedHeads) {
+    FxInstance* fx = apply(wave("Circle", {4, 5}), {1, 11, 21, 31, 41, 51});
+    deselect_all_heads();
+    select_head(21);
+    select_head(51);
+    FxInstance* copy = copy_fx_instance(fx);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->channels == fx->channels, false);
+    EXPECT_TRUE(filter_fx_to_selected_heads(copy));
+    EXPECT_EQ(channels(copy), (std::vector<uint32_t>{22, 23, 52, 53}));
+    EXPECT_EQ(copy->channels[0].offset, fx->channels[4].offset) << "entries keep their phase";
+    EXPECT_EQ(fx->channel_count, 12u) << "the source is untouched";
+    deselect_all_heads();
+    EXPECT_FALSE(filter_fx_to_selected_heads(copy));
+    free_fx_instance(copy);
+}
+
+TEST_F(FxLists, HeadsTheProgrammerDrivesLeaveACopiedFx) {
+    FxInstance* fx = apply(wave("Circle", {4, 5}), {1, 11});
+    FxInstance* copy = copy_fx_instance(fx);
+    EXPECT_FALSE(filter_fx_against_programmer(copy)) << "the programmer's own FX drives every head";
+    free_fx_instance(copy);
+    copy = copy_fx_instance(fx);
+    remove_programmer_fx_instance(fx);
+    set_channel_programmer_value(13, 99, nullptr);
+    EXPECT_TRUE(filter_fx_against_programmer(copy));
+    EXPECT_EQ(channels(copy).size(), 4u) << "a programmer value overrides FX only with the option on";
+    programmer_options.programmer_overrides_fx = 1;
+    EXPECT_TRUE(filter_fx_against_programmer(copy));
+    EXPECT_EQ(channels(copy), (std::vector<uint32_t>{2, 3}));
+    free_fx_instance(copy);
+}
+
+TEST_F(FxLists, SplittingBySelectionPutsTheSelectedHeadsRightAfter) {
+    FxInstance* fx = apply(wave("Circle", {4}), {1, 11, 21, 31});
+    deselect_all_heads();
+    select_head(11);
+    select_head(31);
+    ASSERT_EQ(split_fx_by_selection(programmer_cue), 1);
+    const auto l = list(programmer_cue);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(programmer_cue->fx_count, 2);
+    EXPECT_EQ(l[0], fx);
+    EXPECT_EQ(channels(l[0]), (std::vector<uint32_t>{2, 22}));
+    EXPECT_EQ(channels(l[1]), (std::vector<uint32_t>{12, 32}));
+    // Merging the two halves again gives one instance of the first one's entries then the other's.
+    ASSERT_EQ(merge_same_wave_fx(programmer_cue), 1);
+    ASSERT_EQ(programmer_cue->fx_count, 1);
+    EXPECT_EQ(channels(programmer_cue->fx_list), (std::vector<uint32_t>{2, 22, 12, 32}));
+}
+
+TEST_F(FxLists, SplittingAFullListIsRefused) {
+    apply(wave("Circle", {4}), {1, 11});
+    for (int i = 0; i < 14; ++i) {
+        FxInstance* f = new_fx_instance(0, 0, 0, 0);
+        f->next = programmer_cue->fx_list->next;
+        programmer_cue->fx_list->next = f;
+        ++programmer_cue->fx_count;
+    }
+    deselect_all_heads();
+    select_head(11);
+    EXPECT_EQ(split_fx_by_selection(programmer_cue), 0);
+    EXPECT_EQ(recent_command_line_messages().back().text, "Too many fx for one cue");
+    EXPECT_EQ(programmer_cue->fx_count, 15);
+    EXPECT_EQ(programmer_cue->fx_list->channel_count, 2u);
+}
+
+TEST_F(FxLists, MergingJoinsOnlyInstancesOfTheSameWave) {
+    FxWave* one = wave("One", {4});
+    FxInstance* a = apply(one, {1});
+    FxInstance* b = apply(wave("Two", {5}), {11});
+    apply(one, {21});
+    merge_same_wave_fx(programmer_cue);
+    const auto l = list(programmer_cue);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(programmer_cue->fx_count, 2);
+    EXPECT_EQ(channels(l[0]), (std::vector<uint32_t>{2, 22}));
+    EXPECT_EQ(l[0]->wave, one);
+    EXPECT_NE(l[0], a) << "the merged instance is a new record";
+    EXPECT_EQ(l[1], b);
+    relink_programmer_fx_marks();
+    EXPECT_EQ(at(22).programmer_fx, l[0]);
+}
+
+TEST_F(FxLists, RemovalByWaveNameTakesAllOrTheFirstHolder) {
+    FxWave* circle = wave("Circle", {4});
+    apply(circle, {1});
+    FxInstance* second = apply(circle, {11});
+    FxInstance* other = apply(wave("Square", {5}), {21});
+    apply(circle, {31});
+    remove_fx_by_wave_name("circle", 12, 0);
+    auto l = list(programmer_cue);
+    ASSERT_EQ(l.size(), 3u);
+    for (FxInstance* f : l) EXPECT_NE(f, second);
+    remove_fx_by_wave_name("CIRCLE", 0, 0);
+    l = list(programmer_cue);
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0], other);
+    EXPECT_EQ(programmer_cue->fx_count, 1);
+}
+
+TEST_F(FxLists, ASizeChangeReachesOnlyInstancesOverTheSameChannels) {
+    FxWave* w = wave("Circle", {4});
+    FxInstance* fx = apply(w, {1, 11});
+    Cue* same = new_cue(1, 0, 0);
+    Cue* reordered = new_cue(2, 0, 0);
+    cue_table[1] = same;
+    cue_table[2] = reordered;
+    copy_fx_list(programmer_cue, same, false, false);
+    copy_fx_list(programmer_cue, reordered, false, false);
+    std::swap(reordered->fx_list->channels[0], reordered->fx_list->channels[1]);
+    fx->size = 77;
+    fx->channels[0].size = 70;
+    fx->channels[1].size = 71;
+    EXPECT_EQ(propagate_fx_size(fx), 1);
+    EXPECT_EQ(same->fx_list->size, 77);
+    EXPECT_EQ(same->fx_list->channels[1].size, 71);
+    EXPECT_NE(reordered->fx_list->size, 77);
+}
+
+TEST_F(FxLists, TrackingCopiesHandEachFxOverOnce) {
+    apply(wave("Circle", {4}), {1});
+    Cue a{}, b{};
+    EXPECT_EQ(copy_fx_list(programmer_cue, &a, true, false), 1);
+    EXPECT_EQ(copy_fx_list(programmer_cue, &b, true, false), 0) << "already handed over";
+    clear_tracking_marks();
+    EXPECT_EQ(copy_fx_list(programmer_cue, &b, true, false), 1);
+    clear_fx_list(&a);
+    clear_fx_list(&b);
+    EXPECT_EQ(a.fx_list, nullptr);
+    EXPECT_EQ(b.fx_count, 0);
+}
+
+TEST_F(FxLists, TrackingMarksResetUnlessTheRecordFollowsTheLastOne) {
+    struct Case {
+        const char* name;
+        bool tracking;
+        RecordPosition last;
+        uint16_t stack, step;
+        int reset;
+    };
+    const Case cases[] = {
+        {"next step of the same stack", true, {3, 1}, 3, 2, 0},
+        {"another stack", true, {3, 1}, 4, 2, 1},
+        {"another step", true, {3, 1}, 3, 4, 1},
+        {"nothing remembered", true, {0, 0}, 3, 2, 0},
+        {"tracking off", false, {3, 1}, 4, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        programmer_options.programmer_tracking = c.tracking;
+        last_record_position = c.last;
+        set_channel_programmer_value(2, 10, nullptr);
+        at(2).selection_flags |= prog_recorded;
+        EXPECT_EQ(reset_tracking_before_record(c.stack, c.step), c.reset);
+        EXPECT_EQ((at(2).selection_flags & prog_recorded) == 0, c.reset == 1);
+    }
+}
+
+}  // namespace
