@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,62 @@ TEST_F(ConsolePixelMapTest, TheMapsValueGoesOutOnEveryGridCellsColourChannels) {
             EXPECT_EQ(s, want) << "channels that differ: " << differences(s, want);
         }
     EXPECT_GT(frames, 0);
+}
+
+TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
+    ShowFolderSpec spec;
+    spec.home = home;
+    spec.show_name = "pixel-fx";
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    spec.activate_playbacks = 1;
+    spec.pixel_map_show = true;
+    spec.pixel_map_fx = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+
+    Listener peer("127.255.255.255", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    console = start_console_program(home, home + "/console-output.txt");
+    ASSERT_GT(console, 0);
+
+    // The group's automatic grid is 7 x 7 with head i + 1 in cell i. The FX's bar lights one cell
+    // of every row, the same column in each, at 253 on red, green and blue (tint 128 at full
+    // level); every other channel stays 0. Over a few seconds the bar visits several columns.
+    const uint32_t heads = uint32_t(pixel_grid_width) * pixel_grid_height;
+    std::set<uint32_t> columns_seen;
+    std::string bad;
+    int frames = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (std::chrono::steady_clock::now() < end && columns_seen.size() < 4)
+        if (auto p = peer.take(200)) {
+            std::vector<uint8_t> s = slots_for(*p, 1);
+            if (s.size() < 3 * heads) continue;
+            std::set<uint32_t> lit_columns;
+            std::set<uint32_t> lit_rows;
+            bool frame_ok = true;
+            for (uint32_t h = 0; h < heads; ++h) {
+                const uint8_t r = s[3 * h], g = s[3 * h + 1], b = s[3 * h + 2];
+                if (r == 0 && g == 0 && b == 0) continue;
+                if (r != 253 || g != 253 || b != 253) frame_ok = false;
+                lit_columns.insert(h % pixel_fx_grid_columns);
+                lit_rows.insert(h / pixel_fx_grid_columns);
+            }
+            for (size_t ch = 3 * heads; ch < s.size(); ++ch)
+                if (s[ch] != 0) frame_ok = false;
+            if (lit_columns.empty()) continue;   // before the FX's first step
+            ++frames;
+            const uint32_t column = *lit_columns.begin();
+            const size_t rows_with_cell = column < heads % pixel_fx_grid_columns ? 7 : 6;
+            if (!frame_ok || lit_columns.size() != 1 || lit_rows.size() != rows_with_cell) {
+                bad = "frame " + std::to_string(frames) + ": " + std::to_string(lit_columns.size()) + " columns, " +
+                      std::to_string(lit_rows.size()) + " rows lit";
+                break;
+            }
+            columns_seen.insert(column);
+        }
+    ASSERT_TRUE(bad.empty()) << bad << "\n" << console_text();
+    EXPECT_GE(columns_seen.size(), 4u) << frames << " frames with the bar\n" << console_text();
 }
 
 }  // namespace

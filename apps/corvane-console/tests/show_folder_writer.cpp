@@ -12,10 +12,12 @@
 #include "core/input/setup_options.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/grid_store.h"
+#include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/services/data_paths.h"
@@ -128,7 +130,40 @@ Personality* pixel_map_head() {
     return p;
 }
 
-bool build_pixel_map_show(std::string& why) {
+// Cue 1 on PB1 plays a pixel-map FX on a group of every grid head.
+bool pixel_map_fx_cue(std::string& why) {
+    const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
+    Group* group = new_group(pixel_fx_group, cells);
+    FxWave* wave = new_fx_wave(1, 1, 1, 1);
+    FxInstance* fx = new_fx_instance(1, 0, 0, 0);
+    Cue* cue = group && wave && fx ? add_cue(1, 0, why) : nullptr;
+    if (!cue) {
+        why = "no memory for the pixel-map FX";
+        return false;
+    }
+    for (uint32_t i = 0; i < cells; ++i) group->members[i] = 1 + 3 * i;
+    std::snprintf(group->name, sizeof group->name, "Grid heads");
+    group_table[pixel_fx_group] = group;
+    std::snprintf(wave->name, sizeof wave->name, "Pixel bar");
+    wave->attributes[0] = 16;
+    wave->flags2 = 0x2;   // a pixel-map FX
+    wave->pixel_map_fx = pixel_fx_effect;
+    insert_wave(wave);
+    fx->wave = wave;
+    fx->size = 256;
+    fx->period_ms = 1000;
+    fx->layout_flags = fx_on_groups;
+    fx->channels[0] = FxChannelEntry{pixel_fx_group, 1000, 1000, 256, 0, 0x2};
+    cue->fx_list = fx;
+    cue->fx_count = 1;
+    recalc_cue_max_times(cue);
+    CueStack* stack = add_stack(1, {1}, 0, why);
+    if (!stack) return false;
+    page_table[1].stacks[0] = stack;
+    return true;
+}
+
+bool build_pixel_map_show(bool with_fx, std::string& why) {
     const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
     for (uint32_t i = 0; i < cells; ++i)
         if (!patch(1 + 3 * i, i + 1, generic_rgb(), why)) return false;
@@ -144,6 +179,7 @@ bool build_pixel_map_show(std::string& why) {
             why = "cannot put head " + std::to_string(i + 1) + " in the pixel grid";
             return false;
         }
+    if (with_fx) return pixel_map_fx_cue(why);
     return one_cue_on_pb1(pixel_map_cue_levels, std::size(pixel_map_cue_levels), why);
 }
 
@@ -225,7 +261,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         why = "cannot allocate the patch";
         return false;
     }
-    bool built = spec.pixel_map_show         ? build_pixel_map_show(why)
+    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, why)
                                              : build_cycle_show(why);
     rebuild_patch_indexes();

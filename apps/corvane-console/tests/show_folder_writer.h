@@ -28,6 +28,9 @@ struct ShowFolderSpec {
     // RGB heads (cell i is head i + 1 on channels 1 + 3i .. 3 + 3i) and a pixel-map head from
     // pixel_map_head_channel playing on it, its levels in PB1's one cue.
     bool pixel_map_show = false;
+    // With pixel_map_show: PB1's cue plays the pixel-map FX pixel_fx_effect on a group of the grid's
+    // heads, on the group's automatic grid, instead of the pixel-map head's levels.
+    bool pixel_map_fx = false;
     // Further setup options as (id, value), set after the ones above.
     std::vector<std::pair<uint32_t, uint32_t>> setup_values;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
@@ -46,6 +49,10 @@ constexpr ShowFolderLevel pixel_map_cue_levels[] = {
     {pixel_map_head_channel + 3, 128},  {pixel_map_head_channel + 4, 128},  {pixel_map_head_channel + 6, 128},
     {pixel_map_head_channel + 8, 128},  {pixel_map_head_channel + 10, 128}, {pixel_map_head_channel + 18, 255},
     {pixel_map_head_channel + 29, pixel_grid_number}};
+
+// The pixel-map FX show: group pixel_fx_group holds the grid's heads in cell order, so its automatic
+// grid is 7 x 7; the FX runs effect 1 (a one-cell bar along every row) with a one-second cycle.
+constexpr uint16_t pixel_fx_group = 1, pixel_fx_effect = 1, pixel_fx_grid_columns = 7;
 
 // The data folder below home.
 std::string show_folder_data_path(const std::string& home);
