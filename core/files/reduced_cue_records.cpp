@@ -7,6 +7,7 @@
 #include "core/files/show_load.h"
 #include "core/files/time_conversions.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/files/show_file_hooks.h"
@@ -86,7 +87,7 @@ void fill_fx_step_sizes(FxInstance* fx, uint32_t parameter_mask) {
         c.offset = 0;
         c.options = fx->options & 0xE;
     }
-    if (show_file_hooks.compute_fx_step_sizes) show_file_hooks.compute_fx_step_sizes(fx, parameter_mask);
+    compute_fx_step_sizes(fx, parameter_mask, 0);
 }
 
 bool read_reduced_fx(RecordReader& r, Cue* cue, FxInstance**& tail, const uint16_t* wave_remap) {

@@ -15,5 +15,4 @@ void list_unconnected_show_file_hooks(std::vector<std::string>& out) {
     note(h.usb_stick_path, "usb_stick_path");
     note(h.console_serial, "console_serial");
     note(h.archive_show_extras, "archive_show_extras");
-    note(h.compute_fx_step_sizes, "compute_fx_step_sizes");
 }

@@ -25,9 +25,6 @@ struct ShowFileHooks {
     const char* (*console_serial)() = nullptr;
     // Packs the icons the show uses beside a copy saved for the operator.
     void (*archive_show_extras)(const char* path) = nullptr;
-    // The programmer's per-channel speed, crossfade, size and offset of an FX instance read from a
-    // reduced cue record; without it every channel keeps the instance's own values.
-    void (*compute_fx_step_sizes)(FxInstance* fx, uint32_t parameter_mask) = nullptr;
 };
 extern ShowFileHooks show_file_hooks;
 

@@ -10,6 +10,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
@@ -91,7 +92,7 @@ int apply_step_speed(uint16_t p, bool add, int64_t value) {
     for (FxInstance* fx = cue->fx_list; fx && i < cue->fx_count; fx = fx->next, ++i) {
         const int64_t speed = add ? int64_t(fx->period_ms) + value : value;
         if (speed > 0) fx->period_ms = uint32_t(std::min<int64_t>(speed, UINT32_MAX));
-        h.compute_fx_step_sizes(cue, i, 61443);
+        compute_fx_step_sizes(fx, fx_change_all_attributes | fx_change_speed | fx_change_xfade, 0);
     }
     engine::engine_post_cue_fx(p, cue);
     h.cue_changed(cue->number);

@@ -79,8 +79,6 @@ struct PlaybackHooks {
     // The stack record keeps only the chase speed so far.
     void (*recalc_chase_timing)(CueStack* stack) = [](CueStack*) {};
     uint16_t (*chase_direction)(const CueStack* stack) = [](const CueStack*) -> uint16_t { return 1; };
-    // The per-head step sizes of a cue's FX after its speed changed.
-    void (*compute_fx_step_sizes)(Cue* cue, uint16_t fx_index, uint32_t change_mask) = [](Cue*, uint16_t, uint32_t) {};
 };
 PlaybackHooks& playback_hooks();
 // Puts every hook back to its neutral function.

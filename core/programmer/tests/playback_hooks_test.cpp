@@ -30,7 +30,7 @@ TEST_F(PlaybackHooksTest, TheListNamesEveryHookStillAtItsNeutralFunction) {
     reset_playback_hooks();
     const auto before = unconnected();
     for (const char* name : {"PlaybackHooks.sync_send_go", "PlaybackHooks.window_open", "PlaybackHooks.palette_changed",
-                             "PlaybackHooks.compute_fx_step_sizes", "PlaybackHooks.cue_changed"})
+                             "PlaybackHooks.chase_direction", "PlaybackHooks.cue_changed"})
         EXPECT_TRUE(listed(before, name)) << name;
     playback_hooks().window_open = [](int window) { return window == 12; };
     const auto after = unconnected();

@@ -207,20 +207,26 @@ TEST_F(PlaybackLevelsTest, SpeedNudgesNeedTheRightToModify) {
 
 TEST_F(PlaybackLevelsTest, ASpeedNudgeOnAnFxStepSendsTheCuesFxToThePlayback) {
     Cue* cue = make_cue(1, {{1, 255}});
-    FxInstance* fx = new_fx_instance(0, 0, 0, 0);
+    FxWave* wave = new_fx_wave(1, 1, 1, 2);
+    FxInstance* fx = new_fx_instance(2, 0, 0, 0);
+    fx->wave = wave;
     fx->period_ms = 1000;
+    for (uint32_t k = 0; k < 2; ++k) fx->channels[k] = {k + 1, 1000, 1000, 256, 0, 0x8002};
     cue->fx_list = fx;
     cue->fx_count = 1;
     loaded(3, 1);
     EXPECT_EQ(adjust_playback_speed(3, 250), 1);
     EXPECT_EQ(fx->period_ms, 1250u);
+    for (uint32_t k = 0; k < 2; ++k) EXPECT_EQ(fx->channels[k].period_ms, 1250) << "every head takes the new speed";
     const auto updates = queued(cmd_cue_fx_update);
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(low16(updates[0].args[0]), 3);    // the playback
     EXPECT_EQ(high16(updates[0].args[0]), 1);   // its cue
     EXPECT_EQ(updates[0].args[1], 1u);          // one FX
-    EXPECT_TRUE(programmer_test::hook_called("compute_fx_step_sizes 0 61443"));
     EXPECT_TRUE(programmer_test::hook_called("cue_changed 1"));
+    free_cue(cue_table[1]);
+    cue_table[1] = nullptr;
+    free_fx_wave(wave);
 }
 
 TEST_F(PlaybackLevelsTest, AManualCrossfadePicksUpAtTheStepsProgress) {

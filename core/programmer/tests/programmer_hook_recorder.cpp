@@ -66,7 +66,6 @@ void record_playback_hooks() {
     h.fader_resync = [](uint16_t p) { note("fader_resync", p); };
     h.cue_changed = [](uint16_t c) { note("cue_changed", c); };
     h.recalc_chase_timing = [](CueStack*) { note("recalc_chase_timing"); };
-    h.compute_fx_step_sizes = [](Cue*, uint16_t i, uint32_t mask) { note("compute_fx_step_sizes", i, long(mask)); };
 }
 
 }  // namespace programmer_test
