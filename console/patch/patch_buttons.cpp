@@ -155,8 +155,13 @@ int patch_item_command(int button) {
     case 204: return patch_choose_head_type();
     case 206: return patch_it();
     case 209:
-        if (view == patch_view_channels && shift) return check_patch();
-        return 0;
+        if (view != patch_view_channels) return 0;
+        return shift ? check_patch() : patch_import_heads(true);
+    case 210:
+        if (view == patch_view_channels) return patch_import_heads(false);
+        return shift ? 0 : patch_morph_heads();
+    case 211:
+        return view == patch_view_channels && !shift ? patch_export_heads() : 0;
     case 400: return step_universe(view, shift);
     case 401:
         if (view == patch_view_channels) return 0;

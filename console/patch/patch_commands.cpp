@@ -6,13 +6,18 @@
 #include <strings.h>
 
 #include "console/patch/patch_state.h"
+#include "core/files/patch_csv_import.h"
+#include "core/files/patch_exchange.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/group_seam.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/patch_window.h"
 #include "core/show/patching.h"
@@ -29,6 +34,9 @@
 namespace {
 
 constexpr uint32_t enter_key = 13;
+constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
+
+int answer_pending(const char* answer);
 
 uint16_t current_view() {
     const ConsoleWindow* w = console_window(patch_window_id);
@@ -66,7 +74,7 @@ void open_head_chooser(int flags) {
 // Pending 4: the chosen file becomes the head type to patch.
 void take_chosen_head_file(const char* answer) {
     patch_state.pending = pending_none;
-    const std::string name = head_file_name_from_answer(answer, heads_folder_path());
+    const std::string name = plain_name_in_folder(answer, heads_folder_path());
     Personality* p = name.empty() ? nullptr : load_head_type_file(name.c_str());
     set_command_line_text("");
     if (!p) {
@@ -97,9 +105,102 @@ void patch_typed_text() {
     patch_from_typed_text();
 }
 
+std::string show_folder() {
+    const char* show = show_dir_path();
+    return show && show[0] ? show : ".";
+}
+
+// A confirmation of the soft buttons: skipped, as if answered "Y", with "Never confirm".
+int confirm_then(uint32_t pending, const char* question) {
+    patch_state.pending = pending;
+    if (setup_option_equals(option_confirmation_requests, never_confirm)) return answer_pending("Y");
+    open_confirm_dialog(patch_window_id, question);
+    return 1;
+}
+
+// Pending 1: the patch as CSV in the show folder, ".csv" added when missing.
+void export_to_named_file(const char* answer) {
+    patch_state.pending = pending_none;
+    close_keyboard_dialog();
+    std::string name = plain_name_in_folder(answer, show_folder());
+    set_command_line_text("");
+    if (name.empty()) {
+        post_command_line_message("Export file must be in the show folder", true);
+        return;
+    }
+    if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".csv") != 0) name += ".csv";
+    const std::string path = show_folder() + "/" + name;
+    if (!export_patch_csv(path.c_str())) post_command_line_message("Failed to write file", true);
+}
+
+// Pending 3: a heads CSV is imported at once; a USITT ASCII file first asks what to take.
+void take_import_file(const char* answer) {
+    patch_state.pending = pending_none;
+    const std::string name = plain_name_in_folder(answer, show_folder());
+    if (name.empty()) {
+        set_command_line_text("");
+        post_command_line_message("Import file must be in the show folder", true);
+        return;
+    }
+    std::snprintf(patch_state.import_path, sizeof patch_state.import_path, "%s/%s", show_folder().c_str(),
+                  name.c_str());
+    if (patch_state.import_text) {
+        save_command_line();
+        patch_state.pending = pending_import_type;
+        static const SelectChoice choices[] = {{1, "Patch only"}, {3, "Patch + Cues"}};
+        open_select_dialog(patch_window_id, "Import type", choices, 2, 0, nullptr, nullptr);
+        return;
+    }
+    set_command_line_text("");
+    if (!import_patch_csv(patch_state.import_path, patch_window_options.auto_palettes))
+        post_command_line_message("Could not import file", true);
+    mark_all_windows_dirty();
+}
+
+// Pending 26: the USITT ASCII file with the chosen parts.
+void import_text_file(const char* answer) {
+    const long type = std::strtol(answer ? answer : "", nullptr, 10);
+    patch_state.pending = pending_none;
+    close_select_dialog();
+    restore_command_line();
+    if (type != 1 && type != 3) {
+        clear_command_line_message();
+        return;
+    }
+    if (!import_usitt_ascii(patch_state.import_path, int(type))) post_command_line_message("Could not import file", true);
+    mark_all_windows_dirty();
+}
+
+// Pending 11 confirmed: REC on the chosen cells morphs each head; the pending code stays while
+// the items run so that the record callback knows.
+void morph_chosen_heads() {
+    command_mode |= mode_record;
+    apply_command_to_selection(patch_window_id, window_key_press | enter_key);
+    command_mode &= uint16_t(~mode_record);
+    patch_state.pending = pending_none;
+    mark_all_windows_dirty();
+}
+
 int answer_pending(const char* answer) {
     const uint32_t pending = patch_state.pending;
     switch (pending) {
+    case pending_export_name: export_to_named_file(answer); return 1;
+    case pending_import_confirm: {
+        if (!answered_yes(answer)) return not_confirmed(), 1;
+        set_command_line_text("");
+        patch_state.pending = pending_import_file;
+        const std::string folder = show_folder();
+        if (auto open = window_hooks().open_file_chooser)
+            open(patch_window_id, folder.c_str(), patch_state.import_text ? ".asc" : ".csv", 16);
+        return 1;
+    }
+    case pending_import_file: take_import_file(answer); return 1;
+    case pending_import_type: import_text_file(answer); return 1;
+    case pending_morph:
+        if (!answered_yes(answer)) return not_confirmed(), 1;
+        set_command_line_text("");
+        morph_chosen_heads();
+        return 1;
     case pending_head_file: take_chosen_head_file(answer); return 1;
     case pending_choose_head:
         if (!answered_yes(answer)) return not_confirmed(), 1;
@@ -137,12 +238,12 @@ int answer_pending(const char* answer) {
 
 }  // namespace
 
-std::string head_file_name_from_answer(const char* text, const std::string& heads_folder) {
+std::string plain_name_in_folder(const char* text, const std::string& folder) {
     if (!text || !text[0]) return "";
     std::string name = text;
-    const std::string prefix = heads_folder + "/";
+    const std::string prefix = folder + "/";
     if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
-    // What is left must be one plain name: no folder of its own, no way out of the heads folder.
+    // What is left must be one plain name: no folder of its own, no way out of the folder.
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos || name[0] == '.')
         return "";
@@ -220,4 +321,28 @@ int patch_window_enter(uint32_t key) {
     return 1;
 }
 
-void patch_window_cancel() { patch_state.pending = pending_none; }
+void patch_window_cancel() {
+    // The import-type choice survives a cancel; every other pending dialog ends.
+    if (patch_state.pending != pending_import_type) patch_state.pending = pending_none;
+}
+
+int patch_export_heads() {
+    patch_state.pending = pending_export_name;
+    open_keyboard_dialog(patch_window_id, "Enter export file name", "");
+    return 1;
+}
+
+int patch_import_heads(bool text) {
+    patch_state.import_text = text;
+    return confirm_then(pending_import_confirm, "Import may overwrite existing patched chans. Is this ok?");
+}
+
+int patch_morph_heads() {
+    if (!current_personality) {
+        post_command_line_message("No head chosen.  Choose head to morph to", true);
+        return 0;
+    }
+    char question[300];
+    std::snprintf(question, sizeof question, "Morph head(s) into %s", personality_file_name(current_personality));
+    return confirm_then(pending_morph, question);
+}

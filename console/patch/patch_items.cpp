@@ -1,8 +1,11 @@
 #include "console/patch/patch_items.h"
 
+#include <cstdio>
+
 #include "console/patch/patch_cells.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
@@ -14,6 +17,7 @@
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
 #include "core/show/head_moves.h"
+#include "core/show/head_morph.h"
 #include "core/show/patching.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
@@ -42,6 +46,22 @@ int remove_dmx_address(uint32_t ch, uint32_t column) {
     return item_op_done;
 }
 
+// REC while a morph is confirmed: the row's head becomes the chosen head type, with progress on
+// the command line for long runs.
+int morph_cell_head(ConsoleWindow& w, uint16_t view, uint32_t row) {
+    const uint32_t head = patch_row_head(view, row);
+    if (!head) return item_op_failed;
+    if (w.state & window_first_item) {
+        post_command_line_message("Starting morph...", false);
+    } else if (w.op_done % 100 == 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Morphing %i...", int(w.op_done));
+        post_command_line_message(text, false);
+    }
+    set_window_operation_message("Done Morph");
+    return morph_head(head) ? item_op_done : item_op_failed;
+}
+
 }  // namespace
 
 int patch_record_item(uint32_t item) {
@@ -49,6 +69,7 @@ int patch_record_item(uint32_t item) {
     if (!w || w->columns == 0) return item_op_failed;
     const uint16_t view = current_view(*w);
     const uint32_t row = item / w->columns;
+    if (patch_state.pending == pending_morph) return morph_cell_head(*w, view, row);
     const uint32_t start = view == patch_view_channels ? row + 1 : 0;
     const uint32_t universe = patch_shared.universe_filter ? patch_shared.filter_universe + 1u : 0u;
     if (!patch_heads_from_text(start, universe)) return item_op_failed;

@@ -10,10 +10,15 @@ enum PatchView : uint16_t { patch_view_channels = 0, patch_view_heads = 1, patch
 // What the window's next Enter answers (the dialog it opened).
 enum PatchPending : uint32_t {
     pending_none = 0,
+    pending_export_name = 1,      // the export file's name
+    pending_import_confirm = 2,   // "Import may overwrite existing patched chans. Is this ok?"
+    pending_import_file = 3,      // the import file chooser's answer
     pending_head_file = 4,        // the head-file chooser's answer
     pending_choose_head = 5,      // edit confirmation, then the chooser
     pending_patch_text = 9,       // the typed patch text ("5@2-1")
+    pending_morph = 11,           // morph confirmed: each REC item morphs its head
     pending_patch_or_level = 14,  // "@" typed without a pending dialog
+    pending_import_type = 26,     // "Patch only" or "Patch + Cues" of a USITT ASCII file
     pending_first_patch = 31,     // "Auto insert heads into visualiser?"
 };
 
@@ -25,6 +30,8 @@ struct PatchWindowState {
     bool test_show_pending = false;
     bool insert_after_choose = false;
     bool head_numbers_changed = false;   // the patch indexes are rebuilt after the command
+    bool import_text = false;            // the import reads a USITT ASCII file, else a heads CSV
+    char import_path[400] = {};
     uint32_t pending = pending_none;
     char saved_command_line[200] = {};
 };

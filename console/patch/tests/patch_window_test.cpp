@@ -2,12 +2,16 @@
 // typed text and PATCH IT, the views' rows and cells, CHECK PATCH, REM and the channel test.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_queues.h"
 #include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
+#include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
 #include "core/heads/head_index.h"
@@ -23,11 +27,14 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/tests/pixel_checks.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include <QDir>
+#include <QTemporaryDir>
 #include "core/input/command_keys.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -169,7 +176,7 @@ TEST_F(PatchWindow, HeadFileNamesStayInsideTheHeadsFolder) {
         {".hidden.hed", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(head_file_name_from_answer(c.answer.c_str(), heads), c.name) << c.answer;
+    for (const Case& c : cases) EXPECT_EQ(plain_name_in_folder(c.answer.c_str(), heads), c.name) << c.answer;
 
     choose_head_file(heads + "/../test spot16.hed");
     EXPECT_EQ(current_personality, nullptr);
@@ -487,6 +494,121 @@ TEST_F(PatchWindow, RemoveOnTheDmxColumnLeavesTheHeadUnpatched) {
     EXPECT_EQ(slot_of(5)->head_number, 4u);
     EXPECT_EQ(cell(pw, 0, 4), "unpatched");
     EXPECT_EQ(cell(pw, 0, 1), "4");
+}
+
+}  // namespace
+
+namespace {
+
+// Files of the show folder: the patch exported as CSV, imported from a USITT ASCII file, and
+// heads morphed into the chosen type.
+class PatchFiles : public PatchWindow {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        set_data_folder(dir.path());
+        QDir(dir.path()).mkpath("show");
+        PatchWindow::SetUp();
+    }
+    void TearDown() override {
+        PatchWindow::TearDown();
+        set_data_folder(QString());
+    }
+    static std::string show_folder() { return show_dir_path(); }
+    static std::string read_file(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PatchFiles, ExportWritesTheNamedCsvIntoTheShowFolderOnly) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 7, dimmer);
+    press_button(pw, 201);
+    struct Case {
+        const char* typed;
+        const char* file;   // null: refused
+    };
+    for (const Case& c : {Case{"rig", "rig.csv"}, Case{"desk.CSV", "desk.CSV"}, Case{"../rig", nullptr},
+                          Case{"sub/rig", nullptr}, Case{"", nullptr}}) {
+        SCOPED_TRACE(c.typed);
+        press_button(pw, 211);
+        ASSERT_EQ(keyboard_dialog_state.open, 1);
+        EXPECT_STREQ(keyboard_dialog_state.prompt, "Enter export file name");
+        answer(pw, c.typed);
+        EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+        if (!c.file) {
+            EXPECT_EQ(message(), "Export file must be in the show folder");
+            continue;
+        }
+        const std::string text = read_file(show_folder() + "/" + c.file);
+        EXPECT_EQ(text.rfind("Headno,Headname,Dmxno,Headtype", 0), 0u) << text;
+        EXPECT_NE(text.find("\n0007,dim,1-001,"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(QDir(dir.path()).exists("rig.csv"));
+}
+
+TEST_F(PatchFiles, UsittImportAsksThenPatchesFromAFileOfTheShowFolder) {
+    const std::string asc = show_folder() + "/old.asc";
+    std::ofstream(asc) << "IDENT 3:0\nPATCH 1 1 1 100 2 3 100\nENDDATA\n";
+    press_button(pw, 201);
+    press_button(pw, 209);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Import may overwrite existing patched chans. Is this ok?");
+    answer(pw, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_TRUE(chooser_calls.empty());
+
+    press_button(pw, 209);
+    answer(pw, "Y");
+    ASSERT_EQ(chooser_calls.size(), 1u);
+    EXPECT_EQ(chooser_calls[0].folder, show_folder());
+    EXPECT_EQ(chooser_calls[0].filter, ".asc");
+    answer(pw, asc.c_str());
+    ASSERT_EQ(select_dialog_state.open, 1);
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_import_type));
+    patch_window_cancel();   // a cancel here keeps the choice open
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_import_type));
+    answer(pw, "1");
+    EXPECT_EQ(patched_head_count, 2u);
+    ASSERT_NE(slot_of(3)->personality, nullptr);
+    EXPECT_EQ(slot_of(3)->head_number, 2u);
+}
+
+TEST_F(PatchFiles, AnImportFileOutsideTheShowFolderIsRefusedAndNeverConfirmSkipsTheQuestion) {
+    set_setup_value(45, 1);   // "Confirmation requests": "Never confirm"
+    press_button(pw, 201);
+    press_button(pw, 210);
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    ASSERT_EQ(chooser_calls.size(), 1u);
+    EXPECT_EQ(chooser_calls[0].filter, ".csv");
+    answer(pw, (show_folder() + "/../heads.csv").c_str());
+    EXPECT_EQ(message(), "Import file must be in the show folder");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+    set_setup_value(45, 0);
+}
+
+TEST_F(PatchFiles, MorphAsksWithTheChosenTypeAndMorphsTheCursorHead) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    press_button(pw, 200);
+    press_button(pw, 210);
+    EXPECT_EQ(message(), "No head chosen.  Choose head to morph to");
+    choose_head_file("test spot16.hed");
+    console_window(pw)->cursor = 0;
+    press_button(pw, 210);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Morph head(s) into Test_spot16_16ch.hed");
+    answer(pw, "N");
+    EXPECT_EQ(slot_of(1)->personality, dimmer);
+    press_button(pw, 210);
+    answer(pw, "Y");
+    EXPECT_EQ(slot_of(1)->personality, sixteen_channel_type);
+    EXPECT_EQ(message(), "Done Morph");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
 }
 
 }  // namespace
