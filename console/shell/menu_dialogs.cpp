@@ -5,13 +5,11 @@
 
 #include "console/shell/menu_dialogs.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 #include <cstring>
 
 #include "console/setup/setup_window.h"
@@ -20,6 +18,7 @@
 #include "core/files/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/services/data_folder_tools.h"
 #include "core/services/data_paths.h"
 
 namespace {
@@ -100,7 +99,7 @@ void CvMainWindow::file_save_copy() {
     save_show_copy_to(dialog.selectedFiles().first());
 }
 
-void CvMainWindow::file_open_explorer() { QDesktopServices::openUrl(QUrl::fromLocalFile(explorer_show_folder())); }
+void CvMainWindow::file_open_explorer() { open_in_file_browser(explorer_show_folder()); }
 
 void CvMainWindow::tools_change_file_loc() {
     if (data_dir_is_default()) {

@@ -170,3 +170,84 @@ TEST_F(MainWindowProcess, TheStartedPanelShowsItsControlsWithTheGrandMasterFull)
     EXPECT_EQ(shot.at(16, shot.height - 139), knob);
     EXPECT_NE(shot.at(16, shot.height - 40), knob);   // the travel below the knob
 }
+
+// A left click at a point of the window, as the X server delivers it.
+bool click_window(const std::string& display, unsigned long id, int x, int y) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = d;
+        e.xbutton.window = Window(id);
+        e.xbutton.root = DefaultRootWindow(d);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(d, Window(id), True, ButtonPressMask | ButtonReleaseMask, &e);
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+    return true;
+}
+
+// Whether any pixel of the rectangle has the colour.
+bool has_colour(const WindowPixels& shot, int x, int y, int width, int height, uint32_t colour) {
+    for (int j = y; j < y + height && j < shot.height; ++j)
+        for (int i = x; i < x + width && i < shot.width; ++i)
+            if (shot.at(i, j) == colour) return true;
+    return false;
+}
+
+TEST_F(MainWindowProcess, TheStartedPanelHasItsSoftButtonsAndShowsTheLampsTheCoreLights) {
+    console = start({});
+    ASSERT_GT(console, 0);
+    const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
+    ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
+    const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+    // The full panel at 1280 by 768: the window area starts at (80, 10) below the menu bar, its
+    // top row of soft buttons, encoder buttons down both sides, the fader buttons along the bottom.
+    constexpr uint32_t face = 0xd4d0c8, panel_black = 0x000000;
+    const struct {
+        int x, y;
+    } buttons[] = {{110, 55}, {400, 55}, {860, 55}, {115, 130}, {930, 400}, {120, 510}, {900, 510}};
+    WindowPixels shot;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto all_faces = [&] {
+        for (const auto& b : buttons)
+            if (shot.width == 0 || shot.at(b.x, b.y) != face) return false;
+        return true;
+    };
+    do {
+        shot = read_window(display.name, id);
+        if (all_faces()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    ASSERT_GT(shot.width, 0) << output_of(output());
+    for (const auto& b : buttons) EXPECT_EQ(shot.at(b.x, b.y), face) << b.x << "," << b.y;
+    EXPECT_NE(shot.at(110, 55), panel_black);
+
+    // REC on the keypad: the press goes to the core as a front-panel key, and the lamp the core
+    // lights for the waiting record mode comes back onto the key, red.
+    constexpr uint32_t red = 0xff0000;
+    constexpr int rec_x = 1240, rec_y = 525, rec_w = 35, rec_h = 20;
+    EXPECT_FALSE(has_colour(shot, rec_x, rec_y, rec_w, rec_h, red));
+    ASSERT_TRUE(click_window(display.name, id, 1252, 528));
+    const auto lit_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        shot = read_window(display.name, id);
+        if (has_colour(shot, rec_x, rec_y, rec_w, rec_h, red)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < lit_by);
+    EXPECT_TRUE(has_colour(shot, rec_x, rec_y, rec_w, rec_h, red)) << output_of(output());
+}
+
+TEST_F(MainWindowProcess, TheMultiWindowClientTakesItsTitleOnceTheCoreRuns) {
+    console = start({"multiwin"});
+    ASSERT_GT(console, 0);
+    EXPECT_EQ(wait_for_title(display.name, "Corvane Multi Windows Client").size(), 1u)
+        << window_tree(display.name) << output_of(output());
+    EXPECT_TRUE(windows_titled(window_tree(display.name), "Corvane PC").empty());
+}

@@ -20,8 +20,9 @@ bool VirtualDisplay::start() {
         const std::string fd = std::to_string(fds[1]);
         // -noreset: by default the server resets whenever its last client leaves, and every
         // xwininfo poll is such a client; a program connecting during that reset is turned away.
+        // The screen holds the whole main window, so every pixel of it can be read back.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-               "1024x768x24", static_cast<char*>(nullptr));
+               "1920x1080x24", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
