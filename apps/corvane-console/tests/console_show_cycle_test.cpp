@@ -5,6 +5,7 @@
 // plays PB1's cue when a GO key arrives in its input ring, and plays a head type's macro started
 // from the keypad.
 #include "apps/corvane-console/console_wiring.h"
+#include "apps/corvane-console/tests/console_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/patch_records.h"
@@ -16,6 +17,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/command_key_macros.h"
+#include "core/input/console_services.h"
 #include "core/input/input_events.h"
 #include "core/input/key_macros.h"
 #include "core/input/key_codes.h"
@@ -113,42 +115,6 @@ void queue_go_one() {
     }
 }
 
-// No outside producer of input events runs on a PC yet (the panel poll, MIDI and the remotes
-// come later), so this child runs the program's own wiring, core start and 40 ms base task, and
-// after the delay does what an operator would (action). Ends by SIGKILL.
-pid_t start_console_child(const std::string& home, const std::string& output_file,
-                          const std::function<bool()>& before_start, std::chrono::milliseconds after,
-                          void (*action)()) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (before_start && !before_start()) _exit(126);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
-    static int argc = 1;
-    static char name[] = "corvane-console";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("Corvane");
-    platform::set_current_thread_name("GUI");
-    if (!startup_data_folder_check()) _exit(124);
-    set_command_line_sink([](const CommandLineMessage& m) {
-        if (!m.progress) std::printf("%s: %s\n", m.error ? "Error" : "Message", m.text.c_str());
-        std::fflush(stdout);
-    });
-    set_application_exit([](int code) { QCoreApplication::exit(code); });
-    connect_console_program();
-    start_console_core();
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
-    tick.start(40);
-    QTimer::singleShot(int(after.count()), action);
-    _exit(app.exec());
-}
-
 // Queues GO 1 into the input ring.
 void go_one_action() {
     // Page 1's stack on PB1, as the page load of a start without a start-up action will put it.
@@ -176,6 +142,29 @@ void go_macro_action() {
         e.w[1] = state;
         post_input_event(e);
     }
+}
+
+// A Wexley Wing in slot 0 with its Top above: MENU 1 held and the Top's UP2 SELECT 11 choose the
+// head test page, whose first item (UP1 SELECT 1) tests head 1, the dimmer at channel 1.
+constexpr ShowFolderLevel head_test_levels[] = {{1, 255}};
+
+void wing_head_test_action() {
+    wing_setup_word[0] = 0x40;
+    wing_setup_word[1] = 0x80;
+    struct Press {
+        uint16_t position, state;
+    };
+    const Press presses[] = {{118, 1}, {86, 1}, {86, 0}, {118, 0}, {102, 1}, {102, 0}};
+    for (const Press& p : presses) {
+        InputEvent e{};
+        e.type = input_wing_key;
+        e.w[0] = 0;
+        e.w[1] = p.position;
+        e.w[2] = p.state;
+        post_input_event(e);
+    }
+    std::printf("wing keys queued\n");
+    std::fflush(stdout);
 }
 
 // The colour the started program records from the show's RGB head (in blind, so that head stays
@@ -446,6 +435,16 @@ TEST_F(ConsoleShowCycleTest, AKeyMacroTriggeredThroughTheInputRingStartsPlayback
     EXPECT_EQ(lit_channels(frames.front()), "dark") << "PB1 was lit before the macro ran\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), lit_channels(expected_frame(true))) << console_text();
     EXPECT_NE(console_text().find("macro 1 on key 9: 2 steps"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, AWexleyWingsHeadTestPageTestsItsFirstHeadOnTheWire) {
+    // PB1 stays dark; the head test puts the dimmer at full through the programmer.
+    ASSERT_TRUE(start_with_action(&wing_head_test_action));
+    const std::vector<std::string> frames = record_until(frame_of(head_test_levels), 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.front()), "dark") << "the head was lit before its test\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "1=255 ") << console_text();
+    EXPECT_NE(console_text().find("wing keys queued"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels) {
