@@ -154,6 +154,9 @@ int patch_item_command(int button) {
     case 203: set_patch_view(patch_view_vis, false); return 1;
     case 204: return patch_choose_head_type();
     case 206: return patch_it();
+    case 208:
+        if (view == patch_view_channels) return 0;
+        return shift ? patch_choose_renumbering() : patch_choose_auto_groups();
     case 209:
         if (view != patch_view_channels) return 0;
         return shift ? check_patch() : patch_import_heads(true);
@@ -161,7 +164,8 @@ int patch_item_command(int button) {
         if (view == patch_view_channels) return patch_import_heads(false);
         return shift ? 0 : patch_morph_heads();
     case 211:
-        return view == patch_view_channels && !shift ? patch_export_heads() : 0;
+        if (view == patch_view_channels) return shift ? patch_export_tracking() : patch_export_heads();
+        return shift ? 0 : patch_choose_sort();
     case 400: return step_universe(view, shift);
     case 401:
         if (view == patch_view_channels) return 0;

@@ -1,6 +1,7 @@
 #include "console/patch/patch_commands.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -18,7 +19,9 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/group_seam.h"
+#include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
+#include "core/show/patch_numbering.h"
 #include "core/show/patch_window.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -181,9 +184,41 @@ void morph_chosen_heads() {
     mark_all_windows_dirty();
 }
 
+// A choice's value, or -1 when the answer is none.
+long chosen_value(const char* answer) {
+    char* end = nullptr;
+    const long n = std::strtol(answer ? answer : "", &end, 10);
+    return end && end != answer && *end == 0 ? n : -1;
+}
+
+// Pending 7, 8 and 10: the select dialog's choice.
+void take_patch_choice(uint32_t pending, long n) {
+    patch_state.pending = pending_none;
+    close_select_dialog();
+    set_command_line_text("");
+    if (pending == pending_renumber) {
+        const char* words = n == 0 ? renumber_heads_by_address() : n == 1 ? renumber_heads_by_name()
+                          : n == 2 ? renumber_heads_by_type(false) : n == 3 ? renumber_heads_by_type(true) : nullptr;
+        if (words) {
+            char text[120];
+            std::snprintf(text, sizeof text, "Renumbered head numbers %s", words);
+            post_command_line_message(text, false);
+        }
+    } else if (pending == pending_auto_groups) {
+        if (n > 0) generate_auto_groups(uint32_t(n));
+    } else if (n >= 0 && set_patch_sort_mode(uint16_t(n))) {
+        rebuild_patch_indexes();
+        clear_command_line_message();
+    }
+    mark_all_windows_dirty();
+}
+
 int answer_pending(const char* answer) {
     const uint32_t pending = patch_state.pending;
     switch (pending) {
+    case pending_renumber:
+    case pending_auto_groups:
+    case pending_sort: take_patch_choice(pending, chosen_value(answer)); return 1;
     case pending_export_name: export_to_named_file(answer); return 1;
     case pending_import_confirm: {
         if (!answered_yes(answer)) return not_confirmed(), 1;
@@ -335,6 +370,39 @@ int patch_export_heads() {
 int patch_import_heads(bool text) {
     patch_state.import_text = text;
     return confirm_then(pending_import_confirm, "Import may overwrite existing patched chans. Is this ok?");
+}
+
+int patch_choose_auto_groups() {
+    patch_state.pending = pending_auto_groups;
+    static const SelectChoice choices[] = {{1, "Dimmer Groups"}, {2, "Head Groups"}, {4, "Multi Head Groups"},
+                                           {8, "Multi Part Groups"}, {15, "All"}};
+    open_select_dialog(patch_window_id, "Select method for generating auto groups", choices, 5, 0, nullptr, nullptr);
+    return 1;
+}
+
+int patch_choose_renumbering() {
+    patch_state.pending = pending_renumber;
+    static const SelectChoice choices[] = {{0, "By DMX"}, {1, "By Name"}, {2, "Best Fit"}, {3, "Heads (All start 1)"}};
+    open_select_dialog(patch_window_id, "Select method for renumbering head numbers", choices, 4, 0, nullptr, nullptr);
+    return 1;
+}
+
+int patch_choose_sort() {
+    patch_state.pending = pending_sort;
+    static const SelectChoice choices[] = {{0, "By Head No"},   {1, "By Head Name"},  {2, "By DMX"},
+                                           {3, "By Gel"},       {4, "By Head Type"},  {5, "By Type,Name"},
+                                           {6, "By Type,No"},   {7, "By Unpatched"}};
+    open_select_dialog(patch_window_id, "Select method for sorting", choices, 8, 0, nullptr, nullptr);
+    return 1;
+}
+
+int patch_export_tracking() {
+    if (!export_tracking_patch()) {
+        post_command_line_message("Failed to write file", true);
+        return 0;
+    }
+    post_command_line_message("Exported cvtrack.csv", false);
+    return 1;
 }
 
 int patch_morph_heads() {

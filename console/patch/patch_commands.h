@@ -21,3 +21,9 @@ int patch_export_heads();
 int patch_import_heads(bool text);
 // MORPH HEAD: confirms, then each chosen head becomes the chosen head type. 0 without one.
 int patch_morph_heads();
+// The choices of AUTO GROUPS, renumbering (AUTO GROUPS with SHIFT) and SORT. 1.
+int patch_choose_auto_groups();
+int patch_choose_renumbering();
+int patch_choose_sort();
+// The tracking patch as cvtrack.csv in the show folder. 1 when written.
+int patch_export_tracking();

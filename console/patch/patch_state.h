@@ -15,7 +15,10 @@ enum PatchPending : uint32_t {
     pending_import_file = 3,      // the import file chooser's answer
     pending_head_file = 4,        // the head-file chooser's answer
     pending_choose_head = 5,      // edit confirmation, then the chooser
+    pending_renumber = 7,         // how the head numbers are renumbered
+    pending_auto_groups = 8,      // which automatic groups are made
     pending_patch_text = 9,       // the typed patch text ("5@2-1")
+    pending_sort = 10,            // the order of the Heads and DMX views
     pending_morph = 11,           // morph confirmed: each REC item morphs its head
     pending_patch_or_level = 14,  // "@" typed without a pending dialog
     pending_import_type = 26,     // "Patch only" or "Patch + Cues" of a USITT ASCII file

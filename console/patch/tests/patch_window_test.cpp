@@ -15,8 +15,10 @@
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
 #include "core/heads/head_index.h"
+#include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_numbering.h"
 #include "core/show/show_hooks.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -34,6 +36,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include "core/input/command_keys.h"
 #include "core/input/subsystem_hooks.h"
@@ -609,6 +612,61 @@ TEST_F(PatchFiles, MorphAsksWithTheChosenTypeAndMorphsTheCursorHead) {
     EXPECT_EQ(slot_of(1)->personality, sixteen_channel_type);
     EXPECT_EQ(message(), "Done Morph");
     EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+}
+
+}  // namespace
+
+namespace {
+
+// Renumbering, sorting and automatic groups answer a choice; the tracking patch goes to a file.
+TEST_F(PatchFiles, RenumberSortAndAutoGroupsActOnTheChosenMethod) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 7, dimmer);
+    patch(2, 3, dimmer);
+    patch(3, 9, dimmer);
+    press_button(pw, 200);
+    struct Case {
+        int button;
+        bool shift;
+        const char* prompt;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {208, true, "Select method for renumbering head numbers", "0"},
+        {211, false, "Select method for sorting", "2"},
+        {208, false, "Select method for generating auto groups", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        key_down[key_shift] = c.shift;
+        press_button(pw, c.button);
+        key_down[key_shift] = 0;
+        ASSERT_EQ(select_dialog_state.open, 1);
+        EXPECT_STREQ(select_dialog_state.prompt, c.prompt);
+        answer(pw, c.answer);
+        EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+        if (c.button == 208 && c.shift) {
+            EXPECT_EQ(message(), "Renumbered head numbers to dmx chans");
+            for (uint32_t ch = 1; ch <= 3; ++ch) EXPECT_EQ(slot_of(ch)->head_number, ch);
+        } else if (c.button == 211) {
+            EXPECT_EQ(patch_sort_mode, 2);
+        } else {
+            bool made = false;
+            for (const Group* g : group_table) made = made || (g && group_has_member(g, 1) && group_has_member(g, 3));
+            EXPECT_TRUE(made);
+        }
+    }
+    clear_group_table();
+    set_patch_sort_mode(0);
+}
+
+TEST_F(PatchFiles, TheTrackingPatchIsExportedIntoTheShowFolder) {
+    press_button(pw, 201);
+    key_down[key_shift] = 1;
+    press_button(pw, 211);
+    key_down[key_shift] = 0;
+    EXPECT_EQ(message(), "Exported cvtrack.csv");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(show_folder() + "/cvtrack.csv")));
 }
 
 }  // namespace
