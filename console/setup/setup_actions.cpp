@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -106,6 +107,8 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         setup_state.step = 19;
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
+    case 0x40015: return setup_export_action(id);
+    case 0x40018: return setup_import_action(id);
     case 0x4001F:
         if (!user_may_program()) return 1;
         setup_state.load_with_settings = 0;

@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <system_error>
 
+#include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
@@ -342,6 +343,11 @@ int run_setup_step(int id, int key_flags) {
     case 1: return step_save_name();
     case 3: return step_load_confirmed();
     case 4: return step_load();
+    case setup_step_import_mode:
+    case setup_step_import_file:
+    case setup_step_export_name:
+    case setup_step_import_run:
+    case setup_step_palette_options: return run_setup_import_step(id);
     case 49: return step_load_settings_chosen();
     case 5: return step_shutdown();
     case 19: return step_universe_count();

@@ -5,6 +5,7 @@
 // plays PB1's cue when a GO key arrives in its input ring, and plays a head type's macro started
 // from the keypad.
 #include "apps/corvane-console/console_wiring.h"
+#include "apps/corvane-console/tests/console_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/patch_records.h"
@@ -112,42 +113,6 @@ void queue_go_one() {
         e.w[1] = state;
         post_input_event(e);
     }
-}
-
-// No outside producer of input events runs on a PC yet (the panel poll, MIDI and the remotes
-// come later), so this child runs the program's own wiring, core start and 40 ms base task, and
-// after the delay does what an operator would (action). Ends by SIGKILL.
-pid_t start_console_child(const std::string& home, const std::string& output_file,
-                          const std::function<bool()>& before_start, std::chrono::milliseconds after,
-                          void (*action)()) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (before_start && !before_start()) _exit(126);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
-    static int argc = 1;
-    static char name[] = "corvane-console";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("Corvane");
-    platform::set_current_thread_name("GUI");
-    if (!startup_data_folder_check()) _exit(124);
-    set_command_line_sink([](const CommandLineMessage& m) {
-        if (!m.progress) std::printf("%s: %s\n", m.error ? "Error" : "Message", m.text.c_str());
-        std::fflush(stdout);
-    });
-    set_application_exit([](int code) { QCoreApplication::exit(code); });
-    connect_console_program();
-    start_console_core();
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &base_task_tick);
-    tick.start(40);
-    QTimer::singleShot(int(after.count()), action);
-    _exit(app.exec());
 }
 
 // Queues GO 1 into the input ring.

@@ -36,6 +36,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
 #include "core/files/status_file.h"
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
@@ -471,6 +473,81 @@ TEST_F(SetupShowFileTest, AFailedSaveKeepsTheCurrentShowPath) {
     answer(setup, "other");
     EXPECT_EQ(message(), "Unable to save - check Hard Drive");
     EXPECT_STREQ(current_show_name, "show/kept.shw");
+}
+
+// Cue 1 on the first head's first channel, played by stack 1 "Main" on page 1's first playback.
+void add_cue_stack_and_page() {
+    Cue* cue = new_cue(1, 1, 0);
+    ASSERT_NE(cue, nullptr);
+    std::snprintf(cue->name, sizeof cue->name, "Look");
+    cue->entries[0] = {1, 200, 0, 0};
+    cue_table[1] = cue;
+    CueStack* stack = new_cue_stack(1);
+    ASSERT_NE(stack, nullptr);
+    std::snprintf(stack->name, sizeof stack->name, "Main");
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    stack->steps[0].cue_number = 1;
+    cue_stack_table[1] = stack;
+    page_table[1].stacks[0] = stack;
+}
+
+TEST_F(SetupShowFileTest, ImportingTheWholeShowAgainAddsItsCueStackAndPageUnderFreeNumbers) {
+    reset_fixture_patch();
+    add_cue_stack_and_page();
+    const std::string source = (dir.path() + "/show/source.shw").toStdString();
+    ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+
+    show_view(setup_view_settings);
+    key_down[key_shift] = 1;
+    press_button(setup, 207);   // IMPORT SHOW
+    key_down[key_shift] = 0;
+    EXPECT_EQ(setup_state.step, 22);
+    answer(setup, "0");         // Entire Show
+    EXPECT_EQ(setup_state.step, 23);
+    answer(setup, source.c_str());
+    EXPECT_EQ(message(), "Show imported");
+    EXPECT_EQ(setup_state.step, 0);
+    // The heads came again after the fixture's six; the cue follows its head.
+    ASSERT_NE(cue_table[2], nullptr);
+    EXPECT_EQ(cue_table[2]->entries[0].channel, 45u);
+    ASSERT_NE(cue_stack_table[2], nullptr);
+    EXPECT_EQ(cue_stack_table[2]->steps[0].cue_number, 2);
+    ASSERT_NE(page_table[2].stacks[0], nullptr);
+    EXPECT_EQ(page_table[2].stacks[0]->number, 2);
+
+    // A file that is not there imports nothing and says so.
+    key_down[key_shift] = 1;
+    press_button(setup, 207);
+    key_down[key_shift] = 0;
+    answer(setup, "0");
+    answer(setup, (dir.path() + "/show/missing.shw").toStdString().c_str());
+    EXPECT_EQ(message(), "Can't open show file");
+}
+
+TEST_F(SetupShowFileTest, ExportingWritesTheSelectedHeadsAsAShowAndNothingWithoutASelection) {
+    reset_fixture_patch();
+    rebuild_patch_indexes();
+    show_view(setup_view_settings);
+    const QString part = dir.path() + "/show/part.shw";
+    key_down[key_shift] = 1;
+    press_button(setup, 206);   // EXPORT SHOW
+    key_down[key_shift] = 0;
+    answer(setup, "part");
+    EXPECT_EQ(message(), "No selected heads or items");
+    EXPECT_FALSE(QFile::exists(part));
+
+    slot_of(33)->selection_flags |= SEL_SELECTED;
+    key_down[key_shift] = 1;
+    press_button(setup, 206);
+    key_down[key_shift] = 0;
+    answer(setup, "part");
+    const std::string path = (dir.path() + "/show/part.shw").toStdString();
+    EXPECT_EQ(message(), "Show exported " + path);
+    clear_show_file_tables();
+    test_patch_reset(2048);
+    ASSERT_EQ(load_show_file(path.c_str(), 0), 1);
+    EXPECT_EQ(patch_summary(), "33:6:File test 2 ");
 }
 
 }  // namespace
