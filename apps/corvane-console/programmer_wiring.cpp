@@ -17,6 +17,7 @@
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/show_patch_hooks.h"
+#include "core/programmer/stack_tests.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/show_hooks.h"
@@ -75,6 +76,9 @@ void connect_programmer_to_console() {
     // The keypad's "*++", "*--" and "*//" name a head macro; a call without a name starts nothing.
     set_subsystem_hook(SubsystemHook::run_key_macro, [](const HookArgs& a) { return a.text ? run_head_macro(a.text) : 0; });
     set_base_stage_function(BaseStage::head_macro, &step_running_head_macros);
+    // The start-up action that tests stack 1.
+    set_subsystem_hook(SubsystemHook::test_cue_stack,
+                       [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });
     show_hooks().convert_channel_value = &translate_head_value;
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
     install_engine_patch_handover();

@@ -110,6 +110,8 @@
     X(set_panel_button_legend, 0)                                                                  \
     /* the touch calibration dialog shows its targets 1-8 */                                      \
     X(show_calibration_target, 0)                                                                  \
+    /* a step's OSC command: the text from its "/" goes out to the OSC transmit address */      \
+    X(send_osc_text, 0)                                                                  \
     /* wing section pages: heads, cues, window items and media ranges (a the head's first */      \
     /* channel, the cue, the window or the attribute); window_item_text fills out with the */     \
     /* cell's first text at 0 and its second at 40 and returns the cell's value, -1 for no item */ \
@@ -119,7 +121,10 @@
     X(window_item_visible, 0) X(window_choose_media, 0) X(window_item_count, 0)                    \
     X(window_item_text, -1) X(abbreviate_media_name, 0) X(find_selected_attribute_channel, 0)      \
     X(channel_programmer_level, 0) X(next_range_value, 0) X(previous_range_value, 0)               \
-    X(set_selected_heads_attribute, 0)
+    X(set_selected_heads_attribute, 0)                                                            \
+    /* the front panel's service chords and extra buttons, and the help for a key */              \
+    X(reset_touch_monitors, 0) X(request_software_update, 0) X(request_head_library_update, 0)     \
+    X(help_mode_on, 0) X(show_help_for_key, 0) X(set_window_view, 0) X(create_test_show, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -21,6 +21,8 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/stack_tests.h"
+#include "core/programmer/step_commands.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/keypad_parse.h"
 
@@ -150,7 +152,7 @@ void activate_playback(uint16_t p, bool hold, uint16_t control) {
         ps.stepped_back[p] = 0;
         if (ps.current_step[p] != 0) engine::engine_post_playback_step(p, ps.current_step[p], 0);
     }
-    h.run_first_step_commands(p);
+    run_first_step_commands(p);
     last_activated_playback = p;
     for (uint16_t macro : s->option_list)
         if (macro) trigger_key_macro(macro, true, p);
@@ -206,7 +208,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
         ps.active[p] = 0;
         if (release_time == 0 && stack_has_b(s, sb_release_executes_last)) {
             h.run_step_bang_text(p, ps.current_step[p]);
-            h.run_step_macro_text(p, ps.current_step[p]);
+            run_step_macro(p, ps.current_step[p]);
         }
         ps.start_seconds[p] = ps.start_hundredths[p] = 0;
         ps.step_running[p] = 0;
@@ -510,8 +512,8 @@ void release_all_playbacks(bool only_tests) {
         std::memcpy(saved, command_line_text, sizeof saved);
         const uint16_t number = s->number;
         release_playback(p, true, false);
-        playback_hooks().stop_stack_test(number);
-        playback_hooks().stop_stack_cue_test(number);
+        stop_stack_test(number);
+        stop_stack_cue_test(number);
         std::memcpy(command_line_text, saved, sizeof saved);
     }
     show_message(only_tests ? "Released all test playbacks" : "Released all playbacks", false);
@@ -584,7 +586,7 @@ void playback_step_started(uint16_t p, uint16_t step, uint16_t running) {
     h.play_step_audio(p, step);
     if (ps.active[p] || !stack_has_b(s, sb_release_executes_last)) {
         h.run_step_bang_text(p, step);
-        h.run_step_macro_text(p, step);
+        run_step_macro(p, step);
     }
     refresh_windows(p);
     h.update_playback_legend(p);
@@ -602,8 +604,8 @@ void playback_step_finished(uint16_t p, uint16_t step, uint16_t wait_cleared) {
     if (stack_has_a(s, sa_release_after_last_step) && step == s->step_count - 1) {
         const uint16_t number = s->number;
         release_playback(p, false, false);
-        playback_hooks().stop_stack_test(number);
-        playback_hooks().stop_stack_cue_test(number);
+        stop_stack_test(number);
+        stop_stack_cue_test(number);
     }
     refresh_windows(p);
     playback_hooks().update_playback_legend(p);
@@ -619,8 +621,8 @@ void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, ui
         const uint16_t number = s->number;
         release_playback(p, true, true);
         if (ps.test_level[p]) set_playback_test_level(p, 0);
-        playback_hooks().stop_stack_test(number);
-        playback_hooks().stop_stack_cue_test(number);
+        stop_stack_test(number);
+        stop_stack_cue_test(number);
         if (ps.release_end_tick[p]) {
             ps.release_end_tick[p] = 0;
             reload_playback_from_page(p, current_pages[page_group_of_playback(p)]);

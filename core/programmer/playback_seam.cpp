@@ -16,11 +16,11 @@ void reset_playback_hooks() { playback_hooks() = PlaybackHooks{}; }
 #define CORVANE_PLAYBACK_HOOK_NAMES(X)                                                              \
     X(sync_send_go) X(sync_send_jump) X(sync_send_level) X(sync_send_activate) X(sync_send_release) \
     X(sync_mark_cue_channels) X(update_playback_legend) X(refresh_stack_windows) X(stack_window_end_choose)                   \
-    X(cue_window_end_choose) X(set_tap_flag) X(window_open) X(run_first_step_commands)              \
-    X(run_step_bang_text) X(run_step_macro_text) X(play_step_audio) X(stop_audio_player)            \
+    X(cue_window_end_choose) X(set_tap_flag) X(window_open)               \
+    X(run_step_bang_text) X(play_step_audio) X(stop_audio_player)            \
     X(stack_timecode_recording)                                                 \
-    X(stop_stack_timecode_recording) X(stack_timecode_store_step) X(stop_stack_test)                \
-    X(stop_stack_cue_test) X(programmer_step_key) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \
+    X(stop_stack_timecode_recording) X(stack_timecode_store_step) \
+    X(programmer_step_key) X(mark_shown_grids_changed) X(fader_resync) X(fader_moved) \
     X(check_sync_allowed) X(cue_changed) X(palette_changed) X(send_remove_palette) X(recalc_chase_timing)                \
     X(chase_direction)
 

@@ -47,18 +47,13 @@ struct PlaybackHooks {
     void (*set_tap_flag)() = [] {};
     bool (*window_open)(int window) = [](int) { return false; };
     // Step commands of a step (macro, bang and audio texts) and the first step's commands.
-    void (*run_first_step_commands)(uint16_t p) = [](uint16_t) {};
     void (*run_step_bang_text)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
-    void (*run_step_macro_text)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
     void (*play_step_audio)(uint16_t p, uint16_t step) = [](uint16_t, uint16_t) {};
     void (*stop_audio_player)(uint16_t p) = [](uint16_t) {};
     // Timecode recording of the cue stack window.
     bool (*stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) { return false; };
     void (*stop_stack_timecode_recording)(const CueStack* stack) = [](const CueStack*) {};
     void (*stack_timecode_store_step)(uint16_t p) = [](uint16_t) {};
-    // Tests of stacks and cues.
-    void (*stop_stack_test)(uint16_t stack) = [](uint16_t) {};
-    void (*stop_stack_cue_test)(uint16_t stack) = [](uint16_t) {};
     // The programmer's manual step keys of a Prog Master stack.
     void (*programmer_step_key)(int key) = [](int) {};
     // The programmer marks the grids the grid views show as changed (the show model marks the

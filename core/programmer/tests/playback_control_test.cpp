@@ -7,6 +7,7 @@
 #include "core/engine/engine_command.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/programmer/stack_tests.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
@@ -366,12 +367,15 @@ TEST_F(PlaybackControlTest, EngineReportsMoveTheStepAndReleaseWhereAsked) {
     EXPECT_EQ(s->current_step, 2);
     EXPECT_EQ(ps.mwd_pending[0], 1);
     EXPECT_TRUE(called("run_step_bang_text 0 2"));
+    ASSERT_EQ(test_cue_stack(10, 128, false), 1);
+    EXPECT_EQ(get_stack_test_level(10), 128);
     playback_step_finished(0, 2, 1);   // only the dark move ended
     EXPECT_EQ(ps.mwd_pending[0], 0);
     EXPECT_EQ(ps.active[0], 1);
     playback_step_finished(0, 2, 0);   // the last step finished
     EXPECT_EQ(ps.active[0], 0);
-    EXPECT_TRUE(called("stop_stack_test 10"));
+    EXPECT_EQ(get_stack_test_level(10), 0) << "the stack's test ends with it";
+    reset_test_state();
 }
 
 TEST_F(PlaybackControlTest, AStompedPlaybackIsReleasedWhenItKeepsNoChannels) {

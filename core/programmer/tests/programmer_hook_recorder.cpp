@@ -52,15 +52,11 @@ void record_playback_hooks() {
     h.stack_window_end_choose = [] { note("stack_window_end_choose"); };
     h.cue_window_end_choose = [] { note("cue_window_end_choose"); };
     h.set_tap_flag = [] { note("set_tap_flag"); };
-    h.run_first_step_commands = [](uint16_t p) { note("run_first_step_commands", p); };
     h.run_step_bang_text = [](uint16_t p, uint16_t s) { note("run_step_bang_text", p, s); };
-    h.run_step_macro_text = [](uint16_t p, uint16_t s) { note("run_step_macro_text", p, s); };
     h.play_step_audio = [](uint16_t p, uint16_t s) { note("play_step_audio", p, s); };
     h.stop_audio_player = [](uint16_t p) { note("stop_audio_player", p); };
     h.stop_stack_timecode_recording = [](const CueStack*) { note("stop_stack_timecode_recording"); };
     h.stack_timecode_store_step = [](uint16_t p) { note("stack_timecode_store_step", p); };
-    h.stop_stack_test = [](uint16_t s) { note("stop_stack_test", s); };
-    h.stop_stack_cue_test = [](uint16_t s) { note("stop_stack_cue_test", s); };
     h.programmer_step_key = [](int k) { note("programmer_step_key", k); };
     h.mark_shown_grids_changed = [] { note("mark_shown_grids_changed"); };
     h.fader_resync = [](uint16_t p) { note("fader_resync", p); };

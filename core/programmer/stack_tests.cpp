@@ -1,0 +1,287 @@
+#include "core/programmer/stack_tests.h"
+
+#include <cstdlib>
+
+#include "core/engine/engine_clock.h"
+#include "core/engine/engine_hooks.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/page_loading.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/free_numbers.h"
+#include "core/show/show_link_seam.h"
+
+namespace {
+
+struct CueTest {
+    uint16_t level = 0;
+    int16_t stack = 0;
+    uint16_t playback = 0;
+};
+struct StackTest {
+    uint16_t level = 0;
+    uint16_t playback = 0;
+};
+CueTest cue_tests[max_cue_number + 1];
+StackTest stack_tests[max_cue_stack_number + 1];
+uint32_t test_flags[playback_count];
+
+// Windows that show test state: cue store, stack store and the execute windows.
+constexpr int cue_test_windows[] = {16, 13, 27, 39, 40};
+constexpr int stack_test_windows[] = {13, 27, 39, 40};
+constexpr uint32_t stack_solo = 0x40;
+
+bool cue_exists(uint32_t c) { return c >= 1 && c <= max_cue_number && cue_table[c]; }
+bool stack_exists(uint32_t s) { return s >= 1 && s <= max_cue_stack_number && cue_stack_table[s]; }
+
+bool release_running(uint16_t q) {
+    const uint32_t end = playback_state.release_end_tick[q];
+    return end != 0 && end > engine::engine_tick;
+}
+
+// Loads the stack on q through q's page slot and takes it off the page again.
+void load_outside_pages(uint16_t q, CueStack* stack) {
+    unload_playback_stack(q);
+    const uint16_t page = playback_state.loaded_page[q];
+    Page& pg = page_table[page <= max_page_number ? page : 0];
+    pg.stacks[q] = stack;
+    pg.fader_levels[q] = 0;
+    playback_state.output_level[q] = 0;
+    load_page_stack_into_playback(q, page <= max_page_number ? page : 0);
+    pg.stacks[q] = nullptr;
+    pg.fader_levels[q] = 0;
+}
+
+void start_on(uint16_t q, uint16_t level) {
+    set_playback_test_level(q, level);
+    if (engine::engine_hooks().follows_last_touched()) select_playback(q);
+    if (!playback_state.active[q]) activate_playback(q, false, 0);
+}
+
+bool start_stack_test_playback(uint32_t stack, uint16_t* out, uint16_t level, bool solo) {
+    if (!stack_exists(stack)) return false;
+    const int q = find_free_test_playback();
+    if (q < 0) {
+        post_command_line_message("No free playbacks for testing Cue Stack", true);
+        return false;
+    }
+    load_outside_pages(uint16_t(q), cue_stack_table[stack]);
+    playback_state.swop[q] = solo ? 1 : 0;
+    start_on(uint16_t(q), level);
+    *out = uint16_t(q);
+    return true;
+}
+
+bool stop_stack_test_playback(uint32_t stack, uint16_t p) {
+    if (!stack_exists(stack) || p >= playback_count || playback_state.stack[p] != cue_stack_table[stack]) return false;
+    if (!stack_release_time(cue_stack_table[stack])) {
+        set_playback_test_level(p, 0);
+        unload_playback_stack(p);
+        select_last_selected_playback();
+    } else if (playback_state.active[p]) {
+        release_playback(p, false, false);   // unloads when its release ends
+    }
+    playback_state.swop[p] = 0;
+    return true;
+}
+
+bool start_cue_test_playback(uint32_t cue, uint16_t* out, int16_t* out_stack, uint16_t level) {
+    const int q = find_free_test_playback();
+    if (q < 0) {
+        post_command_line_message("No free playbacks for testing Cue", true);
+        return false;
+    }
+    uint32_t n = max_cue_stack_number;
+    while (n >= 1 && cue_stack_table[n]) --n;
+    if (n < 1) {
+        post_command_line_message("No free stacks for testing Cue", true);
+        return false;
+    }
+    if (store_cue_in_stack(n, cue, false) != 1 || !cue_stack_table[n]) return false;
+    load_outside_pages(uint16_t(q), cue_stack_table[n]);
+    start_on(uint16_t(q), level);
+    *out = uint16_t(q);
+    *out_stack = int16_t(n);
+    return true;
+}
+
+bool stop_cue_test_playback(uint32_t cue, uint16_t p, int16_t stack) {
+    if (!stack_exists(uint32_t(stack)) || !cue_exists(cue) || p >= playback_count ||
+        playback_state.stack[p] != cue_stack_table[stack])
+        return false;
+    set_playback_test_level(p, 0);
+    unload_playback_stack(p);
+    select_last_selected_playback();
+    send_remove_cue_stack(uint32_t(stack));
+    remove_cue_stack(uint32_t(stack), true);
+    return true;
+}
+
+void end_cue_test(uint32_t cue) {
+    CueTest& t = cue_tests[cue];
+    if (t.playback < playback_count) test_flags[t.playback] &= ~playback_tests_cue;
+    stop_cue_test_playback(cue, t.playback, t.stack);
+    t = CueTest{};
+}
+
+void end_stack_test(uint32_t stack) {
+    StackTest& t = stack_tests[stack];
+    if (t.playback < playback_count) test_flags[t.playback] &= ~playback_tests_stack;
+    stop_stack_test_playback(stack, t.playback);
+    t = StackTest{};
+}
+
+template <size_t N>
+void mark_windows(const int (&windows)[N]) {
+    for (int w : windows) call_hook(SubsystemHook::mark_window_dirty, w);
+}
+
+// The typed per cent as a level: 255 and above is full, below 0 is 0; -1 with nothing typed.
+int typed_level() {
+    if (!command_line_text[0]) return -1;
+    const long p = std::strtol(command_line_text, nullptr, 10);
+    const long level = p * 256 / 100;
+    return level >= 255 ? 256 : level < 0 ? 0 : int(level);
+}
+
+}  // namespace
+
+uint16_t get_cue_test_level(uint32_t cue) { return cue_exists(cue) ? cue_tests[cue].level : 0; }
+
+bool get_cue_test_playback(uint32_t cue, int* playback) {
+    const bool tested = get_cue_test_level(cue) != 0;
+    *playback = tested ? cue_tests[cue].playback : -1;
+    return tested;
+}
+
+uint16_t get_stack_test_level(uint32_t stack) { return stack_exists(stack) ? stack_tests[stack].level : 0; }
+
+bool get_stack_test_playback(uint32_t stack, int* playback) {
+    const bool tested = get_stack_test_level(stack) != 0;
+    *playback = tested ? stack_tests[stack].playback : -1;
+    return tested;
+}
+
+int find_free_test_playback() {
+    auto free_at = [](uint16_t q) { return !playback_state.stack[q] && !release_running(q); };
+    if (wing_mode_flags[1] == 0)
+        for (uint16_t q = 46; q <= 57; ++q)
+            if (free_at(q)) return q;
+    for (int q = playback_count - 1; q >= 0; --q)
+        if (free_at(uint16_t(q))) return q;
+    return -1;
+}
+
+uint32_t playback_test_flags(uint16_t p) { return p < playback_count ? test_flags[p] : 0; }
+
+void reset_test_state() {
+    for (auto& t : cue_tests) t = CueTest{};
+    for (auto& t : stack_tests) t = StackTest{};
+    for (auto& f : test_flags) f = 0;
+}
+
+int test_cue(uint32_t cue, uint16_t level, bool retest) {
+    if (!cue_exists(cue)) return 0;
+    CueTest& t = cue_tests[cue];
+    auto start = [&]() {
+        uint16_t q = 0;
+        int16_t stack = 0;
+        if (!start_cue_test_playback(cue, &q, &stack, level)) return false;
+        t = {level, stack, q};
+        test_flags[q] |= playback_tests_cue;
+        return true;
+    };
+    if (retest) {
+        if (level == 0) level = 256;
+        if (t.level) end_cue_test(cue);
+        if (!start()) return 0;
+    } else if (t.level) {
+        if (level == 0) {
+            end_cue_test(cue);
+        } else {
+            set_playback_test_level(t.playback, level);
+            t.level = level;
+        }
+    } else if (level) {
+        if (!start()) return 0;
+    }
+    mark_windows(cue_test_windows);
+    return 1;
+}
+
+int test_cue_stack(uint32_t stack, uint16_t level, bool retest) {
+    if (!stack_exists(stack)) return 0;
+    StackTest& t = stack_tests[stack];
+    auto start = [&]() {
+        uint16_t q = 0;
+        if (!start_stack_test_playback(stack, &q, level, cue_stack_table[stack]->stack_flags & stack_solo)) return false;
+        t = {level, q};
+        test_flags[q] |= playback_tests_stack;
+        return true;
+    };
+    if (retest) {
+        if (level == 0) level = 256;
+        if (t.level) end_stack_test(stack);
+        if (!start()) return 0;
+    } else if (t.level) {
+        if (level == 0) {
+            end_stack_test(stack);
+        } else {
+            set_playback_test_level(t.playback, level);
+            t.level = level;
+        }
+    } else if (level) {
+        if (!start()) return 0;
+    }
+    mark_windows(stack_test_windows);
+    return 1;
+}
+
+int toggle_test_cue(uint32_t cue, bool retest) {
+    if (!cue_exists(cue)) return 0;
+    const int typed = typed_level();
+    const uint16_t level = typed >= 0 ? uint16_t(typed) : cue_tests[cue].level ? 0 : 256;
+    if (!test_cue(cue, level, retest)) return 0;
+    if (call_hook(SubsystemHook::current_window_id) == 16)
+        post_command_line_message(retest ? "Retesting Cue" : level ? "Testing Cue" : "Stopped testing Cue", false);
+    return 1;
+}
+
+int toggle_test_cue_stack(uint32_t stack, bool retest) {
+    if (!stack_exists(stack)) return 0;
+    const bool was_tested = stack_tests[stack].level != 0;
+    const int typed = typed_level();
+    uint16_t level = typed >= 0 ? uint16_t(typed) : was_tested ? 0 : 256;
+    // A stack linked to a group keeps running at the lowest level instead of stopping.
+    if (typed == 0 && stack_is_master(cue_stack_table[stack])) level = 1;
+    if (!test_cue_stack(stack, level, retest)) return 0;
+    if (call_hook(SubsystemHook::current_window_id) == 13) {
+        if (retest) post_command_line_message("Retesting Cue Stack", false);
+        else if (level && !was_tested) post_command_line_message("Testing Cue Stack", false);
+        else if (!level) post_command_line_message("Stopped testing Cue Stack", false);
+    }
+    return 1;
+}
+
+int stop_stack_cue_test(uint32_t stack) {
+    if (!stack_exists(stack)) return 1;
+    const CueStack* s = cue_stack_table[stack];
+    if (s->step_count != 1 || !s->steps) return 1;
+    const uint32_t cue = s->steps[0].cue_number;
+    // Stopped outright: a level typed on the command line must not keep it running.
+    if (cue_exists(cue) && cue_tests[cue].level && cue_tests[cue].stack == int16_t(stack)) test_cue(cue, 0, false);
+    return 1;
+}
+
+int stop_stack_test(uint32_t stack) {
+    if (get_stack_test_level(stack)) test_cue_stack(stack, 0, false);
+    return 1;
+}

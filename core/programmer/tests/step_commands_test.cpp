@@ -1,0 +1,145 @@
+// Step command texts: the token rules (lists, ranges, wing numbers, shared values, date filters,
+// refusals) and the playback commands they run, on playbacks loaded through the engine.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/stack_tests.h"
+#include "core/programmer/step_commands.h"
+#include "core/programmer/tests/playback_fixture.h"
+
+namespace playback_test {
+namespace {
+
+std::vector<std::string> osc_sent;
+
+class StepCommands : public PlaybackFixture {
+protected:
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        osc_sent.clear();
+        set_subsystem_hook(SubsystemHook::send_osc_text, [](const HookArgs& a) {
+            osc_sent.emplace_back(a.text ? a.text : "");
+            return 1;
+        });
+        make_cue(1, {{1, 255}});
+        make_cue(2, {{2, 255}});
+        // Stacks on PB1-PB4 and W2-5 (playback 38), page 1.
+        for (uint16_t p : {0, 1, 2, 3, 38}) place(1, p, make_stack(uint16_t(10 + p), {{1, step_wait_for_go, 1}, {2, step_wait_for_go, 2}}));
+        drain();
+    }
+    void TearDown() override {
+        set_subsystem_hook(SubsystemHook::send_osc_text, nullptr);
+        reset_test_state();
+        PlaybackFixture::TearDown();
+    }
+    PlaybackStateTable& ps = playback_state;
+};
+
+TEST_F(StepCommands, LevelsListsRangesAndWingNumbers) {
+    struct Case {
+        const char* text;
+        std::vector<uint16_t> activated;   // playbacks 0-201
+        int fader;                         // their fader level, -1 unchanged
+    };
+    const Case cases[] = {
+        {"A1/50", {0}, 128},
+        {"A1>3", {0, 1, 2}, -1},
+        {"A1+3", {0, 2}, -1},
+        {"A1+2/50", {0, 1}, 128},
+        {"a2-5/50", {38}, 128},
+        {"A1 X", {}, -1},
+        {"ZAEZA2", {1}, -1},
+        {"A1,2", {0}, -1},   // the comma ends the letter: 2 alone runs nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (uint16_t p : {0, 1, 2, 3, 38}) {
+            release_playback(p, false, false);
+            ps.fader_level[p] = 0;
+        }
+        drain();
+        EXPECT_EQ(run_step_macro_text(5, c.text), 1);
+        for (uint16_t p : {0, 1, 2, 3, 38}) {
+            const bool want = std::find(c.activated.begin(), c.activated.end(), p) != c.activated.end();
+            EXPECT_EQ(ps.active[p], want ? 1 : 0) << "playback " << p;
+            if (want && c.fader >= 0) EXPECT_EQ(ps.fader_level[p], c.fader) << "playback " << p;
+        }
+    }
+}
+
+TEST_F(StepCommands, TextsOutsideTheLanguageRunNothing) {
+    struct Case {
+        const char* text;
+        int result;
+    };
+    const Case cases[] = {{"A1!", 1}, {"A1@2", 1}, {"ZAE", 0}, {"Kx", 0}, {"", 0}, {"A1;rm x", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(run_step_macro_text(5, c.text), c.result);
+        EXPECT_EQ(ps.active[0], 0);
+    }
+    std::string many = "A";
+    for (int i = 0; i < 250; ++i) many += "1+";
+    many += "1";
+    EXPECT_EQ(run_step_macro_text(5, many.c_str()), 1);
+    EXPECT_EQ(ps.active[0], 0) << "a text beyond the token limit runs nothing";
+    EXPECT_TRUE(osc_sent.empty());
+}
+
+TEST_F(StepCommands, AnOscCommandHandsItsMessageOn) {
+    EXPECT_EQ(run_step_macro_text(0, "K/pb/1 0.5"), 1);
+    ASSERT_EQ(osc_sent.size(), 1u);
+    EXPECT_EQ(osc_sent[0], "/pb/1 0.5");
+    EXPECT_EQ(ps.active[0], 0);
+}
+
+TEST_F(StepCommands, GoJumpsAndReleases) {
+    EXPECT_EQ(run_step_macro_text(5, "G1"), 1);
+    EXPECT_EQ(ps.active[0], 1);
+    ticks(2);
+    EXPECT_EQ(run_step_macro_text(5, "G2/2"), 1);
+    ticks(2);
+    EXPECT_EQ(ps.active[1], 1);
+    EXPECT_EQ(ps.current_step[1], 1) << "the step whose id is 2";
+    EXPECT_EQ(macro_playback, 1);
+    EXPECT_EQ(run_step_macro_text(5, "K50"), 0) << "a text starting with K is an OSC message or nothing";
+    EXPECT_EQ(run_step_macro_text(5, "C3,K50"), 1);
+    EXPECT_EQ(ps.fader_level[2], 127) << "K works on the last named playback";
+    EXPECT_EQ(run_step_macro_text(5, "G2/2,K50"), 1);
+    EXPECT_EQ(ps.fader_level[1], 127);
+    EXPECT_EQ(run_step_macro_text(5, "U1,T3"), 1);
+    EXPECT_EQ(ps.active[0], 0);
+    EXPECT_EQ(ps.fader_level[0], 0);
+    EXPECT_EQ(ps.active[2], 1);
+    EXPECT_EQ(ps.fader_level[2], 256);
+    EXPECT_EQ(run_step_macro_text(2, "R0"), 1);
+    EXPECT_EQ(ps.active[2], 0) << "R0 releases the playback whose step ran";
+    EXPECT_EQ(run_step_macro_text(5, "G0/1/3000/2"), 1);
+    EXPECT_EQ(ps.media_wait_flags[5] & 0x60, 0x20);
+    EXPECT_EQ(ps.media_wait_time[5], 3000u);
+    EXPECT_EQ(ps.media_wait_layer[5], 1);
+}
+
+TEST_F(StepCommands, StackTestsFromAStep) {
+    EXPECT_EQ(run_step_macro_text(5, "E11/50"), 1);
+    EXPECT_EQ(get_stack_test_level(11), 128);
+    EXPECT_EQ(run_step_macro_text(5, "F11"), 1);
+    EXPECT_EQ(get_stack_test_level(11), 0);
+}
+
+TEST_F(StepCommands, AStartedStepRunsItsMacroText) {
+    CueStack* s = ps.stack[0];
+    s->steps[1].macro_text = dup_show_text("A2/50");
+    activate_playback(0, false, 0);
+    playback_step_started(0, 1, 1);
+    EXPECT_EQ(ps.active[1], 1);
+    EXPECT_EQ(ps.fader_level[1], 128);
+}
+
+}  // namespace
+}  // namespace playback_test
