@@ -8,6 +8,7 @@
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_steps.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -219,6 +220,8 @@ void cue_stack_window_init(int id) {
     c.setItem = &cue_stack_set_item;
     c.removeItem = &cue_stack_remove_item;
     c.moveItem = &cue_stack_move_item;
+    c.copyItem = &cue_stack_copy_item;
+    c.recordItem = &cue_stack_record_item;
     c.setView = &cue_stack_set_view;
     CueStackWindowState& st = cue_stack_window_state(id);
     st.locked = 0;

@@ -8,6 +8,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/record_cues.h"
 #include "core/programmer/tap_tempo.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -616,6 +617,85 @@ TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
     press_button(csw, 400);
     EXPECT_EQ(message(), "Can not change macro whilst recording");
     EXPECT_EQ(cue_stack_window_state(csw).track, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// COPY and REC on the cue list.
+using CueStackSteps = CueStackWindow;
+
+TEST_F(CueStackSteps, CopyingTwoRowsAboveThemFollowsTheRowsTheFirstCopyPushedDown) {
+    CueStack* s = make_stack(4);
+    for (uint16_t c : {1, 2, 3, 4}) make_cue(c, "");
+    for (uint16_t i = 0; i < 4; ++i) s->steps[i].cue_number = uint16_t(i + 1);
+    show(csw, s);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    command_mode = mode_copy;
+    w->range_anchor = 2 * cue_list_columns;   // rows 3 and 4
+    w->range_end = 3 * cue_list_columns;
+    w->state |= window_selection;
+    w->cursor = w->range_end;
+    press_enter(csw);
+    w->cursor = 0;   // to row 1
+    press_enter(csw);
+    command_mode = 0;
+    ASSERT_EQ(s->step_count, 6);
+    const uint16_t order[] = {3, 4, 1, 2, 3, 4};
+    for (uint16_t i = 0; i < 6; ++i) EXPECT_EQ(s->steps[i].cue_number, order[i]) << i;
+    for (uint16_t i = 1; i < 6; ++i) EXPECT_GT(s->steps[i].cue_id, s->steps[i - 1].cue_id) << i;
+    EXPECT_EQ(cue_table[5], nullptr);   // linked copies share their cues
+}
+
+TEST_F(CueStackSteps, AnUnlinkedCopyGetsACueOfItsOwn) {
+    CueStack* s = make_stack(2);
+    make_cue(1, "look");
+    s->steps[0].cue_number = 1;
+    std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "opening");
+    record_options.copy_unlinked = true;
+    show(csw, s);
+    title(csw);
+    ConsoleWindow* w = console_window(csw);
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(csw);
+    w->cursor = 2 * cue_list_columns;   // to the end row
+    press_enter(csw);
+    command_mode = 0;
+    record_options.copy_unlinked = false;
+    ASSERT_EQ(s->step_count, 3);
+    const uint16_t copy = s->steps[2].cue_number;
+    EXPECT_NE(copy, 1);
+    ASSERT_NE(cue_table[copy], nullptr);
+    EXPECT_STREQ(cue_table[copy]->name, "look");
+    EXPECT_STREQ(s->steps[2].text, "opening");
+}
+
+TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
+    CueStack* s = make_stack(3);
+    for (uint16_t c : {1, 2, 3}) make_cue(c, "");
+    for (uint16_t i = 0; i < 3; ++i) s->steps[i].cue_number = uint16_t(i + 1);
+    show(csw, s);
+    title(csw);
+    apply_mode(csw, mode_record, 1 * cue_list_columns);
+    ASSERT_EQ(s->step_count, 4);
+    const uint16_t recorded = s->steps[1].cue_number;
+    EXPECT_EQ(recorded, 4);
+    EXPECT_NE(cue_table[4], nullptr);
+    EXPECT_GT(s->steps[1].cue_id, 1.0f);
+    EXPECT_LT(s->steps[1].cue_id, 2.0f);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Recorded Cue id %2.2f on Cue Stack 5 ", double(s->steps[1].cue_id));
+    EXPECT_EQ(message(), expected);
+
+    s->steps[2].step_flags |= 0x8000;   // a mark cue
+    record_mode = 1;
+    apply_mode(csw, mode_record, 2 * cue_list_columns);
+    record_mode = 0;
+    EXPECT_EQ(message(), "Can not record into Mark Cue");
+    EXPECT_EQ(s->step_count, 4);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// COPY and REC on the steps of the CUE STACK window's cue list: steps copied within the stack,
+// and the programmer recorded into a new step or merged into (or removed from) a step's cue.
+#include <cstdint>
+
+struct CueStack;
+
+// COPY of the source row's step to a new step at the destination row (destinations in the first
+// column act); later pairs of the same run follow the rows the earlier copies pushed down.
+int cue_stack_copy_item(int id, uint32_t destination, uint32_t source);
+// REC on an item: the programmer into the stack at the item's row.
+int cue_stack_record_item(int id, uint32_t item);
+// Record mode: the programmer becomes a new cue inserted at row with the cue id (0: one that
+// fits); merge and remove modes change the cue of the step at row. 1 done, 0 refused.
+int record_into_stack_step(CueStack* s, uint32_t row, float cue_id);
