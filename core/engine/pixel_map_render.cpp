@@ -54,7 +54,16 @@ bool head_parameters(uint32_t control, Params& p, PixelMapWork& w) {
             p.effect_mode = value8(control, 36), p.movie_speed = value8(control, 37), p.colour_mode = value8(control, 39);
     }
     const EngineChannel* forty = channel_at(control + 40);
-    if (forty && forty->head_offset == 40) p.volume_mode = value8(control, 56);
+    if (forty && forty->head_offset == 40) {
+        VolumeParams& v = p.volume;
+        v.intensity = uint8_t(value8(control, 0));
+        v.depth = uint8_t(value8(control, 40)), v.decay = uint8_t(value8(control, 41));
+        v.density = uint8_t(value8(control, 43)), v.spread = uint8_t(value8(control, 44));
+        v.fixed_decay = uint8_t(value8(control, 47)), v.hue = value16(control, 48);
+        v.saturation = uint8_t(value8(control, 50)), v.brightness = uint8_t(value8(control, 51));
+        v.mode = uint8_t(value8(control, 56));
+        p.volume_mode = v.mode;
+    }
     w.playback_rate = 256;
     w.channel_rate = 256;
     if (const EngineChannel* rate = channel_at(control + 33)) {
@@ -75,6 +84,7 @@ void size_shared() {
     shared.column_vector.assign(cap, 0);
     shared.row_vector.assign(cap, 0);
     shared.preview_column.assign(cap, 0);
+    for (std::vector<uint32_t>& c : shared.capture) c.assign(cap, 0);
     shared.capacity = cap;
 }
 
@@ -239,6 +249,17 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
     const bool invertible = (p.cell_mode & 15) != 7 && p.cell_mode < 32;
     w.preview_columns = uint16_t(std::min(W, 60));
     w.preview_rows = uint16_t(std::min(H, 40));
+    // Capturing for a volume samples empty cells too; the capture starts clear.
+    const int capture_slot = volume_capture_slot(uint8_t(p.volume_mode));
+    const bool sample_empty = capture_slot >= 0 && g.layers >= 2;
+    if (sample_empty) {
+        shared.volume_mark = true;
+    } else if (shared.volume_mark) {
+        std::fill(std::begin(w.preview), std::end(w.preview), 0u);
+        shared.volume_mark = false;
+    }
+    uint32_t* capture = capture_slot >= 0 ? shared.capture[capture_slot].data() : nullptr;
+    if (capture) std::fill(capture, capture + size_t(W) * H, 0u);
 
     // The source vector of each tile column and row: zoom, fit and the 15-bit shift.
     int32_t* vxs = shared.column_vector.data();
@@ -270,7 +291,7 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
         const uint32_t* srow = (spix && plain_sy >= 0 && plain_sy < srows) ? spix + plain_sy * scols : nullptr;
         for (int x = 0, tx = 0; x < W; ++x, tx = (t.wrap && tx + 1 == t.tw) ? 0 : tx + 1) {
             const PixelGridCell& cell = row[x];
-            if (!cell.head) continue;
+            if (!cell.head && !sample_empty) continue;
             uint32_t px;
             if (plain) {
                 const int64_t sx = int64_t(vxs[tx]) + t.cx - mx;
@@ -298,7 +319,34 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
                                      : colour_mode_pixel(p.colour_mode, P0, P1, P2);
             if (preview_row && pcols[tx] < 60) preview_row[pcols[tx]] = out;
             layer_row[x] = out;
+            if (capture) capture[size_t(y) * W + x] = out;
         }
+    }
+}
+
+// The volume image of the layer image, written layer by layer: layer l is grid g + l, of the
+// same size, read under its own lock.
+void write_volume(PixelMapWork& w, const Params& p, const PixelGridView& g, uint32_t now) {
+    const uint32_t plane = uint32_t(g.width) * g.height, Z = g.layers;
+    const size_t need = std::max<size_t>(shared.capacity, size_t(plane) * Z);
+    if (shared.volume.size() != need) shared.volume.assign(need, 0);
+    VolumeCaptures captures;
+    for (int k = 0; k < 2; ++k)
+        if (shared.capture_grid[k]) captures.image[k] = shared.capture[k].data();
+    run_volume_effect(p.volume, shared.layer.data(), g.width, g.height, Z, captures, w.volume, now,
+                      shared.volume.data());
+    for (uint32_t l = 0; l < Z; ++l) {
+        const uint32_t* pixels = shared.volume.data() + size_t(l) * plane;
+        if (l == 0) {
+            output_pixel_map_cells(g, pixels, shared.cell_source.data(), p.cell_mode, p.blend);
+            continue;
+        }
+        const uint32_t number = uint32_t(g.number) + l;
+        PixelGridView layer;
+        if (number > 0xffff || !engine_hooks().open_pixel_grid(uint16_t(number), &layer)) continue;
+        if (layer.cells && layer.width == g.width && layer.height == g.height)
+            output_pixel_map_cells(layer, pixels, shared.cell_source.data(), p.cell_mode, p.blend);
+        engine_hooks().close_pixel_grid(uint16_t(number));
     }
 }
 
@@ -425,6 +473,11 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
     set_pixel_map_key_colour(p.blend);
 
     sample_cells(w, g, t, p, src, tint);
+    if (const int slot = volume_capture_slot(uint8_t(p.volume_mode)); slot >= 0) {
+        shared.capture_grid[slot] = g.number;   // captured for a volume: no channels of its own
+        return;
+    }
+    if (g.layers >= 2 && p.volume_mode != 0) return write_volume(w, p, g, now);
     output_pixel_map_cells(g, shared.layer.data(), shared.cell_source.data(), p.cell_mode, p.blend);
 }
 
@@ -452,8 +505,10 @@ void render_pixel_map_instance(PixelMapInstance& r) {
         if (p.intensity == 0) close_gif(w);
         return;
     }
-    // A grid larger than the buffers, or without cells, renders nothing.
-    if (g.cells && g.width && g.height && uint32_t(g.width) * g.height <= shared.capacity) {
+    // A grid (or volume) larger than the buffers, or without cells, renders nothing.
+    const bool volume = p.volume_mode != 0 && !volume_captures(uint8_t(p.volume_mode)) && g.layers >= 2;
+    const uint64_t cells = uint64_t(g.width) * g.height * (volume ? g.layers : 1u);
+    if (g.cells && g.width && g.height && cells <= shared.capacity) {
         if (p.intensity == 0) close_gif(w);
         else render_with_grid(r, w, p, g);
     }
@@ -464,6 +519,7 @@ void render_pixel_maps() {
     take_prepared_pictures();
     const bool preview = es.current == es.preview_channels && es.preview_channels;
     if (!preview) advance_pixel_map_fx();
+    shared.capture_grid[0] = shared.capture_grid[1] = 0;
     for (PixelMapInstance* r = es.render_list; r; r = r->render_next) {
         if (!preview) {
             render_pixel_map_instance(*r);

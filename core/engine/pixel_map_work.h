@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine/pixel_map_types.h"
+#include "core/engine/pixel_map_volume.h"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ struct PixelMapParams {
     uint16_t tiling = 0, bank = 0, number = 0, text_a = 0, text_b = 0;
     uint16_t blend = 0, cell_mode = 0, grid = 0, strobe = 0, border = 0;
     uint16_t effect = 0, p1 = 128, p2 = 0, p3 = 0, effect_mode = 2, movie_speed = 128, colour_mode = 0, volume_mode = 0;
+    VolumeParams volume;
 };
 
 struct PixelMapWork {
@@ -40,6 +42,7 @@ struct PixelMapWork {
     std::vector<uint32_t> a_pixels, b_pixels;
     uint16_t preview_rows = 0, preview_columns = 0;
     uint32_t preview[60 * 40] = {};
+    VolumeState volume;
 };
 
 // Work state of one pass, sized once for the engine's universe capacity x 512 pixels.
@@ -52,6 +55,10 @@ struct PixelMapShared {
     std::vector<uint16_t> preview_column;
     uint32_t key_colour = 0x0000ff;
     uint32_t capacity = 0;
+    std::vector<uint32_t> capture[2];    // flat images captured for volumes this pass
+    uint16_t capture_grid[2] = {0, 0};   // the grid each holds; 0 = none this pass
+    bool volume_mark = false;            // an instance captured on a volume grid
+    std::vector<uint32_t> volume;        // the volume image of the instance being written
 };
 
 PixelMapShared& pixel_map_shared();
