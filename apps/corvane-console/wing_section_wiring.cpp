@@ -91,6 +91,11 @@ void connect_wing_sections_to_console() {
         return 1;
     });
 
+    // The panel's extra buttons open SETUP on a view.
+    set_subsystem_hook(H::set_window_view, [](const HookArgs& a) {
+        return window_id(a.a) && a.b >= 0 ? window_set_view(a.a, uint16_t(a.b), 0) : 0;
+    });
+
     // The playbacks' legends, asked for by the playbacks and the control surface.
     playback_hooks().update_playback_legend = [](uint16_t p) { update_playback_legend(p); };
     engine::engine_hooks().update_all_playback_legends = [] { update_all_playback_legends(); };

@@ -1,3 +1,4 @@
 #pragma once
-// The wing section pages reach the heads, cues, programmer and console windows they show.
+// The wing section pages reach the heads, cues, programmer and console windows they show, and the
+// panel's extra buttons the SETUP views.
 void connect_wing_sections_to_console();

@@ -16,6 +16,7 @@
 #include "core/input/key_macros.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
+#include "core/input/power_on_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -143,6 +144,7 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         run_key_macro_step(macro_step_key_word, 0, state ? (code | key_press) : code, 0);
         return 0;
     }
+    if (handle_power_on_combination(code, state)) return 1;
     if (run_key_macro_step(macro_step_board_key, uint16_t(index), state, 0)) return 1;
     return dispatch_key(state ? (code | key_press | key_from_panel) : (code | key_from_panel), 0);
 }

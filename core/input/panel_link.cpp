@@ -7,6 +7,7 @@
 #include "core/input/faders.h"
 #include "core/input/input_events.h"
 #include "core/input/key_sources.h"
+#include "core/input/power_on_keys.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ void handle_message(const uint8_t* m) {
         case panel_message_key: {
             const uint32_t key = low | ((high & 0x3f) << 7);
             const bool pressed = high & 0x40;
-            // Keys above the front panel's have no handler on this console.
-            if (key > max_panel_key || seen.key[key] == pressed) return;
+            // Keys above the front panel's are the panel's extra buttons.
+            if (key > max_panel_key) return handle_panel_extra_key(key, pressed ? 1 : 0);
+            if (seen.key[key] == pressed) return;
             seen.key[key] = pressed;
             handle_board_key(key, pressed ? 1 : 0, 1);
             return;
