@@ -2,6 +2,8 @@
 
 #include "console/windows/icon_cache.h"
 #include "core/files/extras_archive.h"
+#include "core/files/head_library_jobs.h"
+#include "core/files/library_files.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/show_file_peek.h"
 #include "core/files/show_load.h"
@@ -92,4 +94,11 @@ void connect_show_files_to_console() {
     set_subsystem_hook(SubsystemHook::open_emergency_file, &open_emergency);
     set_subsystem_hook(SubsystemHook::close_emergency_file, &close_emergency);
     set_base_stage_function(BaseStage::check_backup, &backup_stage);
+    // The head library worker: the start-up expansion, the save's wait for it and the stop at
+    // shut-down.
+    set_subsystem_hook(SubsystemHook::start_expand_heads_job, [](const HookArgs&) { return start_head_library_expansion(); });
+    set_subsystem_hook(SubsystemHook::heads_library_lock_wait,
+                       [](const HookArgs& a) { return stop_head_library_job(a.a) ? 1 : 0; });
+    show_file_hooks.heads_library_expanding = &head_library_job_busy;
+    library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
 }

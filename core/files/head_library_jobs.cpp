@@ -4,14 +4,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "core/files/file_access.h"
 #include "core/files/gel_file.h"
 #include "core/files/icon_pack.h"
 #include "core/files/library_files.h"
 #include "core/heads/head_index.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
 
@@ -31,6 +40,25 @@ const char* const old_demos_folder_demos[] = {
 constexpr const char* obsolete_head_name = "Acme IM-575S-8ch";
 
 bool stopping() { return library_file_hooks.heads_expansion_stop && library_file_hooks.heads_expansion_stop(); }
+
+// The worker's state, shared between the GUI thread and the job.
+struct LibraryWorker {
+    std::mutex lock;
+    std::condition_variable ended;
+    std::thread thread;
+    bool running = false;        // a job has started and not yet ended
+    bool marks_pending = false;  // ended, the GUI thread's marks still to come
+    std::atomic<bool> stop{false};
+    // A program that ends while a job runs waits for it rather than abort.
+    ~LibraryWorker() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+LibraryWorker& worker() {
+    static LibraryWorker w;
+    return w;
+}
 
 QString show_folder() { return QString::fromUtf8(show_dir_path()); }
 QString heads_folder() { return QString::fromStdString(heads_folder_path()); }
@@ -100,20 +128,20 @@ int expand_head_library() {
     expand_icon_library((show_folder() + "/icons/").toUtf8().constData());
     if (stopping()) return expanded;
     if (!expanded) {
-        build_head_index(false);
+        build_head_index_table(false);
         return 0;
     }
     remove_old_demo_shows();
     remove_obsolete_head_file();
-    build_head_index(true);
+    build_head_index_table(true);
     if (stopping()) return 1;
-    if (remove_old_named_head_file()) build_head_index(true);
+    if (remove_old_named_head_file()) build_head_index_table(true);
     return 1;
 }
 
 int regenerate_head_library() {
     expand_heads_library(heads_folder_path().c_str());
-    build_head_index(false);
+    build_head_index_table(false);
     return 1;
 }
 
@@ -123,4 +151,63 @@ int reinstall_head_library() {
         if (name.contains(".hed")) remove_library_head_file(heads.filePath(name));
     remove_utf8((heads_folder_path() + "/heads.exp").c_str());
     return regenerate_head_library();
+}
+
+int start_head_library_job(int (*body)(), const char* wait_text) {
+    LibraryWorker& w = worker();
+    std::unique_lock held(w.lock);
+    if (w.running) return 0;
+    if (w.thread.joinable()) w.thread.join();   // the last job has ended
+    w.running = true;
+    w.stop = false;
+    held.unlock();
+    if (wait_text) show_message(wait_text, false);
+    w.thread = std::thread([body] {
+        body();
+        LibraryWorker& me = worker();
+        {
+            std::lock_guard done(me.lock);
+            me.running = false;
+            me.marks_pending = true;
+        }
+        me.ended.notify_all();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { finish_head_library_job(); }, Qt::QueuedConnection);
+    });
+    return 1;
+}
+
+int start_head_library_expansion() {
+    return start_head_library_job(&expand_head_library, "Please wait while the heads are expanded...");
+}
+
+bool head_library_job_busy() {
+    LibraryWorker& w = worker();
+    std::lock_guard held(w.lock);
+    return w.running;
+}
+
+bool head_library_stop_requested() { return worker().stop; }
+
+bool stop_head_library_job(int ms) {
+    LibraryWorker& w = worker();
+    std::unique_lock held(w.lock);
+    if (!w.running && !w.thread.joinable()) return true;
+    w.stop = true;
+    const bool ended = w.ended.wait_for(held, std::chrono::milliseconds(ms), [&] { return !w.running; });
+    if (!ended) return false;   // it goes on to its next step and stops there
+    held.unlock();
+    if (w.thread.joinable()) w.thread.join();
+    return true;
+}
+
+int finish_head_library_job() {
+    LibraryWorker& w = worker();
+    {
+        std::lock_guard held(w.lock);
+        if (!w.marks_pending) return 0;
+        w.marks_pending = false;
+    }
+    mark_loaded_head_files();
+    return 1;
 }

@@ -3,6 +3,9 @@
 // regenerating and reinstalling it. Nothing here deletes or replaces a head file or a show that
 // the operator made: only files the library expansion wrote, and demonstration shows that are
 // byte for byte the library's own copies, are removed.
+//
+// The bodies run on the library worker (start_head_library_job): they rebuild the index table
+// there, and the loaded marks, which walk the show's head types, follow on the GUI thread.
 
 // 1 when the pack was expanded (and the clean-ups ran), else 0 (the index is only reloaded).
 int expand_head_library();
@@ -14,3 +17,18 @@ int reinstall_head_library();
 int remove_old_demo_shows();
 int remove_obsolete_head_file();
 int remove_old_named_head_file();
+
+// The library worker: one job at a time on a thread of its own, started from the GUI thread.
+// "Please wait..." is shown as it starts; when it ends the GUI thread marks the loaded head files.
+// 0 when a job is still running (nothing started).
+int start_head_library_job(int (*body)(), const char* wait_text);
+// The start-up expansion, as the base task asks for it.
+int start_head_library_expansion();
+bool head_library_job_busy();
+// True while the console asks the running job to stop at its next step.
+bool head_library_stop_requested();
+// At shut-down: asks the running job to stop and waits up to ms for it; true when none runs any more.
+bool stop_head_library_job(int ms);
+// The marks after a finished job, once the GUI thread gets to them (also for tests without an
+// event loop); 1 when a finished job was waiting for them.
+int finish_head_library_job();

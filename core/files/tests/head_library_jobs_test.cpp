@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "core/files/head_library_jobs.h"
 #include "core/files/tests/show_folder_log.h"
@@ -88,6 +90,33 @@ TEST_F(HeadLibraryJobs, OldHeadFilesGoOneAtATimeAndOnlyTheLibrarys) {
     EXPECT_EQ(remove_old_named_head_file(), 0);
     EXPECT_TRUE(exists(heads + "/Old_C.hed"));
     EXPECT_NE(log_text().find("Removed old personality"), std::string::npos);
+}
+
+// A job that runs until the console asks it to stop.
+std::atomic<int> jobs_run{0};
+int job_until_stopped() {
+    ++jobs_run;
+    while (!head_library_stop_requested()) std::this_thread::yield();
+    return 1;
+}
+
+TEST(HeadLibraryWorker, OneJobRunsAtATimeUntilAskedToStopAndItsMarksFollowOnce) {
+    jobs_run = 0;
+    ASSERT_EQ(start_head_library_job(&job_until_stopped, nullptr), 1);
+    EXPECT_TRUE(head_library_job_busy());
+    EXPECT_EQ(start_head_library_job(&job_until_stopped, nullptr), 0);
+    EXPECT_EQ(finish_head_library_job(), 0);   // nothing has ended yet
+    EXPECT_TRUE(stop_head_library_job(5000));
+    EXPECT_FALSE(head_library_job_busy());
+    EXPECT_EQ(jobs_run, 1);
+    EXPECT_EQ(finish_head_library_job(), 1);
+    EXPECT_EQ(finish_head_library_job(), 0);
+
+    // Once it ended, the next job starts.
+    ASSERT_EQ(start_head_library_job(&job_until_stopped, nullptr), 1);
+    EXPECT_TRUE(stop_head_library_job(5000));
+    EXPECT_EQ(jobs_run, 2);
+    finish_head_library_job();
 }
 
 }  // namespace
