@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/setup/setup_import_steps.h"
+#include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -107,6 +108,11 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         setup_state.step = 19;
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
+    case 0x40013: return setup_save_profile_action(id);
+    case 0x40019: return setup_load_settings_action(id);
+    case 0x4001E: return setup_load_backup_action(id);
+    case 0x40024: return setup_new_show_action(id);
+    case 0x4002A: return setup_load_profile_action(id);
     case 0x40015: return setup_export_action(id);
     case 0x40018: return setup_import_action(id);
     case 0x4001F:

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "console/setup/setup_import_steps.h"
+#include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
@@ -34,24 +35,26 @@
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
-namespace {
+bool setup_answered_yes() { return strcasecmp(command_line_text, "Y") == 0; }
 
-constexpr uint16_t reduced_format_bit = 0x8;
-
-bool answered_yes() { return strcasecmp(command_line_text, "Y") == 0; }
-void clear_line() { show_message("", false); }
-
-// Whatever was typed, as a name that stays inside its folder.
-void safe_name(char* out, size_t size, const char* typed) {
+void setup_safe_name(char* out, size_t size, const char* typed) {
     std::snprintf(out, size, "%s", typed);
     sanitize_file_name(out);
 }
 
-// "<show folder>/<name>.<ext>" in a 160-byte path.
-void show_folder_file(char* path, const char* name, const char* ext) {
+void setup_show_folder_file(char* path, const char* name, const char* ext) {
     std::snprintf(path, path_buffer_size, "%s/%s", show_dir_path(), name);
     set_file_extension_if_named(path, ext, true);
 }
+
+namespace {
+
+constexpr uint16_t reduced_format_bit = 0x8;
+
+bool answered_yes() { return setup_answered_yes(); }
+void clear_line() { show_message("", false); }
+void safe_name(char* out, size_t size, const char* typed) { setup_safe_name(out, size, typed); }
+void show_folder_file(char* path, const char* name, const char* ext) { setup_show_folder_file(path, name, ext); }
 
 bool reduced_format() { return (show_file_format() & reduced_format_bit) != 0; }
 
@@ -378,6 +381,14 @@ int run_setup_step(int id, int key_flags) {
         close_confirm_dialog();
         save_with_answer(pending_save_path, answered_yes());
         return 1;
+    case setup_step_new_show:
+    case setup_step_settings_confirmed:
+    case setup_step_settings_chosen:
+    case setup_step_backup_confirmed:
+    case setup_step_backup_chosen:
+    case setup_step_profile_name:
+    case setup_step_profile_confirmed:
+    case setup_step_profile_chosen: return run_setup_file_step(id);
     case 67: return step_user_chosen();
     case 68: return step_password();
     default: return 1;

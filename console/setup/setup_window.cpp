@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+// Before any Qt header: the Art-Net records have members named like Qt keywords.
+#include "core/output/artnet.h"
+
 #include "console/setup/setup_views.h"
 #include "console/windows/boxs.h"
 #include "console/windows/language_file.h"
@@ -204,6 +207,8 @@ int setup_set_view(int id, uint16_t view) {
     if (view == setup_view_settings) set_tabs(w, setup_settings_tabs);
     if (view == setup_view_status) set_tabs(w, setup_status_tabs);
     if (view == setup_view_dmx) w.frozen_columns = 1;
+    // The Media and Status views list the Art-Net nodes as they answer afresh.
+    if (view == setup_view_media || view == setup_view_status) clear_and_poll_artnet_nodes();
     if (view != setup_view_settings && view != setup_view_dmx) setup_state.last_system_view = view;
     w.rebuild_cells = 1;
     return 1;

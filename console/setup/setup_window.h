@@ -2,6 +2,7 @@
 // The SETUP window (console window 4): the system options, wings, DMX universes, media servers,
 // status, monitors and users in seven views, drawn by the core through the window record's
 // callbacks, and the conversation that saves, loads and changes shows and settings.
+#include <cstddef>
 #include <cstdint>
 
 struct WindowCell;
@@ -74,6 +75,13 @@ int run_setup_action(uint32_t code, int a, int b);
 // Carries the pending conversation step on with the command-line text as the answer.
 int run_setup_step(int id, int key_flags);
 int continue_setup_step();
+
+// The conversation's answer is a yes: "Y" in either case.
+bool setup_answered_yes();
+// Whatever was typed, as a name that stays inside its folder.
+void setup_safe_name(char* out, size_t size, const char* typed);
+// "<show folder>/<name>.<ext>" in a 160-byte path.
+void setup_show_folder_file(char* path, const char* name, const char* ext);
 
 // Loads a show file into the emptied show; on failure the console goes on with an empty show
 // under a fresh backup name. 1 when it loaded.

@@ -51,8 +51,10 @@ bool copy_file_atomically(const char* from, const char* to) {
     return ok;
 }
 
-// Reads V and T of the file at path; settings when false loads only the start-up fields.
-int read_status_records(const char* path, char* show_path_out, bool full) {
+// Reads V and T of the file at path; settings when false loads only the start-up fields. A file
+// read as a show file's settings applies only mask and no calibration.
+int read_status_records(const char* path, char* show_path_out, bool full, uint16_t mask = settings_mask_all,
+                        SettingsSource source = SettingsSource::status_file) {
     FILE* file = fopen_utf8(path, "rb");
     if (!file) return 0;
     auto r = std::make_unique<RecordReader>();
@@ -68,7 +70,7 @@ int read_status_records(const char* path, char* show_path_out, bool full) {
             // Without a version the fields cannot be placed; the next fall-back is safer.
             if (!have_version) break;
             if (full)
-                load_settings_record(*r, show_path_out, settings_mask_all, SettingsSource::status_file, true, false);
+                load_settings_record(*r, show_path_out, mask, source, source == SettingsSource::status_file, false);
             else
                 load_startup_settings(*r);
             have_settings = true;
@@ -119,6 +121,11 @@ int save_status_file(const char* show_path, const char* status_path) {
 int load_status_settings(const char* path, char* show_path_out) {
     if (show_path_out) show_path_out[0] = 0;
     return read_status_records(path, show_path_out, true);
+}
+
+int load_profile_settings(const char* path, char* show_path_out, uint16_t mask) {
+    if (show_path_out) show_path_out[0] = 0;
+    return read_status_records(path, show_path_out, true, mask, SettingsSource::show_file);
 }
 
 int load_status_file(char* show_path_out, const char* profile) {

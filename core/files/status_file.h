@@ -15,6 +15,10 @@ int save_status_file(const char* show_path, const char* status_path);
 // Reads a status file with every settings group; show_path_out gets 160 bytes. 1 when the file
 // holds a V and a T record.
 int load_status_settings(const char* path, char* show_path_out);
+// A profile the operator chose: its settings groups in mask, read as a show file's, so that it
+// never switches network services on nor changes addresses; show_path_out gets 160 bytes. 1 when
+// the file holds a V and a T record.
+int load_profile_settings(const char* path, char* show_path_out, uint16_t mask);
 // The full status load with its fall-backs; show_path_out gets the show to load (empty: none).
 int load_status_file(char* show_path_out, const char* profile);
 // The early start-up read of the addresses, colour scheme and universe count.

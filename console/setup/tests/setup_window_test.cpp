@@ -475,6 +475,120 @@ TEST_F(SetupShowFileTest, AFailedSaveKeepsTheCurrentShowPath) {
     EXPECT_STREQ(current_show_name, "show/kept.shw");
 }
 
+// SETUP's settings files, profiles, backups and new shows, with the settings record in the files.
+class SetupFileStepsTest : public SetupShowFileTest {
+protected:
+    void SetUp() override {
+        SetupShowFileTest::SetUp();
+        register_status_file_records();
+        settings_record_hooks.apply_wing_settings = &apply_wing_entries;
+        for (int w = 0; w < panel_wing_count; ++w) wing_setup_word[w] = 0, settings_record_state.wings[w] = {};
+        reset_fixture_patch();
+    }
+    void TearDown() override {
+        settings_record_hooks.apply_wing_settings = nullptr;
+        key_down[key_shift] = 0;
+        SetupShowFileTest::TearDown();
+    }
+    void press(int button, bool shift = false) {
+        key_down[key_shift] = shift ? 1 : 0;
+        press_button(setup, button);
+        key_down[key_shift] = 0;
+    }
+    // The show saved from SETUP under name; its path.
+    std::string save_show(const char* name) {
+        press(204);
+        answer(setup, name);
+        return (dir.path() + "/show/" + name + ".shw").toStdString();
+    }
+    std::string wing_type(int wing) {
+        show_view(setup_view_wings);
+        std::string t = cell(setup, uint32_t(2 * wing - 1), 1);
+        show_view(setup_view_settings);
+        return t;
+    }
+};
+
+TEST_F(SetupFileStepsTest, AProfileBringsBackItsSettingsAndShowButNeverTheNetworkAddresses) {
+    const std::string patch = patch_summary();
+    const std::string show = save_show("base");
+    show_view(setup_view_wings);
+    set_cell(5, 1, "1");   // wing 3 takes DMX input
+    show_view(setup_view_settings);
+    set_setup_value(opt_ip_address, 0x0a00000a);
+    press(205, true);   // SAVE PROFILE
+    answer(setup, "desk");
+    EXPECT_EQ(message(), "Saved profile");
+    const std::string profile = (dir.path() + "/show/desk.mpr").toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(profile)));
+
+    // Another console state: no wing, another address, nothing patched.
+    wing_setup_word[2] = 0;
+    settings_record_state.wings[2] = {};
+    set_setup_value(opt_ip_address, 0x0b00000b);
+    test_patch_reset(2048);
+    press(210, true);   // LOAD PROFILE: nothing patched, so no question
+    EXPECT_EQ(setup_state.step, 37);
+    answer(setup, profile.c_str());
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(patch_summary(), patch);
+    EXPECT_EQ(current_show_name, show);
+    EXPECT_EQ(wing_type(3), "DMX Input");
+    EXPECT_EQ(setup_value(opt_ip_address), 0x0b00000bu);
+}
+
+TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromTheBackupFolder) {
+    const std::string patch = patch_summary();
+    const std::string saved = save_show("night");
+    QDir(dir.path()).mkpath("backuparchive/mon");
+    const QString backup = dir.path() + "/backuparchive/mon/night.shw";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(saved), backup));
+    struct Case {
+        std::string chosen;
+        const char* message;
+        std::string loaded_as;   // empty: nothing loaded
+    };
+    const Case cases[] = {
+        {saved, "Not a backup file", ""},
+        {(dir.path() + "/backuparchive/../show/night.shw").toStdString(), "Not a backup file", ""},
+        {backup.toStdString(), "Show loaded", (dir.path() + "/show/mon/night.shw").toStdString()},
+    };
+    for (const Case& c : cases) {
+        test_patch_reset(2048);
+        current_show_name[0] = 0;
+        press(208, true);   // LOAD BACKUP
+        EXPECT_EQ(setup_state.step, 21);
+        answer(setup, c.chosen.c_str());
+        EXPECT_EQ(message(), c.message) << c.chosen;
+        EXPECT_EQ(current_show_name, c.loaded_as) << c.chosen;
+        EXPECT_EQ(patch_summary(), c.loaded_as.empty() ? "" : patch) << c.chosen;
+    }
+    EXPECT_TRUE(QFile::exists(dir.path() + "/show/mon/night.shw"));
+}
+
+TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirmed) {
+    const uint32_t big_text = setup_option_id("Big text mode");
+    set_setup_value(big_text, 2);
+    const std::string options = save_show("looks");   // a show file carries the option records too
+    set_setup_value(big_text, 0);
+    test_patch_reset(2048);
+    press(207);   // IMPORT SETTINGS: nothing patched, so no question
+    EXPECT_EQ(setup_state.step, 10);
+    answer(setup, options.c_str());
+    EXPECT_EQ(message(), "Settings loaded");
+    EXPECT_EQ(setup_value(big_text), 2u);
+    set_setup_value(big_text, 0);
+
+    for (const char* reply : {"N", "Y"}) {
+        reset_fixture_patch();
+        press(209);   // NEW SHOW
+        EXPECT_EQ(setup_state.step, 2);
+        answer(setup, reply);
+        EXPECT_EQ(patch_summary().empty(), reply[0] == 'Y') << reply;
+    }
+    EXPECT_EQ(message(), "Programming erased.");
+}
+
 // Cue 1 on the first head's first channel, played by stack 1 "Main" on page 1's first playback.
 void add_cue_stack_and_page() {
     Cue* cue = new_cue(1, 1, 0);
@@ -1025,6 +1139,16 @@ TEST_F(SetupMediaTest, ATypeSetWithoutAnAddressTakesTheOnlyNodeOfThatName) {
     EXPECT_EQ(cell(setup, 5, 2), "None");
     set_cell(5, 6, "10.0.0.9");
     EXPECT_EQ(cell(setup, 5, 6), "10.0.0.9");
+}
+
+TEST_F(SetupMediaTest, TheMediaAndStatusViewsAskTheArtNetNodesAfresh) {
+    for (int view : {setup_view_media, setup_view_status}) {
+        show_view(setup_view_wings);
+        add_node(0, 0x0500007f, "catalyst");
+        ASSERT_TRUE(artnet_node_in_use(artnet_node_list[0]));
+        show_view(view);
+        EXPECT_FALSE(artnet_node_in_use(artnet_node_list[0])) << view;
+    }
 }
 
 TEST_F(SetupMediaTest, CopyMoveAndRemoveActOnWholeServers) {

@@ -1,0 +1,23 @@
+#pragma once
+// SETUP's conversations on settings files, profiles, backups and the new show: the first question
+// of each, and the steps that carry them on.
+#include <cstdint>
+
+// Conversation steps of this file.
+inline constexpr uint16_t setup_step_new_show = 2, setup_step_settings_confirmed = 9,
+                          setup_step_settings_chosen = 10, setup_step_backup_confirmed = 20,
+                          setup_step_backup_chosen = 21, setup_step_profile_name = 35,
+                          setup_step_profile_confirmed = 36, setup_step_profile_chosen = 37;
+
+// "Enter profile name". 1.
+int setup_save_profile_action(int id);
+// A profile load: asked first when heads are patched. 1.
+int setup_load_profile_action(int id);
+// A backup load: asked first when heads are patched. 1.
+int setup_load_backup_action(int id);
+// A settings file load: asked first when heads are patched. 1.
+int setup_load_settings_action(int id);
+// "Erase current show from memory (saved shows remain on disk) ?". 1.
+int setup_new_show_action(int id);
+// One of the steps above with the command line as the answer; 0 for another step.
+int run_setup_file_step(int id);
