@@ -1,5 +1,8 @@
 #include "core/input/board_test.h"
 
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/window_ids.h"
 
@@ -19,8 +22,10 @@ void clear_board_test_results() {
 }
 
 void set_board_test(bool on) {
+    board_test.led_follow_keys = false;
     board_test.active = board_test.keys = board_test.faders = board_test.encoders = board_test.touch =
         board_test.pc_keys = on;
+    call_hook(H::set_window_view, window_debug, 2);
     if (on) {
         clear_board_test_results();
         call_hook(H::post_window_message, window_debug, message_command, command_open);
@@ -60,4 +65,35 @@ void record_board_test(int kind, uint32_t index, uint32_t value) {
     default: break;
     }
     call_hook(H::mark_window_dirty, window_debug);
+}
+
+int board_test_ctrl_key(uint32_t code, bool pressed, bool front_panel) {
+    if (code == key_page_up || code == key_page_down) {
+        call_hook(H::send_window_message, window_debug, message_command, command_key_code,
+                  int(pressed ? (code | key_press) : code));
+        return 1;
+    }
+    if (!pressed) return 0;
+    const uint32_t last_digit = front_panel ? '8' : '7';
+    if (code >= '0' && code <= last_digit) {
+        show_lamp_test_pattern(code - '0');
+        board_test.led_follow_keys = code == '8';
+        return 1;
+    }
+    if (!front_panel) return 0;
+    if (code == '+' || code == ',') {
+        show_lamp_test_pattern(10);
+    } else if (code == '-' || code == '.' || code == '/' || (code > '8' && code < key_code_count)) {
+        show_lamp_test_pattern(9);
+    } else {
+        return 0;
+    }
+    board_test.led_follow_keys = false;
+    return 1;
+}
+
+void open_debug_window() {
+    clear_message();   // the hidden word leaves the command line
+    call_hook(H::set_window_view, window_debug, 0);
+    call_hook(H::post_window_message, window_debug, message_command, command_open);
 }

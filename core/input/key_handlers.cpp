@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/input/board_test.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
@@ -20,6 +21,7 @@ namespace {
 using H = SubsystemHook;
 
 constexpr uint32_t opt_crossfade_button_function = 153;
+constexpr uint32_t key_setup = 199;
 
 void fader_button(int playback, int button, bool pressed) {
     call_hook(H::press_fader_button, playback, button, pressed ? 1 : 0);
@@ -52,7 +54,7 @@ int window_of_key(uint32_t code) {
     case key_colour: return window_colour;
     case key_beam: return window_beam;
     case key_cue: return window_cue;
-    case 199: return window_setup;
+    case key_setup: return window_setup;
     case 200: return window_macro;
     case key_help: return window_help;
     case key_page: return window_page;
@@ -251,6 +253,10 @@ int handle_window_key(uint32_t key) {
             break;
         default: break;
         }
+    }
+    if (code == key_setup && !pressed && ctrl_held() && command_line_is("xcvbn")) {
+        open_debug_window();
+        return 1;
     }
     const int target = window_of_key(code);
     if (!target) return 0;

@@ -16,6 +16,7 @@
 #include "core/input/key_macros.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/power_on_keys.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -54,6 +55,26 @@ uint32_t swapped_index(uint32_t index) {
 }
 
 void refuse_locked() { show_message("Desk is locked", true); }
+
+// Both SHIFT keys, SHIFT with ALT and CTRL, or SHIFT with CTRL on the PC keyboard: board test
+// mode ends, or starts when the command line says "plim".
+void toggle_board_test_from_keys() {
+    if (board_test.active) {
+        set_board_test(false);
+        show_message("Exited board test mode", false);
+    } else if (strcasecmp(command_line_text, "plim") == 0) {
+        set_board_test(true);
+        show_message("Board test mode - hit a key", false);
+    }
+}
+
+// CTRL + Y steps the colour scheme: 1 and 2 go to 3, 3 to 4, the rest back to 1.
+void step_colour_scheme() {
+    const uint32_t now = setup_value(opt_colour_scheme);
+    const uint32_t next = now <= 2 ? 3 : now == 3 ? 4 : 1;
+    set_setup_value(opt_colour_scheme, next);
+    call_hook(H::set_colour_scheme, int(next));
+}
 
 // CTRL + letter shortcuts of the PC keyboard.
 uint32_t ctrl_shortcut(uint32_t letter) {
@@ -108,6 +129,7 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
         return 0;
     }
     const bool shift_before = shift_held();
+    if (board_test.active && code == key_ctrl) board_test.panel_ctrl = state != 0;
     if (board_test.active && board_test.keys) {
         if (state) {
             char text[64];
@@ -115,6 +137,8 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
             show_message(text, false);
         }
         record_board_test(0, index, state ? 1 : 2);
+        if (board_test.panel_ctrl) board_test_ctrl_key(code, state != 0, true);
+        if (board_test.led_follow_keys) set_front_panel_lamp_direct(index, state ? 1 : 0);
         if (code != key_shift) {
             if (code == key_alt || code == key_ctrl) set_key_down(code, uint8_t(state ? 1 : 0));
             return 0;
@@ -126,13 +150,7 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
     // Both SHIFT keys (or SHIFT with ALT and CTRL) toggle board test mode; entering it needs "plim"
     // on the command line.
     if (code == key_shift && state && (shift_before || (key_held(key_alt) && ctrl_held()))) {
-        if (board_test.active) {
-            set_board_test(false);
-            show_message("Exited board test mode", false);
-        } else if (strcasecmp(command_line_text, "plim") == 0) {
-            set_board_test(true);
-            show_message("Board test mode - hit a key", false);
-        }
+        toggle_board_test_from_keys();
         return 0;
     }
     if (desk_locked && !(ctrl_held() && (code == soft_l1 || code == soft_l2))) {
@@ -168,12 +186,17 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
 int handle_pc_key(uint32_t code, int type, uint32_t arg) {
     const bool pressed = type == 1;
     set_key_down(code, pressed ? 1 : 0);
+    if (code == key_shift && ctrl_held()) {
+        if (pressed) toggle_board_test_from_keys();
+        return 0;
+    }
     log_trace(7, code, uint32_t(type), 0);
     if (board_test.active && board_test.pc_keys) {
         char text[80];
         std::snprintf(text, sizeof text, "Board test mode.  Keyboard key %s (%04x %04x)", pc_key_name(code),
                       unsigned(code), unsigned(type));
         show_message(text, false);
+        if (ctrl_held()) board_test_ctrl_key(code, pressed, false);
         return 0;
     }
     track_held_key(7, uint16_t(code), pressed);
@@ -190,6 +213,15 @@ int handle_pc_key(uint32_t code, int type, uint32_t arg) {
         set_key_down(key_ctrl, 0);
         uint32_t letter = code >= 1 && code <= 26 ? code + 'A' - 1 : code;
         if (letter >= 'a' && letter <= 'z') letter -= 32;
+        if (pressed && letter == 'P' && strcasecmp(command_line_text, "xcvbn") == 0) {
+            open_debug_window();
+            return 1;
+        }
+        if (pressed && letter == 31 && shift_held()) {
+            call_hook(H::open_show_type_chooser);
+            return 1;
+        }
+        if (pressed && letter == 'Y') step_colour_scheme();
         const uint32_t shortcut = ctrl_shortcut(letter);
         dispatch_key(key_press | key_from_pc | shortcut, arg);
         input_state.last_released_key = letter;

@@ -295,3 +295,23 @@ TEST_F(Keys, BlindTogglesTheProgrammerAndShiftBlindBlanksTheScreens) {
     EXPECT_FALSE(screen_saver_on);
     set_key_down(key_shift, 0);
 }
+
+TEST_F(Keys, CtrlYStepsTheColourSchemeAndCtrlShiftUnitSeparatorAsksForTheShowOutcome) {
+    struct Case {
+        uint32_t from, to;
+    };
+    for (const Case& c : {Case{1, 3}, Case{2, 3}, Case{3, 4}, Case{4, 1}, Case{6, 1}}) {
+        set_setup_value(opt_colour_scheme, c.from);
+        clear_recent_hook_calls();
+        handle_pc_key(key_ctrl, 1, 0);
+        handle_pc_key('y', 1, 0);
+        EXPECT_EQ(setup_value(opt_colour_scheme), c.to) << c.from;
+        EXPECT_TRUE(called("set_colour_scheme(" + std::to_string(c.to) + ",0,0,0)")) << c.from;
+    }
+    clear_recent_hook_calls();
+    handle_pc_key(key_ctrl, 1, 0);
+    handle_pc_key(key_shift, 2, 0);   // SHIFT was pressed before CTRL
+    set_key_down(key_shift, 1);
+    handle_pc_key(31, 1, 0);
+    EXPECT_TRUE(called("open_show_type_chooser"));
+}
