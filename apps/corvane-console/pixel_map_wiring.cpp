@@ -5,7 +5,10 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/pixel_map_pictures.h"
+#include "core/engine/pixel_map_text.h"
 #include "core/engine/pixel_map_types.h"
+#include "core/files/small_show_records.h"
 #include "core/input/setup_options.h"
 #include "core/show/grid_store.h"
 #include "core/show/show_records.h"
@@ -47,6 +50,13 @@ void close_show_grid(uint16_t number) {
 }
 
 void picture_requested(const engine::EngineCommand& ev) {
+    // A scrolling text: the show's string now, copied for the engine on this (the GUI) thread.
+    if (ev.args[2] == engine::picture_text) {
+        const uint32_t n = ev.args[0];
+        if (n >= 1 && n <= engine::max_pixel_text && n <= max_show_texts)
+            engine::hand_over_pixel_text(n, show_text_table[n].text);
+        return;
+    }
     queue_pixel_picture_request(ev.args[0], ev.args[1], uint16_t(ev.args[2]));
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 constexpr uint32_t picture_retry_ticks = 167;
 
 // Event 144 modes.
-enum : uint16_t { picture_load = 0, picture_free = 1, picture_load_frames = 2 };
+enum : uint16_t { picture_load = 0, picture_free = 1, picture_load_frames = 2, picture_text = 3 };
 
 // Engine thread: the picture at index, null when not here (yet).
 const PixelPicture* pixel_picture(uint32_t index);

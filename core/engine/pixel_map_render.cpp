@@ -46,6 +46,8 @@ bool head_parameters(uint32_t control, Params& p, PixelMapWork& w) {
     p.rotation = value16(control, 12), p.rotation_speed = value16(control, 14);
     p.tiling = value8(control, 16), p.bank = value8(control, 17), p.number = value8(control, 18);
     p.text_a = value16(control, 19), p.text_b = value16(control, 23);
+    p.text_flags[0] = uint8_t(value8(control, 21)), p.text_speed[0] = uint8_t(value8(control, 22));
+    p.text_flags[1] = uint8_t(value8(control, 25)), p.text_speed[1] = uint8_t(value8(control, 26));
     p.blend = value8(control, 27), p.cell_mode = value8(control, 28), p.grid = value8(control, 29);
     p.strobe = value8(control, 30), p.border = value8(control, 31);
     if (c->flags & ch_pixmap_b) {
@@ -324,6 +326,52 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
     }
 }
 
+// A text's step this tick from its speed: up to 128 one step once 128 - s ticks have passed,
+// above 128 s - 128 steps every tick.
+uint16_t text_step(uint32_t& tick, uint8_t speed, uint32_t now) {
+    if (speed > 128) return uint16_t(speed - 128);
+    if (speed != 0 && now - tick > 128u - speed) {
+        tick = now;
+        return 1;
+    }
+    return 0;
+}
+
+// Draws texts A and B at the grid's size when a text, its string or its flags changed or a text
+// moved (every step into the layer image, which sampling overwrites).
+void draw_texts(PixelMapWork& w, const Params& p, const PixelGridView& g, PixelMapImage& target, uint32_t now,
+                bool every_step) {
+    const uint16_t numbers[2] = {p.text_a, p.text_b};
+    const char* strings[2] = {nullptr, nullptr};
+    uint16_t moves[2] = {0, 0};
+    bool changed = every_step || target.columns != g.width || target.rows != g.height;
+    for (int k = 0; k < 2; ++k) {
+        moves[k] = text_step(w.text_tick[k], p.text_speed[k], now);
+        uint32_t generation = 0;
+        if (numbers[k] != 0 && numbers[k] <= max_pixel_text) strings[k] = pixel_text(numbers[k], &generation);
+        if (numbers[k] != w.text_number[k] || generation != w.text_generation[k]) {
+            w.text_position[k] = 0;
+            w.text_number[k] = numbers[k];
+            w.text_generation[k] = generation;
+            changed = true;
+        }
+        if (p.text_flags[k] != w.text_flags[k]) w.text_flags[k] = p.text_flags[k], changed = true;
+        if (moves[k]) changed = true;
+    }
+    if (!changed) return;
+    target.columns = g.width;
+    target.rows = g.height;
+    std::fill(target.pixels, target.pixels + size_t(g.width) * g.height, 0u);
+    bool drawn = true;
+    for (int k = 0; k < 2; ++k) {
+        if (numbers[k] > max_pixel_text) drawn = false;
+        else if (numbers[k] && !draw_scrolling_text(target, w.text_position[k], strings[k], moves[k], p.text_flags[k]))
+            drawn = false;
+    }
+    // A missing font: both texts are tried again next step.
+    if (!drawn) w.text_number[0] = w.text_number[1] = 0;
+}
+
 // The volume image of the layer image, written layer by layer: layer l is grid g + l, of the
 // same size, read under its own lock.
 void write_volume(PixelMapWork& w, const Params& p, const PixelGridView& g, uint32_t now) {
@@ -381,6 +429,8 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
     PixelMapImage picture_view;
     const PixelMapImage* src = nullptr;
     const bool text = p.text_a || p.text_b;
+    const bool texts_kept = w.text_shown;
+    w.text_shown = text;
     if (!text && b != 0) {
         if (index != w.current_picture) {
             w.frame_counter = 0;
@@ -442,8 +492,17 @@ void render_with_grid(PixelMapInstance& r, PixelMapWork& w, Params& p, const Pix
         static PixelMapImage shape_view;
         shape_view = target;
         src = &shape_view;
+    } else {
+        // Two scrolling texts over the whole grid; into the layer image under an effect.
+        const bool into_layer = p.effect != 0;
+        PixelMapImage layer_image{0, 0, shared.layer.data()};
+        PixelMapImage& target = into_layer ? layer_image : w.a;
+        draw_texts(w, p, g, target, now, into_layer || !texts_kept);
+        static PixelMapImage text_view;
+        text_view = target;
+        src = &text_view;
+        w.last_shape = -1;
     }
-    // Scrolling texts need the show's font pictures, which this renderer does not draw.
 
     // Effect stage.
     if (p.effect != 0) {
@@ -517,6 +576,7 @@ void render_pixel_map_instance(PixelMapInstance& r) {
 
 void render_pixel_maps() {
     take_prepared_pictures();
+    take_handed_texts();
     const bool preview = es.current == es.preview_channels && es.preview_channels;
     if (!preview) advance_pixel_map_fx();
     shared.capture_grid[0] = shared.capture_grid[1] = 0;
@@ -547,6 +607,7 @@ void reset_pixel_map_renderer() {
     for (PixelMapWork& w : preview_work) w = PixelMapWork{};
     shared = PixelMapShared{};
     reset_pixel_map_fx();
+    reset_pixel_texts();
     reset_pixel_pictures();
 }
 

@@ -14,6 +14,7 @@ struct PixelMapParams {
     uint16_t intensity = 0, tint[3] = {128, 128, 128};
     uint16_t x_pos = 32768, y_pos = 32768, x_zoom = 32768, y_zoom = 32768, rotation = 0, rotation_speed = 0;
     uint16_t tiling = 0, bank = 0, number = 0, text_a = 0, text_b = 0;
+    uint8_t text_flags[2] = {0, 0}, text_speed[2] = {0, 0};
     uint16_t blend = 0, cell_mode = 0, grid = 0, strobe = 0, border = 0;
     uint16_t effect = 0, p1 = 128, p2 = 0, p3 = 0, effect_mode = 2, movie_speed = 128, colour_mode = 0, volume_mode = 0;
     VolumeParams volume;
@@ -43,6 +44,13 @@ struct PixelMapWork {
     uint16_t preview_rows = 0, preview_columns = 0;
     uint32_t preview[60 * 40] = {};
     VolumeState volume;
+    // The two scrolling texts: last step tick, scroll position, and what was last drawn.
+    uint32_t text_tick[2] = {0, 0};
+    uint16_t text_position[2] = {0, 0};
+    uint16_t text_number[2] = {0, 0};
+    uint32_t text_generation[2] = {0, 0};
+    int16_t text_flags[2] = {-1, -1};
+    bool text_shown = false;   // image A holds the texts of the last step
 };
 
 // Work state of one pass, sized once for the engine's universe capacity x 512 pixels.

@@ -84,5 +84,98 @@ TEST(PixelMapClockText, CodesGiveTheirTexts) {
     }
 }
 
+// Scrolling texts in the smallest font: glyphs 2 wide, 3 tall, only 'A' drawn lit.
+struct ScrollingText : PixelMapClock {
+    static void hand_over_letter_font() {
+        std::vector<uint32_t> atlas(size_t(95 * 2) * 3, 0xffffff);
+        for (uint32_t r = 0; r < 3; ++r)
+            for (uint32_t c = 0; c < 2; ++c) atlas[r * 190 + ('A' - 32) * 2 + c] = 0;
+        hand_over(font_small5, 190, 3, atlas);
+    }
+    // The lit columns of a 6 x 3 image after one draw.
+    static std::string drawn(const char* text, uint16_t& position, uint16_t step, uint8_t flags) {
+        std::vector<uint32_t> pixels(18, 0);
+        PixelMapImage image{3, 6, pixels.data()};
+        EXPECT_EQ(draw_scrolling_text(image, position, text, step, flags), 1);
+        std::string s;
+        for (uint32_t x = 0; x < 6; ++x) {
+            int lit = 0;
+            for (uint32_t y = 0; y < 3; ++y) lit += (pixels[y * 6 + x] & 0xffffff) != 0;
+            s += lit == 3 ? '#' : lit == 0 ? '.' : '?';
+        }
+        return s;
+    }
+};
+
+TEST_F(ScrollingText, TextsScrollAsARibbonWithALeadInBackwardsWordByWordOrLetterByLetter) {
+    hand_over_letter_font();
+    steps(1);   // the font is installed at the start of a pass
+    struct Case {
+        const char* text;
+        uint8_t flags;
+        uint16_t step;
+        std::vector<std::string> frames;
+    } cases[] = {
+        // "AB" repeats every 4 position units with no gap.
+        {"AB", 0, 1, {"#..##.", "..##..", ".##..#", "##..##", "#..##."}},
+        // Backwards from 0: position 3, 2, 1, 0.
+        {"AB", text_backwards, 1, {".##..#", "..##..", "#..##.", "##..##"}},
+        // A lead-in of one display length: it scrolls in from blank and out to blank (period 16).
+        {"AB", 129, 1, {".....#", "....##", "...##.", "..##.."}},
+        {"AB", 129, 6, {"##....", "......", "....##"}},
+        // Word by word, 30 position units each, a short word centred.
+        {"A B", text_words, 30, {"......", "..##..", "......"}},
+        // One letter at a time, centred; with bit 7 repeated across the display.
+        {"AB", text_underscores, 2, {"......", "..##..", "......"}},
+        {"AB", text_underscores | text_lead_in, 2, {"......", "######", "......"}},
+    };
+    for (const Case& k : cases) {
+        uint16_t position = 0;
+        for (size_t f = 0; f < k.frames.size(); ++f)
+            EXPECT_EQ(drawn(k.text, position, k.step, k.flags), k.frames[f])
+                << "\"" << k.text << "\" flags " << int(k.flags) << " frame " << f;
+    }
+}
+
+TEST_F(ScrollingText, AHeadScrollsTheShowsTextOneColumnPerTickAndStartsAgainWhenTheTextChanges) {
+    make_grid(6, 3);
+    patch_pixel_head();
+    play_shape(0);
+    set_param(20, 5);     // text A number 5
+    set_param(22, 129);   // one position a tick
+    hand_over_letter_font();
+    (void)take_events();
+    steps(2);   // the head's channels take their levels, then the text is asked for
+    bool asked = false;
+    for (const EngineCommand& e : take_events())
+        asked = asked || (e.type == ev_picture_request && e.args[0] == 5 && e.args[2] == picture_text);
+    EXPECT_TRUE(asked) << "the renderer asks the GUI side for text 5";
+    EXPECT_EQ(columns(), "......");   // nothing until the text is here
+    hand_over_pixel_text(5, "AB");
+    std::vector<std::string> seen;
+    for (int t = 0; t < 5; ++t) {
+        steps(1);
+        seen.push_back(columns());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"#..##.", "..##..", ".##..#", "##..##", "#..##."}));
+    // A changed text starts from its beginning.
+    hand_over_pixel_text(5, "BA");
+    steps(1);
+    EXPECT_EQ(columns(), ".##..#");
+}
+
+TEST_F(ScrollingText, AMissingFontDrawsNothingAndIsAskedFor) {
+    std::vector<uint32_t> pixels(18, 0);
+    PixelMapImage image{3, 6, pixels.data()};
+    uint16_t position = 0;
+    (void)take_events();
+    EXPECT_EQ(draw_scrolling_text(image, position, "AB", 1, 0), 0);
+    EXPECT_EQ(position, 0);
+    bool asked = false;
+    for (const EngineCommand& e : take_events()) asked = asked || (e.type == ev_picture_request && e.args[0] == font_small5);
+    EXPECT_TRUE(asked);
+    for (uint32_t p : pixels) EXPECT_EQ(p, 0u) << "nothing drawn";
+}
+
 }  // namespace
 }  // namespace engine_test
