@@ -2,6 +2,7 @@
 // of its kind.
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/media_items.h"
 #include "core/programmer/file_lookup.h"
 
 #include <QImage>
@@ -22,7 +23,6 @@ constexpr uint16_t style_title_band = 0x400;
 constexpr int title_band_height = 14;
 constexpr int encoder_band_height = 25;
 constexpr int media_picture_height = 50;
-constexpr size_t media_path_size = 160;
 
 bool background_is_black() { return scheme_colour(SchemeRole::background) == QColor(Qt::black); }
 
@@ -101,14 +101,7 @@ FaceColours face_colours_of_index(int index, bool fader_button) {
 
 QString face_media_picture(const EncoderFace& e) {
     if ((e.style & encoder_style_swatch) || e.image == 0) return {};
-    char path[media_path_size] = "";
-    HookArgs args;
-    args.a = e.image;
-    args.out = path;
-    args.out_size = sizeof path;
-    call_hook(SubsystemHook::media_item_file_path, args);
-    path[sizeof path - 1] = 0;
-    const QString file = QString::fromUtf8(path);
+    const QString file = QString::fromUtf8(media_item_file_path(uint32_t(e.image)));
     return !file.isEmpty() && file_or_resource_exists(file) ? file : QString();
 }
 

@@ -66,7 +66,7 @@
     /* soft buttons, encoders and fader buttons */                                                 \
     X(forward_soft_button_to_linked_console, 0)  \
     X(offer_button_help, 0)  \
-    X(mark_encoder_display_stale, 0) X(media_item_file_path, 0)                                    \
+    X(mark_encoder_display_stale, 0)                                                                \
     /* status buttons */                                                                           \
     X(playback_chase_period, 0) X(halvard_wing_page_kind, 0) X(halvard_wing_page, 0)                \
     X(panel_meter_value, 0) X(crossfade_fader_value, 0)                 \
@@ -124,7 +124,10 @@
     X(set_selected_heads_attribute, 0)                                                            \
     /* the front panel's service chords and extra buttons, and the help for a key */              \
     X(reset_touch_monitors, 0) X(request_software_update, 0) X(request_head_library_update, 0)     \
-    X(help_mode_on, 0) X(show_help_for_key, 0) X(set_window_view, 0) X(create_test_show, 0)
+    X(help_mode_on, 0) X(show_help_for_key, 0) X(set_window_view, 0) X(create_test_show, 0)       \
+    /* playback keys: the wings' modes and offsets, pages by number, releases and taps */         \
+    X(set_all_wing_modes, 0) X(wing_mode, 0) X(step_wing_offset, 0) X(change_page, 0)              \
+    X(release_all_playbacks, 0) X(tap_all_playbacks, 0) X(touch_playback_fader, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <QPixmap>
@@ -10,6 +12,7 @@
 #include "console/windows/tests/test_icons.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_colour_roles.h"
+#include "core/services/data_paths.h"
 #include "core/input/key_codes.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -217,23 +220,18 @@ TEST_F(SoftButtonPainting, AWideHalvardEncoderStripMarksItsThirdsAndItsPushFunct
     EXPECT_TRUE(any_dark_pixel(image, QRect(2, 2, 10, 12)));
 }
 
-QByteArray media_path;
-int media_file_of(const HookArgs& a) {
-    if (a.a != 0x5A000003) return 0;
-    std::snprintf(a.out, a.out_size, "%s", media_path.constData());
-    return 1;
-}
-
 TEST_F(SoftButtonPainting, AMediaPictureTakesTheBottom50RowsOfAnEncoderAndTheTopOfAFaderButton) {
+    // Bitmap 3 of bank 1 in the show folder.
     QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("bitmaps"));
+    set_show_folder_setting(folder.path());
     QImage picture(20, 20, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    media_path = (folder.path() + "/still.png").toUtf8();
-    ASSERT_TRUE(picture.save(QString::fromUtf8(media_path)));
-    set_subsystem_hook(SubsystemHook::media_item_file_path, media_file_of);
+    const QString media_path = folder.path() + "/bitmaps/bitmap001-003.png";
+    ASSERT_TRUE(picture.save(media_path));
 
     auto e = button_of(402, soft_button_kind_encoder, 66, 115);
-    e->encoderFaces[face_normal].image = 0x5A000003;
+    e->encoderFaces[face_normal].image = int(0xFFFF8003u);
     e->encoderFaces[face_normal].style = 2;
     QImage image = grab_of(*e);
     const int b = 112;   // the face's last row inside the frame
@@ -242,15 +240,16 @@ TEST_F(SoftButtonPainting, AMediaPictureTakesTheBottom50RowsOfAnEncoderAndTheTop
     EXPECT_EQ(pixel(image, 30, b - 51), rgb(scheme_colour(SchemeRole::light_face)));
 
     auto f = button_of(303, soft_button_kind_fader, 60, 100);
-    f->encoderFaces[face_normal].image = 0x5A000003;
+    f->encoderFaces[face_normal].image = int(0xFFFF8003u);
     image = grab_of(*f);
     EXPECT_EQ(pixel(image, 10, 2 + 15), 0x00FF00u);
     EXPECT_EQ(pixel(image, 10, 2 + 64), 0x00FF00u);
     EXPECT_NE(pixel(image, 10, 2 + 65), 0x00FF00u);
 
     // A file that is not there gives no picture.
-    media_path = (folder.path() + "/gone.png").toUtf8();
+    ASSERT_TRUE(QFile::remove(media_path));
     EXPECT_EQ(pixel(grab_of(*e), 30, b), rgb(scheme_colour(SchemeRole::light_face)));
+    set_show_folder_setting(QString());
 }
 
 }  // namespace
