@@ -7,13 +7,17 @@
 #include <cstring>
 
 #include "console/setup/setup_import_steps.h"
+#include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/screen_table.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/files/file_access.h"
+#include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/power_services.h"
@@ -89,6 +93,16 @@ int select_user_action(int id) {
     return open_select_dialog_current(id, "Select user", nullptr);
 }
 
+// Shows, settings and profiles read or write head types: not while the library is expanding.
+bool needs_head_library(uint32_t code) {
+    switch (code) {
+    case 0x40011: case 0x40013: case 0x40014: case 0x40015: case 0x40016: case 0x40018: case 0x40019:
+    case 0x4001E: case 0x4001F: case 0x40023: case 0x40024: case 0x4002A: case 0x40043: case 0x40045:
+    case 0x40047: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 int execute_setup_action(int id, uint32_t code, int a, int) {
@@ -98,6 +112,7 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         mark_window_dirty(id);
         return 1;
     }
+    if (needs_head_library(code) && wait_for_head_expansion(id)) return 1;
     switch (code) {
     case 0x40010:
         if (!user_may_program()) return 1;
@@ -109,6 +124,28 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
     case 0x40013: return setup_save_profile_action(id);
+    case 0x40017: return setup_zones_action(id);
+    case 0x40020: set_board_test(true); return 1;
+    case 0x40025:
+        update_screen_geometry(1);
+        mark_window_dirty(id);
+        show_message("Reloaded Multiwindow data", false);
+        return 1;
+    case 0x40026:
+        setup_state.watchdog_off = !setup_state.watchdog_off;
+        show_message(setup_state.watchdog_off ? "Watchdogs disabled" : "Watchdogs enabled", false);
+        setup_soft_buttons(id);
+        return 1;
+    case 0x4002B: return setup_touch_calibration_action(id);
+    case 0x4002C: show_message("Reset USB touch monitors", false); return 1;
+    case 0x40036:
+    case 0x40037:
+    case 0x40039: return setup_text_entry_action(id, code);
+    case 0x4003D:
+        show_message("", false);
+        if (auto choose = window_hooks().open_file_chooser) choose(id, show_dir_path(), "", 2);
+        return 1;
+    case 0x4003E: post_window_message(35, message_command, command_open, 0); return 1;
     case 0x40019: return setup_load_settings_action(id);
     case 0x4001E: return setup_load_backup_action(id);
     case 0x40024: return setup_new_show_action(id);

@@ -283,6 +283,27 @@ void post_universes() { post_settings_to_engine(); }
 
 }  // namespace
 
+void set_zone_universes(int action, uint32_t zone_mask) {
+    for (int u = 0; u < configured_universes() && u < max_universes; ++u) {
+        if (!(zone_mask & (1u << (zone_word(u) & 0xf)))) continue;
+        switch (action) {
+        case zone_enable: flags(u) |= universe_output_enabled; break;
+        case zone_disable: flags(u) &= ~universe_output_enabled; break;
+        case zone_set_hot_takeover: flags(u) |= universe_hot_takeover; break;
+        case zone_clear_hot_takeover: flags(u) &= ~universe_hot_takeover; break;
+        default: return;
+        }
+    }
+    post_universes();
+}
+
+int setup_highest_zone() {
+    int highest = 0;
+    for (int u = 0; u < 16 && u < configured_universes(); ++u)
+        if (int(zone_word(u) & 0xf) > highest) highest = int(zone_word(u) & 0xf);
+    return highest;
+}
+
 bool setup_dmx_recent_conflict() {
     for (int u = 0; u < configured_universes() && u < max_universes; ++u)
         if (conflict_within(u, 666.666)) return true;

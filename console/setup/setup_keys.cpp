@@ -8,6 +8,8 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/touch_input.h"
 #include "core/show/users.h"
 
 namespace {
@@ -130,6 +132,11 @@ int setup_window_proc(int id, int message, uint16_t code, int parameter) {
         if ((parameter & window_key_press) && (parameter & 0xffff) == 13) run_setup_step(id, parameter);
         break;
     case command_cancel: {
+        if (touch_state.calibration_on) {
+            touch_state.calibration_on = false;
+            call_hook(SubsystemHook::close_calibration_if_active);
+            show_message("Exited calibrate mode", false);
+        }
         const uint16_t step = setup_state.step;
         if (step == 1 || step == 8 || step == 65 || step == 66) show_message("SHOW NOT SAVED", true);
         // A cancel sent by the very dialog that armed the step (within a second) leaves it pending.

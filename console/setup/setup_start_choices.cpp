@@ -8,6 +8,7 @@
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "core/files/file_access.h"
+#include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -50,6 +51,12 @@ int open_welcome_choice() {
     open_select_dialog(setup_window_id, "Welcome to Corvane - select type of show", welcome_choices,
                        int(std::size(welcome_choices)), 6, nullptr, nullptr);
     setup_state.step = 55;
+    return 1;
+}
+
+int wait_for_head_expansion(int id) {
+    if (!head_library_job_busy()) return 0;
+    open_select_dialog(id, "Please wait for the heads to expand.", nullptr, 0, 0, nullptr, nullptr);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "console/setup/setup_import_steps.h"
+#include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
@@ -389,6 +390,10 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_profile_name:
     case setup_step_profile_confirmed:
     case setup_step_profile_chosen: return run_setup_file_step(id);
+    case setup_step_touch_calibration:
+    case setup_step_host_name:
+    case setup_step_zones_chosen:
+    case setup_step_zone_action: return run_setup_console_step(id);
     case 67: return step_user_chosen();
     case 68: return step_password();
     default: return 1;

@@ -79,6 +79,12 @@ int dmx_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, cons
                     int* choice, char* text);
 int dmx_set_item(uint32_t row, uint32_t column);
 bool setup_dmx_recent_conflict();
+// The universes whose zone is in the mask (bit z = zone z + 1) are enabled, disabled, or put on or
+// taken off hot takeover, and the engine is told.
+enum ZoneAction { zone_enable = 0, zone_disable = 1, zone_set_hot_takeover = 2, zone_clear_hot_takeover = 3 };
+void set_zone_universes(int action, uint32_t zone_mask);
+// The highest zone (0-15) of universes 1-16.
+int setup_highest_zone();
 
 // The option setter for typed text, and the copies of the options the show model reads.
 int set_setup_option_from_text(int row, const char* text);

@@ -27,6 +27,7 @@ struct SetupWindowState {
     uint16_t watchdog_off = 0;
     uint16_t load_with_settings = 0;
     uint32_t status_load_flags = 0;  // the settings groups a load takes from the show file
+    uint32_t zone_mask = 0;          // the zones a zone action works on, bit z = zone z + 1
     char pending_show_path[160] = {};
 };
 extern SetupWindowState setup_state;
@@ -90,6 +91,9 @@ int setup_load_show(const char* path);
 // The start-up welcome choice of the demo start mode, and its answer (conversation step 55).
 int open_welcome_choice();
 int welcome_choice_answered();
+// While the heads library is being expanded: "Please wait for the heads to expand." on window id
+// and 1, so that an action needing the library stops; else 0.
+int wait_for_head_expansion(int id);
 // Loads the media-server demo show and opens the MEDIA window.
 int load_media_demo_show();
 

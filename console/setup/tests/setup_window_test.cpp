@@ -17,6 +17,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/show/channel_slots.h"
 
 #include <QDir>
+#include <atomic>
+#include <thread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,8 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/head_library_jobs.h"
+#include "console/windows/select_dialog.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/files/status_file.h"
@@ -299,6 +303,52 @@ TEST_F(SetupWindowTest, CancellingAPendingSaveSaysTheShowWasNotSaved) {
     deliver();
     EXPECT_EQ(message(), "SHOW NOT SAVED");
     EXPECT_EQ(setup_state.step, 0);
+}
+
+std::atomic<bool> library_job_may_end{false};
+int held_library_job() {
+    while (!library_job_may_end) std::this_thread::yield();
+    return 1;
+}
+
+TEST_F(SetupWindowTest, ShowActionsWaitWhileTheHeadsLibraryExpands) {
+    library_job_may_end = false;
+    ASSERT_EQ(start_head_library_job(&held_library_job, "Expanding heads"), 1);
+    for (int button : {204, 208, 209}) {   // SAVE SHOW, LOAD SHOW, NEW SHOW
+        close_select_dialog();
+        press_button(setup, button);
+        EXPECT_EQ(setup_state.step, 0) << button;
+        EXPECT_TRUE(select_dialog_open()) << button;
+        EXPECT_STREQ(select_dialog_state.prompt, "Please wait for the heads to expand.") << button;
+    }
+    close_select_dialog();
+    library_job_may_end = true;
+    ASSERT_TRUE(stop_head_library_job(2000));
+    finish_head_library_job();
+    press_button(setup, 204);
+    EXPECT_EQ(setup_state.step, 1);
+}
+
+TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) {
+    reset_touch_state();
+    struct Case {
+        const char* answer;
+        bool calibrating;
+        const char* message;
+    };
+    for (const Case& c : {Case{"N", false, "Not confirmed"},
+                          Case{"Y", true, "Calibrate - press screen in bottom left, then top right, <-- to end"}}) {
+        press_button(setup, 210);   // CAL TOUCH
+        EXPECT_EQ(setup_state.step, 15);
+        answer(setup, c.answer);
+        EXPECT_EQ(touch_state.calibration_on, c.calibrating) << c.answer;
+        EXPECT_EQ(message(), c.message);
+    }
+    post_window_message(setup, message_command, command_cancel, 0);
+    deliver();
+    EXPECT_FALSE(touch_state.calibration_on);
+    EXPECT_EQ(message(), "Exited calibrate mode");
+    reset_touch_state();
 }
 
 // Each patched head as "start:channels:type".
@@ -639,6 +689,7 @@ TEST_F(SetupShowFileTest, ImportingTheWholeShowAgainAddsItsCueStackAndPageUnderF
     EXPECT_EQ(message(), "Can't open show file");
 }
 
+
 TEST_F(SetupShowFileTest, ExportingWritesTheSelectedHeadsAsAShowAndNothingWithoutASelection) {
     reset_fixture_patch();
     rebuild_patch_indexes();
@@ -966,6 +1017,45 @@ TEST_F(SetupDmxTest, AUnicastAddressIsTypedAndSetBackToBroadcastByAnEmptySet) {
     EXPECT_EQ(universe_unicast_table[0].first, 0x02000a7fu);
     set_cell(0, 11, "");
     EXPECT_EQ(cell(setup, 0, 11), "Broadcast");
+}
+
+TEST_F(SetupDmxTest, ZonesOfUniversesAreEnabledDisabledAndPutOnHotTakeoverTogether) {
+    // Universes 1 and 3 in zone 2, universe 2 in zone 5, universe 4 in zone 1.
+    for (const auto& [u, zone] : {std::pair{0, "2"}, {1, "5"}, {2, "2"}, {3, "1"}}) set_cell(uint32_t(u), 13, zone);
+    struct Case {
+        const char* typed;          // before ZONE; empty: the zones are chosen from the list
+        uint32_t chosen;            // the zones ticked in the list
+        const char* action;         // the answer to "Choose action on Zones"
+        const char* status[4];
+    };
+    const Case cases[] = {
+        {"", 1u << 1, "0", {"Enabled", "Disabled", "Enabled", "Disabled"}},
+        {"5", 0, "2", {"Enabled", "HT Dis", "Enabled", "Disabled"}},
+        {"", (1u << 1) | (1u << 4), "1", {"Disabled", "HT Dis", "Disabled", "Disabled"}},
+        {"", (1u << 4), "3", {"Disabled", "Disabled", "Disabled", "Disabled"}},
+    };
+    for (const Case& c : cases) {
+        set_command_line_text(c.typed);
+        press_button(setup, 206);   // ZONE
+        if (!c.typed[0]) {
+            ASSERT_EQ(setup_state.step, 42) << c.action;
+            EXPECT_EQ(select_dialog_state.count, 5) << "the highest zone of universes 1-16 is 5";
+            setup_state.zone_mask = c.chosen;
+            answer(setup, "");   // DONE
+        }
+        EXPECT_EQ(setup_state.step, 43) << c.typed;
+        EXPECT_STREQ(select_dialog_state.prompt, "Choose action on Zones");
+        answer(setup, c.action);
+        for (uint32_t u = 0; u < 4; ++u) EXPECT_EQ(cell(setup, u, 2), c.status[u]) << c.typed << c.action << u;
+    }
+    // No zone ticked, and a zone out of range.
+    press_button(setup, 206);
+    answer(setup, "");
+    EXPECT_EQ(message(), "No zone chosen");
+    set_command_line_text("17");
+    press_button(setup, 206);
+    EXPECT_EQ(message(), "Invalid Zone");
+    EXPECT_EQ(setup_state.step, 0);
 }
 
 TEST_F(SetupDmxTest, LockedModificationsRefuseTheUniverseTable) {

@@ -1,0 +1,140 @@
+// SETUP's console steps: zones of universes enabled, disabled or put on hot takeover together,
+// the touch screen's calibration, and the text entries this platform only takes.
+#include "console/setup/setup_console_steps.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/setup/setup_views.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/input/touch_input.h"
+
+namespace {
+
+constexpr int zone_count = 16;
+
+const SelectChoice zone_actions[] = {
+    {zone_enable, "Enable"}, {zone_disable, "Disable"}, {zone_set_hot_takeover, "Set Hot Takeover"},
+    {zone_clear_hot_takeover, "Clear Hot Takeover"},
+};
+
+// "Zone 1" to "Zone 16", bit n of the zone mask the n-th.
+struct ZoneChoices {
+    SelectChoice list[zone_count];
+    ZoneChoices() {
+        for (int z = 0; z < zone_count; ++z) {
+            list[z].value = z;
+            std::snprintf(list[z].text, sizeof list[z].text, "Zone %i", z + 1);
+        }
+    }
+};
+const ZoneChoices& zone_choices() {
+    static const ZoneChoices z;
+    return z;
+}
+
+void clear_line() { show_message("", false); }
+
+int ask_zone_action() {
+    setup_state.step = setup_step_zone_action;
+    return open_select_dialog(setup_window_id, "Choose action on Zones", zone_actions, 4, 0, nullptr, nullptr);
+}
+
+int step_zones_chosen() {
+    if (setup_state.zone_mask == 0) {
+        show_message("No zone chosen", false);
+        setup_state.step = 0;
+        return 1;
+    }
+    close_select_dialog();
+    return ask_zone_action();
+}
+
+int step_zone_action() {
+    close_select_dialog();
+    setup_state.step = 0;
+    if (command_line_text[0] == 0) {
+        show_message("Cancelled", false);
+        return 1;
+    }
+    set_zone_universes(std::atoi(command_line_text), setup_state.zone_mask);
+    // The answer leaves the command line, so that the next ZONE is not taken for a typed zone.
+    set_command_line_text("");
+    clear_line();
+    setup_soft_buttons(setup_window_id);
+    return 1;
+}
+
+int step_touch_calibration() {
+    setup_state.step = 0;
+    close_confirm_dialog();
+    if (!setup_answered_yes()) {
+        show_message("Not confirmed", true);
+        return 1;
+    }
+    start_touch_calibration();
+    show_message("Calibrate - press screen in bottom left, then top right, <-- to end", false);
+    return 1;
+}
+
+}  // namespace
+
+int setup_zones_action(int id) {
+    if (command_line_text[0] == 0) {
+        setup_state.zone_mask = 0;
+        setup_state.step = setup_step_zones_chosen;
+        const int offered = setup_highest_zone() + 1;
+        return open_select_dialog(id, "Choose Zone(s) to operate on", zone_choices().list, offered, 0,
+                                  &setup_state.zone_mask, nullptr);
+    }
+    const long zone = std::atol(command_line_text);
+    if (zone < 1 || zone > zone_count) {
+        show_message("Invalid Zone", true);
+        return 1;
+    }
+    // A typed zone is the only one acted on; its action is asked for as after a choice.
+    setup_state.zone_mask = 1u << (zone - 1);
+    clear_line();
+    set_command_line_text("");
+    return ask_zone_action();
+}
+
+int setup_touch_calibration_action(int id) {
+    if (touch_state.calibration_on) {
+        touch_state.calibration_on = false;
+        show_message("Exited calibrate mode", false);
+        return 1;
+    }
+    if (setup_state.step == setup_step_touch_calibration) {
+        set_command_line_text("Y");
+        return run_setup_step(id, 0);
+    }
+    setup_state.step = setup_step_touch_calibration;
+    return open_confirm_dialog(id, "Calibrate touchscreen? (Press YES or 1 to confirm)");
+}
+
+int setup_text_entry_action(int id, uint32_t code) {
+    const uint16_t step = code == 0x40036 ? 12 : code == 0x40037 ? 13 : setup_step_host_name;
+    const char* prompt = code == 0x40036 ? "Enter time HH/MM/SS" : code == 0x40037 ? "Enter date DD/MM/YY" : "Enter new hostname";
+    setup_state.step = step;
+    if (command_line_text[0]) return run_setup_step(id, 0);
+    return open_keyboard_dialog(id, prompt, "");
+}
+
+int run_setup_console_step(int) {
+    switch (setup_state.step) {
+    case setup_step_touch_calibration: return step_touch_calibration();
+    case setup_step_host_name:
+        setup_state.step = 0;
+        close_keyboard_dialog();
+        return 1;
+    case setup_step_zones_chosen: return step_zones_chosen();
+    case setup_step_zone_action: return step_zone_action();
+    default: return 0;
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// SETUP's conversations on the console itself: zones of universes, touch calibration and the
+// host name, time and date entries; the first question of each and the steps that carry them on.
+#include <cstdint>
+
+// Conversation steps of this file.
+inline constexpr uint16_t setup_step_touch_calibration = 15, setup_step_host_name = 41, setup_step_zones_chosen = 42,
+                          setup_step_zone_action = 43;
+
+// Zones: with nothing typed the zones to act on are chosen, a typed zone 1-16 is taken as the
+// only one; then the action. "Invalid Zone" for another number. 1.
+int setup_zones_action(int id);
+// Touch calibration: ends a running one, else asks first. 1.
+int setup_touch_calibration_action(int id);
+// "Enter new hostname", "Enter time HH/MM/SS", "Enter date DD/MM/YY": the text is taken and
+// changes nothing on this platform. 1.
+int setup_text_entry_action(int id, uint32_t code);
+// One of the steps above with the command line as the answer; 0 for another step.
+int run_setup_console_step(int id);
