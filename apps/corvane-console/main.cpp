@@ -3,6 +3,7 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
+#include "console/shell/calibration_dialog.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/program_start.h"
@@ -67,6 +68,7 @@ void fill_panel(QWidget* panel) {
     create_console_dialogs(panel);
     create_status_widgets(panel);
     create_soft_buttons();
+    new CalibrateDialog(panel->window());   // enters itself in the widget table
     connect_command_line_widget(qobject_cast<CommandButton*>(window_widget(command_button_id)));
     if (!has_display()) set_command_line_sink(&print_command_line_message);
 }

@@ -1,5 +1,6 @@
 #include "apps/corvane-console/main_window_wiring.h"
 
+#include "console/shell/calibration_dialog.h"
 #include "console/shell/command_line_errors.h"
 #include "console/shell/layout_buttons.h"
 #include "console/shell/main_window.h"
@@ -30,6 +31,14 @@ void connect_main_window_hooks() {
     // The core start resets the on-screen panel before the window shows it.
     set_subsystem_hook(SubsystemHook::reset_main_window_layout, [](const HookArgs&) {
         reset_panel();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::show_calibration_target, [](const HookArgs& args) {
+        set_calibration_step(uint16_t(args.a));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::close_calibration_if_active, [](const HookArgs&) {
+        close_calibration_if_active();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::relayout_screens, [](const HookArgs&) { return relayout_screens(); });

@@ -6,14 +6,19 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "console/shell/desk_controls.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/fast_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
+#include "core/engine/control_surface.h"
 #include "core/input/command_keys.h"
+#include "core/input/console_services.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
@@ -26,8 +31,12 @@ namespace {
 constexpr int global_window = 109;
 constexpr int first_layout_button = 200, last_layout_button = 219, labelled_layout_buttons = 12;
 constexpr int first_extra_button = 500, last_extra_button = 512, extra_row_offset = 300;
-constexpr uint16_t code_button = 303, code_item = 311, code_key = 300, code_cancel = 312;
-constexpr uint16_t prompt_naming = 3, prompt_overwrite = 5;
+constexpr uint16_t code_button = 303, code_item = 311, code_key = 300, code_encoder = 305, code_cancel = 312;
+constexpr int first_playback_button = 300, last_playback_button = 329, first_wing_button = 330, last_wing_button = 359;
+constexpr uint32_t select_button = 3;
+constexpr uint32_t wing_select_flag = 0x800;
+constexpr uint16_t prompt_playback_confirm = 2, prompt_naming = 3, prompt_monitors = 4, prompt_overwrite = 5;
+constexpr uint32_t all_monitor_rows = 15;
 constexpr int style_plain = 0, style_layout = 2;
 
 bool extra_row_shown() { return layout_buttons_always_active() || panel_state.wing_mode != 0; }
@@ -66,7 +75,16 @@ int layout_button(int button) {
         finish_mode("Named layout");
     } else if (command_mode & mode_record) {
         close_keyboard_dialog();
-        if (stored) {
+        if (panel_state.wing_mode) {
+            // The Halvard screens: the layout keeps the windows of the monitors chosen.
+            save_command_line();
+            global_prompt.choice = all_monitor_rows;
+            global_prompt.state = prompt_monitors;
+            global_prompt.layout = uint16_t(n);
+            begin_select_choices();
+            for (const char* row : {"External 2", "External 1", "Left", "Right"}) add_select_choice(row, 0, 0);
+            open_select_dialog_current(global_window, "Choose monitor mask for Layout", &global_prompt.choice);
+        } else if (stored) {
             // Recording over a layout asks first; a name typed before REC still names it.
             save_command_line();
             global_prompt.state = prompt_overwrite;
@@ -97,6 +115,22 @@ int layout_button(int button) {
     return 1;
 }
 
+// Button 3, the select button unless the playback says otherwise, pressed and let go at once.
+void tap_select_button(uint32_t playback) {
+    engine::press_fader_button(playback, select_button, 1);
+    engine::press_fader_button(playback, select_button, 0);
+}
+
+// Playback of the first wing flagged for these buttons: wing i starts at playback 10 + 24i.
+bool flagged_wing_playback(int offset, uint32_t& playback) {
+    for (uint32_t wing = 0; wing < 8; ++wing) {
+        if (!(wing_setup_word[wing] & wing_select_flag)) continue;
+        playback = 10 + 24 * wing + uint32_t(offset);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void update_layout_buttons() {
@@ -111,6 +145,8 @@ void update_layout_buttons() {
             set_soft_button_ctrl(id, "", "", "", global_window, id, style_plain);
         }
     }
+    update_desk_controls();
+    for (int id = first_playback_button; id <= last_wing_button; ++id) set_soft_button_target(id, global_window, id);
     if (!extra_row_shown()) return;
     for (int id = first_extra_button; id < first_extra_button + labelled_layout_buttons; ++id) {
         const WindowLayout* l = window_layout_table[id - first_extra_button + 1];
@@ -123,12 +159,66 @@ void update_layout_buttons() {
 int layout_button_pressed(int, int button) {
     if (extra_row_shown() && button >= first_extra_button && button <= last_extra_button) button -= extra_row_offset;
     if (button >= first_layout_button && button <= last_layout_button) return layout_button(button);
+    uint32_t playback = 0;
+    if (button >= first_playback_button && button <= last_playback_button)
+        tap_select_button(uint32_t(button - first_playback_button));
+    else if (button >= first_wing_button && button <= last_wing_button &&
+             flagged_wing_playback(button - first_wing_button, playback))
+        tap_select_button(playback);
+    else if (button >= first_desk_control && button <= last_desk_control)
+        desk_control_pressed(button);
     return 1;
+}
+
+namespace {
+
+// The rows list the monitors from the last; on the Halvard screens bit n stands for monitor n.
+uint32_t monitor_mask_of(uint32_t rows) {
+    if (rows == all_monitor_rows) return 0;
+    if (!panel_state.wing_mode) return rows;
+    uint32_t mask = 0;
+    for (int bit = 0; bit < 4; ++bit)
+        if (rows & (1u << bit)) mask |= 1u << (3 - bit);
+    return mask;
+}
+
+}  // namespace
+
+void begin_playback_button_confirm(int playback, int button, bool always) {
+    global_prompt.state = prompt_playback_confirm;
+    global_prompt.playback = uint16_t(playback);
+    global_prompt.button = uint16_t(button);
+    global_prompt.always = always ? 1 : 0;
 }
 
 void finish_global_prompt() {
     GlobalPrompt& p = global_prompt;
-    if (p.state == prompt_naming) {
+    if (p.state == prompt_playback_confirm) {
+        p.state = 0;
+        close_confirm_dialog();
+        const bool yes = answered_yes();
+        if (!p.always) {
+            clear_message();
+            if (!yes) {
+                clear_command_mode(0);
+                return;
+            }
+        }
+        // The playback reads the answer from the command line.
+        if (command_mode & mode_active_mask) engine::run_fader_button(p.playback, p.button, 1);
+    } else if (p.state == prompt_monitors) {
+        p.state = 0;
+        close_select_dialog();
+        set_command_line_text(p.saved_command_line);
+        if (p.choice == 0) {
+            clear_command_mode(0);
+            clear_message();
+            update_layout_buttons();
+            return;
+        }
+        const bool recorded = record_window_layout(p.layout, monitor_mask_of(p.choice)) != 0;
+        finish_mode(recorded ? "Recorded layout" : nullptr);
+    } else if (p.state == prompt_naming) {
         p.state = 0;
         // The layout may have gone meanwhile; naming it then only reports that.
         if (name_window_layout(p.layout, command_line_text)) finish_mode("Named layout");
@@ -151,6 +241,8 @@ void finish_global_prompt() {
 void cancel_global_prompt() {
     global_prompt.state = 0;
     close_confirm_dialog();
+    close_select_dialog();
+    close_fast_dialog();
     close_keyboard_dialog();
     clear_message();
 }
@@ -159,6 +251,8 @@ int global_window_proc(int message, uint16_t code, int parameter) {
     if (message != message_command) return 1;
     if (code == code_button || code == code_item) {
         layout_button_pressed(global_window, parameter);
+    } else if (code == code_encoder) {
+        desk_encoder_turned(global_window, parameter);
     } else if (code == code_cancel) {
         global_prompt.pending_move = 0;
         global_prompt.state = 0;

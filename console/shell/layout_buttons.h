@@ -11,12 +11,19 @@ int layout_button_pressed(int window, int button);
 // Completes the waiting prompt when Enter reaches window 109.
 void finish_global_prompt();
 void cancel_global_prompt();
+// A playback button's press waits for the confirm dialog's answer: with always set the button
+// runs whatever the answer, otherwise only on a yes.
+void begin_playback_button_confirm(int playback, int button, bool always);
 // Window 109's procedure; always 1.
 int global_window_proc(int message, uint16_t code, int parameter);
 
 struct GlobalPrompt {
-    uint16_t state = 0;    // 0 none, 3 naming a layout, 5 confirming an overwrite
+    // 0 none, 2 confirming a playback button, 3 naming a layout, 4 choosing a layout's monitors,
+    // 5 confirming an overwrite
+    uint16_t state = 0;
     uint16_t layout = 0;
+    uint16_t playback = 0, button = 0, always = 0;
+    uint32_t choice = 0;   // the monitor rows chosen, bit i for row i
     int32_t pending_move = 0;   // the button chosen as a MOVE's source
     char saved_command_line[64] = {};
 };

@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include "console/shell/halvard_playback_window.h"
+#include "console/windows/halvard_wing_window.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/panel_painting.h"
@@ -145,7 +146,49 @@ CvMainWindow::~CvMainWindow() {
 int CvMainWindow::menuBarHeight() const { return menu_bar && menu_bar->isVisible() ? menu_bar->height() : 0; }
 
 
-void CvMainWindow::setMonitorWindow(int monitor, RootWindow* window) { monitor_windows[monitor] = window; }
+void CvMainWindow::setMonitorWindow(int monitor, QWidget* window) { monitor_windows[monitor] = window; }
+
+QWidget* CvMainWindow::monitorWindow(int monitor) const {
+    const auto it = monitor_windows.find(monitor);
+    return it == monitor_windows.end() ? nullptr : it->second.data();
+}
+
+void CvMainWindow::placeHalvardWingWindow(bool open) {
+    auto wing_at = [&](int key) { return qobject_cast<HalvardWingWindow*>(monitorWindow(key)); };
+    if (!open) {
+        for (auto it = monitor_windows.begin(); it != monitor_windows.end();) {
+            if (auto* wing = qobject_cast<HalvardWingWindow*>(it->second.data())) {
+                wing->deleteLater();
+                it = monitor_windows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return;
+    }
+    // In wing mode monitor 1 belongs to the playback screen.
+    const int target = panel_state.wing_mode ? 2 : 1;
+    for (int key = 3; key >= 0; --key) {
+        if (key == target) continue;
+        if (HalvardWingWindow* wing = wing_at(key)) {
+            monitor_windows.erase(key);
+            monitor_windows[target] = wing;
+            wing->setMonitorIndex(target);
+            set_monitor_container(key, nullptr);
+            set_monitor_container(target, wing->boxContainer());
+            wing->rebuildTopButtons();
+            return;
+        }
+    }
+    if (wing_at(target)) return;
+    delete monitorWindow(target);
+    auto* wing = new HalvardWingWindow(target);
+    // Its window-system close goes through the console's quit handling, as the main window's does.
+    wing->installEventFilter(this);
+    setMonitorWindow(target, wing);
+    wing->setMinimumSize(1280, 720);
+    wing->show();
+}
 
 HalvardPlaybackWindow* CvMainWindow::halvardPlaybackWindow() const { return halvard_window.data(); }
 
@@ -168,9 +211,12 @@ void CvMainWindow::placeHalvardPlaybackWindow(bool open) {
 }
 
 uint64_t CvMainWindow::monitorContentSize(int monitor) const {
-    const auto it = monitor_windows.find(monitor);
-    if (it == monitor_windows.end() || !it->second || !it->second->boxContainer()) return 0;
-    const QRect r = it->second->boxContainer()->contentsRect();
+    QWidget* window = monitorWindow(monitor);
+    QWidget* container = nullptr;
+    if (auto* root = qobject_cast<RootWindow*>(window)) container = root->boxContainer();
+    else if (auto* wing = qobject_cast<HalvardWingWindow*>(window)) container = wing->boxContainer();
+    if (!container) return 0;
+    const QRect r = container->contentsRect();
     return uint64_t(uint32_t(r.width())) | (uint64_t(uint32_t(r.height())) << 32);
 }
 
@@ -238,6 +284,11 @@ void CvMainWindow::closeRequested() {
 
 bool CvMainWindow::eventFilter(QObject* object, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Close && qobject_cast<HalvardWingWindow*>(object)) {
+        event->ignore();
+        closeRequested();
+        return true;
+    }
     if (type >= QEvent::MouseButtonPress && type <= QEvent::MouseMove) note_user_activity();
     if (locked) {
         switch (type) {

@@ -13,6 +13,7 @@
 #include "core/input/core_startup.h"
 
 class HalvardPlaybackWindow;
+class HalvardWingWindow;
 class QActionGroup;
 class QMenuBar;
 
@@ -55,7 +56,8 @@ public:
     // entries the current window, the monitor labels the wing mode.
     void refreshMenus();
     // The extra top-level windows by monitor; an entry whose window died reads as empty.
-    void setMonitorWindow(int monitor, RootWindow* window);
+    void setMonitorWindow(int monitor, QWidget* window);
+    QWidget* monitorWindow(int monitor) const;
     // Width (low 32 bits) and height (high 32 bits) of the box container of the window stored
     // for the monitor; 0 when there is none.
     uint64_t monitorContentSize(int monitor) const;
@@ -64,6 +66,9 @@ public:
     // Opens (and lays out) or deletes the Halvard playback screen of monitor 1.
     void placeHalvardPlaybackWindow(bool open);
     HalvardPlaybackWindow* halvardPlaybackWindow() const;
+    // Opens the Halvard wing's screen (or moves it to the monitor wing mode gives it: 2 in wing
+    // mode, else 1), or deletes it.
+    void placeHalvardWingWindow(bool open);
     bool uiLocked() const { return locked; }
     // One tick, t milliseconds after the previous one; false when it ran no base-task pass.
     bool tickAfter(int t);
@@ -79,6 +84,9 @@ public slots:
     void lockUI(bool locked);
     void processEvents();
     void closeRequested();
+    // Queued from the panel hardware code when the Halvard wing comes or goes.
+    void openHalvardWingWindow() { placeHalvardWingWindow(true); }
+    void closeHalvardWingWindow() { placeHalvardWingWindow(false); }
     // The menu entries that ask through a dialog of their own.
     void file_save_copy();
     void file_open_explorer();
@@ -106,7 +114,7 @@ private:
     bool locked = false;
     int intervals[20] = {};
     int interval_index = 0;
-    std::map<int, QPointer<RootWindow>> monitor_windows;
+    std::map<int, QPointer<QWidget>> monitor_windows;
     QPointer<HalvardPlaybackWindow> halvard_window;
 };
 

@@ -12,6 +12,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -161,6 +162,7 @@ void set_panel_mode(int requested) {
         }
         // The playback screen goes with the wing modes that leave the panel's full screen.
         if (main_window) main_window->placeHalvardPlaybackWindow(p.wing_mode && g != 16);
+        if (main_window) main_window->placeHalvardWingWindow(panel_module_present());
         p.last_geometry_mode = uint16_t(g);
     }
     if (requested == p.previous_mode) return;

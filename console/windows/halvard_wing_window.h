@@ -17,6 +17,7 @@ public:
     // Deletes the bank buttons 240-259 and makes them again for the bank count in force now.
     void rebuildTopButtons();
     int monitorIndex() const { return monitor; }
+    void setMonitorIndex(int index) { monitor = index; }
     // Hosts the console windows of this monitor.
     QWidget* boxContainer() const { return container; }
     QWidget* topStrip() const { return strip; }

@@ -251,3 +251,17 @@ TEST_F(MainWindowProcess, TheMultiWindowClientTakesItsTitleOnceTheCoreRuns) {
         << window_tree(display.name) << output_of(output());
     EXPECT_TRUE(windows_titled(window_tree(display.name), "Corvane PC").empty());
 }
+
+TEST_F(MainWindowProcess, WithoutADataFolderTheCheckSaysSoAndNoMainWindowOpens) {
+    const QString blocked = root.path() + "/blocked";
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    {
+        QFile blocker(blocked + "/Documents");   // a file where the documents folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    console = start_console_program_with(blocked.toStdString(), output().toStdString(), {}, {}, display.name);
+    ASSERT_GT(console, 0);
+    EXPECT_EQ(wait_for_title(display.name, "Can not start Corvane").size(), 1u) << window_tree(display.name);
+    EXPECT_TRUE(windows_titled(window_tree(display.name), "Corvane PC").empty());
+    EXPECT_EQ(output_of(output()).find("corvane-console running"), std::string::npos) << output_of(output());
+}

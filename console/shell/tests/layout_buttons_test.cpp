@@ -4,7 +4,9 @@
 #include "console/shell/tests/console_windows_fixture.h"
 
 #include "console/shell/layout_buttons.h"
+#include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
+#include "console/windows/select_dialog.h"
 #include "core/input/key_codes.h"
 
 namespace {
@@ -93,4 +95,41 @@ TEST_F(LayoutButtonsTest, ANamePromptWhoseLayoutWentMeanwhileOnlyReportsIt) {
     EXPECT_EQ(global_prompt.state, 0);
     EXPECT_EQ(window_layout_table[3], nullptr);
     EXPECT_TRUE(said("Layout not present"));
+}
+
+TEST_F(LayoutButtonsTest, OnTheHalvardScreensRecordingAsksWhichMonitorsTheLayoutKeeps) {
+    panel_state.wing_mode = halvard_wing_mode;
+    struct Case {
+        uint32_t rows;   // External 2, External 1, Left, Right as bits 0 to 3
+        int recorded_mask;   // -1: nothing recorded
+    } cases[] = {{15, 0}, {0x1, 0x8}, {0x2, 0x4}, {0x6, 0x6}, {0x9, 0x9}, {0, -1}};
+    for (const Case& c : cases) {
+        remove_window_layout(5);
+        press(204, mode_record, "Desk");
+        EXPECT_EQ(global_prompt.state, 4) << c.rows;
+        EXPECT_TRUE(select_dialog_open()) << c.rows;
+        EXPECT_EQ(global_prompt.choice, 15u) << c.rows;   // all rows to begin with
+        global_prompt.choice = c.rows;
+        enter("");
+        EXPECT_EQ(global_prompt.state, 0) << c.rows;
+        EXPECT_FALSE(select_dialog_open()) << c.rows;
+        if (c.recorded_mask < 0) {
+            EXPECT_EQ(window_layout_table[5], nullptr) << c.rows;
+            continue;
+        }
+        ASSERT_NE(window_layout_table[5], nullptr) << c.rows;
+        EXPECT_EQ(window_layout_table[5]->monitor_mask, c.recorded_mask) << c.rows;
+        EXPECT_STREQ(window_layout_table[5]->name, "Desk") << c.rows;   // typed before REC
+    }
+    panel_state.wing_mode = 0;
+}
+
+TEST_F(LayoutButtonsTest, CancellingAPromptClosesItsDialogs) {
+    panel_state.wing_mode = halvard_wing_mode;
+    press(204, mode_record);
+    ASSERT_TRUE(select_dialog_open());
+    cancel_global_prompt();
+    EXPECT_EQ(global_prompt.state, 0);
+    EXPECT_FALSE(select_dialog_open());
+    panel_state.wing_mode = 0;
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
+#include "console/windows/halvard_wing_window.h"
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/base_task.h"
@@ -174,4 +176,36 @@ TEST_F(MainWindowTest, MonitorWindowsAreFoundByMonitorUntilTheyDie) {
     w->setMonitorWindow(1, dying);
     delete dying;
     EXPECT_EQ(w->monitorContentSize(1), 0u);
+}
+
+TEST_F(MainWindowTest, TheHalvardWingScreenIsMadeOnceMovesWithTheWingModeAndQuitsThroughSetup) {
+    auto w = open({});
+    w->placeHalvardWingWindow(true);
+    auto* wing = qobject_cast<HalvardWingWindow*>(w->monitorWindow(1));
+    ASSERT_NE(wing, nullptr);
+    EXPECT_TRUE(wing->isVisible());
+    EXPECT_GE(wing->minimumWidth(), 1280);
+    w->placeHalvardWingWindow(true);
+    EXPECT_EQ(w->monitorWindow(1), wing);
+
+    // In wing mode monitor 1 is the playback screen's: the same wing screen moves to monitor 2.
+    panel_state.wing_mode = halvard_wing_mode;
+    w->placeHalvardWingWindow(true);
+    panel_state.wing_mode = 0;
+    EXPECT_EQ(w->monitorWindow(1), nullptr);
+    EXPECT_EQ(w->monitorWindow(2), wing);
+    EXPECT_EQ(wing->monitorIndex(), 2);
+    EXPECT_EQ(monitor_container(2), wing->boxContainer());
+
+    QCloseEvent close;
+    QCoreApplication::sendEvent(wing, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(wing->isVisible());
+    EXPECT_EQ(posted_messages(), (std::vector<Posted>{{4, 273, 302, 0}, {4, 273, 303, 211}}));
+
+    QPointer<HalvardWingWindow> gone(wing);
+    w->placeHalvardWingWindow(false);
+    EXPECT_EQ(w->monitorWindow(2), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
 }
