@@ -1,0 +1,51 @@
+// The connected console's SETUP as the program wires it: the wing configuration a status file
+// holds sets the panels' wing types and the engine's DMX-input wings when the file is read, as at
+// start-up.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/engine/control_surface.h"
+#include "core/files/settings_record.h"
+#include "core/files/status_file.h"
+#include "core/input/console_services.h"
+#include "core/input/panel_devices.h"
+#include "core/services/data_paths.h"
+// After the core headers: the widget headers bring Qt's keywords.
+#include "apps/corvane-console/tests/connected_console.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SetupWiring, AStatusFileReadAtStartSetsTheWingsItHolds) {
+    start_connected_console();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = (dir.path() + "/status.dat").toStdString();
+    // Wing 3 a DMX-input wing of 12 channels with wing ID 5, wing 5 a Wexley Wing with its top.
+    reset_settings_record_state();
+    settings_record_state.wings[2].words[0] = 0x0004;
+    settings_record_state.wings[2].words[2] = 5;
+    settings_record_state.wings[2].words[4] = 12;
+    settings_record_state.wings[4].words[0] = 0x0048;
+    settings_record_state.wings[5].words[0] = 0x0088;
+    ASSERT_EQ(save_status_file("show/a.shw", path.c_str()), 1);
+
+    reset_settings_record_state();
+    for (int w = 0; w < panel_wing_count; ++w) wing_setup_word[w] = 0, panel_hardware.wing_ids[w] = 0;
+    engine::ControlSurface& surface = engine::control_surface();
+    for (uint32_t& word : surface.wing_setup_word) word = 0;
+    for (uint32_t& count : surface.wing_fader_count) count = 0;
+    char show[160];
+    ASSERT_EQ(load_status_settings(path.c_str(), show), 1);
+    EXPECT_EQ(wing_setup_word[2], 0x0004u);
+    EXPECT_EQ(surface.wing_setup_word[2], 0x0004u);
+    EXPECT_EQ(surface.wing_fader_count[2], 12u);
+    EXPECT_EQ(panel_hardware.wing_ids[2], 5);
+    EXPECT_EQ(wing_setup_word[4], 0x0048u);
+    EXPECT_EQ(wing_setup_word[5], 0x0088u);
+    EXPECT_EQ(wing_setup_word[0], 0x0008u) << "an old file's empty wing is a Fendral/Caddon wing";
+    reset_settings_record_state();
+    for (int w = 0; w < panel_wing_count; ++w) wing_setup_word[w] = 0, panel_hardware.wing_ids[w] = 0;
+}
+
+}  // namespace
