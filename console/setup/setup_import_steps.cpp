@@ -3,9 +3,11 @@
 
 #include "console/setup/setup_import_steps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 #include "console/setup/setup_window.h"
 #include "console/windows/keyboard_dialog.h"
@@ -52,16 +54,10 @@ const SelectChoice palette_option_rows[] = {
     {15, "Sel heads"}, {16, ""},            {17, ""},         {18, ""},
 };
 constexpr uint32_t palette_merge = 0x1, palette_selected_heads = 0x8000;
+// A show file holds at most 101 head types.
+constexpr size_t max_import_head_choices = 128;
 
 void clear_line() { show_message("", false); }
-
-// The choice of single heads from the file is not offered yet: nothing is imported.
-int refuse_head_choice() {
-    palette_load_options = 0;
-    setup_state.step = 0;
-    show_message("No heads from current show in import show file", true);
-    return 1;
-}
 
 int run_import(const char* done_text) {
     setup_state.step = 0;
@@ -74,6 +70,40 @@ int run_import(const char* done_text) {
     else if (!current_command_line_message().error)
         clear_command_line();
     return 1;
+}
+
+// The head types of the file as choices, none ticked; the import takes only those ticked.
+std::vector<SelectChoice> head_choices;
+uint32_t chosen_heads[(max_import_head_choices + 31) / 32];
+
+int offer_head_choice(bool loaded_only) {
+    check_show_universe_count(data_path_utf8(setup_state.pending_show_path), loaded_only);
+    if (show_file_head_list.empty()) {
+        palette_load_options = 0;
+        setup_state.step = 0;
+        show_message("No heads from current show in import show file", true);
+        return 1;
+    }
+    head_choices.clear();
+    for (size_t i = 0; i < show_file_head_list.size() && i < max_import_head_choices; ++i) {
+        SelectChoice c{int32_t(i), {}};
+        std::snprintf(c.text, sizeof c.text, "%s", show_file_head_list[i].text);
+        head_choices.push_back(c);
+    }
+    std::fill(std::begin(chosen_heads), std::end(chosen_heads), 0u);
+    setup_state.step = setup_step_import_heads;
+    return open_select_dialog(setup_window_id, "Select heads to import", head_choices.data(), int(head_choices.size()),
+                              0, chosen_heads, nullptr);
+}
+
+int import_chosen_heads() {
+    close_select_dialog();
+    for (size_t i = 0; i < show_file_head_list.size(); ++i) {
+        const bool ticked = i < max_import_head_choices && (chosen_heads[i / 32] >> (i % 32) & 1);
+        if (!ticked) show_file_head_list[i].flags &= uint8_t(~1u);
+    }
+    import_options |= import_selected_heads;
+    return run_import("Show data imported for chosen heads");
 }
 
 int step_mode_chosen() {
@@ -159,14 +189,15 @@ int run_setup_import_step(int) {
     case setup_step_export_name: return step_export_name();
     case setup_step_import_run:
         close_select_dialog();
-        if (import_options & import_selected_heads) return refuse_head_choice();
+        if (import_options & import_selected_heads) return offer_head_choice(import_options & import_merge_heads);
         palette_load_options = 0;
         return run_import("Show imported");
     case setup_step_palette_options:
         close_select_dialog();
         if (palette_load_options & palette_merge) import_options |= import_merge_palettes;
-        if (palette_load_options & palette_selected_heads) return refuse_head_choice();
+        if (palette_load_options & palette_selected_heads) return offer_head_choice(true);
         return run_import("Show data imported for chosen heads");
+    case setup_step_import_heads: return import_chosen_heads();
     default: return 0;
     }
 }

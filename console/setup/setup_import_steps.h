@@ -5,7 +5,8 @@
 
 // Conversation steps of this file.
 inline constexpr uint16_t setup_step_import_mode = 22, setup_step_import_file = 23, setup_step_export_name = 24,
-                          setup_step_import_run = 25, setup_step_palette_options = 57;
+                          setup_step_import_run = 25, setup_step_palette_options = 57,
+                          setup_step_import_heads = 58;
 
 // The import modes the first question offers.
 enum SetupImportMode : uint16_t {

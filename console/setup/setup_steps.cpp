@@ -351,7 +351,8 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_import_file:
     case setup_step_export_name:
     case setup_step_import_run:
-    case setup_step_palette_options: return run_setup_import_step(id);
+    case setup_step_palette_options:
+    case setup_step_import_heads: return run_setup_import_step(id);
     case 49: return step_load_settings_chosen();
     case 5: return step_shutdown();
     case 19: return step_universe_count();

@@ -14,7 +14,6 @@ void list_unconnected_file_hooks(std::vector<std::string>& out) {
     note(s.apply_wing_settings, "SettingsRecordHooks.apply_wing_settings");
     note(s.set_colour_scheme, "SettingsRecordHooks.set_colour_scheme");
     note(s.set_ms_state, "SettingsRecordHooks.set_ms_state");
-    note(personality_import_hooks.import_personality_selected, "PersonalityImportHooks.import_personality_selected");
     const PersonalityAnalysisHooks& a = personality_analysis_hooks;
     note(a.analyse_personality, "PersonalityAnalysisHooks.analyse_personality");
     note(a.open_in_head_editor, "PersonalityAnalysisHooks.open_in_head_editor");

@@ -9,6 +9,7 @@
 #include "core/files/file_access.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
+#include "core/files/show_import.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
@@ -231,11 +232,6 @@ void read_tail_groups(RecordReader& r, Personality* p, bool from_library_pack, b
 
 bool import_filter_active = false;
 
-bool import_personality_selected(const char* manufacturer, const char* short_name, const char* mode) {
-    const auto selected = personality_import_hooks.import_personality_selected;
-    return !selected || selected(manufacturer, short_name, mode);
-}
-
 bool intensity_attribute(int32_t a) { return a == 0 || a == 1; }
 bool position_attribute(int32_t a) { return a == 4 || a == 5 || (a >= 46 && a <= 51); }
 
@@ -314,7 +310,15 @@ void derive_duplicate_elements(Personality* p) {
 
 }  // namespace
 
-PersonalityImportHooks personality_import_hooks;
+Personality* find_loaded_personality_for_record(RecordReader& r, char* manufacturer, char* short_name, char* mode) {
+    show_record_read_hex(r);
+    char file_name[50];
+    read_names(r, file_name, manufacturer, mode, short_name);
+    if (r.record_failed) return nullptr;
+    for (Personality* p = personality_list; p; p = p->next)
+        if (names_match(p, file_name, manufacturer, short_name, mode)) return p;
+    return nullptr;
+}
 
 Personality* read_personality_record_for_import(RecordReader& r, uint16_t* file_id) {
     import_filter_active = true;

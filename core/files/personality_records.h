@@ -13,11 +13,11 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
 // The import of another show: a head type the operator did not choose is dropped (null, no
 // message) before anything is made.
 Personality* read_personality_record_for_import(RecordReader& r, uint16_t* file_id);
-// The operator's choice in the import window; an empty hook takes every head type.
-struct PersonalityImportHooks {
-    bool (*import_personality_selected)(const char* manufacturer, const char* short_name, const char* mode) = nullptr;
-};
-extern PersonalityImportHooks personality_import_hooks;
+// Reads the id and names of a P record whose letters were read (files before version 8 carry the
+// file name only) and returns the loaded head type of the same file name, or of the same maker,
+// short name and mode (all without regard to case); null when none is loaded. The names go to
+// the 50-, 16- and 50-byte buffers.
+Personality* find_loaded_personality_for_record(RecordReader& r, char* manufacturer, char* short_name, char* mode);
 int read_companion_record(RecordReader& r, Personality* parent, bool from_library_pack, bool strict, int index);
 
 int write_personality_record(RecordWriter& w, const Personality* head);

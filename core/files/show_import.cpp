@@ -50,22 +50,17 @@ bool channels_free(uint32_t from, uint32_t n) {
 }
 
 
-// V: the file must fit the console's universes.
-bool read_import_version(RecordReader& r) {
+}  // namespace
+
+bool read_import_version_record(RecordReader& r, uint16_t* highest_universe) {
     r.show_file_version = show_record_read_hex(r);
     char product[record_field_capacity];
     show_record_read_text(r, product, sizeof product);
     show_record_read_hex32(r);
-    const uint16_t highest_universe = show_record_read_hex(r);
+    *highest_universe = show_record_read_hex(r);
     r.show_file_flags = show_record_read_hex(r);
-    if (highest_universe >= console_universe_count) {
-        show_record_parse_error(r, "Show file contains too many universes");
-        return false;
-    }
-    return true;
+    return *highest_universe < console_universe_count;
 }
-
-}  // namespace
 
 bool import_drops_empty_items() {
     if (import_options & import_patch) return true;
@@ -243,7 +238,8 @@ int import_show_items(const char* path) {
         bool done = true;
         switch (letters[0]) {
             case 'V':
-                if (!read_import_version(*r)) {
+                if (uint16_t highest = 0; !read_import_version_record(*r, &highest)) {
+                    show_record_parse_error(*r, "Show file contains too many universes");
                     ok = false;
                     r->end_of_text = true;
                 }

@@ -36,6 +36,9 @@ extern ShowImportTables show_import_tables;
 // Where the search for free channels for the next imported head begins; kept between imports.
 extern uint32_t import_placement_start;
 
+// The V record of the file: its version and flags go into the reader; false when its highest
+// universe is beyond the console's.
+bool read_import_version_record(RecordReader& r, uint16_t* highest_universe);
 // 1 when every imported record loaded; 0 when one failed, the file cannot be opened, or the
 // options leave nothing to import ("Show not merged").
 int import_show_items(const char* path);
@@ -59,3 +62,22 @@ int import_stack_record(RecordReader& r);    // C
 int import_page_record(RecordReader& r);     // B
 int import_fx_record(RecordReader& r);       // X
 int import_palette_record(RecordReader& r);  // F
+
+// The head types of a show file, as the operator chooses among them before an import of
+// selected heads ("Sel Heads"): one entry per P record.
+struct ImportHeadEntry {
+    char text[40];              // "maker name (heads patched)" as the choice list shows it
+    uint16_t personality_id;    // the loaded head type of the same names, 0 for none
+    char manufacturer[50];
+    char short_name[16];
+    char mode[50];
+    uint8_t flags;              // bit 0: import this head type
+};
+extern std::vector<ImportHeadEntry> show_file_head_list;
+// Lists the head types of the show file (loaded_only: only those loaded here) and checks that
+// its universes fit the console: 0 with "Show file has %i universes.  Console set to %i." when
+// they do not, or "Can't open show file"; else 1.
+int check_show_universe_count(const char* path, bool loaded_only);
+// Whether an import takes the head type: always without "Sel Heads", else as its entry in the
+// head list is marked (a head type the list does not hold is not taken).
+bool import_personality_selected(const char* manufacturer, const char* short_name, const char* mode);

@@ -38,6 +38,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/show_import.h"
 #include "core/files/head_library_jobs.h"
 #include "console/windows/select_dialog.h"
 #include "core/programmer/cue_table.h"
@@ -689,6 +690,32 @@ TEST_F(SetupShowFileTest, ImportingTheWholeShowAgainAddsItsCueStackAndPageUnderF
     EXPECT_EQ(message(), "Can't open show file");
 }
 
+TEST_F(SetupShowFileTest, AdvancedImportOfSelectedHeadsTakesOnlyTheHeadTypesTicked) {
+    reset_fixture_patch();
+    const std::string source = (dir.path() + "/show/source.shw").toStdString();
+    ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+    test_patch_reset(2048);
+    show_view(setup_view_settings);
+    key_down[key_shift] = 1;
+    press_button(setup, 207);   // IMPORT SHOW
+    key_down[key_shift] = 0;
+    answer(setup, "3");         // Advanced
+    answer(setup, source.c_str());
+    ASSERT_EQ(select_dialog_state.bitmap, &import_options);
+    import_options = import_patch | import_selected_heads;   // the rows ticked
+    answer(setup, "");          // DONE
+    EXPECT_EQ(setup_state.step, 58);
+    ASSERT_EQ(select_dialog_state.count, 2);
+    int second = -1;
+    for (int i = 0; i < select_dialog_state.count; ++i)
+        if (std::string(select_dialog_state.choices[i].text).find("File test 2") != std::string::npos) second = i;
+    ASSERT_GE(second, 0);
+    select_dialog_state.bitmap[0] |= 1u << second;
+    answer(setup, "");          // DONE
+    EXPECT_EQ(message(), "Show data imported for chosen heads");
+    EXPECT_EQ(patch_summary(), "33:6:File test 2 39:6:File test 2 ");
+    import_options = 0;
+}
 
 TEST_F(SetupShowFileTest, ExportingWritesTheSelectedHeadsAsAShowAndNothingWithoutASelection) {
     reset_fixture_patch();

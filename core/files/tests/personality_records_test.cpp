@@ -1,6 +1,7 @@
 #include "core/files/personality_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
+#include "core/files/show_import.h"
 #include "core/files/show_load.h"
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
@@ -329,8 +330,6 @@ Personality* read_as_version(const std::string& text, uint16_t version, bool for
                       : read_personality_record(*r, false, &id, nullptr, false, false);
 }
 
-bool refuse_all(const char*, const char*, const char*) { return false; }
-
 TEST_F(PersonalityRecords, OlderFilesDeriveWhiteMixingFromTheChannelNames) {
     Personality* head = build_head(6, "maker_led_mode1");
     head->options |= person_amber_mix;
@@ -372,15 +371,25 @@ TEST_F(PersonalityRecords, OlderDuplicateHeadsNumberTheirElements) {
 TEST_F(PersonalityRecords, ImportDropsHeadTypesNotChosen) {
     Personality* head = build_head(7, "maker_beam_mode1");
     const std::string text = record_text(head);
+    ImportHeadEntry entry{};
+    std::snprintf(entry.manufacturer, sizeof entry.manufacturer, "%s", head->manufacturer);
+    std::snprintf(entry.short_name, sizeof entry.short_name, "%s", head->short_name);
+    std::snprintf(entry.mode, sizeof entry.mode, "%s", head->mode);
     clear_personality_list();
-    personality_import_hooks.import_personality_selected = refuse_all;
+    // "Sel Heads" with the head type listed but not chosen.
+    import_options = import_selected_heads;
+    show_file_head_list = {entry};
     EXPECT_EQ(read_as_version(text, record_format_version, true), nullptr);
     EXPECT_EQ(personality_list, nullptr);
     EXPECT_TRUE(recent_command_line_messages().empty());
     // The filter is the import's only: the show load reads the same record.
     EXPECT_NE(read_as_version(text, record_format_version, false), nullptr);
-    personality_import_hooks.import_personality_selected = nullptr;   // the empty hook takes every head type
     clear_personality_list();
+    show_file_head_list[0].flags = 1;   // chosen
+    EXPECT_NE(read_as_version(text, record_format_version, true), nullptr);
+    clear_personality_list();
+    import_options = 0;   // without "Sel Heads" every head type comes
+    show_file_head_list.clear();
     EXPECT_NE(read_as_version(text, record_format_version, true), nullptr);
 }
 

@@ -174,4 +174,32 @@ TEST_F(ShowImport, AFileWithMoreUniversesThanTheConsoleIsRefused) {
     EXPECT_TRUE(heads().empty());
 }
 
+TEST_F(ShowImport, TheFilesHeadTypesAreListedAndOnlyTheChosenOnesImport) {
+    ASSERT_EQ(check_show_universe_count(source.c_str(), false), 1);
+    ASSERT_EQ(show_file_head_list.size(), 2u);
+    for (const ImportHeadEntry& e : show_file_head_list) EXPECT_EQ(e.personality_id, 0) << e.text;
+    // Only head types loaded here: the dimmer once it is loaded, with its use count.
+    ASSERT_EQ(check_show_universe_count(source.c_str(), true), 1);
+    EXPECT_TRUE(show_file_head_list.empty());
+    Personality* dimmer = generic_dimmer();
+    ASSERT_EQ(check_show_universe_count(source.c_str(), true), 1);
+    ASSERT_EQ(show_file_head_list.size(), 1u);
+    EXPECT_EQ(show_file_head_list[0].personality_id, dimmer->id);
+    EXPECT_NE(std::string(show_file_head_list[0].text).find("(0)"), std::string::npos) << show_file_head_list[0].text;
+
+    // "Sel Heads" with the spot left out: only the dimmer comes, at its own channel.
+    ASSERT_EQ(check_show_universe_count(source.c_str(), false), 1);
+    for (ImportHeadEntry& e : show_file_head_list)
+        if (e.personality_id == 0) e.flags = 0;
+    import_options = import_patch | import_selected_heads;
+    EXPECT_EQ(import_show_items(source.c_str()), 1);
+    EXPECT_EQ(heads(), (std::vector<std::string>{"3@10:Generic_Dimmer"}));
+
+    console_universe_count = 0;
+    EXPECT_EQ(check_show_universe_count(source.c_str(), false), 0);
+    EXPECT_TRUE(posted_containing("Show file has 1 universes.  Console set to 0."));
+    EXPECT_EQ(check_show_universe_count(file("missing.shw").c_str(), false), 0);
+    EXPECT_TRUE(message_was_posted("Can't open show file"));
+}
+
 }  // namespace
