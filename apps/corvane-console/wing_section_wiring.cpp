@@ -10,6 +10,8 @@
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/patch_tests.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -94,6 +96,31 @@ void connect_wing_sections_to_console() {
     // The panel's extra buttons open SETUP on a view.
     set_subsystem_hook(H::set_window_view, [](const HookArgs& a) {
         return window_id(a.a) && a.b >= 0 ? window_set_view(a.a, uint16_t(a.b), 0) : 0;
+    });
+
+    // The playback keys' wing modes and offsets, releases and taps.
+    set_subsystem_hook(H::set_all_wing_modes, [](const HookArgs& a) {
+        engine::set_all_wing_modes(uint16_t(a.a));
+        return 1;
+    });
+    set_subsystem_hook(H::wing_mode, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < int(engine::wing_count) ? int(engine::control_surface().wing_mode[a.a]) : 0;
+    });
+    set_subsystem_hook(H::step_wing_offset, [](const HookArgs& a) {
+        if (a.a < 0 || a.a >= int(engine::wing_count)) return 0;
+        uint16_t& offset = engine::control_surface().wing_offset[a.a];
+        const int moved = int(offset) + a.b;
+        offset = uint16_t(moved < 0 ? 0 : moved > 0xffff ? 0xffff : moved);
+        engine::configure_wing_faders(uint32_t(a.a));
+        return 1;
+    });
+    set_subsystem_hook(H::release_all_playbacks, [](const HookArgs& a) {
+        release_all_playbacks(a.a != 0);
+        return 1;
+    });
+    set_subsystem_hook(H::tap_all_playbacks, [](const HookArgs&) {
+        tap_all_playbacks();
+        return 1;
     });
 
     // The playbacks' legends, asked for by the playbacks and the control surface.

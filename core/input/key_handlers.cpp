@@ -1,5 +1,6 @@
 #include "core/input/key_handlers.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/input/board_test.h"
@@ -8,7 +9,11 @@
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_layouts.h"
 #include "core/input/key_state.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_lamps.h"
 #include "core/input/playback_legends.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -22,6 +27,16 @@ using H = SubsystemHook;
 
 constexpr uint32_t opt_crossfade_button_function = 153;
 constexpr uint32_t key_setup = 199;
+constexpr int soft_t1 = 305;
+constexpr int wing_page_step = 24;
+
+// A SELECT key pressed with COLOUR, POSITION or BEAM held stands for a soft key: T2-T11 with the
+// first two, T1-T10 with BEAM; it acts on the release. 0 when none of them is held.
+int palette_select_soft_key(uint32_t code) {
+    if (key_held(key_colour) || key_held(key_position)) return int(code) + 11;
+    if (key_held(key_beam)) return int(code) + 10;
+    return 0;
+}
 
 void fader_button(int playback, int button, bool pressed) {
     call_hook(H::press_fader_button, playback, button, pressed ? 1 : 0);
@@ -124,6 +139,33 @@ void current_playback_button(int playback, int code, int pressed) {
     call_hook(H::handle_playback_button, playback, code, pressed);
 }
 
+// A wing's page keys (396/397 upper row, 398/399 lower row, the odd one next): with CTRL they
+// choose the wing for the next fader action; on a wing of heads, channels or groups they move its
+// offset; a page number typed before the previous key jumps there; else they step the page.
+void wing_page_key(uint32_t w, uint32_t code) {
+    const bool upper = code <= 397, next = (code & 1) != 0;
+    if (ctrl_held()) {
+        input_state.selected_wing_for_ctrl = int16_t(w);
+        return;
+    }
+    if (call_hook(H::wing_mode, int(w)) >= 2) {
+        call_hook(H::step_wing_offset, int(w), next ? wing_page_step : -wing_page_step);
+        return;
+    }
+    const int group = int(2 * w + (upper ? 2 : 1));
+    const uint32_t previous_key = upper ? 396 : 398;
+    char* end = nullptr;
+    const long page = std::strtol(command_line_text, &end, 10);
+    if (key_held(previous_key) && command_line_text[0] && end && !*end && page > 0) {
+        call_hook(H::change_page, group, int(page));
+        clear_message();
+        return;
+    }
+    // Wing 0 of a Halvard layout pages its macro banks instead, which are not kept here yet.
+    if (w == 0 && halvard_layout_active()) return;
+    call_hook(H::step_page, group, int(code));
+}
+
 int handle_playback_key(uint32_t key) {
     const uint32_t code = key_code_of(key);
     const int w = int(key_wing_of(key));
@@ -138,11 +180,32 @@ int handle_playback_key(uint32_t key) {
     if (code >= 266 && code <= 275) return fader_button(int(code) - 266, button_pause, pressed), 1;
     if (code >= 276 && code <= 285) return fader_button(int(code) - 276, button_go, pressed), 1;
     if (code >= 295 && code <= 304) {
-        if (key_held(key_group)) {
-            if (!pressed) call_hook(H::select_group, int(code) - 294);
+        if (const int soft = palette_select_soft_key(code)) {
+            if (!pressed) press_and_release_key(uint32_t(soft));
+            return 1;
+        }
+        if (key_held(key_group) || (key_held(key_all) && panel_hardware.front.kind == 1)) {
+            if (!pressed) {
+                call_hook(H::select_group, int(code) - 294);
+                call_hook(H::mark_data_windows_dirty);
+            }
             return 1;
         }
         fader_button(int(code) - 295, button_select, pressed);
+        return 1;
+    }
+    if (code >= 138 && code <= 147) {
+        if (setup_value(opt_debug_mode) != 0) return 1;
+        call_hook(H::touch_playback_fader, pressed ? int(code) - 138 : -1);
+        return 1;
+    }
+    if (code >= 396 && code <= 399) {
+        if (pressed) wing_page_key(uint32_t(w), code);
+        return 1;
+    }
+    if (code >= 325 && code <= 327) {
+        static const int modes[] = {2, 16, 0};
+        if (pressed) call_hook(H::set_all_wing_modes, modes[code - 325]);
         return 1;
     }
     if (code >= 128 && code <= 137) return fader_button(int(code) - 128, button_extra, pressed), 1;
@@ -160,7 +223,17 @@ int handle_playback_key(uint32_t key) {
         }
         return 1;
     case key_release:
-        if (pressed) call_hook(H::release_playback, current_playback(), 1, 0);
+        if (!pressed) return 1;
+        if (shift_held()) call_hook(H::release_all_playbacks, 0);
+        else if (ctrl_held()) call_hook(H::release_all_playbacks, 1);
+        else call_hook(H::release_playback, current_playback(), 1, 0);
+        return 1;
+    case key_grand_flash:
+        // In the Halvard layout this key is TAP.
+        if (pressed) {
+            if (halvard_layout_active()) call_hook(H::tap_playback_speed, current_playback());
+            else resend_key_lamps(true);
+        }
         return 1;
     case key_swap_add:
         if (pressed) {
@@ -173,8 +246,19 @@ int handle_playback_key(uint32_t key) {
     case key_man_pause: current_playback_button(current_playback(), 9, pressed); return 1;
     case key_man_go:
     case key_big_go: {
+        // The crossfade button can tap the tempo of the current playback (on the press) or of all
+        // of them (on the release) instead of GO.
         const uint32_t function = setup_value(opt_crossfade_button_function);
-        if (function == 0 || function == 1) current_playback_button(current_playback(), 8, pressed);
+        const uint32_t master = setup_value(opt_crossfade_master_function);
+        const bool tap_one = function == 2 || (function == 0 && (master == 1 || master == 3 || master == 4));
+        const bool tap_all = function == 3 || (function == 0 && (master == 2 || master == 5 || master == 6));
+        if (tap_one) {
+            if (pressed) call_hook(H::tap_playback_speed, current_playback());
+        } else if (tap_all) {
+            if (!pressed) call_hook(H::tap_all_playbacks);
+        } else if (function == 0 || function == 1) {
+            current_playback_button(current_playback(), 8, pressed);
+        }
         return 1;
     }
     case key_prev_page:

@@ -315,3 +315,91 @@ TEST_F(Keys, CtrlYStepsTheColourSchemeAndCtrlShiftUnitSeparatorAsksForTheShowOut
     handle_pc_key(31, 1, 0);
     EXPECT_TRUE(called("open_show_type_chooser"));
 }
+
+TEST_F(Keys, PlaybackKeysReachTheirPlaybacksPagesAndWingsByTheKeysHeldWithThem) {
+    constexpr uint32_t opt_crossfade_master = 69, opt_crossfade_button = 153;
+    static int wing_mode = 0;
+    set_subsystem_hook(SubsystemHook::wing_mode, [](const HookArgs&) { return wing_mode; });
+    struct Case {
+        std::vector<uint32_t> held;
+        int mode;
+        const char* typed;
+        uint32_t wing, code;
+        bool pressed;
+        std::vector<std::string> calls;   // the calls below it makes, in order
+    };
+    const Case cases[] = {
+        // SELECT 3 with COLOUR or POSITION held is SOFT T4 (screen button 203), with BEAM SOFT T3,
+        // pressed and released on the SELECT key's release.
+        {{key_colour}, 0, "", 0, 297, false, {"press_screen_button(203,1,0,0)", "press_screen_button(203,0,0,0)"}},
+        {{key_position}, 0, "", 0, 297, true, {}},
+        {{key_beam}, 0, "", 0, 297, false, {"press_screen_button(202,1,0,0)", "press_screen_button(202,0,0,0)"}},
+        {{key_group}, 0, "", 0, 297, false, {"select_group(3,0,0,0)", "mark_data_windows_dirty"}},
+        // Wing page keys: the row's page, the wing for CTRL, the wing's offset, a typed page.
+        {{}, 0, "", 2, 396, true, {"step_page(6,396,0,0)"}},
+        {{}, 0, "", 1, 399, true, {"step_page(3,399,0,0)"}},
+        {{}, 0, "", 1, 399, false, {}},
+        {{}, 2, "", 1, 397, true, {"step_wing_offset(1,24,0,0)"}},
+        {{}, 16, "", 1, 398, true, {"step_wing_offset(1,-24,0,0)"}},
+        {{396}, 0, "12", 3, 397, true, {"change_page(8,12,0,0)"}},
+        {{396}, 0, "x", 3, 397, true, {"step_page(8,397,0,0)"}},
+        {{}, 0, "", 0, 325, true, {"set_all_wing_modes(2,0,0,0)"}},
+        {{}, 0, "", 0, 327, true, {"set_all_wing_modes"}},
+        {{key_shift}, 0, "", 0, key_release, true, {"release_all_playbacks"}},
+        {{key_ctrl}, 0, "", 0, key_release, true, {"release_all_playbacks(1,0,0,0)"}},
+        {{}, 0, "", 0, 139, true, {"touch_playback_fader(1,0,0,0)"}},
+        {{}, 0, "", 0, 139, false, {"touch_playback_fader(-1,0,0,0)"}},
+    };
+    for (const Case& c : cases) {
+        reset_input_state();
+        for (uint32_t h : c.held) set_key_down(h, 1);
+        wing_mode = c.mode;
+        set_command_line_text(c.typed);
+        clear_recent_hook_calls();
+        dispatch_key((c.pressed ? key_press : 0) | c.wing << 16 | c.code, 0);
+        std::vector<std::string> calls;
+        for (const std::string& call : recent_hook_calls())
+            for (const char* name : {"press_screen_button", "select_group", "mark_data_windows_dirty", "step_page",
+                                     "step_wing_offset", "change_page", "set_all_wing_modes", "release_all_playbacks",
+                                     "release_playback", "touch_playback_fader", "press_fader_button"})
+                if (call.rfind(name, 0) == 0) calls.push_back(call);
+        EXPECT_EQ(calls, c.calls) << "code " << c.code << " wing " << c.wing;
+    }
+    reset_input_state();
+    set_key_down(key_ctrl, 1);
+    dispatch_key(key_press | 5u << 16 | 397, 0);
+    EXPECT_EQ(input_state.selected_wing_for_ctrl, 5) << "CTRL and a page key choose the wing";
+
+    // MAN GO by the crossfade functions: GO, a tap of the current playback on the press, or a tap
+    // of all of them on the release.
+    struct Go {
+        uint32_t button, master;
+        const char* press;
+        const char* release;
+    };
+    const Go goes[] = {
+        {0, 0, "handle_playback_button(0,8,1,0)", "handle_playback_button"},
+        {1, 4, "handle_playback_button(0,8,1,0)", "handle_playback_button"},
+        {0, 3, "tap_playback_speed", ""},
+        {0, 5, "", "tap_all_playbacks"},
+        {2, 0, "tap_playback_speed", ""},
+        {3, 0, "", "tap_all_playbacks"},
+        {4, 0, "", ""},
+    };
+    for (const Go& g : goes) {
+        reset_input_state();
+        set_command_line_text("");
+        set_setup_value(opt_crossfade_button, g.button);
+        set_setup_value(opt_crossfade_master, g.master);
+        for (bool pressed : {true, false}) {
+            clear_recent_hook_calls();
+            dispatch_key((pressed ? key_press : 0) | key_man_go, 0);
+            std::string got;
+            for (const std::string& call : recent_hook_calls())
+                if (call.rfind("handle_playback_button", 0) == 0 || call.rfind("tap_", 0) == 0) got = call;
+            const std::string want = pressed ? g.press : g.release;
+            EXPECT_EQ(got.substr(0, want.size()), want) << "function " << g.button << " master " << g.master;
+            EXPECT_EQ(got.empty(), want.empty()) << "function " << g.button << " master " << g.master << ": " << got;
+        }
+    }
+}
