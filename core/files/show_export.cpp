@@ -5,15 +5,22 @@
 #include <vector>
 
 #include "core/files/atomic_file.h"
+#include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
+#include "core/files/palette_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_file_hooks.h"
 #include "core/files/show_save.h"
+#include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
@@ -27,9 +34,56 @@ bool head_selected(const ChannelSlot& s) {
 
 struct Selection {
     std::vector<uint32_t> channels;  // every channel of every selected head, in patch order
+    std::vector<bool> marked;        // the same, by channel number
     std::vector<const Personality*> types;
     const char* path;
 };
+
+bool marked(const std::vector<bool>& selected, uint32_t channel) { return channel < selected.size() && selected[channel]; }
+
+// The cue stacks of the export: those that play a written cue or override a selected channel,
+// written with unwritten cues as 0 and only the selected override channels. Marks what it wrote.
+void write_selected_stacks(RecordWriter& w, const std::vector<bool>& selected, const std::vector<bool>& cue_written,
+                           std::vector<bool>& stack_written) {
+    for (uint32_t n = 1; n <= max_cue_stack_number; ++n) {
+        const CueStack* s = cue_stack_table[n];
+        if (!s || s->number != n) continue;
+        std::vector<CueStep> steps(s->steps, s->steps + s->step_count);
+        bool plays = false;
+        for (CueStep& st : steps) {
+            if (st.cue_number <= max_cue_number && cue_written[st.cue_number])
+                plays = true;
+            else
+                st.cue_number = 0;
+        }
+        std::vector<CueEntry> overrides;
+        if (s->override_list)
+            for (uint32_t i = 0; i < s->override_list->count; ++i)
+                if (marked(selected, s->override_list->entries[i].channel)) overrides.push_back(s->override_list->entries[i]);
+        if (!plays && overrides.empty()) continue;
+        CueStack view = *s;
+        view.steps = steps.data();
+        OverrideList list{uint32_t(overrides.size()), overrides.data()};
+        view.override_list = overrides.empty() ? nullptr : &list;
+        write_stack_record(w, &view);
+        stack_written[n] = true;
+    }
+}
+
+// Pages with a name or a written stack, holding only written stacks.
+void write_selected_pages(RecordWriter& w, const std::vector<bool>& stack_written) {
+    for (uint16_t n = 0; n <= max_page_number; ++n) {
+        Page view = page_table[n];
+        bool any = false;
+        for (CueStack*& stack : view.stacks) {
+            if (stack && stack->number <= max_cue_stack_number && stack_written[stack->number])
+                any = true;
+            else
+                stack = nullptr;
+        }
+        if (any || view.name[0]) write_page_record(w, n, view);
+    }
+}
 
 void write_selection(RecordWriter& w, const void* context) {
     const Selection& sel = *static_cast<const Selection*>(context);
@@ -63,18 +117,87 @@ void write_selection(RecordWriter& w, const void* context) {
         write_group_record(w, copy);
         free_group(copy);
     }
+    for (auto& table : palette_tables)
+        for (const Palette* p : table)
+            if (p) export_palette_record(w, p, sel.marked);
     write_all_wave_records(w);
+    std::vector<bool> cue_written(max_cue_number + 1, false), stack_written(max_cue_stack_number + 1, false);
+    for (uint32_t n = 1; n <= max_cue_number; ++n)
+        if (const Cue* cue = cue_table[n]; cue && cue->number == n) cue_written[n] = export_cue_record(w, cue, sel.marked) != 0;
+    // An FX whose cue is not written goes only when it carries its own cue body, then without cue.
+    for (uint16_t id = 1; id <= max_fx_number; ++id)
+        if (const Fx* fx = fx_table[id]) {
+            if (fx->cue_number && fx->cue_number <= max_cue_number && cue_written[fx->cue_number])
+                write_fx_record(w, id, false);
+            else if (fx->body)
+                write_fx_record(w, id, true);
+        }
+    write_selected_stacks(w, sel.marked, cue_written, stack_written);
+    write_selected_pages(w, stack_written);
 }
 
 }  // namespace
 
+int export_palette_record(RecordWriter& w, const Palette* palette, const std::vector<bool>& selected) {
+    if (!palette) return 0;
+    if (show_file_format() & 8) return write_reduced_palette_record(w, palette, true);
+    std::vector<PaletteEntry> kept;
+    for (uint32_t i = 0; i < palette->entry_count; ++i)
+        if (marked(selected, palette->entries[i].channel)) kept.push_back(palette->entries[i]);
+    Palette view = *palette;
+    view.entries = kept.data();
+    view.entry_count = view.capacity = uint32_t(kept.size());
+    return write_palette_record(w, &view);
+}
+
+int export_cue_record(RecordWriter& w, const Cue* cue, const std::vector<bool>& selected) {
+    if (!cue) return 0;
+    if (show_file_format() & 8) return write_reduced_cue_record(w, cue, true);
+    std::vector<CueEntry> entries;
+    std::vector<CueTimeEntry> times;
+    const bool timed = cue->channel_times && cue->channel_time_count;
+    for (uint32_t i = 0; i < cue->entry_count; ++i) {
+        if (!marked(selected, cue->entries[i].channel)) continue;
+        entries.push_back(cue->entries[i]);
+        if (timed) times.push_back(i < cue->channel_time_count ? cue->channel_times[i] : CueTimeEntry{});
+    }
+    // Each FX instance keeps its selected channels (all of them on groups); one left with none goes.
+    std::vector<FxInstance> instances;
+    std::vector<std::vector<FxChannelEntry>> channels;
+    const FxInstance* fx = cue->fx_list;
+    for (uint32_t i = 0; fx && i < cue->fx_count; ++i, fx = fx->next) {
+        std::vector<FxChannelEntry> kept;
+        for (uint32_t c = 0; c < fx->channel_count; ++c)
+            if ((fx->layout_flags & 0x2000) || marked(selected, fx->channels[c].channel)) kept.push_back(fx->channels[c]);
+        if (kept.empty()) continue;
+        instances.push_back(*fx);
+        channels.push_back(std::move(kept));
+    }
+    if (entries.empty() && instances.empty()) return 0;
+    for (size_t i = 0; i < instances.size(); ++i) {
+        instances[i].channels = channels[i].data();
+        instances[i].channel_count = uint32_t(channels[i].size());
+        instances[i].next = i + 1 < instances.size() ? &instances[i + 1] : nullptr;
+    }
+    Cue view = *cue;
+    view.entries = entries.data();
+    view.entry_count = uint32_t(entries.size());
+    view.channel_times = timed ? times.data() : nullptr;
+    view.channel_time_count = timed ? uint32_t(times.size()) : 0;
+    view.fx_list = instances.empty() ? nullptr : instances.data();
+    view.fx_count = uint16_t(instances.size());
+    return write_cue_record(w, &view, false);
+}
+
 int export_selected_heads(const char* path, bool update_status) {
     if (start_flags.playback_only || !path) return 0;
-    Selection sel{{}, {}, path};
+    Selection sel{{}, {}, {}, path};
     for (uint32_t i = 0; patched_channel_order && i < patched_channel_count; ++i) {
         const ChannelSlot& s = channel_slot_table[patched_channel_order[i]];
         if (!s.personality || !head_selected(s)) continue;
         sel.channels.push_back(s.channel);
+        if (sel.marked.size() <= s.channel) sel.marked.resize(s.channel + 1, false);
+        sel.marked[s.channel] = true;
         if (std::find(sel.types.begin(), sel.types.end(), s.personality) == sel.types.end())
             sel.types.push_back(s.personality);
     }

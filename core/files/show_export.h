@@ -1,8 +1,20 @@
 #pragma once
 // Saving part of the current show as a show file of its own.
+#include <vector>
+
+struct Cue;
+struct Palette;
+struct RecordWriter;
 
 // The selected heads with what belongs to them: their head types, their patch channels, the
-// groups holding them (with only those members) and the FX waves. 1 when written (through a
-// temporary file and one rename); 0 with "No selected heads or items" when no head is selected
-// and no item either, or "Can't write show file" when the file cannot be written.
+// palettes, groups and cues with only their entries on those heads, the FX waves, the FX whose
+// cue is written, the cue stacks that play a written cue and the pages holding such stacks. 1 when
+// written (through a temporary file and one rename); 0 with "No selected heads or items" when no
+// head is selected and no item either, or "Can't write show file" when the file cannot be written.
 int export_selected_heads(const char* path, bool update_status);
+
+// The selected-channel writers: the record with only the entries on channels marked in selected
+// (indexed by channel). A cue writes nothing when neither an entry nor an FX instance is left
+// (an FX on groups counts whole); 1 when something was written.
+int export_palette_record(RecordWriter& w, const Palette* palette, const std::vector<bool>& selected);
+int export_cue_record(RecordWriter& w, const Cue* cue, const std::vector<bool>& selected);

@@ -9,7 +9,9 @@
 
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
+#include "core/files/show_export.h"
 #include "core/files/show_import.h"
+#include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
@@ -212,6 +214,53 @@ TEST_F(ShowImportPlayback, PalettesTakeAFreeNumberAndTheTypeFilterRefusesOtherTy
     EXPECT_EQ(import_show_items(with_palettes.c_str()), 0);
     EXPECT_NE(palette_tables[0][2], nullptr);
     EXPECT_EQ(palette_tables[2][2], nullptr);
+}
+
+TEST_F(ShowImportPlayback, AnExportOfSelectedHeadsKeepsOnlyWhatPlaysOnThem) {
+    // Head 3 at 10 is selected, head 4 at 20 is not: cue 1 plays both, cue 2 only head 4 and
+    // stack 2 plays cue 2 on page 2; a palette holds both heads.
+    make_show("Look", "Main");
+    ASSERT_EQ(patch_head(20, 4, generic_dimmer()), 1);
+    rebuild_patch_indexes();
+    Cue* both = new_cue(1, 2, 0);
+    ASSERT_NE(both, nullptr);
+    std::snprintf(both->name, sizeof both->name, "Both");
+    both->entries[0] = {10, 200, 0, 0};
+    both->entries[1] = {20, 100, 0, 0};
+    free_cue(cue_table[1]);
+    cue_table[1] = both;
+    Cue* other = new_cue(2, 1, 0);
+    ASSERT_NE(other, nullptr);
+    other->entries[0] = {20, 50, 0, 0};
+    cue_table[2] = other;
+    CueStack* stack = new_cue_stack(2);
+    ASSERT_NE(stack, nullptr);
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    stack->steps[0].cue_number = 2;
+    cue_stack_table[2] = stack;
+    page_table[2].stacks[0] = stack;
+    Palette* p = new_palette(2);
+    ASSERT_NE(p, nullptr);
+    p->id = uint16_t(1 << 12 | 1);
+    p->entries[0] = {10, 11, 0, 0};
+    p->entries[1] = {20, 22, 0, 0};
+    palette_tables[0][0] = p;
+    slot_of(10)->selection_flags |= SEL_SELECTED;
+    const std::string part = file("part.shw");
+    ASSERT_EQ(export_selected_heads(part.c_str(), false), 1);
+
+    empty_show();
+    ASSERT_EQ(load_show_file(part.c_str(), 0), 1);
+    EXPECT_EQ(cue_text(1), "Both 10=200");
+    EXPECT_EQ(cue_table[2], nullptr);
+    EXPECT_EQ(stack_cues(1), (std::vector<uint16_t>{1}));
+    EXPECT_EQ(cue_stack_table[2], nullptr);
+    EXPECT_EQ(stack_on(1, 0), 1);
+    EXPECT_FALSE(page_is_programmed(page_table[2]));
+    ASSERT_NE(palette_tables[0][0], nullptr);
+    ASSERT_EQ(palette_tables[0][0]->entry_count, 1u);
+    EXPECT_EQ(palette_tables[0][0]->entries[0].channel, 10u);
 }
 
 }  // namespace
