@@ -15,6 +15,7 @@
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
@@ -40,10 +41,12 @@ int allocate_at_startup(const HookArgs&) {
     return allocation_failed ? 0 : 1;
 }
 
-// Changed playbacks go to the engine first, then the programmer's pending update.
+// Changed playbacks go to the engine first, then the programmer's pending update and the
+// legends marked for a full refresh.
 int modified_playbacks_stage() {
     playback_stack_stage();
     refresh_programmer_after_tick();
+    refresh_dirty_legends();
     return 0;
 }
 
@@ -76,6 +79,10 @@ void connect_programmer_to_console() {
     // The keypad's "*++", "*--" and "*//" name a head macro; a call without a name starts nothing.
     set_subsystem_hook(SubsystemHook::run_key_macro, [](const HookArgs& a) { return a.text ? run_head_macro(a.text) : 0; });
     set_base_stage_function(BaseStage::head_macro, &step_running_head_macros);
+    set_subsystem_hook(SubsystemHook::mark_playbacks_dirty, [](const HookArgs&) {
+        mark_playbacks_dirty_now();
+        return 0;
+    });
     // The start-up action that tests stack 1.
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });

@@ -1,5 +1,8 @@
 #include "apps/corvane-console/window_wiring.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "console/windows/colour_schemes.h"
 #include "console/windows/command_button.h"
 #include "console/windows/confirm_dialog.h"
@@ -16,6 +19,7 @@
 #include "console/windows/selection_status_button.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/status_button.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_manager.h"
@@ -78,6 +82,21 @@ void connect_windows_to_console() {
         return confirm_window_action(int(window), question);
     };
     playback_hooks().window_open = [](int window) { return window_item_check(window) != 0; };
+    // A playback's legend: its five lines come as one text, a line each.
+    connect(H::set_playback_soft_button, [](const HookArgs& a) {
+        if (!a.text) return 0;
+        char text[200];
+        std::snprintf(text, sizeof text, "%s", a.text);
+        const char* lines[5] = {"", "", "", "", ""};
+        char* at = text;
+        for (int i = 0; i < 5 && at; ++i) {
+            lines[i] = at;
+            at = std::strchr(at, '\n');
+            if (at) *at++ = 0;
+        }
+        set_soft_button_full(a.a, lines[0], lines[1], lines[2], lines[3], lines[4], a.b, a.c, a.d);
+        return 1;
+    });
 
     set_base_stage_function(BaseStage::post, &drain_window_messages);
     // A multi-window client runs only this stage of the usual pass.

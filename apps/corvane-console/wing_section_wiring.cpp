@@ -7,6 +7,7 @@
 #include "core/heads/attribute_ranges.h"
 #include "core/input/playback_legends.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/patch_tests.h"
@@ -123,7 +124,6 @@ void connect_wing_sections_to_console() {
         return 1;
     });
 
-    // The playbacks' legends, asked for by the playbacks and the control surface.
-    playback_hooks().update_playback_legend = [](uint16_t p) { update_playback_legend(p); };
-    engine::engine_hooks().update_all_playback_legends = [] { update_all_playback_legends(); };
+    // The playbacks' legends, asked for by the control surface.
+    engine::engine_hooks().update_all_playback_legends = [] { update_all_playback_legend_displays(); };
 }

@@ -111,7 +111,10 @@
     /* the touch calibration dialog shows its targets 1-8 */                                      \
     X(show_calibration_target, 0)                                                                  \
     /* a step's OSC command: the text from its "/" goes out to the OSC transmit address */      \
-    X(send_osc_text, 0)                                                                  \
+    X(send_osc_text, 0)                                                                            \
+    /* a playback's soft button: a its id, text its five lines (one a line), b the legend mode, */ \
+    /* c the colour, d the fader value */                                                         \
+    X(set_playback_soft_button, 0)                                                                  \
     /* wing section pages: heads, cues, window items and media ranges (a the head's first */      \
     /* channel, the cue, the window or the attribute); window_item_text fills out with the */     \
     /* cell's first text at 0 and its second at 40 and returns the cell's value, -1 for no item */ \
@@ -127,7 +130,12 @@
     X(help_mode_on, 0) X(show_help_for_key, 0) X(set_window_view, 0) X(create_test_show, 0)       \
     /* playback keys: the wings' modes and offsets, pages by number, releases and taps */         \
     X(set_all_wing_modes, 0) X(wing_mode, 0) X(step_wing_offset, 0) X(change_page, 0)              \
-    X(release_all_playbacks, 0) X(tap_all_playbacks, 0) X(touch_playback_fader, 0)
+    X(release_all_playbacks, 0) X(tap_all_playbacks, 0) X(touch_playback_fader, 0)                \
+    /* programmer keys: which selected heads are active, FAN, locate and mirror */                \
+    X(select_next_head, 0) X(select_previous_head, 0) X(reselect_whole_selection, 0)               \
+    X(select_next_group, 0) X(select_previous_group, 0) X(step_odd_even, 0) X(step_pair, 0)        \
+    X(press_single_key, 0) X(toggle_highlight, 0) X(flip_selected_heads, 0)                        \
+    X(locate_selected_heads, 0) X(fan_mode_on, 0) X(set_fan_mode, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

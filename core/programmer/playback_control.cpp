@@ -18,6 +18,7 @@
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -232,7 +233,7 @@ void release_playback(uint16_t p, bool use_typed_time, bool no_hold) {
             reload_playback_from_page(p, page);
         }
         refresh_windows(p);
-        h.update_playback_legend(p);
+        update_playback_legend_display(p);
     }
     if (ps.audio_player[p]) h.stop_audio_player(p);
     if (ps.test_level[p] && (release_time == 0 || !was_running)) set_playback_test_level(p, 0);
@@ -589,7 +590,7 @@ void playback_step_started(uint16_t p, uint16_t step, uint16_t running) {
         run_step_macro(p, step);
     }
     refresh_windows(p);
-    h.update_playback_legend(p);
+    update_playback_legend_display(p);
 }
 
 void playback_step_finished(uint16_t p, uint16_t step, uint16_t wait_cleared) {
@@ -608,7 +609,7 @@ void playback_step_finished(uint16_t p, uint16_t step, uint16_t wait_cleared) {
         stop_stack_cue_test(number);
     }
     refresh_windows(p);
-    playback_hooks().update_playback_legend(p);
+    update_playback_legend_display(p);
 }
 
 void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, uint16_t time, uint32_t kept) {
@@ -629,7 +630,7 @@ void playback_step_state_changed(uint16_t p, uint16_t running, uint16_t step, ui
         }
     }
     playback_hooks().refresh_stack_windows(p);
-    playback_hooks().update_playback_legend(p);
+    update_playback_legend_display(p);
 }
 
 int playback_release_finished(uint16_t p) {

@@ -14,6 +14,7 @@
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/playback_control.h"
+#include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -165,7 +166,7 @@ void post_playback_levels(uint16_t p) {
     const CueStack* s = ps.stack[p];
     engine::engine_post_stack_playback_levels(p, s, ps.output_level[p], uint16_t(ps.swop[p]), get_playback_level(p));
     if (playback_sync_on(s)) playback_hooks().sync_send_level(p, ps.output_level[p]);
-    playback_hooks().update_playback_legend(p);
+    update_playback_legend_display(p);
 }
 
 void set_playback_fader_level(uint16_t p, uint16_t level) {
@@ -205,7 +206,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
     if (stack_is_master(s)) {
         if (xfade) manual_crossfade_move(p, new_level, new_level);
         if (!ps.active[p]) {
-            h.update_playback_legend(p);
+            update_playback_legend_display(p);
             return;
         }
         if (stack_is_prog_master(s)) post_prog_master(p);
@@ -217,12 +218,12 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
         if (!ps.active[p] && !ps.held[p]) {
             if (rising && stack_has_a(s, sa_fader_activates)) {
                 activate_playback(p, false, 0);
-                h.update_playback_legend(p);
+                update_playback_legend_display(p);
                 return;
             }
             if (rising && stack_has_b(s, sb_htp_always)) {
                 activate_playback(p, true, 0);
-                h.update_playback_legend(p);
+                update_playback_legend_display(p);
                 return;
             }
         } else {
@@ -233,7 +234,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
                     ps.output_level[p] = 0;
                     reload_playback_from_page(p, page);
                 }
-                h.update_playback_legend(p);
+                update_playback_legend_display(p);
                 if (playback_sync_on(ps.stack[p])) h.sync_send_level(p, ps.output_level[p]);
                 return;
             }
@@ -254,7 +255,7 @@ void apply_playback_fader_change(uint16_t p, uint16_t old_level, uint16_t new_le
             post_prog_master(p);
             post_playback_levels(p);
         } else {
-            h.update_playback_legend(p);
+            update_playback_legend_display(p);
         }
         return;
     }

@@ -40,7 +40,6 @@ struct PlaybackHooks {
     void (*sync_mark_cue_channels)(uint16_t cue) = [](uint16_t) {};
     // Windows and legends (the window marks and key macro triggers are the shell's own hooks,
     // core/input/subsystem_hooks.h).
-    void (*update_playback_legend)(uint16_t p) = [](uint16_t) {};
     void (*refresh_stack_windows)(uint16_t p) = [](uint16_t) {};
     void (*stack_window_end_choose)() = [] {};
     void (*cue_window_end_choose)() = [] {};

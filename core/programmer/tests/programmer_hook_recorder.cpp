@@ -47,7 +47,6 @@ void record_playback_hooks() {
     h.sync_send_activate = [](uint16_t p, uint16_t l) { note("sync_send_activate", p, l); };
     h.sync_send_release = [](uint16_t p) { note("sync_send_release", p); };
     h.sync_mark_cue_channels = [](uint16_t c) { note("sync_mark_cue_channels", c); };
-    h.update_playback_legend = [](uint16_t p) { note("update_playback_legend", p); };
     h.refresh_stack_windows = [](uint16_t p) { note("refresh_stack_windows", p); };
     h.stack_window_end_choose = [] { note("stack_window_end_choose"); };
     h.cue_window_end_choose = [] { note("cue_window_end_choose"); };

@@ -1,0 +1,268 @@
+#include "core/programmer/playback_legend_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/engine/engine_clock.h"
+#include "core/input/playback_legends.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/console_shell_seam.h"
+
+uint16_t soft_button_playbacks = 10;
+
+namespace {
+
+constexpr double ticks_per_second = 33.3333;
+bool playbacks_dirty = false;
+
+uint32_t now() { return engine::engine_tick; }
+
+const Cue* cue_of(const CueStep& st) { return st.cue_number <= max_cue_number ? cue_table[st.cue_number] : nullptr; }
+
+// A step's name, else its id.
+void step_label(char* out, size_t size, const CueStep& st) {
+    if (st.text[0]) std::snprintf(out, size, "%.15s", st.text);
+    else std::snprintf(out, size, "%2.2f", double(st.cue_id));
+}
+
+// The step after st: its next link (its previous one for a chase step running backwards).
+uint16_t following(const CueStack* s, const CueStep& st) {
+    return step_is_chase(&st) && playback_hooks().chase_direction(s) != 1 ? st.second_step : st.next_step;
+}
+
+}  // namespace
+
+StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step) {
+    StepProgress out;
+    if (!stack || !stack->steps || step >= stack->step_count) return out;
+    const CueStep& st = stack->steps[step];
+    out.started = st.runtime_flags & 1;
+    if (!out.started) {
+        out.progress = 0;
+        return out;
+    }
+    const bool running = playback_state.step_running[p] != 0;
+    const int64_t start = st.start_tick, t_now = now();
+    auto timed = [&](int64_t total) {
+        int64_t progress, remaining;
+        if (running) {
+            progress = (t_now - start) * 100 / total;
+            remaining = start + total - t_now;
+            if (progress >= 101) {
+                progress = start * 100 / total;
+                remaining = total - start;
+            }
+        } else {
+            progress = start * 100 / total;
+            remaining = total - start;
+        }
+        out.progress = float(progress);
+        out.remaining_ms = int32_t(double(remaining) * 1000 / ticks_per_second);
+        const uint16_t rate = playback_state.speed_rate[p];
+        if (rate != 0 && rate != 256) {
+            out.remaining_ms = int32_t(int64_t(out.remaining_ms) * 256 / rate);
+            out.progress = out.progress * 256 / rate;
+        }
+    };
+    if (step_is_chase(&st) && stack->step_count > 1) {
+        out.chase = true;
+        const int64_t total = std::max<int64_t>(1, int64_t(double(stack->chase_step_ms) * ticks_per_second / 1000));
+        timed(total);
+        return out;
+    }
+    const Cue* cue = cue_of(st);
+    if (cue && cue->longest_total) {
+        out.faded = true;
+        timed(cue->longest_total);
+        return out;
+    }
+    out.progress = running ? 100 : 0;
+    return out;
+}
+
+int build_playback_legend(uint16_t p, PlaybackLegend& out) {
+    if (p >= playback_count) return 0;
+    out = PlaybackLegend{};
+    out.remaining_ms = -1;
+    std::snprintf(out.title, sizeof out.title, "PB%i", p + 1);
+    const PlaybackStateTable& ps = playback_state;
+    const CueStack* s = ps.stack[p];
+    const bool selected = p == selected_playback;
+    const uint16_t cur_page = current_pages[page_group_of_playback(p)];
+    if (!s) {
+        if (ps.test_level[p]) std::snprintf(out.master_text, sizeof out.master_text, "TEST");
+        if (selected) out.legend_mode = 1024, out.selected = 1;
+        return 1;
+    }
+    const uint16_t n = s->step_count;
+    const uint16_t cur = ps.current_step[p];
+    const bool active = ps.active[p] != 0, running = ps.step_running[p] != 0;
+    out.flash_lamp = uint16_t((cur_page == ps.loaded_page[p] ? 1 : 4) + (add_swop_mode ? 0 : 1));
+    const uint16_t base = ps.held[p] ? 5 : active ? 1 : 2;
+    out.legend_mode = uint16_t(base | (selected ? 1024 : 0));
+    out.selected = selected ? 1 : 0;
+    if (active) {
+        if (running) out.go_lamp = 2;
+        else out.pause_lamp = 1;
+    }
+    const uint16_t rate = ps.speed_rate[p];
+    if (ps.test_level[p]) {
+        std::snprintf(out.master_text, sizeof out.master_text, "TEST");
+    } else if (rate == 256 || rate == 0) {
+        if (stack_is_master(s))
+            std::snprintf(out.master_text, sizeof out.master_text, "%s%s%sM", stack_has_a(s, sa_intensity_master) ? "I" : "",
+                          stack_has_a(s, sa_size_master) ? "SZ" : "", stack_has_a(s, sa_speed_master) ? "SP" : "");
+        else if (stack_is_prog_master(s))
+            std::snprintf(out.master_text, sizeof out.master_text, "PROGM");
+    } else {
+        std::snprintf(out.master_text, sizeof out.master_text, "%i%%", (rate * 100) >> 8);
+    }
+    if (s->name[0]) std::snprintf(out.name, sizeof out.name, "%.15s", s->name);
+    else if (n == 1 && s->steps) std::snprintf(out.name, sizeof out.name, "%.15s", s->steps[0].text);
+    else std::snprintf(out.name, sizeof out.name, "CS%i", s->number);
+    if (n == 0 || !s->steps) {
+        std::snprintf(out.name, sizeof out.name, "no steps");
+        return 1;
+    }
+    const uint16_t step = cur < n ? cur : 0;
+    const CueStep& st = s->steps[step];
+    const Cue* cue = cue_of(st);
+    const StepProgress sp = step_progress(p, s, step);
+    out.progress = sp.progress;
+    out.remaining_ms = sp.remaining_ms;
+    if (n == 1) {
+        const char* prefix = running ? "R" : "H";
+        if (active) {
+            if (sp.faded && sp.started) {
+                if (sp.progress > 100) std::snprintf(out.status_text, sizeof out.status_text, "%s", prefix);
+                else std::snprintf(out.status_text, sizeof out.status_text, "%s%02.0f%%", prefix, double(sp.progress));
+            } else if (cue) {
+                std::snprintf(out.status_text, sizeof out.status_text, "ACT ");
+            }
+        } else {
+            std::snprintf(out.status_text, sizeof out.status_text, "(%i) ", cue ? 1 : 0);
+        }
+        if (cue) out.colour = cue->icon_id;
+    } else if (active) {
+        const char* prefix = "";
+        if (running) {
+            prefix = "R";
+            out.run_state |= 1;
+        } else if (stack_has_a(s, sa_move_when_dark) && ps.mwd_pending[p]) {
+            prefix = "MWD";
+        }
+        if (sp.started) {
+            if (sp.chase && sp.progress < 100) {
+                std::snprintf(out.status_text, sizeof out.status_text, "%s%02.0f%%", prefix, double(sp.progress));
+            } else if (sp.faded && sp.progress < 100) {
+                if (cue && cue->longest_total > 166.67) {
+                    const double left = cue->longest_total * (100 - sp.progress) / (ticks_per_second * 100);
+                    std::snprintf(out.status_text, sizeof out.status_text, "%s%02.0fs", prefix, left);
+                } else {
+                    std::snprintf(out.status_text, sizeof out.status_text, "%s%02.0f%%", prefix, double(sp.progress));
+                }
+            } else {
+                std::snprintf(out.status_text, sizeof out.status_text, "%s", prefix);
+            }
+            if (!running) out.run_state = 2;
+        } else {
+            std::snprintf(out.status_text, sizeof out.status_text, "%s", prefix);
+            out.run_state = running ? 4 : 3;
+        }
+    } else {
+        std::snprintf(out.status_text, sizeof out.status_text, "(%i) ", n);
+    }
+    const bool halts = stack_has_a(s, sa_halt_at_last_step);
+    if (out.progress >= 100 && step + 1 == n && halts) std::snprintf(out.step_text, sizeof out.step_text, "(End)");
+    else step_label(out.step_text, sizeof out.step_text, st);
+    if (n > 1 && !(step + 1 == n && halts)) {
+        uint16_t next = following(s, st);
+        if (ps.pending_step[p] != no_pending_step && ps.pending_step[p] < n) next = ps.pending_step[p];
+        if (next < n) {
+            const CueStep& ns = s->steps[next];
+            step_label(out.next_text, sizeof out.next_text, ns);
+            if (out.run_state == 4 && !(ns.step_flags & step_follows_previous)) {
+                int64_t wait = int64_t(st.start_tick) - int64_t(now()) + int64_t(ns.wait) - (cue ? cue->longest_total : 0);
+                if (rate != 0 && rate != 256) wait = wait * 256 / rate;
+                wait = std::max<int64_t>(wait, 0);
+                out.wait_seconds = float(double(wait) / ticks_per_second);
+                std::snprintf(out.status_text, sizeof out.status_text, "W%.0fs", double(out.wait_seconds));
+            }
+            const uint16_t after = following(s, ns);
+            if (after < n) step_label(out.after_text, sizeof out.after_text, s->steps[after]);
+        }
+    }
+    return 1;
+}
+
+int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out) {
+    PlaybackLegend l;
+    out = PlaybackButtonLines{};
+    if (!build_playback_legend(p, l)) return 0;
+    if (l.master_text[0]) std::snprintf(out.title, sizeof out.title, "%s %s", l.title, l.master_text);
+    else std::snprintf(out.title, sizeof out.title, "%s", l.title);
+    std::snprintf(out.name, sizeof out.name, "%s", l.name);
+    std::snprintf(out.status, sizeof out.status, "%s", l.status_text);
+    switch (l.run_state) {
+    case 1: std::snprintf(out.step, sizeof out.step, ">  %s", l.step_text); break;
+    case 2: std::snprintf(out.step, sizeof out.step, "|| %s", l.step_text); break;
+    case 3: case 4: case 5: std::snprintf(out.step, sizeof out.step, "*   %s", l.step_text); break;
+    default:
+        if (l.step_text[0]) std::snprintf(out.step, sizeof out.step, "    %s", l.step_text);
+        break;
+    }
+    if (l.run_state == 3) std::snprintf(out.next, sizeof out.next, "||  %s", l.next_text);
+    else if (l.next_text[0]) std::snprintf(out.next, sizeof out.next, "    %s", l.next_text);
+    out.legend_mode = l.legend_mode;
+    out.selected = l.selected;
+    out.go_lamp = l.go_lamp;
+    out.pause_lamp = l.pause_lamp;
+    out.flash_lamp = l.flash_lamp;
+    out.colour = l.colour;
+    out.fader_value = l.fader_value;
+    return 1;
+}
+
+void update_playback_legend_display(uint16_t p) {
+    if (p >= playback_count) return;
+    if (p < soft_button_playbacks) {
+        PlaybackButtonLines lines;
+        playback_soft_button_texts(p, lines);
+        // The five lines travel as one text, a line each.
+        char text[160];
+        std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n%s", lines.title, lines.name, lines.step, lines.status,
+                      lines.next);
+        HookArgs a;
+        a.a = 300 + p;
+        a.b = lines.legend_mode;
+        a.c = int(lines.colour);
+        a.d = lines.fader_value;
+        a.text = text;
+        call_hook(SubsystemHook::set_playback_soft_button, a);
+        if (p < 10) {
+            set_key_lamp(p + 39, lines.selected);
+            set_key_lamp(p + 20, lines.go_lamp);
+            set_key_lamp(p + 10, lines.pause_lamp);
+            set_key_lamp(p, lines.flash_lamp);
+        }
+    }
+    update_playback_legend(p);
+}
+
+void update_all_playback_legend_displays() {
+    for (uint16_t p = 0; p < playback_count; ++p) update_playback_legend_display(p);
+}
+
+void mark_playbacks_dirty_now() { playbacks_dirty = true; }
+
+void refresh_dirty_legends() {
+    if (!playbacks_dirty) return;
+    update_all_playback_legend_displays();
+    playbacks_dirty = false;
+}

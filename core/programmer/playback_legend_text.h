@@ -1,0 +1,58 @@
+#pragma once
+// What a playback shows on its soft button and keys: its title, master kind, stack name, step
+// progress and the current, next and following steps, built from the playback state and its
+// loaded stack. GUI thread.
+#include <cstdint>
+
+struct CueStack;
+
+struct PlaybackLegend {
+    uint16_t run_state;   // 0 none; 1 running its step's time; 2 halted after its start; 3 halted before; 4 waiting
+    uint16_t legend_flags;   // 0x4 the fader must move up to pick up, 0x8 down
+    uint16_t fader_value;
+    float progress;   // per cent of the current step's time
+    int32_t remaining_ms;
+    float wait_seconds;
+    char title[20];
+    char master_text[20];
+    char status_text[20];
+    char name[20];
+    char step_text[20];
+    char next_text[20];
+    char after_text[20];
+    uint16_t legend_mode;   // 1 active, 2 loaded, 5 held; 0x400 selected
+    uint16_t selected;
+    uint16_t go_lamp, pause_lamp, flash_lamp;
+    uint32_t colour;
+};
+
+struct StepProgress {
+    bool started = false, chase = false, faded = false;
+    float progress = 0;
+    int32_t remaining_ms = -1;
+};
+StepProgress step_progress(uint16_t p, const CueStack* stack, uint16_t step);
+
+// 1 when filled (p 0-201).
+int build_playback_legend(uint16_t p, PlaybackLegend& out);
+
+struct PlaybackButtonLines {
+    char title[44];
+    char name[20];
+    char step[28];
+    char status[20];
+    char next[28];
+    uint16_t legend_mode, selected, go_lamp, pause_lamp, flash_lamp;
+    uint32_t colour;
+    uint16_t fader_value;
+};
+int playback_soft_button_texts(uint16_t p, PlaybackButtonLines& out);
+
+// The playback's soft button (playbacks below soft_button_playbacks), key lamps and wing legend.
+void update_playback_legend_display(uint16_t p);
+void update_all_playback_legend_displays();
+// Full refreshes wait for the next base-task pass.
+void mark_playbacks_dirty_now();
+void refresh_dirty_legends();
+
+extern uint16_t soft_button_playbacks;

@@ -1,0 +1,152 @@
+// What a playback's soft button shows for its state: empty slots, named stacks, chases, fades in
+// progress, rates and tests.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_clock.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_legend_text.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+
+namespace playback_test {
+namespace {
+
+std::vector<std::string> shown;
+
+class PlaybackLegendTest : public PlaybackFixture {
+protected:
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        shown.clear();
+        selected_playback = 9;
+        engine::engine_tick = 1000;
+    }
+    void TearDown() override {
+        set_subsystem_hook(SubsystemHook::set_playback_soft_button, nullptr);
+        for (auto& s : playback_state.stack) s = nullptr;
+        PlaybackFixture::TearDown();
+    }
+    // Stack 1 on playback 0 (not through a page: only the state is read), cue i + 1 on step i.
+    CueStack* on_pb1(std::initializer_list<TestStep> steps, const char* name = "") {
+        CueStack* s = make_stack(1, steps);
+        std::snprintf(s->name, sizeof s->name, "%s", name);
+        playback_state.stack[0] = s;
+        return s;
+    }
+    // Step i started `ago` ticks back.
+    static void started(CueStack* s, uint16_t i, uint32_t ago) {
+        playback_state.active[0] = 1;
+        playback_state.current_step[0] = i;
+        s->steps[i].runtime_flags |= 1;
+        s->steps[i].start_tick = engine::engine_tick - ago;
+    }
+    static PlaybackButtonLines lines(uint16_t p) {
+        PlaybackButtonLines l;
+        EXPECT_EQ(playback_soft_button_texts(p, l), 1);
+        return l;
+    }
+};
+
+TEST_F(PlaybackLegendTest, AnEmptySlotShowsOnlyItsTitle) {
+    const PlaybackButtonLines l = lines(5);
+    EXPECT_STREQ(l.title, "PB6");
+    EXPECT_STREQ(l.name, "");
+    EXPECT_STREQ(l.step, "");
+    EXPECT_STREQ(l.status, "");
+    EXPECT_STREQ(l.next, "");
+    EXPECT_EQ(l.legend_mode, 0);
+    selected_playback = 5;
+    playback_state.test_level[5] = 100;
+    EXPECT_EQ(lines(5).legend_mode, 1024);
+    EXPECT_STREQ(lines(5).title, "PB6 TEST");
+    playback_state.test_level[5] = 0;
+    PlaybackLegend legend;
+    EXPECT_EQ(build_playback_legend(202, legend), 0);
+}
+
+TEST_F(PlaybackLegendTest, ANamedStackShowsItsNameStepsAndCount) {
+    make_cue(1, {{1, 255}});
+    make_cue(2, {{2, 255}});
+    CueStack* s = on_pb1({{1, step_wait_for_go, 1}, {2, step_wait_for_go, 2}}, "Verse");
+    std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "Intro");
+    PlaybackButtonLines l = lines(0);
+    EXPECT_STREQ(l.title, "PB1");
+    EXPECT_STREQ(l.name, "Verse");
+    EXPECT_STREQ(l.status, "(2) ");
+    EXPECT_STREQ(l.step, "    Intro");
+    EXPECT_STREQ(l.next, "    2.00");
+    EXPECT_EQ(l.legend_mode, 2);
+    // Halted on step 1 after its fade: "||" and the step's name.
+    started(s, 0, 50);
+    playback_state.step_running[0] = 0;
+    s->steps[0].start_tick = 50;   // a halted step keeps its elapsed ticks
+    PlaybackLegend legend;
+    build_playback_legend(0, legend);
+    EXPECT_EQ(legend.run_state, 2);
+    l = lines(0);
+    EXPECT_STREQ(l.step, "|| Intro");
+    EXPECT_EQ(l.legend_mode, 1);
+    EXPECT_EQ(l.pause_lamp, 1);
+    s->name[0] = 0;
+    EXPECT_STREQ(lines(0).name, "CS1");
+}
+
+TEST_F(PlaybackLegendTest, AChaseShowsTheShareOfItsStepDone) {
+    make_cue(1, {{1, 255}});
+    CueStack* s = on_pb1({{1, step_follows_chase, 1}, {1, step_follows_chase, 2}, {1, step_follows_chase, 3}}, "Chase");
+    s->chase_step_ms = 3000;   // 100 ticks a step
+    started(s, 1, 25);
+    playback_state.step_running[0] = 1;
+    const PlaybackButtonLines l = lines(0);
+    EXPECT_STREQ(l.name, "Chase");
+    EXPECT_STREQ(l.status, "R25%");
+    EXPECT_STREQ(l.step, ">  2.00");
+    EXPECT_STREQ(l.next, "    3.00");
+    EXPECT_EQ(l.go_lamp, 2);
+}
+
+TEST_F(PlaybackLegendTest, FadesShowSecondsLeftAboveFiveSecondsElsePerCent) {
+    struct Case {
+        uint16_t fade_ticks;
+        const char* status;
+    };
+    const Case cases[] = {{333, "R06s"}, {67, "R40%"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        make_cue(1, {{1, 255}}, c.fade_ticks);
+        make_cue(2, {{2, 255}});
+        CueStack* s = on_pb1({{1, step_wait_for_go, 1}, {2, step_wait_for_go, 2}});
+        started(s, 0, uint32_t(c.fade_ticks * 40 / 100 + 1));
+        playback_state.step_running[0] = 1;
+        EXPECT_STREQ(lines(0).status, c.status);
+    }
+}
+
+TEST_F(PlaybackLegendTest, ARateOtherThanFullShowsAsMasterText) {
+    make_cue(1, {{1, 255}});
+    on_pb1({{1, step_wait_for_go, 1}});
+    playback_state.speed_rate[0] = 128;
+    EXPECT_STREQ(lines(0).title, "PB1 50%");
+    playback_state.speed_rate[0] = 256;
+    EXPECT_STREQ(lines(0).title, "PB1");
+    EXPECT_STREQ(lines(0).status, "(1) ");
+}
+
+TEST_F(PlaybackLegendTest, TheSoftButtonGetsTheLines) {
+    set_subsystem_hook(SubsystemHook::set_playback_soft_button, [](const HookArgs& a) {
+        shown.push_back(std::to_string(a.a) + ":" + (a.text ? a.text : ""));
+        return 1;
+    });
+    make_cue(1, {{1, 255}});
+    on_pb1({{1, step_wait_for_go, 1}}, "Solo");
+    update_playback_legend_display(0);
+    update_playback_legend_display(12);   // a wing playback has no soft button
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "300:PB1\nSolo\n    1.00\n(1) \n");
+}
+
+}  // namespace
+}  // namespace playback_test
