@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -171,28 +174,6 @@ TEST_F(MainWindowProcess, TheStartedPanelShowsItsControlsWithTheGrandMasterFull)
     EXPECT_NE(shot.at(16, shot.height - 40), knob);   // the travel below the knob
 }
 
-// A left click at a point of the window, as the X server delivers it.
-bool click_window(const std::string& display, unsigned long id, int x, int y) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) return false;
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = d;
-        e.xbutton.window = Window(id);
-        e.xbutton.root = DefaultRootWindow(d);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        e.xbutton.button = Button1;
-        e.xbutton.same_screen = True;
-        XSendEvent(d, Window(id), True, ButtonPressMask | ButtonReleaseMask, &e);
-    }
-    XFlush(d);
-    XCloseDisplay(d);
-    return true;
-}
-
 // Whether any pixel of the rectangle has the colour.
 bool has_colour(const WindowPixels& shot, int x, int y, int width, int height, uint32_t colour) {
     for (int j = y; j < y + height && j < shot.height; ++j)
@@ -234,7 +215,7 @@ TEST_F(MainWindowProcess, TheStartedPanelHasItsSoftButtonsAndShowsTheLampsTheCor
     constexpr uint32_t red = 0xff0000;
     constexpr int rec_x = 1240, rec_y = 525, rec_w = 35, rec_h = 20;
     EXPECT_FALSE(has_colour(shot, rec_x, rec_y, rec_w, rec_h, red));
-    ASSERT_TRUE(click_window(display.name, id, 1252, 528));
+    ASSERT_TRUE(click_window(display.name, "Corvane PC", 1252, 528));
     const auto lit_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     do {
         shot = read_window(display.name, id);
@@ -264,4 +245,77 @@ TEST_F(MainWindowProcess, WithoutADataFolderTheCheckSaysSoAndNoMainWindowOpens) 
     EXPECT_EQ(wait_for_title(display.name, "Can not start Corvane").size(), 1u) << window_tree(display.name);
     EXPECT_TRUE(windows_titled(window_tree(display.name), "Corvane PC").empty());
     EXPECT_EQ(output_of(output()).find("corvane-console running"), std::string::npos) << output_of(output());
+}
+
+// Running, and not only a zombie left for its parent.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+// The program started anew from the one the test started: the same program file, run with the
+// test's home; 0 while there is none.
+pid_t restarted_program(const std::string& home, pid_t first) {
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number || pid == first) continue;
+        if (QFile::symLinkTarget("/proc/" + entry + "/exe") != QFileInfo(CORVANE_CONSOLE_PROGRAM).canonicalFilePath())
+            continue;
+        std::ifstream environment(("/proc/" + entry + "/environ").toStdString(), std::ios::binary);
+        std::string variable;
+        while (std::getline(environment, variable, '\0'))
+            if (variable == "HOME=" + home) return pid;
+    }
+    return 0;
+}
+
+TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
+    console = start({});
+    ASSERT_GT(console, 0);
+    const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
+    ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
+    const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+    // SHIFT latched on the panel (its lamp green once the core holds it), then a close: SETUP's
+    // quit with SHIFT held asks whether to reset the desk.
+    ASSERT_TRUE(click_window(display.name, "Corvane PC", 1042, 528));
+    constexpr uint32_t green = 0x00ff00;
+    WindowPixels shot;
+    const auto latched_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        shot = read_window(display.name, id);
+        if (has_colour(shot, 1030, 530, 30, 15, green)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < latched_by);
+    ASSERT_TRUE(has_colour(shot, 1030, 530, 30, 15, green)) << output_of(output());
+    ASSERT_TRUE(send_close_request(display.name, "Corvane PC"));
+    ASSERT_EQ(wait_for_title(display.name, "CONFIRM").size(), 1u) << window_tree(display.name);
+    ASSERT_TRUE(click_window(display.name, "CONFIRM", 81, 102));   // YES
+
+    int status = 0;
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(ended, console) << "the program kept running\n" << output_of(output());
+    const pid_t first = console;
+    console = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 12) << "wait status " << status;
+
+    pid_t again = 0;
+    const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(again = restarted_program(home.toStdString(), first)) && std::chrono::steady_clock::now() < started_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(again, 0) << output_of(output());
+    EXPECT_EQ(wait_for_title(display.name, "Corvane PC").size(), 1u) << window_tree(display.name);
+    // Not the test's child: ended by its pid, and waited for until it is gone.
+    kill(again, SIGTERM);
+    const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (running(again) && std::chrono::steady_clock::now() < gone_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (running(again)) kill(again, SIGKILL);
 }

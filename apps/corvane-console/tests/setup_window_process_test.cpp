@@ -14,48 +14,7 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 
-// Last: Xlib's macros would clash with Qt's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
-
-Window find_titled(Display* d, Window w, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        const bool match = title == name;
-        XFree(name);
-        if (match) return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned k = 0; k < count && !found; ++k) found = find_titled(d, children[k], title);
-        if (children) XFree(children);
-    }
-    return found;
-}
-
-// What a window manager sends when the operator closes a window.
-bool send_close_request(const std::string& display, const std::string& title) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) return false;
-    const Window w = find_titled(d, DefaultRootWindow(d), title);
-    if (w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, w, False, NoEventMask, &e);
-        XFlush(d);
-    }
-    XCloseDisplay(d);
-    return w != 0;
-}
 
 std::string output_of(const QString& path) {
     QFile f(path);

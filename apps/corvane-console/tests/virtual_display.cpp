@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 bool tool_on_path(const char* tool) {
     const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
@@ -52,4 +54,73 @@ std::string window_tree(const std::string& display) {
         pclose(p);
     }
     return out;
+}
+
+namespace {
+
+Window find_titled(Display* d, Window w, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned k = 0; k < count && !found; ++k) found = find_titled(d, children[k], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool send_close_request(const std::string& display, const std::string& title) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const Window w = find_titled(d, DefaultRootWindow(d), title);
+    if (w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+        XFlush(d);
+    }
+    XCloseDisplay(d);
+    return w != 0;
+}
+
+bool click_window(const std::string& display, const std::string& title, int x, int y) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    const Window w = find_titled(d, DefaultRootWindow(d), title);
+    // The point on the screen too: a popup window takes a click by where it lies there.
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    if (w) XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &root_x, &root_y, &child);
+    for (int type : {ButtonPress, ButtonRelease}) {
+        if (!w) break;
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = d;
+        e.xbutton.window = w;
+        e.xbutton.root = DefaultRootWindow(d);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.x_root = root_x;
+        e.xbutton.y_root = root_y;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(d, w, True, ButtonPressMask | ButtonReleaseMask, &e);
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+    return w != 0;
 }

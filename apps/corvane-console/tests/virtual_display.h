@@ -16,3 +16,10 @@ struct VirtualDisplay {
 
 // The display's window tree as xwininfo lists it (names, classes, geometry).
 std::string window_tree(const std::string& display);
+
+// What a window manager sends when the operator closes the window titled so; false when there
+// is none.
+bool send_close_request(const std::string& display, const std::string& title);
+// A left click at (x, y) of the window titled so, as the X server delivers one; false when there
+// is none.
+bool click_window(const std::string& display, const std::string& title, int x, int y);
