@@ -4,14 +4,20 @@
 
 #include <sys/stat.h>
 
-uint64_t record_remaining_bytes(const RecordReader& r) {
+uint64_t record_remaining_bytes(RecordReader& r) {
     uint64_t in_line = r.line_length > r.position ? uint64_t(r.line_length - r.position) : 0;
     if (r.file) {
-        struct stat st;
-        long at = std::ftell(r.file);
-        if (at < 0 || fstat(fileno(r.file), &st) != 0) return in_line;
-        uint64_t size = uint64_t(st.st_size);
-        return in_line + (size > uint64_t(at) ? size - uint64_t(at) : 0);
+        // The file's size is asked once a reader; later the blocks read since count it down.
+        if (r.file_unread < 0) {
+            struct stat st;
+            long at = std::ftell(r.file);
+            if (at < 0 || fstat(fileno(r.file), &st) != 0) return in_line;
+            r.file_unread = st.st_size > at ? int64_t(st.st_size - at) : 0;
+            r.block_bytes_at_size = r.block_bytes_read;
+        }
+        const uint64_t since = r.block_bytes_read - r.block_bytes_at_size;
+        const uint64_t unread = uint64_t(r.file_unread) > since ? uint64_t(r.file_unread) - since : 0;
+        return in_line + uint64_t(r.block_length - r.block_position) + unread;
     }
     if (!r.memory) return in_line;
     return in_line + (r.memory_length > r.memory_offset ? r.memory_length - r.memory_offset : 0);

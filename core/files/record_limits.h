@@ -6,7 +6,7 @@
 struct RecordReader;
 
 // Bytes not yet read (current line and the rest of the file or block).
-uint64_t record_remaining_bytes(const RecordReader& r);
+uint64_t record_remaining_bytes(RecordReader& r);
 // True when count items of fields_each fields fit in the remaining text and count <= table_limit;
 // otherwise reports "Count beyond end of record" and marks the record failed.
 bool record_count_fits(RecordReader& r, uint64_t count, uint64_t fields_each, uint64_t table_limit);

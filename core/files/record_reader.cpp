@@ -5,6 +5,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,22 +26,42 @@ void unscramble_line(RecordReader& r) {
     }
 }
 
+// Appends bytes of [from, from + available) to the line, up to and including an LF; true when
+// the LF ended the line.
+bool take_line_bytes(RecordReader& r, const char* from, size_t available, size_t& taken) {
+    const size_t room = size_t(record_line_capacity - r.line_length);
+    const size_t span = std::min(available, room);
+    const void* lf = std::memchr(from, '\n', span);
+    taken = lf ? size_t(static_cast<const char*>(lf) - from) + 1 : span;
+    std::memcpy(r.line + r.line_length, from, taken);
+    r.line_length += int(taken);
+    return lf != nullptr;
+}
+
 // Reads one line (up to and including LF, at most record_line_capacity characters).
 bool fetch_line(RecordReader& r) {
     r.line_length = 0;
     r.position = 0;
+    size_t taken = 0;
     if (r.file) {
-        int c;
-        while (r.line_length < record_line_capacity && (c = std::getc(r.file)) != EOF) {
-            r.line[r.line_length++] = char(c);
-            if (c == '\n') break;
+        while (r.line_length < record_line_capacity) {
+            if (r.block_position >= r.block_length) {
+                r.block_position = 0;
+                r.block_length = int(std::fread(r.block, 1, sizeof r.block, r.file));
+                if (r.block_length <= 0) {
+                    r.block_length = 0;
+                    break;
+                }
+                r.block_bytes_read += uint64_t(r.block_length);
+            }
+            const bool ended = take_line_bytes(r, r.block + r.block_position,
+                                               size_t(r.block_length - r.block_position), taken);
+            r.block_position += int(taken);
+            if (ended) break;
         }
     } else if (r.memory && r.memory_offset < r.memory_length) {
-        while (r.line_length < record_line_capacity && r.memory_offset < r.memory_length) {
-            char c = r.memory[r.memory_offset++];
-            r.line[r.line_length++] = c;
-            if (c == '\n') break;
-        }
+        take_line_bytes(r, r.memory + r.memory_offset, r.memory_length - r.memory_offset, taken);
+        r.memory_offset += taken;
     }
     r.line[r.line_length] = 0;
     return r.line_length > 0;
@@ -65,14 +86,20 @@ bool next_line(RecordReader& r) {
     return true;
 }
 
-// The character at the current position, moving on to further lines as needed; false at the end.
-bool next_char(RecordReader& r, char& c) {
+// Moves on to the next line with characters left; false at the end of the text.
+[[gnu::noinline]] bool refill_line(RecordReader& r) {
     while (r.position >= r.line_length) {
         if (!next_line(r)) {
             r.end_of_text = true;
             return false;
         }
     }
+    return true;
+}
+
+// The character at the current position, moving on to further lines as needed; false at the end.
+inline bool next_char(RecordReader& r, char& c) {
+    if (r.position >= r.line_length && !refill_line(r)) return false;
     c = r.line[r.position++];
     return true;
 }
@@ -99,7 +126,37 @@ Number parse_unsigned(const char* text, int base, uint64_t max, uint64_t& out) {
     return Number::ok;
 }
 
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Most number fields are bare hex digits ending on the same line: those are taken straight from
+// the line, exactly as the general field read would take them. False leaves the position as it
+// was for the general read (blanks, quotes, comments, a line break, too many digits, too large).
+bool read_plain_hex(RecordReader& r, uint64_t max, uint64_t& out) {
+    const char* p = r.line + r.position;
+    const char* const end = r.line + r.line_length;
+    uint64_t value = 0;
+    int digits = 0;
+    for (int d; p < end && (d = hex_digit(*p)) >= 0; ++p) {
+        if (++digits > 16) return false;
+        value = value << 4 | uint64_t(d);
+    }
+    if (p >= end || (*p != ',' && *p != ';') || value > max) return false;
+    r.record_ended = *p == ';';
+    r.in_quotes = false;
+    r.position = int(p - r.line) + 1;
+    out = value;
+    return true;
+}
+
 uint64_t read_unsigned(RecordReader& r, uint64_t max) {
+    if (r.record_ended || r.end_of_text) return 0;
+    uint64_t plain;
+    if (read_plain_hex(r, max, plain)) return plain;
     char text[record_field_capacity];
     show_record_read_field(r, text);
     uint64_t value;
@@ -133,6 +190,9 @@ float parse_float_field(RecordReader& r, const char* text) {
 
 void show_record_reader_from_file(RecordReader& r, FILE* file) {
     r.file = file;
+    r.block_length = r.block_position = 0;
+    r.block_bytes_read = r.block_bytes_at_size = 0;
+    r.file_unread = -1;
     r.memory = nullptr;
     r.memory_length = r.memory_offset = 0;
     r.unscrambling = false;
@@ -144,6 +204,7 @@ void show_record_reader_from_file(RecordReader& r, FILE* file) {
 void show_record_reader_from_memory(RecordReader& r, const char* text, size_t length, uint16_t version,
                                     uint16_t format_flags) {
     r.file = nullptr;
+    r.block_length = r.block_position = 0;
     r.memory = text;
     r.memory_length = text ? length : 0;
     r.memory_offset = 0;

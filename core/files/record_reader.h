@@ -19,6 +19,15 @@ struct RecordReader {
     size_t memory_length = 0;
     size_t memory_offset = 0;
 
+    // A file is read in blocks: the bytes of the block not yet taken into lines.
+    char block[16384];
+    int block_length = 0;
+    int block_position = 0;
+    uint64_t block_bytes_read = 0;   // all blocks read from the file so far
+    // The file's unread bytes, found once: -1 until then, else the count at block_bytes_at_size.
+    int64_t file_unread = -1;
+    uint64_t block_bytes_at_size = 0;
+
     char line[record_line_capacity + 1] = {};
     int line_length = 0;
     int position = 0;

@@ -49,8 +49,10 @@ void show_record_start_scrambling(RecordWriter& w) {
 
 void show_record_stop_scrambling(RecordWriter& w) { w.scrambling = false; }
 
-void show_record_write_text(RecordWriter& w, const char* text) {
-    size_t len = std::strlen(text);
+namespace {
+
+// Writes len bytes of text, which ends with a NUL after them.
+void write_bytes(RecordWriter& w, const char* text, size_t len) {
     char scrambled[record_line_capacity + 1];
     if (w.scrambling && !w.scrambling_suppressed) {
         len = std::min<size_t>(len, record_line_capacity);
@@ -67,7 +69,8 @@ void show_record_write_text(RecordWriter& w, const char* text) {
         text = scrambled;
     }
     if (w.file) {
-        if (std::fwrite(text, 1, len, w.file) != len) w.write_failed = true;
+        // A writer's file is written from one thread only.
+        if (fwrite_unlocked(text, 1, len, w.file) != len) w.write_failed = true;
         return;
     }
     if (!w.buffer) return;
@@ -82,15 +85,116 @@ void show_record_write_text(RecordWriter& w, const char* text) {
     ++w.overflow_count;
 }
 
+}  // namespace
+
+void show_record_write_text(RecordWriter& w, const char* text) { write_bytes(w, text, std::strlen(text)); }
+
+namespace {
+
+// Formats the conversions the record writers use nearly everywhere (%x, %X, %d, %i, %u with
+// zero fill, a width and l or ll, %s, %c, %%) into text, as vsnprintf would. False, with text
+// undefined, for anything else: the caller then formats with vsnprintf.
+bool format_plain(char* text, size_t capacity, size_t& length, const char* format, va_list args) {
+    size_t n = 0;
+    const size_t last = capacity - 1;
+    auto put = [&](char c) {
+        if (n < last) text[n++] = c;
+    };
+    for (const char* f = format; *f; ++f) {
+        if (*f != '%') {
+            put(*f);
+            continue;
+        }
+        ++f;
+        bool zero = false;
+        while (*f == '0') zero = true, ++f;
+        unsigned width = 0;
+        while (*f >= '0' && *f <= '9') width = width * 10 + unsigned(*f++ - '0');
+        int longs = 0;
+        while (*f == 'l') ++longs, ++f;
+        if (width > 64 || longs > 2) return false;
+        char digits[24];
+        int count = 0;
+        bool negative = false;
+        switch (*f) {
+            case '%':
+            case 'c':
+            case 's':
+                if (zero || width || longs) return false;
+                break;
+            default: break;
+        }
+        switch (*f) {
+            case '%': put('%'); continue;
+            case 'c': {
+                const char c = char(va_arg(args, int));
+                if (!c) return false;   // the text ends there, as vsnprintf's does
+                put(c);
+                continue;
+            }
+            case 's': {
+                const char* s = va_arg(args, const char*);
+                for (s = s ? s : "(null)"; *s; ++s) put(*s);
+                continue;
+            }
+            case 'x':
+            case 'X':
+            case 'u': {
+                unsigned long long v = longs == 2 ? va_arg(args, unsigned long long)
+                                       : longs == 1 ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+                if (*f == 'u') {
+                    do digits[count++] = char('0' + v % 10);
+                    while ((v /= 10) != 0);
+                    break;
+                }
+                const char* symbols = *f == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+                do digits[count++] = symbols[v & 15];
+                while ((v >>= 4) != 0);
+                break;
+            }
+            case 'd':
+            case 'i': {
+                long long v = longs == 2 ? va_arg(args, long long) : longs == 1 ? va_arg(args, long) : va_arg(args, int);
+                negative = v < 0;
+                unsigned long long m = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+                do digits[count++] = char('0' + m % 10);
+                while ((m /= 10) != 0);
+                break;
+            }
+            default: return false;
+        }
+        unsigned shown = unsigned(count) + (negative ? 1u : 0u);
+        if (!zero)
+            for (; shown < width; ++shown) put(' ');
+        if (negative) put('-');
+        if (zero)
+            for (; shown < width; ++shown) put('0');
+        while (count > 0) put(digits[--count]);
+    }
+    text[n] = 0;
+    length = n;
+    return true;
+}
+
+}  // namespace
+
 void show_record_printf(RecordWriter& w, const char* format, ...) {
     char text[record_line_capacity + 1];
-    locale_t previous = uselocale(c_locale());
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    size_t length = 0;
+    const bool plain = format_plain(text, sizeof text, length, format, args);
     va_end(args);
-    uselocale(previous);
-    show_record_write_text(w, text);
+    if (!plain) {
+        // The arguments are read again from the first.
+        va_start(args, format);
+        locale_t previous = uselocale(c_locale());
+        std::vsnprintf(text, sizeof text, format, args);
+        uselocale(previous);
+        va_end(args);
+        length = std::strlen(text);
+    }
+    write_bytes(w, text, length);
 }
 
 const char* show_record_text(RecordWriter& w, const char* text, int precision) {

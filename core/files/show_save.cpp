@@ -203,6 +203,8 @@ int save_show_file(const char* path, int update_status) {
             return 0;
         }
     }
+    // Large blocks: a show of many megabytes goes out in few writes.
+    if (!used_emergency) std::setvbuf(file, nullptr, _IOFBF, size_t(1) << 16);
     auto w = std::make_unique<RecordWriter>();
     show_record_writer_to_file(*w, file);
     write_show_records(*w, path);

@@ -1,6 +1,8 @@
+#include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
 #include "core/input/command_line_messages.h"
 
+#include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,11 +10,8 @@
 
 namespace {
 
-// Reads every record of text as "letters:field|field|...;" lines.
-std::string parse_all(const std::string& text) {
-    RecordReader r;
-    show_record_reader_from_memory(r, text.data(), text.size(), 0, 0);
-    show_record_begin(r);
+// Reads every record of a begun reader as "letters:field|field|...;" lines.
+std::string parse_records(RecordReader& r) {
     std::string out;
     char letters[record_field_capacity];
     while (show_record_read_line(r, letters)) {
@@ -29,6 +28,27 @@ std::string parse_all(const std::string& text) {
     }
     return out;
 }
+
+std::string parse_all(const std::string& text) {
+    RecordReader r;
+    show_record_reader_from_memory(r, text.data(), text.size(), 0, 0);
+    show_record_begin(r);
+    return parse_records(r);
+}
+
+// The text written to a file in a fresh folder, opened for reading.
+struct TextFile {
+    QTemporaryDir folder;
+    FILE* file = nullptr;
+    explicit TextFile(const std::string& text) {
+        const std::string path = folder.path().toStdString() + "/records.txt";
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+        file = std::fopen(path.c_str(), "rb");
+    }
+    ~TextFile() { std::fclose(file); }
+};
 
 struct LexCase {
     const char* name;
@@ -206,5 +226,51 @@ TEST(RecordReaderState, DamagedInputNeverOverruns) {
             while (show_record_read_field(r, field) == 0) EXPECT_LT(std::strlen(field), 160u);
         }
         EXPECT_TRUE(r.end_of_text);
+    }
+}
+
+TEST(RecordReaderFile, ReadsAsTheSameTextInMemory) {
+    // Far beyond the reader's blocks, with records, numbers, quotes, comments and line breaks
+    // falling across every block boundary, and a line longer than the line capacity.
+    std::string text = "\\ Corvane Show File.\n";
+    for (int i = 0; i < 4000; ++i) {
+        text += "S," + std::to_string(i % 97) + ",\"Cue " + std::to_string(i) + ", a;b\",ff";
+        text += i % 3 ? "," : "\n";
+        text += "12 34,\t7\r\n\\ note, with ; signs\n8,;\n";
+    }
+    text += "L," + std::string(record_line_capacity + 300, '5') + ",9;\n";
+    ASSERT_GT(text.size(), 6 * sizeof(RecordReader::block));
+    TextFile f(text);
+    RecordReader r;
+    show_record_reader_from_file(r, f.file);
+    show_record_begin(r);
+    const std::string from_file = parse_records(r);
+    EXPECT_EQ(from_file, parse_all(text));
+    EXPECT_NE(from_file.find(";S:3|Cue 3, a;b|ff12 34|78|;S:4|Cue 4, a;b|ff|12 34|78|;"), std::string::npos);
+    EXPECT_NE(from_file.find(";L:" + std::string(159, '5')), std::string::npos);
+    // The header, three lines a record and one more for every third, the long line in two pieces.
+    EXPECT_EQ(r.line_number, 1 + 3 * 4000 + (4000 + 2) / 3 + 2);
+}
+
+TEST(RecordReaderFile, CountsFitWhatTheFileHoldsAfterThem) {
+    // A record of 64 two-byte items, first where most of the file is still on disk (the count
+    // checked scaled to the rest of the file), then at its end, where the reader holds all that
+    // is left ahead of the line.
+    std::string items;
+    for (int i = 0; i < 64; ++i) items += "1,";
+    const std::string record = "C,40,\n" + items + "\n;\n";
+    const std::string text = record + std::string(100000, ' ') + "\n" + record;
+    TextFile f(text);
+    RecordReader r;
+    show_record_reader_from_file(r, f.file);
+    show_record_begin(r);
+    char letters[record_field_capacity];
+    for (const uint64_t scale : {uint64_t(700), uint64_t(1)}) {
+        ASSERT_EQ(show_record_read_line(r, letters), 1);
+        ASSERT_EQ(show_record_read_hex(r), 0x40);
+        EXPECT_TRUE(record_count_fits(r, 64 * scale, 2, ~uint64_t(0))) << scale;
+        EXPECT_FALSE(r.record_failed);
+        EXPECT_FALSE(record_count_fits(r, 200 * scale, 2, ~uint64_t(0))) << scale;
+        EXPECT_TRUE(r.record_failed);
     }
 }

@@ -51,7 +51,44 @@ bool use_comma_locale(const std::string& folder) {
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
 }
 
+// What the writer makes of one format with its arguments, beside what snprintf makes of it.
+template <typename... Args>
+void expect_written_as_snprintf(const char* format, Args... args) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, format, args...);
+    char buffer[512];
+    RecordWriter w;
+    show_record_writer_to_memory(w, buffer, sizeof buffer);
+    show_record_printf(w, format, args...);
+    EXPECT_STREQ(buffer, expected) << format;
+}
+
 }  // namespace
+
+TEST(RecordWriter, EveryFormatWritesAsSnprintfWould) {
+    expect_written_as_snprintf("%x,%x,", 0u, 0xffffffffu);
+    expect_written_as_snprintf("%04x,%08x,%02x,%06x,", 0x1u, 0xabcdef12u, 0x1ffu, 0x12u);
+    expect_written_as_snprintf("%X,%016llX,%016llx,", 0xbeefu, 0x0123456789abcdefULL, ~0ULL);
+    expect_written_as_snprintf("%08lx,%lu,%u,", 0xdeadbeeful, 18446744073709551615ul, 4294967295u);
+    expect_written_as_snprintf("%d,%i,%05d,%5d,%-5d|", -2147483647 - 1, 2147483647, -42, -42, 7);
+    expect_written_as_snprintf("%lld,%ld,%3i,%03i,", -9223372036854775807LL - 1, -1L, 12345, 7);
+    expect_written_as_snprintf("S,%04x,\"%s\",%s,%c%%;\n", 12u, "Cue 1", "", 'Z');
+    expect_written_as_snprintf("%.3s,%5s,%-4s|%08f,%2.2f,%f,%g", "abcdef", "ab", "x", 1.5, 2.25, -0.125, 1e20);
+    expect_written_as_snprintf("no conversions at all;\n");
+}
+
+TEST(RecordWriter, OneWriteStopsAtItsLineCapacity) {
+    std::string long_text(record_line_capacity + 50, 'a');
+    static char buffer[2 * record_line_capacity];
+    for (const char* format : {"%s,%x;", "%s,%f;"}) {
+        RecordWriter w;
+        show_record_writer_to_memory(w, buffer, sizeof buffer);
+        if (format[3] == 'x') show_record_printf(w, format, long_text.c_str(), 5u);
+        else show_record_printf(w, format, long_text.c_str(), 5.0);
+        EXPECT_EQ(show_record_bytes_written(w), size_t(record_line_capacity)) << format;
+        EXPECT_EQ(std::string(buffer), std::string(record_line_capacity, 'a')) << format;
+    }
+}
 
 TEST(RecordWriter, EveryFieldKindRoundTripsThroughMemory) {
     char buffer[1000];
