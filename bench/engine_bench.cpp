@@ -353,6 +353,7 @@ void BM_EngineStepParts(benchmark::State& state) {
     set_walk_helper_count(uint32_t(state.range(1)));
     using clock = std::chrono::steady_clock;
     double walk = 0, tick = 0, output = 0;
+    double worst = 0, worst_walk = 0, worst_tick = 0;   // the slowest step and its parts
     std::vector<double> steps;
     steps.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
@@ -369,12 +370,19 @@ void BM_EngineStepParts(benchmark::State& state) {
         tick += std::chrono::duration<double, std::micro>(c - b).count();
         output += std::chrono::duration<double, std::micro>(d - c).count();
         steps.push_back(std::chrono::duration<double, std::micro>(d - a).count());
+        if (steps.back() > worst) {
+            worst = steps.back();
+            worst_walk = std::chrono::duration<double, std::micro>(b - a).count();
+            worst_tick = std::chrono::duration<double, std::micro>(c - b).count();
+        }
     }
     const double n = double(state.iterations());
     std::sort(steps.begin(), steps.end());
     state.counters["median_step_us"] = steps[steps.size() / 2];
     state.counters["p90_step_us"] = steps[steps.size() * 9 / 10];
     state.counters["worst_step_us"] = steps.back();
+    state.counters["worst_walk_us"] = worst_walk;
+    state.counters["worst_playbacks_us"] = worst_tick;
     state.counters["walk_us"] = walk / n;
     state.counters["playbacks_us"] = tick / n;
     state.counters["output_us"] = output / n;

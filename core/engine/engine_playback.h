@@ -145,8 +145,11 @@ uint32_t scale_by_rate(uint32_t ticks, uint16_t rate);
 void compute_step_times(EnginePlayback& p);
 void start_step(EnginePlayback& p);
 // A step start over a cue of at least this many entries shares the entries' fade starts with the
-// walk helpers.
-constexpr uint32_t shared_step_start_entries = 256;
+// walk helpers (8192 unless set; tests lower it). Below that the hand-off, and the records it
+// leaves in the helpers' caches for the rest of the step start, cost more than the helpers save:
+// a hundred chases of 500 channels starting in one step took twice as long shared.
+uint32_t step_start_share_threshold();
+void set_step_start_share_threshold(uint32_t entries);
 // "Move when dark" or a mark step: the dark channels of the next cue are preset now.
 void preset_next_cue_when_dark(EnginePlayback& p);
 void advance_step(EnginePlayback& p, bool keep);

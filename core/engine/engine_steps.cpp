@@ -308,7 +308,7 @@ EntryStart start_cue_entry(EnginePlayback& p, const Cue& cue, uint32_t i, StepCl
 template <bool local_only>
 void start_cue_entry_run(EnginePlayback& p, const Cue& cue, uint32_t first, uint32_t end,
                          std::vector<uint32_t>* left) {
-    constexpr uint32_t ahead = 8;
+    constexpr uint32_t ahead = 16;
     StepClassTimes times;
     for (uint32_t i = first; i < end && i < first + ahead; ++i) fetch_entry(p, cue, i);
     for (uint32_t i = first; i < end; ++i) {
@@ -320,6 +320,7 @@ void start_cue_entry_run(EnginePlayback& p, const Cue& cue, uint32_t first, uint
 }
 
 constexpr uint32_t least_entry_chunk = 64;
+uint32_t share_threshold = 8192;
 
 struct EntryChunk {
     std::vector<uint32_t> left;   // entries the engine thread starts afterwards, in order
@@ -352,7 +353,7 @@ bool channels_rise(const Cue& cue) {
 void start_cue_entries(EnginePlayback& p, const Cue& cue) {
     const uint32_t n = cue.entry_count;
     const uint32_t chunks = std::min<uint32_t>(n / least_entry_chunk, max_walk_chunks);
-    if (n >= shared_step_start_entries && chunks >= 2 && walk_helper_count() > 0 && channels_rise(cue)) {
+    if (n >= share_threshold && chunks >= 2 && walk_helper_count() > 0 && channels_rise(cue)) {
         static SharedEntries job;
         job.p = &p;
         job.cue = &cue;
@@ -366,6 +367,9 @@ void start_cue_entries(EnginePlayback& p, const Cue& cue) {
 }
 
 }  // namespace
+
+uint32_t step_start_share_threshold() { return share_threshold; }
+void set_step_start_share_threshold(uint32_t entries) { share_threshold = std::max<uint32_t>(entries, 1); }
 
 void start_step(EnginePlayback& p) {
     p.go_tick = engine_tick.load(std::memory_order_relaxed);

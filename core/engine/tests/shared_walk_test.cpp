@@ -16,6 +16,7 @@ protected:
     void TearDown() override {
         set_walk_helper_count(walk_default_helpers);
         set_walk_share_threshold(walk_default_threshold);
+        set_step_start_share_threshold(step_start_default_threshold);
         PlaybackTest::TearDown();
     }
 
@@ -68,6 +69,7 @@ protected:
 
     const uint32_t walk_default_helpers = walk_helper_count();
     static constexpr uint32_t walk_default_threshold = 8192;
+    const uint32_t step_start_default_threshold = step_start_share_threshold();
 };
 
 TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives) {
@@ -78,7 +80,7 @@ TEST_F(SharedWalkTest, HelpersGiveEveryChannelTheLevelTheEngineThreadAloneGives)
     set_walk_helper_count(3);
     set_walk_share_threshold(1);
     ASSERT_GT(walk_chunk_count(show_channels), 1u);
-    ASSERT_GE(384u, shared_step_start_entries);   // the chase's steps start shared too
+    set_step_start_share_threshold(256);   // the chase's steps start shared too
     const auto shared = run_show();
 
     ASSERT_EQ(alone.size(), shared.size());
