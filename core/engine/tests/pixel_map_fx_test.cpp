@@ -219,6 +219,27 @@ TEST_F(PixelMapFxTest, AFadingFxOutlivesItsCueCopy) {
     EXPECT_EQ(live_pixel_map_fx_count(), 0);
 }
 
+TEST_F(PixelMapFxTest, AnEditedRunningCueKeepsItsFxPlayingWithoutFadingInAgain) {
+    FxInstance* first = pixel_fx(1, 256, fx_times_from_cue);
+    post_fx_cue(1, first, 10, 10);
+    EngineStackOptions o;
+    o.option_a = so_halt_at_last_step | so_recalculate_on_jumps;
+    run(1, o);
+    ticks(12);
+    ASSERT_NE(timing(), nullptr);
+    ASSERT_EQ(timing()->fade_level, 0x10000u);
+    // The show edits the running cue: the new copy carries the same FX, now at size 128.
+    FxInstance* edited = pixel_fx(1, 128, fx_times_from_cue);
+    edited->wave = first->wave;
+    post_fx_cue(1, edited, 10, 10);
+    tick();
+    ASSERT_NE(timing(), nullptr) << "the FX runs on from the new copy";
+    EXPECT_EQ(timing()->fade_level, 0x10000u);
+    EXPECT_EQ(live_pixel_map_fx_count(), 1);
+    ticks(12);
+    EXPECT_GT(lit_columns(0, 127), 0) << "one lit cell at the new size";
+}
+
 struct CycleCase {
     uint16_t fx_rate, level_b;
     uint32_t options, flags, cycle;
