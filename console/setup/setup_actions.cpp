@@ -124,6 +124,7 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         return open_keyboard_dialog(id, "Change number of universes", "");
     case 0x40011: return save_show_action(id, a);
     case 0x40013: return setup_save_profile_action(id);
+    case 0x40016: return setup_save_settings_action(id);
     case 0x40017: return setup_zones_action(id);
     case 0x40020: set_board_test(true); return 1;
     case 0x40025:

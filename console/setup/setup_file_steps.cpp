@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 #include <system_error>
 
 #include "console/setup/setup_window.h"
@@ -27,6 +28,7 @@
 #include "core/files/status_file.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
@@ -156,6 +158,26 @@ int step_settings_chosen() {
     return 1;
 }
 
+// The console's default settings are only overwritten on purpose: with SHIFT and CTRL held.
+int step_settings_name() {
+    setup_state.step = 0;
+    close_keyboard_dialog();
+    if (command_line_text[0] == 0) return 1;
+    char name[160], path[path_buffer_size];
+    setup_safe_name(name, sizeof name, command_line_text);
+    setup_show_folder_file(path, name, "set");
+    const char* base = std::strrchr(path, '/');
+    if (strcasecmp(base ? base + 1 : path, "defaults.set") == 0 && !(shift_held() && ctrl_held())) return 1;
+    clear_line();
+    const int saved = save_settings_file(path);
+    mark_all_windows_dirty();
+    if (saved)
+        show_message("Settings saved", false);
+    else
+        show_message("Unable to save - check Hard Drive", true);
+    return 1;
+}
+
 // The new show: the current one leaves memory, saved files stay on disk.
 int step_new_show() {
     setup_state.step = 0;
@@ -194,6 +216,12 @@ int setup_load_settings_action(int id) {
     return ask_when_patched(id, setup_step_settings_confirmed, "Load will modify current settings.  Is this ok?");
 }
 
+int setup_save_settings_action(int id) {
+    if (!user_may_program()) return 1;
+    setup_state.step = setup_step_settings_name;
+    return open_keyboard_dialog(id, "Enter settings file name", "");
+}
+
 int setup_new_show_action(int id) {
     if (!user_may_program()) return 1;
     setup_state.load_with_settings = 0;
@@ -207,6 +235,7 @@ int run_setup_file_step(int) {
     case setup_step_settings_confirmed:
         return confirmed_then_choose(setup_step_settings_chosen, show_dir_path(), ".set", 0x110);
     case setup_step_settings_chosen: return step_settings_chosen();
+    case setup_step_settings_name: return step_settings_name();
     case setup_step_backup_confirmed:
         return confirmed_then_choose(setup_step_backup_chosen, data_path_utf8(backup_folder), ".s", 0x8);
     case setup_step_backup_chosen: return step_backup_chosen();

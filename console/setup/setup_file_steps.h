@@ -5,7 +5,7 @@
 
 // Conversation steps of this file.
 inline constexpr uint16_t setup_step_new_show = 2, setup_step_settings_confirmed = 9,
-                          setup_step_settings_chosen = 10, setup_step_backup_confirmed = 20,
+                          setup_step_settings_chosen = 10, setup_step_settings_name = 11, setup_step_backup_confirmed = 20,
                           setup_step_backup_chosen = 21, setup_step_profile_name = 35,
                           setup_step_profile_confirmed = 36, setup_step_profile_chosen = 37;
 
@@ -17,6 +17,8 @@ int setup_load_profile_action(int id);
 int setup_load_backup_action(int id);
 // A settings file load: asked first when heads are patched. 1.
 int setup_load_settings_action(int id);
+// "Enter settings file name". 1.
+int setup_save_settings_action(int id);
 // "Erase current show from memory (saved shows remain on disk) ?". 1.
 int setup_new_show_action(int id);
 // One of the steps above with the command line as the answer; 0 for another step.

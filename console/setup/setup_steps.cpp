@@ -386,6 +386,7 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_new_show:
     case setup_step_settings_confirmed:
     case setup_step_settings_chosen:
+    case setup_step_settings_name:
     case setup_step_backup_confirmed:
     case setup_step_backup_chosen:
     case setup_step_profile_name:

@@ -123,6 +123,24 @@ int load_status_settings(const char* path, char* show_path_out) {
     return read_status_records(path, show_path_out, true);
 }
 
+namespace {
+
+// The settings file: a header, the short version record and the options with their views and
+// key macros.
+void write_settings_text(RecordWriter& w, const void*) {
+    show_record_printf(w, "\\ Corvane settings file.\n\\\n\\ Corvane console settings\n\\\n\\\n\\\n");
+    write_short_version_record(w);
+    show_record_printf(w, "\n");
+    write_show_section(w, ShowSection::options);
+}
+
+}  // namespace
+
+int save_settings_file(const char* path) {
+    if (start_flags.playback_only) return 0;
+    return write_record_file_atomically(data_path_utf8(path), write_settings_text, nullptr) ? 1 : 0;
+}
+
 int load_profile_settings(const char* path, char* show_path_out, uint16_t mask) {
     if (show_path_out) show_path_out[0] = 0;
     return read_status_records(path, show_path_out, true, mask, SettingsSource::show_file);

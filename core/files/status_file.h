@@ -15,6 +15,9 @@ int save_status_file(const char* show_path, const char* status_path);
 // Reads a status file with every settings group; show_path_out gets 160 bytes. 1 when the file
 // holds a V and a T record.
 int load_status_settings(const char* path, char* show_path_out);
+// The settings file: the show's options with their views and key macros, read back by
+// load_settings_file. 0 in the playback start mode or when it cannot be written.
+int save_settings_file(const char* path);
 // A profile the operator chose: its settings groups in mask, read as a show file's, so that it
 // never switches network services on nor changes addresses; show_path_out gets 160 bytes. 1 when
 // the file holds a V and a T record.

@@ -620,7 +620,27 @@ TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromT
 TEST_F(SetupFileStepsTest, SettingsLoadFromAFileAndANewShowErasesOnlyWhenConfirmed) {
     const uint32_t big_text = setup_option_id("Big text mode");
     set_setup_value(big_text, 2);
-    const std::string options = save_show("looks");   // a show file carries the option records too
+    struct Save {
+        const char* name;
+        bool shift_and_ctrl;
+        const char* file;
+        bool written;
+    };
+    const Save saves[] = {
+        {"looks", false, "looks.set", true},
+        {"defaults", false, "defaults.set", false},   // the defaults only on purpose
+        {"Defaults", true, "Defaults.set", true},
+    };
+    for (const Save& c : saves) {
+        show_message("", false);
+        press(206);   // SAVE SETTINGS (with SHIFT it would export)
+        key_down[key_shift] = key_down[key_ctrl] = c.shift_and_ctrl ? 1 : 0;   // held while answering
+        answer(setup, c.name);
+        key_down[key_shift] = key_down[key_ctrl] = 0;
+        EXPECT_EQ(QFile::exists(dir.path() + "/show/" + c.file), c.written) << c.name;
+        EXPECT_EQ(message(), c.written ? "Settings saved" : "") << c.name;
+    }
+    const std::string options = (dir.path() + "/show/looks.set").toStdString();
     set_setup_value(big_text, 0);
     test_patch_reset(2048);
     press(207);   // IMPORT SETTINGS: nothing patched, so no question
