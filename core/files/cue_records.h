@@ -23,7 +23,7 @@ Cue* load_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap
 // The s record: channels run-length written, values only where they differ from the last value
 // of the same channel of the same head type, times in milliseconds.
 Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing,
-                             bool importing);
+                             bool importing, const CueImportRemap* remap = nullptr);
 int write_reduced_cue_record(RecordWriter& w, const Cue* cue, bool selected_only);
 // Drops entries and FX channels that did not survive the checks of a load.
 void finish_loaded_cue(Cue* cue, bool body_only);

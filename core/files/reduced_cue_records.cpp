@@ -212,7 +212,7 @@ int write_reduced_cue_record(RecordWriter& w, const Cue* cue, bool selected_only
 }
 
 Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wave_remap, bool replacing,
-                             bool importing) {
+                             bool importing, const CueImportRemap* remap) {
     (void)importing;
     uint16_t number = 0;
     char name[16] = "";
@@ -243,10 +243,15 @@ Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wa
     const uint32_t channels = patch_channel_count();
     std::vector<bool> explicit_value(entries, false);
     uint32_t previous = 0;
+    // An import translates the file's channels once their runs are known.
+    auto translated = [remap](uint32_t ch) { return ch < remap->channel_count ? remap->channels[ch] : 0u; };
     for (uint32_t i = 0; i < entries; ++i) {
         uint32_t ch = show_record_read_hex32(r);
         if (ch == 0) ch = previous ? previous + 1 : 0;
-        if (ch == 0 || ch > channels) {
+        if (remap) {
+            previous = ch;
+            ch = translated(ch);
+        } else if (ch == 0 || ch > channels) {
             previous = 0;
             ch = 0;
         } else {
@@ -260,8 +265,9 @@ Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wa
     uint32_t previous_explicit = 0, at = 0;
     for (uint32_t v = 0; v < n; ++v) {
         uint32_t ch = show_record_read_hex32(r);
-        if (ch == 0) ch = (previous_explicit && previous_explicit < channels) ? previous_explicit + 1 : 0;
+        if (ch == 0) ch = previous_explicit && (remap || previous_explicit < channels) ? previous_explicit + 1 : 0;
         previous_explicit = ch;
+        if (remap) ch = translated(ch);
         uint16_t reference = show_record_read_hex(r);
         uint8_t level = (reference & 0x8000) ? palette_level_for_channel(ch, reference) : uint8_t(show_record_read_hex(r));
         CueTimeEntry t{};
@@ -301,7 +307,16 @@ Cue* load_reduced_cue_record(RecordReader& r, bool body_only, const uint16_t* wa
     for (uint32_t i = 0; i < fx_count; ++i)
         if (!read_reduced_fx(r, cue, tail, wave_remap)) return failed();
     if (r.record_failed) return failed();
-    finish_loaded_cue(cue, body_only);
+    if (remap)
+        for (FxInstance* f = cue->fx_list; f; f = f->next)
+            for (uint32_t c = 0; c < f->channel_count; ++c) {
+                uint32_t& ch = f->channels[c].channel;
+                if (f->layout_flags & 0x2000)
+                    ch = ch < remap->group_count ? remap->groups[ch] : 0;
+                else
+                    ch = translated(ch);
+            }
+    finish_loaded_cue(cue, body_only || remap);
     recalc_cue_max_times(cue);
     if (!body_only) cue_table[number] = cue;
     return cue;

@@ -58,6 +58,7 @@ bool import_drops_empty_items();
 // The playback content of the imported file. Each returns 1 when the record was imported, merged
 // or skipped as the options ask, 0 when it failed or was dropped.
 int import_cue_record(RecordReader& r);      // S
+int import_reduced_cue_record(RecordReader& r);  // s
 int import_stack_record(RecordReader& r);    // C
 int import_page_record(RecordReader& r);     // B
 int import_fx_record(RecordReader& r);       // X

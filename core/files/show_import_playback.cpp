@@ -115,7 +115,9 @@ int free_playback_from(const Page& page, int from) {
 
 }  // namespace
 
-int import_cue_record(RecordReader& r) {
+namespace {
+
+int import_cue(RecordReader& r, bool reduced) {
     ShowImportTables& t = tables();
     const uint16_t n = show_record_read_hex(r);
     if (n == 0 || n > max_cue_number) {
@@ -125,7 +127,8 @@ int import_cue_record(RecordReader& r) {
     char name[16];
     show_record_read_text(r, name, sizeof name);
     const CueImportRemap remap{t.channels.data(), uint32_t(t.channels.size()), t.groups, uint32_t(std::size(t.groups))};
-    Cue* cue = load_cue_record(r, true, t.waves, false, &remap);
+    Cue* cue = reduced ? load_reduced_cue_record(r, true, t.waves, false, true, &remap)
+                       : load_cue_record(r, true, t.waves, false, &remap);
     if (!cue) return 0;
     std::memcpy(cue->name, name, sizeof name);
     for (uint32_t i = 0; i < cue->entry_count; ++i) cue->entries[i].reference = translated_reference(cue->entries[i].reference);
@@ -170,6 +173,11 @@ int import_cue_record(RecordReader& r) {
     t.cues[n] = number;
     return 1;
 }
+
+}  // namespace
+
+int import_cue_record(RecordReader& r) { return import_cue(r, false); }
+int import_reduced_cue_record(RecordReader& r) { return import_cue(r, true); }
 
 int import_stack_record(RecordReader& r) {
     ShowImportTables& t = tables();

@@ -16,7 +16,9 @@
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
 #include "core/files/tests/show_folder_log.h"
+#include "core/files/tests/show_fixture.h"
 #include "core/heads/builtin_heads.h"
+#include "core/input/setup_options.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr uint32_t playback_content = import_patch | import_cues | import_cue_stacks | import_playbacks;
+constexpr uint32_t reduced_show_format = 0x8;
 
 // A source show: a dimmer as head 3 at channel 10, cue 1 "Look" with it at 200, stack 1 "Main"
 // playing cue 1, page 1 "Act" with stack 1 on its first playback.
@@ -102,22 +105,35 @@ protected:
 };
 
 TEST_F(ShowImportPlayback, ACueImportedTwiceTakesTheNextFreeNumberAndTheLaterStackPlaysIt) {
-    import_options = playback_content;
-    ASSERT_EQ(import_show_items(source.c_str()), 1);
-    EXPECT_EQ(cue_text(1), "Look 10=200");
-    EXPECT_EQ(stack_cues(1), (std::vector<uint16_t>{1}));
-    EXPECT_EQ(stack_on(1, 0), 1);
+    // The same in both forms of the show file: the full one and the reduced one.
+    for (const uint32_t format : {0u, reduced_show_format}) {
+        SCOPED_TRACE(format);
+        make_show("Look", "Main");
+        const uint32_t before = setup_value(opt_show_file_format);
+        set_setup_value(opt_show_file_format, format);
+        ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
+        set_setup_value(opt_show_file_format, before);
+        ASSERT_NE(read_whole_file(source).find(format ? "\ns," : "\nS,"), std::string::npos);
+        empty_show();
 
-    // The second time the dimmer's channel is taken: it goes to the next free one after the last
-    // placement, and the cue, the stack and the page follow it under free numbers.
-    ASSERT_EQ(import_show_items(source.c_str()), 1);
-    EXPECT_EQ(cue_text(1), "Look 10=200");
-    EXPECT_EQ(cue_text(2), "Look 11=200");
-    EXPECT_EQ(stack_cues(1), (std::vector<uint16_t>{1}));
-    EXPECT_EQ(stack_cues(2), (std::vector<uint16_t>{2}));
-    EXPECT_STREQ(page_table[2].name, "Act");
-    EXPECT_EQ(stack_on(1, 0), 1);
-    EXPECT_EQ(stack_on(2, 0), 2);
+        import_options = playback_content;
+        ASSERT_EQ(import_show_items(source.c_str()), 1);
+        EXPECT_EQ(cue_text(1), "Look 10=200");
+        EXPECT_EQ(stack_cues(1), (std::vector<uint16_t>{1}));
+        EXPECT_EQ(stack_on(1, 0), 1);
+
+        // The second time the dimmer's channel is taken: it goes to the next free one after the
+        // last placement, and the cue, the stack and the page follow it under free numbers.
+        ASSERT_EQ(import_show_items(source.c_str()), 1);
+        EXPECT_EQ(cue_text(1), "Look 10=200");
+        EXPECT_EQ(cue_text(2), "Look 11=200");
+        EXPECT_EQ(stack_cues(1), (std::vector<uint16_t>{1}));
+        EXPECT_EQ(stack_cues(2), (std::vector<uint16_t>{2}));
+        EXPECT_STREQ(page_table[2].name, "Act");
+        EXPECT_EQ(stack_on(1, 0), 1);
+        EXPECT_EQ(stack_on(2, 0), 2);
+        empty_show();
+    }
 }
 
 TEST_F(ShowImportPlayback, MergedPagesKeepTheirNumberAndTheStackTakesTheNextFreePlayback) {
