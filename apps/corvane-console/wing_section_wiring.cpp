@@ -9,14 +9,18 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/attribute_values.h"
+#include "core/programmer/clear_locate.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/palette_tools.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
+#include "core/show/subselection.h"
 // After the core headers: the window headers bring Qt's keywords.
 #include "console/windows/item_operations.h"
 #include "console/windows/window_keys.h"
@@ -93,6 +97,21 @@ void connect_wing_sections_to_console() {
         set_selected_heads_attribute(uint32_t(a.a), uint32_t(a.b), nullptr, 0);
         return 1;
     });
+
+    // The programmer keys: which selected heads are active, FAN, locate and mirror.
+    set_subsystem_hook(H::select_next_head, [](const HookArgs&) { return select_next_head(), 1; });
+    set_subsystem_hook(H::select_previous_head, [](const HookArgs&) { return select_previous_head(), 1; });
+    set_subsystem_hook(H::reselect_whole_selection, [](const HookArgs&) { return reselect_whole_selection(), 1; });
+    set_subsystem_hook(H::select_next_group, [](const HookArgs&) { return select_next_group(), 1; });
+    set_subsystem_hook(H::select_previous_group, [](const HookArgs&) { return select_previous_group(), 1; });
+    set_subsystem_hook(H::press_single_key, [](const HookArgs&) { return press_single_key(), 1; });
+    set_subsystem_hook(H::toggle_highlight, [](const HookArgs&) { return toggle_highlight(), 1; });
+    set_subsystem_hook(H::step_odd_even, [](const HookArgs& a) { return step_odd_even(a.a != 0), 1; });
+    set_subsystem_hook(H::step_pair, [](const HookArgs& a) { return step_pair(a.a != 0), 1; });
+    set_subsystem_hook(H::flip_selected_heads, [](const HookArgs& a) { return flip_selected_heads(a.a != 0), 1; });
+    set_subsystem_hook(H::locate_selected_heads, [](const HookArgs& a) { return locate_selected_heads(a.a != 0), 1; });
+    set_subsystem_hook(H::fan_mode_on, [](const HookArgs&) { return programmer_fan.on ? 1 : 0; });
+    set_subsystem_hook(H::set_fan_mode, [](const HookArgs& a) { return set_fan_mode(a.a != 0), 1; });
 
     // The panel's extra buttons open SETUP on a view.
     set_subsystem_hook(H::set_window_view, [](const HookArgs& a) {

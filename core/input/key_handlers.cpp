@@ -8,6 +8,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/faders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
@@ -347,8 +348,111 @@ int handle_window_key(uint32_t key) {
     return open_window_on_release(target, pressed);
 }
 
+namespace {
+
+constexpr uint32_t key_odd_even = 178, key_single = 179, key_next_head = 181, key_prev_head = 182,
+                   key_locate = 176, key_mirror = 206, key_pair = 207, key_highlight = 215;
+constexpr uint32_t opt_fan_mode = 20, fan_held_ticks = 60;
+
+bool attribute_key_held() { return key_held(key_position) || key_held(key_colour) || key_held(key_beam); }
+
+// With POSITION, COLOUR or BEAM held, NEXT HEAD and PREV HEAD press the soft key of the encoder
+// turned last (SOFT L1-L4 and R1-R4).
+void press_last_encoder_soft_key() { press_and_release_key(key_soft_l1 + (last_encoder & 7)); }
+
+// FAN: on while held; a short press toggles it ("Fan mode" 1 switches it off instead), a long one
+// gives back the state from before.
+void fan_key(bool pressed) {
+    InputState& s = input_state;
+    if (pressed) {
+        s.fan_press_tick = current_engine_tick();
+        s.fan_state_before = call_hook(H::fan_mode_on) != 0;
+        call_hook(H::set_fan_mode, 1);
+        return;
+    }
+    bool on;
+    if (current_engine_tick() - s.fan_press_tick > fan_held_ticks) on = s.fan_state_before;
+    else on = setup_value(opt_fan_mode) == 1 ? false : !s.fan_state_before;
+    call_hook(H::set_fan_mode, on ? 1 : 0);
+}
+
+// ALL: on the release, a level typed since the press selects the heads at it; otherwise the
+// whole selection is active again.
+void all_key(bool pressed) {
+    if (pressed) {
+        input_state.all_had_text = command_line_text[0] != 0;
+        return;
+    }
+    const bool select_mode = (command_mode & mode_select) != 0;
+    if ((command_line_text[0] && !input_state.all_had_text) || select_mode) {
+        call_hook(H::select_heads_at_level_command);
+        if (select_mode) clear_command_mode(1);
+    } else {
+        call_hook(H::reselect_whole_selection);
+    }
+}
+
+// LOCATE: with SHIFT the lamps go on (off with CTRL too), with CTRL the heads reset, else the
+// selected heads go to their locate values.
+void locate_key() {
+    if (keypad_selects_palettes()) call_hook(H::select_from_command_line);
+    if (shift_held()) call_hook_text(H::run_key_macro, ctrl_held() ? "Lamp off" : "Lamp On");
+    else if (ctrl_held()) call_hook_text(H::run_key_macro, "Reset");
+    else call_hook(H::locate_selected_heads, 1);
+    call_hook(H::mark_all_windows_dirty);
+}
+
+// The keys that choose which selected heads are active; 1 when the key acted.
+int head_stepping_key(uint32_t code, bool pressed) {
+    switch (code) {
+    case key_fan: fan_key(pressed); return 1;
+    case key_all: all_key(pressed); return 1;
+    case key_odd_even:
+        if (pressed) call_hook(H::step_odd_even, 0);
+        return pressed;
+    case key_single:
+        if (!pressed) return 0;
+        if (shift_held()) call_hook(H::step_pair, 0);
+        call_hook(H::press_single_key);
+        return 1;
+    case key_pair:
+        if (pressed) call_hook(H::step_pair, 0);
+        return pressed;
+    case key_highlight:
+        if (pressed) call_hook(H::toggle_highlight);
+        return pressed;
+    case key_mirror:
+        if (!pressed) call_hook(H::flip_selected_heads, 1);
+        return !pressed;
+    case key_next_head:
+        if (pressed) return 0;
+        if (key_held(key_prev_head)) call_hook(H::reselect_whole_selection);
+        else if (attribute_key_held()) press_last_encoder_soft_key();
+        else if (key_held(key_all)) call_hook(H::select_next_group);
+        else call_hook(H::select_next_head);
+        return 1;
+    case key_prev_head:
+        if (!pressed) return 0;
+        if (key_held(key_next_head)) call_hook(H::reselect_whole_selection);
+        else if (attribute_key_held()) press_last_encoder_soft_key();
+        else if (key_held(key_all)) call_hook(H::select_previous_group);
+        else call_hook(H::select_previous_head);
+        return 1;
+    case key_locate:
+        if (pressed) locate_key();
+        return pressed;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 int handle_programmer_key(uint32_t key) {
     const uint32_t code = key_code_of(key);
+    if (head_stepping_key(code, key_is_press(key))) {
+        call_hook(H::mark_data_windows_dirty);
+        return 1;
+    }
     if (!key_is_press(key)) return 0;
     if (code == key_clear) {
         const bool ctrl = ctrl_held(), shift = shift_held();

@@ -26,6 +26,9 @@ struct InputState {
     int16_t selected_wing_for_ctrl = -1;
     bool add_swap = false;
     uint32_t test_key_flags = 0;   // one bit per main playback
+    uint32_t fan_press_tick = 0;
+    bool fan_state_before = false;  // FAN held long gives this back
+    bool all_had_text = false;      // the command line held text when ALL went down
 };
 extern InputState input_state;
 

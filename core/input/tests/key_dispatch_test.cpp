@@ -7,6 +7,7 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
 #include "core/input/key_sources.h"
+#include "core/input/faders.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
 #include "core/input/status_line.h"
@@ -401,5 +402,86 @@ TEST_F(Keys, PlaybackKeysReachTheirPlaybacksPagesAndWingsByTheKeysHeldWithThem) 
             EXPECT_EQ(got.substr(0, want.size()), want) << "function " << g.button << " master " << g.master;
             EXPECT_EQ(got.empty(), want.empty()) << "function " << g.button << " master " << g.master << ": " << got;
         }
+    }
+}
+
+TEST_F(Keys, ProgrammerKeysChooseTheActiveHeadsByTheKeysHeldWithThem) {
+    struct Case {
+        std::vector<uint32_t> held;
+        const char* typed;
+        uint32_t code;
+        bool pressed;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {{}, "", 181, false, {"select_next_head"}},   // NEXT HEAD acts on its release
+        {{}, "", 181, true, {}},
+        {{182}, "", 181, false, {"reselect_whole_selection"}},
+        {{key_all}, "", 181, false, {"select_next_group"}},
+        {{key_colour}, "", 181, false, {"press_screen_button(402,1,0,0)", "press_screen_button(402,0,0,0)"}},
+        {{}, "", 182, true, {"select_previous_head"}},   // PREV HEAD on its press
+        {{181}, "", 182, true, {"reselect_whole_selection"}},
+        {{key_all}, "", 182, true, {"select_previous_group"}},
+        {{}, "", 178, true, {"step_odd_even"}},
+        {{}, "", 179, true, {"press_single_key"}},
+        {{key_shift}, "", 179, true, {"step_pair", "press_single_key"}},
+        {{}, "", 207, true, {"step_pair"}},
+        {{}, "", 215, true, {"toggle_highlight"}},
+        {{}, "", 206, true, {}},
+        {{}, "", 206, false, {"flip_selected_heads(1,0,0,0)"}},
+        {{}, "", 176, true, {"locate_selected_heads(1,0,0,0)"}},
+        {{key_shift}, "", 176, true, {"run_key_macro(Lamp On)"}},
+        {{key_shift, key_ctrl}, "", 176, true, {"run_key_macro(Lamp off)"}},
+        {{key_ctrl}, "", 176, true, {"run_key_macro(Reset)"}},
+        {{}, "", 180, false, {"reselect_whole_selection"}},
+        {{}, "50", 180, false, {"select_heads_at_level_command"}},   // typed after ALL went down
+    };
+    for (const Case& c : cases) {
+        reset_input_state();   // ALL last went down with an empty command line
+        for (uint32_t h : c.held) set_key_down(h, 1);
+        set_command_line_text(c.typed);
+        last_encoder = 2;   // SOFT L3
+        clear_recent_hook_calls();
+        dispatch_key((c.pressed ? key_press : 0) | c.code, 0);
+        std::vector<std::string> calls;
+        for (const std::string& call : recent_hook_calls())
+            for (const char* name :
+                 {"select_next_head", "select_previous_head", "select_next_group", "select_previous_group",
+                  "reselect_whole_selection", "select_heads_at_level_command", "press_screen_button", "step_odd_even",
+                  "step_pair", "press_single_key", "toggle_highlight", "flip_selected_heads", "locate_selected_heads",
+                  "run_key_macro"})
+                if (call.substr(0, call.find('(')) == name) calls.push_back(call);
+        EXPECT_EQ(calls, c.calls) << "code " << c.code << (c.pressed ? " pressed" : " released");
+        EXPECT_EQ(called("mark_data_windows_dirty"), !c.calls.empty()) << "code " << c.code;
+    }
+    last_encoder = 0;
+    // A level typed before ALL went down is not ALL's: the release reselects the whole selection.
+    set_command_line_text("50");
+    dispatch_key(key_press | key_all, 0);
+    clear_recent_hook_calls();
+    dispatch_key(key_all, 0);
+    EXPECT_TRUE(called("reselect_whole_selection"));
+    EXPECT_FALSE(called("select_heads_at_level_command"));
+}
+
+TEST_F(Keys, FanTappedTogglesItAndFanHeldGivesBackTheStateBefore) {
+    static bool fan_on = false;
+    set_subsystem_hook(SubsystemHook::fan_mode_on, [](const HookArgs&) { return fan_on ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::set_fan_mode, [](const HookArgs& a) { return fan_on = a.a != 0, 1; });
+    struct Case {
+        bool before;
+        uint32_t held_ticks, fan_option;
+        bool after;
+    };
+    const Case cases[] = {{false, 10, 0, true}, {true, 10, 0, false}, {false, 61, 0, false},
+                          {true, 61, 0, true},  {true, 10, 1, false}, {false, 10, 1, false}};
+    for (const Case& c : cases) {
+        fan_on = c.before;
+        set_setup_value(20, c.fan_option);
+        dispatch_key(key_press | key_fan, 0);
+        EXPECT_TRUE(fan_on) << "FAN is on while held";
+        advance_ticks(c.held_ticks);
+        dispatch_key(key_fan, 0);
+        EXPECT_EQ(fan_on, c.after) << "before " << c.before << ", held " << c.held_ticks << " ticks";
     }
 }
