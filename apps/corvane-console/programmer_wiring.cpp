@@ -17,6 +17,7 @@
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_update.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
 #include "core/show/channel_slots.h"
@@ -47,6 +48,7 @@ int modified_playbacks_stage() {
     playback_stack_stage();
     refresh_programmer_after_tick();
     refresh_dirty_legends();
+    run_delayed_programmer_clear();
     return 0;
 }
 
@@ -83,6 +85,7 @@ void connect_programmer_to_console() {
         mark_playbacks_dirty_now();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::update_programmer_into_cues, [](const HookArgs&) { return request_update_capture(); });
     // The start-up action that tests stack 1.
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });

@@ -27,6 +27,7 @@ struct ProgrammerOptions {
     uint16_t record_merge_overrides_times = 0;  // "Record merge overrides times": 0 Yes, 1 No
     uint16_t icon_size = 0;                  // "Icon size": 5 and 6 switch snapshot icons off
     uint16_t console_mode = 0;               // 2: heads follow the first selected head
+    uint16_t update_clears_programmer = 0;   // "Update clears programmer": 0 No, 1 Yes
     // The default time block: delays and fades in cue order (intensity in, intensity out,
     // position, colour, beam), then the FX fade-in and fade-out defaults; engine ticks.
     uint16_t default_times[10] = {};

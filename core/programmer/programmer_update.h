@@ -1,0 +1,35 @@
+#pragma once
+// UPDATE: the programmer's values written back into the palettes and cues they came from. The
+// engine reports, per programmer channel, the palette its value refers to and the playback step
+// driving it underneath; the choices found are offered, and the chosen ones take the values.
+// GUI thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct UpdateChoice {
+    uint32_t id;   // a palette id (bit 15 set) or a cue number
+    std::string text;
+    uint8_t selection;   // 1, 2, ... in the order found
+    bool chosen;         // cues start chosen, palettes not
+};
+
+// Set from the request until the update is applied or abandoned.
+extern bool update_capture_pending;
+extern uint32_t delayed_programmer_clear_tick;   // 0: none
+
+// 1 when the engine was asked for the capture.
+int request_update_capture();
+// The engine's answer for channels first .. first + count - 1: per channel the readback word
+// (bits 8-15 the level without the programmer, bits 16-31 the value's reference word, low byte
+// the driving playback, 255 none) and the driving playback's step index. Builds the choices.
+void store_update_capture(uint32_t first, const uint32_t* readback, const uint32_t* steps, uint32_t count);
+void build_update_choices();
+// The choices offered (empty when none); the dialog's answer marks them chosen.
+std::vector<UpdateChoice>& update_choices();
+// 1, or 0 when there was nothing to apply.
+int apply_update();
+// Palettes before cues, each group by ascending id.
+bool compare_update_items(const UpdateChoice& a, const UpdateChoice& b);
+// The programmer's delayed clear after an update, run by the playback stage.
+void run_delayed_programmer_clear();

@@ -1,0 +1,156 @@
+// UPDATE: the choices found from the engine's capture and the values written back into the
+// chosen cues and palettes.
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_clock.h"
+#include "core/input/command_line_messages.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/programmer_update.h"
+#include "core/programmer/tests/programmer_fixture.h"
+
+namespace {
+
+class ProgrammerUpdate : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        Personality* spot = make_type("Spot", {0, 4, 5});
+        patch(1, 1, spot);
+        patch(11, 2, spot);
+        cue_table[7] = new_cue(7, 2, 0);
+        cue_table[7]->entries[0] = {2, 10, 0, 0};
+        cue_table[7]->entries[1] = {3, 20, 0, 0};
+        stack = new_cue_stack(4);
+        stack->step_count = 2;
+        stack->steps = new_cue_steps(2);
+        stack->steps[1].cue_number = 7;
+        stack->steps[1].cue_id = 2;
+        cue_stack_table[4] = stack;
+        playback_state.stack[3] = stack;   // PB4 on its second step drives 2 and 3
+        palette = new_palette(1);
+        palette->id = 0x2001;   // position palette 1
+        palette->entries[0] = {2, 10, 0, 0};
+        palette_tables[1][0] = palette;
+    }
+    void TearDown() override {
+        playback_state.stack[3] = nullptr;
+        palette_tables[1][0] = nullptr;
+        free_palette(palette);
+        programmer_options = ProgrammerOptions{};
+        delayed_programmer_clear_tick = 0;
+        blind_mode = false;
+        ProgrammerTest::TearDown();
+    }
+    // Channel ch captured as driven by PB4's second step, with a palette reference when given.
+    static uint32_t driven(uint16_t reference = 0) { return (uint32_t(reference) << 16) | 3; }
+    void capture(const std::vector<uint32_t>& words) {
+        std::vector<uint32_t> steps(words.size(), 1);
+        store_update_capture(1, words.data(), steps.data(), uint32_t(words.size()));
+    }
+    static std::string last_message() {
+        auto m = recent_command_line_messages();
+        return m.empty() ? "" : m.back().text;
+    }
+    CueStack* stack = nullptr;
+    Palette* palette = nullptr;
+};
+
+TEST_F(ProgrammerUpdate, RefusedInBlindAndWithAnEmptyProgrammer) {
+    EXPECT_EQ(request_update_capture(), 0);
+    EXPECT_EQ(last_message(), "Programmer clear - nothing to update");
+    set_channel_programmer_value(2, 99, nullptr);
+    blind_mode = true;
+    EXPECT_EQ(request_update_capture(), 0);
+    EXPECT_EQ(last_message(), "Update not supported in Blind");
+    blind_mode = false;
+    take_commands();
+    EXPECT_EQ(request_update_capture(), 1);
+    EXPECT_TRUE(update_capture_pending);
+    EXPECT_EQ(count_of(take_commands(), engine::cmd_programmer_capture), 1);
+}
+
+TEST_F(ProgrammerUpdate, ChannelsOfOnePaletteAndOneCueOfferOneOfEach) {
+    set_channel_programmer_value(2, 99, nullptr);
+    set_channel_programmer_value(3, 88, nullptr);
+    capture({0xFF, driven(0xA001), driven()});
+    const auto& c = update_choices();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].id, 0xA001u) << "palettes come first";
+    EXPECT_EQ(c[0].text, "POS1");
+    EXPECT_FALSE(c[0].chosen);
+    EXPECT_EQ(c[1].id, 7u);
+    EXPECT_EQ(c[1].text, "CS4 2.00");
+    EXPECT_TRUE(c[1].chosen);
+}
+
+TEST_F(ProgrammerUpdate, TheChosenCueTakesTheProgrammerValuesOfChannelsItHolds) {
+    set_channel_programmer_value(2, 99, nullptr);
+    set_channel_programmer_value(3, 88, nullptr);
+    set_channel_programmer_value(12, 77, nullptr);   // PB4 does not drive it
+    capture({0xFF, driven(0xA001), driven(), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, driven()});
+    ASSERT_EQ(apply_update(), 1);
+    EXPECT_EQ(last_message(), "Update completed");
+    const Cue* cue = cue_table[7];
+    ASSERT_EQ(cue->entry_count, 2u) << "no channel is added to the cue";
+    EXPECT_EQ(cue->entries[0].level, 99) << "the palette was not chosen: its channel falls back to the cue";
+    EXPECT_EQ(cue->entries[1].level, 88);
+    EXPECT_TRUE(cue->flags & cue_flag_changed);
+    EXPECT_EQ(palette->entries[0].level, 10);
+    EXPECT_TRUE(update_choices().empty());
+}
+
+TEST_F(ProgrammerUpdate, AChosenPaletteTakesItsChannelsValue) {
+    set_channel_programmer_value(2, 99, nullptr);
+    capture({0xFF, driven(0xA001)});
+    for (UpdateChoice& c : update_choices()) c.chosen = c.id & 0x8000;
+    ASSERT_EQ(apply_update(), 1);
+    EXPECT_EQ(palette->entries[0].level, 99);
+    EXPECT_EQ(cue_table[7]->entries[0].level, 10) << "the cue was not chosen";
+}
+
+TEST_F(ProgrammerUpdate, NothingFoundOrTooMuchIsRefused) {
+    set_channel_programmer_value(2, 99, nullptr);
+    capture({0xFF, 0xFF});
+    EXPECT_EQ(last_message(), "Nothing to Update");
+    EXPECT_FALSE(update_capture_pending);
+    EXPECT_EQ(apply_update(), 0);
+    EXPECT_EQ(last_message(), "Update aborted");
+    // 254 palettes: one too many.
+    Personality* dim = make_type("Dim", {0});
+    std::vector<uint32_t> words(300, 0xFF);
+    for (uint32_t k = 0; k < 254; ++k) {
+        patch(40 + k, 10 + k, dim);
+        Palette* p = new_palette(1);
+        p->id = uint16_t(0x1000 | (k + 1));
+        palette_tables[0][k] = p;
+        set_channel_programmer_value(40 + k, 5, nullptr);
+        words[39 + k] = uint32_t(0x9000 | (k + 1)) << 16 | 0xFF;
+    }
+    store_update_capture(1, words.data(), nullptr, uint32_t(words.size()));
+    EXPECT_EQ(last_message(), "Too many changes to update");
+    EXPECT_TRUE(update_choices().empty());
+    for (uint32_t k = 0; k < 254; ++k) free_palette(palette_tables[0][k]), palette_tables[0][k] = nullptr;
+}
+
+TEST_F(ProgrammerUpdate, UpdateClearsTheProgrammerASecondLaterWhenSetTo) {
+    programmer_options.update_clears_programmer = 1;
+    set_channel_programmer_value(2, 99, nullptr);
+    capture({0xFF, driven()});
+    set_tick(500);
+    ASSERT_EQ(apply_update(), 1);
+    EXPECT_EQ(delayed_programmer_clear_tick, 533u);
+    set_tick(532);
+    run_delayed_programmer_clear();
+    EXPECT_FALSE(programmer_channels().empty());
+    set_tick(533);
+    run_delayed_programmer_clear();
+    EXPECT_TRUE(programmer_channels().empty());
+    EXPECT_EQ(delayed_programmer_clear_tick, 0u);
+}
+
+}  // namespace
