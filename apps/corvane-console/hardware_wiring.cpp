@@ -1,5 +1,6 @@
 #include "apps/corvane-console/hardware_wiring.h"
 
+#include "console/setup/setup_window.h"
 #include "console/shell/panel_input.h"
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
@@ -53,8 +54,9 @@ void connect_panel_links() {
     });
 }
 
-// Scene setters and the wand read the network and wing settings afresh on every pass; no setting
-// holds a wing's first device address yet, so wing e owns the addresses 6e + 1 to 6e + 6.
+// Scene setters and the wand read the network and wing settings afresh on every pass; a wing of
+// remote panels owns the six addresses from the remote start ID set in SETUP, and without one
+// wing e owns the addresses 6e + 1 to 6e + 6.
 int run_scene_setter_stage() {
     constexpr uint32_t opt_serial_remote_protocol = 107;
     SceneSetterSettings& s = scene_setter_settings;
@@ -62,7 +64,8 @@ int run_scene_setter_stage() {
     s.subnet_mask = setup_value(opt_subnet_mask);
     for (int e = 0; e < 8; ++e) {
         s.wing_flags[e] = uint16_t(call_hook(SubsystemHook::wing_setup_word, e));
-        s.wing_base[e] = uint16_t(6 * e + 1);
+        const uint16_t first = wing_remote_start_id(e);
+        s.wing_base[e] = first ? first : uint16_t(6 * e + 1);
     }
     s.serial_remote_protocol = uint16_t(setup_value(opt_serial_remote_protocol));
     s.wand_mode = start_flags.wand != 0;

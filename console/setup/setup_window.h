@@ -101,5 +101,8 @@ int load_media_demo_show();
 // fader modes, wing IDs and DMX inputs. The detected-hardware bits stay as the panels set them.
 void apply_wing_entries();
 
+// The first remote panel ID of wing 0-7 as SETUP's Wings view sets it; 0 when none is set.
+uint16_t wing_remote_start_id(int wing);
+
 // Back to the state after start (tests and a program restart).
 void reset_setup_window_state();

@@ -1217,6 +1217,10 @@ TEST_F(SetupWingsTest, RemotePanelsShowWhichOfTheirSixPanelsAreOnline) {
     set_cell(lower_row(2), 8, "248");
     set_cell(lower_row(2), 8, "249");
     EXPECT_EQ(cell(setup, lower_row(2), 8), "248");
+    // The panels answer from that ID on; a DMX-input wing's start channel is no panel ID.
+    EXPECT_EQ(wing_remote_start_id(1), 248);
+    set_cell(lower_row(2), 1, "1");
+    EXPECT_EQ(wing_remote_start_id(1), 0);
 }
 
 TEST_F(SetupWingsTest, LockedModificationsRefuseTheWings) {
