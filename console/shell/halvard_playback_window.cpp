@@ -13,6 +13,7 @@
 #include "console/windows/soft_button.h"
 #include "console/windows/status_button.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/mouse_pan_tilt.h"
 
 namespace {
 
@@ -100,10 +101,13 @@ void HalvardPlaybackWindow::setMainWindowMenubarHeight(int height) {
 
 void HalvardPlaybackWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) panel_press(event->pos().x(), event->pos().y(), 1);
+    // The right button holds the mouse for the selected heads' pan and tilt.
+    else if (event->button() == Qt::RightButton) start_mouse_pan_tilt(1);
 }
 
 void HalvardPlaybackWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) panel_release(event->pos().x(), event->pos().y(), 1);
+    else if (event->button() == Qt::RightButton) start_mouse_pan_tilt(0);
 }
 
 void HalvardPlaybackWindow::mouseMoveEvent(QMouseEvent* event) { panel_drag(event->pos().x(), event->pos().y(), 1); }

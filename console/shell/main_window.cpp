@@ -23,6 +23,7 @@
 #include "console/windows/panel_widgets.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_placement.h"
+#include "core/input/mouse_pan_tilt.h"
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
@@ -71,10 +72,13 @@ Panel::Panel(QWidget* parent) : QWidget(parent) {
 
 void Panel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) panel_press(event->pos().x(), event->pos().y(), 0);
+    // The right button holds the mouse for the selected heads' pan and tilt.
+    else if (event->button() == Qt::RightButton) start_mouse_pan_tilt(1);
 }
 
 void Panel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) panel_release(event->pos().x(), event->pos().y(), 0);
+    else if (event->button() == Qt::RightButton) start_mouse_pan_tilt(0);
 }
 
 void Panel::mouseMoveEvent(QMouseEvent* event) { panel_drag(event->pos().x(), event->pos().y(), 0); }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <vector>
 
+#include "console/shell/halvard_playback_window.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_items.h"
@@ -13,9 +14,11 @@
 #include "console/shell/tests/shell_test_application.h"
 #include "console/windows/panel_layout.h"
 #include "core/input/core_startup.h"
+#include "core/input/mouse_pan_tilt.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/panel_link.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
@@ -187,4 +190,25 @@ TEST_F(PanelInputTest, TheCoresKeyLampsReachTheOnScreenKeysAndLeaveALatchedShift
     EXPECT_EQ(panel_values.key_lamps[50], 1);
     EXPECT_EQ(panel_values.key_lamps[40], 6);
     clear_lamp_caches();
+}
+
+TEST_F(PanelInputTest, TheRightButtonHoldsTheMouseForPanAndTiltOnBothScreensWithoutTouchingThePanel) {
+    shell_test_application();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    CvMainWindow window(1, argv, nullptr, nullptr);
+    set_panel_mode(18);
+    ASSERT_NE(window.halvardPlaybackWindow(), nullptr);
+    constexpr uint32_t opt_mouse_pan_tilt = 37;
+    set_setup_value(opt_mouse_pan_tilt, 1);
+    for (QWidget* screen : {static_cast<QWidget*>(window.panel()), static_cast<QWidget*>(window.halvardPlaybackWindow())}) {
+        reset_panel_link();
+        QTest::mousePress(screen, Qt::RightButton, {}, QPoint(20, 20));
+        EXPECT_TRUE(mouse_pan_tilt_on());
+        QTest::mouseRelease(screen, Qt::RightButton, {}, QPoint(20, 20));
+        EXPECT_FALSE(mouse_pan_tilt_on());
+        EXPECT_TRUE(queued().empty());
+    }
+    set_setup_value(opt_mouse_pan_tilt, 0);
+    set_panel_mode(12);
 }
