@@ -29,6 +29,8 @@
 #include "core/output/tests/peer_tools.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/playback_tables.h"
@@ -48,9 +50,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -211,6 +215,40 @@ void lamp_macro_action() {
     const int started_macro = call_hook_text(SubsystemHook::run_key_macro, "Lamp On");
     std::printf("lamp macro started %d\n", started_macro);
     std::fflush(stdout);
+}
+
+// Three more dimmers at 2-4 beside the show's one at 1, and an intensity wave of four held steps
+// applied to the four of them with one cycle of spread: each dimmer runs a quarter cycle behind
+// the one before it.
+constexpr uint8_t fx_steps[4] = {40, 80, 120, 160};
+
+void fx_action() {
+    current_personality = head_personality(1);
+    const uint32_t patched = patch_heads(3, 2, 0, 0, false, nullptr);
+    FxWave* wave = new_fx_wave(1, 1, 1, 4);   // the program's whole life: never freed
+    int applied = 0;
+    if (wave) {
+        wave->attributes[0] = 0;
+        for (int t = 0; t < 4; ++t) wave->samples[t] = fx_steps[t];
+        wave->flags = 0x2 | 0x8;   // no crossfade between steps, values from 0
+        wave->default_spread = 1;
+        wave->default_size = 256;
+        wave->default_period = 20;
+        for (uint32_t ch = 1; ch <= 4; ++ch) select_head(ch);
+        applied = add_programmer_fx(wave, 0, nullptr, fx_elements_none, false, 0, 0);
+        request_programmer_update(0);
+    }
+    std::printf("fx: patched %u applied %d\n", patched, applied);
+    std::fflush(stdout);
+}
+
+// Dimmers 1-4 of a frame, or empty when the frame is shorter.
+std::vector<int> first_four(const std::string& frame) {
+    std::vector<int> v;
+    std::stringstream in(frame);
+    std::string value;
+    while (v.size() < 4 && std::getline(in, value, ',')) v.push_back(std::stoi(value));
+    return v.size() == 4 ? v : std::vector<int>{};
 }
 
 struct ConsoleShowCycleTest : ::testing::Test {
@@ -454,6 +492,29 @@ TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "20=40 21=80 22=120 ") << console_text();
     EXPECT_NE(console_text().find("palette: patched 1 recorded 1 applied 1"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, AnFxAppliedToFourDimmersRunsThemAQuarterCycleApartOnTheWire) {
+    ASSERT_TRUE(start_with_action(&fx_action));
+    // Wait for the FX, then a few of its 2.4 s cycles.
+    record_until(std::to_string(fx_steps[0]) + ",", 8s, 12s);
+    const std::vector<std::string> frames = record_until("never", 0s, 6s);
+    ASSERT_GT(frames.size(), 4u) << "OLA received too few ArtDmx for universe 1\n" << console_text();
+    EXPECT_NE(console_text().find("fx: patched 3 applied 1"), std::string::npos) << console_text();
+    // Every frame holds the four steps, dimmer k at the step k behind dimmer 1's.
+    std::set<int> first_steps;
+    for (const std::string& f : frames) {
+        const std::vector<int> d = first_four(f);
+        ASSERT_EQ(d.size(), 4u) << f;
+        int s = -1;
+        for (int t = 0; t < 4; ++t)
+            if (std::abs(d[0] - fx_steps[t]) <= 1) s = t;
+        ASSERT_GE(s, 0) << "dimmer 1 is off the wave: " << lit_channels(f) << "\n" << console_text();
+        for (int k = 1; k < 4; ++k)
+            EXPECT_NEAR(d[k], fx_steps[(s - k + 4) % 4], 1) << "dimmer " << k + 1 << " in " << lit_channels(f);
+        first_steps.insert(s);
+    }
+    EXPECT_EQ(first_steps.size(), 4u) << "dimmer 1 went through every step";
 }
 
 TEST_F(ConsoleShowCycleTest, AHeadMacroPlaysItsStepsAtTheirTimesOnTheWire) {
