@@ -8,10 +8,12 @@
 #include "core/input/playback_legends.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_legend_text.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/palette_tools.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
@@ -112,6 +114,18 @@ void connect_wing_sections_to_console() {
     set_subsystem_hook(H::locate_selected_heads, [](const HookArgs& a) { return locate_selected_heads(a.a != 0), 1; });
     set_subsystem_hook(H::fan_mode_on, [](const HookArgs&) { return programmer_fan.on ? 1 : 0; });
     set_subsystem_hook(H::set_fan_mode, [](const HookArgs& a) { return set_fan_mode(a.a != 0), 1; });
+
+    // Attribute keys with REMOVE, INCLUDE or MOVE held: a palette type's attributes (1-4).
+    set_subsystem_hook(H::remove_palette_attributes, [](const HookArgs& a) {
+        return a.a >= 1 && a.a <= 4 ? remove_attributes_from_programmer(palette_type_attributes(a.a)) : 0;
+    });
+    set_subsystem_hook(H::activate_palette_attributes, [](const HookArgs& a) {
+        return a.a >= 1 && a.a <= 4 ? make_selected_heads_active(palette_type_attributes(a.a)) : 0;
+    });
+    set_subsystem_hook(H::make_palette_attributes_hard, [](const HookArgs& a) {
+        return a.a >= 1 && a.a <= 4 ? make_selected_heads_hard_values(palette_type_attributes(a.a)) : 0;
+    });
+    set_subsystem_hook(H::remove_selected_heads_fx, [](const HookArgs&) { return remove_selected_heads_fx(), 1; });
 
     // The panel's extra buttons open SETUP on a view.
     set_subsystem_hook(H::set_window_view, [](const HookArgs& a) {

@@ -315,9 +315,47 @@ int handle_soft_key(uint32_t key) {
     return 1;
 }
 
+namespace {
+
+constexpr int layout_handler = 109, layout_first_button = 200;
+
+// The attribute keys with REMOVE, INCLUDE, SET or MOVE held act on the programmer: the key's
+// attributes (GROUP stands for intensity, FX for the programmer FX) leave it, become active or
+// become hard values. 0 when none of those keys is held.
+int programmer_attribute_key(uint32_t code) {
+    const bool remove = key_held(key_remove), include = key_held(key_include) || key_held(key_set),
+               move = key_held(key_move);
+    if (!remove && !include && !move) return 0;
+    int type = 0;   // palette type: 1 intensity, 2 position, 3 colour, 4 beam; 0 the FX
+    switch (code) {
+    case key_group:
+    case key_intensity: type = 1; break;
+    case key_position: type = 2; break;
+    case key_colour: type = 3; break;
+    case key_beam: type = 4; break;
+    default: break;
+    }
+    if (remove) call_hook(type ? H::remove_palette_attributes : H::remove_selected_heads_fx, type);
+    else if (type && include) call_hook(H::activate_palette_attributes, type);
+    else if (type && move) call_hook(H::make_palette_attributes_hard, type);
+    return 1;
+}
+
+}  // namespace
+
 int handle_window_key(uint32_t key) {
     const uint32_t code = key_code_of(key);
     const bool pressed = key_is_press(key);
+    if (pressed && ((code >= key_group && code <= key_beam) || code == key_fx) && programmer_attribute_key(code))
+        return 1;
+    if (pressed && ((code >= 224 && code <= 226) || code == 230)) {
+        // LAY 1-3 recall a window layout, with SHIFT they store one; 230 is the panel's fourth.
+        const int n = code == 230 ? 3 : int(code) - 224;
+        const int parameter = layout_first_button + (code == 230 ? 3 : n + (shift_held() ? 3 : 0));
+        call_hook(H::send_window_message, layout_handler, message_command, command_call, parameter);
+        return 1;
+    }
+    if (pressed && code == key_help) call_hook(H::window_help_topic);
     if (pressed) {
         switch (code) {
         case key_head:

@@ -135,7 +135,10 @@
     X(select_next_head, 0) X(select_previous_head, 0) X(reselect_whole_selection, 0)               \
     X(select_next_group, 0) X(select_previous_group, 0) X(step_odd_even, 0) X(step_pair, 0)        \
     X(press_single_key, 0) X(toggle_highlight, 0) X(flip_selected_heads, 0)                        \
-    X(locate_selected_heads, 0) X(fan_mode_on, 0) X(set_fan_mode, 0)
+    X(locate_selected_heads, 0) X(fan_mode_on, 0) X(set_fan_mode, 0)                              \
+    /* attribute keys with REMOVE, INCLUDE or MOVE: a palette type's attributes (1-4), the FX */  \
+    X(remove_palette_attributes, 0) X(activate_palette_attributes, 0)                              \
+    X(make_palette_attributes_hard, 0) X(remove_selected_heads_fx, 0)
 
 enum class SubsystemHook : int {
 #define CORVANE_HOOK_ENUM(name, fallback) name,

@@ -485,3 +485,38 @@ TEST_F(Keys, FanTappedTogglesItAndFanHeldGivesBackTheStateBefore) {
         EXPECT_EQ(fan_on, c.after) << "before " << c.before << ", held " << c.held_ticks << " ticks";
     }
 }
+
+TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerInstead) {
+    struct Case {
+        std::vector<uint32_t> held;
+        uint32_t code;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {{key_remove}, key_group, {"remove_palette_attributes(1,0,0,0)"}},
+        {{key_remove}, key_beam, {"remove_palette_attributes(4,0,0,0)"}},
+        {{key_remove}, key_fx, {"remove_selected_heads_fx"}},
+        {{key_include}, key_position, {"activate_palette_attributes(2,0,0,0)"}},
+        {{key_set}, key_intensity, {"activate_palette_attributes(1,0,0,0)"}},
+        {{key_move}, key_colour, {"make_palette_attributes_hard(3,0,0,0)"}},
+        {{}, key_colour, {}},   // alone it waits to open its window
+        // LAY 1-3 recall window layouts, with SHIFT they store them.
+        {{}, 225, {"send_window_message(109,273,303,201)"}},
+        {{key_shift}, 226, {"send_window_message(109,273,303,205)"}},
+        {{}, 230, {"send_window_message(109,273,303,203)"}},
+        {{}, key_help, {"window_help_topic"}},
+    };
+    for (const Case& c : cases) {
+        reset_input_state();
+        for (uint32_t h : c.held) set_key_down(h, 1);
+        clear_recent_hook_calls();
+        dispatch_key(key_press | c.code, 0);
+        std::vector<std::string> calls;
+        for (const std::string& call : recent_hook_calls())
+            for (const char* name : {"remove_palette_attributes", "activate_palette_attributes",
+                                     "make_palette_attributes_hard", "remove_selected_heads_fx", "send_window_message",
+                                     "window_help_topic", "post_window_message"})
+                if (call.substr(0, call.find('(')) == name) calls.push_back(call);
+        EXPECT_EQ(calls, c.calls) << "code " << c.code;
+    }
+}
