@@ -35,6 +35,11 @@ void update_desk_control_legend(int p) {
     const PanelLampSettings& s = panel_lamps;
     char third[24] = "";
     auto level = [&](int value) { std::snprintf(third, sizeof third, "%i%%", percent(value)); };
+    // "Off", or the level as a percentage.
+    auto off_or_level = [&](bool off, int value) {
+        if (off) std::snprintf(third, sizeof third, "Off");
+        else level(value);
+    };
     const char* first = "";
     const char* second = "Brightness";
     char wing_name[16];
@@ -45,10 +50,7 @@ void update_desk_control_legend(int p) {
             break;
         case 401:
             first = "All Desk";
-            if (s.backlights_off && s.desk_lamp_mode == lamp_off && s.led_brightness == 0)
-                std::snprintf(third, sizeof third, "Off");
-            else
-                level(s.display_brightness);
+            off_or_level(s.backlights_off && s.desk_lamp_mode == lamp_off && s.led_brightness == 0, s.display_brightness);
             break;
         case 402:
             first = "Sound";
@@ -58,8 +60,7 @@ void update_desk_control_legend(int p) {
             break;
         case 403:
             first = "LEDs";
-            if (s.led_brightness == 0) std::snprintf(third, sizeof third, "Off");
-            else level(s.led_brightness);
+            off_or_level(s.led_brightness == 0, s.led_brightness);
             break;
         case 404: {
             first = "Desklamp";
@@ -67,7 +68,7 @@ void update_desk_control_legend(int p) {
                                : s.desk_lamp_mode == lamp_both   ? "Both %i%%"
                                : s.desk_lamp_mode == lamp_always ? "Always %i%%"
                                                                  : "White %i%%";
-            if (s.desk_lamp_mode == lamp_off) std::snprintf(third, sizeof third, "Off");
+            if (s.desk_lamp_mode == lamp_off) off_or_level(true, 0);
             else std::snprintf(third, sizeof third, form, percent(s.desk_lamp_level));
             break;
         }
@@ -84,13 +85,11 @@ void update_desk_control_legend(int p) {
             break;
         case 406:
             first = "Wing LCD";
-            if (s.backlights_off) std::snprintf(third, sizeof third, "Off");
-            else level(s.wing_lcd_brightness);
+            off_or_level(s.backlights_off, s.wing_lcd_brightness);
             break;
         case 407:
             first = "Display";
-            if (s.backlights_off) std::snprintf(third, sizeof third, "Off");
-            else level(s.display_brightness);
+            off_or_level(s.backlights_off, s.display_brightness);
             break;
         default: return;
     }
