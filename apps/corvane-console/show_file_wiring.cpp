@@ -38,20 +38,13 @@ void archive_show_icons(const char* show) {
     save_show_extras(show, in_use);
 }
 
-void refresh_show_icons() {
-    if (setup_value(opt_icon_size) == 0)
-        reset_icon_cache_entries();
-    else
-        scan_icon_files(nullptr);
-}
-
 int load_show(const HookArgs& args) {
     const std::string path = show_path(args);
     // The current show's icons are packed before the next show's archive replaces them.
     if (current_show_name[0] && path != data_path_utf8(current_show_name)) archive_show_icons(current_show_name);
     clear_show_file_tables();
     if (load_show_file(path.c_str(), args.a)) {
-        if (load_show_extras(path.c_str())) refresh_show_icons();
+        if (load_show_extras(path.c_str())) rescan_show_icons();
         return 1;
     }
     // A show that failed part way is not half kept: the console goes on with an empty show and the

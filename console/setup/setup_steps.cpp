@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <strings.h>
 #include <system_error>
 
@@ -16,14 +17,17 @@
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/icon_cache.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
+#include "core/files/extras_archive.h"
 #include "core/files/file_access.h"
 #include "core/files/settings_record.h"
+#include "core/files/show_file_hooks.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
 #include "core/input/command_keys.h"
@@ -99,6 +103,9 @@ int setup_load_show(const char* path) {
     char message[260];
     std::snprintf(message, sizeof message, "Loading show %s.  May take some time", path);
     show_message(message, false);
+    // The current show's icons are packed beside it before the next show's replace them.
+    const std::string current = data_path_utf8(current_show_name);
+    if (current_show_name[0] && current != data_path_utf8(path)) archive_show_extras(current_show_name);
     clear_show_file_tables();
     const bool with_settings = setup_state.load_with_settings != 0;
     const int ok = load_show_file(data_path_utf8(path), setup_state.load_with_settings);
@@ -107,6 +114,7 @@ int setup_load_show(const char* path) {
         std::snprintf(current_show_name, sizeof current_show_name, "%s", path);
         clear_line();
         reinit_after_show_load(true);
+        if (load_show_extras(data_path_utf8(path))) rescan_show_icons();
         show_message(with_settings ? "Console settings + show loaded" : "Show loaded", false);
         return 1;
     }

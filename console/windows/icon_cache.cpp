@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/files/icon_files.h"
+#include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -78,4 +79,11 @@ void scan_icon_files(const char* folder) {
                                  [](const IconEntry& a, const IconEntry& b) { return a.id == b.id; });
     for (IconEntry* e = end; e != icon_cache + icon_cache_count; ++e) *e = IconEntry();
     icon_cache_count = int(end - icon_cache);
+}
+
+void rescan_show_icons() {
+    if (setup_value(opt_icon_size) == 0)
+        reset_icon_cache_entries();
+    else
+        scan_icon_files(nullptr);
 }

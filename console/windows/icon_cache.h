@@ -25,3 +25,6 @@ void reset_icon_cache_entries();
 // (UTF-8), or with a null folder in the show folder's icons and then the data folder's. An id
 // found twice is kept once; files beyond the table's capacity are left out.
 void scan_icon_files(const char* folder);
+// After a show's icon files were unpacked: with icons off ("Icon size" 0) the entries are reset,
+// else the icon files are scanned again.
+void rescan_show_icons();

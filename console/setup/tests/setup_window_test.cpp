@@ -47,6 +47,9 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/output/universe_settings.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
+#include "core/files/tests/test_archives.h"
+#include "core/files/extras_archive.h"
+#include <archive_entry.h>
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
@@ -481,6 +484,22 @@ TEST_F(SetupShowFileTest, TheWingsSavedWithAShowComeBackWhenItLoadsWithTheConsol
     EXPECT_EQ(message(), "Show loaded");
     EXPECT_EQ(wing_summary(), own);
     settings_record_hooks.apply_wing_settings = nullptr;
+}
+
+TEST_F(SetupShowFileTest, LoadingAShowUnpacksTheIconsArchivedBesideIt) {
+    reset_fixture_patch();
+    press_button(setup, 204);
+    answer(setup, "icons");
+    const std::string saved = (dir.path() + "/show/icons.shw").toStdString();
+    ASSERT_TRUE(write_test_archive(show_extras_archive_path(saved.c_str()),
+                                   {{"icons/icon2a000007.mc2", AE_IFREG, "icon", ""}}));
+    const QString unpacked = dir.path() + "/show/icons/icon2a000007.mc2";
+    QFile::remove(unpacked);
+    test_patch_reset(2048);
+    press_button(setup, 208);   // LOAD SHOW
+    answer(setup, saved.c_str());
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_TRUE(QFile::exists(unpacked));
 }
 
 TEST_F(SetupShowFileTest, TheWelcomeChoiceLoadsADemoFromTheShowFolderWhenTheDemosFolderLacksIt) {
