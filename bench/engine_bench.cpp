@@ -145,6 +145,7 @@ void BM_EngineStepFullShow(benchmark::State& state) {
     }
     state.counters["active_channels"] = active;
     state.counters["engine_state_MiB"] = double(engine_state_bytes()) / (1024.0 * 1024.0);
+    state.counters["engine_resident_MiB"] = double(engine_state_resident_bytes()) / (1024.0 * 1024.0);
     state.counters["channel_record_bytes"] = double(sizeof(EngineChannel));
     state.counters["playback_channel_bytes"] = double(sizeof(PlaybackChannel));
     state.counters["packets_per_step"] =
@@ -270,6 +271,7 @@ void BM_EngineStepPlaybacks(benchmark::State& state) {
     }
     state.counters["playbacks"] = running;
     state.counters["engine_state_MiB"] = double(engine_state_bytes()) / (1024.0 * 1024.0);
+    state.counters["engine_resident_MiB"] = double(engine_state_resident_bytes()) / (1024.0 * 1024.0);
     state.counters["resident_MiB"] = resident_mib();
     state.counters["active_channels"] = es.live_active.count;
     state.counters["packets_per_step"] =

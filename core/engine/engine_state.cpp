@@ -1,12 +1,15 @@
 #include "core/engine/engine_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
@@ -80,6 +83,38 @@ static EngineChannel* alloc_channel_array(uint32_t records, const char* what) {
 }
 
 size_t engine_state_bytes() { return sizeof(EngineState) + allocated_bytes; }
+
+namespace {
+
+// Bytes of [p, p + bytes) backed by memory now; p starts a page.
+size_t resident_bytes(const void* p, size_t bytes) {
+    if (!p || !bytes) return 0;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((bytes + page - 1) / page);
+    if (mincore(const_cast<void*>(p), bytes, pages.data()) != 0) return bytes;
+    size_t in = 0;
+    for (unsigned char v : pages) in += (v & 1) ? page : 0;
+    return std::min(in, bytes);
+}
+
+}  // namespace
+
+size_t engine_state_resident_bytes() {
+    // The mapped arrays count by their pages in memory, everything else by its size.
+    const size_t records = size_t(es.universe_capacity) * universe_size + 1;
+    size_t mapped = 0, resident = 0;
+    for (int s = 0; s < playback_slot_count && es.slots; ++s) {
+        if (!es.slots[s].channels) continue;
+        mapped += sizeof(PlaybackChannel) * records;
+        resident += resident_bytes(es.slots[s].channels, sizeof(PlaybackChannel) * records);
+    }
+    for (const EngineChannel* a : {es.live_channels, es.preview_channels}) {
+        if (!a) continue;
+        mapped += sizeof(EngineChannel) * records;
+        resident += resident_bytes(a, sizeof(EngineChannel) * records);
+    }
+    return engine_state_bytes() - mapped + resident;
+}
 
 void set_engine_universe_capacity(uint32_t universes) {
     if (ready.load()) return;   // the buffers are sized once

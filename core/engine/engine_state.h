@@ -509,7 +509,9 @@ inline ActiveList& current_active_list() {
 // The output bytes the current array writes to: the output frame, or the preview output.
 uint8_t* current_output();
 
-// Bytes of engine state allocated (for the benchmark's report).
+// Bytes of engine state allocated (for the benchmark's report), and of those the bytes backed by
+// memory now: the playback channel arrays are mapped whole but get pages only where used.
 size_t engine_state_bytes();
+size_t engine_state_resident_bytes();
 
 }  // namespace engine
