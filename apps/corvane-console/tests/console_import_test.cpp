@@ -1,8 +1,10 @@
-// The started console imports a show through SETUP's conversation: the whole cue-cycle show,
+// The started console's show library work: SETUP's import of a show (the whole cue-cycle show,
 // imported into itself, adds its heads at free channels and its cue, stack and page under the
-// next free numbers, the stack playing the renumbered cue; the show saved afterwards holds them.
+// next free numbers, the stack playing the renumbered cue; the show saved afterwards holds them),
+// and the head library's start-up job on its worker.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
@@ -55,27 +57,41 @@ std::string file_text(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-TEST(ConsoleImport, TheWholeShowImportedAgainGetsFreeNumbersAndTheSavedShowHoldsThem) {
+// The cue-cycle show's data folder below a scratch home.
+class ConsoleLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        spec.home = home.toStdString();
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    }
+    // Waits for the text in the program's output, up to the limit; then stops the program. What
+    // it said.
+    std::string run_until(pid_t& console, const char* text, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(output).find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        stop_status = stop_console_program(console);
+        return file_text(output);
+    }
+    QString show_folder() const { return QString::fromStdString(show_folder_data_path(spec.home)) + "/show"; }
+
     QTemporaryDir root;
     const QString home = root.path() + "/home";
-    ShowFolderSpec spec;
-    spec.home = home.toStdString();
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-
     const QString output = home + "/console-output.txt";
+    ShowFolderSpec spec;
+    int stop_status = 0;
+};
+
+TEST_F(ConsoleLibrary, TheWholeShowImportedAgainGetsFreeNumbersAndTheSavedShowHoldsThem) {
     pid_t console = start_console_child(home.toStdString(), output.toStdString(), {}, 1s, &import_and_save_action);
     ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (file_text(output).find("import action done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(50ms);
-    stop_console_program(console);
-    const std::string said = file_text(output);
+    const std::string said = run_until(console, "import action done", 30s);
     ASSERT_NE(said.find("import action done"), std::string::npos) << said;
     EXPECT_NE(said.find("Message: Show imported"), std::string::npos) << said;
     EXPECT_NE(said.find("imported: cue 2 Cue 1, stack 2 plays cue 2, page 2 holds stack 2"), std::string::npos) << said;
 
-    const std::string saved = file_text(QString::fromStdString(show_folder_data_path(spec.home)) + "/show/imported.shw");
+    const std::string saved = file_text(show_folder() + "/imported.shw");
     ASSERT_FALSE(saved.empty()) << said;
     for (const char* record : {"S,0001,", "S,0002,", "C,0002,", "B,0002,"})
         EXPECT_NE(saved.find(std::string("\n") + record), std::string::npos) << record;
@@ -84,6 +100,23 @@ TEST(ConsoleImport, TheWholeShowImportedAgainGetsFreeNumbersAndTheSavedShowHolds
     ASSERT_TRUE(std::regex_search(saved, step, std::regex("\nC,0002,[^\n]*\n[^\n]*\n([0-9a-f]{4}),([0-9a-f]{4}),([0-9a-f]{4}),")))
         << saved.substr(saved.find("\nC,0002,"), 300);
     EXPECT_EQ(step[3].str(), "0002");
+}
+
+TEST_F(ConsoleLibrary, TheStartUpJobIndexesTheHeadsFolder) {
+    const QString heads = show_folder() + "/heads";
+    ASSERT_TRUE(QDir().mkpath(heads));
+    {
+        QFile head(heads + "/maker_lantern.hed");
+        ASSERT_TRUE(head.open(QIODevice::WriteOnly));
+        head.write("\\ Corvane personality file.\r\n");
+    }
+    pid_t console = start_console_program(home.toStdString(), output.toStdString());
+    ASSERT_GT(console, 0);
+    const std::string said = run_until(console, "Completed head index file.", 20s);
+    EXPECT_NE(stop_status, -1) << said;
+    EXPECT_NE(said.find("Please wait while the heads are expanded..."), std::string::npos) << said;
+    EXPECT_NE(file_text(heads + "/headindex.csv").find(",maker_lantern,"), std::string::npos)
+        << file_text(heads + "/headindex.csv") << said;
 }
 
 }  // namespace

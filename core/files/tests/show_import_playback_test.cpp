@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,20 +55,29 @@ protected:
     static void make_show(const char* cue_name, const char* stack_name) {
         ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
         rebuild_patch_indexes();
-        Cue* cue = new_cue(1, 1, 0);
+        put_cue(1, cue_name, {{10, 200, 0, 0}});
+        std::snprintf(page_table[1].name, sizeof page_table[1].name, "Act");
+        page_table[1].stacks[0] = put_stack(1, stack_name, 1);
+    }
+    // A cue of these entries in the table, in place of the one there.
+    static void put_cue(uint16_t number, const char* name, std::vector<CueEntry> entries) {
+        Cue* cue = new_cue(number, uint32_t(entries.size()), 0);
         ASSERT_NE(cue, nullptr);
-        std::snprintf(cue->name, sizeof cue->name, "%s", cue_name);
-        cue->entries[0] = {10, 200, 0, 0};
-        cue_table[1] = cue;
-        CueStack* stack = new_cue_stack(1);
-        ASSERT_NE(stack, nullptr);
-        std::snprintf(stack->name, sizeof stack->name, "%s", stack_name);
+        std::snprintf(cue->name, sizeof cue->name, "%s", name);
+        std::copy(entries.begin(), entries.end(), cue->entries);
+        free_cue(cue_table[number]);
+        cue_table[number] = cue;
+    }
+    // A stack of one step playing the cue.
+    static CueStack* put_stack(uint16_t number, const char* name, uint16_t cue) {
+        CueStack* stack = new_cue_stack(number);
+        if (!stack) return nullptr;
+        std::snprintf(stack->name, sizeof stack->name, "%s", name);
         stack->steps = new_cue_steps(1);
         stack->step_count = 1;
-        stack->steps[0].cue_number = 1;
-        cue_stack_table[1] = stack;
-        std::snprintf(page_table[1].name, sizeof page_table[1].name, "Act");
-        page_table[1].stacks[0] = stack;
+        stack->steps[0].cue_number = cue;
+        cue_stack_table[number] = stack;
+        return stack;
     }
     static void empty_show() {
         reset_channel_slots();
@@ -158,16 +168,9 @@ TEST_F(ShowImportPlayback, TheSameCueIsKeptAndAStackOfAnotherNameStillPlaysTheCu
 
 TEST_F(ShowImportPlayback, MergingCuesOfTheSameNameSetsTheImportedLevelsIntoTheCurrentCue) {
     make_show("look", "Main");
-    cue_table[1]->entries[0].level = 50;
     ASSERT_EQ(patch_head(20, 4, generic_dimmer()), 1);
     rebuild_patch_indexes();
-    Cue* wider = new_cue(1, 2, 0);
-    ASSERT_NE(wider, nullptr);
-    std::snprintf(wider->name, sizeof wider->name, "look");
-    wider->entries[0] = {10, 50, 0, 0};
-    wider->entries[1] = {20, 90, 0, 0};
-    free_cue(cue_table[1]);
-    cue_table[1] = wider;
+    put_cue(1, "look", {{10, 50, 0, 0}, {20, 90, 0, 0}});
     import_options = import_patch | import_merge_heads | import_cues | import_merge_cues;
     ASSERT_EQ(import_show_items(source.c_str()), 1);
     EXPECT_EQ(cue_text(1), "look 10=200 20=90");
@@ -238,24 +241,9 @@ TEST_F(ShowImportPlayback, AnExportOfSelectedHeadsKeepsOnlyWhatPlaysOnThem) {
     make_show("Look", "Main");
     ASSERT_EQ(patch_head(20, 4, generic_dimmer()), 1);
     rebuild_patch_indexes();
-    Cue* both = new_cue(1, 2, 0);
-    ASSERT_NE(both, nullptr);
-    std::snprintf(both->name, sizeof both->name, "Both");
-    both->entries[0] = {10, 200, 0, 0};
-    both->entries[1] = {20, 100, 0, 0};
-    free_cue(cue_table[1]);
-    cue_table[1] = both;
-    Cue* other = new_cue(2, 1, 0);
-    ASSERT_NE(other, nullptr);
-    other->entries[0] = {20, 50, 0, 0};
-    cue_table[2] = other;
-    CueStack* stack = new_cue_stack(2);
-    ASSERT_NE(stack, nullptr);
-    stack->steps = new_cue_steps(1);
-    stack->step_count = 1;
-    stack->steps[0].cue_number = 2;
-    cue_stack_table[2] = stack;
-    page_table[2].stacks[0] = stack;
+    put_cue(1, "Both", {{10, 200, 0, 0}, {20, 100, 0, 0}});
+    put_cue(2, "Other", {{20, 50, 0, 0}});
+    page_table[2].stacks[0] = put_stack(2, "Second", 2);
     Palette* p = new_palette(2);
     ASSERT_NE(p, nullptr);
     p->id = uint16_t(1 << 12 | 1);
