@@ -5,7 +5,9 @@
 #include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_box.h"
+#include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 
 void connect_patch_window() {
@@ -15,4 +17,5 @@ void connect_patch_window() {
     e.refresh_channel_test_levels = &refresh_channel_test_levels;
     show_hooks().suspend_patch_test = &suspend_running_patch_test;
     show_hooks().resume_patch_test = &resume_running_patch_test;
+    window_hooks().patch_copy_check = &patch_copy_in_place;
 }

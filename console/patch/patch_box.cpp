@@ -22,6 +22,7 @@ int record_item(int, uint32_t item) { return patch_record_item(item); }
 int remove_item(int, uint32_t item) { return patch_remove_item(item); }
 int set_item(int, uint32_t item) { return patch_set_item(item); }
 int move_item(int, uint32_t destination, uint32_t source) { return patch_move_item(destination, source); }
+int copy_item(int, uint32_t destination, uint32_t source) { return patch_copy_item(destination, source); }
 // selectItem performs SET on the cell.
 int select_item(int, uint32_t item) { return patch_set_item(item); }
 int edit_prompt(int, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, int*, char* text) {
@@ -42,6 +43,7 @@ PatchBoxs::PatchBoxs(QWidget* parent, int id) : Boxs(parent, id) {
     w.callbacks.removeItem = &remove_item;
     w.callbacks.setItem = &set_item;
     w.callbacks.moveItem = &move_item;
+    w.callbacks.copyItem = &copy_item;
     w.callbacks.selectItem = &select_item;
     w.callbacks.editPrompt = &edit_prompt;
     w.view = 0;
@@ -78,6 +80,10 @@ int PatchBoxs::windowProc(int message, uint16_t code, int parameter) {
         return 0;
     case command_soft_button: return patch_item_command(parameter);
     case command_cancel: patch_window_cancel(); return 1;
+    case command_operation_done:
+        // A COPY that copied programming ends its mode with the operation.
+        if (patch_state.pending == pending_none) patch_state.clone_mode = 0;
+        return 1;
     case command_column_header: return choose_patch_filter_tab(parameter);
     default: return 0;
     }

@@ -158,7 +158,7 @@ int patch_item_command(int button) {
         if (view == patch_view_channels) return 0;
         return shift ? patch_choose_renumbering() : patch_choose_auto_groups();
     case 209:
-        if (view != patch_view_channels) return 0;
+        if (view != patch_view_channels) return patch_clone_heads(shift);
         return shift ? check_patch() : patch_import_heads(true);
     case 210:
         if (view == patch_view_channels) return patch_import_heads(false);

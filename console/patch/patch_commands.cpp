@@ -38,6 +38,7 @@ namespace {
 
 constexpr uint32_t enter_key = 13;
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
+constexpr uint32_t copy_key = 169;
 
 int answer_pending(const char* answer);
 
@@ -213,9 +214,42 @@ void take_patch_choice(uint32_t pending, long n) {
     mark_all_windows_dirty();
 }
 
+// Pending 25: COPY on the chosen heads, the source and then the destination (the same cells:
+// clones go to free room), with the parts the clones take along.
+void clone_chosen_heads() {
+    patch_state.pending = pending_none;
+    close_select_dialog();
+    set_command_line_text("");
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w) return;
+    const bool range = (w->state & window_selection) != 0;
+    const uint32_t anchor = w->range_anchor;
+    patch_window_options.clone_type = uint16_t(patch_state.clone_parts & 3);
+    command_mode |= mode_copy;
+    apply_command_to_selection(patch_window_id, window_key_press | enter_key);
+    if (range) w->cursor = anchor;
+    apply_command_to_selection(patch_window_id, window_key_press | enter_key);
+    patch_window_options.clone_type = 0;
+    patch_state.clone_mode = 0;
+    mark_all_windows_dirty();
+}
+
 int answer_pending(const char* answer) {
     const uint32_t pending = patch_state.pending;
     switch (pending) {
+    case pending_clone_confirm: {
+        if (!answered_yes(answer)) {
+            patch_state.clone_mode = 0;
+            return not_confirmed(), 1;
+        }
+        set_command_line_text("");
+        patch_state.pending = pending_clone_parts;
+        patch_state.clone_parts = 3;
+        static const SelectChoice choices[] = {{1, "Palettes"}, {2, "Cues"}};
+        open_select_dialog(patch_window_id, "Select clone type", choices, 2, 0, &patch_state.clone_parts, nullptr);
+        return 1;
+    }
+    case pending_clone_parts: clone_chosen_heads(); return 1;
     case pending_renumber:
     case pending_auto_groups:
     case pending_sort: take_patch_choice(pending, chosen_value(answer)); return 1;
@@ -359,6 +393,7 @@ int patch_window_enter(uint32_t key) {
 void patch_window_cancel() {
     // The import-type choice survives a cancel; every other pending dialog ends.
     if (patch_state.pending != pending_import_type) patch_state.pending = pending_none;
+    if (patch_state.pending == pending_none) patch_state.clone_mode = 0;
 }
 
 int patch_export_heads() {
@@ -403,6 +438,17 @@ int patch_export_tracking() {
     }
     post_command_line_message("Exported cvtrack.csv", false);
     return 1;
+}
+
+int patch_clone_heads(bool copy_programming) {
+    if (copy_programming) {
+        // COPY as the key gives it; the copies take programming until the command ends.
+        patch_state.clone_mode = 1;
+        handle_command_key(copy_key);
+        return 1;
+    }
+    patch_state.clone_mode = 2;
+    return confirm_then(pending_clone_confirm, "Clone heads (make a copy of the heads)");
 }
 
 int patch_morph_heads() {

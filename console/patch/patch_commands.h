@@ -19,6 +19,9 @@ std::string plain_name_in_folder(const char* text, const std::string& folder);
 int patch_export_heads();
 // IMPORT USITT (text) or IMPORT HEADS (CSV): confirms, then opens the chooser on the show folder. 1.
 int patch_import_heads(bool text);
+// CLONE HEAD: confirms, asks what the clones take along, then copies the chosen heads into free
+// room. With SHIFT, COPY then copies programming between heads of one type. 1.
+int patch_clone_heads(bool copy_programming);
 // MORPH HEAD: confirms, then each chosen head becomes the chosen head type. 0 without one.
 int patch_morph_heads();
 // The choices of AUTO GROUPS, renumbering (AUTO GROUPS with SHIFT) and SORT. 1.

@@ -24,6 +24,10 @@
 
 namespace {
 
+// Copies made by the last COPY run carry this selection bit (the group-mark bit, free outside
+// the group operations) until the next run.
+constexpr uint32_t new_copy_mark = SEL_GROUP_MARK;
+
 uint16_t current_view(const ConsoleWindow& w) { return w.view & 0xff; }
 
 // The DMX view's address columns: column 4 takes the head's own address away (it keeps its
@@ -108,6 +112,58 @@ int patch_remove_item(uint32_t item) {
     stop_running_patch_test();
     ch = head_base_channel(ch);
     if (!unpatch_head(ch, true)) return item_op_failed;
+    rebuild_patch_indexes();
+    mark_window_dirty(patch_window_id);
+    return item_op_done;
+}
+
+int patch_copy_in_place() { return patch_state.clone_mode != 0; }
+
+int patch_copy_item(uint32_t destination, uint32_t source) {
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return item_op_failed;
+    const uint16_t view = current_view(*w);
+    if (view == patch_view_vis) return item_op_failed;
+    // A new run of a chosen range: the marks of the last run's copies go.
+    if ((w->state & window_selection) && (w->state & window_first_item))
+        for (uint32_t i = 0; i < patched_channel_count; ++i)
+            if (ChannelSlot* s = slot_of(patched_channel_order[i])) s->selection_flags &= ~new_copy_mark;
+    const uint32_t from_row = source / w->columns, to_row = destination / w->columns;
+    uint32_t copied = 0;
+    if (view == patch_view_channels) {
+        const uint32_t ch = from_row + 1;
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality || source % w->columns != 0) return item_op_failed;
+        // The head copies from its first channel's cell; its other channels come along.
+        if (head_base_channel(ch) != ch) return item_op_done;
+        if (!copy_head_to_address(ch, to_row + 1)) return item_op_failed;
+        copied = to_row + 1;
+    } else {
+        const uint32_t head = patch_row_head(view, from_row);
+        if (!head) return item_op_failed;
+        if (patch_state.clone_mode == 1) {
+            const uint32_t target = patch_row_head(view, to_row);
+            if (!target) return item_op_failed;
+            const int answer = confirm_window_action(patch_window_id, "Copy programming to patched heads.  Are you sure?");
+            if (answer != 1) return answer;
+            if (!copy_head_programming(head, target, true)) return item_op_failed;
+            set_window_operation_message("Done Copy programming");
+            copied = head_base_channel(target);
+        } else {
+            // One clone per row, into the first room from channel 1 that holds the whole head.
+            if (source % w->columns != 0) return item_op_done;
+            const uint32_t run = find_free_channels(head_channel_count(head), 1);
+            if (!run) return item_op_failed;
+            if (patch_state.clone_mode != 2) {
+                const int answer = confirm_window_action(patch_window_id, "Clone heads including programming.  Are you sure?");
+                if (answer != 1) return answer;
+            }
+            if (!copy_head_to_address(head, run)) return item_op_failed;
+            set_window_operation_message("Done Clone");
+            copied = run;
+        }
+    }
+    if (ChannelSlot* s = slot_of(copied)) s->selection_flags |= new_copy_mark;
     rebuild_patch_indexes();
     mark_window_dirty(patch_window_id);
     return item_op_done;

@@ -20,6 +20,8 @@ enum PatchPending : uint32_t {
     pending_patch_text = 9,       // the typed patch text ("5@2-1")
     pending_sort = 10,            // the order of the Heads and DMX views
     pending_morph = 11,           // morph confirmed: each REC item morphs its head
+    pending_clone_confirm = 20,   // "Clone heads (make a copy of the heads)"
+    pending_clone_parts = 25,     // what the clones take along: palettes, cues
     pending_patch_or_level = 14,  // "@" typed without a pending dialog
     pending_import_type = 26,     // "Patch only" or "Patch + Cues" of a USITT ASCII file
     pending_first_patch = 31,     // "Auto insert heads into visualiser?"
@@ -34,6 +36,8 @@ struct PatchWindowState {
     bool insert_after_choose = false;
     bool head_numbers_changed = false;   // the patch indexes are rebuilt after the command
     bool import_text = false;            // the import reads a USITT ASCII file, else a heads CSV
+    uint16_t clone_mode = 0;             // COPY in the head views: 0 copy heads, 1 copy programming, 2 clone
+    uint32_t clone_parts = 3;            // the clone choice's bits: 1 "Palettes", 2 "Cues"
     char import_path[400] = {};
     uint32_t pending = pending_none;
     char saved_command_line[200] = {};

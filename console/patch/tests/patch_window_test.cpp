@@ -670,3 +670,55 @@ TEST_F(PatchFiles, TheTrackingPatchIsExportedIntoTheShowFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// COPY: a head copied to a channel in the Channels view, and CLONE HEAD into free room.
+TEST_F(PatchWindow, CopyInTheChannelsViewPutsTheHeadAtTheDestinationChannel) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 4, dimmer);
+    press_button(pw, 201);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    command_mode = mode_copy;
+    w->cursor = 0;
+    press_enter(pw);
+    w->cursor = 9 * w->columns;   // channel 10
+    press_enter(pw);
+    command_mode = 0;
+    ASSERT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_EQ(slot_of(10)->personality, dimmer);
+    EXPECT_NE(slot_of(10)->head_number, 4u);
+    EXPECT_NE(slot_of(10)->selection_flags & SEL_GROUP_MARK, 0u);   // marked as a new copy
+    EXPECT_EQ(slot_of(1)->personality, dimmer);
+}
+
+TEST_F(PatchWindow, CloneHeadAsksThenCopiesTheCursorHeadIntoTheFirstFreeRoom) {
+    window_hooks().patch_copy_check = &patch_copy_in_place;
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    press_button(pw, 200);
+    title(pw);
+    console_window(pw)->cursor = 0;
+    press_button(pw, 209);
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Clone heads (make a copy of the heads)");
+    answer(pw, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_EQ(slot_of(3)->personality, nullptr);
+
+    press_button(pw, 209);
+    answer(pw, "Y");
+    ASSERT_EQ(select_dialog_state.open, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select clone type");
+    EXPECT_EQ(patch_state.clone_parts, 3u);   // palettes and cues at first
+    answer(pw, "Y");
+    ASSERT_EQ(slot_of(3)->personality, dimmer);
+    EXPECT_EQ(message(), "Done Clone");
+    EXPECT_EQ(patched_head_count, 3u);
+    EXPECT_EQ(patch_state.clone_mode, 0);
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+}
+
+}  // namespace
