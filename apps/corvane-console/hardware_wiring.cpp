@@ -3,6 +3,7 @@
 #include "console/setup/setup_window.h"
 #include "console/shell/panel_input.h"
 #include "core/input/base_task.h"
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -63,7 +64,7 @@ int run_scene_setter_stage() {
     s.own_address = setup_value(opt_ip_address);
     s.subnet_mask = setup_value(opt_subnet_mask);
     for (int e = 0; e < 8; ++e) {
-        s.wing_flags[e] = uint16_t(call_hook(SubsystemHook::wing_setup_word, e));
+        s.wing_flags[e] = uint16_t(wing_setup_word[e]);
         const uint16_t first = wing_remote_start_id(e);
         s.wing_base[e] = first ? first : uint16_t(6 * e + 1);
     }

@@ -77,9 +77,6 @@ void connect_input_to_console() {
         return int(parse_byte_list(a.text, reinterpret_cast<uint8_t*>(a.out), a.out_size));
     });
     set_subsystem_hook(H::heads_selected, [](const HookArgs&) { return selected_head_first ? 1 : 0; });
-    set_subsystem_hook(H::wing_setup_word, [](const HookArgs& a) {
-        return a.a >= 0 && a.a < int(engine::wing_count) ? int(engine::control_surface().wing_setup_word[a.a]) : 0;
-    });
 
     // Mouse pan/tilt reads and puts back the cursor and turns the selected heads.
     set_subsystem_hook(H::cursor_position, [](const HookArgs&) {

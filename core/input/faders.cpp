@@ -2,6 +2,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/input/console_services.h"
 #include "core/input/key_macros.h"
 #include "core/input/key_sources.h"
 #include "core/input/key_state.h"
@@ -50,7 +51,7 @@ void apply_fader_move(uint32_t fader, uint32_t value) {
 void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
     focus_current_window();
     note_user_activity();
-    if (wing > 7 || (call_hook(H::wing_setup_word, int(wing)) & 0x04)) return;
+    if (wing > 7 || (wing_setup_word[wing] & 0x04)) return;
     if (refused_locked()) return;
     const uint32_t half_bit = 1u << (1 + 2 * wing + (fader >= 12 ? 1 : 0));
     if (setup_value(opt_faulty_faders) & half_bit) return;

@@ -1,8 +1,10 @@
 #include "core/input/scene_setter_input.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "core/input/board_test.h"
+#include "core/input/console_services.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/key_state.h"
@@ -18,7 +20,7 @@ constexpr uint32_t wing_remote_panels = 0x10, wing_remote_copy = 0x100, serial_r
 
 bool unit_present(uint32_t unit) {
     if (unit >= scene_setter_unit_count) return false;
-    const uint32_t word = uint32_t(call_hook(H::wing_setup_word, int(unit / 6)));
+    const uint32_t word = unit / 6 < std::size(wing_setup_word) ? wing_setup_word[unit / 6] : 0;
     return (word & (wing_remote_panels | wing_remote_copy)) || (setup_value(opt_serial_remote_protocol) & serial_remote_wand);
 }
 

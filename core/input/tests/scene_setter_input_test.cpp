@@ -1,24 +1,21 @@
 #include "shell_fixture.h"
 
 #include "core/input/board_test.h"
+#include "core/input/console_services.h"
 #include "core/input/scene_setter_input.h"
 
 namespace {
 
 constexpr uint32_t opt_serial_remote_protocol = 107;
 
-uint32_t wing_words[8] = {};
-
 struct SceneSetterInput : ShellFixture {
     void SetUp() override {
         ShellFixture::SetUp();
-        for (uint32_t& w : wing_words) w = 0;
-        set_subsystem_hook(SubsystemHook::wing_setup_word, [](const HookArgs& a) {
-            return a.a >= 0 && a.a < 8 ? int(wing_words[a.a]) : 0;
-        });
+        for (uint32_t& w : wing_setup_word) w = 0;
         set_board_test(false);
     }
     void TearDown() override {
+        for (uint32_t& w : wing_setup_word) w = 0;
         set_board_test(false);
         ShellFixture::TearDown();
     }
@@ -27,7 +24,7 @@ struct SceneSetterInput : ShellFixture {
 }  // namespace
 
 TEST_F(SceneSetterInput, KeysPressTheButtonsOfTheUnitsFourPlaybacks) {
-    wing_words[1] = 0x10;   // units 6-11
+    wing_setup_word[1] = 0x10;   // units 6-11
     struct Case {
         uint32_t unit, button;
         bool pressed;
@@ -46,7 +43,7 @@ TEST_F(SceneSetterInput, KeysPressTheButtonsOfTheUnitsFourPlaybacks) {
 }
 
 TEST_F(SceneSetterInput, UnitsOfNoSceneSetterWingAreRefusedUnlessTheSerialWandIsOn) {
-    wing_words[0] = 0x100;   // the network wand covers wing slot 0 only
+    wing_setup_word[0] = 0x100;   // the network wand covers wing slot 0 only
     EXPECT_EQ(handle_scene_setter_key(6, 0, true), 0);
     EXPECT_EQ(handle_scene_setter_fader(6, 0, 10), 0);
     EXPECT_EQ(handle_scene_setter_key(0, 16, true), 0);   // keys are 0-15
@@ -57,14 +54,14 @@ TEST_F(SceneSetterInput, UnitsOfNoSceneSetterWingAreRefusedUnlessTheSerialWandIs
 }
 
 TEST_F(SceneSetterInput, FadersTouchTheirPlaybackFader) {
-    wing_words[0] = 0x10;
+    wing_setup_word[0] = 0x10;
     EXPECT_EQ(handle_scene_setter_fader(2, 3, 200), 1);
     EXPECT_TRUE(called("set_fader_touch_state(21,200,1,0)"));   // 10 + 8 + 3
     EXPECT_EQ(handle_scene_setter_fader(2, 4, 200), 0);
 }
 
 TEST_F(SceneSetterInput, BoardTestReportsInsteadOfActing) {
-    wing_words[0] = 0x10;
+    wing_setup_word[0] = 0x10;
     set_board_test(true);
     EXPECT_EQ(handle_scene_setter_key(1, 2, true), 0);
     handle_scene_setter_fader(1, 1, 255);

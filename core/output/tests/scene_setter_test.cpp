@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -29,9 +30,8 @@ int record(const char* what, const HookArgs& a) {
 
 void record_input_hooks() {
     reached.clear();
-    set_subsystem_hook(SubsystemHook::wing_setup_word, [](const HookArgs& a) {
-        return a.a >= 0 && a.a < 8 ? int(scene_setter_settings.wing_flags[a.a]) : 0;
-    });
+    // The key handler reads the wings' setup words, which the stage's flags copy.
+    for (int w = 0; w < 8; ++w) wing_setup_word[w] = scene_setter_settings.wing_flags[w];
     set_subsystem_hook(SubsystemHook::press_fader_button, [](const HookArgs& a) { return record("press", a); });
     set_subsystem_hook(SubsystemHook::set_fader_touch_state, [](const HookArgs& a) { return record("touch", a); });
     set_subsystem_hook(SubsystemHook::set_panel_button_legend, [](const HookArgs& a) {
@@ -74,6 +74,7 @@ struct SceneSetterNetwork : ::testing::Test {
         close_socket(listener);
         close_socket(device);
         reset_subsystem_hooks();
+        for (uint32_t& w : wing_setup_word) w = 0;
     }
     void device_sends(unsigned b, unsigned c, unsigned d, const Bytes& bytes) {
         close_socket(device);
