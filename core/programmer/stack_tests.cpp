@@ -47,17 +47,21 @@ bool release_running(uint16_t q) {
     return end != 0 && end > engine::engine_tick;
 }
 
-// Loads the stack on q through q's page slot and takes it off the page again.
-void load_outside_pages(uint16_t q, CueStack* stack) {
+// Loads the stack on q through q's page slot and takes it off the page again; false when the
+// playback did not take it. A playback never loaded yet goes through its group's current page.
+bool load_outside_pages(uint16_t q, CueStack* stack) {
     unload_playback_stack(q);
-    const uint16_t page = playback_state.loaded_page[q];
-    Page& pg = page_table[page <= max_page_number ? page : 0];
+    uint16_t page = playback_state.loaded_page[q];
+    if (page < 1 || page > max_page_number) page = playback_page(q);
+    if (page < 1 || page > max_page_number) page = 1;
+    Page& pg = page_table[page];
     pg.stacks[q] = stack;
     pg.fader_levels[q] = 0;
     playback_state.output_level[q] = 0;
-    load_page_stack_into_playback(q, page <= max_page_number ? page : 0);
+    load_page_stack_into_playback(q, page);
     pg.stacks[q] = nullptr;
     pg.fader_levels[q] = 0;
+    return playback_state.stack[q] == stack;
 }
 
 void start_on(uint16_t q, uint16_t level) {
@@ -73,7 +77,7 @@ bool start_stack_test_playback(uint32_t stack, uint16_t* out, uint16_t level, bo
         post_command_line_message("No free playbacks for testing Cue Stack", true);
         return false;
     }
-    load_outside_pages(uint16_t(q), cue_stack_table[stack]);
+    if (!load_outside_pages(uint16_t(q), cue_stack_table[stack])) return false;
     playback_state.swop[q] = solo ? 1 : 0;
     start_on(uint16_t(q), level);
     *out = uint16_t(q);
@@ -106,7 +110,10 @@ bool start_cue_test_playback(uint32_t cue, uint16_t* out, int16_t* out_stack, ui
         return false;
     }
     if (store_cue_in_stack(n, cue, false) != 1 || !cue_stack_table[n]) return false;
-    load_outside_pages(uint16_t(q), cue_stack_table[n]);
+    if (!load_outside_pages(uint16_t(q), cue_stack_table[n])) {
+        remove_cue_stack(n, true);
+        return false;
+    }
     start_on(uint16_t(q), level);
     *out = uint16_t(q);
     *out_stack = int16_t(n);

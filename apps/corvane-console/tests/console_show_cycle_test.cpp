@@ -31,6 +31,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/stack_tests.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/playback_tables.h"
@@ -251,6 +252,15 @@ std::vector<int> first_four(const std::string& frame) {
     return v.size() == 4 ? v : std::vector<int>{};
 }
 
+void stack_test_probe() {
+    int q = -1;
+    get_stack_test_playback(1, &q);
+    std::printf("probe: level %u playback %d active %d stack %p page %u out %u\n", unsigned(get_stack_test_level(1)), q,
+                q >= 0 ? playback_state.active[q] : -1, q >= 0 ? (void*)playback_state.stack[q] : nullptr,
+                q >= 0 ? playback_state.loaded_page[q] : 0, q >= 0 ? playback_state.output_level[q] : 0);
+    std::fflush(stdout);
+}
+
 struct ConsoleShowCycleTest : ::testing::Test {
     OlaPeerNetwork net;
     std::string home;
@@ -289,8 +299,8 @@ struct ConsoleShowCycleTest : ::testing::Test {
     // The show with PB1 waiting, started in this test's own child; after the start-up action and
     // the output hold-off (the wire is dark by then) the child runs action. False when it could
     // not be started.
-    bool start_with_action(void (*action)()) {
-        spec.activate_playbacks = 0;
+    bool start_with_action(void (*action)(), uint32_t activate_playbacks = 0) {
+        spec.activate_playbacks = activate_playbacks;
         std::string why;
         if (!write_show_folder(spec, why)) {
             ADD_FAILURE() << why;
@@ -492,6 +502,17 @@ TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "20=40 21=80 22=120 ") << console_text();
     EXPECT_NE(console_text().find("palette: patched 1 recorded 1 applied 1"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, TheStartUpTestOfStackOneRunsItsFirstStepAt255) {
+    // The start-up action tests stack 1 at 255 on a free playback; the probe reports where.
+    ASSERT_TRUE(start_with_action(&stack_test_probe, 4));
+    // Past the probe, which runs seven seconds after the start.
+    const std::vector<std::string> frames = record_until(expected_frame(true), 9s, 15s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), lit_channels(expected_frame(true))) << console_text();
+    EXPECT_NE(console_text().find("probe: level 255 playback 46 active 1"), std::string::npos) << console_text();
+    EXPECT_NE(console_text().find("page 1 out"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, AnFxAppliedToFourDimmersRunsThemAQuarterCycleApartOnTheWire) {

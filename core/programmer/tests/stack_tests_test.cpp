@@ -40,6 +40,7 @@ protected:
 
 TEST_F(StackTests, StackOneTestedAt255RunsOnAFreePlaybackAndLeavesWithTheTest) {
     CueStack* s = make_stack(1, {{1, step_wait_for_go}});
+    ps.loaded_page[46] = 0;   // never loaded since start-up
     ASSERT_EQ(test_cue_stack(1, 255, false), 1);
     int q = -1;
     ASSERT_TRUE(get_stack_test_playback(1, &q));
