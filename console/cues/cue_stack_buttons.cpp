@@ -37,7 +37,7 @@ enum Pending : uint16_t { pending_individual_timing = 1, pending_chase_timing = 
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
 // Fader activates and releases, flash activates and releases, release resets to the first step.
 constexpr uint32_t auto_activate_bits = 0x800f;
-constexpr uint32_t step_halt = 0x200;
+constexpr uint32_t step_halt = step_wait_for_go, step_mark_cue = 0x8000;
 
 struct Label {
     const char* line1;
@@ -293,7 +293,7 @@ int cue_stack_dialog_answer(int id) {
                 step.step_flags = (step.step_flags | step_follows_chase) & ~step_halt;
             } else {
                 step.step_flags &= ~step_follows_chase;
-                if (step.cue_number) step.step_flags |= step_halt;
+                if (!(step.step_flags & step_mark_cue)) step.step_flags |= step_halt;
             }
         }
         push_cue_stack(s);

@@ -61,7 +61,7 @@ constexpr double ticks_per_second = 33.333;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
-constexpr uint32_t step_halt_flag = 0x200, step_mark_cue = 0x8000;
+constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000;
 
 const Cue* step_cue(const CueStep& step) {
     return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
@@ -118,7 +118,11 @@ void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, Win
         else std::snprintf(text, sizeof text, "%.2fs", step.wait / ticks_per_second);
         break;
     case kind_halt:
-        std::snprintf(text, sizeof text, "%s", (step.step_flags & step_timecode) ? "Tc" : (step.step_flags & step_halt_flag) ? "Yes" : "No");
+        std::snprintf(text, sizeof text, "%s", (step.step_flags & step_timecode)    ? "Tc"
+                                               : (step.step_flags & step_trigger_c) ? "Rem"
+                                               : (step.step_flags & step_trigger_b) ? "Sch"
+                                               : (step.step_flags & step_halt_flag) ? "Yes"
+                                                                                    : "No");
         break;
     case kind_delay:
     case kind_fade:

@@ -231,14 +231,14 @@ TEST_F(CueStackButtons, ATypedStackNumberOutsideTheTableIsRefused) {
 
 TEST_F(CueStackButtons, ChaseTimingAsksFirstAndWithNeverConfirmChangesAtOnce) {
     CueStack* s = make_stack(3);
-    for (uint16_t i = 0; i < 3; ++i) s->steps[i].step_flags = 0x200;
+    for (uint16_t i = 0; i < 3; ++i) s->steps[i].step_flags = step_wait_for_go;   // halted
     show(csw, s);
     press_button(csw, 208);
     ASSERT_EQ(confirm_dialog_state.open, 1);
     EXPECT_STREQ(confirm_dialog_state.question, "Set all Cue Stack steps to chase timing?");
     answer(csw, "N");
     EXPECT_EQ(message(), "Not confirmed");
-    EXPECT_EQ(s->steps[0].step_flags, 0x200u);
+    EXPECT_EQ(s->steps[0].step_flags, uint32_t(step_wait_for_go));
 
     set_setup_value(45, 1);   // "Confirmation requests": "Never confirm"
     press_button(csw, 208);
@@ -377,8 +377,8 @@ TEST_F(CueStackWindow, TheCueListColumnsShowTheirStepFields) {
     warm->longest_fade = warm->int_in_fade = warm->int_out_fade = 100;
     s->steps[0].cue_number = 4;
     s->steps[0].wait = 50;
-    s->steps[0].step_flags = 0x200;
-    s->steps[1].step_flags = step_follows_chase;
+    s->steps[0].step_flags = step_wait_for_go;
+    s->steps[1].step_flags = step_follows_chase | 0x200;   // zero old FX is no halt
     s->steps[2].cue_number = 4;
     s->steps[2].next_step = 0;
     show(csw, s);
@@ -696,6 +696,38 @@ TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     record_mode = 0;
     EXPECT_EQ(message(), "Can not record into Mark Cue");
     EXPECT_EQ(s->step_count, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The halt flag is the "Step halts before executing" bit; zero old FX (0x200) is another option.
+TEST_F(CueStackWindow, TheHaltColumnNamesTheStepsTrigger) {
+    const struct {
+        uint32_t flags;
+        const char* text;
+    } cases[] = {{0, "No"}, {step_wait_for_go, "Yes"}, {0x200, "No"}, {step_timecode, "Tc"},
+                 {step_trigger_c, "Rem"}, {step_trigger_b, "Sch"}};
+    CueStack* s = make_stack(6);
+    for (uint16_t i = 0; i < 6; ++i) s->steps[i].step_flags = cases[i].flags;
+    show(csw, s);
+    for (uint16_t i = 0; i < 6; ++i) EXPECT_EQ(cell(csw, i, 4), cases[i].text) << i;
+}
+
+TEST_F(CueStackWindow, CueTimingHaltsEveryStepButAMarkCueAndKeepsTheOtherOptions) {
+    CueStack* s = make_stack(3);
+    s->steps[0].step_flags = step_follows_chase;
+    s->steps[1].step_flags = step_follows_chase | 0x8000;   // a mark cue
+    s->steps[2].step_flags = step_follows_chase | 0x200;
+    show(csw, s);
+    press_button(csw, 209);
+    EXPECT_STREQ(confirm_dialog_state.question, "Set all Cue Stack steps to individual cue timing?");
+    answer(csw, "Y");
+    EXPECT_EQ(message(), "Cue Stack set to individual Cue timing");
+    EXPECT_EQ(s->steps[0].step_flags, uint32_t(step_wait_for_go));
+    EXPECT_EQ(s->steps[1].step_flags, 0x8000u);
+    EXPECT_EQ(s->steps[2].step_flags, uint32_t(step_wait_for_go | 0x200));
 }
 
 }  // namespace
