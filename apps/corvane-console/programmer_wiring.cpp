@@ -9,6 +9,7 @@
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/engine_push.h"
+#include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/highlight.h"
 #include "core/programmer/park.h"
@@ -90,6 +91,7 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });
     show_hooks().convert_channel_value = &translate_head_value;
+    show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
     install_engine_patch_handover();
     install_show_patch_hooks();

@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/engine/engine_stack_copy.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/show/channel_slots.h"
+#include "core/show/groups.h"
 #include "core/show/subselection.h"
 
 RecordPosition last_record_position;
@@ -397,4 +401,32 @@ int propagate_fx_size(const FxInstance* fx) {
         }
     }
     return changed;
+}
+
+int refresh_group_fx(uint32_t group) {
+    bool posted = false;
+    auto holds_group = [group](const Cue& c) {
+        uint16_t seen = 0;
+        for (const FxInstance* f = c.fx_list; f && seen < c.fx_count; f = f->next, ++seen) {
+            if (!(f->layout_flags & fx_on_groups) || !f->wave) continue;
+            const uint32_t a = std::max<uint32_t>(f->wave->attribs, 1);
+            for (uint32_t k = 0; k < f->channel_count; k += a)
+                if (f->channels[k].channel == group) return true;
+        }
+        return false;
+    };
+    for (uint16_t n = 0; n <= max_cue_number; ++n) {
+        Cue* c = n == 0 ? programmer_cue : cue_table[n];
+        if (!c || !holds_group(*c)) continue;
+        if (!posted) {
+            const Group* g = group_at(group);
+            engine::engine_post_group_copy(uint16_t(group), g ? g->members : nullptr, g ? g->member_count : 0);
+            posted = true;
+        }
+        playback_hooks().cue_changed(c->number);
+        c->flags |= cue_flag_changed | cue_flag_sync_pending;
+        refresh_playback_stacks();
+        request_programmer_update(0);
+    }
+    return 0;
 }

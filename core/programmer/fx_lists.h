@@ -52,3 +52,6 @@ int merge_same_wave_fx(Cue* holder);
 int relink_programmer_fx_marks();
 // The number of instances in the cues that took the instance's size.
 int propagate_fx_size(const FxInstance* fx);
+// A changed group: the engine takes its new members once, and the programmer and every cue with
+// a group FX over it go to the engine again.
+int refresh_group_fx(uint32_t group);

@@ -247,4 +247,28 @@ TEST_F(FxLists, TrackingMarksResetUnlessTheRecordFollowsTheLastOne) {
     }
 }
 
+TEST_F(FxLists, AChangedGroupGoesToTheEngineOnceWithTheCuesWhoseGroupFxCoverIt) {
+    FxWave* w = wave("Circle", {4});
+    auto group_fx_cue = [&](uint16_t n, uint32_t group) {
+        Cue* c = new_cue(n, 0, 0);
+        FxInstance* f = new_fx_instance(1, 0, 0, 0);
+        f->wave = w;
+        f->layout_flags = fx_on_groups;
+        f->channels[0].channel = group;
+        c->fx_list = f;
+        c->fx_count = 1;
+        cue_table[n] = c;
+        return c;
+    };
+    Cue* one = group_fx_cue(3, 1);
+    Cue* other = group_fx_cue(4, 2);
+    Cue* again = group_fx_cue(5, 1);
+    take_commands();
+    EXPECT_EQ(refresh_group_fx(1), 0);
+    EXPECT_EQ(count_of(take_commands(), engine::cmd_group_copy), 1);
+    EXPECT_TRUE(one->flags & cue_flag_changed);
+    EXPECT_TRUE(again->flags & cue_flag_changed);
+    EXPECT_FALSE(other->flags & cue_flag_changed);
+}
+
 }  // namespace
