@@ -156,7 +156,7 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x4001F:
         if (!user_may_program()) return 1;
         setup_state.load_with_settings = 0;
-        setup_state.step = 3;
+        setup_state.step = a == 1 ? setup_step_media_demo : 3;   // a = 1: the media-server demo show
         if (patched_head_count == 0) return confirm_now(id);
         return open_confirm_dialog(id, "Load will erase current show from memory.  Is this ok?");
     case 0x40023:

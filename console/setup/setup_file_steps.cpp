@@ -193,6 +193,19 @@ int step_new_show() {
     return 1;
 }
 
+// The media-server demo show, once the erase of the current show is confirmed.
+int step_media_demo() {
+    if (!user_may_program()) {
+        show_message("Not allowed at this user level", true);
+        return 1;
+    }
+    close_confirm_dialog();
+    setup_state.step = 0;
+    clear_line();
+    if (setup_answered_yes()) load_media_demo_show();
+    return 1;
+}
+
 }  // namespace
 
 int setup_save_profile_action(int id) {
@@ -243,6 +256,7 @@ int run_setup_file_step(int) {
     case setup_step_profile_confirmed:
         return confirmed_then_choose(setup_step_profile_chosen, show_dir_path(), ".mpr", 0x10);
     case setup_step_profile_chosen: return step_profile_chosen();
+    case setup_step_media_demo: return step_media_demo();
     default: return 0;
     }
 }

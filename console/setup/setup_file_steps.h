@@ -7,7 +7,8 @@
 inline constexpr uint16_t setup_step_new_show = 2, setup_step_settings_confirmed = 9,
                           setup_step_settings_chosen = 10, setup_step_settings_name = 11, setup_step_backup_confirmed = 20,
                           setup_step_backup_chosen = 21, setup_step_profile_name = 35,
-                          setup_step_profile_confirmed = 36, setup_step_profile_chosen = 37;
+                          setup_step_profile_confirmed = 36, setup_step_profile_chosen = 37,
+                          setup_step_media_demo = 61;
 
 // "Enter profile name". 1.
 int setup_save_profile_action(int id);

@@ -502,6 +502,32 @@ TEST_F(SetupShowFileTest, LoadingAShowUnpacksTheIconsArchivedBesideIt) {
     EXPECT_TRUE(QFile::exists(unpacked));
 }
 
+TEST_F(SetupShowFileTest, TheMenusMediaDemoLoadAsksFirstWhenHeadsArePatched) {
+    reset_fixture_patch();
+    const std::string before = patch_summary();
+    press_button(setup, 204);
+    answer(setup, "stelmardemo");   // the demo in the show folder itself
+    struct Case {
+        bool patched;
+        const char* answer;   // to the erase question; null: none is asked
+        bool loaded;
+    };
+    for (const Case& c : {Case{false, nullptr, true}, Case{true, "N", false}, Case{true, "Y", true}}) {
+        if (c.patched) reset_fixture_patch();
+        else test_patch_reset(2048);
+        rebuild_patch_indexes();   // the patched-head count the question depends on
+        show_message("", false);
+        run_setup_action(0x4001F, 1, 0);   // the main window's Load media demo show
+        if (c.answer) {
+            EXPECT_EQ(setup_state.step, 61);
+            answer(setup, c.answer);
+        }
+        EXPECT_EQ(setup_state.step, 0);
+        EXPECT_EQ(message(), c.loaded ? "Show loaded" : "") << c.patched;
+        if (c.loaded) EXPECT_EQ(patch_summary(), before);
+    }
+}
+
 TEST_F(SetupShowFileTest, TheWelcomeChoiceLoadsADemoFromTheShowFolderWhenTheDemosFolderLacksIt) {
     reset_fixture_patch();
     const std::string demo = (dir.path() + "/show/pixelmapdemo.shw").toStdString();
