@@ -372,3 +372,53 @@ TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (running(again)) kill(again, SIGKILL);
 }
+
+TEST_F(MainWindowProcess, ClosingTheDeskWindowKeepsTheProgramRunningAndAsksInSetup) {
+    console = start({});
+    ASSERT_GT(console, 0);
+    ASSERT_EQ(wait_for_title(display.name, "Corvane PC").size(), 1u) << window_tree(display.name) << output_of(output());
+    ASSERT_TRUE(send_close_request(display.name, "Corvane PC"));
+    // SETUP's quit asks "Stop show and shutdown desk?" and waits for the operator.
+    EXPECT_EQ(wait_for_title(display.name, "CONFIRM").size(), 1u) << window_tree(display.name);
+    EXPECT_EQ(windows_titled(window_tree(display.name), "Corvane PC").size(), 1u);
+    EXPECT_EQ(waitpid(console, nullptr, WNOHANG), 0) << output_of(output());
+}
+
+TEST_F(MainWindowProcess, ThePlaybackRoleHasNoMenuBar) {
+    // The panel's background reaches the window's top edge only where no menu bar stands above it.
+    constexpr uint32_t panel_blue = 0x183c90;
+    for (const bool playback : {false, true}) {
+        console = start(playback ? std::vector<std::string>{"playback"} : std::vector<std::string>{});
+        ASSERT_GT(console, 0);
+        const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
+        ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
+        const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+        WindowPixels shot;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            shot = read_window(display.name, id);
+            if (shot.width > 0 && shot.at(5, 300) == panel_blue) break;   // the left margin, painted
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < end);
+        ASSERT_GT(shot.width, 0);
+        ASSERT_EQ(shot.at(5, 300), panel_blue) << std::hex << shot.at(5, 300);
+        EXPECT_EQ(shot.at(5, 3) == panel_blue, playback) << std::hex << shot.at(5, 3) << " playback " << playback;
+        stop_console_program(console);
+    }
+}
+
+TEST_F(MainWindowProcess, ChangingTheDataFolderEndsWithCode0WithoutAMainWindow) {
+    // A fresh home keeps its data in the documents folder, so there is nothing to move.
+    console = start({"--change-data-dir"});
+    ASSERT_GT(console, 0);
+    int status = 0;
+    pid_t ended = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((ended = waitpid(console, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(ended, console) << output_of(output());
+    console = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_TRUE(windows_titled(window_tree(display.name), "Corvane PC").empty());
+    EXPECT_EQ(output_of(output()).find("corvane-console running"), std::string::npos) << output_of(output());
+}
