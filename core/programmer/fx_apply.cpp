@@ -415,32 +415,36 @@ int select_fx_heads(FxInstance* fx) {
     return 1;
 }
 
+namespace {
+
+// Run and double speed from the command line's first character; an empty one toggles run.
+int typed_speed_type(bool& run, bool& dbl) {
+    if (!command_line_text[0]) {
+        run = !run;
+        return 32;
+    }
+    speed_choice(command_line_text[0], run, dbl);
+    return 544;
+}
+
+}  // namespace
+
 int set_fx_speed_type(FxInstance* fx) {
     if (!fx) return 0;
     bool run = fx->options & fx_option_run, dbl = fx->layout_flags & fx_mode_double;
-    if (!command_line_text[0]) {
-        fx->options ^= fx_option_run;
-        return 32;
-    }
-    if (speed_choice(command_line_text[0], run, dbl)) {
-        set_bit<uint16_t>(fx->options, fx_option_run, run);
-        set_bit<uint16_t>(fx->layout_flags, fx_mode_double, dbl);
-    }
-    return 544;
+    const int result = typed_speed_type(run, dbl);
+    set_bit<uint16_t>(fx->options, fx_option_run, run);
+    set_bit<uint16_t>(fx->layout_flags, fx_mode_double, dbl);
+    return result;
 }
 
 int set_entry_speed_type(FxChannelEntry* entry) {
     if (!entry) return 0;
     bool run = entry->options & fx_entry_run, dbl = entry->options & fx_entry_double;
-    if (!command_line_text[0]) {
-        entry->options ^= fx_entry_run;
-        return 32;
-    }
-    if (speed_choice(command_line_text[0], run, dbl)) {
-        set_bit<uint16_t>(entry->options, fx_entry_run, run);
-        set_bit<uint16_t>(entry->options, fx_entry_double, dbl);
-    }
-    return 544;
+    const int result = typed_speed_type(run, dbl);
+    set_bit<uint16_t>(entry->options, fx_entry_run, run);
+    set_bit<uint16_t>(entry->options, fx_entry_double, dbl);
+    return result;
 }
 
 void format_fx_speed_type(char* out, size_t size, const FxInstance* fx) {

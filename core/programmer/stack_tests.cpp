@@ -195,31 +195,43 @@ void reset_test_state() {
     for (auto& f : test_flags) f = 0;
 }
 
-int test_cue(uint32_t cue, uint16_t level, bool retest) {
-    if (!cue_exists(cue)) return 0;
-    CueTest& t = cue_tests[cue];
-    auto start = [&]() {
-        uint16_t q = 0;
-        int16_t stack = 0;
-        if (!start_cue_test_playback(cue, &q, &stack, level)) return false;
-        t = {level, stack, q};
-        test_flags[q] |= playback_tests_cue;
-        return true;
-    };
+namespace {
+
+// One test's change of level: a retest ends the running test and starts again (at full for 0);
+// a running test takes the new level or ends at 0; an idle one starts at a level above 0.
+template <typename Test, typename Start, typename End>
+bool change_test(Test& t, uint16_t level, bool retest, Start start, End end) {
     if (retest) {
         if (level == 0) level = 256;
-        if (t.level) end_cue_test(cue);
-        if (!start()) return 0;
-    } else if (t.level) {
+        if (t.level) end();
+        return start(level);
+    }
+    if (t.level) {
         if (level == 0) {
-            end_cue_test(cue);
+            end();
         } else {
             set_playback_test_level(t.playback, level);
             t.level = level;
         }
-    } else if (level) {
-        if (!start()) return 0;
+        return true;
     }
+    return level == 0 || start(level);
+}
+
+}  // namespace
+
+int test_cue(uint32_t cue, uint16_t level, bool retest) {
+    if (!cue_exists(cue)) return 0;
+    CueTest& t = cue_tests[cue];
+    auto start = [&](uint16_t at) {
+        uint16_t q = 0;
+        int16_t stack = 0;
+        if (!start_cue_test_playback(cue, &q, &stack, at)) return false;
+        t = {at, stack, q};
+        test_flags[q] |= playback_tests_cue;
+        return true;
+    };
+    if (!change_test(t, level, retest, start, [cue] { end_cue_test(cue); })) return 0;
     mark_windows(cue_test_windows);
     return 1;
 }
@@ -227,27 +239,14 @@ int test_cue(uint32_t cue, uint16_t level, bool retest) {
 int test_cue_stack(uint32_t stack, uint16_t level, bool retest) {
     if (!stack_exists(stack)) return 0;
     StackTest& t = stack_tests[stack];
-    auto start = [&]() {
+    auto start = [&](uint16_t at) {
         uint16_t q = 0;
-        if (!start_stack_test_playback(stack, &q, level, cue_stack_table[stack]->stack_flags & stack_solo)) return false;
-        t = {level, q};
+        if (!start_stack_test_playback(stack, &q, at, cue_stack_table[stack]->stack_flags & stack_solo)) return false;
+        t = {at, q};
         test_flags[q] |= playback_tests_stack;
         return true;
     };
-    if (retest) {
-        if (level == 0) level = 256;
-        if (t.level) end_stack_test(stack);
-        if (!start()) return 0;
-    } else if (t.level) {
-        if (level == 0) {
-            end_stack_test(stack);
-        } else {
-            set_playback_test_level(t.playback, level);
-            t.level = level;
-        }
-    } else if (level) {
-        if (!start()) return 0;
-    }
+    if (!change_test(t, level, retest, start, [stack] { end_stack_test(stack); })) return 0;
     mark_windows(stack_test_windows);
     return 1;
 }
