@@ -3,6 +3,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/input/setup_options.h"
+#include "core/input/wing_sections.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
@@ -20,6 +21,7 @@ OptionsRecordState& S = options_record_state;
 // chase step time, the five fades, the five delays, four words and a dword.
 constexpr uint8_t first_default_time = 46, first_default_word = 56, default_dword_field = 60;
 constexpr uint8_t chase_step_field = 44;
+constexpr uint8_t wing_section_mode_field = 163, wing_section_previous_field = 164;
 // Index into GlobalStackDefaults::times of each of the ten record times.
 constexpr uint8_t default_time_index[10] = {1, 3, 9, 7, 5, 0, 2, 8, 6, 4};
 
@@ -208,6 +210,8 @@ std::vector<OptionField> build() {
     add(named(160, 159, "Playback col tags"));
     add(role(161, 161, 0xf00, w32));
     add(role(162, 161, 0xf00, w32));
+    add(role(163, 163, 0));
+    add(role(164, 163, 0));
     return t;
 }
 
@@ -218,7 +222,22 @@ const std::vector<OptionField>& table() {
 
 uint32_t option_id(const char* name) { return setup_option_id(name); }
 
+// The wing section mode in force; while its button is held, the mode it will return to.
+uint32_t wing_section_word(uint8_t field) {
+    const WingSections& s = wing_sections;
+    if (field == wing_section_mode_field) return s.mode == wing_section_choosing ? s.saved_mode : s.mode;
+    return s.previous_mode;
+}
+
+// A mode from a file that names none of the page modes leaves the buttons to the playbacks.
+void store_wing_section_word(uint8_t field, uint32_t v) {
+    const uint16_t mode = v < wing_section_modes ? uint16_t(v) : 0;
+    if (field == wing_section_mode_field) wing_sections.mode = mode;
+    else wing_sections.previous_mode = mode;
+}
+
 uint32_t current(const OptionField& f) {
+    if (f.field == wing_section_mode_field || f.field == wing_section_previous_field) return wing_section_word(f.field);
     if (f.rule == rule_group) return S.option_group[f.group_index];
     if (f.field == 68) return S.option_group[0];
     if (f.field == 69) return S.option_group[1];
@@ -233,6 +252,8 @@ uint32_t current(const OptionField& f) {
 }
 
 void store(const OptionField& f, uint32_t v) {
+    if (f.field == wing_section_mode_field || f.field == wing_section_previous_field)
+        return store_wing_section_word(f.field, v);
     if (f.rule == rule_group) {
         S.option_group[f.group_index] = v;
         return;
@@ -318,8 +339,9 @@ int read_options_record(RecordReader& r) {
         store(f, v);
     }
     spread_option_group(n < 87, n < 143);
-    if (n > 161)
-        for (uint32_t i = 0; i < n - 161; ++i) show_record_read_hex32(r);
+    const uint32_t fields_known = options_record_fields - 1;
+    if (n > fields_known)
+        for (uint32_t i = 0; i < n - fields_known; ++i) show_record_read_hex32(r);
     show_record_skip_record(r);   // the engine-source rows belong to the engine's own slots
 
     if (version <= 65 && n >= 59) {

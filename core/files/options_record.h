@@ -1,13 +1,13 @@
 #pragma once
 // The show options record Y: the programming, playback and window options that belong to a show,
 // the global cue-stack defaults (the programmer's global_stack_defaults) and a few further console
-// words.
+// words, last the wing section mode and the mode a tap of its button returns to.
 #include <cstdint>
 
 struct RecordReader;
 struct RecordWriter;
 
-constexpr int options_record_fields = 162;
+constexpr int options_record_fields = 164;
 constexpr int options_engine_rows = 8;
 
 // Words of the record without a setup option or another owner, by field number; carried unchanged.

@@ -2,6 +2,7 @@
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/input/setup_options.h"
+#include "core/input/wing_sections.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/programmer_services.h"
 
@@ -161,11 +162,11 @@ TEST_F(OptionsRecordTest, CountNinetyReadsUpToFieldEightyEight) {
 TEST_F(OptionsRecordTest, LaterCountsSkipTheirExtraFields) {
     set("Playback col tags", 1);
     std::string text = write();
-    // N 170: nine more 32-bit fields after field 162, then the engine-source rows.
+    // N 172: nine more 32-bit fields after field 164, then the engine-source rows.
     size_t rows = text.find("\n0000,0000,0000,0000,0000,\n0000,0000,0000,0000,0000,\n");
     ASSERT_NE(rows, std::string::npos);
     text.insert(rows, "\n11111111,22222222,33333333,44444444,55555555,66666666,77777777,88888888,99999999,");
-    text.replace(2, 4, "00aa");
+    text.replace(2, 4, "00ac");
     reset_setup_values();
     read(text);
     EXPECT_EQ(value("Playback col tags"), 1u);
@@ -202,3 +203,37 @@ TEST_F(OptionsRecordTest, OldHotTakeoverDetectTimeIsRaised) {
 }
 
 }  // namespace
+
+TEST_F(OptionsRecordTest, TheWingSectionModesTravelWithTheShowAndOlderShowsLoadThemAsPlaybacks) {
+    struct Case {
+        uint16_t mode, saved, previous;
+        uint16_t loaded_mode, loaded_previous;
+    };
+    const Case cases[] = {
+        {5, 0, 2, 5, 2},
+        {wing_section_choosing, 3, 1, 3, 1},   // saved while the mode button was held: the mode in force
+    };
+    for (const Case& c : cases) {
+        wing_sections = WingSections{};
+        wing_sections.mode = c.mode;
+        wing_sections.saved_mode = c.saved;
+        wing_sections.previous_mode = c.previous;
+        const std::string text = write();
+        wing_sections = WingSections{};
+        read(text);
+        EXPECT_EQ(wing_sections.mode, c.loaded_mode) << c.mode;
+        EXPECT_EQ(wing_sections.previous_mode, c.loaded_previous) << c.mode;
+    }
+    // A record of count 161 predates them; a mode no page has gives the playbacks back.
+    wing_sections.mode = 7;
+    wing_sections.previous_mode = 7;
+    read(record_of(161, 161));
+    EXPECT_EQ(wing_sections.mode, 0);
+    EXPECT_EQ(wing_sections.previous_mode, 0);
+    std::string text = write();
+    text.replace(text.find("\n0000,0000,0000,0000,0000,\n") - 10, 10, "0063,0004,");
+    read(text);
+    EXPECT_EQ(wing_sections.mode, 0) << text.substr(text.size() - 200);
+    EXPECT_EQ(wing_sections.previous_mode, 4);
+    wing_sections = WingSections{};
+}
