@@ -48,6 +48,7 @@ void connect_main_window_hooks() {
     });
     window_hooks().handle_global_window_message = &global_window_proc;
     window_hooks().redraw_on_screen_panel = [] { refresh_panel_level_cells(); };
+    window_hooks().show_calibration_dialog = [](int window, uint16_t step) { return start_calibration(window, step); };
     window_hooks().activate_main_window = [] {
         if (!main_window) return;
         main_window->raise();

@@ -10,6 +10,7 @@
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/touch_input.h"
@@ -78,6 +79,7 @@ int step_touch_calibration() {
         return 1;
     }
     start_touch_calibration();
+    if (auto show = window_hooks().show_calibration_dialog) show(setup_window_id, 1);
     show_message("Calibrate - press screen in bottom left, then top right, <-- to end", false);
     return 1;
 }

@@ -14,6 +14,8 @@
     /* the on-screen panel of panel mode 8, after changed output */                                \
     X(redraw_on_screen_panel, void, (), "main window")                                              \
     X(set_panel_mode, void, (int mode), "main window")                                              \
+    /* the touch calibration's full-screen targets, from the first step */                          \
+    X(show_calibration_dialog, int, (int window, uint16_t step), "main window")                     \
     /* the execute window's grid mode closes the program instead of a window */                    \
     X(request_quit, void, (), "execute window")                                                     \
     X(reload_colour_picker, void, (), "colour picker")                                              \
