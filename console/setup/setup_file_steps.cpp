@@ -71,12 +71,8 @@ int confirmed_then_choose(uint16_t next, const char* folder, const char* filter,
 }
 
 int step_profile_name() {
-    setup_state.step = 0;
-    close_keyboard_dialog();
-    if (command_line_text[0] == 0) return 1;
-    char name[160], path[path_buffer_size];
-    setup_safe_name(name, sizeof name, command_line_text);
-    setup_show_folder_file(path, name, "mpr");
+    char path[path_buffer_size];
+    if (!setup_typed_show_file(path, "mpr")) return 1;
     clear_line();
     if (save_status_file(current_show_name, path))
         show_message("Saved profile", false);
@@ -160,12 +156,8 @@ int step_settings_chosen() {
 
 // The console's default settings are only overwritten on purpose: with SHIFT and CTRL held.
 int step_settings_name() {
-    setup_state.step = 0;
-    close_keyboard_dialog();
-    if (command_line_text[0] == 0) return 1;
-    char name[160], path[path_buffer_size];
-    setup_safe_name(name, sizeof name, command_line_text);
-    setup_show_folder_file(path, name, "set");
+    char path[path_buffer_size];
+    if (!setup_typed_show_file(path, "set")) return 1;
     const char* base = std::strrchr(path, '/');
     if (strcasecmp(base ? base + 1 : path, "defaults.set") == 0 && !(shift_held() && ctrl_held())) return 1;
     clear_line();

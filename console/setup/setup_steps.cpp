@@ -52,14 +52,22 @@ void setup_show_folder_file(char* path, const char* name, const char* ext) {
     set_file_extension_if_named(path, ext, true);
 }
 
+bool setup_typed_show_file(char* path, const char* ext) {
+    setup_state.step = 0;
+    close_keyboard_dialog();
+    if (command_line_text[0] == 0) return false;
+    char name[160];
+    setup_safe_name(name, sizeof name, command_line_text);
+    setup_show_folder_file(path, name, ext);
+    return true;
+}
+
 namespace {
 
 constexpr uint16_t reduced_format_bit = 0x8;
 
 bool answered_yes() { return setup_answered_yes(); }
 void clear_line() { show_message("", false); }
-void safe_name(char* out, size_t size, const char* typed) { setup_safe_name(out, size, typed); }
-void show_folder_file(char* path, const char* name, const char* ext) { setup_show_folder_file(path, name, ext); }
 
 bool reduced_format() { return (show_file_format() & reduced_format_bit) != 0; }
 
@@ -142,8 +150,8 @@ int step_save_name() {
         return open_confirm_dialog(setup_window_id, question);
     }
     char name[160];
-    safe_name(name, sizeof name, command_line_text);
-    show_folder_file(pending_save_path, name, "shw");
+    setup_safe_name(name, sizeof name, command_line_text);
+    setup_show_folder_file(pending_save_path, name, "shw");
     setup_state.step = 66;
     if (std::FILE* f = fopen_utf8(data_path_utf8(pending_save_path), "rb")) {
         std::fclose(f);
@@ -330,12 +338,8 @@ int step_change_software() {
 // A copy under the typed name; the current show keeps its own name. Without a name there is no
 // file to write, and nothing happens.
 int step_save_copy() {
-    setup_state.step = 0;
-    close_keyboard_dialog();
-    if (command_line_text[0] == 0) return 1;
-    char name[160], path[path_buffer_size];
-    safe_name(name, sizeof name, command_line_text);
-    show_folder_file(path, name, "shw");
+    char path[path_buffer_size];
+    if (!setup_typed_show_file(path, "shw")) return 1;
     save_show_with_message(data_path_utf8(path));
     return 1;
 }

@@ -83,6 +83,9 @@ bool setup_answered_yes();
 void setup_safe_name(char* out, size_t size, const char* typed);
 // "<show folder>/<name>.<ext>" in a 160-byte path.
 void setup_show_folder_file(char* path, const char* name, const char* ext);
+// A step answered with a typed name: the step ends and the keyboard closes; false when nothing was
+// typed, else path (160 bytes) is the show folder's file of that name with the extension.
+bool setup_typed_show_file(char* path, const char* ext);
 
 // Loads a show file into the emptied show; on failure the console goes on with an empty show
 // under a fresh backup name. 1 when it loaded.
