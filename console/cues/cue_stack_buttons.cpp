@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -62,6 +63,11 @@ bool stack_can_chase(const CueStack* s) {
     for (uint32_t i = 0; s && i < s->step_count; ++i)
         if (step_is_chase(&s->steps[i])) return true;
     return false;
+}
+
+uint32_t cursor_row(int id) {
+    const ConsoleWindow* w = console_window(id);
+    return w && w->columns ? w->cursor / w->columns : 0;
 }
 
 uint16_t view_of(int id) {
@@ -183,7 +189,16 @@ int cue_stack_soft_button(int id, int button) {
             cue_stack_set_view(id, view == cue_view_options ? cue_view_defaults : cue_view_options, 0);
             return 1;
         }
-        return 0;
+        return view == cue_view_list && shift ? cue_stack_block_range(id) : 0;
+    case 205:
+        if (view != cue_view_list) return 0;
+        return shift ? cue_stack_unblock_range(id) : cue_stack_goto_cue(id, cursor_row(id));
+    case 206:
+        if (view == cue_view_timecode) return 0;
+        return shift ? cue_stack_unlink_range(id) : cue_stack_preload_cue(id, cursor_row(id));
+    case 207:
+        if (view == cue_view_timecode || shift) return 0;
+        return cue_stack_mark_cue(id, cursor_row(id));
     case 208:
     case 209:
         if (!s || view == cue_view_timecode) return 0;

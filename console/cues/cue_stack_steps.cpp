@@ -1,17 +1,27 @@
 #include "console/cues/cue_stack_steps.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
+#include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/cue_timecode.h"
+#include "core/programmer/cue_tracking.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_cues.h"
 #include "core/show/cue_stack_edit.h"
 #include "core/show/free_numbers.h"
+#include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
 #include "console/windows/window_messages.h"
@@ -104,4 +114,138 @@ int cue_stack_copy_item(int id, uint32_t destination, uint32_t source) {
     push_cue_stack(s);
     mark_step_windows_dirty();
     return copied ? item_op_done : item_op_failed;
+}
+
+namespace {
+
+constexpr uint16_t preload_control = 512;
+
+// The step the typed cue id names, else the row; -1 after "Invalid cue id" for an id no step has.
+int64_t target_step(const CueStack& s, uint32_t row, bool& typed) {
+    typed = command_line_text[0] != 0;
+    if (!typed) return row;
+    const float wanted = float(std::atof(command_line_text));
+    for (uint32_t i = 0; i < s.step_count; ++i)
+        if (cue_id_equal(s.steps[i].cue_id, wanted)) return i;
+    post_command_line_message("Invalid cue id", true);
+    return -1;
+}
+
+// The stack the window shows when it is the one loaded on the window's playback.
+CueStack* loaded_stack(int id) {
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    return st.shown && st.playback < playback_count && playback_state.stack[st.playback] == st.shown ? st.shown
+                                                                                                     : nullptr;
+}
+
+// The chosen rows (both ends within the steps), or the cursor row.
+bool chosen_rows(int id, const CueStack& s, uint32_t& first, uint32_t& last) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0 || s.step_count == 0) return false;
+    const uint32_t top = s.step_count - 1u;
+    if (w->state & window_selection) {
+        first = std::min(std::min(w->range_anchor, w->range_end) / w->columns, top);
+        last = std::min(std::max(w->range_anchor, w->range_end) / w->columns, top);
+    } else {
+        first = last = std::min(w->cursor / w->columns, top);
+    }
+    return true;
+}
+
+template <typename Op>
+int over_chosen_rows(int id, Op op) {
+    CueStack* s = cue_stack_window_state(id).shown;
+    uint32_t first = 0, last = 0;
+    if (!s || !chosen_rows(id, *s, first, last)) return 0;
+    int done = 0;
+    for (uint32_t row = first; row <= last; ++row) done |= op(s, row);
+    push_cue_stack(s);
+    mark_step_windows_dirty();
+    return done ? 1 : 0;
+}
+
+}  // namespace
+
+int cue_stack_goto_cue(int id, uint32_t row) {
+    CueStack* s = loaded_stack(id);
+    if (!s) return 0;
+    bool typed = false;
+    const int64_t target = target_step(*s, row, typed);
+    if (target < 0 || target >= s->step_count) return 0;
+    char text[80];
+    if (typed) std::snprintf(text, sizeof text, "Jumped to cue id %2.2f", double(s->steps[target].cue_id));
+    else std::snprintf(text, sizeof text, "%s", "Jumped to specified cue id");
+    set_command_line_text("");
+    jump_playback_step(cue_stack_window_state(id).playback, uint16_t(target), false);
+    post_command_line_message(text, false);
+    mark_windows_14_26_dirty();
+    return 1;
+}
+
+int cue_stack_preload_cue(int id, uint32_t row) {
+    CueStack* s = loaded_stack(id);
+    if (!s || row >= s->step_count) return 0;
+    bool typed = false;
+    const int64_t target = target_step(*s, row, typed);
+    if (target < 0) return 0;
+    const uint16_t p = cue_stack_window_state(id).playback;
+    set_command_line_text("");
+    playback_state.pending_step[p] = uint16_t(target);
+    engine::engine_post_playback_control(p, uint16_t(target), preload_control, 0);
+    char text[80];
+    std::snprintf(text, sizeof text, "Preloaded cue id %2.2f %.15s", double(s->steps[target].cue_id),
+                  s->steps[target].text);
+    post_command_line_message(text, false);
+    mark_window_dirty(id);
+    return 1;
+}
+
+int cue_stack_mark_cue(int id, uint32_t row) {
+    CueStack* s = cue_stack_window_state(id).shown;
+    if (!s || s->step_count == 0) {
+        post_command_line_message("No steps to insert mark for", true);
+        return 0;
+    }
+    const uint32_t n = find_free_cue_number(1);
+    Cue* cue = n ? new_cue(uint16_t(n), 0, 0) : nullptr;
+    if (!cue) return 0;
+    // A mark cue fades everything it is given over three seconds.
+    cue->int_in_fade = cue->int_out_fade = cue->pos_fade = cue->colour_fade = cue->beam_fade = 99;
+    recalc_cue_max_times(cue);
+    cue->flags |= cue_flag_changed;
+    cue_table[n] = cue;
+    uint32_t at = row > s->step_count ? s->step_count : row;
+    uint32_t index = 0;
+    float typed_id = 0;
+    parse_step_number_text(s->number, &index, &typed_id);
+    if (typed_id != 0) at = index;
+    set_command_line_text("");
+    if (!insert_cue_step(s, n, at, typed_id, false)) return 0;
+    CueStep& step = s->steps[at];
+    std::snprintf(step.text, sizeof step.text, "%s", "mark cue");
+    constexpr uint32_t cleared = 0x200 | 0x400 | 0x1000 | step_timecode | step_wait_for_go;
+    step.step_flags = (step.step_flags & ~cleared) | step_mark_cue | step_follows_previous;
+    if (at == 0) step.step_flags |= step_wait_for_go;
+    note_cue_changed(cue);
+    push_cue_stack(s);
+    mark_step_windows_dirty();
+    return 1;
+}
+
+int cue_stack_block_range(int id) {
+    const int done = over_chosen_rows(id, [](CueStack* s, uint32_t row) { return block_cue(s, row); });
+    mark_window_dirty(12);
+    mark_window_dirty(31);
+    return done;
+}
+
+int cue_stack_unblock_range(int id) {
+    const int done = over_chosen_rows(id, [](CueStack* s, uint32_t row) { return unblock_cue(s, row); });
+    mark_window_dirty(12);
+    mark_window_dirty(31);
+    return done;
+}
+
+int cue_stack_unlink_range(int id) {
+    return over_chosen_rows(id, [](CueStack* s, uint32_t row) { return make_step_unlinked(s, row); });
 }

@@ -13,3 +13,13 @@ int cue_stack_record_item(int id, uint32_t item);
 // Record mode: the programmer becomes a new cue inserted at row with the cue id (0: one that
 // fits); merge and remove modes change the cue of the step at row. 1 done, 0 refused.
 int record_into_stack_step(CueStack* s, uint32_t row, float cue_id);
+
+// The step buttons, each on the row (or the step whose cue id is typed). GOTO and PRELOAD act on
+// a stack loaded on the window's playback; MARK inserts a mark cue. 1 done, 0 refused.
+int cue_stack_goto_cue(int id, uint32_t row);
+int cue_stack_preload_cue(int id, uint32_t row);
+int cue_stack_mark_cue(int id, uint32_t row);
+// BLOCK, UNBLOCK and UNLINK over the chosen rows (or the cursor row).
+int cue_stack_block_range(int id);
+int cue_stack_unblock_range(int id);
+int cue_stack_unlink_range(int id);

@@ -8,12 +8,14 @@
 #include "core/engine/engine_clock.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tap_tempo.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
@@ -27,6 +29,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_macros.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/show_hooks.h"
@@ -728,6 +731,81 @@ TEST_F(CueStackWindow, CueTimingHaltsEveryStepButAMarkCueAndKeepsTheOtherOptions
     EXPECT_EQ(s->steps[0].step_flags, uint32_t(step_wait_for_go));
     EXPECT_EQ(s->steps[1].step_flags, 0x8000u);
     EXPECT_EQ(s->steps[2].step_flags, uint32_t(step_wait_for_go | 0x200));
+}
+
+}  // namespace
+
+namespace {
+
+// The step buttons: MARK inserts a mark cue, GOTO and PRELOAD act on the playback's stack.
+TEST_F(CueStackSteps, MarkOnTheFirstRowInsertsAHaltedFollowingMarkCue) {
+    CueStack* empty = make_stack(0);
+    show(csw, empty);
+    press_button(csw, 207);
+    EXPECT_EQ(message(), "No steps to insert mark for");
+    clear_cue_tables();
+
+    CueStack* s = make_stack(2);
+    for (uint16_t c : {1, 2}) make_cue(c, "");
+    for (uint16_t i = 0; i < 2; ++i) s->steps[i].cue_number = uint16_t(i + 1);
+    show(csw, s);
+    title(csw);
+    console_window(csw)->cursor = 0;
+    press_button(csw, 207);
+    ASSERT_EQ(s->step_count, 3);
+    const CueStep& mark = s->steps[0];
+    EXPECT_STREQ(mark.text, "mark cue");
+    EXPECT_EQ(mark.step_flags, uint32_t(0x8000 | step_follows_previous | step_wait_for_go));
+    ASSERT_NE(cue_table[mark.cue_number], nullptr);
+    EXPECT_EQ(cue_table[mark.cue_number]->longest_fade, 99);
+    EXPECT_EQ(cell(csw, 0, 3), "Mark");
+    EXPECT_EQ(s->steps[1].cue_number, 1);
+}
+
+TEST_F(CueStackSteps, GotoAndPreloadNeedTheStackOnThePlaybackAndAStepOfTheTypedId) {
+    CueStack* s = make_stack(3);
+    show(csw, s);
+    title(csw);
+    console_window(csw)->cursor = 2 * cue_list_columns;
+    EXPECT_EQ(cue_stack_goto_cue(csw, 2), 0);   // not on the window's playback
+    playback_state.stack[cue_stack_window_state(csw).playback] = s;
+    type_text("7");
+    press_button(csw, 206);
+    EXPECT_EQ(message(), "Invalid cue id");
+    const uint16_t p = cue_stack_window_state(csw).playback;
+    EXPECT_NE(playback_state.pending_step[p], 2);
+    set_command_line_text("");   // the refused id stays typed
+    press_button(csw, 206);
+    EXPECT_EQ(message(), "Preloaded cue id 3.00 ");
+    EXPECT_EQ(playback_state.pending_step[p], 2);
+    playback_state.stack[p] = nullptr;
+    playback_state.pending_step[p] = no_pending_step;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CueStackSteps, UnlinkGivesALinkedStepACueOfItsOwnAndRefusesAnUnlinkedOne) {
+    CueStack* s = make_stack(3);
+    make_cue(1, "shared");
+    make_cue(2, "own");
+    s->steps[0].cue_number = s->steps[1].cue_number = 1;
+    s->steps[2].cue_number = 2;
+    show(csw, s);
+    title(csw);
+    set_key_down(key_shift, 1);
+    console_window(csw)->cursor = 1 * cue_list_columns;
+    press_button(csw, 206);
+    EXPECT_NE(s->steps[1].cue_number, 1);
+    ASSERT_NE(cue_table[s->steps[1].cue_number], nullptr);
+    EXPECT_STREQ(cue_table[s->steps[1].cue_number]->name, "shared");
+    EXPECT_EQ(s->steps[0].cue_number, 1);
+    console_window(csw)->cursor = 2 * cue_list_columns;
+    press_button(csw, 206);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message(), "Cue is not linked");
+    EXPECT_EQ(s->steps[2].cue_number, 2);
 }
 
 }  // namespace
