@@ -24,6 +24,7 @@
 #include "core/show/selection.h"
 #include "core/show/subselection.h"
 // After the core headers: the window headers bring Qt's keywords.
+#include "console/shell/window_layouts.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
@@ -126,6 +127,9 @@ void connect_wing_sections_to_console() {
         return a.a >= 1 && a.a <= 4 ? make_selected_heads_hard_values(palette_type_attributes(a.a)) : 0;
     });
     set_subsystem_hook(H::remove_selected_heads_fx, [](const HookArgs&) { return remove_selected_heads_fx(), 1; });
+
+    // The Halvard MACRO buttons' layout bank.
+    set_subsystem_hook(H::recall_window_layout, [](const HookArgs& a) { return recall_window_layout(a.a), 1; });
 
     // The panel's extra buttons open SETUP on a view.
     set_subsystem_hook(H::set_window_view, [](const HookArgs& a) {

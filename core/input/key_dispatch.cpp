@@ -6,6 +6,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/key_handlers.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
@@ -206,7 +207,7 @@ int dispatch_key(uint32_t key, uint32_t arg) {
     case class_programmer: handle_programmer_key(key); break;
     case class_command: handle_command_key(key); break;
     case class_extended_wing: handle_wing_section_key(key); break;
-    case class_halvard_macro: break;
+    case class_halvard_macro: handle_halvard_macro_key(key); break;
     case class_navigation: return done(navigation_key(key, arg, target));
     case class_character: return done(character_key(key, target));
     default: return done(unclassed_key(key, target));

@@ -8,6 +8,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/halvard_macro_keys.h"
 #include "core/input/faders.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
@@ -162,8 +163,8 @@ void wing_page_key(uint32_t w, uint32_t code) {
         clear_message();
         return;
     }
-    // Wing 0 of a Halvard layout pages its macro banks instead, which are not kept here yet.
-    if (w == 0 && halvard_layout_active()) return;
+    // Wing 0 of a Halvard layout pages the MACRO buttons' banks instead.
+    if (w == 0 && halvard_layout_active()) return step_halvard_macro_bank(next, shift_held());
     call_hook(H::step_page, group, int(code));
 }
 
