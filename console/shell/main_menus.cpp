@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <iterator>
 
+#include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int no_window = 109;
 constexpr int multi_window_client = 3;
+constexpr uint32_t setup_quit_action = 0x40033;
 
 const char* const window_shape_names[17] = {"Max",         "Top",          "Bottom", "Left",   "Right",  "Top Left",
                                             "Top Right",   "Bottom Left",  "Bottom Right",     "Left 1", "Left 2",
@@ -95,35 +97,63 @@ void CvMainWindow::buildMenus() {
     QMenu* panel = menu_bar->addMenu(tr("Panel"));
     QMenu* help = menu_bar->addMenu(tr("Help"));
 
-    // File: the show operations run as SETUP actions, which this program does not carry yet.
-    waiting(file, "New", "Start New Show");
-    waiting(file, "Open (Load Show)", "Open (Load) Show");
-    waiting(file, "Save", "Save Show to hard disc");
-    waiting(file, "Save As", "Save Show to new file name");
-    QAction* save_copy = file->addAction(tr("Save a Copy"));
-    save_copy->setStatusTip(tr("Save a copy to a new file name"));
-    connect(save_copy, &QAction::triggered, this, &CvMainWindow::file_save_copy);
-    file->addSeparator();
-    waiting(file, "Load Show + Console ", "Load Show and console settings");
-    waiting(file, "Load Backup ", "Load show from backup archive");
-    QAction* explorer = file->addAction(tr("Open show folder"));
-    explorer->setStatusTip(tr("Opens the show folder in the system file explorer"));
-    connect(explorer, &QAction::triggered, this, &CvMainWindow::file_open_explorer);
-    file->addSeparator();
-    waiting(file, "Import Show", "Import and merge show");
-    waiting(file, "Import Settings", "Import settings");
-    waiting(file, "Export Show", "Export show");
-    waiting(file, "Export Settings", "Export settings");
+    // File: the show operations are SETUP's, which asks and reports on the command line.
+    struct SetupEntry {
+        const char* text;
+        const char* tip;
+        uint32_t code;
+        int first;
+    };
+    static const SetupEntry file_entries[] = {
+        {"New", "Start New Show", 0x40024, 0},
+        {"Open (Load Show)", "Open (Load) Show", 0x4001F, 0},
+        {"Save", "Save Show to hard disc", 0x40011, 0},
+        {"Save As", "Save Show to new file name", 0x40011, 1},
+        {nullptr, nullptr, 0, 0},   // Save a Copy
+        {"Load Show + Console ", "Load Show and console settings", 0x40023, 0},
+        {"Load Backup ", "Load show from backup archive", 0x4001E, 0},
+        {nullptr, nullptr, 1, 0},   // Open show folder
+        {"Import Show", "Import and merge show", 0x40018, 0},
+        {"Import Settings", "Import settings", 0x40019, 0},
+        {"Export Show", "Export show", 0x40015, 0},
+        {"Export Settings", "Export settings", 0x40016, 0},
+    };
+    for (const SetupEntry& e : file_entries) {
+        if (!e.text && e.code == 0) {
+            QAction* save_copy = file->addAction(tr("Save a Copy"));
+            save_copy->setStatusTip(tr("Save a copy to a new file name"));
+            connect(save_copy, &QAction::triggered, this, &CvMainWindow::file_save_copy);
+            file->addSeparator();
+            continue;
+        }
+        if (!e.text) {
+            QAction* explorer = file->addAction(tr("Open show folder"));
+            explorer->setStatusTip(tr("Opens the show folder in the system file explorer"));
+            connect(explorer, &QAction::triggered, this, &CvMainWindow::file_open_explorer);
+            file->addSeparator();
+            continue;
+        }
+        QAction* a = file->addAction(QString::fromLatin1(e.text));
+        a->setStatusTip(QString::fromLatin1(e.tip));
+        connect(a, &QAction::triggered, this, [&e] { run_setup_action(e.code, e.first, 0); });
+    }
     file->addSeparator();
     QAction* quit = file->addAction(tr("Quit"));
     quit->setStatusTip(tr("Quit Corvane"));
     quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &CvMainWindow::closeRequested);
+    connect(quit, &QAction::triggered, this, [] { run_setup_action(setup_quit_action, 0, 0); });
 
     static const char* const setup_entries[8] = {"General", "DMX IO", "Wings", "Media", "Monitors", "Status",
                                                  "File Manager", "Net Manager"};
-    for (const char* text : setup_entries)
-        waiting(setup, text)->setStatusTip(tr("Open %1 settings").arg(QString::fromLatin1(text)));
+    // The menu's order crosses the views of DMX IO and Wings, and of Monitors and Status.
+    static const uint32_t setup_codes[8] = {0x40000, 0x40002, 0x40001, 0x40003, 0x40005, 0x40004, 0x4003D, 0x4003E};
+    for (int i = 0; i < 8; ++i) {
+        QAction* a = setup->addAction(QString::fromLatin1(setup_entries[i]));
+        a->setStatusTip(tr("Open %1 settings").arg(a->text()));
+        a->setData(i);
+        const uint32_t code = setup_codes[i];
+        connect(a, &QAction::triggered, this, [code] { run_setup_action(code, 0, 0); });
+    }
 
     auto* layouts = new QActionGroup(menu_bar);
     for (int n = 1; n <= 12; ++n) {

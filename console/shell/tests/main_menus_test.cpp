@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/tests/shell_test_application.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
 #include "console/windows/panel_layout.h"
 #include "core/input/core_startup.h"
 
@@ -103,4 +106,29 @@ TEST_F(MainMenusTest, AMultiWindowClientHasAnEmptyMenuBarUntilItsRoleEnds) {
     EXPECT_EQ(window->menuBar()->actions().size(), 10);
     EXPECT_TRUE(entry("Panel", "Full")->isChecked());
     EXPECT_EQ(window->windowTitle(), "Corvane PC");
+}
+
+TEST_F(MainMenusTest, TheSetupEntriesOpenSetupOnTheirViewAndTheFileEntriesAskThere) {
+    const struct {
+        const char* entry;
+        uint16_t view;
+    } views[] = {{"General", 0}, {"DMX IO", 2}, {"Wings", 1}, {"Media", 3}, {"Monitors", 5}, {"Status", 4}};
+    for (const auto& v : views) {
+        setup_state.current_view = 99;
+        ASSERT_NE(entry("Setup", v.entry), nullptr) << v.entry;
+        entry("Setup", v.entry)->trigger();
+        EXPECT_EQ(setup_state.current_view, v.view) << v.entry;
+    }
+    // Save asks for the show's name; Quit asks whether to stop the show.
+    setup_state.step = 0;
+    entry("&File", "Save As")->trigger();
+    EXPECT_EQ(setup_state.step, 1);
+    EXPECT_NE(keyboard_dialog_state.open, 0);
+    close_keyboard_dialog();
+    setup_state.step = 0;
+    entry("&File", "Quit")->trigger();
+    EXPECT_EQ(setup_state.step, 5);
+    EXPECT_NE(confirm_dialog_state.open, 0);
+    close_confirm_dialog();
+    setup_state = SetupWindowState{};
 }
