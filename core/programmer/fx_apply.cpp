@@ -1,7 +1,9 @@
 #include "core/programmer/fx_apply.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -236,7 +238,7 @@ int compute_fx_step_sizes(FxInstance* fx, uint32_t w, int32_t d) {
     const uint32_t n = fx->channel_count;
     FxChannelEntry* e = fx->channels;
     const bool palette = palette_wave(wave) && !(fx->layout_flags & fx_on_groups);
-    uint32_t heads = n / a;
+    uint32_t heads = std::max<uint32_t>(n / a, 1);   // fewer entries than attributes: one head
     if (palette) {
         uint32_t starts = 0;
         for (uint32_t k = 0; k < n; ++k)
@@ -303,7 +305,7 @@ int compute_fx_step_sizes(FxInstance* fx, uint32_t w, int32_t d) {
         if (nibble == 0xF || nibble == s) {
             if (relative) {
                 if (w & fx_change_size) x.size = int16_t(std::clamp<int64_t>(int64_t(uint16_t(x.size)) + d, 0, 65535));
-                if (w & fx_change_speed) x.period_ms = int32_t(std::max<int64_t>(0, int64_t(x.period_ms) + d));
+                if (w & fx_change_speed) x.period_ms = int32_t(std::clamp<int64_t>(int64_t(x.period_ms) + d, 0, INT32_MAX));
                 if (w & fx_change_xfade) x.xfade = uint16_t(std::clamp<int64_t>(int64_t(x.xfade) + d, 0, 65535));
                 if (w & fx_change_run) x.options ^= fx_entry_run;
                 if (w & fx_change_zero_size) x.options ^= fx_entry_zero_size;

@@ -1,5 +1,6 @@
 // FX applied to the selected heads: the instance's entries and phase offsets, the refusals, and
 // the per-channel parameters computed again for spread patterns, directions and deltas.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,13 @@ TEST_F(FxApply, SpreadPatternsGiveTheirOffsets) {
         EXPECT_EQ(offsets(fx), c.expected);
     }
     EXPECT_EQ(compute_fx_step_sizes(nullptr, 0xF008, 0), 0);
+    // An instance with fewer entries than its wave has attributes still spreads without dividing by 0.
+    FxInstance* fx = last_fx();
+    fx->wave = wave({4, 5, 12});
+    fx->channel_count = 2;
+    fx->init_offset = 0;
+    EXPECT_EQ(compute_fx_step_sizes(fx, 0xF008, 0), 1);
+    EXPECT_EQ(offsets(fx), (std::vector<uint16_t>{0, 0}));
 }
 
 TEST_F(FxApply, DirectionsReverseOrInvertTheirHeads) {
@@ -227,6 +235,9 @@ TEST_F(FxApply, RelativeChangesClampInsideTheirFields) {
     compute_fx_step_sizes(fx, 0xF000 | fx_change_relative | fx_change_xfade | fx_change_size, 70000);
     EXPECT_EQ(fx->channels[0].xfade, 65535);
     EXPECT_EQ(uint16_t(fx->channels[0].size), 65535);
+    fx->channels[0].period_ms = INT32_MAX - 10;
+    compute_fx_step_sizes(fx, 0xF000 | fx_change_relative | fx_change_speed, 1000);
+    EXPECT_EQ(fx->channels[0].period_ms, INT32_MAX) << "a slower speed stops at the longest period";
     // Only attribute slot 0 changes when the mask names it, and absolute copies come from the first head.
     fx->channels[0].period_ms = 400;
     compute_fx_step_sizes(fx, 0x0000 | fx_change_speed, 0);
