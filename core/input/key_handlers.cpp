@@ -441,6 +441,17 @@ void locate_key() {
     call_hook(H::mark_all_windows_dirty);
 }
 
+// NEXT HEAD acts on its release, PREV HEAD on its press; held with each other they make the
+// whole selection active again, with ALL held they step the groups.
+int head_step_key(bool next, bool pressed) {
+    if (pressed == next) return 0;
+    if (key_held(next ? key_prev_head : key_next_head)) call_hook(H::reselect_whole_selection);
+    else if (attribute_key_held()) press_last_encoder_soft_key();
+    else if (key_held(key_all)) call_hook(next ? H::select_next_group : H::select_previous_group);
+    else call_hook(next ? H::select_next_head : H::select_previous_head);
+    return 1;
+}
+
 // The keys that choose which selected heads are active; 1 when the key acted.
 int head_stepping_key(uint32_t code, bool pressed) {
     switch (code) {
@@ -463,20 +474,8 @@ int head_stepping_key(uint32_t code, bool pressed) {
     case key_mirror:
         if (!pressed) call_hook(H::flip_selected_heads, 1);
         return !pressed;
-    case key_next_head:
-        if (pressed) return 0;
-        if (key_held(key_prev_head)) call_hook(H::reselect_whole_selection);
-        else if (attribute_key_held()) press_last_encoder_soft_key();
-        else if (key_held(key_all)) call_hook(H::select_next_group);
-        else call_hook(H::select_next_head);
-        return 1;
-    case key_prev_head:
-        if (!pressed) return 0;
-        if (key_held(key_next_head)) call_hook(H::reselect_whole_selection);
-        else if (attribute_key_held()) press_last_encoder_soft_key();
-        else if (key_held(key_all)) call_hook(H::select_previous_group);
-        else call_hook(H::select_previous_head);
-        return 1;
+    case key_next_head: return head_step_key(true, pressed);
+    case key_prev_head: return head_step_key(false, pressed);
     case key_locate:
         if (pressed) locate_key();
         return pressed;
