@@ -153,7 +153,7 @@ int patch_item_command(int button) {
     case 202: set_patch_view(patch_view_dmx, false); return 1;
     case 203: set_patch_view(patch_view_vis, false); return 1;
     case 204: return patch_choose_head_type();
-    case 206: return patch_it();
+    case 206: return shift && patched_head_count < 2 ? patch_test_show() : patch_it();
     case 208:
         if (view == patch_view_channels) return 0;
         return shift ? patch_choose_renumbering() : patch_choose_auto_groups();

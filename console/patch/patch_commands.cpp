@@ -9,6 +9,7 @@
 #include "console/patch/patch_state.h"
 #include "core/files/patch_csv_import.h"
 #include "core/files/patch_exchange.h"
+#include "core/files/test_show.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
@@ -75,6 +76,17 @@ void open_head_chooser(int flags) {
     if (auto open = window_hooks().open_file_chooser) open(patch_window_id, folder.c_str(), ".hed", flags);
 }
 
+// The test show of the chosen head type; the head file is read first, so a failure keeps the show.
+void build_chosen_test_show() {
+    const std::string path = heads_folder_path() + "/" + patch_state.chosen_file;
+    if (!patch_state.chosen_file[0] || !build_test_show(path.c_str())) {
+        post_command_line_message("Could not create test show", true);
+        return;
+    }
+    post_command_line_message("Created test show", false);
+    mark_all_windows_dirty();
+}
+
 // Pending 4: the chosen file becomes the head type to patch.
 void take_chosen_head_file(const char* answer) {
     patch_state.pending = pending_none;
@@ -86,9 +98,11 @@ void take_chosen_head_file(const char* answer) {
                                   true);
     } else {
         current_personality = p;
+        std::snprintf(patch_state.chosen_file, sizeof patch_state.chosen_file, "%s", name.c_str());
         char text[200];
         std::snprintf(text, sizeof text, "Chose %s", personality_file_name(p));
         post_command_line_message(text, false);
+        if (patch_state.test_show_pending) build_chosen_test_show();
     }
     patch_state.test_show_pending = patch_state.insert_after_choose = false;
     mark_window_dirty(11);
@@ -250,6 +264,30 @@ int answer_pending(const char* answer) {
         return 1;
     }
     case pending_clone_parts: clone_chosen_heads(); return 1;
+    case pending_test_show:
+        patch_state.pending = pending_test_show_erase;
+        if (patched_head_count > 0) {
+            open_confirm_dialog(patch_window_id, "Erase current show from memory?");
+            return 1;
+        }
+        return answer_pending("Y");
+    case pending_test_show_erase: {
+        if (!answered_yes(answer)) {
+            patch_state.test_show_pending = false;
+            return not_confirmed(), 1;
+        }
+        set_command_line_text("");
+        const ChannelSlot* first = slot_of(1);
+        if (!current_personality || (first && first->personality == current_personality)) {
+            // The head type is chosen first; the show is built once it is.
+            patch_state.pending = pending_choose_head;
+            return answer_pending("Y");
+        }
+        patch_state.pending = pending_none;
+        patch_state.test_show_pending = false;
+        build_chosen_test_show();
+        return 1;
+    }
     case pending_renumber:
     case pending_auto_groups:
     case pending_sort: take_patch_choice(pending, chosen_value(answer)); return 1;
@@ -438,6 +476,12 @@ int patch_export_tracking() {
     }
     post_command_line_message("Exported cvtrack.csv", false);
     return 1;
+}
+
+int patch_test_show() {
+    patch_state.test_show_pending = true;
+    patch_state.pending = pending_test_show;
+    return answer_pending("");
 }
 
 int patch_clone_heads(bool copy_programming) {

@@ -22,6 +22,9 @@ int patch_import_heads(bool text);
 // CLONE HEAD: confirms, asks what the clones take along, then copies the chosen heads into free
 // room. With SHIFT, COPY then copies programming between heads of one type. 1.
 int patch_clone_heads(bool copy_programming);
+// CREATE TEST SHOW (PATCH IT with SHIFT while fewer than two heads are patched): a show of one
+// head of the chosen type, after asking when the current show has heads. 1.
+int patch_test_show();
 // MORPH HEAD: confirms, then each chosen head becomes the chosen head type. 0 without one.
 int patch_morph_heads();
 // The choices of AUTO GROUPS, renumbering (AUTO GROUPS with SHIFT) and SORT. 1.

@@ -21,6 +21,8 @@ enum PatchPending : uint32_t {
     pending_sort = 10,            // the order of the Heads and DMX views
     pending_morph = 11,           // morph confirmed: each REC item morphs its head
     pending_clone_confirm = 20,   // "Clone heads (make a copy of the heads)"
+    pending_test_show = 22,       // CREATE TEST SHOW: whether the show may go
+    pending_test_show_erase = 23, // "Erase current show from memory?" answered
     pending_clone_parts = 25,     // what the clones take along: palettes, cues
     pending_patch_or_level = 14,  // "@" typed without a pending dialog
     pending_import_type = 26,     // "Patch only" or "Patch + Cues" of a USITT ASCII file
@@ -39,6 +41,7 @@ struct PatchWindowState {
     uint16_t clone_mode = 0;             // COPY in the head views: 0 copy heads, 1 copy programming, 2 clone
     uint32_t clone_parts = 3;            // the clone choice's bits: 1 "Palettes", 2 "Cues"
     char import_path[400] = {};
+    char chosen_file[160] = {};          // the chosen head type's file in the heads folder
     uint32_t pending = pending_none;
     char saved_command_line[200] = {};
 };

@@ -722,3 +722,38 @@ TEST_F(PatchWindow, CloneHeadAsksThenCopiesTheCursorHeadIntoTheFirstFreeRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// CREATE TEST SHOW asks before erasing a show with heads, chooses a head type first when none
+// is chosen, and keeps the show when the head file cannot be read.
+TEST_F(PatchWindow, TestShowAsksBeforeErasingAndKeepsTheShowWhenTheHeadFileIsMissing) {
+    key_down[key_shift] = 1;
+    press_button(pw, 206);   // nothing patched, no head type: the chooser opens at once
+    key_down[key_shift] = 0;
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    ASSERT_EQ(chooser_calls.size(), 1u);
+    answer(pw, "test spot16.hed");
+    EXPECT_EQ(current_personality, sixteen_channel_type);
+    EXPECT_EQ(message(), "Could not create test show");   // no such file on disk
+
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    key_down[key_shift] = 1;
+    press_button(pw, 206);
+    key_down[key_shift] = 0;
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Erase current show from memory?");
+    answer(pw, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    key_down[key_shift] = 1;
+    press_button(pw, 206);
+    key_down[key_shift] = 0;
+    answer(pw, "Y");
+    EXPECT_EQ(message(), "Could not create test show");
+    EXPECT_EQ(slot_of(1)->personality, dimmer);
+    EXPECT_FALSE(patch_state.test_show_pending);
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+}
+
+}  // namespace
