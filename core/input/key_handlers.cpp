@@ -307,12 +307,27 @@ int handle_wing_section_key(uint32_t key) {
 }
 
 int handle_soft_key(uint32_t key) {
+    constexpr uint32_t opt_layout_buttons_always = 47;
     const uint32_t code = key_code_of(key);
-    int button = -1;
-    if (code >= 305 && code <= 316) button = 200 + int(code) - 305;
-    else if (code >= 317 && code <= 324) button = 400 + int(code) - 317;
+    const bool halvard = halvard_layout_active();
+    int button = -1, parameter = 0;
+    if (code >= 305 && code <= 316) {
+        // The layout buttons take the top row's keys when they are always active.
+        const int first = setup_value(opt_layout_buttons_always) || halvard ? 500 : 200;
+        button = first + int(code) - 305;
+    } else if (code >= 317 && code <= 320) {
+        button = 400 + int(code) - 317;
+    } else if (code >= 321 && code <= 324) {
+        button = halvard ? 407 - int(code - 321) : 404 + int(code) - 321;
+    } else if (code >= 533 && code <= 536) {
+        button = 700 + encoder_bank + int(code) - 533;
+    } else if (code == 150 || code == 153 || code == 156 || code == 159) {
+        // An encoder's right button: E1 R is button 407 down to E4 R at 404.
+        button = 407 - int(code - 150) / 3;
+        parameter = 200;
+    }
     if (button < 0) return 0;
-    call_hook(H::press_screen_button, button, key_is_press(key) ? 1 : 0);
+    call_hook(H::press_screen_button, button, key_is_press(key) ? 1 : 0, parameter);
     return 1;
 }
 

@@ -520,3 +520,38 @@ TEST_F(Keys, AttributeWindowKeysWithRemoveIncludeOrMoveHeldActOnTheProgrammerIns
         EXPECT_EQ(calls, c.calls) << "code " << c.code;
     }
 }
+
+TEST_F(Keys, SoftKeysAndEncoderButtonsPressTheirScreenButtons) {
+    constexpr uint32_t opt_layout_buttons_always = 47;
+    static int panel_mode = 0;
+    set_subsystem_hook(SubsystemHook::panel_mode, [](const HookArgs&) { return panel_mode; });
+    struct Case {
+        int mode;
+        uint32_t always, code;
+        const char* press;
+    };
+    const Case cases[] = {
+        {0, 0, 305, "press_screen_button(200,1,0,0)"},   // SOFT T1
+        {0, 1, 316, "press_screen_button(511,1,0,0)"},   // layout buttons always active
+        {16, 0, 306, "press_screen_button(501,1,0,0)"},  // and in a Halvard layout
+        {0, 0, 318, "press_screen_button(401,1,0,0)"},   // SOFT L2
+        {0, 0, 321, "press_screen_button(404,1,0,0)"},   // SOFT R1
+        {16, 0, 321, "press_screen_button(407,1,0,0)"},  // the Halvard layout's R1-R4 run backwards
+        {0, 0, 534, "press_screen_button(703,1,0,0)"},   // the second of the bank's buttons, bank 2
+        {0, 0, 150, "press_screen_button(407,1,200,0)"}, // E1 R
+        {0, 0, 159, "press_screen_button(404,1,200,0)"}, // E4 R
+        {0, 0, 151, ""},                                 // E1 M is no screen button
+    };
+    encoder_bank = 2;
+    for (const Case& c : cases) {
+        panel_mode = c.mode;
+        set_setup_value(opt_layout_buttons_always, c.always);
+        clear_recent_hook_calls();
+        dispatch_key(key_press | c.code, 0);
+        std::string got;
+        for (const std::string& call : recent_hook_calls())
+            if (call.rfind("press_screen_button", 0) == 0) got = call;
+        EXPECT_EQ(got, c.press) << "code " << c.code;
+    }
+    encoder_bank = 0;
+}
