@@ -1,6 +1,6 @@
 #pragma once
-// The legends and lamps of the playbacks on the panels and wings. So far only the wing section
-// positions of a Wexley pair have theirs built here; the playbacks' own legends come later.
+// The wing section positions' part of the playbacks' legends: while a Wexley pair shows a page,
+// its section positions show the page's items instead of their playbacks.
 #include <cstdint>
 
 // Playback p, 0-201 (10 + 24 x wing + position for the wing playbacks).
