@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -95,11 +94,13 @@ TEST_F(ConsoleLibrary, TheWholeShowImportedAgainGetsFreeNumbersAndTheSavedShowHo
     ASSERT_FALSE(saved.empty()) << said;
     for (const char* record : {"S,0001,", "S,0002,", "C,0002,", "B,0002,"})
         EXPECT_NE(saved.find(std::string("\n") + record), std::string::npos) << record;
-    // Stack 2's one step names cue 2: the step line follows the stack's header and default times.
-    std::smatch step;
-    ASSERT_TRUE(std::regex_search(saved, step, std::regex("\nC,0002,[^\n]*\n[^\n]*\n([0-9a-f]{4}),([0-9a-f]{4}),([0-9a-f]{4}),")))
-        << saved.substr(saved.find("\nC,0002,"), 300);
-    EXPECT_EQ(step[3].str(), "0002");
+    // Stack 2's one step names cue 2: the step line (next, previous, cue, ...) follows the stack's
+    // header line and its default times.
+    size_t at = saved.find("\nC,0002,");
+    ASSERT_NE(at, std::string::npos);
+    for (int line = 0; line < 2 && at != std::string::npos; ++line) at = saved.find('\n', at + 1);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(saved.substr(at + 1, 15), "0000,0000,0002,") << saved.substr(saved.find("\nC,0002,"), 300);
 }
 
 TEST_F(ConsoleLibrary, TheStartUpJobIndexesTheHeadsFolder) {
