@@ -116,6 +116,7 @@ TEST_F(PlaybackLegendTest, FadesShowSecondsLeftAboveFiveSecondsElsePerCent) {
     const Case cases[] = {{333, "R06s"}, {67, "R40%"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
+        for (uint16_t n : {1, 2}) free_cue(cue_table[n]), cue_table[n] = nullptr;
         make_cue(1, {{1, 255}}, c.fade_ticks);
         make_cue(2, {{2, 255}});
         CueStack* s = on_pb1({{1, step_wait_for_go, 1}, {2, step_wait_for_go, 2}});

@@ -131,6 +131,11 @@ std::vector<TakenCommand> ProgrammerTest::take_commands() {
             block = get_pointer<void>(c, 1);
             break;
         case cmd_cue_fx_update: engine::free_fx_instance_list(get_pointer<FxInstance>(c, 2)); break;
+        case cmd_group_copy: block = get_pointer<void>(c, 1); break;
+        case cmd_programmer_capture:
+            std::free(get_pointer<void>(c, 3));
+            block = get_pointer<void>(c, 5);
+            break;
         default: break;
         }
         std::free(block);

@@ -67,7 +67,9 @@ TEST_F(StepCommands, LevelsListsRangesAndWingNumbers) {
         for (uint16_t p : {0, 1, 2, 3, 38}) {
             const bool want = std::find(c.activated.begin(), c.activated.end(), p) != c.activated.end();
             EXPECT_EQ(ps.active[p], want ? 1 : 0) << "playback " << p;
-            if (want && c.fader >= 0) EXPECT_EQ(ps.fader_level[p], c.fader) << "playback " << p;
+            if (want && c.fader >= 0) {
+                EXPECT_EQ(ps.fader_level[p], c.fader) << "playback " << p;
+            }
         }
     }
 }
