@@ -8,6 +8,7 @@
 #include "core/programmer/palette_table.h"
 #include "core/files/show_save.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -106,20 +107,15 @@ int claim_palette_slot(RecordReader& r, uint16_t id, bool replacing, Palette**& 
 
 }  // namespace
 
-int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing) {
-    (void)importing;
-    uint16_t id = show_record_read_hex(r);
-    char name[16];
-    show_record_read_text(r, name, sizeof name);
-    uint32_t count = show_record_read_hex32(r);
-    Palette** slot = nullptr;
-    int claim = claim_palette_slot(r, id, replacing, slot);
-    if (claim >= 0) return claim;
-    if (r.record_failed || !record_count_fits(r, count, 1, ~uint64_t(0))) return 0;
+Palette* read_reduced_palette_fields(RecordReader& r, uint16_t id, const char* name, uint32_t count,
+                                     const uint32_t* channel_map, uint32_t map_size) {
+    if (r.record_failed || !record_count_fits(r, count, 1, ~uint64_t(0))) return nullptr;
     Palette* p = new_palette(count);
-    if (!p) return 0;
+    if (!p) return nullptr;
     p->id = id;
-    std::memcpy(p->name, name, sizeof name);
+    std::snprintf(p->name, sizeof p->name, "%s", name);
+    // An import translates the file's channels once their runs are known.
+    auto translated = [&](uint32_t ch) { return ch < map_size ? channel_map[ch] : 0u; };
     uint32_t separate = show_record_read_hex32(r);
     p->icon_id = show_record_read_hex32(r);
     p->change_count = loaded_change_count(show_record_read_hex32(r));
@@ -135,13 +131,20 @@ int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing)
             level = uint8_t(show_record_read_hex32(r));
             reference = show_record_read_hex(r);
         }
-        if (ch == 0) ch = (previous && previous < channels) ? previous + 1 : 0;
-        if (ch == 0 || ch > channels) {
-            previous = 0;
-            continue;
+        if (channel_map) {
+            if (ch == 0) ch = previous ? previous + 1 : 0;
+            previous = ch;
+            ch = translated(ch);
+            if (ch == 0) continue;
+        } else {
+            if (ch == 0) ch = (previous && previous < channels) ? previous + 1 : 0;
+            if (ch == 0 || ch > channels) {
+                previous = 0;
+                continue;
+            }
+            previous = ch;
+            if (!channel_is_patched(ch)) continue;
         }
-        previous = ch;
-        if (!channel_is_patched(ch)) continue;
         explicit_value[kept] = !separate;
         p->entries[kept++] = {ch, level, 0, reference};
     }
@@ -150,15 +153,16 @@ int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing)
         uint32_t n = show_record_read_hex32(r);
         if (!record_count_fits(r, n, 3, ~uint64_t(0))) {
             free_palette(p);
-            return 0;
+            return nullptr;
         }
         uint32_t previous_explicit = 0, at = 0;
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t ch = show_record_read_hex32(r);
             uint8_t level = uint8_t(show_record_read_hex32(r));
             uint16_t reference = show_record_read_hex(r);
-            if (ch == 0) ch = (previous_explicit && previous_explicit < channels) ? previous_explicit + 1 : 0;
+            if (ch == 0) ch = previous_explicit && (channel_map || previous_explicit < channels) ? previous_explicit + 1 : 0;
             previous_explicit = ch;
+            if (channel_map) ch = translated(ch);
             if (ch == 0) continue;
             for (uint32_t k = at; k < kept; ++k)
                 if (p->entries[k].channel == ch) {
@@ -185,13 +189,28 @@ int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing)
     }
     if (r.record_failed) {
         free_palette(p);
-        return 0;
+        return nullptr;
     }
     sort_palette_entries(p);
     update_palette_attribute_mask(p);
+    return p;
+}
+
+int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing) {
+    (void)importing;
+    uint16_t id = show_record_read_hex(r);
+    char name[16];
+    show_record_read_text(r, name, sizeof name);
+    uint32_t count = show_record_read_hex32(r);
+    Palette** slot = nullptr;
+    int claim = claim_palette_slot(r, id, replacing, slot);
+    if (claim >= 0) return claim;
+    Palette* p = read_reduced_palette_fields(r, id, name, count, nullptr, 0);
+    if (!p) return 0;
     *slot = p;
     return 1;
 }
+
 
 int write_reduced_palette_record(RecordWriter& w, const Palette* p, bool selected_only) {
     if (!p) return 0;

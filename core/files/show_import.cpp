@@ -275,11 +275,7 @@ int import_show_items(const char* path) {
                 if (import_options & import_cues) done = import_reduced_cue_record(*r) != 0;
                 break;
             case 'f':
-                // Palettes in the reduced form are not taken: the import says it is incomplete.
-                if (import_options & import_palettes) {
-                    show_record_parse_error(*r, "Reduced palette not imported");
-                    done = false;
-                }
+                if (import_options & import_palettes) done = import_reduced_palette_record(*r) != 0;
                 break;
             case 'C':
                 if ((import_options & import_cue_stacks) && r->show_file_version >= 2)

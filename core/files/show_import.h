@@ -63,6 +63,7 @@ int import_stack_record(RecordReader& r);    // C
 int import_page_record(RecordReader& r);     // B
 int import_fx_record(RecordReader& r);       // X
 int import_palette_record(RecordReader& r);  // F
+int import_reduced_palette_record(RecordReader& r);  // f
 
 // The head types of a show file, as the operator chooses among them before an import of
 // selected heads ("Sel Heads"): one entry per P record.

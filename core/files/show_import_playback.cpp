@@ -6,10 +6,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/files/cue_records.h"
 #include "core/files/fx_records.h"
+#include "core/files/palette_records.h"
 #include "core/files/record_fields.h"
 #include "core/files/record_limits.h"
 #include "core/files/record_reader.h"
@@ -295,9 +297,39 @@ int import_fx_record(RecordReader& r) {
     return 1;
 }
 
-int import_palette_record(RecordReader& r) {
-    ShowImportTables& t = tables();
+namespace {
+
+// The entries and tail of an F record, its channels translated (an entry on a channel the import
+// did not bring is dropped). Null when the record failed.
+Palette* read_imported_palette(RecordReader& r, uint16_t id, const char* name, uint32_t count) {
     const uint16_t v = r.show_file_version;
+    if (r.record_failed || !record_count_fits(r, count, 3, ~uint64_t(0))) return nullptr;
+    Palette* p = new_palette(count);
+    if (!p) return nullptr;
+    p->id = id;
+    std::snprintf(p->name, sizeof p->name, "%s", name);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t ch = translated_channel(show_record_read_hex32(r));
+        const uint8_t level = uint8_t(show_record_read_hex32(r));
+        const uint16_t reference = show_record_read_hex(r);
+        if (ch) p->entries[kept++] = {ch, level, 0, reference};
+    }
+    p->entry_count = kept;
+    p->icon_id = v >= 20 ? show_record_read_hex32(r) : 0;
+    p->change_count = v >= 36 ? loaded_change_count(show_record_read_hex32(r)) : 1;
+    p->flags = v >= 47 ? show_record_read_hex(r) : 0;
+    if (r.record_failed) {
+        free_palette(p);
+        return nullptr;
+    }
+    sort_palette_entries(p);
+    update_palette_attribute_mask(p);
+    return p;
+}
+
+int import_palette(RecordReader& r, bool reduced) {
+    ShowImportTables& t = tables();
     const uint16_t id = show_record_read_hex(r);
     char name[16];
     show_record_read_text(r, name, sizeof name);
@@ -310,51 +342,45 @@ int import_palette_record(RecordReader& r) {
         return 0;
     }
     if (number == 0 || number > 1023) return 1;   // not a palette of this console
-    if (r.record_failed || !record_count_fits(r, count, 3, ~uint64_t(0))) return 0;
+    Palette* incoming = reduced ? read_reduced_palette_fields(r, id, name, count, t.channels.data(),
+                                                              uint32_t(t.channels.size()))
+                                : read_imported_palette(r, id, name, count);
+    if (!incoming) return 0;
+    for (uint32_t i = 0; i < incoming->entry_count; ++i)
+        incoming->entries[i].reference = translated_reference(incoming->entries[i].reference);
 
     Palette** slot = palette_slot(id);
     const Palette* current = *slot;
     if (current && current->name[0] && (import_options & import_merge_palettes) && strcasecmp(current->name, name) == 0) {
-        for (uint32_t i = 0; i < count && !r.record_ended; ++i) {
-            const uint32_t ch = translated_channel(show_record_read_hex32(r));
-            const uint8_t level = uint8_t(show_record_read_hex32(r));
-            const uint16_t reference = translated_reference(show_record_read_hex(r));
-            if (ch) set_palette_entry(ch, level, reference, slot);
+        for (uint32_t i = 0; i < incoming->entry_count; ++i) {
+            const PaletteEntry& e = incoming->entries[i];
+            set_palette_entry(e.channel, e.level, e.reference, slot);
         }
+        free_palette(incoming);
         if (*slot) update_palette_attribute_mask(*slot);
         t.palettes[type - 1][number] = number;
         return 1;
     }
-    uint16_t new_id = id;
+    if (incoming->entry_count == 0 && import_drops_empty_items()) {
+        free_palette(incoming);
+        return 0;
+    }
     if (current) {
+        uint16_t new_id = id;
         slot = find_free_palette_slot(new_id);
         if (!slot) {
+            free_palette(incoming);
             show_record_parse_error(r, "No free palettes");
             return 0;
         }
+        incoming->id = new_id;
     }
-    Palette* p = new_palette(count);
-    if (!p) return 0;
-    p->id = new_id;
-    std::memcpy(p->name, name, sizeof name);
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t ch = translated_channel(show_record_read_hex32(r));
-        const uint8_t level = uint8_t(show_record_read_hex32(r));
-        const uint16_t reference = translated_reference(show_record_read_hex(r));
-        if (ch) p->entries[kept++] = {ch, level, 0, reference};
-    }
-    p->entry_count = kept;
-    p->icon_id = v >= 20 ? show_record_read_hex32(r) : 0;
-    p->change_count = v >= 36 ? loaded_change_count(show_record_read_hex32(r)) : 1;
-    p->flags = v >= 47 ? show_record_read_hex(r) : 0;
-    if (r.record_failed || (kept == 0 && import_drops_empty_items())) {
-        free_palette(p);
-        return 0;
-    }
-    sort_palette_entries(p);
-    update_palette_attribute_mask(p);
-    *slot = p;
-    t.palettes[type - 1][number] = new_id & 0xfff;
+    *slot = incoming;
+    t.palettes[type - 1][number] = incoming->id & 0xfff;
     return 1;
 }
+
+}  // namespace
+
+int import_palette_record(RecordReader& r) { return import_palette(r, false); }
+int import_reduced_palette_record(RecordReader& r) { return import_palette(r, true); }

@@ -209,30 +209,42 @@ TEST_F(ShowImportPlayback, AnFxWhoseNumberIsTakenGetsTheNextFreeOneOrFails) {
 }
 
 TEST_F(ShowImportPlayback, PalettesTakeAFreeNumberAndTheTypeFilterRefusesOtherTypes) {
-    ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
-    rebuild_patch_indexes();
-    for (const int type : {1, 3}) {
-        Palette* p = new_palette(1);
-        ASSERT_NE(p, nullptr);
-        p->id = uint16_t(type << 12 | 1);
-        std::snprintf(p->name, sizeof p->name, "Warm");
-        p->entries[0] = {10, 77, 0, 0};
-        palette_tables[type - 1][0] = p;
+    // The same in both forms of the show file: the full one and the reduced one.
+    for (const uint32_t format : {0u, reduced_show_format}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
+        rebuild_patch_indexes();
+        for (const int type : {1, 3}) {
+            Palette* p = new_palette(1);
+            ASSERT_NE(p, nullptr);
+            p->id = uint16_t(type << 12 | 1);
+            std::snprintf(p->name, sizeof p->name, "Warm");
+            p->entries[0] = {10, 77, 0, 0};
+            palette_tables[type - 1][0] = p;
+        }
+        const std::string with_palettes = file("palettes.shw");
+        const uint32_t before = setup_value(opt_show_file_format);
+        set_setup_value(opt_show_file_format, format);
+        ASSERT_EQ(save_show_file(with_palettes.c_str(), 0), 1);
+        set_setup_value(opt_show_file_format, before);
+        ASSERT_NE(read_whole_file(with_palettes).find(format ? "\nf," : "\nF,"), std::string::npos);
+
+        import_options = import_patch | import_merge_heads | import_palettes;
+        ASSERT_EQ(import_show_items(with_palettes.c_str()), 1);
+        ASSERT_NE(palette_tables[0][1], nullptr);
+        EXPECT_STREQ(palette_tables[0][1]->name, "Warm");
+        ASSERT_EQ(palette_tables[0][1]->entry_count, 1u);
+        EXPECT_EQ(palette_tables[0][1]->entries[0].channel, 10u);
+        EXPECT_EQ(palette_tables[0][1]->entries[0].level, 77);
+
+        // Intensity palettes only: the colour palette is refused and the import is incomplete.
+        palette_load_options = 0x10;
+        EXPECT_EQ(import_show_items(with_palettes.c_str()), 0);
+        EXPECT_NE(palette_tables[0][2], nullptr);
+        EXPECT_EQ(palette_tables[2][2], nullptr);
+        palette_load_options = 0;
+        empty_show();
     }
-    const std::string with_palettes = file("palettes.shw");
-    ASSERT_EQ(save_show_file(with_palettes.c_str(), 0), 1);
-
-    import_options = import_patch | import_merge_heads | import_palettes;
-    ASSERT_EQ(import_show_items(with_palettes.c_str()), 1);
-    ASSERT_NE(palette_tables[0][1], nullptr);
-    EXPECT_STREQ(palette_tables[0][1]->name, "Warm");
-    EXPECT_EQ(palette_tables[0][1]->entries[0].level, 77);
-
-    // Intensity palettes only: the colour palette is refused and the import is incomplete.
-    palette_load_options = 0x10;
-    EXPECT_EQ(import_show_items(with_palettes.c_str()), 0);
-    EXPECT_NE(palette_tables[0][2], nullptr);
-    EXPECT_EQ(palette_tables[2][2], nullptr);
 }
 
 TEST_F(ShowImportPlayback, AnExportOfSelectedHeadsKeepsOnlyWhatPlaysOnThem) {
