@@ -3,6 +3,10 @@
 // start-up.
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/control_surface.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
 #include "core/files/settings_record.h"
 #include "core/files/status_file.h"
 #include "core/input/console_services.h"
@@ -18,6 +22,8 @@ namespace {
 
 TEST(SetupWiring, AStatusFileReadAtStartSetsTheWingsItHolds) {
     start_connected_console();
+    engine::clear_engine_rings();
+    engine::engine_init();   // the engine the loaded universe table is posted to
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = (dir.path() + "/status.dat").toStdString();
@@ -46,6 +52,10 @@ TEST(SetupWiring, AStatusFileReadAtStartSetsTheWingsItHolds) {
     EXPECT_EQ(wing_setup_word[0], 0x0008u) << "an old file's empty wing is a Fendral/Caddon wing";
     reset_settings_record_state();
     for (int w = 0; w < panel_wing_count; ++w) wing_setup_word[w] = 0, panel_hardware.wing_ids[w] = 0;
+    // The engine takes the universe table the load posted and hands its block back to be freed.
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
 }
 
 }  // namespace

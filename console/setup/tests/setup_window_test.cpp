@@ -524,7 +524,9 @@ TEST_F(SetupShowFileTest, TheMenusMediaDemoLoadAsksFirstWhenHeadsArePatched) {
         }
         EXPECT_EQ(setup_state.step, 0);
         EXPECT_EQ(message(), c.loaded ? "Show loaded" : "") << c.patched;
-        if (c.loaded) EXPECT_EQ(patch_summary(), before);
+        if (c.loaded) {
+            EXPECT_EQ(patch_summary(), before);
+        }
     }
 }
 
