@@ -120,11 +120,12 @@ struct WingSectionPages : ShellFixture {
         command_mode = 0;
         ShellFixture::TearDown();
     }
-    // Heads numbered 1..count on channels 1, 11, 21, ...; head i's first channel is 10i + 1.
+    // Heads numbered 1..count on channels 1, 3, 5, ...; head i's first channel is 2i + 1.
     static void make_heads(uint32_t count) {
+        ASSERT_LT(2 * count, patch_channel_count());
         for (uint32_t i = 0; i < count; ++i) {
-            ChannelSlot& s = channel_slot_table[10 * i + 1];
-            s.channel = 10 * i + 1;
+            ChannelSlot& s = channel_slot_table[2 * i + 1];
+            s.channel = 2 * i + 1;
             s.head_number = i + 1;
             head_start_order[i] = s.channel;
         }
@@ -226,9 +227,9 @@ TEST_F(WingSectionPages, CuePagesEndAtTheLastPageBelowCue5000AndTheResetClearsTh
 TEST_F(WingSectionPages, EachModesLegendsShowItsItemsAndLampsOnTheSectionPositions) {
     make_heads(30);
     std::snprintf(channel_slot_table[1].text, sizeof channel_slot_table[1].text, "Wash left");
-    channel_slot_table[11].head_number = 12345;
+    channel_slot_table[3].head_number = 12345;
     channel_slot_table[1].selection_flags = SEL_SELECTED;
-    channel_slot_table[131].selection_flags = SEL_IN_PROGRAMMER;   // head 14
+    channel_slot_table[27].selection_flags = SEL_IN_PROGRAMMER;   // head 14
     struct Case {
         uint16_t mode;
         uint32_t wing, m;
@@ -284,7 +285,7 @@ TEST_F(WingSectionPages, WhileTheModeButtonIsHeldTheTopShowsTheModesWithTheCurre
 
 TEST_F(WingSectionPages, ItemButtonsActOnTheObjectOfTheirMode) {
     make_heads(30);
-    channel_slot_table[21].selection_flags = SEL_IN_PROGRAMMER;   // head 3
+    channel_slot_table[5].selection_flags = SEL_IN_PROGRAMMER;   // head 3
     struct Case {
         uint16_t mode;
         uint32_t wing, n;
@@ -299,10 +300,10 @@ TEST_F(WingSectionPages, ItemButtonsActOnTheObjectOfTheirMode) {
         {1, 0, 5, true, false, true, "window_item_visible(27,5,0,0) window_choose_media(27,8388621,0,0)"},
         {13, 0, 5, false, false, false, "exec_window_item_press(27,5,0,0)"},
         // Heads: toggled, or the only one selected; the release does nothing.
-        {2, 0, 1, true, false, false, "toggle_head_selection(11,0,0,0) mark_data_windows_dirty"},
+        {2, 0, 1, true, false, false, "toggle_head_selection(3,0,0,0) mark_data_windows_dirty"},
         {2, 0, 1, false, false, false, ""},
-        {14, 0, 1, true, false, false, "deselect_all_heads select_head(11,0,0,0) mark_data_windows_dirty"},
-        {14, 0, 1, true, true, false, "toggle_head_selection(11,0,0,0) mark_data_windows_dirty"},
+        {14, 0, 1, true, false, false, "deselect_all_heads select_head(3,0,0,0) mark_data_windows_dirty"},
+        {14, 0, 1, true, true, false, "toggle_head_selection(3,0,0,0) mark_data_windows_dirty"},
         {2, 0, 30, true, false, false, ""},   // beyond the heads
         // Palettes by the press table: 36 is Position 8, 60 Colour 12, 64 Beam 8.
         {3, 0, 36, true, false, false, "window_item_visible(10,8,0,0) window_choose_media(10,8388621,0,0)"},
@@ -321,12 +322,12 @@ TEST_F(WingSectionPages, ItemButtonsActOnTheObjectOfTheirMode) {
         // The second pair's items start at 72.
         {17, 2, 0, true, false, false, "test_cue(73,255,0,0)"},
         // Head test: a head in the programmer leaves it, another is tested and selected alone.
-        {10, 0, 2, true, false, false, "remove_head_elements_from_programmer(21,0,0,0) mark_data_windows_dirty"},
+        {10, 0, 2, true, false, false, "remove_head_elements_from_programmer(5,0,0,0) mark_data_windows_dirty"},
         {10, 0, 1, true, false, false,
-         "test_head(11,0,0,0) deselect_all_heads select_head(11,0,0,0) mark_data_windows_dirty"},
-        {10, 0, 1, true, true, false, "test_head(11,0,0,0) toggle_head_selection(11,0,0,0) mark_data_windows_dirty"},
+         "test_head(3,0,0,0) deselect_all_heads select_head(3,0,0,0) mark_data_windows_dirty"},
+        {10, 0, 1, true, true, false, "test_head(3,0,0,0) toggle_head_selection(3,0,0,0) mark_data_windows_dirty"},
         {10, 0, 1, false, false, false, ""},
-        {22, 0, 1, false, false, false, "remove_head_elements_from_programmer(11,0,0,0) mark_data_windows_dirty"},
+        {22, 0, 1, false, false, false, "remove_head_elements_from_programmer(3,0,0,0) mark_data_windows_dirty"},
         // No page: nothing.
         {6, 0, 1, true, false, false, ""},
     };
