@@ -153,6 +153,19 @@ WindowPixels read_window(const std::string& display, unsigned long id) {
     return out;
 }
 
+// The window read back until ready says so or the seconds have passed; the last read either way.
+template <typename Ready>
+WindowPixels pixels_when(const std::string& display, unsigned long id, Ready ready, int seconds = 10) {
+    WindowPixels shot;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        shot = read_window(display, id);
+        if (shot.width > 0 && ready(shot)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return shot;
+}
+
 TEST_F(MainWindowProcess, TheStartedPanelShowsItsControlsWithTheGrandMasterFull) {
     console = start({});
     ASSERT_GT(console, 0);
@@ -162,13 +175,8 @@ TEST_F(MainWindowProcess, TheStartedPanelShowsItsControlsWithTheGrandMasterFull)
     // The full panel keeps the grand master in the left margin, anchored to the panel's bottom:
     // full at start, its knob stands at the top of its travel.
     constexpr uint32_t knob = 0xc8c8c8;
-    WindowPixels shot;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-        shot = read_window(display.name, id);
-        if (shot.width > 0 && shot.at(16, shot.height - 139) == knob) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
+    const WindowPixels shot =
+        pixels_when(display.name, id, [&](const WindowPixels& s) { return s.at(16, s.height - 139) == knob; });
     ASSERT_GT(shot.width, 0) << output_of(output());
     EXPECT_EQ(shot.at(16, shot.height - 139), knob);
     EXPECT_NE(shot.at(16, shot.height - 40), knob);   // the travel below the knob
@@ -194,18 +202,11 @@ TEST_F(MainWindowProcess, TheStartedPanelHasItsSoftButtonsAndShowsTheLampsTheCor
     const struct {
         int x, y;
     } buttons[] = {{110, 55}, {400, 55}, {860, 55}, {115, 130}, {930, 400}, {120, 510}, {900, 510}};
-    WindowPixels shot;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto all_faces = [&] {
+    WindowPixels shot = pixels_when(display.name, id, [&](const WindowPixels& s) {
         for (const auto& b : buttons)
-            if (shot.width == 0 || shot.at(b.x, b.y) != face) return false;
+            if (s.at(b.x, b.y) != face) return false;
         return true;
-    };
-    do {
-        shot = read_window(display.name, id);
-        if (all_faces()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
+    });
     ASSERT_GT(shot.width, 0) << output_of(output());
     for (const auto& b : buttons) EXPECT_EQ(shot.at(b.x, b.y), face) << b.x << "," << b.y;
     EXPECT_NE(shot.at(110, 55), panel_black);
@@ -216,12 +217,8 @@ TEST_F(MainWindowProcess, TheStartedPanelHasItsSoftButtonsAndShowsTheLampsTheCor
     constexpr int rec_x = 1240, rec_y = 525, rec_w = 35, rec_h = 20;
     EXPECT_FALSE(has_colour(shot, rec_x, rec_y, rec_w, rec_h, red));
     ASSERT_TRUE(click_window(display.name, "Corvane PC", 1252, 528));
-    const auto lit_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        shot = read_window(display.name, id);
-        if (has_colour(shot, rec_x, rec_y, rec_w, rec_h, red)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < lit_by);
+    shot = pixels_when(
+        display.name, id, [&](const WindowPixels& s) { return has_colour(s, rec_x, rec_y, rec_w, rec_h, red); }, 5);
     EXPECT_TRUE(has_colour(shot, rec_x, rec_y, rec_w, rec_h, red)) << output_of(output());
 }
 
@@ -337,13 +334,8 @@ TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
     // quit with SHIFT held asks whether to reset the desk.
     ASSERT_TRUE(click_window(display.name, "Corvane PC", 1042, 528));
     constexpr uint32_t green = 0x00ff00;
-    WindowPixels shot;
-    const auto latched_by = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    do {
-        shot = read_window(display.name, id);
-        if (has_colour(shot, 1030, 530, 30, 15, green)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < latched_by);
+    const WindowPixels shot =
+        pixels_when(display.name, id, [&](const WindowPixels& s) { return has_colour(s, 1030, 530, 30, 15, green); }, 5);
     ASSERT_TRUE(has_colour(shot, 1030, 530, 30, 15, green)) << output_of(output());
     ASSERT_TRUE(send_close_request(display.name, "Corvane PC"));
     ASSERT_EQ(wait_for_title(display.name, "CONFIRM").size(), 1u) << window_tree(display.name);
@@ -393,13 +385,9 @@ TEST_F(MainWindowProcess, ThePlaybackRoleHasNoMenuBar) {
         const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
         ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
         const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
-        WindowPixels shot;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            shot = read_window(display.name, id);
-            if (shot.width > 0 && shot.at(5, 300) == panel_blue) break;   // the left margin, painted
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < end);
+        // Once the left margin is painted.
+        const WindowPixels shot =
+            pixels_when(display.name, id, [&](const WindowPixels& s) { return s.at(5, 300) == panel_blue; });
         ASSERT_GT(shot.width, 0);
         ASSERT_EQ(shot.at(5, 300), panel_blue) << std::hex << shot.at(5, 300);
         EXPECT_EQ(shot.at(5, 3) == panel_blue, playback) << std::hex << shot.at(5, 3) << " playback " << playback;
