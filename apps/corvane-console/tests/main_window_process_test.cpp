@@ -67,6 +67,11 @@ struct MainWindowProcess : ::testing::Test {
         return start_console_program_with(home.toStdString(), output().toStdString(), {}, arguments, display.name);
     }
     QString output() const { return home + "/console-output.txt"; }
+    // The id of the one window titled so once it is shown; 0 when none or several are.
+    unsigned long shown_window(const std::string& title) {
+        const std::vector<std::string> found = wait_for_title(display.name, title);
+        return found.size() == 1 ? std::stoul(found[0].substr(found[0].find("0x")), nullptr, 16) : 0;
+    }
 
     QTemporaryDir root;
     QString home;
@@ -169,9 +174,8 @@ WindowPixels pixels_when(const std::string& display, unsigned long id, Ready rea
 TEST_F(MainWindowProcess, TheStartedPanelShowsItsControlsWithTheGrandMasterFull) {
     console = start({});
     ASSERT_GT(console, 0);
-    const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
-    ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
-    const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+    const unsigned long id = shown_window("Corvane PC");
+    ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
     // The full panel keeps the grand master in the left margin, anchored to the panel's bottom:
     // full at start, its knob stands at the top of its travel.
     constexpr uint32_t knob = 0xc8c8c8;
@@ -193,9 +197,8 @@ bool has_colour(const WindowPixels& shot, int x, int y, int width, int height, u
 TEST_F(MainWindowProcess, TheStartedPanelHasItsSoftButtonsAndShowsTheLampsTheCoreLights) {
     console = start({});
     ASSERT_GT(console, 0);
-    const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
-    ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
-    const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+    const unsigned long id = shown_window("Corvane PC");
+    ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
     // The full panel at 1280 by 768: the window area starts at (80, 10) below the menu bar, its
     // top row of soft buttons, encoder buttons down both sides, the fader buttons along the bottom.
     constexpr uint32_t face = 0xd4d0c8, panel_black = 0x000000;
@@ -249,9 +252,8 @@ TEST_F(MainWindowProcess, WithoutADataFolderTheCheckSaysSoAndNoMainWindowOpens) 
 TEST_F(MainWindowProcess, ThePanelsPatchKeyReachesThePatchWindowsExportIntoTheShowFolder) {
     console = start({});
     ASSERT_GT(console, 0);
-    const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
-    ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
-    const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+    const unsigned long id = shown_window("Corvane PC");
+    ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
     constexpr uint32_t face = 0xd4d0c8;
     // Until the pixel of the window is (or, with lit, is no longer) the plain button face.
     auto wait_for_face = [&](int x, int y, bool lit) {
@@ -327,9 +329,8 @@ pid_t restarted_program(const std::string& home, pid_t first) {
 TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
     console = start({});
     ASSERT_GT(console, 0);
-    const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
-    ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
-    const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+    const unsigned long id = shown_window("Corvane PC");
+    ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
     // SHIFT latched on the panel (its lamp green once the core holds it), then a close: SETUP's
     // quit with SHIFT held asks whether to reset the desk.
     ASSERT_TRUE(click_window(display.name, "Corvane PC", 1042, 528));
@@ -382,9 +383,8 @@ TEST_F(MainWindowProcess, ThePlaybackRoleHasNoMenuBar) {
     for (const bool playback : {false, true}) {
         console = start(playback ? std::vector<std::string>{"playback"} : std::vector<std::string>{});
         ASSERT_GT(console, 0);
-        const std::vector<std::string> windows = wait_for_title(display.name, "Corvane PC");
-        ASSERT_EQ(windows.size(), 1u) << window_tree(display.name) << output_of(output());
-        const unsigned long id = std::stoul(windows[0].substr(windows[0].find("0x")), nullptr, 16);
+        const unsigned long id = shown_window("Corvane PC");
+        ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
         // Once the left margin is painted.
         const WindowPixels shot =
             pixels_when(display.name, id, [&](const WindowPixels& s) { return s.at(5, 300) == panel_blue; });
