@@ -12,6 +12,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/qt_box.h"
 #include "console/windows/screen_table.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -144,6 +145,12 @@ int record_window_layout(int layout, uint16_t mask) {
 
 void recall_window_layout(int layout) {
     if (!valid_layout(layout)) return;
+    // The desk controls and the layout buttons show their own faces again.
+    for (int id = 400; id <= 407; ++id) {
+        clear_soft_button_override(id);
+        clear_encoder_override(id);
+    }
+    for (int id = 200; id <= 219; ++id) clear_soft_button_override(id);
     const WindowLayout* l = window_layout_table[layout];
     if (l && l->entry_count == 0) return;
     for (int id = first_window; id <= last_window; ++id) {

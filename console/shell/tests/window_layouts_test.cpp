@@ -5,6 +5,8 @@
 #include <string>
 
 #include "console/shell/window_layouts.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/tests/soft_button_bank.h"
 #include "core/files/tests/show_text.h"
 #include "core/input/setup_options.h"
 
@@ -80,4 +82,17 @@ TEST_F(WindowLayoutsTest, MovesNamesAndRemovalsRefuseWhatIsNotThere) {
     clear_recent_command_line_messages();
     EXPECT_EQ(name_window_layout(3, "Late"), 0);
     EXPECT_TRUE(said("Layout not present"));
+}
+
+TEST_F(WindowLayoutsTest, ARecallGivesTheLayoutButtonsAndDeskControlsTheirOwnFacesBack) {
+    SoftButtonBank bank;
+    open(group_window);
+    ASSERT_EQ(record_window_layout(2, 0), 1);
+    for (int id : {200, 211, 219, 400, 407}) set_soft_button_override(id, "Temp", "", "", 5, id, 0);
+    for (int id : {400, 404, 407}) set_encoder_override(id, "Temp", "", "", 5, id, 0);
+    set_soft_button_override(408, "Kept", "", "", 5, 408, 0);   // not the recall's
+    recall_window_layout(2);
+    for (int id : {200, 211, 219, 400, 407}) EXPECT_EQ(SoftButtonBank::at(id)->overrideActive, 0) << id;
+    for (int id : {400, 404, 407}) EXPECT_EQ(SoftButtonBank::at(id)->encoderOverride, 0) << id;
+    EXPECT_NE(SoftButtonBank::at(408)->overrideActive, 0);
 }
