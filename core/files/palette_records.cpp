@@ -18,8 +18,41 @@ ReducedSharing& reduced_sharing() {
     return *table;
 }
 
-int load_palette_record(RecordReader& r, bool replacing) {
+Palette* read_palette_record_fields(RecordReader& r, uint16_t id, const char* name, uint32_t count,
+                                    const uint32_t* channel_map, uint32_t map_size) {
     const uint16_t v = r.show_file_version;
+    if (r.record_failed || !record_count_fits(r, count, 3, ~uint64_t(0))) return nullptr;
+    Palette* p = new_palette(count);
+    if (!p) return nullptr;
+    p->id = id;
+    std::snprintf(p->name, sizeof p->name, "%s", name);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t ch = show_record_read_hex32(r);
+        uint32_t level = show_record_read_hex32(r);
+        uint16_t reference = show_record_read_hex(r);
+        if (channel_map) {
+            ch = ch < map_size ? channel_map[ch] : 0;
+            if (ch == 0) continue;
+        } else if (!channel_is_patched(ch)) {
+            continue;
+        }
+        p->entries[kept++] = {ch, uint8_t(level), 0, reference};
+    }
+    p->entry_count = kept;
+    p->icon_id = v >= 20 ? show_record_read_hex32(r) : 0;
+    p->change_count = v >= 36 ? loaded_change_count(show_record_read_hex32(r)) : 1;
+    p->flags = v >= 47 ? show_record_read_hex(r) : 0;
+    if (r.record_failed) {
+        free_palette(p);
+        return nullptr;
+    }
+    sort_palette_entries(p);
+    update_palette_attribute_mask(p);
+    return p;
+}
+
+int load_palette_record(RecordReader& r, bool replacing) {
     uint16_t id = show_record_read_hex(r);
     char name[16];
     show_record_read_text(r, name, sizeof name);
@@ -36,29 +69,8 @@ int load_palette_record(RecordReader& r, bool replacing) {
         show_record_parse_error(r, "PF data already loaded");
         return 0;
     }
-    if (r.record_failed || !record_count_fits(r, count, 3, ~uint64_t(0))) return 0;
-    Palette* p = new_palette(count);
+    Palette* p = read_palette_record_fields(r, id, name, count, nullptr, 0);
     if (!p) return 0;
-    p->id = id;
-    std::memcpy(p->name, name, sizeof name);
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t ch = show_record_read_hex32(r);
-        uint32_t level = show_record_read_hex32(r);
-        uint16_t reference = show_record_read_hex(r);
-        if (!channel_is_patched(ch)) continue;
-        p->entries[kept++] = {ch, uint8_t(level), 0, reference};
-    }
-    p->entry_count = kept;
-    p->icon_id = v >= 20 ? show_record_read_hex32(r) : 0;
-    p->change_count = v >= 36 ? loaded_change_count(show_record_read_hex32(r)) : 1;
-    p->flags = v >= 47 ? show_record_read_hex(r) : 0;
-    if (r.record_failed) {
-        free_palette(p);
-        return 0;
-    }
-    sort_palette_entries(p);
-    update_palette_attribute_mask(p);
     *slot = p;
     return 1;
 }

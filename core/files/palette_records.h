@@ -7,6 +7,11 @@ struct RecordReader;
 struct RecordWriter;
 
 int load_palette_record(RecordReader& r, bool replacing);
+// The fields of an F record after its id, name and entry count, as a palette of that id outside
+// the tables (null when the record failed). channel_map (map_size entries) translates the file's
+// channels during an import, in place of the check against the patch.
+Palette* read_palette_record_fields(RecordReader& r, uint16_t id, const char* name, uint32_t count,
+                                    const uint32_t* channel_map, uint32_t map_size);
 int load_palette_record_for_sync(RecordReader& r, bool replacing);
 int write_palette_record(RecordWriter& w, const Palette* palette);
 int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing);

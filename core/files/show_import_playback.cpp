@@ -31,11 +31,6 @@ ShowImportTables& tables() { return show_import_tables; }
 
 bool options(uint32_t bits) { return (import_options & bits) == bits; }
 
-uint32_t translated_channel(uint32_t ch) {
-    const auto& channels = tables().channels;
-    return ch < channels.size() ? channels[ch] : 0;
-}
-
 // A palette reference of the file as the palette the import made of it; kept when that palette
 // was not imported (it then names the current show's palette of the number).
 uint16_t translated_reference(uint16_t reference) {
@@ -299,35 +294,6 @@ int import_fx_record(RecordReader& r) {
 
 namespace {
 
-// The entries and tail of an F record, its channels translated (an entry on a channel the import
-// did not bring is dropped). Null when the record failed.
-Palette* read_imported_palette(RecordReader& r, uint16_t id, const char* name, uint32_t count) {
-    const uint16_t v = r.show_file_version;
-    if (r.record_failed || !record_count_fits(r, count, 3, ~uint64_t(0))) return nullptr;
-    Palette* p = new_palette(count);
-    if (!p) return nullptr;
-    p->id = id;
-    std::snprintf(p->name, sizeof p->name, "%s", name);
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t ch = translated_channel(show_record_read_hex32(r));
-        const uint8_t level = uint8_t(show_record_read_hex32(r));
-        const uint16_t reference = show_record_read_hex(r);
-        if (ch) p->entries[kept++] = {ch, level, 0, reference};
-    }
-    p->entry_count = kept;
-    p->icon_id = v >= 20 ? show_record_read_hex32(r) : 0;
-    p->change_count = v >= 36 ? loaded_change_count(show_record_read_hex32(r)) : 1;
-    p->flags = v >= 47 ? show_record_read_hex(r) : 0;
-    if (r.record_failed) {
-        free_palette(p);
-        return nullptr;
-    }
-    sort_palette_entries(p);
-    update_palette_attribute_mask(p);
-    return p;
-}
-
 int import_palette(RecordReader& r, bool reduced) {
     ShowImportTables& t = tables();
     const uint16_t id = show_record_read_hex(r);
@@ -342,9 +308,10 @@ int import_palette(RecordReader& r, bool reduced) {
         return 0;
     }
     if (number == 0 || number > 1023) return 1;   // not a palette of this console
-    Palette* incoming = reduced ? read_reduced_palette_fields(r, id, name, count, t.channels.data(),
-                                                              uint32_t(t.channels.size()))
-                                : read_imported_palette(r, id, name, count);
+    const uint32_t* map = t.channels.data();
+    const uint32_t map_size = uint32_t(t.channels.size());
+    Palette* incoming = reduced ? read_reduced_palette_fields(r, id, name, count, map, map_size)
+                                : read_palette_record_fields(r, id, name, count, map, map_size);
     if (!incoming) return 0;
     for (uint32_t i = 0; i < incoming->entry_count; ++i)
         incoming->entries[i].reference = translated_reference(incoming->entries[i].reference);

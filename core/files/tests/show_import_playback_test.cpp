@@ -16,6 +16,7 @@
 #include "core/files/show_save.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
+#include "core/files/tests/show_import_fixture.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/heads/builtin_heads.h"
@@ -34,23 +35,14 @@ constexpr uint32_t reduced_show_format = 0x8;
 
 // A source show: a dimmer as head 3 at channel 10, cue 1 "Look" with it at 200, stack 1 "Main"
 // playing cue 1, page 1 "Act" with stack 1 on its first playback.
-class ShowImportPlayback : public PatchFileTest {
+class ShowImportPlayback : public ShowImportTest {
 protected:
     void SetUp() override {
-        PatchFileTest::SetUp();
-        reset_file_hook_recorder();
-        register_personality_records();
-        register_patch_records();
-        import_placement_start = 1;
+        ShowImportTest::SetUp();
         make_show("Look", "Main");
         source = file("source.shw");
         ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
         empty_show();
-    }
-    void TearDown() override {
-        import_options = 0;
-        palette_load_options = 0;
-        PatchFileTest::TearDown();
     }
     static void make_show(const char* cue_name, const char* stack_name) {
         ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
@@ -79,11 +71,9 @@ protected:
         cue_stack_table[number] = stack;
         return stack;
     }
+    // Placement starts again from channel 1 too.
     static void empty_show() {
-        reset_channel_slots();
-        clear_personality_list();
-        clear_show_file_tables();
-        clear_recent_command_line_messages();
+        ShowImportTest::empty_show();
         import_placement_start = 1;
     }
     // "cue@channel=level" for every entry of the cue.
@@ -105,11 +95,6 @@ protected:
     static uint16_t stack_on(uint16_t page, int playback) {
         const CueStack* s = page_table[page].stacks[playback];
         return s ? s->number : 0;
-    }
-    static bool posted_containing(const char* part) {
-        for (const auto& m : recent_command_line_messages())
-            if (m.text.find(part) != std::string::npos) return true;
-        return false;
     }
     std::string source;
 };

@@ -14,6 +14,7 @@
 #include "core/files/show_save.h"
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/patch_file_fixture.h"
+#include "core/files/tests/show_import_fixture.h"
 #include "core/files/tests/show_folder_log.h"
 #include "core/heads/builtin_heads.h"
 #include "core/input/core_startup.h"
@@ -24,14 +25,10 @@
 namespace {
 
 // A source show: a five-channel spot as head 7 at channel 5 and a dimmer as head 3 at 10.
-class ShowImport : public PatchFileTest {
+class ShowImport : public ShowImportTest {
 protected:
     void SetUp() override {
-        PatchFileTest::SetUp();
-        reset_file_hook_recorder();
-        register_personality_records();
-        register_patch_records();
-        import_placement_start = 1;
+        ShowImportTest::SetUp();
         spot = head_type("Maker_Spot");
         ASSERT_EQ(patch_head(5, 7, spot), 1);
         ASSERT_EQ(patch_head(10, 3, generic_dimmer()), 1);
@@ -40,10 +37,6 @@ protected:
         source = file("source.shw");
         ASSERT_EQ(save_show_file(source.c_str(), 0), 1);
         empty_show();
-    }
-    void TearDown() override {
-        import_options = 0;
-        PatchFileTest::TearDown();
     }
     static Personality* head_type(const char* name) {
         uint16_t id = 0;
@@ -64,12 +57,6 @@ protected:
         const Group* g = group_at(number);
         return g ? std::vector<uint32_t>(g->members, g->members + g->member_count) : std::vector<uint32_t>{};
     }
-    static void empty_show() {
-        reset_channel_slots();
-        clear_personality_list();
-        clear_show_file_tables();
-        clear_recent_command_line_messages();
-    }
     static std::vector<std::string> heads() {
         std::vector<std::string> out;
         for (uint32_t ch = 1; ch <= 64; ++ch) {
@@ -78,11 +65,6 @@ protected:
                 out.push_back(std::to_string(s->head_number) + "@" + std::to_string(ch) + ":" + s->personality->file_name);
         }
         return out;
-    }
-    static bool posted_containing(const char* part) {
-        for (const auto& m : recent_command_line_messages())
-            if (m.text.find(part) != std::string::npos) return true;
-        return false;
     }
     Personality* spot = nullptr;
     std::string source;
