@@ -127,6 +127,9 @@ FxRecord* record_of(const PixelMapInstance& instance) {
     return nullptr;
 }
 
+// The preview programmer computes into the preview array, which FX-driven maps never write.
+bool in_preview(const EnginePlayback& p) { return p.slot_index == slot_preview_programmer; }
+
 template <typename F>
 void for_each_pixel_map_fx(const Cue& cue, F f) {
     uint32_t k = 0;
@@ -237,6 +240,7 @@ bool step_fx_instance_timing(PixelMapFxTiming& t) {
 }
 
 void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue) {
+    if (in_preview(p)) return;
     for_each_pixel_map_fx(cue, [&](const FxInstance& fx) {
         FxRecord* r = std::find_if(std::begin(records), std::end(records),
                                    [&](const FxRecord& x) { return x.live && x.playback == &p && x.fx == &fx; });
@@ -249,6 +253,7 @@ void start_pixel_map_step_fx(EnginePlayback& p, const Cue& cue) {
 }
 
 void update_pixel_map_cue_fx(EnginePlayback& p, const Cue& cue) {
+    if (in_preview(p)) return;
     for_each_pixel_map_fx(cue, [&](const FxInstance& fx) {
         const uint16_t grid = grid_of(fx);
         FxRecord* r = std::find_if(std::begin(records), std::end(records), [&](const FxRecord& x) {

@@ -240,6 +240,15 @@ TEST_F(PixelMapFxTest, AnEditedRunningCueKeepsItsFxPlayingWithoutFadingInAgain) 
     EXPECT_GT(lit_columns(0, 127), 0) << "one lit cell at the new size";
 }
 
+TEST_F(PixelMapFxTest, ThePreviewProgrammersFxNeverReachesTheLiveGrid) {
+    post_fx_cue(1, pixel_fx(1));
+    load(slot_preview_programmer, {{1, 0, st_halts}});
+    engine_post_activate_playback(slot_preview_programmer, 256, 0, 0, 0, 256, 256, 256, 0, 0);
+    ticks(12);
+    EXPECT_EQ(live_pixel_map_fx_count(), 0);
+    for (uint32_t c = 0; c < cells; ++c) EXPECT_EQ(red(c), 0) << "cell " << c;
+}
+
 struct CycleCase {
     uint16_t fx_rate, level_b;
     uint32_t options, flags, cycle;
