@@ -449,13 +449,18 @@ int set_entry_speed_type(FxChannelEntry* entry) {
     return result;
 }
 
+namespace {
+
+const char* speed_type_name(bool run, bool dbl) { return !run ? "Stop" : dbl ? "Dble" : "Run"; }
+
+}  // namespace
+
 void format_fx_speed_type(char* out, size_t size, const FxInstance* fx) {
-    const char* text = !fx || !(fx->options & fx_option_run) ? "Stop" : (fx->layout_flags & fx_mode_double) ? "Dble" : "Run";
-    std::snprintf(out, size, "%s", text);
+    std::snprintf(out, size, "%s",
+                  speed_type_name(fx && (fx->options & fx_option_run), fx && (fx->layout_flags & fx_mode_double)));
 }
 
 void format_entry_speed_type(char* out, size_t size, const FxChannelEntry* entry) {
-    const char* text =
-        !entry || !(entry->options & fx_entry_run) ? "Stop" : (entry->options & fx_entry_double) ? "Dble" : "Run";
-    std::snprintf(out, size, "%s", text);
+    std::snprintf(out, size, "%s",
+                  speed_type_name(entry && (entry->options & fx_entry_run), entry && (entry->options & fx_entry_double)));
 }
