@@ -30,6 +30,18 @@ struct ConsolePixelMapTest : ::testing::Test {
         if (!home.empty()) run_command("rm -rf '" + home + "'");
     }
 
+    // The pixel-map show on loopback, PB1 active from the start.
+    ShowFolderSpec pixel_show(const char* name) const {
+        ShowFolderSpec spec;
+        spec.home = home;
+        spec.show_name = name;
+        spec.ip_address = "127.0.0.1";
+        spec.subnet_mask = "255.0.0.0";
+        spec.activate_playbacks = 1;
+        spec.pixel_map_show = true;
+        return spec;
+    }
+
     std::string console_text() const {
         return console_log_text(home) + run_command("cat '" + home + "/console-output.txt' 2>/dev/null");
     }
@@ -52,13 +64,7 @@ std::string differences(const std::vector<uint8_t>& seen, const std::vector<uint
 }
 
 TEST_F(ConsolePixelMapTest, TheMapsValueGoesOutOnEveryGridCellsColourChannels) {
-    ShowFolderSpec spec;
-    spec.home = home;
-    spec.show_name = "pixels";
-    spec.ip_address = "127.0.0.1";
-    spec.subnet_mask = "255.0.0.0";
-    spec.activate_playbacks = 1;   // PB1 carries the pixel-map head's levels
-    spec.pixel_map_show = true;
+    const ShowFolderSpec spec = pixel_show("pixels");   // PB1 carries the pixel-map head's levels
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
 
@@ -97,13 +103,7 @@ TEST_F(ConsolePixelMapTest, TheMapsValueGoesOutOnEveryGridCellsColourChannels) {
 }
 
 TEST_F(ConsolePixelMapTest, APixelMapFxPlaysOnItsGroupsGridAndMovesOverTime) {
-    ShowFolderSpec spec;
-    spec.home = home;
-    spec.show_name = "pixel-fx";
-    spec.ip_address = "127.0.0.1";
-    spec.subnet_mask = "255.0.0.0";
-    spec.activate_playbacks = 1;
-    spec.pixel_map_show = true;
+    ShowFolderSpec spec = pixel_show("pixel-fx");
     spec.pixel_map_fx = true;
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
