@@ -224,6 +224,30 @@ TEST_F(ShowRoundTrip, ReducedPaletteSharesValuesOfTheSameHeadType) {
 
 namespace {
 
+// The reduced format leaves out an FX's entries when they share the instance's speed, size and
+// crossfade; the load spreads the offsets again, so the heads keep their phases.
+TEST_F(ShowRoundTrip, AReducedShowKeepsTheSpreadOfAnFxWithoutChannelData) {
+    build_fixture_show();
+    Cue* c = new_cue(30, 0, 0);
+    FxInstance* fx = new_fx_instance(4, 0, 0, 0);
+    fx->wave = find_wave(3);   // two attributes: two heads of two entries
+    fx->options = 0x32;
+    fx->period_ms = 2000, fx->xfade = 1000, fx->size = 180, fx->spread = 1000;
+    const uint16_t offsets[4] = {0, 0, 500, 500};
+    for (uint32_t i = 0; i < 4; ++i) fx->channels[i] = {1 + i, 2000, 1000, 180, offsets[i], uint16_t(i % 2 ? 2 : 0x8002)};
+    c->fx_list = fx;
+    c->fx_count = 1;
+    cue_table[30] = c;
+    set_setup_value(opt_show_file_format, 8);
+    save();
+    reload();
+    ASSERT_TRUE(cue_table[30] && cue_table[30]->fx_list);
+    const FxInstance* back = cue_table[30]->fx_list;
+    ASSERT_EQ(back->channel_count, 4u);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(back->channels[i].offset, offsets[i]) << "entry " << i;
+    set_setup_value(opt_show_file_format, 0);
+}
+
 TEST_F(ShowRoundTrip, ReducedFormatLoadsTheSameShowAsTheFullFormat) {
     build_fixture_show();
     save();
