@@ -6,7 +6,9 @@
 #include "console/shell/main_window.h"
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
+#include "console/shell/window_layouts.h"
 #include "console/windows/window_hooks.h"
+#include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 
@@ -48,6 +50,7 @@ void connect_main_window_hooks() {
     });
     window_hooks().handle_global_window_message = &global_window_proc;
     window_hooks().redraw_on_screen_panel = [] { refresh_panel_level_cells(); };
+    show_file_hooks.record_screen_layout = [] { record_layout_for_show_save(); };
     window_hooks().show_calibration_dialog = [](int window, uint16_t step) { return start_calibration(window, step); };
     window_hooks().activate_main_window = [] {
         if (!main_window) return;

@@ -29,6 +29,7 @@ constexpr int max_layout = window_layout_slots - 1;
 constexpr int first_window = 1, last_window = last_console_window_id;
 constexpr int wing_windows[2] = {36, 37};   // only in wing mode
 constexpr int layout_breaking_window = 35;
+constexpr int help_window = 19;
 constexpr uint16_t external_bit = 0x8000;
 constexpr int message_command = 273, message_focus = 7;
 constexpr uint16_t command_set_view = 307;
@@ -123,7 +124,9 @@ WindowLayout* capture_window_layout(int layout, uint16_t mask) {
     return l;
 }
 
-int record_window_layout(int layout, uint16_t mask) {
+namespace {
+
+int record_layout(int layout, uint16_t mask, bool named_from_command_line) {
     if (!valid_layout(layout)) return 0;
     char name[16] = "";
     if (WindowLayout* old = window_layout_table[layout]) {
@@ -134,13 +137,24 @@ int record_window_layout(int layout, uint16_t mask) {
     WindowLayout* l = capture_window_layout(layout, mask);
     if (!l) return 0;
     // A name typed before recording names the layout.
-    if (command_line_text[0]) {
+    if (named_from_command_line && command_line_text[0]) {
         command_line_text[15] = 0;
         std::snprintf(name, sizeof name, "%s", command_line_text);
     }
     std::snprintf(l->name, sizeof l->name, "%s", name);
     window_layout_table[layout] = l;
     return 1;
+}
+
+}  // namespace
+
+int record_window_layout(int layout, uint16_t mask) { return record_layout(layout, mask, true); }
+
+int record_layout_for_show_save() {
+    // While HELP is open the screen is arranged for it, not by the operator.
+    if (window_is_shown(help_window)) return 0;
+    // A save may come while the operator types: the typed text stays as it is.
+    return record_layout(0, 0, false);
 }
 
 void recall_window_layout(int layout) {

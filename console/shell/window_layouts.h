@@ -12,6 +12,9 @@ WindowLayout* capture_window_layout(int layout, uint16_t monitor_mask);
 // Replaces the layout by a capture, keeping its name unless a name is typed on the command
 // line; 0 when memory ran out (the slot is then empty).
 int record_window_layout(int layout, uint16_t monitor_mask);
+// Layout 0 as the screen stands, before a show is written: not while HELP is open, and without
+// taking a name from the command line. 1 when recorded.
+int record_layout_for_show_save();
 // Arranges the console windows as the layout says; an empty slot closes all but the window
 // forced onto the external monitor.
 void recall_window_layout(int layout);

@@ -15,4 +15,5 @@ void list_unconnected_show_file_hooks(std::vector<std::string>& out) {
     note(h.usb_stick_path, "usb_stick_path");
     note(h.console_serial, "console_serial");
     note(h.archive_show_extras, "archive_show_extras");
+    note(h.record_screen_layout, "record_screen_layout");
 }

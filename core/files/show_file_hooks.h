@@ -25,6 +25,8 @@ struct ShowFileHooks {
     const char* (*console_serial)() = nullptr;
     // Packs the icons the show uses beside a copy saved for the operator.
     void (*archive_show_extras)(const char* path) = nullptr;
+    // Records the screen's window arrangement as layout 0 before a show is written.
+    void (*record_screen_layout)() = nullptr;
 };
 extern ShowFileHooks show_file_hooks;
 
@@ -38,6 +40,9 @@ inline void write_status_show_name(const char* show) {
 inline void notify_settings_changed() {
     if (show_file_hooks.settings_changed_a) show_file_hooks.settings_changed_a();
     if (show_file_hooks.settings_changed_b) show_file_hooks.settings_changed_b();
+}
+inline void record_screen_layout() {
+    if (show_file_hooks.record_screen_layout) show_file_hooks.record_screen_layout();
 }
 inline void send_console_save_status() {
     if (show_file_hooks.send_console_status) show_file_hooks.send_console_status();

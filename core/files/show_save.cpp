@@ -118,6 +118,7 @@ void write_closing_sections(RecordWriter& w, bool with_playback_status) {
 }  // namespace
 
 void write_opening_sections(RecordWriter& w, const char* saved_as) {
+    record_screen_layout();
     write_header(w, saved_as);
     write_show_section(w, ShowSection::settings);
     write_show_section(w, ShowSection::options);

@@ -96,3 +96,19 @@ TEST_F(WindowLayoutsTest, ARecallGivesTheLayoutButtonsAndDeskControlsTheirOwnFac
     for (int id : {400, 404, 407}) EXPECT_EQ(SoftButtonBank::at(id)->encoderOverride, 0) << id;
     EXPECT_NE(SoftButtonBank::at(408)->overrideActive, 0);
 }
+
+TEST_F(WindowLayoutsTest, BeforeAShowIsWrittenTheScreenBecomesLayout0AndTheTypedTextStays) {
+    open(group_window);
+    set_command_line_text("typed while saving");
+    ASSERT_EQ(record_layout_for_show_save(), 1);
+    ASSERT_NE(window_layout_table[0], nullptr);
+    EXPECT_EQ(window_layout_table[0]->entry_count, 1);
+    EXPECT_EQ(window_layout_table[0]->entries[0].window, group_window);
+    EXPECT_STREQ(window_layout_table[0]->name, "");
+    EXPECT_STREQ(command_line_text, "typed while saving");
+    // With HELP open the screen is HELP's: layout 0 keeps the operator's arrangement.
+    open(beam_window);
+    open(19);
+    EXPECT_EQ(record_layout_for_show_save(), 0);
+    EXPECT_EQ(window_layout_table[0]->entry_count, 1);
+}
