@@ -21,6 +21,10 @@ bool head_morph_active = false;
 
 namespace {
 
+// The last item appended, while it is still the list's last: a show load appends thousands of
+// items, and walking the list for each made the load quadratic. Every unlink clears it.
+LayoutItem* appended_last = nullptr;
+
 const char* const kind_names[] = {"None", "Truss", "Pipe", "Wall", "Form", "Furniture", "People", "Room"};
 
 void items_changed() {
@@ -155,7 +159,9 @@ void append_layout_item(LayoutItem* item) {
     if (!item) return;
     item->next = nullptr;
     if (!layout_item_list) layout_item_list = item;
+    else if (appended_last && !appended_last->next) appended_last->next = item;
     else last_layout_item()->next = item;
+    appended_last = item;
     items_changed();
 }
 
@@ -173,6 +179,7 @@ LayoutItem* last_layout_item() {
 }
 
 void delete_layout_item(LayoutItem* item) {
+    appended_last = nullptr;
     for (LayoutItem** link = &layout_item_list; *link; link = &(*link)->next)
         if (*link == item) {
             *link = item->next;
@@ -311,6 +318,7 @@ int rotate_layout_item(LayoutItem* item, float drx, float dry, float drz, bool c
 }
 
 void clear_layout_items() {
+    appended_last = nullptr;
     while (layout_item_list) {
         LayoutItem* next = layout_item_list->next;
         free_layout_item(layout_item_list);
@@ -588,6 +596,7 @@ int move_layout_item_before(LayoutItem* item, LayoutItem* other) {
         if (*link == other) other_listed = true;
     }
     if (!from || !other_listed) return 0;
+    appended_last = nullptr;
     *from = item->next;
     for (LayoutItem** link = &layout_item_list; *link; link = &(*link)->next)
         if (*link == other) {

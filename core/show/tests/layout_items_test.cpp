@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -252,6 +253,31 @@ TEST_F(Layout, ListUpkeepNamesClonesAndOrder) {
     EXPECT_EQ(find_layout_item(twin)->head_number, 9u);
     EXPECT_FLOAT_EQ(find_layout_item(twin)->x, find_layout_item(head)->x + 0.5f);
     EXPECT_EQ(next_layout_object_number(layout_object, kind_pipe), 3u);
+}
+
+// Appends go to the end of the list whatever happened to its last item before them.
+TEST_F(Layout, AppendsFollowTheListsLastItemThroughDeletesMovesAndClears) {
+    const auto ids = [] {
+        std::vector<uint32_t> v;
+        for (const LayoutItem* i = layout_item_list; i; i = i->next) v.push_back(i->id);
+        return v;
+    };
+    item_with_id(1);
+    LayoutItem* two = item_with_id(2);
+    delete_layout_item(two);   // the item appended last is gone
+    item_with_id(3);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{1, 3}));
+    ASSERT_EQ(move_layout_item_before(find_layout_item(3), find_layout_item(1)), 1);
+    item_with_id(4);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{3, 1, 4}));
+    delete_layout_item(find_layout_item(1));
+    item_with_id(5);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{3, 4, 5}));
+    clear_layout_items();
+    item_with_id(6);
+    item_with_id(7);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{6, 7}));
+    EXPECT_EQ(last_layout_item(), find_layout_item(7));
 }
 
 TEST_F(Layout, RebuildFollowsThePatchAndRemovalsAreAnnounced) {
