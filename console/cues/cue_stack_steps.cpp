@@ -92,22 +92,32 @@ int cue_stack_record_item(int id, uint32_t item) {
                : item_op_failed;
 }
 
-int cue_stack_copy_item(int id, uint32_t destination, uint32_t source) {
+CueStack* cue_stack_pair_rows(int id, uint32_t destination, uint32_t source, uint32_t& from, uint32_t& to) {
     ConsoleWindow* w = console_window(id);
-    if (!w || w->columns == 0) return item_op_failed;
+    if (!w || w->columns == 0) return nullptr;
     CueStackWindowState& st = cue_stack_window_state(id);
     CueStack* s = st.shown;
-    if (!s || (w->view & 0xff) != cue_view_list || destination % w->columns != 0) return item_op_failed;
+    if (!s || (w->view & 0xff) != cue_view_list || destination % w->columns != 0) return nullptr;
     if (w->state & window_first_item) {
         st.source_offset = st.destination_offset = 0;
         w->state &= ~window_first_item;
     }
-    const int64_t from = int64_t(source / w->columns) + st.source_offset;
-    const int64_t to = int64_t(destination / w->columns) + st.destination_offset;
-    if (from < 0 || from >= s->step_count || to < 0 || to > s->step_count) return item_op_failed;
+    const int64_t a = int64_t(source / w->columns) + st.source_offset;
+    const int64_t b = int64_t(destination / w->columns) + st.destination_offset;
+    if (a < 0 || a >= s->step_count || b < 0 || b > s->step_count) return nullptr;
+    from = uint32_t(a);
+    to = uint32_t(b);
+    return s;
+}
+
+int cue_stack_copy_item(int id, uint32_t destination, uint32_t source) {
+    uint32_t from = 0, to = 0;
+    CueStack* s = cue_stack_pair_rows(id, destination, source, from, to);
+    if (!s) return item_op_failed;
+    CueStackWindowState& st = cue_stack_window_state(id);
     if (programmer_options.programmer_tracking)
         record_options.copy_state = !setup_option_equals(option_copy_mode, copy_unlinked_no_state);
-    const int copied = copy_step_within_stack(s, uint32_t(from), uint32_t(to));
+    const int copied = copy_step_within_stack(s, from, to);
     // The new step pushed the sources at and after it down by one.
     if (copied && to <= from) ++st.source_offset;
     fix_step_ids(s);

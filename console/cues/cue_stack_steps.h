@@ -5,6 +5,10 @@
 
 struct CueStack;
 
+// The rows of one (destination, source) pair of a MOVE or COPY run on the cue list, corrected
+// by what the run's earlier pairs shifted; null when the pair does not act (no stack shown, a
+// destination outside the first column, a row outside the stack).
+CueStack* cue_stack_pair_rows(int id, uint32_t destination, uint32_t source, uint32_t& from, uint32_t& to);
 // COPY of the source row's step to a new step at the destination row (destinations in the first
 // column act); later pairs of the same run follow the rows the earlier copies pushed down.
 int cue_stack_copy_item(int id, uint32_t destination, uint32_t source);

@@ -386,20 +386,12 @@ int cue_stack_remove_item(int id, uint32_t item) {
 }
 
 int cue_stack_move_item(int id, uint32_t destination, uint32_t source) {
-    ConsoleWindow* w = console_window(id);
-    if (!w || w->columns == 0) return item_op_failed;
+    uint32_t from = 0, to = 0;
+    CueStack* s = cue_stack_pair_rows(id, destination, source, from, to);
+    if (!s) return item_op_failed;
     CueStackWindowState& st = cue_stack_window_state(id);
-    CueStack* s = st.shown;
-    if (!s || (w->view & 0xff) != cue_view_list || destination % w->columns != 0) return item_op_failed;
-    if (w->state & window_first_item) {
-        st.source_offset = st.destination_offset = 0;
-        w->state &= ~window_first_item;
-    }
-    const int64_t from = int64_t(source / w->columns) + st.source_offset;
-    const int64_t to = int64_t(destination / w->columns) + st.destination_offset;
-    if (from < 0 || from >= s->step_count || to < 0 || to > s->step_count) return item_op_failed;
     // Taken out and put in again with an id that fits its new place.
-    const int moved = move_stack_step(s, uint32_t(from), uint32_t(to), 0, false);
+    const int moved = move_stack_step(s, from, to, 0, false);
     if (moved && from < to) --st.source_offset, --st.destination_offset;
     fix_step_ids(s);
     push_cue_stack(s);

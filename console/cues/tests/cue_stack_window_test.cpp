@@ -69,6 +69,18 @@ protected:
         cue_stack_table[stack_number] = s;
         return s;
     }
+    // A stack of n steps, step i playing cue i + 1 (each in the cue table), shown in window 14
+    // with its rows drawn.
+    CueStack* make_shown_stack_of_cues(uint16_t n) {
+        CueStack* s = make_stack(n);
+        for (uint16_t i = 0; i < n; ++i) {
+            make_cue(uint16_t(i + 1), "");
+            s->steps[i].cue_number = uint16_t(i + 1);
+        }
+        show(csw, s);
+        title(csw);
+        return s;
+    }
     // A cue of that number and name in the cue table.
     static Cue* make_cue(uint16_t n, const char* name) {
         cue_table[n] = new_cue(n, 0, 0);
@@ -429,11 +441,7 @@ TEST_F(CueStackButtons, OptionViewsCarryTheirTabsAndKeepTheirPage) {
 namespace {
 
 TEST_F(CueStackButtons, MoveTakesTheStepToTheDestinationRowWithAnIdThatFits) {
-    CueStack* s = make_stack(4);
-    for (uint16_t c : {1, 2, 3, 4}) make_cue(c, "");
-    for (uint16_t i = 0; i < 4; ++i) s->steps[i].cue_number = uint16_t(i + 1);
-    show(csw, s);
-    title(csw);
+    CueStack* s = make_shown_stack_of_cues(4);
     ConsoleWindow* w = console_window(csw);
     command_mode = mode_move;
     w->cursor = 0;                       // the first step
@@ -630,11 +638,7 @@ namespace {
 using CueStackSteps = CueStackWindow;
 
 TEST_F(CueStackSteps, CopyingTwoRowsAboveThemFollowsTheRowsTheFirstCopyPushedDown) {
-    CueStack* s = make_stack(4);
-    for (uint16_t c : {1, 2, 3, 4}) make_cue(c, "");
-    for (uint16_t i = 0; i < 4; ++i) s->steps[i].cue_number = uint16_t(i + 1);
-    show(csw, s);
-    title(csw);
+    CueStack* s = make_shown_stack_of_cues(4);
     ConsoleWindow* w = console_window(csw);
     command_mode = mode_copy;
     w->range_anchor = 2 * cue_list_columns;   // rows 3 and 4
@@ -677,11 +681,7 @@ TEST_F(CueStackSteps, AnUnlinkedCopyGetsACueOfItsOwn) {
 }
 
 TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
-    CueStack* s = make_stack(3);
-    for (uint16_t c : {1, 2, 3}) make_cue(c, "");
-    for (uint16_t i = 0; i < 3; ++i) s->steps[i].cue_number = uint16_t(i + 1);
-    show(csw, s);
-    title(csw);
+    CueStack* s = make_shown_stack_of_cues(3);
     apply_mode(csw, mode_record, 1 * cue_list_columns);
     ASSERT_EQ(s->step_count, 4);
     const uint16_t recorded = s->steps[1].cue_number;
@@ -745,11 +745,7 @@ TEST_F(CueStackSteps, MarkOnTheFirstRowInsertsAHaltedFollowingMarkCue) {
     EXPECT_EQ(message(), "No steps to insert mark for");
     clear_cue_tables();
 
-    CueStack* s = make_stack(2);
-    for (uint16_t c : {1, 2}) make_cue(c, "");
-    for (uint16_t i = 0; i < 2; ++i) s->steps[i].cue_number = uint16_t(i + 1);
-    show(csw, s);
-    title(csw);
+    CueStack* s = make_shown_stack_of_cues(2);
     console_window(csw)->cursor = 0;
     press_button(csw, 207);
     ASSERT_EQ(s->step_count, 3);
