@@ -280,6 +280,17 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
     uint16_t* pcols = shared.preview_column.data();
     for (int tx = 0; tx < t.tw; ++tx) pcols[tx] = uint16_t(W > 60 ? tx * 60 / W : tx);
     const bool plain = !rotate && !clamp && !p.border && (p.cell_mode == 0 || p.cell_mode > 6);
+    // The common case, untiled plain cells in colour mode 0 without capture, takes a tight row
+    // loop: the tinted high byte of every component value is looked up, straight or inverted.
+    const bool fast = plain && !t.wrap && p.colour_mode == 0 && !capture;
+    uint8_t tinted[2][3][256];
+    if (fast)
+        for (int k = 0; k < 3; ++k)
+            for (uint32_t v = 0; v < 256; ++v) {
+                const uint32_t P = 2 * v * tint[k];
+                tinted[0][k][v] = uint8_t((P >> 8) & 0xff);
+                tinted[1][k][v] = uint8_t(((65535 - P) >> 8) & 0xff);
+            }
     for (int y = 0; y < H; ++y) {
         const int ty = t.wrap ? y % t.th : y;
         const int py = H > 40 ? ty * 40 / H : ty;
@@ -291,6 +302,22 @@ void sample_cells(PixelMapWork& w, const PixelGridView& g, const Geometry& t, co
         // Without rotation a row of cells reads one source row.
         const int64_t plain_sy = int64_t(vy) + t.cy - my;
         const uint32_t* srow = (spix && plain_sy >= 0 && plain_sy < srows) ? spix + plain_sy * scols : nullptr;
+        if (fast) {
+            const int64_t shift = int64_t(t.cx) - mx;
+            for (int x = 0; x < W; ++x) {
+                const PixelGridCell& cell = row[x];
+                if (!cell.head) continue;
+                const int64_t sx = int64_t(vxs[x]) + shift;
+                const uint32_t px = (srow && sx >= 0 && sx < scols) ? srow[sx] : 0;
+                source_row[x] = px;
+                const int k = invertible && cell.colour[1] && !(cell.flags & pixel_cell_rgb_head);
+                const uint32_t out = uint32_t(tinted[k][0][px & 0xff]) << 16 |
+                                     uint32_t(tinted[k][1][(px >> 8) & 0xff]) << 8 | tinted[k][2][(px >> 16) & 0xff];
+                if (preview_row && pcols[x] < 60) preview_row[pcols[x]] = out;
+                layer_row[x] = out;
+            }
+            continue;
+        }
         for (int x = 0, tx = 0; x < W; ++x, tx = (t.wrap && tx + 1 == t.tw) ? 0 : tx + 1) {
             const PixelGridCell& cell = row[x];
             if (!cell.head && !sample_empty) continue;
