@@ -21,6 +21,7 @@
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
+#include "core/programmer/timed_triggers.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/show_hooks.h"
@@ -98,4 +99,9 @@ void connect_programmer_to_console() {
     install_playback_event_handlers();
     install_playback_engine_hooks();
     set_base_stage_function(BaseStage::check_modified_playbacks, &modified_playbacks_stage);
+    // The real-time triggers of cue steps, once a pass.
+    set_base_stage_function(BaseStage::scheduled, [] {
+        run_timed_triggers();
+        return 0;
+    });
 }

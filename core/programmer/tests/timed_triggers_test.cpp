@@ -1,0 +1,118 @@
+// Real-time triggers of cue steps: the trigger windows, the date filters, and a step jumped to
+// when its time of day passes, on an injected clock.
+#include <cstdlib>
+#include <ctime>
+
+#include "core/platform/clock.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/timed_triggers.h"
+#include "core/programmer/tests/playback_fixture.h"
+
+namespace playback_test {
+namespace {
+
+constexpr uint32_t at(int h, int m, int s) { return uint32_t((h * 3600 + m * 60 + s) * 100); }
+
+TEST(TriggerTimes, ASecondOfTheWindowMustBeTheTriggersTime) {
+    const TimeOfDay sunrise{7, 0, 0}, sunset{19, 0, 0};
+    struct Case {
+        const char* name;
+        TimeOfDay start, now;
+        uint32_t word;
+        int match;
+    };
+    const Case cases[] = {
+        {"on time", {12, 0, 0}, {12, 0, 0}, at(12, 0, 0), 1},
+        {"a late pass", {11, 59, 58}, {12, 0, 1}, at(12, 0, 0), 1},
+        {"a second early", {11, 59, 59}, {11, 59, 59}, at(12, 0, 0), 0},
+        {"a window across the hour does not pass 11:00:00", {11, 59, 59}, {12, 0, 0}, at(11, 0, 0), 0},
+        {"across midnight", {23, 59, 59}, {0, 0, 0}, at(0, 0, 0), 1},
+        {"any minute", {10, 17, 30}, {10, 17, 30}, at(10, 5, 30) | trigger_any_minute, 1},
+        {"any hour and minute, other second", {10, 17, 31}, {10, 17, 31}, at(0, 5, 30) | trigger_any_minute | trigger_any_hour, 0},
+        {"half an hour after sunset", {19, 30, 0}, {19, 30, 0}, at(0, 30, 0) | trigger_sun_relative | trigger_sunset | trigger_after_sun, 1},
+        {"an hour before sunrise", {6, 0, 0}, {6, 0, 0}, at(1, 0, 0) | trigger_sun_relative, 1},
+        {"before sunrise stops at midnight", {0, 0, 0}, {0, 0, 0}, at(9, 0, 0) | trigger_sun_relative, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trigger_time_matches(c.start, c.now, c.word, sunrise, sunset), c.match) << c.name;
+}
+
+TEST(TriggerTimes, DateFiltersTakeWeekdaysOrADate) {
+    struct Case {
+        const char* text;
+        int day, month, year, weekday;
+        int match;
+    };
+    const Case cases[] = {
+        {"AE", 28, 12, 2026, 0, 1},      // Monday
+        {"AE", 29, 12, 2026, 1, 0},      // Tuesday
+        {"ae", 1, 1, 2027, 4, 1},        // Friday
+        {"25.12", 25, 12, 2026, 4, 1},
+        {"25.12", 24, 12, 2026, 3, 0},
+        {"1/1/27", 1, 1, 2026, 3, 0},    // another year
+        {"1:1:2026", 1, 1, 2026, 3, 1},
+        {"A.1.11", 28, 12, 2026, 0, 0},  // another month
+        {"", 5, 5, 2026, 1, 1},
+        {"AEZA1", 29, 12, 2026, 1, 0},   // the filter ends at its Z
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(date_filter_matches(c.text, c.day, c.month, c.year, c.weekday), c.match) << c.text << " " << c.day;
+}
+
+class TimedTriggers : public PlaybackFixture {
+protected:
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        clock.wall_base_s = 1798459199;   // Monday 28 December 2026, 11:59:59
+        platform::set_clock(&clock);
+        trigger_clock_pending = true;
+    }
+    void TearDown() override {
+        platform::set_clock(nullptr);
+        PlaybackFixture::TearDown();
+    }
+    // PB1 active on step 1 of two; step 2 triggers at 12:00:00 under the macro text given.
+    void timed_second_step(const char* text) {
+        CueStack* s = loaded(0, 2);
+        s->stack_flags |= 0x20;
+        s->steps[1].step_flags |= step_trigger_b;
+        s->steps[1].trigger_time = at(12, 0, 0);
+        s->steps[1].macro_text = text ? dup_show_text(text) : nullptr;
+        activate_playback(0, false, 0);
+        ticks(2);
+    }
+    platform::ManualClock clock;
+};
+
+TEST_F(TimedTriggers, AStepWhoseTimeHasComeIsGoneTo) {
+    timed_second_step(nullptr);
+    run_timed_triggers();   // the first look only reads the time
+    ticks(2);
+    EXPECT_EQ(playback_state.current_step[0], 0);
+    clock.advance_ms(1000);
+    run_timed_triggers();
+    ticks(2);
+    EXPECT_EQ(playback_state.current_step[0], 1);
+}
+
+TEST_F(TimedTriggers, ADateFilterInTheStepTextHoldsItBackOnOtherDays) {
+    for (const char* text : {"ZBZ", "ZAZ"}) {   // Tuesdays only, then Mondays only
+        SCOPED_TRACE(text);
+        clock.now_ms = 0;
+        trigger_clock_pending = true;
+        timed_second_step(text);
+        run_timed_triggers();
+        clock.advance_ms(1000);
+        run_timed_triggers();
+        ticks(2);
+        EXPECT_EQ(playback_state.current_step[0], text[1] == 'A' ? 1 : 0);
+        release_playback(0, false, false);
+        ticks(2);
+    }
+}
+
+}  // namespace
+}  // namespace playback_test
