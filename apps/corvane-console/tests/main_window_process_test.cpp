@@ -255,15 +255,12 @@ TEST_F(MainWindowProcess, ThePanelsPatchKeyReachesThePatchWindowsExport) {
     const unsigned long id = shown_window("Corvane PC");
     ASSERT_NE(id, 0u) << window_tree(display.name) << output_of(output());
     constexpr uint32_t face = 0xd4d0c8;
-    // Until the pixel of the window is (or, with lit, is no longer) the plain button face.
+    // Once the pixel of the window is (or, with lit, is no longer) the plain button face.
     auto wait_for_face = [&](int x, int y, bool lit, int seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        do {
-            const WindowPixels shot = read_window(display.name, id);
-            if (shot.width > x && shot.height > y && (shot.at(x, y) == face) != lit) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        const auto at_face = [&](const WindowPixels& s) { return s.width > x && s.height > y && s.at(x, y) == face; };
+        const WindowPixels shot =
+            pixels_when(display.name, id, [&](const WindowPixels& s) { return at_face(s) != lit; }, seconds);
+        return shot.width > 0 && at_face(shot) != lit;
     };
     ASSERT_TRUE(wait_for_face(110, 55, false)) << output_of(output());
     // The first start indexes the heads folder in the background; the keys wait until it is done.
