@@ -14,6 +14,7 @@
 #include "core/files/show_record_table.h"
 #include "core/files/show_save.h"
 #include "core/heads/builtin_heads.h"
+#include "core/heads/fixture_file_export.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -803,7 +804,10 @@ int save_personality_file(const char* path, Personality* head) {
     write_personality_record(*w, head);
     const bool failed = w->write_failed;
     delete w;
-    return std::fclose(f) == 0 && !failed ? 1 : 0;
+    if (std::fclose(f) != 0 || failed) return 0;
+    // Every saved head type is also offered to the other console family as a fixture file.
+    export_fixture_file(head, true);
+    return 1;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
@@ -487,6 +488,32 @@ TEST_F(PersonalityRecords, TwoPartHeadLoadsItsCompanionFromTheHeadsFolder) {
     std::snprintf(probe->other_file_name, sizeof probe->other_file_name, "old_part");
     ASSERT_TRUE(find_personality_file(probe.get(), found));
     EXPECT_EQ(std::string(found), heads + "/old_part.hed");
+    set_data_folder(QString());
+}
+
+TEST_F(PersonalityRecords, SavingAHeadFileWritesItsFixtureFileWhenTheExportFolderExists) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    ASSERT_TRUE(QDir(data.path()).mkpath("show/heads"));
+    uint16_t id = 9;
+    Personality* head = nullptr;
+    ASSERT_EQ(register_personality("maker_par", &id, 1, true, &head), 1);
+    std::snprintf(head->manufacturer, sizeof head->manufacturer, "Maker");
+    std::snprintf(head->short_name, sizeof head->short_name, "Par");
+    head->channels[0].attribute = 0;
+    const std::string path = heads_folder_path() + "/maker_par.hed";
+    const QString fix = data.path() + "/mega/Maker/Par.FIX";
+
+    ASSERT_EQ(save_personality_file(path.c_str(), head), 1);
+    EXPECT_FALSE(QFile::exists(fix)) << "no export folder, no export";
+
+    ASSERT_TRUE(QDir(data.path()).mkpath("mega"));
+    ASSERT_EQ(save_personality_file(path.c_str(), head), 1);
+    EXPECT_EQ(QFileInfo(fix).size(), 2 * 1727);
+    QFile listing(QString::fromStdString(heads_folder_path() + "/decode.fix"));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(listing.readAll().startsWith("Par\ndimmer\ndimmer,init,")) << "read back after the save";
     set_data_folder(QString());
 }
 
