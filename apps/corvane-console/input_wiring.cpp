@@ -58,6 +58,11 @@ void connect_input_to_console() {
     set_subsystem_hook(H::playback_test_level, [](const HookArgs& a) {
         return valid_playback(a.a) ? int(playback_state.test_level[a.a]) : 0;
     });
+    set_subsystem_hook(H::playback_selection_active, [](const HookArgs&) { return get_current_playback(nullptr) ? 1 : 0; });
+    set_subsystem_hook(H::playback_selected, [](const HookArgs& a) {
+        return valid_playback(a.a) && (select_held_playback == a.a || playback_state.select_down[a.a]) ? 1 : 0;
+    });
+    set_subsystem_hook(H::apply_all_fader_levels, [](const HookArgs&) { return engine::apply_all_fader_levels(), 0; });
     set_subsystem_hook(H::release_playback, [](const HookArgs& a) {
         if (!valid_playback(a.a)) return 0;
         release_playback(uint16_t(a.a), a.b != 0, a.c != 0);

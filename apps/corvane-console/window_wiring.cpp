@@ -65,6 +65,8 @@ void connect_windows_to_console() {
     connect(H::close_fast_dialog, [](const HookArgs&) { return close_fast_dialog(); });
     connect(H::select_dialog_open, [](const HookArgs&) { return select_dialog_open(); });
     connect(H::fast_dialog_open, [](const HookArgs&) { return int(fast_dialog_state.open); });
+    connect(H::open_fast_dialog, [](const HookArgs& a) { return open_fast_dialog(uint16_t(a.a), a.b); });
+    connect(H::fast_dialog_latched, [](const HookArgs&) { return fast_dialog_state.open && fast_dialog_owner() ? 1 : 0; });
     connect(H::confirm_dialog_open, [](const HookArgs&) { return int(confirm_dialog_state.open); });
     connect(H::keyboard_dialog_open, [](const HookArgs&) { return int(keyboard_dialog_state.open); });
     // The network input runs on the engine thread: a received message waits for the GUI's poll.

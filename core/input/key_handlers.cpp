@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/input/board_test.h"
 #include "core/input/command_keys.h"
@@ -13,6 +14,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/key_layouts.h"
+#include "core/input/key_macros.h"
 #include "core/input/key_state.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
@@ -60,6 +62,41 @@ uint32_t wing_section_number(uint32_t code) {
 }
 
 bool command_line_is(const char* text) { return std::strcmp(command_line_text, text) == 0; }
+
+// RELEASE lets go of every playback whose SELECT is held, or of the current one. A time typed on
+// the command line serves each of them, and each release is a step of a key macro being recorded.
+void release_playback_key() {
+    const std::string typed = command_line_text;
+    auto release = [&typed](int playback) {
+        call_hook(H::release_playback, playback, 1, 0);
+        const uint32_t page = uint32_t(call_hook(H::playback_loaded_page, playback));
+        run_key_macro_step(macro_step_playback, macro_action_release, page << 16 | uint32_t(playback), 0);
+        set_command_line_text(typed.c_str());
+    };
+    if (call_hook(H::playback_selection_active)) {
+        for (int i = 0; i < macro_playback_rows; ++i)
+            if (call_hook(H::playback_selected, i)) release(i);
+    } else {
+        release(current_playback());
+    }
+    clear_message();
+}
+
+// An extra button (PB E) is its playback's button 4, or, with the playback's extra-button flag
+// set, the flash button of the playback 30 above.
+void extra_button(int playback, int flag_playback, bool pressed) {
+    if (call_hook(H::playback_extra_button_flag, flag_playback)) fader_button(playback + 30, button_flash, pressed);
+    else fader_button(playback, button_extra, pressed);
+}
+
+constexpr uint32_t playback_sync_dbo_bit = 0x2;
+
+// DBO blacks the output out while it is held, then the faders give their levels again.
+void dbo_key(bool pressed) {
+    call_hook(H::set_dbo_state, pressed ? 1 : 0);
+    call_hook(H::apply_all_fader_levels);
+    if (setup_value(opt_playback_sync_type) & playback_sync_dbo_bit) call_hook(H::send_sync_dbo_state, pressed ? 1 : 0);
+}
 
 // The window a window key opens on its release; 0 for keys that open none.
 int window_of_key(uint32_t code) {
@@ -210,7 +247,8 @@ int handle_playback_key(uint32_t key) {
         if (pressed) call_hook(H::set_all_wing_modes, modes[code - 325]);
         return 1;
     }
-    if (code >= 128 && code <= 137) return fader_button(int(code) - 128, button_extra, pressed), 1;
+    if (code >= 128 && code <= 137) return extra_button(int(code) - 128, int(code) - 128, pressed), 1;
+    if (code >= 490 && code <= 510) return extra_button(int(code) - 480, int(code) - 468, pressed), 1;
     if (code >= 336 && code <= 359) return fader_button(24 * w + int(code) - 326, button_flash, pressed), 1;
     if (code >= 360 && code <= 371) return fader_button(24 * w + int(code) - 350, button_go, pressed), 1;
     if (code >= 372 && code <= 395) return fader_button(24 * w + int(code) - 362, button_select, pressed), 1;
@@ -228,8 +266,9 @@ int handle_playback_key(uint32_t key) {
         if (!pressed) return 1;
         if (shift_held()) call_hook(H::release_all_playbacks, 0);
         else if (ctrl_held()) call_hook(H::release_all_playbacks, 1);
-        else call_hook(H::release_playback, current_playback(), 1, 0);
+        else release_playback_key();
         return 1;
+    case key_dbo: dbo_key(pressed); return 1;
     case key_grand_flash:
         // In the Halvard layout this key is TAP.
         if (pressed) {
@@ -414,6 +453,9 @@ bool attribute_key_held() { return key_held(key_position) || key_held(key_colour
 // turned last (SOFT L1-L4 and R1-R4).
 void press_last_encoder_soft_key() { press_and_release_key(key_soft_l1 + (last_encoder & 7)); }
 
+// The fast dialog kinds FAN, ODD/EVEN and ALL show while they are held.
+constexpr int fast_fan = 0, fast_odd_even = 1, fast_select_order = 3;
+
 // FAN: on while held; a short press toggles it ("Fan mode" 1 switches it off instead), a long one
 // gives back the state from before.
 void fan_key(bool pressed) {
@@ -422,25 +464,42 @@ void fan_key(bool pressed) {
         s.fan_press_tick = current_engine_tick();
         s.fan_state_before = call_hook(H::fan_mode_on) != 0;
         call_hook(H::set_fan_mode, 1);
+        call_hook(H::open_fast_dialog, fast_fan, 0);
         return;
     }
     bool on;
     if (current_engine_tick() - s.fan_press_tick > fan_held_ticks) on = s.fan_state_before;
     else on = setup_value(opt_fan_mode) == 1 ? false : !s.fan_state_before;
     call_hook(H::set_fan_mode, on ? 1 : 0);
+    call_hook(H::close_fast_dialog);
 }
 
-// ALL: on the release, a level typed since the press selects the heads at it; otherwise the
-// whole selection is active again.
+// ALL: on the release, a level typed since the press selects the heads at it; a window that used
+// the key meanwhile leaves the release nothing to do; otherwise the whole selection (with FAN
+// held, every head in the programmer) is active again. With REMOVE or INCLUDE held the release
+// takes the intensities out of the programmer or makes them active.
 void all_key(bool pressed) {
+    InputState& s = input_state;
     if (pressed) {
-        input_state.all_had_text = command_line_text[0] != 0;
+        s.all_follow_up = false;
+        s.all_had_text = command_line_text[0] != 0;
+        call_hook(H::open_fast_dialog, fast_select_order, 0);
         return;
     }
+    call_hook(H::close_fast_dialog);
     const bool select_mode = (command_mode & mode_select) != 0;
-    if ((command_line_text[0] && !input_state.all_had_text) || select_mode) {
+    if (key_held(key_remove)) {
+        call_hook(H::remove_palette_attributes, 1);
+    } else if (key_held(key_include)) {
+        call_hook(H::activate_palette_attributes, 1);
+    } else if ((command_line_text[0] && !s.all_had_text) || select_mode) {
         call_hook(H::select_heads_at_level_command);
+        s.all_follow_up = true;
         if (select_mode) clear_command_mode(1);
+    } else if (s.all_follow_up) {
+        s.all_follow_up = false;
+    } else if (key_held(key_fan)) {
+        call_hook(H::select_all_active_heads);
     } else {
         call_hook(H::reselect_whole_selection);
     }
@@ -460,10 +519,21 @@ void locate_key() {
 // whole selection active again, with ALL held they step the groups.
 int head_step_key(bool next, bool pressed) {
     if (pressed == next) return 0;
-    if (key_held(next ? key_prev_head : key_next_head)) call_hook(H::reselect_whole_selection);
-    else if (attribute_key_held()) press_last_encoder_soft_key();
-    else if (key_held(key_all)) call_hook(next ? H::select_next_group : H::select_previous_group);
-    else call_hook(next ? H::select_next_head : H::select_previous_head);
+    if (next && input_state.next_head_follow_up) {
+        input_state.next_head_follow_up = false;
+        return 0;
+    }
+    if (key_held(next ? key_prev_head : key_next_head)) {
+        call_hook(H::reselect_whole_selection);
+        if (!next) input_state.next_head_follow_up = false;
+    } else if (attribute_key_held()) {
+        if (!next) input_state.prev_head_attribute_step = true;
+        press_last_encoder_soft_key();
+    } else if (key_held(key_all)) {
+        call_hook(next ? H::select_next_group : H::select_previous_group);
+    } else {
+        call_hook(next ? H::select_next_head : H::select_previous_head);
+    }
     return 1;
 }
 
@@ -471,10 +541,12 @@ int head_step_key(bool next, bool pressed) {
 int head_stepping_key(uint32_t code, bool pressed) {
     switch (code) {
     case key_fan: fan_key(pressed); return 1;
-    case key_all: all_key(pressed); return 1;
+    case key_all: all_key(pressed); return !pressed;   // the press only opens the fast dialog
     case key_odd_even:
-        if (pressed) call_hook(H::step_odd_even, 0);
-        return pressed;
+        if (!pressed) return call_hook(H::close_fast_dialog), 0;
+        call_hook(H::open_fast_dialog, fast_odd_even, 0);
+        call_hook(H::step_odd_even, 0);
+        return 1;
     case key_single:
         if (!pressed) return 0;
         if (shift_held()) call_hook(H::step_pair, 0);
@@ -487,8 +559,10 @@ int head_stepping_key(uint32_t code, bool pressed) {
         if (pressed) call_hook(H::toggle_highlight);
         return pressed;
     case key_mirror:
-        if (!pressed) call_hook(H::flip_selected_heads, 1);
-        return !pressed;
+        if (pressed) return 0;
+        if (input_state.mirror_follow_up) return input_state.mirror_follow_up = false, 0;
+        call_hook(H::flip_selected_heads, 1);
+        return 1;
     case key_next_head: return head_step_key(true, pressed);
     case key_prev_head: return head_step_key(false, pressed);
     case key_locate:
@@ -502,6 +576,16 @@ int head_stepping_key(uint32_t code, bool pressed) {
 
 int handle_programmer_key(uint32_t key) {
     const uint32_t code = key_code_of(key);
+    input_state.prev_head_attribute_step = false;
+    if (code == key_fan || code == key_odd_even || code == key_all) {
+        // Opened with SHIFT the fast dialog stays; while it does these keys leave it be. A release
+        // with SHIFT held ends a plain press as usual.
+        if (call_hook(H::fast_dialog_latched)) return 0;
+        if (shift_held() && key_is_press(key)) {
+            call_hook(H::open_fast_dialog, code == key_fan ? fast_fan : code == key_all ? fast_select_order : fast_odd_even, 1);
+            return 1;
+        }
+    }
     if (head_stepping_key(code, key_is_press(key))) {
         call_hook(H::mark_data_windows_dirty);
         return 1;

@@ -29,6 +29,11 @@ struct InputState {
     uint32_t fan_press_tick = 0;
     bool fan_state_before = false;  // FAN held long gives this back
     bool all_had_text = false;      // the command line held text when ALL went down
+    // Set by a window that used ALL, NEXT HEAD or MIR while it was down: the key's next release
+    // does nothing. PREV HEAD with an attribute key held marks an attribute step until the next
+    // programmer key.
+    bool all_follow_up = false, next_head_follow_up = false, mirror_follow_up = false;
+    bool prev_head_attribute_step = false;
 };
 extern InputState input_state;
 

@@ -131,11 +131,18 @@
     /* playback keys: the wings' modes and offsets, pages by number, releases and taps */         \
     X(set_all_wing_modes, 0) X(wing_mode, 0) X(step_wing_offset, 0) X(change_page, 0)              \
     X(release_all_playbacks, 0) X(tap_all_playbacks, 0) X(touch_playback_fader, 0)                \
+    /* the playbacks whose SELECT is held, a main playback's extra button standing for its flash, */ \
+    /* DBO (a 1 on) with the fader levels it changes and its copy to the synchronised consoles */   \
+    X(playback_selection_active, 0) X(playback_selected, 0) X(playback_extra_button_flag, 0)       \
+    X(set_dbo_state, 0) X(apply_all_fader_levels, 0) X(send_sync_dbo_state, 0)                    \
     /* programmer keys: which selected heads are active, FAN, locate and mirror */                \
     X(select_next_head, 0) X(select_previous_head, 0) X(reselect_whole_selection, 0)               \
     X(select_next_group, 0) X(select_previous_group, 0) X(step_odd_even, 0) X(step_pair, 0)        \
     X(press_single_key, 0) X(toggle_highlight, 0) X(flip_selected_heads, 0)                        \
     X(locate_selected_heads, 0) X(fan_mode_on, 0) X(set_fan_mode, 0)                              \
+    X(select_all_active_heads, 0)                                                                  \
+    /* the fast dialog of FAN, ODD/EVEN and ALL: a its kind, b 1 when latched (opened with SHIFT) */ \
+    X(open_fast_dialog, 0) X(fast_dialog_latched, 0)                                               \
     /* attribute keys with REMOVE, INCLUDE or MOVE: a palette type's attributes (1-4), the FX */  \
     X(remove_palette_attributes, 0) X(activate_palette_attributes, 0)                              \
     X(make_palette_attributes_hard, 0) X(remove_selected_heads_fx, 0)                              \
