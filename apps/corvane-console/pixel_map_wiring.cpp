@@ -37,7 +37,7 @@ bool open_show_grid(uint16_t number, engine::PixelGridView* out) {
     out->number = number;
     out->width = g->width;
     out->height = g->height;
-    out->layers = 1;
+    out->layers = g->depth ? g->depth : 1;  // 0 counts as one layer
     out->element_width = g->widest_elements;
     out->element_height = g->tallest_elements;
     out->flags = g->flags;

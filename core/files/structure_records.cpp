@@ -157,8 +157,8 @@ Grid* read_grid_record(RecordReader& r, bool replace) {
     if (v > 44)
         for (uint64_t i = 0; i < cells; ++i) g->cells[i].rotation = show_record_read_hex(r);
     if (v > 58) {
-        g->extra_a = show_record_read_hex(r);
-        g->extra_b = show_record_read_hex(r);
+        g->depth = show_record_read_hex(r);
+        g->layer = show_record_read_hex(r);
     }
     if (v > 73) {
         g->feed_setting = int16_t(show_record_read_hex(r));
@@ -228,7 +228,7 @@ int write_grid_record(RecordWriter& w, uint32_t number, bool selected_only) {
             show_record_printf(w, "%04x,", g->cells[uint64_t(row) * g->width + col].rotation);
         show_record_printf(w, "\r\n");
     }
-    show_record_printf(w, "%04x,%04x,%04x,", g->extra_a, g->extra_b, uint16_t(g->feed_setting));
+    show_record_printf(w, "%04x,%04x,%04x,", g->depth, g->layer, uint16_t(g->feed_setting));
     for (float f : g->feed_options) show_record_printf(w, "%f,", double(f));
     show_record_printf(w, "\r\n");
     for (float f : g->bounds) show_record_printf(w, "%f,", double(f));

@@ -145,7 +145,7 @@ constexpr uint32_t grid_generated = 0x40;
 struct Grid {
     uint32_t flags;
     uint16_t width, height;
-    uint16_t extra_a, extra_b;
+    uint16_t depth, layer;  // a 3D grid: how many consecutive grids form it, and this one's place (0 first)
     uint16_t number;
     uint16_t widest_elements, tallest_elements;
     int16_t feed_setting;

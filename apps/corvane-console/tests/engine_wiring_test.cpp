@@ -2,16 +2,20 @@
 // the DMX receivers; what it connects leaves the lists of unconnected hooks.
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/pixel_map_wiring.h"
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
+#include "core/engine/pixel_map_types.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
+#include "core/show/object_store.h"
+#include "core/show/grid_store.h"
 
 #include <algorithm>
 #include <string>
@@ -122,6 +126,25 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
     engine::reset_engine_hooks();
     reset_subsystem_hooks();
     reset_base_stage_functions();
+}
+
+// The renderer sees a 3D grid's depth as its layer count, so a volume show plays every slice.
+TEST(EngineWiring, AGridsDepthReachesThePixelMapsAsItsLayers) {
+    connect_pixel_maps_to_console();
+    for (const uint16_t depth : {uint16_t(0), uint16_t(1), uint16_t(3)}) {
+        Grid* g = new_grid(7, 4, 2, 2);
+        ASSERT_NE(g, nullptr);
+        g->depth = depth;
+        grid_table[7] = g;
+        engine::PixelGridView view;
+        ASSERT_TRUE(engine::engine_hooks().open_pixel_grid(7, &view));
+        engine::engine_hooks().close_pixel_grid(7);
+        EXPECT_EQ(view.layers, depth ? depth : 1) << depth;
+        EXPECT_EQ(view.width, 4);
+        grid_table[7] = nullptr;
+        free_grid(g);
+    }
+    engine::reset_engine_hooks();
 }
 
 }  // namespace

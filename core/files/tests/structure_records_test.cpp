@@ -52,7 +52,7 @@ const char* const structure_text =
     "G,0001,\"Front\",4,1,0,9999,4,00000000,\r\n00000000,0003,\r\n1,0,-2,0000abcd;"
     "g,00c9,\"Late\",0,00000007,\r\n00000002,0,\r\n00000000;"
     "R,0001,\"Wall\",00000002,0002,0001,\r\n1,2,0,0,1,1,\r\n2,5,0,0,4,1,\r\n0000abcd,\r\n00000004,0001,0002,\r\n"
-    "0001,0000,0003,1.000000,2.000000,3.000000,4.000000,5.000000,6.000000,7.000000,8.000000,\r\n"
+    "0002,0001,0003,1.000000,2.000000,3.000000,4.000000,5.000000,6.000000,7.000000,8.000000,\r\n"
     "0.500000,0.600000,0.700000,0.800000,00000002,\r\n00000000,1.00,2.00,3.00,4.00,\r\n"
     "00000000,5.00,6.00,7.00,8.00,\r\n;"
     "M,000c,\"Page twelve\",00000001,0400,0300,0002,0003,\"pics/wall.png\",00000005,0002;"
@@ -198,6 +198,8 @@ TEST_F(StructureRecords, EveryFamilyRoundTripsThroughAShow) {
     ASSERT_NE(wall->positions, nullptr);
     EXPECT_EQ(wall->positions[1].d, 8.0f);
     EXPECT_EQ(wall->bounds[3], 0.8f);
+    EXPECT_EQ(wall->depth, 2u);  // the second slice of a two-grid volume
+    EXPECT_EQ(wall->layer, 1u);
 
     ExecGrid* page = exec_grid_table[12];
     ASSERT_NE(page, nullptr);
