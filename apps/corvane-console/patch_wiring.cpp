@@ -4,6 +4,7 @@
 #include "core/programmer/patch_tests.h"
 #include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/cue_window.h"
 #include "console/patch/patch_box.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
@@ -12,6 +13,7 @@
 
 void connect_patch_window() {
     register_window_box(patch_window_id, &make_patch_box);
+    register_window_type(cue_window_id, &cue_window_init);
     engine::EngineHooks& e = engine::engine_hooks();
     e.channels_under_test = &channels_under_direct_test;
     e.refresh_channel_test_levels = &refresh_channel_test_levels;

@@ -10,7 +10,9 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
 #include "core/programmer/patch_tests.h"
+#include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/patching.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr uint32_t patch_key = 211, cue_stack_key = 213;
+constexpr uint32_t patch_key = 211, cue_stack_key = 213, cue_key = 197;
 
 class PatchCuesWiring : public ::testing::Test {
 protected:
@@ -40,7 +42,7 @@ protected:
         command_line_text[0] = 0;
     }
     void TearDown() override {
-        for (int id : {3, 14, 26}) {
+        for (int id : {3, 12, 14, 26}) {
             delete window_widget(id);
             set_window_widget(id, nullptr);
         }
@@ -86,6 +88,29 @@ TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoW
     ASSERT_NE(window_widget(26), nullptr);
     redraw_window_now(26);
     EXPECT_STREQ(console_window(26)->title, "CUE STACK INFO");
+}
+
+TEST_F(PatchCuesWiring, TheCueKeyOpensTheCueWindowOnTheSelectedPlaybacksCue) {
+    Cue* cue = new_cue(7, 0, 0);
+    std::snprintf(cue->name, sizeof cue->name, "%s", "Warm");
+    cue_table[7] = cue;
+    CueStack* stack = new_cue_stack(3);
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    stack->steps[0].cue_number = 7;
+    stack->steps[0].cue_id = 1;
+    selected_playback = 0;
+    playback_state.stack[0] = stack;
+    press_panel_key(cue_key);
+    ASSERT_NE(window_widget(12), nullptr);
+    EXPECT_STREQ(console_window(12)->type_name, "CUE");
+    redraw_window_now(12);
+    EXPECT_STREQ(console_window(12)->title, "CUE (Q7: Warm used in CS3 Cue id 1.00)");
+    playback_state.stack[0] = nullptr;
+    free_cue_steps(stack->steps, 1);
+    free_cue_stack(stack);
+    cue_table[7] = nullptr;
+    free_cue(cue);
 }
 
 TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksTheProgrammersPatchTests) {

@@ -1,0 +1,51 @@
+#pragma once
+// The CUE window (window 12): the cue the selected playback plays, or one it was locked to, per
+// head and attribute with its channel times. A SET on a level edits the cue itself, and the
+// playbacks holding it take the change at once.
+#include <cstdint>
+#include <vector>
+
+struct Cue;
+struct CueStack;
+struct SelectChoice;
+struct WindowCell;
+
+inline constexpr int cue_window_id = 12;
+enum : uint16_t { cue_view_levels = 0, cue_view_simple_times = 1, cue_view_fx = 2, cue_view_advanced_times = 3 };
+// Fixed columns of the head rows before the attribute columns: name, type, number.
+inline constexpr uint32_t cue_head_columns = 3;
+
+struct CueWindowState {
+    uint16_t view = cue_view_levels;
+    uint16_t adv = 0;
+    uint16_t locked = 0;
+    uint16_t cue_number = 0;   // of the lock
+    uint16_t tracking = 0;
+    Cue* shown = nullptr;
+    CueStack* stack = nullptr;
+    uint16_t stack_id = 0;
+    uint16_t step_index = 0;
+    uint16_t playback = 0;
+    // First entry of each head row, in entry order (rebuilt by every layout).
+    std::vector<uint32_t> row_starts;
+};
+CueWindowState& cue_window_state();
+
+// Fills the record of window 12 (window_types.h).
+void cue_window_init(int id);
+void cue_window_set_view(int id, uint16_t view, int quiet);
+// The redraw pass: chooses the cue, lays out its rows, writes the column titles and the title.
+void cue_window_draw_title(int id);
+void cue_window_item_text(int id, uint32_t item, WindowCell* cell);
+int cue_window_set_item(int id, uint32_t item);
+// Enter applies the command mode (SET when none) to the cursor cell or range; key 186 unlocks.
+int cue_window_proc(int id, int message, uint16_t code, int parameter);
+int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                           int* value, char* text);
+// Locks the window to an existing cue 1-5000 (taken from the stack's step when given) and opens
+// the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.
+int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view);
+
+// The entry index of the row's head for the attribute column n (counted from the first attribute
+// column); -1 when the head has none.
+int cue_window_row_entry(uint32_t row, uint32_t n);

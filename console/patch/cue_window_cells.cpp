@@ -1,0 +1,115 @@
+#include <cstring>
+#include <cstdio>
+
+#include "console/patch/cue_window.h"
+#include "core/heads/attribute_ranges.h"
+#include "core/heads/attributes.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/formatting_settings.h"
+#include "core/programmer/level_format.h"
+#include "core/programmer/time_format.h"
+#include "core/show/channel_slots.h"
+#include "core/show/programmer_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/window_records.h"
+
+namespace {
+
+// Text classes of a cell's state word.
+constexpr int32_t class_own_value = 1, class_general = 2, class_label = 3;
+constexpr uint16_t cell_fixed = 0x21, cell_editable = 0x1;
+constexpr uint16_t palette_reference_bit = 0x8000;
+constexpr uint16_t paint_palette_reference = 0x20;
+
+void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
+
+void head_label(const ChannelSlot& head, uint32_t column, WindowCell* cell) {
+    char text[48] = "";
+    if (column == 0) {
+        std::snprintf(text, sizeof text, "%.39s", head.text);
+    } else if (column == 1) {
+        if (head.personality) std::snprintf(text, sizeof text, "%.15s", head.personality->short_name);
+    } else {
+        format_head_number(head.channel, text, sizeof text - 1);
+        if (head.selection_flags & SEL_VDIM_ENTRY) std::snprintf(text + std::strlen(text), 2, "%s", "v");
+    }
+    put(cell, text);
+    cell->colour = class_label;
+}
+
+void level_text(const CueEntry& e, uint32_t attribute, bool adv, WindowCell* cell) {
+    char text[48] = "";
+    if ((e.reference & palette_reference_bit) && !adv) {
+        cell->paint_flags |= paint_palette_reference;
+        const int type = (e.reference >> 12) & 7;
+        if (type >= 1 && type <= 4) std::snprintf(text, sizeof text, "%c%03d", "IPCB"[type - 1], (e.reference & 0xfff) + 1);
+    } else if (const char* range = adv ? nullptr : channel_range_name(e.channel, e.level, nullptr, false);
+               range && range[0]) {
+        std::snprintf(text, sizeof text, "%.39s", range);
+    } else if (attribute != 0 || adv) {
+        std::snprintf(text, sizeof text, "%03d", int(e.level));
+    } else if (e.level == 127) {
+        std::snprintf(text, sizeof text, "%s", "50%");   // half, though the truncated share is 49
+    } else {
+        format_level_percent(text, e.level);
+    }
+    put(cell, text);
+    cell->colour = class_own_value;
+}
+
+// The cue's general delay and fade of the channel's time group.
+void general_times(const Cue& c, uint32_t attribute, uint16_t* delay, uint16_t* fade) {
+    switch (attribute_class_bits(attribute)) {
+    case 0x10: *delay = c.beam_delay, *fade = c.beam_fade; break;
+    case 0x20: *delay = c.colour_delay, *fade = c.colour_fade; break;
+    case 0x30: *delay = c.pos_delay, *fade = c.pos_fade; break;
+    default: *delay = c.int_in_delay, *fade = c.int_in_fade; break;
+    }
+}
+
+void times_text(const Cue& c, uint32_t index, WindowCell* cell) {
+    uint16_t delay = 0, fade = 0;
+    int32_t text_class = class_general;
+    const CueTimeEntry* own = c.channel_times && index < c.channel_time_count ? &c.channel_times[index] : nullptr;
+    if (own && (own->flags & 1)) {
+        delay = own->delay, fade = own->fade, text_class = class_own_value;
+    } else {
+        const ChannelSlot* slot = slot_of(c.entries[index].channel);
+        general_times(c, slot ? slot->attribute : 0, &delay, &fade);
+    }
+    char text[format_text_capacity];
+    format_delay_fade_time(text, ticks_to_seconds(float(delay)), ticks_to_seconds(float(fade)));
+    put(cell, text);
+    cell->colour = text_class;
+}
+
+}  // namespace
+
+void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || !cell) return;
+    cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
+    cell->colour = 0;
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_editable | 0x0020));
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(0x0100 | 0x0400 | 0x8000 | paint_palette_reference));
+    const CueWindowState& st = cue_window_state();
+    cell->cell_flags |= cell_fixed;
+    if (!st.shown || w->columns == 0 || item >= w->item_count) return;
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    if (row >= st.row_starts.size()) return;
+    const Cue& c = *st.shown;
+    const ChannelSlot* head = slot_of(c.entries[st.row_starts[row]].channel);
+    if (!head) return;
+    if (column < cue_head_columns) {
+        head_label(*head, column, cell);
+        return;
+    }
+    uint32_t attribute = column - cue_head_columns;
+    const int index = cue_window_row_entry(row, attribute);
+    if (index < 0) return;
+    find_attribute_channel(head, &attribute);
+    cell->cell_flags = uint16_t((cell->cell_flags & ~cell_fixed) | cell_editable);
+    if (st.view == cue_view_advanced_times) times_text(c, uint32_t(index), cell);
+    else level_text(c.entries[index], attribute, st.adv != 0, cell);
+}

@@ -1,0 +1,111 @@
+#include <cstdio>
+#include <cstring>
+
+#include "console/patch/cue_window.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/channel_slots.h"
+#include "core/show/users.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/item_operations.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr int enter_key = 13, unlock_key = 186;
+
+// Prompt kinds the framework opens before SET.
+constexpr int prompt_keyboard = 1, prompt_fixed = 4;
+
+// The typed text as (value, second value): "a/b" gives a as the second value and b as the value.
+void read_typed(float* value, float* second) {
+    *value = *second = 0;
+    const char* typed = command_line_text;
+    if (std::strchr(typed, '/')) {
+        if (std::sscanf(typed, "%f/%f", second, value) < 1) *second = 0;
+    } else if (std::sscanf(typed, "%f", value) != 1) {
+        *value = 0;
+    }
+}
+
+// A level typed on an attribute cell; intensity is typed in per cent.
+int set_level(Cue& c, uint32_t row, uint32_t column, float value) {
+    if (column < cue_head_columns) return item_op_failed;
+    const int index = cue_window_row_entry(row, column - cue_head_columns);
+    if (index < 0) return item_op_failed;
+    if (value < 0) value = 0;
+    if (value > 255) value = 255;
+    CueEntry& e = c.entries[index];
+    const ChannelSlot* slot = slot_of(e.channel);
+    int level = int(value);
+    if (slot && slot->attribute == 0) level = int(value * 255 / 100);
+    e.level = uint8_t(level > 255 ? 255 : level);
+    e.reference = 0;   // a typed level no longer follows a palette
+    return item_op_done;
+}
+
+}  // namespace
+
+int cue_window_set_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return item_op_failed;
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return item_op_failed;
+    }
+    CueWindowState& st = cue_window_state();
+    if (st.tracking) {
+        post_command_line_message("Changes not allowed in tracking view", true);
+        return item_op_failed;
+    }
+    if (!st.shown || item >= w->item_count) return item_op_failed;
+    float value = 0, second = 0;
+    read_typed(&value, &second);
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    Cue& c = *st.shown;
+    if (st.view != cue_view_levels || set_level(c, row, column, value) != item_op_done) return item_op_failed;
+    c.flags |= cue_flag_changed;
+    refresh_playback_stacks();
+    playback_hooks().cue_changed(c.number);
+    return item_op_done;
+}
+
+int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                           int* value, char* text) {
+    (void)list, (void)count, (void)choice, (void)value;
+    ConsoleWindow* w = console_window(id);
+    const CueWindowState& st = cue_window_state();
+    if (!w || w->columns == 0 || st.tracking) return 0;
+    text[0] = 0;
+    const uint32_t column = w->cursor % w->columns;
+    // Only levels are edited here; the times are shown, not changed.
+    if (st.view != cue_view_levels || column < cue_head_columns) {
+        *kind = prompt_fixed;
+        return 1;
+    }
+    *kind = prompt_keyboard;
+    std::snprintf(prompt, 200, "%s", "Set value");
+    return 1;
+}
+
+int cue_window_proc(int id, int message, uint16_t code, int parameter) {
+    if (message != message_command || code != command_key) return 1;
+    const int key = parameter & 0xffff;
+    if (key == enter_key) {
+        // Enter without a command mode is a SET of the cursor cell.
+        const bool plain = !command_mode_active();
+        if (plain) command_mode |= mode_set;
+        apply_command_to_selection(id, uint32_t(parameter));
+        if (plain) command_mode &= uint16_t(~mode_set);
+        mark_window_dirty(id);
+    } else if (key == unlock_key) {
+        cue_window_state().locked = 0;
+        mark_window_dirty(id);
+    }
+    return 1;
+}

@@ -1,0 +1,226 @@
+#include "console/patch/cue_window.h"
+
+#include <cstdio>
+
+#include "core/input/setup_options.h"
+#include "core/heads/attributes.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/channel_slots.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/boxs.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+const char view_names[4][16] = {"Levels", "Simple Times", "FX", "Advanced Times"};
+constexpr uint32_t hide_cue_ids_option = 64;   // "Hide Cue Store ids (Qids)"
+// Attribute columns of every head row, before the element columns of multi-element heads.
+constexpr uint32_t attribute_columns = 64;
+
+CueWindowState state;
+
+// The views laid out with one row per head.
+bool head_rows_view(uint16_t view) { return view == cue_view_levels || view == cue_view_advanced_times; }
+
+// Takes the shown cue: the locked one while it exists, else the current step of the selected
+// playback's stack.
+void choose_cue() {
+    CueWindowState& st = state;
+    if (st.locked) {
+        Cue* c = st.cue_number && st.cue_number <= max_cue_number ? cue_table[st.cue_number] : nullptr;
+        if (c) {
+            st.shown = c;
+            return;
+        }
+        // The locked cue went: the window follows the console again.
+        st.locked = 0;
+        st.shown = nullptr;
+    }
+    st.shown = nullptr;
+    st.playback = selected_playback;
+    CueStack* s = selected_playback < playback_count ? playback_state.stack[selected_playback] : nullptr;
+    st.stack = s;
+    st.stack_id = s ? s->number : 0;
+    if (!s || !s->step_count || !s->steps) return;
+    st.step_index = s->current_step < s->step_count ? s->current_step : 0;
+    const uint16_t n = s->steps[st.step_index].cue_number;
+    st.shown = n && n <= max_cue_number ? cue_table[n] : nullptr;
+}
+
+// One row per head: consecutive entries of the same head start form one head.
+void lay_out_head_rows(ConsoleWindow& w) {
+    CueWindowState& st = state;
+    st.row_starts.clear();
+    const Cue& c = *st.shown;
+    uint32_t previous_head = 0, elements = 0;
+    for (uint32_t i = 0; i < c.entry_count; ++i) {
+        const ChannelSlot* slot = slot_of(c.entries[i].channel);
+        const uint32_t head = slot ? slot->head_start : c.entries[i].channel;
+        if (i == 0 || head != previous_head) {
+            st.row_starts.push_back(i);
+            if (slot && slot->personality) {
+                const uint32_t n = count_head_element_columns(slot);
+                if (n > elements) elements = n;
+            }
+        }
+        previous_head = head;
+    }
+    w.columns = cue_head_columns + attribute_columns + elements;
+    w.rows = uint32_t(st.row_starts.size());
+}
+
+// The head used for the short attribute names: the first selected, else the cue's first entry's.
+const ChannelSlot* title_head() {
+    if (selected_head_first) return selected_head_first;
+    const Cue* c = state.shown;
+    return c && c->entry_count ? slot_of(c->entries[0].channel) : nullptr;
+}
+
+void write_column_titles(ConsoleWindow& w) {
+    for (int k = 0; k < window_titled_columns; ++k) w.column_titles[k][0] = 0;
+    if (!head_rows_view(state.view)) return;
+    std::snprintf(w.column_titles[0], 40, "%s", "Head name");
+    std::snprintf(w.column_titles[1], 40, "%s", "Head type");
+    std::snprintf(w.column_titles[2], 40, "%s", "No");
+    const ChannelSlot* head = title_head();
+    for (uint32_t k = cue_head_columns; k < w.columns && k < uint32_t(window_titled_columns); ++k) {
+        const uint32_t n = k - cue_head_columns;
+        char text[40] = "";
+        if (!head || !format_attribute_short_name(text, sizeof text, head, n))
+            std::snprintf(text, sizeof text, "%.15s", n < attribute_columns ? attribute_long_name(map_attribute_column(n)) : "");
+        std::snprintf(w.column_titles[k], 40, "%s", text);
+    }
+}
+
+void format_title(char* out, unsigned size) {
+    const CueWindowState& st = state;
+    const Cue& c = *st.shown;
+    const CueStack* s = st.stack;
+    if (!s || !s->step_count || st.step_index >= s->step_count) {
+        std::snprintf(out, size, "CUE (Q%i: %s)", int(c.number), c.name);
+        return;
+    }
+    const CueStep& step = s->steps[st.step_index];
+    if (setup_value(hide_cue_ids_option)) {
+        if (step.text[0]) std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %.16s)", int(st.stack_id), step.cue_id, step.text);
+        else std::snprintf(out, size, "CUE (%s)", c.name);
+    } else if (step.text[0]) {
+        std::snprintf(out, size, "CUE (Q%i: %s used in CS%i Cue id %2.2f %.16s)", int(c.number), c.name,
+                      int(st.stack_id), step.cue_id, step.text);
+    } else {
+        std::snprintf(out, size, "CUE (Q%i: %s used in CS%i Cue id %2.2f)", int(c.number), c.name, int(st.stack_id),
+                      step.cue_id);
+    }
+}
+
+}  // namespace
+
+CueWindowState& cue_window_state() { return state; }
+
+void cue_window_init(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    std::snprintf(w->type_name, sizeof w->type_name, "%s", "CUE");
+    w->kind = 1;
+    w->title_height = 20;
+    w->view_names = view_names;
+    w->view_count = 4;
+    ConsoleWindowCallbacks& c = w->callbacks;
+    c.refreshItems = &cue_window_draw_title;
+    c.itemText = &cue_window_item_text;
+    c.windowProc = &cue_window_proc;
+    c.setItem = &cue_window_set_item;
+    c.editPrompt = &cue_window_edit_prompt;
+    c.setView = &cue_window_set_view;
+    state = CueWindowState{};
+    w->view = 0;
+    cue_window_set_view(id, cue_view_levels, 1);
+}
+
+void cue_window_set_view(int id, uint16_t view, int quiet) {
+    ConsoleWindow* w = console_window(id);
+    // Only the views with head rows are laid out here.
+    if (!w || !head_rows_view(view)) return;
+    if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
+    state.view = view;
+    w->view = uint16_t(view | (state.adv ? 0x100 : 0));
+    const uint16_t width = view == cue_view_advanced_times ? 60 : state.adv ? 30 : 50;
+    for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = width;
+    for (int k = 0; k < 2; ++k) w->column_widths[k] = w->column_min_widths[k] = 80;
+    w->column_widths[2] = w->column_min_widths[2] = 50;
+    w->row_height_nominal = w->row_height = 18;
+    w->columns = cue_head_columns + attribute_columns;
+    w->flags |= window_flag_column_headings | window_flag_size_to_text | window_flag_hide_empty_columns;
+    w->item_count = w->rows = 0;
+    w->repaint_all = 1;
+    if (!quiet) mark_window_dirty(id);
+}
+
+void cue_window_draw_title(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    choose_cue();
+    CueWindowState& st = state;
+    if (!st.shown) {
+        st.row_starts.clear();
+        w->rows = w->item_count = w->cursor = w->first_item = 0;
+        std::snprintf(w->message, sizeof w->message, "%s", "No cue.");
+        return;
+    }
+    lay_out_head_rows(*w);
+    w->item_count = w->rows * w->columns;
+    if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
+    write_column_titles(*w);
+    if (w->rows) w->message[0] = 0;
+    else std::snprintf(w->message, sizeof w->message, "%s",
+                       st.view == cue_view_levels ? "No levels in the cue." : "No levels or times in the cue.");
+    char title[200];
+    format_title(title, sizeof title);
+    std::snprintf(w->title, sizeof w->title, "%s", title);
+    set_window_title(id, title);
+}
+
+int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view) {
+    if (cue == 0 || cue > max_cue_number || !cue_table[cue]) return 0;
+    CueWindowState& st = state;
+    st.locked = 1;
+    st.cue_number = cue;
+    st.shown = cue_table[cue];
+    st.stack = stack;
+    st.stack_id = stack ? stack->number : 0;
+    st.step_index = step_index;
+    mark_window_dirty(cue_window_id);
+    // The Simple Times view is not laid out yet: the lock shows Levels.
+    (void)times_view;
+    cue_window_set_view(cue_window_id, cue_view_levels, 1);
+    return 1;
+}
+
+int cue_window_row_entry(uint32_t row, uint32_t n) {
+    const CueWindowState& st = state;
+    if (!st.shown || row >= st.row_starts.size()) return -1;
+    const Cue& c = *st.shown;
+    const uint32_t start = st.row_starts[row];
+    const ChannelSlot* first = slot_of(c.entries[start].channel);
+    if (!first || !first->personality) return -1;
+    uint32_t column = n;
+    const ChannelSlot* target = find_attribute_channel(first, &column);
+    if (!target) return -1;
+    if (target->head_start == first->head_start) {
+        // Inside the head: its consecutive entries.
+        for (uint32_t i = start; i < c.entry_count; ++i) {
+            const ChannelSlot* s = slot_of(c.entries[i].channel);
+            if (!s || s->head_start != first->head_start) break;
+            if (c.entries[i].channel == target->channel) return int(i);
+        }
+        return -1;
+    }
+    // A linked or virtual channel lies elsewhere in the cue.
+    for (uint32_t i = 0; i < c.entry_count; ++i)
+        if (c.entries[i].channel == target->channel) return int(i);
+    return -1;
+}

@@ -1,0 +1,290 @@
+// The CUE window over the cue the selected playback plays: one row per head with its levels and
+// times, the title naming cue and stack, and SET on a level, read back from the cue and from the
+// engine's output once the playback took the change.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/engine/engine_stack_copy.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_engine_hooks.h"
+#include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/cue_window.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+#include "core/input/command_keys.h"
+
+namespace {
+
+constexpr int cw = cue_window_id;
+constexpr uint32_t dimmer = 1, spot = 10;   // the spot takes 10 (intensity) and 11 (red)
+constexpr uint32_t red_attribute = 16;
+
+// The window column of an attribute in the head rows.
+uint32_t column_of(uint32_t attribute) {
+    for (uint32_t n = 0; n < 64; ++n)
+        if (map_attribute_column(n) == attribute) return cue_head_columns + n;
+    ADD_FAILURE() << "attribute " << attribute << " has no column";
+    return 0;
+}
+
+class CueWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        clear_cue_tables();
+        clear_page_table();
+        reset_playbacks_and_masters();
+        register_window_type(cw, &cue_window_init);
+        patch(dimmer, 1, generic_dimmer());
+        patch(spot, 2, make_type("Spot", {0, int(red_attribute)}));
+        selected_playback = 0;
+    }
+    void TearDown() override {
+        clear_page_table();
+        reset_playbacks_and_masters();
+        clear_cue_tables();
+        reset_playback_hooks();
+        WindowHarness::TearDown();
+    }
+    // A cue of (channel, level) entries in the cue table.
+    static Cue* make_cue(uint16_t number, const char* name, std::initializer_list<std::pair<uint32_t, uint8_t>> entries) {
+        Cue* c = new_cue(number, uint32_t(entries.size()), 0);
+        std::snprintf(c->name, sizeof c->name, "%s", name);
+        uint32_t i = 0;
+        for (auto [channel, level] : entries) c->entries[i++] = {channel, level, 0, 0};
+        cue_table[number] = c;
+        return c;
+    }
+    // Stack 1 of steps playing these cues, held by playback 0 at the given step.
+    static CueStack* hold_stack(std::initializer_list<uint16_t> cues, uint16_t current = 0) {
+        CueStack* s = new_cue_stack(1);
+        const uint16_t n = uint16_t(cues.size());
+        s->steps = new_cue_steps(n);
+        s->step_count = n;
+        uint16_t i = 0;
+        for (uint16_t cue : cues) {
+            s->steps[i].cue_number = cue;
+            s->steps[i].cue_id = float(i + 1);
+            s->steps[i].next_step = uint16_t((i + 1) % n);
+            s->steps[i].second_step = uint16_t((i + n - 1) % n);
+            s->steps[i].index = i;
+            ++i;
+        }
+        s->current_step = current;
+        cue_stack_table[1] = s;
+        playback_state.stack[0] = s;
+        return s;
+    }
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        title(cw);
+        console_window(cw)->cursor = row * console_window(cw)->columns + column;
+        type_text(text);
+        command_mode = mode_set;
+        press_enter(cw);
+        command_mode = 0;
+    }
+};
+
+TEST_F(CueWindow, ShowsThePlayingCueOneRowPerHead) {
+    make_cue(1, "Front", {{dimmer, 127}, {spot, 255}, {spot + 1, 7}});
+    hold_stack({1});
+    open_window(cw);
+    EXPECT_EQ(title(cw), "CUE (Q1: Front used in CS1 Cue id 1.00)");
+    EXPECT_STREQ(console_window(cw)->type_name, "CUE");
+    ASSERT_EQ(console_window(cw)->rows, 2u) << "the spot's two entries make one row";
+    EXPECT_STREQ(console_window(cw)->column_titles[0], "Head name");
+    EXPECT_EQ(cell(cw, 0, 2), "1");
+    EXPECT_EQ(cell(cw, 1, 1), "Spot");
+    EXPECT_EQ(cell(cw, 1, 2), "2");
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "50%");
+    EXPECT_EQ(cell(cw, 1, column_of(0)), "100%");
+    EXPECT_EQ(cell(cw, 1, column_of(red_attribute)), "007") << "attributes other than intensity are plain values";
+    EXPECT_EQ(cell(cw, 0, column_of(red_attribute)), "") << "the dimmer has no red";
+    EXPECT_EQ(cell_state(cw, 1, column_of(0)), 1) << "a value held in the cue";
+    EXPECT_EQ(cell_state(cw, 1, 1), 3) << "a label";
+}
+
+TEST_F(CueWindow, FollowsTheStepUntilLockedAndFallsBackWhenTheLockedCueGoes) {
+    make_cue(1, "One", {{dimmer, 10}});
+    make_cue(2, "Two", {{dimmer, 20}, {spot, 30}});
+    make_cue(3, "Three", {{spot, 40}});
+    CueStack* s = hold_stack({1, 2});
+    open_window(cw);
+    EXPECT_EQ(title(cw), "CUE (Q1: One used in CS1 Cue id 1.00)");
+    s->current_step = 1;
+    EXPECT_EQ(title(cw), "CUE (Q2: Two used in CS1 Cue id 2.00)");
+    EXPECT_EQ(console_window(cw)->rows, 2u);
+
+    EXPECT_EQ(cue_window_show_cue(4, nullptr, 0, 0), 0) << "an empty number";
+    ASSERT_EQ(cue_window_show_cue(3, nullptr, 0, 0), 1);
+    EXPECT_EQ(title(cw), "CUE (Q3: Three)");
+    free_cue(cue_table[3]);
+    cue_table[3] = nullptr;
+    EXPECT_EQ(title(cw), "CUE (Q2: Two used in CS1 Cue id 2.00)") << "back to following the playback";
+    EXPECT_EQ(cue_window_state().locked, 0);
+}
+
+TEST_F(CueWindow, WithoutACueTheWindowIsEmptyAndAnEmptyCueSaysSo) {
+    open_window(cw);
+    title(cw);
+    EXPECT_EQ(console_window(cw)->rows, 0u);
+    EXPECT_STREQ(console_window(cw)->message, "No cue.");
+    make_cue(1, "Empty", {});
+    hold_stack({1});
+    title(cw);
+    EXPECT_EQ(console_window(cw)->rows, 0u);
+    EXPECT_STREQ(console_window(cw)->message, "No levels in the cue.");
+}
+
+TEST_F(CueWindow, TheTitleHidesTheCueNumberWithTheSetupOption) {
+    make_cue(1, "Front", {{dimmer, 1}});
+    CueStack* s = hold_stack({1});
+    open_window(cw);
+    set_setup_value(64, 1);
+    EXPECT_EQ(title(cw), "CUE (Front)");
+    std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Opening");
+    EXPECT_EQ(title(cw), "CUE (CS1 Cue id 1.00 Opening)");
+    set_setup_value(64, 0);
+    EXPECT_EQ(title(cw), "CUE (Q1: Front used in CS1 Cue id 1.00 Opening)");
+    reset_setup_values();
+}
+
+TEST_F(CueWindow, SetOnALevelStoresItInTheCue) {
+    struct Case {
+        uint32_t channel;
+        const char* typed;
+        uint8_t stored;
+    };
+    const Case cases[] = {
+        {dimmer, "150", 255},     // per cent, beyond full
+        {dimmer, "50", 127},      // per cent, truncated
+        {dimmer, "-5", 0},
+        {spot + 1, "7", 7},       // a plain value
+        {spot + 1, "300", 255},
+    };
+    Cue* c = make_cue(1, "Front", {{dimmer, 30}, {spot, 255}, {spot + 1, 99}});
+    c->entries[2].reference = 0x8000 | (3 << 12) | 4;   // red taken from colour palette 5
+    hold_stack({1});
+    open_window(cw);
+    int notes = 0;
+    static int* counted = nullptr;
+    counted = &notes;
+    playback_hooks().cue_changed = [](uint16_t) { ++*counted; };
+    for (const Case& k : cases) {
+        const uint32_t row = k.channel == dimmer ? 0 : 1;
+        const uint32_t column = column_of(k.channel == dimmer ? 0 : red_attribute);
+        const uint32_t index = k.channel == dimmer ? 0 : 2;
+        c->flags = 0;
+        set_cell(row, column, k.typed);
+        EXPECT_EQ(int(c->entries[index].level), int(k.stored)) << k.typed;
+        EXPECT_EQ(c->entries[index].reference, 0) << "a typed level leaves the palette";
+        EXPECT_TRUE(c->flags & cue_flag_changed) << k.typed;
+    }
+    EXPECT_EQ(notes, 5) << "each edit is announced";
+    const uint8_t before = c->entries[1].level;
+    set_cell(1, 1, "10");
+    EXPECT_EQ(c->entries[1].level, before) << "the head type column holds no level";
+}
+
+TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
+    Cue* c = make_cue(1, "Front", {{dimmer, 30}});
+    hold_stack({1});
+    open_window(cw);
+    console_settings.modifications_disabled = 1;
+    set_cell(0, column_of(0), "100");
+    EXPECT_EQ(c->entries[0].level, 30);
+    EXPECT_EQ(last_message(), "Modification not allowed");
+    EXPECT_TRUE(last_message_is_error());
+    console_settings.modifications_disabled = 0;
+}
+
+TEST_F(CueWindow, AdvancedTimesShowOwnTimesOrTheGroupsGeneralTimes) {
+    Cue* c = new_cue(1, 2, 2);
+    c->entries[0] = {dimmer, 10, 0, 0};
+    c->entries[1] = {spot + 1, 20, 0, 0};
+    c->channel_times[1] = {33, 100, 1};   // about 1 s delay, 3 s fade
+    c->int_in_fade = 66;
+    c->colour_fade = 200;
+    cue_table[1] = c;
+    hold_stack({1});
+    open_window(cw);
+    console_window(cw)->callbacks.setView(cw, cue_view_advanced_times, 0);
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "1.98s");
+    EXPECT_EQ(cell_state(cw, 0, column_of(0)), 2) << "from the general times";
+    EXPECT_EQ(cell(cw, 1, column_of(red_attribute)), "0.99/3.00s");
+    EXPECT_EQ(cell_state(cw, 1, column_of(red_attribute)), 1);
+}
+
+// The playbacks on the real engine of playback_fixture.h, ticking on the injected clock, started and
+// stopped by this test's fixture.
+struct Playbacks : playback_test::PlaybackFixture {
+    using PlaybackFixture::SetUp;
+    using PlaybackFixture::TearDown;
+    using PlaybackFixture::make_stack;
+    using PlaybackFixture::place;
+    using PlaybackFixture::tick;
+    using PlaybackFixture::ticks;
+    using PlaybackFixture::out;
+    void TestBody() override {}
+};
+
+class CueWindowOutput : public CueWindow {
+protected:
+    Playbacks playbacks_;
+
+    void SetUp() override {
+        CueWindow::SetUp();
+        playbacks_.SetUp();
+        install_playback_engine_hooks();   // the engine asks for changed cues again
+        install_engine_patch_handover();
+        post_full_patch_to_engine();
+        playbacks_.ticks(2);
+    }
+    void TearDown() override {
+        playbacks_.TearDown();
+        CueWindow::TearDown();
+    }
+    // The console's stack stage, then one engine tick and its events.
+    void passes(int n) {
+        for (int i = 0; i < n; ++i) {
+            playback_stack_stage();
+            playbacks_.tick();
+        }
+    }
+};
+
+TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityPutsFullOnTheChannel) {
+    engine::engine_post_cue_copy(1, make_cue(1, "Front", {{dimmer, 127}, {spot, 64}}), 0);
+    CueStack* s = playbacks_.make_stack(1, {{1, step_wait_for_go}}, sa_fader_controls_htp);
+    playbacks_.place(1, 0, s);
+    passes(1);
+    playback_state.fader_level[0] = 256;
+    update_playback_output_level(0);
+    press_playback_go(0);
+    passes(3);
+    ASSERT_EQ(playbacks_.out(dimmer), 127) << "the cue plays";
+    ASSERT_EQ(playbacks_.out(spot), 64);
+
+    open_window(cw);
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "50%");
+    set_cell(0, column_of(0), "100");
+    passes(3);
+    EXPECT_EQ(playbacks_.out(dimmer), 255) << "the edit reaches the output at once";
+    EXPECT_EQ(playbacks_.out(spot), 64) << "the other head keeps its level";
+    EXPECT_EQ(cell(cw, 0, column_of(0)), "100%");
+}
+
+}  // namespace
