@@ -173,15 +173,17 @@ struct FxSlot {
     uint32_t users;            // channel records using it
 };
 
+// 24 bytes: a playback's array holds one for every channel of the console.
 struct PlaybackChannel {
     PlaybackChannel* next;
     uint16_t start_value, target_value;
     uint32_t entry_index;
-    uint32_t fx_slot;
     uint32_t fx_row;
+    uint16_t fx_slot;   // the playback's FX slot (0 .. 255), no_fx_slot when none
     uint8_t phase;
     uint8_t owner;   // 0x02 level source, 0x04 channel-list value, 0x08 FX source, ...
 };
+static_assert(sizeof(PlaybackChannel) == 24, "playback channel records grew");
 
 struct EngineStack;
 
