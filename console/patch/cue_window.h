@@ -46,6 +46,11 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
 // the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view);
 
+// A playback's step changed or it was released: the window following its stack is redrawn.
+void cue_window_stack_changed(uint16_t playback);
+// Back to following the console: the lock and the tracking view end.
+void cue_window_end_choose();
+
 // The entry index of the row's head for the attribute column n (counted from the first attribute
 // column); -1 when the head has none.
 int cue_window_row_entry(uint32_t row, uint32_t n);

@@ -200,6 +200,18 @@ int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int 
     return 1;
 }
 
+void cue_window_stack_changed(uint16_t playback) {
+    const CueWindowState& st = state;
+    if (st.locked || playback >= playback_count || !st.stack || playback_state.stack[playback] != st.stack) return;
+    mark_window_dirty(cue_window_id);
+}
+
+void cue_window_end_choose() {
+    state.locked = 0;
+    state.tracking = 0;
+    mark_window_dirty(cue_window_id);
+}
+
 int cue_window_row_entry(uint32_t row, uint32_t n) {
     const CueWindowState& st = state;
     if (!st.shown || row >= st.row_starts.size()) return -1;

@@ -12,11 +12,13 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/patch_tests.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/cue_window.h"
 #include "console/patch/patch_box.h"
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/windows/tests/widget_test_application.h"
@@ -106,6 +108,10 @@ TEST_F(PatchCuesWiring, TheCueKeyOpensTheCueWindowOnTheSelectedPlaybacksCue) {
     EXPECT_STREQ(console_window(12)->type_name, "CUE");
     redraw_window_now(12);
     EXPECT_STREQ(console_window(12)->title, "CUE (Q7: Warm used in CS3 Cue id 1.00)");
+    // Selecting a playback ends a choice of cue: the window follows the console again.
+    ASSERT_EQ(cue_window_show_cue(7, nullptr, 0, 0), 1);
+    playback_hooks().cue_window_end_choose();
+    EXPECT_EQ(cue_window_state().locked, 0);
     playback_state.stack[0] = nullptr;
     free_cue_steps(stack->steps, 1);
     free_cue_stack(stack);

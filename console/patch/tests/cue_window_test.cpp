@@ -22,6 +22,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/cue_window.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
@@ -135,6 +136,29 @@ TEST_F(CueWindow, FollowsTheStepUntilLockedAndFallsBackWhenTheLockedCueGoes) {
     cue_table[3] = nullptr;
     EXPECT_EQ(title(cw), "CUE (Q2: Two used in CS1 Cue id 2.00)") << "back to following the playback";
     EXPECT_EQ(cue_window_state().locked, 0);
+}
+
+TEST_F(CueWindow, AStepChangeOfTheFollowedStackRedrawsAndEndingTheChoiceFollowsAgain) {
+    make_cue(1, "One", {{dimmer, 10}});
+    make_cue(2, "Two", {{spot, 20}});
+    CueStack* s = hold_stack({1, 2});
+    open_window(cw);
+    EXPECT_EQ(title(cw), "CUE (Q1: One used in CS1 Cue id 1.00)");
+    struct Case {
+        bool locked;
+        uint16_t playback;
+        bool redrawn;
+    };
+    for (const Case& k : {Case{false, 0, true}, Case{false, 1, false}, Case{true, 0, false}}) {
+        cue_window_state().locked = k.locked;
+        window_dirty_flags[cw - 1] = 0;
+        cue_window_stack_changed(k.playback);
+        EXPECT_EQ(window_dirty_flags[cw - 1] != 0, k.redrawn) << k.locked << " " << k.playback;
+    }
+    ASSERT_EQ(cue_window_show_cue(2, s, 1, 0), 1);
+    EXPECT_EQ(title(cw), "CUE (Q2: Two used in CS1 Cue id 2.00)");
+    cue_window_end_choose();
+    EXPECT_EQ(title(cw), "CUE (Q1: One used in CS1 Cue id 1.00)") << "the playback's step again";
 }
 
 TEST_F(CueWindow, WithoutACueTheWindowIsEmptyAndAnEmptyCueSaysSo) {
