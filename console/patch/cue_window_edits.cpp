@@ -9,6 +9,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/channel_slots.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
@@ -49,6 +50,27 @@ int set_level(Cue& c, uint32_t row, uint32_t column, float value) {
     return item_op_done;
 }
 
+// Typed seconds on an attribute cell: "fade" or "delay/fade" become the entry's own times;
+// nothing typed returns the entry to the general times.
+int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay) {
+    if (column < cue_head_columns) return item_op_failed;
+    const int index = cue_window_row_entry(row, column - cue_head_columns);
+    if (index < 0) return item_op_failed;
+    // Adding the times array to a cue that has none is not done here: nothing changes.
+    if (!c.channel_times || uint32_t(index) >= c.channel_time_count) return item_op_failed;
+    CueTimeEntry& t = c.channel_times[index];
+    if (command_line_text[0]) {
+        t.delay = seconds_to_ticks(delay);
+        t.fade = seconds_to_ticks(fade);
+        t.flags |= 1;
+    } else {
+        t.delay = t.fade = 0;
+        t.flags &= ~1u;
+    }
+    recalc_cue_max_times(&c);
+    return item_op_done;
+}
+
 }  // namespace
 
 int cue_window_set_item(int id, uint32_t item) {
@@ -68,7 +90,10 @@ int cue_window_set_item(int id, uint32_t item) {
     read_typed(&value, &second);
     const uint32_t row = item / w->columns, column = item % w->columns;
     Cue& c = *st.shown;
-    if (st.view != cue_view_levels || set_level(c, row, column, value) != item_op_done) return item_op_failed;
+    const int done = st.view == cue_view_levels           ? set_level(c, row, column, value)
+                     : st.view == cue_view_advanced_times ? set_times(c, row, column, value, second)
+                                                          : item_op_failed;
+    if (done != item_op_done) return item_op_failed;
     c.flags |= cue_flag_changed;
     refresh_playback_stacks();
     playback_hooks().cue_changed(c.number);
@@ -83,13 +108,12 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
     if (!w || w->columns == 0 || st.tracking) return 0;
     text[0] = 0;
     const uint32_t column = w->cursor % w->columns;
-    // Only levels are edited here; the times are shown, not changed.
-    if (st.view != cue_view_levels || column < cue_head_columns) {
+    if ((st.view != cue_view_levels && st.view != cue_view_advanced_times) || column < cue_head_columns) {
         *kind = prompt_fixed;
         return 1;
     }
     *kind = prompt_keyboard;
-    std::snprintf(prompt, 200, "%s", "Set value");
+    std::snprintf(prompt, 200, "%s", st.view == cue_view_levels ? "Set value" : "Set times");
     return 1;
 }
 

@@ -13,8 +13,17 @@
 #include "core/show/programmer_seam.h"
 
 namespace {
-
 constexpr float ticks_per_second = 33.3333f;
+}  // namespace
+
+uint16_t seconds_to_ticks(double seconds) {
+    const double t = seconds * ticks_per_second;
+    if (t <= 0) return 0;
+    return t >= 65535 ? 65535 : static_cast<uint16_t>(t);
+}
+
+namespace {
+
 char star_expression[160] = "3*";
 
 bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -27,12 +36,6 @@ uint32_t read_number(const char*& c) {
         ++c;
     }
     return v;
-}
-
-uint16_t seconds_to_ticks(double seconds) {
-    const double t = seconds * ticks_per_second;
-    if (t <= 0) return 0;
-    return t >= 65535 ? 65535 : static_cast<uint16_t>(t);
 }
 
 // One timing part: V, A+B or A>B.

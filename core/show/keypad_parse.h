@@ -25,6 +25,9 @@ struct TimingEntry {
 // Heads and group members a head list can name: every head number, or every channel.
 constexpr size_t head_list_capacity = 102400;
 
+// Typed seconds as engine ticks, truncated, within 0-65535: the one rule of every typed time.
+uint16_t seconds_to_ticks(double seconds);
+
 void reset_command_line_state();
 void save_command_line();
 void restore_command_line();

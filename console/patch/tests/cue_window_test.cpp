@@ -252,6 +252,38 @@ TEST_F(CueWindow, AdvancedTimesShowOwnTimesOrTheGroupsGeneralTimes) {
     EXPECT_EQ(cell_state(cw, 1, column_of(red_attribute)), 1);
 }
 
+TEST_F(CueWindow, SetOnAnAdvancedTimeGivesTheEntryItsOwnTimes) {
+    struct Case {
+        const char* typed;
+        uint16_t delay, fade;
+        bool own;
+    };
+    // Seconds become ticks truncated, as every typed time: 1 s is 33 ticks, 3 s 99.
+    const Case cases[] = {
+        {"2", 0, 66, true},
+        {"1/3", 33, 99, true},
+        {"-4", 0, 0, true},
+        {"", 0, 0, false},   // back to the general times
+    };
+    Cue* c = new_cue(1, 2, 2);
+    c->entries[0] = {dimmer, 10, 0, 0};
+    c->entries[1] = {spot + 1, 20, 0, 0};
+    c->int_in_fade = 10;
+    cue_table[1] = c;
+    hold_stack({1});
+    open_window(cw);
+    console_window(cw)->callbacks.setView(cw, cue_view_advanced_times, 0);
+    for (const Case& k : cases) {
+        set_cell(1, column_of(red_attribute), k.typed);
+        const CueTimeEntry& t = c->channel_times[1];
+        EXPECT_EQ(t.delay, k.delay) << k.typed;
+        EXPECT_EQ(t.fade, k.fade) << k.typed;
+        EXPECT_EQ((t.flags & 1) != 0, k.own) << k.typed;
+        EXPECT_EQ(c->longest_fade, k.fade > 10 ? k.fade : 10) << "the cue's longest fade follows: " << k.typed;
+    }
+    EXPECT_EQ(c->channel_times[0].flags & 1, 0u) << "the other entry keeps the general times";
+}
+
 // The playbacks on the real engine of playback_fixture.h, ticking on the injected clock, started and
 // stopped by this test's fixture.
 struct Playbacks : playback_test::PlaybackFixture {
