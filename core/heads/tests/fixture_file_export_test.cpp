@@ -249,6 +249,7 @@ TEST_F(FixtureFileExport, RepeatedElementsAreWrittenOutAndOver32ChannelsNothing)
     for (const auto& [elements, channels] : {std::pair{11, 0}, std::pair{0, 33}}) {
         Personality* big = channels ? head({}) : head({0, 6, 16}, "Big");
         if (channels) {
+            free_personality_channels(big->channels);
             big->channel_count = uint16_t(channels);
             big->channels = new_personality_channels(big->channel_count);
             std::snprintf(big->short_name, sizeof big->short_name, "Big");
