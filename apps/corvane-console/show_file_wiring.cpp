@@ -45,6 +45,7 @@ int load_show(const HookArgs& args) {
     clear_show_file_tables();
     if (load_show_file(path.c_str(), args.a)) {
         if (load_show_extras(path.c_str())) rescan_show_icons();
+        rebuild_generated_icon_table();
         return 1;
     }
     // A show that failed part way is not half kept: the console goes on with an empty show and the

@@ -123,6 +123,7 @@ int setup_load_show(const char* path) {
         clear_line();
         reinit_after_show_load(true);
         if (load_show_extras(data_path_utf8(path))) rescan_show_icons();
+        rebuild_generated_icon_table();
         show_message(with_settings ? "Console settings + show loaded" : "Show loaded", false);
         return 1;
     }

@@ -3,6 +3,10 @@
 #include "core/engine/engine_clock.h"
 #include "core/files/icon_files.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/show/groups.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
@@ -86,4 +90,36 @@ void rescan_show_icons() {
         reset_icon_cache_entries();
     else
         scan_icon_files(nullptr);
+}
+
+namespace {
+
+constexpr uint32_t show_icon_base = 0x2A000000;
+
+void mark_show_icon(uint32_t id) {
+    if ((id & 0xFF000000u) == show_icon_base && (id & 0xFFFFFFu) < uint32_t(show_icon_count))
+        show_icon_in_use[id & 0xFFFFFFu] = 1;
+}
+
+}  // namespace
+
+void rebuild_generated_icon_table() {
+    std::memset(show_icon_in_use, 0, sizeof show_icon_in_use);
+    for (const Cue* c : cue_table)
+        if (c) mark_show_icon(c->icon_id);
+    for (const FxWave* w = wave_list; w; w = w->next) mark_show_icon(w->icon_id);
+    for (const auto& type : palette_tables)
+        for (const Palette* p : type)
+            if (p) mark_show_icon(p->icon_id);
+    for (const Group* g : group_table)
+        if (g) mark_show_icon(g->icon);
+}
+
+uint32_t allocate_generated_icon_id() {
+    for (int n = 0; n < show_icon_count; ++n)
+        if (!show_icon_in_use[n]) {
+            show_icon_in_use[n] = 1;
+            return show_icon_base + uint32_t(n);
+        }
+    return 0;
 }

@@ -9,6 +9,8 @@
 #include "core/files/icon_files.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/palette_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +165,37 @@ TEST_F(IconCache, ScanFindsTheIconDataFiles) {
     EXPECT_EQ(icon_cache[0].id, 0x0a000001u);
     EXPECT_EQ(icon_cache[1].id, 0x2a000002u);
     set_show_folder_setting(QString());
+}
+
+// The show's own icons are found again from the objects after a load; other classes of icon and
+// ids past the show's range are not show icons.
+TEST_F(IconCache, TheShowIconsInUseAreFoundFromTheShowsObjects) {
+    Cue* cue = new_cue(3, 0, 0);
+    Palette* palette = new_palette(0);
+    Palette* colour = new_palette(0);
+    ASSERT_TRUE(cue && palette && colour);
+    cue->icon_id = 0x2A000000;
+    palette->icon_id = 0x2A000001;
+    colour->icon_id = 0x06000004;   // a colour-class icon, not the show's
+    cue_table[3] = cue;
+    palette_tables[0][5] = palette;
+    palette_tables[2][1] = colour;
+    show_icon_in_use[7] = 1;   // left from an earlier show
+
+    rebuild_generated_icon_table();
+    EXPECT_EQ(show_icon_in_use[0], 1);
+    EXPECT_EQ(show_icon_in_use[1], 1);
+    EXPECT_EQ(show_icon_in_use[4], 0);
+    EXPECT_EQ(show_icon_in_use[7], 0);
+    EXPECT_EQ(allocate_generated_icon_id(), 0x2A000002u);
+    for (int n = 0; n < show_icon_count; ++n) show_icon_in_use[n] = 1;
+    EXPECT_EQ(allocate_generated_icon_id(), 0u);
+
+    cue_table[3] = nullptr;
+    palette_tables[0][5] = palette_tables[2][1] = nullptr;
+    free_cue(cue);
+    free_palette(palette);
+    free_palette(colour);
 }
 
 }  // namespace
