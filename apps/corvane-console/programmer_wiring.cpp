@@ -8,6 +8,7 @@
 #include "core/programmer/active_values.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/copy_heads.h"
+#include "core/programmer/cue_tracking.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
@@ -93,6 +94,10 @@ void connect_programmer_to_console() {
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });
     show_hooks().convert_channel_value = &translate_head_value;
     show_hooks().refresh_group_fx_cues = [](uint32_t group) { refresh_group_fx(group); };
+    show_hooks().copy_cue_fx = [](Cue* source, Cue* dest) { return copy_fx_list(source, dest, false, false); };
+    show_hooks().build_tracked_cue = [](const CueStack* stack, uint32_t step) {
+        return build_tracked_state(stack, step, 0);
+    };
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
     install_engine_patch_handover();
     install_show_patch_hooks();

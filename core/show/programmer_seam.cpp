@@ -120,13 +120,17 @@ bool playback_keeps_page_one_stack(uint32_t playback) {
     return playback < uint32_t(playback_count) && (page_table[1].playback_words[playback] & 1);
 }
 
-// The least copy: a cue of the same channel entries and times under the new number.
+// A copy of the cue under the new number: its entries, channel times, times, options and FX.
 int copy_cue(uint32_t from, uint32_t to, int) {
     const Cue* c = from >= 1 && from <= max_cue_number ? cue_table[from] : nullptr;
     if (!c || to < 1 || to > max_cue_number || cue_table[to]) return 0;
-    Cue* copy = new_cue(static_cast<uint16_t>(to), c->entry_count, 0);
+    const uint32_t timed = c->channel_times ? c->channel_time_count : 0;
+    Cue* copy = new_cue(static_cast<uint16_t>(to), c->entry_count, timed);
     if (!copy) return 0;
     for (uint32_t i = 0; i < c->entry_count; ++i) copy->entries[i] = c->entries[i];
+    if (copy->channel_times)
+        for (uint32_t i = 0; i < timed; ++i) copy->channel_times[i] = c->channel_times[i];
+    copy->channel_time_count = copy->channel_times ? timed : 0;
     std::memcpy(copy->name, c->name, sizeof copy->name);
     copy->int_in_delay = c->int_in_delay, copy->int_in_fade = c->int_in_fade;
     copy->int_out_delay = c->int_out_delay, copy->int_out_fade = c->int_out_fade;
@@ -137,13 +141,26 @@ int copy_cue(uint32_t from, uint32_t to, int) {
     copy->fx_out_delay = c->fx_out_delay, copy->fx_out_fade = c->fx_out_fade;
     copy->longest_delay = c->longest_delay, copy->longest_fade = c->longest_fade;
     copy->longest_total = c->longest_total;
+    copy->icon_id = c->icon_id;
+    copy->cue_options = c->cue_options;
+    copy->individual_time_flags = c->individual_time_flags;
+    // The FX instances belong to the programmer's FX lists, which copy them.
+    if (c->fx_list)
+        if (auto f = show_hooks().copy_cue_fx) f(const_cast<Cue*>(c), copy);
     cue_table[to] = copy;
     return 1;
 }
 
+// The state the stack outputs at the step, as a cue of its own under the new number.
 int build_tracked_cue_state(const CueStack* stack, uint32_t step, uint32_t to) {
     if (!stack || step >= stack->step_count) return 0;
-    return copy_cue(stack->steps[step].cue_number, to, 0);
+    auto build = show_hooks().build_tracked_cue;
+    if (!build || to < 1 || to > max_cue_number || cue_table[to]) return 0;
+    Cue* tracked = build(stack, step);
+    if (!tracked) return 0;
+    tracked->number = static_cast<uint16_t>(to);
+    cue_table[to] = tracked;
+    return 1;
 }
 
 void copy_channel_in_palettes(uint32_t from, uint32_t to) {

@@ -6,6 +6,7 @@
 
 #include "core/show/cue_stack_edit.h"
 #include "core/show/free_numbers.h"
+#include "core/show/show_hooks.h"
 
 namespace {
 
@@ -206,6 +207,45 @@ TEST_F(StackEdit, UnlinkedStepsAndCopies) {
     ASSERT_EQ(copy_step_within_stack(stack, 1, 2), 1);
     EXPECT_EQ(stack->step_count, 3);
     EXPECT_NE(stack->steps[2].cue_number, stack->steps[1].cue_number);
+}
+
+// An unlinked copy is the whole cue: channel times, options and icon, and its FX through the FX
+// lists; a copy "with state" is the cue the programmer's tracking builds, under the new number.
+TEST_F(StackEdit, UnlinkedCopiesCarryTheWholeCue) {
+    free_cue(cue_table[2]);
+    Cue* source = cue_table[2] = new_cue(2, 2, 2);
+    ASSERT_NE(source, nullptr);
+    source->entries[0].channel = 1, source->entries[1].channel = 2;
+    source->channel_times[1].fade = 66;
+    source->cue_options = 1;
+    source->icon_id = 0x2A000004;
+    FxInstance fx{};
+    source->fx_list = &fx;
+    source->fx_count = 1;
+    static Cue* fx_copied_into = nullptr;
+    fx_copied_into = nullptr;
+    show_hooks().copy_cue_fx = [](Cue*, Cue* dest) { return fx_copied_into = dest, 1; };
+
+    ASSERT_EQ(copy_cue(2, 30, 0), 1);
+    const Cue* copy = cue_table[30];
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->channel_times, nullptr);
+    EXPECT_EQ(copy->channel_time_count, 2u);
+    EXPECT_EQ(copy->channel_times[1].fade, 66);
+    EXPECT_EQ(copy->cue_options, 1u);
+    EXPECT_EQ(copy->icon_id, 0x2A000004u);
+    EXPECT_EQ(fx_copied_into, copy);
+    source->fx_list = nullptr, source->fx_count = 0;
+
+    static Cue* built = nullptr;
+    built = new_cue(2, 1, 0);
+    show_hooks().build_tracked_cue = [](const CueStack*, uint32_t) { return built; };
+    steps_with_ids({1});
+    EXPECT_EQ(build_tracked_cue_state(stack, 0, 40), 1);
+    EXPECT_EQ(cue_table[40], built);
+    EXPECT_EQ(built->number, 40);
+    reset_show_hooks();
+    EXPECT_EQ(build_tracked_cue_state(stack, 0, 41), 0);  // nothing tracks without the programmer
 }
 
 TEST_F(StackEdit, TypedStepIds) {
