@@ -162,7 +162,7 @@ TEST_F(UniverseSettingsTest, InputOnAnOwnOutputAddressCountsAsALoopOnBoth) {
 }
 
 TEST_F(UniverseSettingsTest, ResetKeepsReceiveTicksAfterTheFirstSecond) {
-    universe_input_monitor[1] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    universe_input_monitor[1] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     output_engine.engine_tick = 100;
     reset_universe_input_monitor();
     const UniverseInputMonitor& m = universe_input_monitor[1];
