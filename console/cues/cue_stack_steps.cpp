@@ -8,6 +8,7 @@
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
 #include "core/engine/engine_builders.h"
+#include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/setup_options.h"
@@ -40,13 +41,16 @@ void mark_step_windows_dirty() {
 
 // "Recorded Cue id 2.00 on Cue Stack 5 " for the first item of a run; later items of the same
 // run say "Cues".
+const char* record_verb() {
+    return record_mode == 1 ? "Merged programmer with" : record_mode == 2 ? "Removed programmer from" : "Recorded";
+}
+
 void report_recording(const CueStack& s, float cue_id, bool later_item) {
-    const char* verb = record_mode == 1 ? "Merged programmer with" : record_mode == 2 ? "Removed programmer from" : "Recorded";
     char text[160];
     if (later_item)
-        std::snprintf(text, sizeof text, "%s Cues on Cue Stack %i ", verb, int(s.number));
+        std::snprintf(text, sizeof text, "%s Cues on Cue Stack %i ", record_verb(), int(s.number));
     else
-        std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i ", verb, double(cue_id), int(s.number));
+        std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i ", record_verb(), double(cue_id), int(s.number));
     set_window_operation_message(text);
 }
 
@@ -78,6 +82,38 @@ int record_step(CueStack* s, uint32_t row, float cue_id, bool later_item) {
 }  // namespace
 
 int record_into_stack_step(CueStack* s, uint32_t row, float cue_id) { return record_step(s, row, cue_id, false); }
+
+int cue_stack_record_typed_step(int id) {
+    CueStack* s = cue_stack_window_state(id).shown;
+    int done = 0;
+    float cue_id = 0;
+    if (s) {
+        uint32_t index = 0;
+        const bool named = parse_step_number_text(s->number, &index, &cue_id) == 1;
+        if (record_mode == 1 || record_mode == 2) {
+            // Merge and remove act on a step that exists; a mark cue takes no values.
+            const CueStep* step = named ? &s->steps[index] : nullptr;
+            if (step && (step->step_flags & step_mark_cue))
+                post_command_line_message("Can not record into Mark Cue", true);
+            else if (step && step->cue_number)
+                done = record_into_cue(step->cue_number, 0);
+            if (step) cue_id = step->cue_id;
+        } else if (const uint32_t n = find_free_cue_number(1)) {
+            // The typed step places the new cue; a step already there refuses it.
+            done = record_into_cue(n, 0) && store_cue_in_stack(s->number, n, false);
+        }
+        if (done) {
+            push_cue_stack(s);
+            mark_step_windows_dirty();
+            char text[160];
+            std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i ", record_verb(), double(cue_id), int(s->number));
+            show_message(text, false);
+        }
+    }
+    if (!done) clear_command_line();
+    clear_command_mode(done);
+    return done;
+}
 
 int cue_stack_record_item(int id, uint32_t item) {
     ConsoleWindow* w = console_window(id);

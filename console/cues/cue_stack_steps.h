@@ -17,6 +17,9 @@ int cue_stack_record_item(int id, uint32_t item);
 // Record mode: the programmer becomes a new cue inserted at row with the cue id (0: one that
 // fits); merge and remove modes change the cue of the step at row. 1 done, 0 refused.
 int record_into_stack_step(CueStack* s, uint32_t row, float cue_id);
+// REC with a step id typed on window id's command line: a new cue at that step, or the programmer
+// merged into (removed from) the step's cue. Ends the command mode; 1 done, 0 refused.
+int cue_stack_record_typed_step(int id);
 
 // The step buttons, each on the row (or the step whose cue id is typed). GOTO and PRELOAD act on
 // a stack loaded on the window's playback; MARK inserts a mark cue. 1 done, 0 refused.

@@ -422,7 +422,10 @@ int cue_stack_window_proc(int id, int message, uint16_t code, int parameter) {
         if ((parameter & 0xffff) == 13) {
             if (!command_mode_active() && st.pending) return cue_stack_dialog_answer(id);
             if (!command_mode_active()) command_mode |= mode_set;
-            apply_command_to_selection(id, uint32_t(parameter));
+            if ((command_mode & mode_record) && command_line_text[0] >= '0' && command_line_text[0] <= '9')
+                cue_stack_record_typed_step(id);
+            else
+                apply_command_to_selection(id, uint32_t(parameter));
             // The SET stays while a question of the window waits for its answer.
             if (!(console_window(id)->state & window_confirm_pending)) command_mode &= uint16_t(~mode_set);
             mark_windows_14_26_dirty();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/engine/engine_clock.h"
@@ -29,6 +30,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_macros.h"
 #include "core/input/setup_options.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/object_store.h"
@@ -699,6 +701,46 @@ TEST_F(CueStackSteps, RecordInsertsANewCueAtTheRowAndMergeRefusesAMarkCue) {
     record_mode = 0;
     EXPECT_EQ(message(), "Can not record into Mark Cue");
     EXPECT_EQ(s->step_count, 4);
+}
+
+// REC with a step id typed: record mode places a new cue at that id, merge changes the named
+// step's cue; ids that cannot take the recording leave the stack as it was.
+TEST_F(CueStackSteps, RecordWithATypedStepIdActsOnThatStep) {
+    const struct {
+        uint16_t mode;
+        const char* typed;
+        uint16_t steps_after;
+        int at;   // the step that now holds the id, or -1
+        uint16_t cue;   // its cue number
+        const char* shown;
+    } cases[] = {
+        {0, "2.5", 4, 2, 4, "Recorded Cue id 2.50 on Cue Stack 5 "},
+        {0, "0.5", 4, 0, 4, "Recorded Cue id 0.50 on Cue Stack 5 "},
+        {0, "2", 3, -1, 0, "Cue id already exists"},
+        {1, "2", 3, 1, 2, "Merged programmer with Cue id 2.00 on Cue Stack 5 "},
+        {1, "7", 3, -1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        CueStack* s = make_shown_stack_of_cues(3);
+        record_mode = c.mode;
+        console_window(csw)->cursor = 0;
+        type_text(c.typed);
+        command_mode = mode_record;
+        press_enter(csw);
+        record_mode = 0;
+        EXPECT_EQ(command_mode, 0) << c.typed;
+        ASSERT_EQ(s->step_count, c.steps_after) << c.typed;
+        EXPECT_EQ(message(), c.shown) << c.typed;
+        if (c.at >= 0) {
+            EXPECT_FLOAT_EQ(s->steps[c.at].cue_id, float(std::atof(c.typed))) << c.typed;
+            EXPECT_EQ(s->steps[c.at].cue_number, c.cue) << c.typed;
+        } else {
+            EXPECT_STREQ(command_line_text, "") << c.typed;
+        }
+        for (uint16_t i = 1; i < s->step_count; ++i) EXPECT_GT(s->steps[i].cue_id, s->steps[i - 1].cue_id) << c.typed;
+        clear_cue_tables();
+        clear_message();
+    }
 }
 
 }  // namespace
