@@ -26,6 +26,8 @@ struct CueWindowState {
     uint16_t stack_id = 0;
     uint16_t step_index = 0;
     uint16_t playback = 0;
+    uint16_t options_pending = 0;   // the cue options dialog is open
+    uint32_t option_bits = 0;       // its bit array: bit 0 Block FX
     // First entry of each head row, in entry order (rebuilt by every layout).
     std::vector<uint32_t> row_starts;
 };
@@ -45,6 +47,14 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
 // Locks the window to an existing cue 1-5000 (taken from the stack's step when given) and opens
 // the Simple Times view when asked, else Levels. 1 when locked, 0 for a bad or empty number.
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view);
+
+// The faces of soft buttons 200-211 for the view, the lock and the step.
+void cue_window_soft_buttons();
+// Soft buttons 200-211 (SHIFT faces with SHIFT held).
+void cue_window_button(int id, int button);
+// Enter while the cue options dialog is open: a "Y" answer stores the Block FX choice.
+void cue_window_apply_options();
+int cue_window_remove_item(int id, uint32_t item);
 
 // A playback's step changed or it was released: the window following its stack is redrawn.
 void cue_window_stack_changed(uint16_t playback);

@@ -10,6 +10,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
+#include "core/show/patching.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int enter_key = 13, unlock_key = 186;
+constexpr int programmer_info_window = 31;
 
 // Prompt kinds the framework opens before SET.
 constexpr int prompt_keyboard = 1, prompt_fixed = 4;
@@ -71,32 +73,88 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay) {
     return item_op_done;
 }
 
-}  // namespace
 
-int cue_window_set_item(int id, uint32_t item) {
-    ConsoleWindow* w = console_window(id);
-    if (!w || w->columns == 0) return item_op_failed;
+// The refusals SET and REMOVE share; the shown cue when the item may be changed.
+Cue* editable_cue(ConsoleWindow* w, uint32_t item) {
+    if (!w || w->columns == 0) return nullptr;
     if (!user_may_modify()) {
         post_command_line_message("Modification not allowed", true);
-        return item_op_failed;
+        return nullptr;
     }
     CueWindowState& st = cue_window_state();
     if (st.tracking) {
         post_command_line_message("Changes not allowed in tracking view", true);
+        return nullptr;
+    }
+    return item < w->item_count ? st.shown : nullptr;
+}
+
+void announce_change(Cue& c, uint16_t bits) {
+    c.flags |= bits;
+    refresh_playback_stacks();
+    playback_hooks().cue_changed(c.number);
+}
+
+// REMOVE on a level: the entry and its fine channel's entry leave the cue.
+int remove_level(Cue& c, uint32_t row, uint32_t column) {
+    if (column < cue_head_columns) return item_op_failed;
+    const int index = cue_window_row_entry(row, column - cue_head_columns);
+    if (index < 0) return item_op_failed;
+    CueEntry& e = c.entries[index];
+    const ChannelSlot* slot = slot_of(e.channel);
+    const uint32_t fine = slot ? slot->fine_link : 0;
+    e.reference = cue_entry_removed;
+    if (fine)
+        for (uint32_t i = 0; i < c.entry_count; ++i)
+            if (c.entries[i].channel == fine) c.entries[i].reference = cue_entry_removed;
+    compact_cue_entries(&c);
+    return item_op_done;
+}
+
+// REMOVE on an Advanced Times cell: the entry takes the general times again.
+int remove_times(Cue& c, uint32_t row, uint32_t column) {
+    if (column < cue_head_columns) return item_op_failed;
+    const int index = cue_window_row_entry(row, column - cue_head_columns);
+    if (index < 0) return item_op_failed;
+    if (c.channel_times && uint32_t(index) < c.channel_time_count) c.channel_times[index] = {0, 0, 0};
+    recalc_cue_max_times(&c);
+    return item_op_done;
+}
+
+}  // namespace
+
+int cue_window_remove_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    Cue* c = editable_cue(w, item);
+    if (!c) return item_op_failed;
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    const uint16_t view = cue_window_state().view;
+    if (view == cue_view_levels) {
+        if (remove_level(*c, row, column) != item_op_done) return item_op_failed;
+        announce_change(*c, cue_flag_changed | cue_flag_rerecorded);
+    } else if (view == cue_view_advanced_times) {
+        if (remove_times(*c, row, column) != item_op_done) return item_op_failed;
+        announce_change(*c, cue_flag_changed);
+    } else {
         return item_op_failed;
     }
-    if (!st.shown || item >= w->item_count) return item_op_failed;
+    return item_op_done;
+}
+
+int cue_window_set_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    Cue* shown = editable_cue(w, item);
+    if (!shown) return item_op_failed;
     float value = 0, second = 0;
     read_typed(&value, &second);
     const uint32_t row = item / w->columns, column = item % w->columns;
-    Cue& c = *st.shown;
-    const int done = st.view == cue_view_levels           ? set_level(c, row, column, value)
-                     : st.view == cue_view_advanced_times ? set_times(c, row, column, value, second)
+    Cue& c = *shown;
+    const uint16_t view = cue_window_state().view;
+    const int done = view == cue_view_levels              ? set_level(c, row, column, value)
+                     : view == cue_view_advanced_times    ? set_times(c, row, column, value, second)
                                                           : item_op_failed;
     if (done != item_op_done) return item_op_failed;
-    c.flags |= cue_flag_changed;
-    refresh_playback_stacks();
-    playback_hooks().cue_changed(c.number);
+    announce_change(c, cue_flag_changed);
     return item_op_done;
 }
 
@@ -118,18 +176,42 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
 }
 
 int cue_window_proc(int id, int message, uint16_t code, int parameter) {
-    if (message != message_command || code != command_key) return 1;
-    const int key = parameter & 0xffff;
-    if (key == enter_key) {
-        // Enter without a command mode is a SET of the cursor cell.
-        const bool plain = !command_mode_active();
-        if (plain) command_mode |= mode_set;
-        apply_command_to_selection(id, uint32_t(parameter));
-        if (plain) command_mode &= uint16_t(~mode_set);
+    CueWindowState& st = cue_window_state();
+    if (message == message_focus) {
+        cue_window_soft_buttons();
+        return 1;
+    }
+    if (message != message_command) return 1;
+    switch (code) {
+    case command_key: {
+        const int key = parameter & 0xffff;
+        if (key == enter_key && st.options_pending) {
+            cue_window_apply_options();
+        } else if (key == enter_key) {
+            // Enter without a command mode is a SET of the cursor cell.
+            const bool plain = !command_mode_active();
+            if (plain) command_mode |= mode_set;
+            apply_command_to_selection(id, uint32_t(parameter));
+            if (plain) command_mode &= uint16_t(~mode_set);
+            mark_window_dirty(id);
+            mark_window_dirty(programmer_info_window);
+        } else if (key == unlock_key) {
+            st.locked = 0;
+            mark_window_dirty(id);
+        }
+        break;
+    }
+    case command_soft_button:
+    case command_held_released: cue_window_button(id, parameter); break;
+    case command_layout_value:
+        st.adv = (parameter & 0x100) ? 1 : 0;
+        cue_window_set_view(id, uint16_t(parameter & 0xff), 0);
+        break;
+    case command_cancel:
+        st.options_pending = 0;
         mark_window_dirty(id);
-    } else if (key == unlock_key) {
-        cue_window_state().locked = 0;
-        mark_window_dirty(id);
+        break;
+    default: break;
     }
     return 1;
 }

@@ -10,6 +10,7 @@
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -26,6 +27,12 @@ CueWindowState state;
 // The views laid out with one row per head.
 bool head_rows_view(uint16_t view) { return view == cue_view_levels || view == cue_view_advanced_times; }
 
+// Button 206 back to choosing when this window set it last.
+void restore_choose_button() {
+    if (soft_button_owner(206, cue_window_id) == cue_window_id)
+        set_soft_button(206, "CHOOSE", "CUE", "", cue_window_id, 206, 514);
+}
+
 // Takes the shown cue: the locked one while it exists, else the current step of the selected
 // playback's stack.
 void choose_cue() {
@@ -38,6 +45,7 @@ void choose_cue() {
         }
         // The locked cue went: the window follows the console again.
         st.locked = 0;
+        restore_choose_button();
         st.shown = nullptr;
     }
     st.shown = nullptr;
@@ -134,6 +142,7 @@ void cue_window_init(int id) {
     c.itemText = &cue_window_item_text;
     c.windowProc = &cue_window_proc;
     c.setItem = &cue_window_set_item;
+    c.removeItem = &cue_window_remove_item;
     c.editPrompt = &cue_window_edit_prompt;
     c.setView = &cue_window_set_view;
     state = CueWindowState{};
@@ -157,7 +166,9 @@ void cue_window_set_view(int id, uint16_t view, int quiet) {
     w->flags |= window_flag_column_headings | window_flag_size_to_text | window_flag_hide_empty_columns;
     w->item_count = w->rows = 0;
     w->repaint_all = 1;
-    if (!quiet) mark_window_dirty(id);
+    if (quiet) return;
+    cue_window_soft_buttons();
+    mark_window_dirty(id);
 }
 
 void cue_window_draw_title(int id) {
@@ -197,6 +208,7 @@ int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int 
     // The Simple Times view is not laid out yet: the lock shows Levels.
     (void)times_view;
     cue_window_set_view(cue_window_id, cue_view_levels, 1);
+    cue_window_soft_buttons();
     return 1;
 }
 
@@ -209,6 +221,7 @@ void cue_window_stack_changed(uint16_t playback) {
 void cue_window_end_choose() {
     state.locked = 0;
     state.tracking = 0;
+    restore_choose_button();
     mark_window_dirty(cue_window_id);
 }
 
