@@ -45,6 +45,7 @@ enum SetupId : uint32_t {
     opt_net_session_id = 150, opt_playback_sync_type = 131, opt_sacn_priority = 166,
     opt_serial_baud_rate = 103, opt_serial_parity = 104, opt_serial_data_bits = 105, opt_serial_stop_bits = 106,
     opt_ethernet_remote_protocol = 85, opt_playback_sync_port = 86, opt_playback_sync_ip = 132,
+    opt_osc_tx_port = 162, opt_osc_rx_port = 163, opt_osc_tx_ip = 164, opt_osc_mode = 165,
 };
 
 extern SetupOption setup_options[setup_option_count];

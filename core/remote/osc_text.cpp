@@ -1,0 +1,105 @@
+#include "core/remote/osc_text.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/programmer/osc_encode.h"
+
+namespace {
+
+bool printable(char c) { return c >= 0x20 && c <= 0x7e; }
+
+bool address_char(char c) { return printable(c) && !std::strchr(" \"#*,?[\\]{}", c); }
+
+// One argument token from position p: false at the end of the text, and sets bad when the token
+// ends on a control character or a trailing backslash.
+bool next_token(const char* text, size_t& p, std::string& token, bool& bad) {
+    token.clear();
+    while (text[p] == ' ') ++p;
+    while (text[p] == ',') ++p;
+    while (text[p] && text[p] != ',' && printable(text[p])) {
+        if (text[p] == '\\') {
+            if (!text[p + 1]) {
+                bad = true;
+                return false;
+            }
+            token += text[p++];
+        }
+        token += text[p++];
+    }
+    if (text[p] && text[p] != ',') {
+        bad = true;
+        return false;
+    }
+    if (text[p]) ++p;
+    while (!token.empty() && token.back() == ' ') token.pop_back();
+    return !token.empty();
+}
+
+bool only_of(const std::string& s, const char* allowed) {
+    for (char c : s)
+        if (!std::strchr(allowed, c)) return false;
+    return true;
+}
+
+}  // namespace
+
+size_t build_osc_text_message(const char* text, uint8_t* out, size_t capacity) {
+    if (!text || std::strlen(text) > osc_text_max) return 0;
+    size_t p = 0;
+    while (text[p] == ' ') ++p;
+    if (text[p] != '/') return 0;
+    std::string address;
+    while (address_char(text[p])) address += text[p++];
+    while (text[p] == ' ') ++p;
+    if (text[p] && text[p] != ',') return 0;
+
+    std::string tags;
+    std::string strings[osc_text_max];
+    OscSlot slots[2 * osc_text_max];
+    size_t slot = 0, string_count = 0;
+    std::string token;
+    bool bad = false;
+    while (next_token(text, p, token, bad)) {
+        const bool negative = token.find('-') != std::string::npos;
+        if (only_of(token, "0123456789-")) {
+            int64_t v = 0;
+            for (char c : token)
+                if (c != '-' && (v = v * 10 + (c - '0')) > int64_t(INT32_MAX) + negative) return 0;
+            tags += 'i';
+            slots[slot++].word = uint32_t(negative ? -v : v);
+        } else if (only_of(token, "0123456789-.")) {
+            double whole = 0, fraction = 0, scale = 0;
+            for (char c : token) {
+                if (c == '.') {
+                    scale = 0.1;
+                } else if (c != '-') {
+                    if (scale == 0) {
+                        whole = whole * 10 + (c - '0');
+                    } else {
+                        fraction += (c - '0') * scale;
+                        scale /= 10;
+                    }
+                }
+            }
+            double d = whole + fraction;
+            if (negative) d = -d;
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            tags += 'f';
+            slots[slot++].word = uint32_t(bits);
+            slots[slot++].word = uint32_t(bits >> 32);
+        } else {
+            std::string& s = strings[string_count++];
+            for (size_t i = 0; i < token.size(); ++i) {
+                if (token[i] == '\\' && i + 1 < token.size() && token[i + 1] == ',') ++i;
+                s += token[i];
+            }
+            tags += 's';
+            slots[slot++].pointer = s.c_str();
+        }
+    }
+    if (bad) return 0;
+    const int n = osc_encode_message(out, capacity, address.c_str(), tags.c_str(), slots);
+    return n > 0 ? size_t(n) : 0;
+}
