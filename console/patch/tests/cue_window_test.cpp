@@ -26,6 +26,10 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/key_codes.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/tests/soft_button_bank.h"
 
 namespace {
 
@@ -282,6 +286,283 @@ TEST_F(CueWindow, SetOnAnAdvancedTimeGivesTheEntryItsOwnTimes) {
         EXPECT_EQ(c->longest_fade, k.fade > 10 ? k.fade : 10) << "the cue's longest fade follows: " << k.typed;
     }
     EXPECT_EQ(c->channel_times[0].flags & 1, 0u) << "the other entry keeps the general times";
+}
+
+// Style word of a soft button's normal face.
+int button_style(int id) {
+    const SoftButton* b = SoftButtonBank::at(id);
+    return b ? b->faces[face_normal].style : -1;
+}
+
+TEST_F(CueWindow, ChooseCueTakesACueIdOfTheStackOrWithShiftACueNumber) {
+    struct Case {
+        const char* typed;
+        bool shift;
+        uint16_t shown;   // the cue then shown
+        const char* message;
+        bool error;
+    };
+    const Case cases[] = {
+        {"3", false, 3, "Locked window to chosen Cue ID", false},
+        {"2", false, 1, "No data for Cue ID 2.00 in Cue Stack", true},
+        {"7", false, 1, "No Cue ID 7.00 in Cue Stack", true},
+        {"3", true, 3, "Locked window to chosen cue", false},
+        {"4", true, 4, "Locked window to chosen cue", false},   // not in the stack
+        {"9", true, 1, "Invalid Cue (Q9)", true},
+        {"6000", true, 1, "Invalid Cue (Q)", true},
+    };
+    make_cue(1, "One", {{dimmer, 10}});
+    make_cue(3, "Three", {{spot, 30}});
+    make_cue(4, "Four", {{spot, 40}});
+    CueStack* s = hold_stack({1, 1, 3});
+    s->steps[1].cue_number = 0;   // cue id 2 holds no cue
+    open_window(cw);
+    for (const Case& k : cases) {
+        cue_window_end_choose();
+        title(cw);
+        set_key_down(key_shift, k.shift ? 1 : 0);
+        type_text(k.typed);
+        press_button(cw, 206);
+        set_key_down(key_shift, 0);
+        type_text("");
+        title(cw);
+        ASSERT_NE(cue_window_state().shown, nullptr) << k.typed;
+        EXPECT_EQ(cue_window_state().shown->number, k.shown) << k.typed << " shift " << k.shift;
+        EXPECT_EQ(cue_window_state().locked != 0, !k.error) << k.typed;
+        EXPECT_EQ(last_message(), k.message) << k.typed;
+        EXPECT_EQ(last_message_is_error(), k.error) << k.typed;
+        EXPECT_EQ(button_label(206), k.error ? "CHOOSE CUE" : "UNLOCK WINDOW") << k.typed;
+    }
+    cue_window_end_choose();
+    type_text("3");
+    press_button(cw, 206);
+    type_text("");
+    EXPECT_EQ(title(cw), "CUE (Q3: Three used in CS1 Cue id 3.00)") << "the chosen step names its cue id";
+}
+
+TEST_F(CueWindow, ChooseCueWithoutTextTogglesTheLockOnTheShownCue) {
+    make_cue(1, "One", {{dimmer, 10}});
+    make_cue(2, "Two", {{spot, 20}});
+    CueStack* s = hold_stack({1, 2});
+    open_window(cw);
+    title(cw);
+    EXPECT_EQ(button_label(206), "CHOOSE CUE");
+    press_button(cw, 206);
+    EXPECT_EQ(last_message(), "Locked window to Cue");
+    EXPECT_EQ(button_label(206), "UNLOCK WINDOW");
+    s->current_step = 1;
+    EXPECT_EQ(title(cw), "CUE (Q1: One used in CS1 Cue id 1.00)") << "locked: the step change is not followed";
+    press_button(cw, 206);
+    EXPECT_EQ(last_message(), "Unlocked window");
+    EXPECT_EQ(button_label(206), "CHOOSE CUE");
+    EXPECT_EQ(title(cw), "CUE (Q2: Two used in CS1 Cue id 2.00)");
+}
+
+TEST_F(CueWindow, PrevAndNextStepThroughTheStackAndStopAtAStepWithoutACue) {
+    make_cue(1, "One", {{dimmer, 10}});
+    make_cue(2, "Two", {{spot, 20}});
+    CueStack* s = hold_stack({1, 2, 2});
+    s->steps[2].cue_number = 0;
+    open_window(cw);
+    title(cw);
+    EXPECT_EQ(button_style(207) & 2, 0) << "no earlier step";
+    struct Case {
+        int button;
+        const char* title;
+        int prev_style, next_style;
+    };
+    const Case cases[] = {
+        {208, "CUE (Q2: Two used in CS1 Cue id 2.00)", 2, 0x102},
+        {208, "CUE (Q2: Two used in CS1 Cue id 2.00)", 2, 0x102},   // step 3 holds no cue
+        {207, "CUE (Q1: One used in CS1 Cue id 1.00)", 0, 0x102},
+        {207, "CUE (Q1: One used in CS1 Cue id 1.00)", 0, 0x102},   // the first step
+    };
+    for (const Case& k : cases) {
+        press_button(cw, k.button);
+        EXPECT_EQ(title(cw), k.title) << k.button;
+        EXPECT_EQ(cue_window_state().locked, 1) << k.button;
+        EXPECT_EQ(button_style(207), k.prev_style) << k.button;
+        EXPECT_EQ(button_style(208), k.next_style) << k.button;
+    }
+}
+
+TEST_F(CueWindow, ViewButtonsSwitchViewsAndLightTheirFaces) {
+    make_cue(1, "One", {{dimmer, 10}});
+    hold_stack({1});
+    open_window(cw);
+    struct Case {
+        int button;
+        uint16_t view;
+        bool adv;
+        uint16_t lit;   // which of 200-205 are lit, bit per button
+    };
+    const Case cases[] = {
+        {204, cue_view_levels, true, 0x01 | 0x10},
+        {201, cue_view_advanced_times, true, 0x02 | 0x10},
+        {200, cue_view_levels, true, 0x01 | 0x10},
+        {205, cue_view_levels, true, 0x01 | 0x10 | 0x20},   // tracking on
+        {205, cue_view_levels, true, 0x01 | 0x10},
+        {203, cue_view_levels, false, 0x01 | 0x08},
+    };
+    for (const Case& k : cases) {
+        press_button(cw, k.button);
+        EXPECT_EQ(cue_window_state().view, k.view) << k.button;
+        EXPECT_EQ(cue_window_state().adv != 0, k.adv) << k.button;
+        EXPECT_EQ((console_window(cw)->view & 0x100) != 0, k.adv) << k.button;
+        for (int b = 0; b < 6; ++b)
+            EXPECT_EQ(button_style(200 + b) & 1, (k.lit >> b) & 1) << "button " << 200 + b << " after " << k.button;
+    }
+    post_window_message(cw, message_command, command_layout_value, 0x100 | cue_view_advanced_times);
+    deliver();
+    EXPECT_EQ(cue_window_state().view, cue_view_advanced_times) << "the framework's view word";
+    EXPECT_EQ(cue_window_state().adv, 1);
+}
+
+TEST_F(CueWindow, CloseWindowEndsTheLock) {
+    make_cue(1, "One", {{dimmer, 10}});
+    make_cue(2, "Two", {{spot, 20}});
+    CueStack* s = hold_stack({1, 2});
+    open_window(cw);
+    press_button(cw, 208);
+    ASSERT_EQ(cue_window_state().locked, 1);
+    press_button(cw, 209);
+    EXPECT_EQ(cue_window_state().locked, 0);
+    s->current_step = 0;
+    open_window(cw);
+    EXPECT_EQ(title(cw), "CUE (Q1: One used in CS1 Cue id 1.00)") << "opens following the playback";
+}
+
+TEST_F(CueWindow, BlockCueCarriesTheTrackedStateIntoTheStepsCue) {
+    make_cue(1, "One", {{dimmer, 10}, {spot, 30}});
+    make_cue(2, "Two", {{spot, 20}});
+    hold_stack({1, 2}, 1);
+    open_window(cw);
+    title(cw);
+    press_button(cw, 211);
+    ASSERT_NE(cue_table[2], nullptr);
+    bool dimmer_tracked = false;
+    for (uint32_t i = 0; i < cue_table[2]->entry_count; ++i)
+        if (cue_table[2]->entries[i].channel == dimmer) dimmer_tracked = cue_table[2]->entries[i].level == 10;
+    EXPECT_TRUE(dimmer_tracked) << "the earlier step's dimmer is now held by the blocked cue";
+    EXPECT_EQ(last_message(), "Cue Blocked");
+
+    console_settings.modifications_disabled = 1;
+    press_button(cw, 211);
+    EXPECT_EQ(last_message(), "Modification not allowed");
+    EXPECT_TRUE(last_message_is_error());
+    console_settings.modifications_disabled = 0;
+}
+
+TEST_F(CueWindow, CueOptionsSetOrClearBlockFxOnlyWhenConfirmed) {
+    struct Case {
+        uint32_t before;
+        bool toggle;
+        const char* answer;   // nullptr: the dialog is cancelled
+        uint32_t after;
+        bool changed;
+    };
+    const Case cases[] = {
+        {0, true, "Y", 1, true},
+        {1, true, "Y", 0, true},      // unticked clears the option
+        {1, false, "Y", 1, true},
+        {0, true, "N", 0, false},
+        {0, true, nullptr, 0, false},
+    };
+    Cue* c = make_cue(1, "One", {{dimmer, 10}});
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    int notes = 0;
+    static int* counted = nullptr;
+    counted = &notes;
+    playback_hooks().cue_changed = [](uint16_t) { ++*counted; };
+    for (const Case& k : cases) {
+        c->cue_options = k.before;
+        c->flags = 0;
+        notes = 0;
+        press_button(cw, 210);
+        ASSERT_TRUE(select_dialog_open());
+        EXPECT_STREQ(select_dialog_state.prompt, "Set Cue Options?");
+        ASSERT_NE(select_dialog_state.bitmap, nullptr);
+        EXPECT_EQ(*select_dialog_state.bitmap & 1, k.before) << "the dialog starts from the cue";
+        if (k.toggle) *select_dialog_state.bitmap ^= 1;
+        close_select_dialog();
+        if (k.answer) {
+            answer(cw, k.answer);
+        } else {
+            post_window_message(cw, message_command, command_cancel, 0);
+            deliver();
+        }
+        type_text("");
+        EXPECT_EQ(c->cue_options & 1, k.after) << k.before << " " << (k.answer ? k.answer : "cancel");
+        EXPECT_EQ((c->flags & cue_flag_changed) != 0, k.changed);
+        EXPECT_EQ(notes, k.changed ? 1 : 0);
+        EXPECT_EQ(cue_window_state().options_pending, 0);
+        if (k.changed) {
+            EXPECT_EQ(last_message(), "Changed Cue Options");
+        }
+    }
+    const uint8_t before = c->entries[0].level;
+    set_cell(0, column_of(0), "100");
+    EXPECT_NE(c->entries[0].level, before) << "after the dialog Enter sets levels again";
+}
+
+TEST_F(CueWindow, RemoveTakesALevelAndItsFineChannelOrAnOwnTimeOutOfTheCue) {
+    constexpr uint32_t mover = 20;   // intensity, red and red's fine channel
+    patch(mover, 3, make_type("Mover", {0, int(red_attribute), 17}));
+    at(mover + 1).fine_link = mover + 2;
+    Cue* c = new_cue(1, 4, 4);
+    c->entries[0] = {dimmer, 10, 0, 0};
+    c->entries[1] = {mover, 20, 0, 0};
+    c->entries[2] = {mover + 1, 30, 0, 0};
+    c->entries[3] = {mover + 2, 40, 0, 0};
+    c->channel_times[0] = {33, 100, 1};
+    c->channel_times[1] = {0, 200, 1};
+    cue_table[1] = c;
+    hold_stack({1});
+    open_window(cw);
+    title(cw);
+    ASSERT_EQ(console_window(cw)->rows, 2u);
+    const uint32_t columns = console_window(cw)->columns;
+
+    console_window(cw)->callbacks.setView(cw, cue_view_advanced_times, 0);
+    apply_mode(cw, mode_remove, 0 * columns + column_of(0));
+    EXPECT_EQ(c->channel_times[0].flags & 1, 0u) << "the dimmer takes the general times again";
+    EXPECT_EQ(c->channel_times[0].fade, 0);
+    EXPECT_EQ(c->channel_times[1].flags & 1, 1u);
+    EXPECT_EQ(c->longest_fade, 200);
+
+    console_window(cw)->callbacks.setView(cw, cue_view_levels, 0);
+    c->flags = 0;
+    apply_mode(cw, mode_remove, 1 * columns + column_of(red_attribute));
+    ASSERT_EQ(c->entry_count, 2u) << "red and its fine channel leave together";
+    EXPECT_EQ(c->entries[0].channel, dimmer);
+    EXPECT_EQ(c->entries[1].channel, mover);
+    EXPECT_EQ(c->channel_times[1].fade, 200) << "the times stay with their entries";
+    EXPECT_EQ(c->flags & 0x401, 0x401);
+
+    struct Refusal {
+        bool tracking, locked_out;
+        uint32_t column;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {true, false, column_of(0), "Changes not allowed in tracking view"},
+        {false, true, column_of(0), "Modification not allowed"},
+        {false, false, 1, ""},   // the head type column holds no level
+    };
+    for (const Refusal& k : refusals) {
+        clear_recent_command_line_messages();
+        cue_window_state().tracking = k.tracking;
+        console_settings.modifications_disabled = k.locked_out;
+        apply_mode(cw, mode_remove, 0 * columns + k.column);
+        cue_window_state().tracking = 0;
+        console_settings.modifications_disabled = 0;
+        EXPECT_EQ(c->entry_count, 2u) << k.message;
+        if (k.message[0]) {
+            EXPECT_EQ(last_message(), k.message);
+        }
+    }
 }
 
 // The playbacks on the real engine of playback_fixture.h, ticking on the injected clock, started and
