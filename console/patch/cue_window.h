@@ -56,6 +56,24 @@ void cue_window_button(int id, int button);
 void cue_window_apply_options();
 int cue_window_remove_item(int id, uint32_t item);
 
+// What a cell holds, for the encoder legends: row label, parameter name, value text (with the
+// fade and delay texts of a time) and the numbers behind them.
+struct CueCellValues {
+    char row_label[40];
+    char parameter[40];
+    char value_text[40];
+    char fade_text[16];
+    char delay_text[16];
+    int32_t value;    // level, or fade in ticks
+    int32_t second;   // delay in ticks
+};
+// The entry's delay and fade: 1 when its own, 0 when its time group's general times.
+int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16_t* fade);
+// 1 when the item's cell has values.
+int cue_window_cell_values(int id, uint32_t item, CueCellValues* out);
+// Legends of encoders 400-407 for the shown cue and the cursor cell.
+void cue_window_encoder_legends(int id);
+
 // A playback's step changed or it was released: the window following its stack is redrawn.
 void cue_window_stack_changed(uint16_t playback);
 // Back to following the console: the lock and the tracking view end.

@@ -70,14 +70,7 @@ void general_times(const Cue& c, uint32_t attribute, uint16_t* delay, uint16_t* 
 
 void times_text(const Cue& c, uint32_t index, WindowCell* cell) {
     uint16_t delay = 0, fade = 0;
-    int32_t text_class = class_general;
-    const CueTimeEntry* own = c.channel_times && index < c.channel_time_count ? &c.channel_times[index] : nullptr;
-    if (own && (own->flags & 1)) {
-        delay = own->delay, fade = own->fade, text_class = class_own_value;
-    } else {
-        const ChannelSlot* slot = slot_of(c.entries[index].channel);
-        general_times(c, slot ? slot->attribute : 0, &delay, &fade);
-    }
+    const int32_t text_class = cue_window_entry_times(c, index, &delay, &fade) ? class_own_value : class_general;
     char text[format_text_capacity];
     format_delay_fade_time(text, ticks_to_seconds(float(delay)), ticks_to_seconds(float(fade)));
     put(cell, text);
@@ -85,6 +78,17 @@ void times_text(const Cue& c, uint32_t index, WindowCell* cell) {
 }
 
 }  // namespace
+
+int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16_t* fade) {
+    const CueTimeEntry* own = c.channel_times && index < c.channel_time_count ? &c.channel_times[index] : nullptr;
+    if (own && (own->flags & 1)) {
+        *delay = own->delay, *fade = own->fade;
+        return 1;
+    }
+    const ChannelSlot* slot = slot_of(c.entries[index].channel);
+    general_times(c, slot ? slot->attribute : 0, delay, fade);
+    return 0;
+}
 
 void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     ConsoleWindow* w = console_window(id);

@@ -207,6 +207,7 @@ int cue_window_proc(int id, int message, uint16_t code, int parameter) {
         st.adv = (parameter & 0x100) ? 1 : 0;
         cue_window_set_view(id, uint16_t(parameter & 0xff), 0);
         break;
+    case command_cursor_moved: cue_window_encoder_legends(id); break;
     case command_cancel:
         st.options_pending = 0;
         mark_window_dirty(id);

@@ -180,6 +180,7 @@ void cue_window_draw_title(int id) {
         st.row_starts.clear();
         w->rows = w->item_count = w->cursor = w->first_item = 0;
         std::snprintf(w->message, sizeof w->message, "%s", "No cue.");
+        cue_window_encoder_legends(id);
         return;
     }
     lay_out_head_rows(*w);
@@ -193,6 +194,7 @@ void cue_window_draw_title(int id) {
     format_title(title, sizeof title);
     std::snprintf(w->title, sizeof w->title, "%s", title);
     set_window_title(id, title);
+    cue_window_encoder_legends(id);
 }
 
 int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int times_view) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/engine/engine_stack_copy.h"
+#include "core/heads/attributes.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/cue_table.h"
@@ -563,6 +564,58 @@ TEST_F(CueWindow, RemoveTakesALevelAndItsFineChannelOrAnOwnTimeOutOfTheCue) {
             EXPECT_EQ(last_message(), k.message);
         }
     }
+}
+
+TEST_F(CueWindow, EncoderLegendsNameTheCursorCellAndAreEmptyWhileTracking) {
+    Cue* c = new_cue(1, 2, 2);
+    c->entries[0] = {dimmer, 127, 0, 0};
+    c->entries[1] = {spot + 1, 7, 0, 0};
+    c->channel_times[1] = {33, 100, 1};
+    c->colour_fade = 200;
+    cue_table[1] = c;
+    hold_stack({1});
+    open_window(cw);
+    std::snprintf(at(spot).text, sizeof at(spot).text, "%s", "Spot 2");
+    const std::string red_name = attribute_long_name(red_attribute);
+    struct Case {
+        uint16_t view;
+        uint32_t row, column;
+        const char* fade_or_level;   // encoder 404
+        const char* delay_or_fx;     // encoder 405
+    };
+    const Case cases[] = {
+        {cue_view_levels, 0, column_of(0), "Dimmer|Int|50%", "FX|Segments|"},
+        {cue_view_levels, 1, column_of(red_attribute), "Spot 2|@|007", "FX|Segments|"},
+        {cue_view_advanced_times, 1, column_of(red_attribute), "Spot 2|@ fade|3.00s", "Spot 2|@ delay|0.99s"},
+        {cue_view_levels, 0, 1, "||", "FX|Segments|"},   // a label holds no value
+    };
+    const auto named = [&](std::string text) {
+        const auto at_sign = text.find('@');
+        if (at_sign != std::string::npos) text.replace(at_sign, 1, red_name);
+        return text;
+    };
+    for (const Case& k : cases) {
+        console_window(cw)->callbacks.setView(cw, k.view, 0);
+        title(cw);
+        console_window(cw)->cursor = k.row * console_window(cw)->columns + k.column;
+        post_window_message(cw, message_command, command_cursor_moved, 0);
+        deliver();
+        const std::string where = std::to_string(k.view) + " " + std::to_string(k.row) + "/" + std::to_string(k.column);
+        EXPECT_EQ(encoder_legend(404), named(k.fade_or_level)) << where;
+        EXPECT_EQ(encoder_legend(405), named(k.delay_or_fx)) << where;
+        EXPECT_EQ(encoder_legend(403), "FX|Size|no fx") << where;
+    }
+    CueCellValues v{};
+    console_window(cw)->callbacks.setView(cw, cue_view_advanced_times, 0);
+    title(cw);
+    ASSERT_EQ(cue_window_cell_values(cw, 1 * console_window(cw)->columns + column_of(red_attribute), &v), 1);
+    EXPECT_STREQ(v.value_text, "0.99/3.00s");
+    EXPECT_EQ(v.value, 100) << "the fade in ticks";
+    EXPECT_EQ(v.second, 33) << "the delay in ticks";
+
+    press_button(cw, 205);
+    title(cw);
+    for (int e = 400; e < 408; ++e) EXPECT_EQ(encoder_legend(e), "||") << "tracking: encoder " << e;
 }
 
 // The playbacks on the real engine of playback_fixture.h, ticking on the injected clock, started and
