@@ -1,5 +1,6 @@
 #include "apps/corvane-console/cues_wiring.h"
 
+#include "core/programmer/cue_table.h"
 #include "core/programmer/playback_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
@@ -23,5 +24,9 @@ void connect_cue_stack_windows() {
     };
     window_hooks().find_cue_stack_row = [](float cue_id, uint32_t* row, int exact) {
         return cue_stack_window_find_step(cue_id, row, exact);
+    };
+    window_hooks().show_cue_in_cue_window = [](uint16_t cue, uint16_t stack, uint16_t step, int times_view) {
+        CueStack* s = stack && stack <= max_cue_stack_number ? cue_stack_table[stack] : nullptr;
+        return cue_window_show_cue(cue, s, step, times_view);
     };
 }

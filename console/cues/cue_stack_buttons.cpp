@@ -65,6 +65,14 @@ bool stack_can_chase(const CueStack* s) {
     return false;
 }
 
+// The cursor stands in a Delay or Fade column: VIEW CUE opens the cue's times.
+int cursor_on_times(int id) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return 0;
+    const int kind = cue_stack_column_kind(cue_stack_window_state(id).column_mode, w->cursor % w->columns);
+    return kind == cue_column_delay || kind == cue_column_fade;
+}
+
 uint32_t cursor_row(int id) {
     const ConsoleWindow* w = console_window(id);
     return w && w->columns ? w->cursor / w->columns : 0;
@@ -189,7 +197,8 @@ int cue_stack_soft_button(int id, int button) {
             cue_stack_set_view(id, view == cue_view_options ? cue_view_defaults : cue_view_options, 0);
             return 1;
         }
-        return view == cue_view_list && shift ? cue_stack_block_range(id) : 0;
+        if (view != cue_view_list) return 0;
+        return shift ? cue_stack_block_range(id) : cue_stack_open_cue(id, cursor_row(id), cursor_on_times(id));
     case 205:
         if (view != cue_view_list) return 0;
         return shift ? cue_stack_unblock_range(id) : cue_stack_goto_cue(id, cursor_row(id));

@@ -25,6 +25,7 @@
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -165,6 +166,7 @@ int cue_stack_copy_item(int id, uint32_t destination, uint32_t source) {
 namespace {
 
 constexpr uint16_t preload_control = 512;
+constexpr int cue_window = 12;
 
 // The step the typed cue id names, else the row; -1 after "Invalid cue id" for an id no step has.
 int64_t target_step(const CueStack& s, uint32_t row, bool& typed) {
@@ -243,6 +245,22 @@ int cue_stack_preload_cue(int id, uint32_t row) {
                   s->steps[target].text);
     post_command_line_message(text, false);
     mark_window_dirty(id);
+    return 1;
+}
+
+int cue_stack_open_cue(int id, uint32_t row, int times_view) {
+    CueStack* s = cue_stack_window_state(id).shown;
+    if (!s) return 0;
+    bool typed = false;
+    const int64_t target = target_step(*s, row, typed);
+    if (target < 0 || target >= s->step_count) return 0;
+    const CueStep& step = s->steps[target];
+    const auto show = window_hooks().show_cue_in_cue_window;
+    if (!step.cue_number || step.cue_number > max_cue_number || !cue_table[step.cue_number] || !show ||
+        !show(step.cue_number, s->number, uint16_t(target), times_view))
+        return 0;
+    post_window_message(cue_window, message_command, command_open, 0);
+    clear_command_line_message();
     return 1;
 }
 

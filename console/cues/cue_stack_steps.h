@@ -26,6 +26,8 @@ int cue_stack_record_typed_step(int id);
 int cue_stack_goto_cue(int id, uint32_t row);
 int cue_stack_preload_cue(int id, uint32_t row);
 int cue_stack_mark_cue(int id, uint32_t row);
+// VIEW CUE: the CUE window shows the step's cue (its times view when asked) and opens.
+int cue_stack_open_cue(int id, uint32_t row, int times_view);
 // BLOCK, UNBLOCK and UNLINK over the chosen rows (or the cursor row).
 int cue_stack_block_range(int id);
 int cue_stack_unblock_range(int id);

@@ -52,7 +52,7 @@ const int32_t option_tab_codes[12] = {0x2200000a, 0x22000003, 0x22000010, 0x2200
                                       0x2200000c, 0x22000004, 0x22000020, 0x2200001f, 0x3000012,  0x22000001};
 
 enum : int {
-    kind_status = 0, kind_cue_id = 1, kind_cue_text = 2, kind_wait = 3, kind_halt = 4, kind_delay = 5, kind_fade = 6,
+    kind_status = 0, kind_cue_id = 1, kind_cue_text = 2, kind_wait = 3, kind_halt = 4, kind_delay = cue_column_delay, kind_fade = cue_column_fade,
     kind_cue = 7, kind_next = 8, kind_timing = 9, kind_block_fx = 14, kind_macro = 16, kind_comment = 17,
     kind_audio = 18, kind_media = 19,
 };

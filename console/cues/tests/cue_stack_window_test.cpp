@@ -2,6 +2,7 @@
 // title and column order, cue id edits, the options view and tap timing on the injected tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,8 @@
 #include "console/windows/tests/pixel_checks.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
+#include "console/windows/tests/posted_messages.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 #include "console/windows/keyboard_dialog.h"
 #include "core/input/command_keys.h"
@@ -741,6 +744,63 @@ TEST_F(CueStackSteps, RecordWithATypedStepIdActsOnThatStep) {
         clear_cue_tables();
         clear_message();
     }
+}
+
+// VIEW CUE hands the step's cue to the CUE window and opens it; the Delay and Fade columns ask
+// for its times.
+struct ShownCue {
+    int calls = 0;
+    uint16_t cue = 0, stack = 0, step = 0;
+    int times = -1;
+};
+ShownCue shown_cue;
+
+TEST_F(CueStackSteps, ViewCueShowsTheStepsCueInTheCueWindow) {
+    uint32_t delay_column = 0;
+    while (cue_stack_column_kind(0, delay_column) != cue_column_delay) ++delay_column;
+    const struct {
+        uint32_t row, column;
+        const char* typed;
+        bool cueless;   // the target step has no cue
+        int calls;
+        uint16_t cue, step;
+        int times;
+        const char* shown;
+    } cases[] = {
+        {1, 1, "", false, 1, 2, 1, 0, ""},
+        {2, delay_column, "", false, 1, 3, 2, 1, ""},
+        {0, 1, "3", false, 1, 3, 2, 0, ""},
+        {0, 1, "9", false, 0, 0, 0, -1, "Invalid cue id"},
+        {3, 1, "", false, 0, 0, 0, -1, ""},   // the End row
+        {1, 1, "", true, 0, 0, 0, -1, ""},
+    };
+    window_hooks().show_cue_in_cue_window = [](uint16_t cue, uint16_t stack, uint16_t step, int times) {
+        shown_cue = {shown_cue.calls + 1, cue, stack, step, times};
+        return 1;
+    };
+    for (const auto& c : cases) {
+        CueStack* s = make_shown_stack_of_cues(3);
+        if (c.cueless) s->steps[c.row].cue_number = 0;
+        shown_cue = {};
+        console_window(csw)->cursor = c.row * cue_list_columns + c.column;
+        type_text(c.typed);
+        post_window_message(csw, message_command, command_soft_button, 204);
+        deliver_posted_to(csw);
+        EXPECT_EQ(shown_cue.calls, c.calls) << c.row << c.typed;
+        EXPECT_EQ(shown_cue.cue, c.cue) << c.row << c.typed;
+        EXPECT_EQ(shown_cue.step, c.step) << c.row << c.typed;
+        EXPECT_EQ(shown_cue.times, c.times) << c.row << c.typed;
+        EXPECT_EQ(shown_cue.stack, c.calls ? stack_number : 0) << c.row << c.typed;
+        const Posted open{12, message_command, command_open, 0};
+        const std::vector<Posted> posted = posted_messages();
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), open), c.calls) << c.row << c.typed;
+        EXPECT_EQ(message(), c.shown) << c.row << c.typed;
+        clear_window_messages();
+        clear_cue_tables();
+        clear_message();
+        type_text("");
+    }
+    window_hooks().show_cue_in_cue_window = nullptr;
 }
 
 }  // namespace
