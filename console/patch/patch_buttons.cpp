@@ -8,6 +8,7 @@
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_view.h"
 #include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/programmer/patch_tests.h"
@@ -15,6 +16,7 @@
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/icon_assignment.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -150,7 +152,10 @@ int patch_item_command(int button) {
     switch (button) {
     case 200: set_patch_view(patch_view_heads, false); return 1;
     case 201: set_patch_view(patch_view_channels, false); return 1;
-    case 202: set_patch_view(patch_view_dmx, false); return 1;
+    case 202:
+        if (shift && auto_assign_all_icons()) post_command_line_message("Auto generated icons", false);
+        set_patch_view(patch_view_dmx, false);
+        return 1;
     case 203: set_patch_view(patch_view_vis, false); return 1;
     case 204: return patch_choose_head_type();
     case 206: return shift && patched_head_count < 2 ? patch_test_show() : patch_it();

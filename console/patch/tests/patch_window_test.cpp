@@ -14,6 +14,7 @@
 #include "core/services/data_paths.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/palette_table.h"
 #include "core/heads/head_index.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
@@ -28,6 +29,7 @@
 #include "console/patch/patch_state.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/icon_cache.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/tests/pixel_checks.h"
@@ -754,6 +756,29 @@ TEST_F(PatchWindow, TestShowAsksBeforeErasingAndKeepsTheShowWhenTheHeadFileIsMis
     EXPECT_EQ(slot_of(1)->personality, dimmer);
     EXPECT_FALSE(patch_state.test_show_pending);
     EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+}
+
+}  // namespace
+
+namespace {
+
+// SHIFT on the DMX view button first gives palettes without an icon the icon their name finds.
+TEST_F(PatchWindow, ShiftedDmxViewButtonMakesAutomaticIcons) {
+    clear_icon_cache();
+    touch_icon_cache_entry(0x01000001)->name = "Red";
+    touch_icon_cache_entry(0x06000002)->name = "Red";
+    Palette colour{};
+    std::snprintf(colour.name, sizeof colour.name, "%s", "Red");
+    palette_tables[2][0] = &colour;
+    press_button(pw, 202);
+    EXPECT_EQ(colour.icon_id, 0u);
+    key_down[key_shift] = 1;
+    press_button(pw, 202);
+    key_down[key_shift] = 0;
+    palette_tables[2][0] = nullptr;
+    clear_icon_cache();
+    EXPECT_EQ(colour.icon_id, 0x06000002u);
+    EXPECT_EQ(message(), "Auto generated icons");
 }
 
 }  // namespace
