@@ -67,6 +67,10 @@ struct CueCellValues {
     int32_t value;    // level, or fade in ticks
     int32_t second;   // delay in ticks
 };
+// Simple Times rows 1-7 hold the cue's general times, one time group a row.
+inline constexpr uint32_t cue_simple_times_rows = 8;
+// The delay or fade field of the general-times row 1-7; null for other rows.
+uint16_t* cue_window_general_time(Cue& c, uint32_t row, bool fade);
 // The entry's delay and fade: 1 when its own, 0 when its time group's general times.
 int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16_t* fade);
 // 1 when the item's cell has values.

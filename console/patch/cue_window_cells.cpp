@@ -77,7 +77,41 @@ void times_text(const Cue& c, uint32_t index, WindowCell* cell) {
     cell->colour = text_class;
 }
 
+const char general_time_labels[cue_simple_times_rows][8] = {"", "Int In", "Int Out", "Pos", "Colour", "Beam", "FX In", "FX Out"};
+
+void simple_times_text(Cue& c, uint32_t row, uint32_t column, WindowCell* cell) {
+    if (row == 0) {
+        if (column == 0) put(cell, "General times");
+        return;
+    }
+    if (column == 0) {
+        put(cell, general_time_labels[row]);
+        cell->colour = class_label;
+        return;
+    }
+    const uint16_t* time = column <= 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
+    if (!time) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2fs", double(ticks_to_seconds(float(*time))));
+    put(cell, text);
+    cell->colour = class_general;
+    cell->cell_flags = uint16_t((cell->cell_flags & ~cell_fixed) | cell_editable);
+}
+
 }  // namespace
+
+uint16_t* cue_window_general_time(Cue& c, uint32_t row, bool fade) {
+    switch (row) {
+    case 1: return fade ? &c.int_in_fade : &c.int_in_delay;
+    case 2: return fade ? &c.int_out_fade : &c.int_out_delay;
+    case 3: return fade ? &c.pos_fade : &c.pos_delay;
+    case 4: return fade ? &c.colour_fade : &c.colour_delay;
+    case 5: return fade ? &c.beam_fade : &c.beam_delay;
+    case 6: return fade ? &c.fx_in_fade : &c.fx_in_delay;
+    case 7: return fade ? &c.fx_out_fade : &c.fx_out_delay;
+    default: return nullptr;
+    }
+}
 
 int cue_window_entry_times(const Cue& c, uint32_t index, uint16_t* delay, uint16_t* fade) {
     const CueTimeEntry* own = c.channel_times && index < c.channel_time_count ? &c.channel_times[index] : nullptr;
@@ -101,6 +135,10 @@ void cue_window_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->cell_flags |= cell_fixed;
     if (!st.shown || w->columns == 0 || item >= w->item_count) return;
     const uint32_t row = item / w->columns, column = item % w->columns;
+    if (st.view == cue_view_simple_times) {
+        simple_times_text(*st.shown, row, column, cell);
+        return;
+    }
     if (row >= st.row_starts.size()) return;
     const Cue& c = *st.shown;
     const ChannelSlot* head = slot_of(c.entries[st.row_starts[row]].channel);

@@ -74,6 +74,15 @@ int set_times(Cue& c, uint32_t row, uint32_t column, float fade, float delay) {
 }
 
 
+// Typed seconds on a general-times cell of the Simple Times view.
+int set_general_time(Cue& c, uint32_t row, uint32_t column, float seconds) {
+    uint16_t* time = column == 1 || column == 2 ? cue_window_general_time(c, row, column == 2) : nullptr;
+    if (!time) return item_op_failed;
+    *time = seconds_to_ticks(seconds < 0 ? 0 : seconds);
+    recalc_cue_max_times(&c);
+    return item_op_done;
+}
+
 // The refusals SET and REMOVE share; the shown cue when the item may be changed.
 Cue* editable_cue(ConsoleWindow* w, uint32_t item) {
     if (!w || w->columns == 0) return nullptr;
@@ -152,6 +161,7 @@ int cue_window_set_item(int id, uint32_t item) {
     const uint16_t view = cue_window_state().view;
     const int done = view == cue_view_levels              ? set_level(c, row, column, value)
                      : view == cue_view_advanced_times    ? set_times(c, row, column, value, second)
+                     : view == cue_view_simple_times      ? set_general_time(c, row, column, value)
                                                           : item_op_failed;
     if (done != item_op_done) return item_op_failed;
     announce_change(c, cue_flag_changed);
@@ -166,7 +176,10 @@ int cue_window_edit_prompt(int id, int* kind, char* prompt, const SelectChoice**
     if (!w || w->columns == 0 || st.tracking) return 0;
     text[0] = 0;
     const uint32_t column = w->cursor % w->columns;
-    if ((st.view != cue_view_levels && st.view != cue_view_advanced_times) || column < cue_head_columns) {
+    const bool simple = st.view == cue_view_simple_times;
+    const bool head_rows = st.view == cue_view_levels || st.view == cue_view_advanced_times;
+    const bool editable = simple ? column == 1 || column == 2 : head_rows && column >= cue_head_columns;
+    if (!editable) {
         *kind = prompt_fixed;
         return 1;
     }

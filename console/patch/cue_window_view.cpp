@@ -90,6 +90,11 @@ const ChannelSlot* title_head() {
 
 void write_column_titles(ConsoleWindow& w) {
     for (int k = 0; k < window_titled_columns; ++k) w.column_titles[k][0] = 0;
+    if (state.view == cue_view_simple_times) {
+        const char* names[4] = {"Attrib", "Delay", "Fade", "Type"};
+        for (int k = 0; k < 4; ++k) std::snprintf(w.column_titles[k], 40, "%s", names[k]);
+        return;
+    }
     if (!head_rows_view(state.view)) return;
     std::snprintf(w.column_titles[0], 40, "%s", "Head name");
     std::snprintf(w.column_titles[1], 40, "%s", "Head type");
@@ -153,7 +158,8 @@ void cue_window_init(int id) {
 void cue_window_set_view(int id, uint16_t view, int quiet) {
     ConsoleWindow* w = console_window(id);
     // Only the views with head rows are laid out here.
-    if (!w || !head_rows_view(view)) return;
+    // The FX view is not laid out here.
+    if (!w || (!head_rows_view(view) && view != cue_view_simple_times)) return;
     if ((w->view & 0xff) != view) switch_window_view(id, w->view & 0xff, view);
     state.view = view;
     w->view = uint16_t(view | (state.adv ? 0x100 : 0));
@@ -163,6 +169,10 @@ void cue_window_set_view(int id, uint16_t view, int quiet) {
     w->column_widths[2] = w->column_min_widths[2] = 50;
     w->row_height_nominal = w->row_height = 18;
     w->columns = cue_head_columns + attribute_columns;
+    if (view == cue_view_simple_times) {
+        w->columns = 4;
+        for (int k = 0; k < 4; ++k) w->column_widths[k] = w->column_min_widths[k] = 120;
+    }
     w->flags |= window_flag_column_headings | window_flag_size_to_text | window_flag_hide_empty_columns;
     w->item_count = w->rows = 0;
     w->repaint_all = 1;
@@ -183,7 +193,14 @@ void cue_window_draw_title(int id) {
         cue_window_encoder_legends(id);
         return;
     }
-    lay_out_head_rows(*w);
+    if (st.view == cue_view_simple_times) {
+        // The general times only; the individual-time summary rows are not laid out.
+        st.row_starts.clear();
+        w->columns = 4;
+        w->rows = st.shown->entry_count || st.shown->fx_count ? cue_simple_times_rows : 0;
+    } else {
+        lay_out_head_rows(*w);
+    }
     w->item_count = w->rows * w->columns;
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
     write_column_titles(*w);
@@ -207,9 +224,7 @@ int cue_window_show_cue(uint16_t cue, CueStack* stack, uint16_t step_index, int 
     st.stack_id = stack ? stack->number : 0;
     st.step_index = step_index;
     mark_window_dirty(cue_window_id);
-    // The Simple Times view is not laid out yet: the lock shows Levels.
-    (void)times_view;
-    cue_window_set_view(cue_window_id, cue_view_levels, 1);
+    cue_window_set_view(cue_window_id, times_view ? cue_view_simple_times : cue_view_levels, 1);
     cue_window_soft_buttons();
     return 1;
 }

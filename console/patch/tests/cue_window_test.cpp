@@ -618,6 +618,51 @@ TEST_F(CueWindow, EncoderLegendsNameTheCursorCellAndAreEmptyWhileTracking) {
     for (int e = 400; e < 408; ++e) EXPECT_EQ(encoder_legend(e), "||") << "tracking: encoder " << e;
 }
 
+TEST_F(CueWindow, SimpleTimesShowAndSetTheCuesGeneralTimes) {
+    Cue* c = make_cue(1, "One", {{dimmer, 10}});
+    c->int_in_fade = 66;
+    c->pos_delay = 33;
+    hold_stack({1});
+    open_window(cw);
+    press_button(cw, 201);
+    ASSERT_EQ(cue_window_state().view, cue_view_simple_times) << "TIMES without ADV";
+    title(cw);
+    ASSERT_EQ(console_window(cw)->rows, cue_simple_times_rows);
+    EXPECT_STREQ(console_window(cw)->column_titles[2], "Fade");
+    EXPECT_EQ(cell(cw, 0, 0), "General times");
+    EXPECT_EQ(cell(cw, 1, 0), "Int In");
+    EXPECT_EQ(cell(cw, 1, 2), "1.98s");
+    EXPECT_EQ(cell(cw, 3, 1), "0.99s");
+    EXPECT_EQ(cell_state(cw, 3, 1), 2);
+    struct Case {
+        uint32_t row, column;
+        const char* typed;
+        const uint16_t* field;
+        uint16_t ticks;
+    };
+    const Case cases[] = {
+        {2, 2, "3", &c->int_out_fade, 99},
+        {4, 1, "1", &c->colour_delay, 33},
+        {5, 2, "-2", &c->beam_fade, 0},
+        {7, 2, "2", &c->fx_out_fade, 66},
+    };
+    for (const Case& k : cases) {
+        c->flags = 0;
+        set_cell(k.row, k.column, k.typed);
+        EXPECT_EQ(*k.field, k.ticks) << k.row << "/" << k.column << " " << k.typed;
+        EXPECT_TRUE(c->flags & cue_flag_changed);
+    }
+    EXPECT_EQ(c->longest_fade, 99) << "the longest fade follows";
+    const uint16_t before = c->int_in_fade;
+    set_cell(1, 0, "5");
+    set_cell(1, 3, "5");
+    EXPECT_EQ(c->int_in_fade, before) << "labels and the type column hold no time";
+
+    ASSERT_EQ(cue_window_show_cue(1, nullptr, 0, 1), 1);
+    title(cw);
+    EXPECT_EQ(cue_window_state().view, cue_view_simple_times) << "shown with the times view";
+}
+
 // The playbacks on the real engine of playback_fixture.h, ticking on the injected clock, started and
 // stopped by this test's fixture.
 struct Playbacks : playback_test::PlaybackFixture {
