@@ -5,6 +5,7 @@
 
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
+#include "core/show/programmer_seam.h"
 
 namespace {
 
@@ -147,4 +148,40 @@ int set_cue_stack_option(CueStack* s, uint32_t row, const char* text) {
         return 1;
     default: return 0;
     }
+}
+
+namespace {
+
+// The defaults as a stack of their own, so that one formatter and one SET serve both views.
+CueStack defaults_as_stack(int multi) {
+    const StackOptionDefaults& d = multi ? stack_defaults.multi : stack_defaults.single;
+    CueStack s{};
+    s.option_word_1 = d.option_a;
+    s.option_word_7 = d.option_b;
+    s.chase_step_ms = global_stack_defaults.chase_step_ms;
+    s.chase_crossfade = global_stack_defaults.default_words[0];
+    return s;
+}
+
+bool has_default(uint32_t row) { return row < cue_stack_option_count() && options[row].option.id != option_rate_divisor; }
+
+}  // namespace
+
+void format_cue_stack_default(uint32_t row, int multi, char* out, unsigned size) {
+    out[0] = 0;
+    if (!has_default(row)) return;
+    const CueStack s = defaults_as_stack(multi);
+    format_cue_stack_option(&s, row, out, size);
+}
+
+int set_cue_stack_default(uint32_t row, int multi, const char* text) {
+    if (!has_default(row)) return 0;
+    CueStack s = defaults_as_stack(multi);
+    if (!set_cue_stack_option(&s, row, text)) return 0;
+    StackOptionDefaults& d = multi ? stack_defaults.multi : stack_defaults.single;
+    d.option_a = s.option_word_1;
+    d.option_b = s.option_word_7;
+    global_stack_defaults.chase_step_ms = s.chase_step_ms;
+    global_stack_defaults.default_words[0] = s.chase_crossfade;
+    return 1;
 }

@@ -16,3 +16,7 @@ const CueStackOption& cue_stack_option(uint32_t row);
 void format_cue_stack_option(const CueStack* stack, uint32_t row, char* out, unsigned size);
 // SET with the typed text (empty text steps the choice lists). 1 when the option changed.
 int set_cue_stack_option(CueStack* stack, uint32_t row, const char* text);
+// The same rows over the defaults new stacks take, single-cue (multi 0) or multi-cue (multi 1);
+// the chase timing is shared by both, and per-stack settings have no default.
+void format_cue_stack_default(uint32_t row, int multi, char* out, unsigned size);
+int set_cue_stack_default(uint32_t row, int multi, const char* text);

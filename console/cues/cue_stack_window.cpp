@@ -333,6 +333,12 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
         else format_cue_stack_option(st.shown, row, text, sizeof text);
         put(cell, text);
         cell->colour = 2;
+    } else if (view == cue_view_defaults && row < cue_stack_option_count()) {
+        char text[64] = "";
+        if (column == 0) std::snprintf(text, sizeof text, "%s", cue_stack_option(row).name);
+        else format_cue_stack_default(row, column == 2, text, sizeof text);
+        put(cell, text);
+        cell->colour = 2;
     }
 }
 
@@ -341,9 +347,12 @@ int cue_stack_set_item(int id, uint32_t item) {
     if (!w || w->columns == 0) return item_op_failed;
     CueStackWindowState& st = cue_stack_window_state(id);
     CueStack* s = st.shown;
-    if (!s) return item_op_failed;
     const uint32_t row = item / w->columns, column = item % w->columns;
     const uint16_t view = w->view & 0xff;
+    // The defaults need no stack: column 1 holds the single-cue defaults, column 2 the multi-cue.
+    if (view == cue_view_defaults)
+        return column > 0 && set_cue_stack_default(row, column == 2, command_line_text) ? item_op_done : item_op_failed;
+    if (!s) return item_op_failed;
     if (view == cue_view_options) {
         if (!set_cue_stack_option(s, row, command_line_text)) return item_op_failed;
         push_cue_stack(s);

@@ -38,6 +38,7 @@
 #include "core/show/console_shell_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/show_hooks.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 
 namespace {
@@ -211,6 +212,53 @@ TEST_F(CueStackWindow, PriorityAndCrossfadeOptionsKeepTheirBits) {
     EXPECT_EQ(cell(csw, xfade, 1), "100%");
     set_cell(csw, xfade, 1, "50");
     EXPECT_EQ(cell(csw, xfade, 1), "50%");
+}
+
+// The defaults view edits what new stacks take: its own option words for single-cue and
+// multi-cue stacks, one chase timing for both, and nothing for per-stack settings.
+TEST_F(CueStackWindow, TheDefaultsViewSetsTheSingleAndMultiCueDefaults) {
+    const struct {
+        const char* option;
+        uint32_t column;
+        const char* typed;
+        const char* single;
+        const char* multi;
+    } cases[] = {
+        {"Fader activates stack", 1, "1", "Yes", "No"},
+        {"Fader releases stack", 2, "1", "No", "Yes"},
+        {"Playback priority", 2, "3", "Normal", "Programmer"},
+        {"Xfade", 1, "50", "50%", "50%"},
+        {"Speed", 2, "2", "2.00s", "2.00s"},
+        {"Rate Divisor", 1, "3", "", ""},
+    };
+    const StackDefaults saved = stack_defaults;
+    const GlobalStackDefaults saved_global = global_stack_defaults;
+    open_window(csw);
+    post_window_message(csw, message_command, command_layout_value, cue_view_defaults);
+    deliver();
+    for (const auto& c : cases) {
+        stack_defaults = StackDefaults{};
+        global_stack_defaults = GlobalStackDefaults{};
+        const uint32_t row = option_row(c.option);
+        EXPECT_EQ(cell(csw, row, 0), c.option);
+        set_cell(csw, row, c.column, c.typed);
+        EXPECT_EQ(cell(csw, row, 1), c.single) << c.option;
+        EXPECT_EQ(cell(csw, row, 2), c.multi) << c.option;
+    }
+    // The refused Rate Divisor left the defaults alone; the cells show what the defaults hold.
+    EXPECT_EQ(stack_defaults.single.option_a, 0u);
+    EXPECT_EQ(global_stack_defaults.chase_step_ms, 1000u);
+    stack_defaults = StackDefaults{};
+    set_cell(csw, option_row("Fader activates stack"), 1, "1");
+    EXPECT_EQ(stack_defaults.single.option_a, uint32_t(sa_fader_activates));
+    EXPECT_EQ(stack_defaults.multi.option_a, 0u);
+    set_cell(csw, option_row("Playback priority"), 2, "3");
+    EXPECT_EQ(stack_defaults.multi.option_b, uint32_t(sb_priority_programmer));
+    EXPECT_EQ(stack_defaults.single.option_b, 0u);
+    set_cell(csw, option_row("Xfade"), 2, "50");
+    EXPECT_EQ(global_stack_defaults.default_words[0], 128);
+    stack_defaults = saved;
+    global_stack_defaults = saved_global;
 }
 
 // Taps 500 ms apart (16.67 ticks) on the injected tick; "Div by 3" makes the chase three times slower.
