@@ -79,6 +79,7 @@ int PatchBoxs::windowProc(int message, uint16_t code, int parameter) {
         if ((parameter & 0xffff) == 13) return patch_window_enter(uint32_t(parameter));
         return 0;
     case command_soft_button: return patch_item_command(parameter);
+    case command_encoder: return patch_encoder_turned(parameter);
     case command_cancel: patch_window_cancel(); return 1;
     case command_operation_done:
         // A COPY that copied programming ends its mode with the operation.

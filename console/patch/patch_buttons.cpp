@@ -19,6 +19,7 @@
 #include "console/windows/icon_assignment.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -187,6 +188,30 @@ int patch_item_command(int button) {
         mark_window_dirty(patch_window_id);
         return 1;
     case 402: return toggle_patch_test(view);
+    default: return 0;
+    }
+}
+
+int patch_encoder_turned(int encoder) {
+    uint32_t param = 0;
+    const int32_t steps = take_encoder_steps(encoder, param, patch_window_id);
+    ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || steps == 0 || (w->view & 0xff) == patch_view_vis) return 0;
+    switch (encoder) {
+    case 402: {
+        const int32_t level = int32_t(patch_test_level_setting) + steps;
+        patch_test_level_setting = uint16_t(level < 0 ? 0 : level > 255 ? 255 : level);
+        refresh_channel_test_levels();
+        update_patch_encoder_legends();
+        return 1;
+    }
+    case 405: {
+        const int64_t first = int64_t(w->first_item / (w->columns ? w->columns : 1)) + steps;
+        w->first_item = uint32_t(first < 0 ? 0 : first) * w->columns;
+        keep_scroll_in_range(patch_window_id);
+        mark_window_dirty(patch_window_id);
+        return 1;
+    }
     default: return 0;
     }
 }

@@ -281,6 +281,39 @@ TEST_F(PatchWindow, ChannelTestPostsTheTestLevelForAnUnpatchedCursorChannel) {
     EXPECT_EQ(stopped.back().args[1] & 0xff, 0u);
 }
 
+
+// Encoder 402 turns the test level within 0-255 and the running test takes it at once;
+// encoder 405 scrolls the list.
+TEST_F(PatchWindow, TheTestLevelEncoderStaysInRangeAndTheTestFollowsIt) {
+    press_button(pw, 201);
+    console_window(pw)->cursor = 512 * 13;   // channel 513, nothing patched
+    title(pw);
+    press_button(pw, 402);
+    ASSERT_TRUE(patch_test_running());
+    const struct {
+        uint16_t start;
+        int steps;
+        uint16_t level;
+    } cases[] = {{250, 3, 253}, {250, 10, 255}, {20, -300, 0}, {0, 128, 128}};
+    for (const auto& c : cases) {
+        patch_test_level_setting = c.start;
+        take_queued_commands();
+        turn_encoder(pw, 402, c.steps);
+        EXPECT_EQ(patch_test_level_setting, c.level) << c.start << c.steps;
+        const std::vector<engine::EngineCommand> queued = take_queued_commands();
+        ASSERT_FALSE(queued.empty()) << c.start << c.steps;
+        EXPECT_EQ(queued.back().type, engine::cmd_channel_test_level);
+        EXPECT_EQ(queued.back().args[1] & 0xff, direct_test_level() & 0xff) << c.start << c.steps;
+    }
+    patch_test_level_setting = 255;
+    ConsoleWindow* w = console_window(pw);
+    w->first_item = 0;
+    turn_encoder(pw, 405, 3);
+    EXPECT_EQ(w->first_item, 3 * w->columns);
+    turn_encoder(pw, 405, -10);
+    EXPECT_EQ(w->first_item, 0u);
+}
+
 }  // namespace
 
 namespace {
