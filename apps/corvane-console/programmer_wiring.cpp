@@ -1,5 +1,10 @@
 #include "apps/corvane-console/programmer_wiring.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "console/shell/layout_buttons.h"
+#include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
@@ -55,6 +60,29 @@ int modified_playbacks_stage() {
     return 0;
 }
 
+// UPDATE's choices as the choice dialog shows them, and the bits it toggles.
+std::vector<SelectChoice> update_dialog_choices;
+std::vector<uint32_t> update_dialog_bits;
+
+void update_dialog_answered(bool answered) {
+    if (answered) answer_update_choices(update_dialog_bits.data());
+    else abandon_update();
+}
+
+int open_update_dialog(const HookArgs&) {
+    const std::vector<UpdateChoice>& list = update_choices();
+    if (list.empty()) return 0;
+    update_dialog_choices.assign(list.size(), SelectChoice{});
+    update_dialog_bits.assign((list.size() + 31) / 32, 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        update_dialog_choices[i].value = int32_t(list[i].id);
+        std::snprintf(update_dialog_choices[i].text, sizeof update_dialog_choices[i].text, "%s", list[i].text.c_str());
+        if (list[i].chosen) update_dialog_bits[i / 32] |= 1u << (i % 32);
+    }
+    return begin_global_choice_prompt(update_choice_question(), update_dialog_choices.data(),
+                                      int(update_dialog_choices.size()), update_dialog_bits.data(), &update_dialog_answered);
+}
+
 }  // namespace
 
 bool programmer_allocation_failed() { return allocation_failed; }
@@ -89,6 +117,8 @@ void connect_programmer_to_console() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::update_programmer_into_cues, [](const HookArgs&) { return request_update_capture(); });
+    engine::engine_event_handlers().programmer_capture = &receive_update_capture;
+    set_subsystem_hook(SubsystemHook::open_update_choices, &open_update_dialog);
     // The start-up action that tests stack 1.
     set_subsystem_hook(SubsystemHook::test_cue_stack,
                        [](const HookArgs& a) { return test_cue_stack(uint32_t(a.a), uint16_t(a.b), a.c != 0); });

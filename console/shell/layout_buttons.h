@@ -4,6 +4,8 @@
 // layouts by the command mode; a prompt waits for the keyboard or confirm dialog's answer.
 #include <cstdint>
 
+struct SelectChoice;
+
 // Writes the layout names onto the buttons.
 void update_layout_buttons();
 // A press of a button bound to window 109; 0 when SET meets an empty layout.
@@ -14,17 +16,22 @@ void cancel_global_prompt();
 // A playback button's press waits for the confirm dialog's answer: with always set the button
 // runs whatever the answer, otherwise only on a yes.
 void begin_playback_button_confirm(int playback, int button, bool always);
+// A choice dialog asked for by another subsystem, multi-select over the caller's bitmap: when
+// Enter comes back, done(true) reads the bitmap; a cancel calls done(false). 1 when it opened.
+int begin_global_choice_prompt(const char* prompt, const SelectChoice* choices, int count, uint32_t* bitmap,
+                               void (*done)(bool answered));
 // Window 109's procedure; always 1.
 int global_window_proc(int message, uint16_t code, int parameter);
 
 struct GlobalPrompt {
     // 0 none, 2 confirming a playback button, 3 naming a layout, 4 choosing a layout's monitors,
-    // 5 confirming an overwrite
+    // 5 confirming an overwrite, 6 a caller's choice dialog
     uint16_t state = 0;
     uint16_t layout = 0;
     uint16_t playback = 0, button = 0, always = 0;
     uint32_t choice = 0;   // the monitor rows chosen, bit i for row i
     int32_t pending_move = 0;   // the button chosen as a MOVE's source
     char saved_command_line[64] = {};
+    void (*choice_done)(bool answered) = nullptr;   // the waiting choice prompt's caller
 };
 extern GlobalPrompt global_prompt;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/engine/engine_bookkeeping.h"
+#include "core/engine/engine_capture.h"
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
@@ -167,6 +168,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_audio_levels: engine_audio_levels(c); break;
         case cmd_tracked_jump: engine_tracked_jump(c); break;
         case cmd_playback_channel_list: engine_playback_channel_list(c); break;
+        case cmd_programmer_capture: engine_programmer_capture(c); break;
         default:
             // Playback, cue, group, FX and read-back handlers live with the playback runtime;
             // until a handler takes a block, it goes straight back so nothing leaks.

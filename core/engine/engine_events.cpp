@@ -1,9 +1,12 @@
 #include "core/engine/engine_events.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "core/engine/engine_capture.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_fx_copy.h"
 #include "core/engine/engine_queues.h"
@@ -23,6 +26,21 @@ void free_with(void (*handler)(void*), void* block) {
         handler(block);
     else
         std::free(block);
+}
+
+// The blocks' bytes are copied out: the engine wrote them without regard to alignment.
+void hand_over_capture(const EngineCommand& ev, const EngineEventHandlers& h) {
+    const auto* sources = get_pointer<EngineReadBlock>(ev, 3);
+    const auto* steps = get_pointer<EngineReadBlock>(ev, 5);
+    if (!h.programmer_capture || !sources || !steps) return;
+    const uint32_t count = std::min(sources->count, steps->count);
+    std::vector<uint32_t> readback(count);
+    std::vector<uint16_t> step_words(count);
+    if (count) {
+        std::memcpy(readback.data(), sources->data, size_t(count) * 4);
+        std::memcpy(step_words.data(), steps->data, size_t(count) * 2);
+    }
+    h.programmer_capture(sources->first, readback.data(), step_words.data(), count);
 }
 
 struct DrainState {
@@ -100,6 +118,10 @@ void handle(const EngineCommand& ev, DrainState& d) {
             break;
         case ev_engine_values_read:
             if ((w[1] & 1) && h.finish_cue_update) h.finish_cue_update();
+            if (w[1] & capture_answer_flag) {
+                hand_over_capture(ev, h);
+                std::free(get_pointer<void>(ev, 5));
+            }
             std::free(get_pointer<void>(ev, 3));
             break;
         case ev_playback_audio:

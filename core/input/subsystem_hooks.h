@@ -143,6 +143,8 @@
     X(select_all_active_heads, 0)                                                                  \
     /* the fast dialog of FAN, ODD/EVEN and ALL: a its kind, b 1 when latched (opened with SHIFT) */ \
     X(open_fast_dialog, 0) X(fast_dialog_latched, 0)                                               \
+    /* UPDATE's choice dialog over the programmer's update choices; 1 when it opened */          \
+    X(open_update_choices, 0)                                                                      \
     /* attribute keys with REMOVE, INCLUDE or MOVE: a palette type's attributes (1-4), the FX */  \
     X(remove_palette_attributes, 0) X(activate_palette_attributes, 0)                              \
     X(make_palette_attributes_hard, 0) X(remove_selected_heads_fx, 0)                              \

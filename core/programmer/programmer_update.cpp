@@ -90,6 +90,12 @@ bool compare_update_items(const UpdateChoice& a, const UpdateChoice& b) {
 
 std::vector<UpdateChoice>& update_choices() { return choices; }
 
+const char* update_choice_question() {
+    bool palettes = false, cues = false;
+    for (const UpdateChoice& c : choices) (c.id & 0x8000 ? palettes : cues) = true;
+    return palettes && cues ? "Update Palettes and Cues?" : palettes ? "Update Palettes?" : "Update Cues?";
+}
+
 int request_update_capture() {
     if (blind_mode) {
         post_command_line_message("Update not supported in Blind", true);
@@ -116,6 +122,11 @@ void store_update_capture(uint32_t first, const uint32_t* readback, const uint32
         step_words[first + i] = steps ? steps[i] : 0;
     }
     build_update_choices();
+}
+
+void receive_update_capture(uint32_t first, const uint32_t* readback, const uint16_t* steps, uint32_t count) {
+    const std::vector<uint32_t> words = steps ? std::vector<uint32_t>(steps, steps + count) : std::vector<uint32_t>();
+    store_update_capture(first, readback, steps ? words.data() : nullptr, count);
 }
 
 void build_update_choices() {
@@ -170,7 +181,15 @@ void build_update_choices() {
             if (UpdateChoice* item = find_choice(c->number)) cue_choice_text(item->text, *stack, *step, *c);
     }
     for (UpdateChoice& c : choices) c.chosen = !(c.id & 0x8000);
+    call_hook(SubsystemHook::open_update_choices);
 }
+
+int answer_update_choices(const uint32_t* bitmap) {
+    for (size_t i = 0; i < choices.size(); ++i) choices[i].chosen = bitmap && (bitmap[i / 32] >> (i % 32)) & 1;
+    return apply_update();
+}
+
+void abandon_update() { abandon(nullptr); }
 
 int apply_update() {
     update_capture_pending = false;

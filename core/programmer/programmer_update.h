@@ -24,11 +24,19 @@ int request_update_capture();
 // (bits 8-15 the level without the programmer, bits 16-31 the value's reference word, low byte
 // the driving playback, 255 none) and the driving playback's step index. Builds the choices.
 void store_update_capture(uint32_t first, const uint32_t* readback, const uint32_t* steps, uint32_t count);
+// The engine's answer as it arrives, the steps one u16 per channel: stored as above.
+void receive_update_capture(uint32_t first, const uint32_t* readback, const uint16_t* steps, uint32_t count);
 void build_update_choices();
+// The dialog's question for the choices offered.
+const char* update_choice_question();
 // The choices offered (empty when none); the dialog's answer marks them chosen.
 std::vector<UpdateChoice>& update_choices();
 // 1, or 0 when there was nothing to apply.
 int apply_update();
+// The choice dialog's answer: bit i of the bitmap (word i / 32) chooses the i-th choice. Applies.
+int answer_update_choices(const uint32_t* bitmap);
+// The dialog closed without an answer: nothing is written.
+void abandon_update();
 // Palettes before cues, each group by ascending id.
 bool compare_update_items(const UpdateChoice& a, const UpdateChoice& b);
 // The programmer's delayed clear after an update, run by the playback stage.

@@ -312,7 +312,7 @@ TEST_F(DrainTest, CommandsWithoutAHandlerYetHandTheirBlocksBack) {
     unknown.type = 12;
     post_engine_command(unknown);
     drain_engine_commands();
-    EXPECT_EQ(process_engine_events(), 3);   // the two capture blocks travel separately
+    EXPECT_EQ(process_engine_events(), 2);   // the snapshot's block; the capture's answer carries both of its blocks
 }
 
 }  // namespace

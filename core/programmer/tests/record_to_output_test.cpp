@@ -3,6 +3,7 @@
 // engine runs tick by tick on the injected clock; its output is read from a recording sender and,
 // as ArtDmx on loopback, by a peer socket and tshark.
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -14,13 +15,17 @@
 #include <vector>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_events.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/recording_sender.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/status_line.h"
 #include "core/output/engine_senders.h"
 #include "core/output/tests/peer_tools.h"
@@ -44,6 +49,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
+#include "core/programmer/programmer_update.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/undo.h"
@@ -239,6 +245,74 @@ TEST_F(RecordToOutput, ReRecordingTheRunningCueReachesTheOutput) {
     ASSERT_EQ(dmx.size(), 512u);
     EXPECT_EQ(dmx[dimmer_channel - 1], 100);
     expect_rgb(dmx, rgb_channel, 255, 128, 32);
+}
+
+// The choice dialog as the operator answers it: DONE with the cue items it offers chosen.
+struct UpdateDialogAnswer {
+    static inline std::string question;
+    static inline std::vector<UpdateChoice> offered;
+    static int answer(const HookArgs&) {
+        question = update_choice_question();
+        offered = update_choices();
+        std::vector<uint32_t> bits((offered.size() + 31) / 32, 0);
+        for (size_t i = 0; i < offered.size(); ++i)
+            if (offered[i].chosen) bits[i / 32] |= 1u << (i % 32);
+        answer_update_choices(bits.data());
+        return 1;
+    }
+};
+
+TEST_F(RecordToOutput, UpdateOfTheRunningCueChangesItsOutputAndTheNextSave) {
+    record_and_go();
+    engine::engine_event_handlers().programmer_capture = &receive_update_capture;
+    set_subsystem_hook(SubsystemHook::open_update_choices, &UpdateDialogAnswer::answer);
+    set_channel_programmer_value(dimmer_channel, 150, nullptr);
+    set_channel_programmer_value(rgb_channel + 2, 32, nullptr);
+    passes(2);
+    ASSERT_EQ(request_update_capture(), 1);
+    passes(1);
+    engine::engine_event_handlers().programmer_capture = nullptr;
+    set_subsystem_hook(SubsystemHook::open_update_choices, nullptr);
+
+    ASSERT_EQ(UpdateDialogAnswer::offered.size(), 1u) << "one running cue drives both channels";
+    EXPECT_EQ(UpdateDialogAnswer::offered[0].id, 1u);
+    EXPECT_EQ(UpdateDialogAnswer::question, "Update Cues?");
+    EXPECT_FALSE(update_capture_pending);
+    const Cue* cue = cue_table[1];
+    ASSERT_NE(cue, nullptr);
+    auto level_in_cue = [&cue](uint32_t ch) {
+        for (uint32_t i = 0; i < cue->entry_count; ++i)
+            if (cue->entries[i].channel == ch) return int(cue->entries[i].level);
+        return -1;
+    };
+    EXPECT_EQ(level_in_cue(dimmer_channel), 150);
+    EXPECT_EQ(level_in_cue(rgb_channel + 2), 32);
+    EXPECT_EQ(level_in_cue(rgb_channel), 255) << "not in the programmer";
+
+    // With the programmer gone the playback shows what the cue now holds.
+    while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
+    request_programmer_update(0);
+    passes(4);
+    const std::vector<uint8_t> dmx = last_sent();
+    ASSERT_EQ(dmx.size(), 512u);
+    EXPECT_EQ(dmx[dimmer_channel - 1], 150);
+    expect_rgb(dmx, rgb_channel, 255, 128, 32);
+
+    // The next save carries the updated cue.
+    char folder[] = "/tmp/update-save-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/update.shw";
+    ASSERT_EQ(save_show_file(path.c_str(), 0), 1);
+    release_playback(0, false, false);
+    passes(4);
+    clear_show_file_tables();
+    ASSERT_EQ(load_show_file(path.c_str(), 0), 1);
+    std::remove(path.c_str());
+    rmdir(folder);
+    cue = cue_table[1];
+    ASSERT_NE(cue, nullptr);
+    EXPECT_EQ(level_in_cue(dimmer_channel), 150);
+    EXPECT_EQ(level_in_cue(rgb_channel + 2), 32);
 }
 
 TEST_F(RecordToOutput, AColourPaletteAppliedToAnotherHeadPutsTheSameBytesOnItsChannels) {

@@ -1,0 +1,91 @@
+#include "core/engine/engine_capture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_playback.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t no_playback = 0xFF;
+constexpr uint16_t last_playback_slot = 201;   // the slots above are the programmer's and parking
+
+bool holds_level(const EnginePlayback& p, uint32_t ch) {
+    return p.channels && (p.channels[ch].owner & 0x07);
+}
+
+// The reference word of the programmer's own value of the channel, 0 when it has none.
+uint16_t programmer_reference(uint32_t ch) {
+    const EnginePlayback& p = es.slots[slot_programmer];
+    if (!holds_level(p, ch) || !p.cue_data) return 0;
+    const PlaybackChannel& rec = p.channels[ch];
+    const ::Cue& cue = *p.cue_data;
+    if (rec.entry_index >= cue.entry_count || cue.entries[rec.entry_index].channel != ch) return 0;
+    return cue.entries[rec.entry_index].reference;
+}
+
+// The playback whose value the channel would show without the programmer: for an LTP channel the
+// first holder in the active list (the order that decides LTP), otherwise the highest source.
+const EnginePlayback* driving_playback(const EngineChannel& c, uint32_t ch, uint32_t* level) {
+    const EnginePlayback* best = nullptr;
+    uint32_t best_value = 0;
+    for (const EnginePlayback* p = es.active_playbacks; p; p = p->next) {
+        if (p->slot_index > last_playback_slot || !holds_level(*p, ch)) continue;
+        uint32_t value = p->channels[ch].target_value;
+        if (!(c.flags & ch_ltp)) {
+            const int k = source_slot_of(c, *p);
+            if (k < 0) continue;
+            value = c.source(k).value >> 8;
+        }
+        if (!best || (!(c.flags & ch_ltp) && value > best_value)) {
+            best = p;
+            best_value = value;
+        }
+        if (c.flags & ch_ltp) break;
+    }
+    *level = std::min<uint32_t>(best_value, 0xFF);
+    return best;
+}
+
+}  // namespace
+
+void engine_programmer_capture(const EngineCommand& c) {
+    const uint32_t first = c.args[0];
+    auto* sources = get_pointer<EngineReadBlock>(c, 3);
+    auto* steps = get_pointer<EngineReadBlock>(c, 5);
+    uint32_t count = 0;
+    if (sources && steps && first >= 1 && first <= es.channel_count) {
+        count = std::min({c.args[1], es.channel_count - (first - 1), sources->capacity / 4, steps->capacity / 2});
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t ch = first + i;
+            const EngineChannel& channel = es.live_channels[ch];
+            uint32_t level = 0;
+            const EnginePlayback* p = driving_playback(channel, ch, &level);
+            const uint32_t word = (uint32_t(programmer_reference(ch)) << 16) | (level << 8) |
+                                  (p ? uint32_t(p->slot_index) : no_playback);
+            const uint16_t step = p ? p->step : 0;
+            std::memcpy(sources->data + i * 4, &word, 4);
+            std::memcpy(steps->data + i * 2, &step, 2);
+        }
+    }
+    for (EngineReadBlock* b : {sources, steps})
+        if (b) {
+            b->first = first;
+            b->count = count;
+        }
+    EngineCommand ev;
+    ev.type = ev_engine_values_read;
+    ev.args[0] = first;
+    ev.args[1] = capture_answer_flag;
+    ev.args[2] = count;
+    put_pointer(ev, 3, sources);
+    put_pointer(ev, 5, steps);
+    post_engine_event(ev);
+}
+
+}  // namespace engine
