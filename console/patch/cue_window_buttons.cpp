@@ -52,7 +52,7 @@ void choose_typed(CueWindowState& st) {
     float typed = 0;
     std::sscanf(command_line_text, "%f", &typed);
     if (!stack_shown(st) || shift_held()) {
-        if (typed < 1 || typed > float(max_cue_number)) {
+        if (!(typed >= 1 && typed <= float(max_cue_number))) {   // also "nan"
             show_message("Invalid Cue (Q)", true);
             return;
         }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,9 @@ void read_typed(float* value, float* second) {
     } else if (std::sscanf(typed, "%f", value) != 1) {
         *value = 0;
     }
+    // "nan" or "inf" typed: nothing sensible to store.
+    if (!std::isfinite(*value)) *value = 0;
+    if (!std::isfinite(*second)) *second = 0;
 }
 
 // A level typed on an attribute cell; intensity is typed in per cent.

@@ -200,6 +200,7 @@ TEST_F(CueWindow, SetOnALevelStoresItInTheCue) {
     const Case cases[] = {
         {dimmer, "150", 255},     // per cent, beyond full
         {dimmer, "50", 127},      // per cent, truncated
+        {dimmer, "nan", 0},       // no number: nothing undefined is stored
         {dimmer, "-5", 0},
         {spot + 1, "7", 7},       // a plain value
         {spot + 1, "300", 255},
@@ -222,7 +223,7 @@ TEST_F(CueWindow, SetOnALevelStoresItInTheCue) {
         EXPECT_EQ(c->entries[index].reference, 0) << "a typed level leaves the palette";
         EXPECT_TRUE(c->flags & cue_flag_changed) << k.typed;
     }
-    EXPECT_EQ(notes, 5) << "each edit is announced";
+    EXPECT_EQ(notes, 6) << "each edit is announced";
     const uint8_t before = c->entries[1].level;
     set_cell(1, 1, "10");
     EXPECT_EQ(c->entries[1].level, before) << "the head type column holds no level";
@@ -311,6 +312,7 @@ TEST_F(CueWindow, ChooseCueTakesACueIdOfTheStackOrWithShiftACueNumber) {
         {"4", true, 4, "Locked window to chosen cue", false},   // not in the stack
         {"9", true, 1, "Invalid Cue (Q9)", true},
         {"6000", true, 1, "Invalid Cue (Q)", true},
+        {"nan", true, 1, "Invalid Cue (Q)", true},
     };
     make_cue(1, "One", {{dimmer, 10}});
     make_cue(3, "Three", {{spot, 30}});
