@@ -5,6 +5,7 @@
 #include "core/input/console_log.h"
 #include "core/input/key_codes.h"
 #include "core/programmer/palette_table.h"
+#include "core/programmer/text_helpers.h"
 #include "core/show/object_store.h"
 
 #include "console/windows/icon_assignment.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,14 +147,15 @@ int load_auto_icon_map(AutoIconMapEntry* map, int capacity, const char* path, co
             while (!file.atEnd() && !file.readLine(max_line_length + 1).endsWith('\n')) {}
         while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
         if (line.trimmed().isEmpty()) continue;
-        const int comma = line.indexOf(',');
         const char* why = nullptr;
         if (!complete) why = "is too long";
         else if (line.contains('\0')) why = "holds a NUL byte";
-        else if (comma < 0) why = "has no icon name";
-        std::string pattern = squeezed(line.left(comma < 0 ? line.size() : comma));
-        QByteArray icon_name = comma < 0 ? QByteArray() : line.mid(comma + 1);
-        if (const int next = icon_name.indexOf(','); next >= 0) icon_name.truncate(next);
+        char pattern_field[max_line_length + 1], icon_field[max_line_length + 1];
+        const size_t after = read_csv_field(line.constData(), 0, pattern_field, sizeof pattern_field);
+        read_csv_field(line.constData(), after, icon_field, sizeof icon_field);
+        if (!why && (after == 0 || line[int(after) - 1] != ',')) why = "has no icon name";
+        const std::string pattern = squeezed(QByteArray(pattern_field));
+        const QByteArray icon_name(icon_field);
         if (!why && pattern.empty()) why = "has an empty pattern";
         if (!why && squeezed(icon_name).empty()) why = "has no icon name";
         if (why) {
