@@ -8,12 +8,14 @@
 #include "console/patch/patch_box.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
+#include "console/patch/playback_window.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 
 void connect_patch_window() {
     register_window_box(patch_window_id, &make_patch_box);
     register_window_type(cue_window_id, &cue_window_init);
+    register_window_type(playback_window_id, &playback_window_init);
     engine::EngineHooks& e = engine::engine_hooks();
     e.channels_under_test = &channels_under_direct_test;
     e.refresh_channel_test_levels = &refresh_channel_test_levels;

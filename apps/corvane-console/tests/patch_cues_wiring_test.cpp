@@ -20,6 +20,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/cue_window.h"
 #include "console/patch/patch_box.h"
+#include "console/patch/playback_window.h"
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr uint32_t patch_key = 211, cue_stack_key = 213, cue_key = 197;
+constexpr uint32_t patch_key = 211, cue_stack_key = 213, cue_key = 197, playbacks_key = 212;
 
 class PatchCuesWiring : public ::testing::Test {
 protected:
@@ -44,7 +45,7 @@ protected:
         command_line_text[0] = 0;
     }
     void TearDown() override {
-        for (int id : {3, 12, 14, 26}) {
+        for (int id : {3, 12, 14, 17, 26}) {
             delete window_widget(id);
             set_window_widget(id, nullptr);
         }
@@ -76,6 +77,21 @@ TEST_F(PatchCuesWiring, ThePatchKeyOpensThePatchWindow) {
     ASSERT_NE(qobject_cast<PatchBoxs*>(window_widget(3)), nullptr);
     EXPECT_STREQ(console_window(3)->type_name, "PATCH");
     EXPECT_TRUE(window_is_shown(3));
+}
+
+TEST_F(PatchCuesWiring, ThePlaybacksKeyOpensThePlaybackWindowOnThePlaybackRows) {
+    for (uint16_t& m : wing_mode_flags) m = wing_groups_empty;
+    wing_mode_flags[0] = 0;
+    press_panel_key(playbacks_key);
+    ASSERT_NE(window_widget(playback_window_id), nullptr);
+    EXPECT_STREQ(console_window(playback_window_id)->type_name, "PLAYBACKS");
+    redraw_window_now(playback_window_id);
+    EXPECT_STREQ(console_window(playback_window_id)->title, "PLAYBACKS (Page 1: )");
+    // PB1 first, W1-13 (playback 22) opening the second row, W1-1 (playback 10) the third.
+    EXPECT_EQ(playback_window_item_playback(0), 0u);
+    EXPECT_EQ(playback_window_item_playback(12), 22u);
+    EXPECT_EQ(playback_window_item_playback(24), 10u);
+    for (uint16_t& m : wing_mode_flags) m = 0;
 }
 
 TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoWindow) {
