@@ -8,6 +8,7 @@
 #include "apps/corvane-console/main_window_wiring.h"
 #include "apps/corvane-console/patch_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
+#include "apps/corvane-console/remote_wiring.h"
 #include "apps/corvane-console/setup_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
 #include "apps/corvane-console/show_file_wiring.h"
@@ -36,4 +37,5 @@ void connect_console_program() {
     connect_wing_sections_to_console();
     connect_main_window_hooks();
     connect_hardware_to_console();
+    connect_remote_to_console();
 }
