@@ -256,10 +256,10 @@ int cue_stack_open_cue(int id, uint32_t row, int times_view) {
     if (target < 0 || target >= s->step_count) return 0;
     const CueStep& step = s->steps[target];
     const auto show = window_hooks().show_cue_in_cue_window;
-    if (!step.cue_number || step.cue_number > max_cue_number || !cue_table[step.cue_number] || !show ||
-        !show(step.cue_number, s->number, uint16_t(target), times_view))
-        return 0;
-    post_window_message(cue_window, message_command, command_open, 0);
+    if (!step.cue_number || step.cue_number > max_cue_number || !cue_table[step.cue_number] || !show) return 0;
+    // Opened first: a window that opens starts from its own first state.
+    send_window_message(cue_window, message_command, command_open, 0);
+    if (!show(step.cue_number, s->number, uint16_t(target), times_view)) return 0;
     clear_command_line_message();
     return 1;
 }

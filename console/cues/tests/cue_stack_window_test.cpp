@@ -2,7 +2,6 @@
 // title and column order, cue id edits, the options view and tap timing on the injected tick.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +27,7 @@
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/keyboard_dialog.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
@@ -800,8 +800,10 @@ struct ShownCue {
     int calls = 0;
     uint16_t cue = 0, stack = 0, step = 0;
     int times = -1;
+    int opened_before = 0;   // the CUE window's opens when the cue reached it
 };
 ShownCue shown_cue;
+int cue_window_opens = 0;
 
 TEST_F(CueStackSteps, ViewCueShowsTheStepsCueInTheCueWindow) {
     uint32_t delay_column = 0;
@@ -823,13 +825,17 @@ TEST_F(CueStackSteps, ViewCueShowsTheStepsCueInTheCueWindow) {
         {1, 1, "", true, 0, 0, 0, -1, ""},
     };
     window_hooks().show_cue_in_cue_window = [](uint16_t cue, uint16_t stack, uint16_t step, int times) {
-        shown_cue = {shown_cue.calls + 1, cue, stack, step, times};
+        shown_cue = {shown_cue.calls + 1, cue, stack, step, times, cue_window_opens};
         return 1;
     };
+    register_window_type(12, [](int) { ++cue_window_opens; });
     for (const auto& c : cases) {
         CueStack* s = make_shown_stack_of_cues(3);
         if (c.cueless) s->steps[c.row].cue_number = 0;
         shown_cue = {};
+        cue_window_opens = 0;
+        delete window_widget(12);   // each case opens it afresh
+        set_window_widget(12, nullptr);
         console_window(csw)->cursor = c.row * cue_list_columns + c.column;
         type_text(c.typed);
         post_window_message(csw, message_command, command_soft_button, 204);
@@ -839,9 +845,7 @@ TEST_F(CueStackSteps, ViewCueShowsTheStepsCueInTheCueWindow) {
         EXPECT_EQ(shown_cue.step, c.step) << c.row << c.typed;
         EXPECT_EQ(shown_cue.times, c.times) << c.row << c.typed;
         EXPECT_EQ(shown_cue.stack, c.calls ? stack_number : 0) << c.row << c.typed;
-        const Posted open{12, message_command, command_open, 0};
-        const std::vector<Posted> posted = posted_messages();
-        EXPECT_EQ(std::count(posted.begin(), posted.end(), open), c.calls) << c.row << c.typed;
+        EXPECT_EQ(shown_cue.opened_before, c.calls) << c.row << c.typed;
         EXPECT_EQ(message(), c.shown) << c.row << c.typed;
         clear_window_messages();
         clear_cue_tables();
