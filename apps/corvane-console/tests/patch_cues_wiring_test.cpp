@@ -18,6 +18,7 @@
 #include "core/show/console_shell_seam.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_stack_state.h"
 #include "console/patch/cue_window.h"
 #include "console/patch/patch_box.h"
 #include "console/patch/playback_window.h"
@@ -56,6 +57,24 @@ protected:
         engine::reset_engine_hooks();
         reset_setup_values();
         command_line_text[0] = 0;
+    }
+    // Stack 3 of one step (cue id 1) playing cue 7 "Warm".
+    static CueStack* make_warm_stack() {
+        Cue* cue = new_cue(7, 0, 0);
+        std::snprintf(cue->name, sizeof cue->name, "%s", "Warm");
+        cue_table[7] = cue;
+        CueStack* stack = new_cue_stack(3);
+        stack->steps = new_cue_steps(1);
+        stack->step_count = 1;
+        stack->steps[0].cue_number = 7;
+        stack->steps[0].cue_id = 1;
+        return stack;
+    }
+    static void free_warm_stack(CueStack* stack) {
+        free_cue_steps(stack->steps, 1);
+        free_cue_stack(stack);
+        free_cue(cue_table[7]);
+        cue_table[7] = nullptr;
     }
     // The key pressed and released on the front panel, then one base-task pass.
     static void press_panel_key(uint32_t code) {
@@ -109,14 +128,7 @@ TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoW
 }
 
 TEST_F(PatchCuesWiring, TheCueKeyOpensTheCueWindowOnTheSelectedPlaybacksCue) {
-    Cue* cue = new_cue(7, 0, 0);
-    std::snprintf(cue->name, sizeof cue->name, "%s", "Warm");
-    cue_table[7] = cue;
-    CueStack* stack = new_cue_stack(3);
-    stack->steps = new_cue_steps(1);
-    stack->step_count = 1;
-    stack->steps[0].cue_number = 7;
-    stack->steps[0].cue_id = 1;
+    CueStack* stack = make_warm_stack();
     selected_playback = 0;
     playback_state.stack[0] = stack;
     press_panel_key(cue_key);
@@ -129,10 +141,25 @@ TEST_F(PatchCuesWiring, TheCueKeyOpensTheCueWindowOnTheSelectedPlaybacksCue) {
     playback_hooks().cue_window_end_choose();
     EXPECT_EQ(cue_window_state().locked, 0);
     playback_state.stack[0] = nullptr;
-    free_cue_steps(stack->steps, 1);
-    free_cue_stack(stack);
-    cue_table[7] = nullptr;
-    free_cue(cue);
+    free_warm_stack(stack);
+}
+
+TEST_F(PatchCuesWiring, ViewCueOnACueStackStepOpensTheCueWindowOnThatStepsCue) {
+    CueStack* stack = make_warm_stack();
+    cue_stack_table[3] = stack;
+    press_panel_key(cue_stack_key);
+    ASSERT_EQ(cue_stack_window_show_stack(14, 3), 1);
+    redraw_window_now(14);
+    console_window(14)->cursor = 1;   // the first step's cue id
+    post_window_message(14, message_command, command_soft_button, 204);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    ASSERT_NE(window_widget(12), nullptr);
+    redraw_window_now(12);
+    EXPECT_STREQ(console_window(12)->title, "CUE (Q7: Warm used in CS3 Cue id 1.00)");
+    EXPECT_EQ(cue_window_state().stack, stack);
+    cue_window_state() = CueWindowState{};
+    cue_stack_table[3] = nullptr;
+    free_warm_stack(stack);
 }
 
 TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksTheProgrammersPatchTests) {
