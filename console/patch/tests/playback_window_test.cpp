@@ -108,6 +108,24 @@ TEST_F(PlaybackWindow, RowsFollowTheWingsOfTheConsole) {
     }
 }
 
+TEST_F(PlaybackWindow, ASectionBeyondItsColumnsShowsItsSparePlaybacksInRowsOfTheirOwn) {
+    // A split wing: its second section runs 25-57 over 15 columns, so 18 spare playbacks follow in
+    // two rows of nine.
+    wing_mode_flags[0] = wing_split;
+    open_window(pbw);
+    title(pbw);
+    const ConsoleWindow* w = console_window(pbw);
+    ASSERT_EQ(w->columns, 15u);
+    ASSERT_EQ(w->rows, 5u);
+    EXPECT_EQ(cell(pbw, 1, 0), "W1-16");   // the second section above the first
+    EXPECT_EQ(cell(pbw, 2, 0), "W1-1");
+    EXPECT_EQ(cell(pbw, 3, 0), "PB41|S");
+    EXPECT_EQ(cell(pbw, 3, 8), "PB49|S");
+    EXPECT_EQ(cell(pbw, 3, 9), "");
+    EXPECT_EQ(cell(pbw, 4, 8), "PB58|S");
+    EXPECT_EQ(playback_window_first_item_of(58), -1);   // beyond the rows of nine
+}
+
 TEST_F(PlaybackWindow, CellsNameTheWindowPagesStack) {
     put_stack(4, "Intro wash", 3, 1, 0);
     put_stack(5, "", 2, 1, 22);
