@@ -136,6 +136,10 @@ TEST_F(PatchCuesWiring, TheCueKeyOpensTheCueWindowOnTheSelectedPlaybacksCue) {
     EXPECT_STREQ(console_window(12)->type_name, "CUE");
     redraw_window_now(12);
     EXPECT_STREQ(console_window(12)->title, "CUE (Q7: Warm used in CS3 Cue id 1.00)");
+    // Its soft buttons reach it on the connected console: CHOOSE CUE locks it to the shown cue.
+    post_window_message(12, message_command, command_soft_button, 206);
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    EXPECT_EQ(cue_window_state().locked, 1);
     // Selecting a playback ends a choice of cue: the window follows the console again.
     ASSERT_EQ(cue_window_show_cue(7, nullptr, 0, 0), 1);
     playback_hooks().cue_window_end_choose();
