@@ -52,6 +52,7 @@ protected:
         s->step_count = steps;
         for (uint16_t i = 0; i < steps; ++i) s->steps[i].cue_number = 1, s->steps[i].cue_id = float(i + 1);
         page_table[page].stacks[p] = s;
+        cue_stack_table[number] = s;   // freed with the tables
         return s;
     }
     // Selecting a cell: Enter on it with no command mode.
@@ -184,6 +185,7 @@ TEST_F(PlaybackWindow, AStackFromAnotherPageIsReplacedOnlyWhenIdle) {
         SCOPED_TRACE(c.name);
         clear_page_table();
         reset_playbacks_and_masters();
+        clear_cue_tables();
         CueStack* here = put_stack(4, "Page one", 3, 1, 0);
         CueStack* there = put_stack(7, "Page two", 2, 2, 0);
         playback_state.stack[0] = there;
