@@ -198,6 +198,19 @@ int patch_encoder_turned(int encoder) {
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || steps == 0 || (w->view & 0xff) == patch_view_vis) return 0;
     switch (encoder) {
+    case 400: {
+        // Channels view: one universe up or down per turn, the cursor on its first channel.
+        if ((w->view & 0xff) != patch_view_channels || w->columns == 0) return 0;
+        const int32_t universes = int32_t(patch_channel_count() / 512);
+        int32_t u = int32_t(w->cursor / w->columns / 512) + (steps > 0 ? 1 : -1);
+        u = u < 0 ? 0 : u >= universes ? universes - 1 : u;
+        if (u < 0) return 0;
+        patch_shared.filter_universe = uint16_t(u);
+        window_scroll_to(patch_window_id, uint32_t(u) * 512 * w->columns);
+        update_patch_encoder_legends();
+        mark_window_dirty(patch_window_id);
+        return 1;
+    }
     case 402: {
         const int32_t level = int32_t(patch_test_level_setting) + steps;
         patch_test_level_setting = uint16_t(level < 0 ? 0 : level > 255 ? 255 : level);

@@ -7,5 +7,6 @@ void update_patch_soft_buttons();
 void update_patch_encoder_legends();
 // A press of soft button 200-211 or encoder button 400-407 (command 303). 1 when it acted.
 int patch_item_command(int button);
-// A turn of encoder 400-407: the test level (402) and scrolling (405). 1 when it acted.
+// A turn of encoder 400-407: the Channels view's universe (400), the test level (402) and
+// scrolling (405). 1 when it acted.
 int patch_encoder_turned(int encoder);

@@ -314,6 +314,26 @@ TEST_F(PatchWindow, TheTestLevelEncoderStaysInRangeAndTheTestFollowsIt) {
     EXPECT_EQ(w->first_item, 0u);
 }
 
+// Encoder 400 steps the Channels view's cursor one universe per turn, within the universes.
+TEST_F(PatchWindow, TheUniverseEncoderMovesTheCursorToAUniversesFirstChannel) {
+    press_button(pw, 201);
+    ConsoleWindow* w = console_window(pw);
+    title(pw);
+    const uint32_t universes = w->rows / 512;
+    ASSERT_GE(universes, 2u);
+    const struct {
+        uint32_t from_row;
+        int steps;
+        uint32_t universe;
+    } cases[] = {{0, 1, 1}, {5, 3, 1}, {512 + 7, -1, 0}, {0, -2, 0}, {(universes - 1) * 512 + 3, 1, universes - 1}};
+    for (const auto& c : cases) {
+        w->cursor = c.from_row * w->columns;
+        turn_encoder(pw, 400, c.steps);
+        EXPECT_EQ(w->cursor, c.universe * 512 * w->columns) << c.from_row << c.steps;
+        EXPECT_EQ(patch_shared.filter_universe, c.universe) << c.from_row << c.steps;
+    }
+}
+
 }  // namespace
 
 namespace {
