@@ -13,6 +13,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
+#include "core/show/group_seam.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -144,6 +145,9 @@ void update_patch_encoder_legends() {
                        patch_window_id, 402, 2, 0);
     set_encoder_legend(403, "Test", "Cursor", channels ? "Chan" : "Head", patch_window_id, 403, 2, 0);
     set_encoder_legend(405, "Scroll", "Window", "", patch_window_id, 405, 2, 0);
+    const uint16_t autos = patch_window_options.auto_palettes;
+    set_encoder_legend(407, "Auto", "Palette", autos == 0 ? "Off" : (autos & 1) ? "All" : "User", patch_window_id,
+                       407, 2, 0);
 }
 
 int patch_item_command(int button) {
@@ -225,6 +229,12 @@ int patch_encoder_turned(int encoder) {
         mark_window_dirty(patch_window_id);
         return 1;
     }
+    case 407:
+        // Channels view: any turn switches the auto palettes between off and all.
+        if ((w->view & 0xff) != patch_view_channels) return 0;
+        patch_window_options.auto_palettes = patch_window_options.auto_palettes ? 0 : 1;
+        update_patch_encoder_legends();
+        return 1;
     default: return 0;
     }
 }

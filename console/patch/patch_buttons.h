@@ -8,5 +8,5 @@ void update_patch_encoder_legends();
 // A press of soft button 200-211 or encoder button 400-407 (command 303). 1 when it acted.
 int patch_item_command(int button);
 // A turn of encoder 400-407: the Channels view's universe (400), the test level (402) and
-// scrolling (405). 1 when it acted.
+// scrolling (405) and the auto palettes (407). 1 when it acted.
 int patch_encoder_turned(int encoder);

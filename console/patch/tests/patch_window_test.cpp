@@ -334,6 +334,27 @@ TEST_F(PatchWindow, TheUniverseEncoderMovesTheCursorToAUniversesFirstChannel) {
     }
 }
 
+// Encoder 407 switches the Channels view's auto palettes between off and all, either way turned.
+TEST_F(PatchWindow, TheAutoPaletteEncoderSwitchesBetweenOffAndAll) {
+    press_button(pw, 201);
+    const struct {
+        uint16_t before;
+        int steps;
+        uint16_t after;
+        const char* legend;
+    } cases[] = {{0, 1, 1, "Auto|Palette|All"}, {1, -1, 0, "Auto|Palette|Off"}, {2, 1, 0, "Auto|Palette|Off"}};
+    for (const auto& c : cases) {
+        patch_window_options.auto_palettes = c.before;
+        turn_encoder(pw, 407, c.steps);
+        EXPECT_EQ(patch_window_options.auto_palettes, c.after) << c.before << c.steps;
+        EXPECT_EQ(encoder_legend(407), c.legend) << c.before << c.steps;
+    }
+    patch_window_options.auto_palettes = 2;
+    title(pw);
+    EXPECT_EQ(encoder_legend(407), "Auto|Palette|User");
+    patch_window_options.auto_palettes = 0;
+}
+
 }  // namespace
 
 namespace {
