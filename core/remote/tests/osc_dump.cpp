@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 
 namespace {
@@ -28,6 +30,19 @@ uint16_t free_udp_port() {
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
     close_socket(s);
     return ntohs(a.sin_port);
+}
+
+void use_loopback_osc_settings(uint16_t tx_port) {
+    reset_setup_values();
+    console_role = 0;
+    set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
+    set_setup_value(opt_subnet_mask, make_ipv4(255, 0, 0, 0));
+    set_setup_value(opt_osc_mode, 1);
+    uint16_t rx_port = free_udp_port();
+    while (rx_port == tx_port) rx_port = free_udp_port();
+    set_setup_value(opt_osc_rx_port, rx_port);
+    set_setup_value(opt_osc_tx_port, tx_port);
+    set_setup_value(opt_osc_tx_ip, make_ipv4(127, 0, 0, 1));
 }
 
 OscDump::OscDump(uint16_t port) {

@@ -8,6 +8,9 @@
 // A port nothing holds now, found by binding port 0 on loopback.
 uint16_t free_udp_port();
 
+// Fresh settings with OSC transmit on, from 127.0.0.1/8 to 127.0.0.1 on tx_port; console role 0.
+void use_loopback_osc_settings(uint16_t tx_port);
+
 class OscDump {
 public:
     explicit OscDump(uint16_t port);

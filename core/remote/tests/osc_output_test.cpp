@@ -15,15 +15,8 @@ class OscOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!program_available("oscdump")) GTEST_SKIP() << "oscdump (liblo-tools) not installed";
-        reset_setup_values();
-        console_role = 0;
-        set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
-        set_setup_value(opt_subnet_mask, make_ipv4(255, 0, 0, 0));
-        set_setup_value(opt_osc_mode, 1);
-        set_setup_value(opt_osc_rx_port, free_udp_port());
         port = free_udp_port();
-        set_setup_value(opt_osc_tx_port, port);
-        set_setup_value(opt_osc_tx_ip, make_ipv4(127, 0, 0, 1));
+        use_loopback_osc_settings(port);
     }
     void TearDown() override {
         close_osc_socket();
