@@ -305,10 +305,12 @@ TEST_F(RecordToOutput, UpdateOfTheRunningCueChangesItsOutputAndTheNextSave) {
     ASSERT_EQ(save_show_file(path.c_str(), 0), 1);
     release_playback(0, false, false);
     passes(4);
+    playback_state.stack[0] = nullptr;   // the clear frees the stack the playback showed
     clear_show_file_tables();
     ASSERT_EQ(load_show_file(path.c_str(), 0), 1);
     std::remove(path.c_str());
     rmdir(folder);
+    playback_state.stack[0] = cue_stack_table[1];
     cue = cue_table[1];
     ASSERT_NE(cue, nullptr);
     EXPECT_EQ(level_in_cue(dimmer_channel), 150);
