@@ -6,12 +6,14 @@
 #include "core/engine/engine_queues.h"
 #include "core/files/show_save.h"
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/formatting_settings.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/playback_commands.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_tables.h"
@@ -29,6 +31,8 @@ using H = SubsystemHook;
 
 // The playback code of a playback button that is its GO.
 constexpr int playback_button_go = 8;
+// The code of its select button: in a command mode the press is the command's target.
+constexpr int playback_button_select = 3;
 
 void write_out(const HookArgs& args, const char* text) {
     if (args.out && args.out_size) std::snprintf(args.out, args.out_size, "%s", text);
@@ -96,10 +100,13 @@ int load_page_stack(const HookArgs& args) {
     load_page_stack_into_playback(uint16_t(args.a), uint16_t(args.b));
     return playback_state.stack[args.a] ? 1 : 0;
 }
-// (playback, button code, pressed). Until the playback buttons are built only GO is carried out,
+// (playback, button code, pressed). A select press while a command waits is its target; otherwise,
+// until the playback buttons are built, only GO is carried out,
 // as a plain press does it: an idle playback is activated at its current step, an active one goes
 // on. Releasing GO does nothing; the other codes, and buttons of an empty playback, report 0.
 int playback_button(const HookArgs& args) {
+    if (valid_playback(args.a) && args.b == playback_button_select && args.c && command_mode_active())
+        return playback_command_press(uint16_t(args.a));
     if (!valid_playback(args.a) || args.b != playback_button_go || !playback_state.stack[args.a]) return 0;
     if (!args.c) return 1;
     return press_playback_go(uint16_t(args.a));

@@ -6,11 +6,16 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/base_task.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/engine/control_surface.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/playback_commands.h"
+#include "core/programmer/programmer.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
@@ -130,6 +135,33 @@ TEST_F(ShellWiring, TheStatusLineNamesThePageAndTheUser) {
     user_table[2].name[0] = 0;
     EXPECT_EQ(call_hook(SubsystemHook::current_user_name, args), 0);
     EXPECT_STREQ(name, "");
+}
+
+TEST_F(ShellWiring, ASelectPressInACommandModeRecordsNamesAndRemovesThePlaybacksStack) {
+    for (auto& page : current_pages) page = 1;
+    engine::reset_all_faders();
+    set_channel_programmer_value(1, 180, nullptr);
+    auto press_select = [](uint16_t mode, const char* typed) {
+        set_command_line_text(typed);
+        command_mode = uint16_t(mode | mode_waiting);
+        engine::press_fader_button(2, 3, 1);
+        engine::press_fader_button(2, 3, 0);
+    };
+    press_select(mode_record, "");
+    CueStack* s = page_table[1].stacks[2];
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->step_count, 1);
+    EXPECT_EQ(current_command_line_message().text, "Recorded Cue id 1.00 on Playback 3 ");
+
+    press_select(mode_set, "Intro");
+    EXPECT_STREQ(s->name, "Intro");
+
+    never_confirm_removal = true;
+    press_select(mode_remove, "");
+    never_confirm_removal = false;
+    EXPECT_EQ(page_table[1].stacks[2], nullptr);
+    EXPECT_EQ(command_mode, 0);
+    remove_channel_from_programmer(1, 0);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+#include "core/programmer/playback_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/playback_legends.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/cue_tracking.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/record_cues.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/free_numbers.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_link_seam.h"
+
+char operation_result_text[120] = {};
+uint16_t remove_confirm_playback = 0xFFFF;
+bool never_confirm_removal = false;
+
+namespace {
+
+using H = SubsystemHook;
+
+CueStack* slot_stack(uint16_t page, uint16_t p) {
+    return p < playback_count && page >= 1 && page <= max_page_number ? page_table[page].stacks[p] : nullptr;
+}
+
+// The step the cue went to: its id names it in the status.
+float step_id_of_cue(const CueStack* s, uint32_t cue) {
+    for (uint32_t i = 0; s && s->steps && i < s->step_count; ++i)
+        if (s->steps[i].cue_number == cue) return s->steps[i].cue_id;
+    return 0;
+}
+
+void write_status(const char* action, float step_id, uint16_t p) {
+    const char* suffix = record_multi_step ? ": Press REC for next, <-- to exit" : "";
+    char step[24];
+    if (step_id != 0) std::snprintf(step, sizeof step, "Cue id %2.2f", double(step_id));
+    else std::snprintf(step, sizeof step, "Cue(s)");
+    if (p < 10)
+        std::snprintf(operation_result_text, sizeof operation_result_text, "%s %s on Playback %i %s", action, step, p + 1, suffix);
+    else
+        std::snprintf(operation_result_text, sizeof operation_result_text, "%s %s on Wing %i-%i %s", action, step,
+                      (p - 10) / 24 + 1, (p - 10) % 24 + 1, suffix);
+}
+
+// A refusal stays on the command line; only the typed text goes.
+void show_result_or_clear(int ok) {
+    if (ok && operation_result_text[0]) show_message(operation_result_text, false);
+    else if (!ok) clear_command_line();
+}
+
+}  // namespace
+
+int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
+    if (p >= playback_count || page < 1 || page > max_page_number) return 0;
+    char action[48];
+    if (record_mode == 1) std::snprintf(action, sizeof action, "Merged programmer %swith", record_cue_only ? "Cue Only " : "");
+    else std::snprintf(action, sizeof action, "%s", record_mode == 2 ? "Removed programmer from" : "Recorded");
+    CueStack* slot = slot_stack(page, p);
+    float step_id = 0;
+    if (record_mode == 1 || record_mode == 2) {
+        // An empty global slot merges into the stack page 1 gives it.
+        CueStack* target = slot;
+        if (!target && playback_state.loaded_page[p] == 1) target = slot_stack(1, p);
+        if (!target || !record_into_stack_steps(target)) return 0;
+    } else {
+        // A typed step that exists is refused before a cue is taken for it.
+        uint32_t index = 0;
+        float id = 0;
+        if (slot && !replace && parse_step_number_text(slot->number, &index, &id)) {
+            post_command_line_message("Cue id already exists", true);
+            return 0;
+        }
+        const uint32_t cue = find_free_cue_number(1);
+        if (!cue || !record_into_cue(cue, replace)) return 0;
+        if (!record_cue_to_playback(page, p, cue, replace)) return 0;
+        step_id = step_id_of_cue(slot_stack(page, p), cue);
+    }
+    write_status(action, step_id, p);
+    call_hook(H::mark_all_windows_dirty);
+    return 1;
+}
+
+int name_playback_stack(uint16_t page, uint16_t p) {
+    CueStack* s = slot_stack(page, p);
+    if (!s) {
+        post_command_line_message("Playback empty", true);
+        return 0;
+    }
+    std::snprintf(s->name, sizeof s->name, "%.15s", command_line_text);
+    cue_stack_changed(s->number);
+    // A one-cue stack's unnamed cue takes the name too.
+    if (s->step_count == 1 && s->steps) {
+        const uint16_t c = s->steps[0].cue_number;
+        if (c >= 1 && c <= max_cue_number && cue_table[c] && !cue_table[c]->name[0])
+            std::memcpy(cue_table[c]->name, s->name, sizeof s->name);
+    }
+    page_changed(page);
+    if (playback_state.loaded_page[p] == page) update_playback_legend(p);
+    for (int w : {17, 12, 31, 14, 16, 13}) call_hook(H::mark_window_dirty, w);
+    return 1;
+}
+
+int remove_stack_on_playback(uint16_t page, uint16_t p) {
+    const int result = show_settings.delete_stacks_with_playbacks ? remove_playback_stack(page, p)
+                                                                  : unassign_playback_stack(page, p);
+    call_hook(H::mark_all_windows_dirty);
+    page_changed(page);
+    return result;
+}
+
+int playback_command_press(uint16_t p) {
+    if (p >= playback_count) return 0;
+    const uint16_t mode = command_mode & mode_active_mask;
+    const uint16_t page = playback_page(p);
+    // A confirmation closed meanwhile, or another command, asks again before removing.
+    const bool dialog_gone = subsystem_hook_connected(H::confirm_dialog_open) && !call_hook(H::confirm_dialog_open);
+    if (mode != mode_remove || dialog_gone) remove_confirm_playback = 0xFFFF;
+    if (mode == mode_record) {
+        operation_result_text[0] = 0;
+        show_result_or_clear(record_programmer_to_playback(page, p, false));
+        clear_command_mode(1);
+        select_playback(p);
+        return 1;
+    }
+    if (mode == mode_set) {
+        if (command_line_text[0]) {
+            const int named = name_playback_stack(page, p);
+            call_hook(H::close_keyboard_dialog);
+            clear_command_mode(1);
+            if (named) clear_message();
+        } else {
+            call_hook_text(H::open_keyboard_dialog, "Enter text for naming playback", 109);
+        }
+        select_playback(p);
+        return 1;
+    }
+    if (mode == mode_remove && !command_line_text[0]) {
+        // The first press asks; the second press on the same playback removes.
+        if (!never_confirm_removal && remove_confirm_playback != p) {
+            remove_confirm_playback = p;
+            call_hook_text(H::open_confirm_dialog, "Remove Cue Stack?  Press playback select or YES", 109);
+            return 1;
+        }
+        remove_confirm_playback = 0xFFFF;
+        call_hook(H::close_confirm_dialog);
+        if (remove_stack_on_playback(page, p)) clear_message();
+        clear_command_mode(1);
+        return 1;
+    }
+    return 0;
+}

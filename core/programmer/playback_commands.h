@@ -1,0 +1,22 @@
+#pragma once
+// A playback's select button pressed while REC, SET or REMOVE waits for a target: the programmer
+// is recorded onto the playback's stack (a new stack on an empty slot), the stack takes the typed
+// name, or the stack leaves the playback.
+#include <cstdint>
+
+// 1 recorded; 0 refused (the refusal is on the command line). The status goes to
+// operation_result_text.
+int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace);
+// The typed text (at most 15 characters) names the stack; "Playback empty" without one.
+int name_playback_stack(uint16_t page, uint16_t p);
+// Removes the stack from the page, deleting it when "Delete Cue Stacks on remove Playbacks" is on.
+int remove_stack_on_playback(uint16_t page, uint16_t p);
+// The press of playback p's select button in a command mode: 1 when REC, SET or REMOVE took it.
+int playback_command_press(uint16_t p);
+
+// The text of the last operation, shown as the status.
+extern char operation_result_text[120];
+// A REMOVE confirmation is open for this playback (0xFFFF none); a second press confirms it.
+extern uint16_t remove_confirm_playback;
+// "Confirmation requests" = "Never confirm".
+extern bool never_confirm_removal;

@@ -1,0 +1,160 @@
+// A playback's select button as the target of REC, SET and REMOVE: what lands on the playback's
+// page slot, the stack's name and the status the operator reads.
+#include <string>
+#include <vector>
+
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_commands.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_cues.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/programmer_seam.h"
+
+namespace {
+
+class PlaybackCommands : public ProgrammerTest {
+protected:
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        Personality* dimmer = make_type("Dim", {0});
+        for (uint32_t ch = 1; ch <= 3; ++ch) patch(ch, ch, dimmer);
+        for (auto& page : current_pages) page = 1;
+        clear_message();
+    }
+    void TearDown() override {
+        for (auto& page : page_table)
+            for (auto& s : page.stacks) s = nullptr;
+        command_mode = 0;
+        set_command_line_text("");
+        never_confirm_removal = false;
+        remove_confirm_playback = 0xFFFF;
+        show_settings = ShowSettings{};
+        ProgrammerTest::TearDown();
+    }
+    // A stack of one recorded cue on playback p, named "Old".
+    static CueStack* used_slot(uint16_t p, uint8_t level) {
+        set_channel_programmer_value(2, level, nullptr);
+        command_mode = mode_record | mode_waiting;
+        EXPECT_EQ(playback_command_press(p), 1);
+        CueStack* s = slot(p);
+        if (s) std::snprintf(s->name, sizeof s->name, "Old");
+        remove_channel_from_programmer(2, 0);
+        clear_message();
+        return s;
+    }
+    static CueStack* slot(uint16_t p) { return page_table[playback_page(p)].stacks[p]; }
+    static std::string message() { return current_command_line_message().text; }
+    static bool message_is_error() { return current_command_line_message().error; }
+};
+
+struct Case {
+    const char* what;
+    uint16_t mode;
+    const char* typed;
+    bool used;
+    // after the press
+    bool stack_after;
+    const char* name_after;    // the stack's name ("" none)
+    int steps_after;
+    const char* message;
+    bool error;
+};
+
+TEST_F(PlaybackCommands, RecordNameAndRemoveOnAFreeAndAUsedPlayback) {
+    const Case cases[] = {
+        {"record free", mode_record, "", false, true, "", 1, "Recorded Cue id 1.00 on Playback 3 ", false},
+        {"record used", mode_record, "", true, true, "Old", 2, "Recorded Cue id 2.00 on Playback 3 ", false},
+        {"name free", mode_set, "Intro", false, false, "", 0, "Playback empty", true},
+        {"name used, cut to 15", mode_set, "A very long stack name", true, true, "A very long sta", 1, "", false},
+        {"remove free", mode_remove, "", false, false, "", 0, "", false},
+        {"remove used", mode_remove, "", true, false, "", 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        never_confirm_removal = true;
+        const uint16_t p = 2;
+        const CueStack* before = c.used ? used_slot(p, 77) : nullptr;
+        if (c.used) {
+            ASSERT_NE(before, nullptr);
+        }
+        set_channel_programmer_value(1, 200, nullptr);
+        set_command_line_text(c.typed);
+        command_mode = uint16_t(c.mode | mode_waiting);
+        EXPECT_EQ(playback_command_press(p), 1);
+        const CueStack* s = slot(p);
+        EXPECT_EQ(s != nullptr, c.stack_after);
+        if (s) {
+            EXPECT_STREQ(s->name, c.name_after);
+            EXPECT_EQ(s->step_count, c.steps_after);
+        }
+        EXPECT_EQ(message(), c.message);
+        if (c.message[0]) {
+            EXPECT_EQ(message_is_error(), c.error);
+        }
+        EXPECT_EQ(command_mode & mode_active_mask, 0) << "the press ends the command";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PlaybackCommands, ARecordedStepHoldsTheProgrammerAndAOneCueStackNamesItsCue) {
+    set_channel_programmer_value(1, 200, nullptr);
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(0), 1);
+    CueStack* s = slot(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->step_count, 1);
+    const Cue* cue = cue_table[s->steps[0].cue_number];
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(cue->entry_count, 1u);
+    EXPECT_EQ(cue->entries[0].channel, 1u);
+    EXPECT_EQ(cue->entries[0].level, 200);
+
+    set_command_line_text("Opening");
+    command_mode = mode_set | mode_waiting;
+    ASSERT_EQ(playback_command_press(0), 1);
+    EXPECT_STREQ(s->name, "Opening");
+    EXPECT_STREQ(cue->name, "Opening");
+}
+
+TEST_F(PlaybackCommands, RecordingOverATypedStepThatExistsIsRefusedWithoutUsingACue) {
+    ASSERT_NE(used_slot(4, 50), nullptr);
+    set_channel_programmer_value(1, 200, nullptr);
+    set_command_line_text("1");
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(4), 1);
+    EXPECT_EQ(slot(4)->step_count, 1);
+    EXPECT_EQ(message(), "Cue id already exists");
+    EXPECT_EQ(cue_table[2], nullptr) << "no cue was taken for the refused record";
+}
+
+TEST_F(PlaybackCommands, WingPlaybacksAreNamedByWingAndPlace) {
+    set_channel_programmer_value(1, 200, nullptr);
+    command_mode = mode_record | mode_waiting;
+    const uint16_t w2_5 = 10 + 24 + 4;
+    ASSERT_EQ(playback_command_press(w2_5), 1);
+    EXPECT_EQ(message(), "Recorded Cue id 1.00 on Wing 2-5 ");
+}
+
+TEST_F(PlaybackCommands, RemovingAsksFirstAndTheSecondPressRemoves) {
+    ASSERT_NE(used_slot(1, 50), nullptr);
+    const uint16_t stack = slot(1)->number;
+    for (const bool delete_stacks : {false, true}) {
+        SCOPED_TRACE(delete_stacks);
+        if (!slot(1)) page_table[playback_page(1)].stacks[1] = cue_stack_table[stack];
+        show_settings.delete_stacks_with_playbacks = delete_stacks;
+        command_mode = mode_remove | mode_waiting;
+        ASSERT_EQ(playback_command_press(1), 1);
+        EXPECT_NE(slot(1), nullptr) << "the first press only asks";
+        ASSERT_EQ(playback_command_press(1), 1);
+        EXPECT_EQ(slot(1), nullptr);
+        EXPECT_EQ(cue_stack_table[stack] == nullptr, delete_stacks);
+    }
+}
+
+}  // namespace
