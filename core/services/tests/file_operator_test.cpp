@@ -1,0 +1,171 @@
+#include "core/services/file_operator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "core/input/command_line_messages.h"
+
+namespace {
+
+class FileCopies : public ::testing::Test {
+protected:
+    int argc = 0;
+    QCoreApplication app{argc, nullptr};
+    QTemporaryDir root;
+    bool called = false;
+    bool success = false;
+    QStringList files;
+    QThread* callback_thread = nullptr;
+
+    void SetUp() override {
+        register_file_operator_types();
+        clear_recent_command_line_messages();
+    }
+    QString path(const QString& name) const { return root.path() + "/" + name; }
+    void write(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    FileOperatorCallBack recorder(QEventLoop& loop) {
+        return [this, &loop](bool ok, file_list_t list) {
+            called = true;
+            success = ok;
+            files = *list;
+            callback_thread = QThread::currentThread();
+            loop.quit();
+        };
+    }
+    // Runs the event loop until the callback arrives (or two seconds pass).
+    void wait(QEventLoop& loop) {
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    std::vector<std::string> messages(bool errors) {
+        std::vector<std::string> out;
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            if (m.error == errors) out.push_back(m.text);
+        return out;
+    }
+    bool said(const std::string& text) {
+        for (const CommandLineMessage& m : recent_command_line_messages())
+            if (m.text == text) return true;
+        return false;
+    }
+};
+
+TEST_F(FileCopies, AQueueCopiesFromItsEndAndCountsEntries) {
+    write("a.txt", "A");
+    write("b.txt", "B");
+    write("c.txt", "C");
+    QDir().mkpath(path("out"));
+    QEventLoop loop;
+    QPointer<FileOperator> op = new_file_copy_queue("Copying @src @fn/@tot @pc", "Copied @src to @dst", recorder(loop));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        queue_file_copy(op, path(QString("out/") + name), path(name), false);
+    complete_file_queue(op);
+    make_copy_kick(op)();
+    wait(loop);
+
+    ASSERT_TRUE(called);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(callback_thread, app.thread());
+    EXPECT_EQ(files, (QStringList{path("a.txt"), path("b.txt"), path("c.txt")}));
+    EXPECT_EQ(read("out/a.txt"), "A");
+    EXPECT_EQ(read("out/c.txt"), "C");
+    EXPECT_FALSE(QFile::exists(path("out/c.txt.inprogress")));
+    // The last added goes first; the destination of the same name shows as its folder.
+    const std::string out_folder = QDir::toNativeSeparators(path("out")).toStdString() + "/";
+    std::vector<std::string> progress;
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        if (m.text.rfind("Copying", 0) == 0) progress.push_back(m.text);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Copying c.txt 1/3 0%", "Copying b.txt 2/3 0%", "Copying a.txt 3/3 0%"}));
+    EXPECT_TRUE(said("Copied c.txt to " + out_folder));
+}
+
+TEST_F(FileCopies, AnEmptyFileIsCopiedWithoutProgressButWithItsCompletion) {
+    write("empty.shw", "");
+    QEventLoop loop;
+    QPointer<FileOperator> op = new_file_copy_queue("Copying @src", "Done @src -> @dst", recorder(loop));
+    queue_file_copy(op, path("copy.shw"), path("empty.shw"), true);
+    complete_file_queue(op);
+    wait(loop);
+    ASSERT_TRUE(called);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(read("copy.shw"), "");
+    EXPECT_FALSE(said("Copying empty.shw"));
+    EXPECT_TRUE(said("Done empty.shw -> copy.shw"));
+}
+
+// The copy goes through a temporary file, so a large file arrives whole and the old destination
+// is replaced only at the end.
+TEST_F(FileCopies, ASingleCopyReplacesTheDestinationWhole) {
+    QByteArray big(5000, 'x');
+    big[4999] = 'y';
+    write("big.bin", big);
+    write("dest.bin", "old");
+    QEventLoop loop;
+    copy_file_in_background(path("dest.bin"), path("big.bin"), recorder(loop));
+    wait(loop);
+    ASSERT_TRUE(called);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(read("dest.bin"), big);
+    EXPECT_TRUE(said("Copied big.bin -> dest.bin"));
+}
+
+struct QueueErrorCase {
+    bool verify;
+    bool first_copied;   // the entry queued first is worked last, after the failing one
+};
+
+class QueueErrors : public FileCopies, public ::testing::WithParamInterface<QueueErrorCase> {};
+
+TEST_P(QueueErrors, AMissingSourceFailsTheQueueAndAVerifiedQueueStopsThere) {
+    write("first.txt", "1");
+    write("last.txt", "3");
+    write("out-missing.txt", "kept");
+    QEventLoop loop;
+    QPointer<FileOperator> op =
+        GetParam().verify ? new_checked_file_copy_queue("Copying @src", "Copied @src", "Checking @dst", recorder(loop))
+                          : new_file_copy_queue("Copying @src", "Copied @src", recorder(loop));
+    queue_file_copy(op, path("out-first.txt"), path("first.txt"), false);
+    queue_file_copy(op, path("out-missing.txt"), path("missing.txt"), false);
+    queue_file_copy(op, path("out-last.txt"), path("last.txt"), false);
+    complete_file_queue(op);
+    make_copy_kick(op)();
+    wait(loop);
+
+    ASSERT_TRUE(called);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(read("out-last.txt"), "3");
+    EXPECT_EQ(read("out-missing.txt"), "kept");
+    EXPECT_EQ(read("out-first.txt"), GetParam().first_copied ? QByteArray("1") : QByteArray("<missing>"));
+    EXPECT_TRUE(said(("Could not read missing.txt - " + path("missing.txt")).toStdString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCopies, QueueErrors,
+                         ::testing::Values(QueueErrorCase{true, false}, QueueErrorCase{false, true}));
+
+TEST_F(FileCopies, AnUnwritableDestinationIsReportedAndNothingIsCalledWithoutACallback) {
+    write("a.txt", "A");
+    copy_file_in_background(path("no/such/folder/b.txt"), path("a.txt"), nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (!said("Could not write to b.txt") && waited.elapsed() < 2000) QCoreApplication::processEvents();
+    EXPECT_TRUE(said("Could not write to b.txt"));
+    EXPECT_FALSE(QFile::exists(path("no/such/folder/b.txt")));
+}
+
+}  // namespace
