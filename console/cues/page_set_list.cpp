@@ -1,0 +1,75 @@
+#include "console/cues/page_set_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/cues/page_window.h"
+#include "core/files/file_access.h"
+#include "core/programmer/page_table.h"
+
+namespace {
+
+// Pages 1-499 take part; page 500 stays where it is.
+constexpr uint16_t last_listed_page = 499;
+
+uint16_t first_empty_page_after(uint16_t page) {
+    for (uint16_t p = uint16_t(page + 1); p <= last_listed_page; ++p)
+        if (!page_has_stacks(p)) return p;
+    return 0;
+}
+
+// The page a line names: by its name, or a page without a name by the "Page %i" a save wrote
+// for it.
+uint16_t page_named(const char* line) {
+    char unnamed[16];
+    for (uint16_t p = 1; p <= last_listed_page; ++p) {
+        const char* name = page_table[p].name;
+        if (name[0] && std::strncmp(name, line, 15) == 0) return p;
+        if (!name[0] && page_has_stacks(p)) {
+            std::snprintf(unnamed, sizeof unnamed, "Page %i", int(p));
+            if (std::strcmp(unnamed, line) == 0) return p;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int save_set_list(const char* path) {
+    FILE* f = path ? fopen_utf8(path, "w") : nullptr;
+    if (!f) return 0;
+    bool written = true;
+    for (uint16_t p = 1; p <= last_listed_page; ++p) {
+        if (!page_has_stacks(p)) continue;
+        if (page_table[p].name[0]) written &= std::fprintf(f, "%.15s\n", page_table[p].name) > 0;
+        else written &= std::fprintf(f, "Page %i\n", int(p)) > 0;
+    }
+    written &= std::fclose(f) == 0;
+    return written ? 1 : 0;
+}
+
+int load_set_list(const char* path) {
+    FILE* f = path ? fopen_utf8(path, "r") : nullptr;
+    if (!f) return 0;
+    char line[10000];
+    uint16_t target = 1;
+    while (target <= last_listed_page && std::fgets(line, sizeof line, f)) {
+        const size_t end = std::strcspn(line, "\r\n");
+        // Only the start of an overlong line counts; the rest of it is passed over.
+        if (!line[end] && !std::feof(f))
+            for (int c = std::fgetc(f); c != EOF && c != '\n'; c = std::fgetc(f)) {}
+        line[end] = 0;
+        if (!line[0]) continue;
+        line[15] = 0;
+        // The page in the way steps aside to the next empty page, then the named one takes its place.
+        if (const uint16_t named = page_named(line); named != target) {
+            if (page_has_stacks(target))
+                if (const uint16_t free_page = first_empty_page_after(target))
+                    page_window_move(page_window_id, free_page - 1u, target - 1u);
+            if (named) page_window_move(page_window_id, target - 1u, named - 1u);
+        }
+        ++target;
+    }
+    std::fclose(f);
+    return 1;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Set lists: plain text files naming playback pages in running order, one name a line. Loading
+// one moves the named pages to pages 1, 2, 3... in the order of its lines.
+#include <string>
+
+// One line for each page among 1-499 with stacks, in page order: its name, or "Page %i". 0 when
+// the file cannot be created.
+int save_set_list(const char* path);
+// The set list at path; 0 when it cannot be opened (nothing moves).
+int load_set_list(const char* path);
