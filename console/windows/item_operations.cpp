@@ -196,6 +196,7 @@ void open_icon_chooser(int id) {
 int operation_source_window() { return source_window_id; }
 void set_operation_source_window(int id) { source_window_id = id; }
 void set_window_operation_message(const char* text) { operation_message = text ? text : ""; }
+const char* window_operation_message() { return operation_message.c_str(); }
 
 int window_item_operation(int id, uint32_t item, uint32_t destination) {
     ConsoleWindow* w = console_window(id);

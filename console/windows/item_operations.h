@@ -22,3 +22,5 @@ int operation_source_window();
 void set_operation_source_window(int id);
 // A text an item callback leaves, shown as a comment when the operation ends.
 void set_window_operation_message(const char* text);
+// What an earlier item of the running operation left there ("" for none).
+const char* window_operation_message();

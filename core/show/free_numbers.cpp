@@ -55,6 +55,8 @@ bool page_empty(uint32_t page) {
     return true;
 }
 
+}  // namespace
+
 // The cell index of the first execute-grid cell whose first item refers to number - 1 of kind.
 bool exec_grid_use(uint16_t kind, uint32_t number, uint32_t* grid, uint32_t* cell) {
     for (uint32_t g = 1; g <= max_exec_grids; ++g) {
@@ -72,8 +74,6 @@ bool exec_grid_use(uint16_t kind, uint32_t number, uint32_t* grid, uint32_t* cel
     }
     return false;
 }
-
-}  // namespace
 
 uint32_t find_free_grid_number(uint32_t start) {
     const uint32_t n = scan_up_then_down(start, max_user_grids, [](uint32_t g) { return grid_table[g] != nullptr; });

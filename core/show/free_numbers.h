@@ -15,6 +15,10 @@ uint32_t find_free_cue_number(uint32_t start);
 uint32_t find_free_fx_number(uint32_t start);
 uint32_t find_free_group_number(uint32_t start);
 
+// The first exec grid cell whose first item of that kind names the object number (1-based): its
+// grid and 0-based cell. False when none.
+bool exec_grid_use(uint16_t kind, uint32_t number, uint32_t* grid, uint32_t* cell);
+
 int remove_cue(uint32_t cue);
 int remove_all_unused_cues();
 int remove_cue_stack(uint32_t stack, bool keep_cues);

@@ -1,0 +1,202 @@
+// The CUE STORE window through its messages: cue cells and special-cue labels, the usage line
+// under the title, naming, MOVE with the stacks that name the cue, REM that announces only what
+// it removed, and REMOVE UNUSED behind its question.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/cues/tests/store_window_harness.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/tests/show_hook_recorder.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_store_window.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int cs = cue_store_window_id;
+
+class CueStoreWindow : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        show_settings = ShowSettings{};
+        register_window_type(cs, &cue_store_window_init);
+        open_window(cs);
+    }
+    void TearDown() override {
+        clear_fx_tables();
+        for (auto& g : exec_grid_table) free_exec_grid(g), g = nullptr;
+        StoreWindowTest::TearDown();
+    }
+    static Cue* make_cue(uint16_t n, const char* name, uint32_t entries = 0) {
+        cue_table[n] = new_cue(n, entries, 0);
+        std::snprintf(cue_table[n]->name, sizeof cue_table[n]->name, "%s", name);
+        return cue_table[n];
+    }
+    // Stack n with one step playing cue q.
+    static CueStack* make_stack(uint16_t n, uint16_t q) {
+        CueStack* s = new_cue_stack(n);
+        s->steps = new_cue_steps(1);
+        s->step_count = 1;
+        s->steps[0].cue_number = q;
+        s->steps[0].cue_id = 1;
+        cue_stack_table[n] = s;
+        return s;
+    }
+    // The line under the title with the cursor on item n.
+    std::string info(uint32_t n) {
+        title(cs);
+        console_window(cs)->cursor = n;
+        title(cs);
+        return console_window(cs)->message;
+    }
+};
+
+TEST_F(CueStoreWindow, CellsShowNameCountsAndTheSpecialCueMarkers) {
+    make_cue(2, "Wash", 3);
+    make_cue(5, "Base");
+    show_settings.default_cue = 5;
+    show_settings.locate_cue = 5;
+    EXPECT_EQ(item(cs, 0), "Q1");
+    EXPECT_EQ(item_state(cs, 0), 0);
+    EXPECT_EQ(item(cs, 1), "Q2|Wash|3 0");
+    EXPECT_EQ(item_state(cs, 1), 2);
+    EXPECT_EQ(item(cs, 4), "Q5 (DL)|Base|0 0");
+    EXPECT_EQ(item_state(cs, 4), 3);
+    EXPECT_EQ(console_window(cs)->title_height, 25);
+}
+
+TEST_F(CueStoreWindow, TheUsageLineNamesStacksFxAndExecGridsInThatOrder) {
+    make_cue(1, "Wash");
+    make_cue(2, "Spot");
+    make_cue(3, "Grid");
+    make_cue(4, "Lone");
+    make_stack(3, 1);
+    make_stack(7, 1);
+    fx_table[9] = new_fx(9, 0, 0);
+    fx_table[9]->cue_number = 2;
+    exec_grid_table[4] = new_exec_grid(4, 2, 3);
+    exec_grid_table[4]->cells[5] = new_exec_grid_item(5);
+    exec_grid_table[4]->cells[5]->kind = 3;
+    exec_grid_table[4]->cells[5]->reference = 2;   // cue 3
+    EXPECT_EQ(info(0), "Q1 Wash used in CS3,7");
+    EXPECT_EQ(info(1), "Q2 used by FX 9");
+    EXPECT_EQ(info(2), "Q3 Grid used in Exec Grid 4 item 6");
+    EXPECT_EQ(info(3), "Q4 not used in any Cue Stacks.");
+    EXPECT_EQ(info(9), "Q10 not recorded");
+}
+
+TEST_F(CueStoreWindow, ALongStackListStopsAt188CharactersWithItsTrailingComma) {
+    make_cue(1, "Wash");
+    // "Q1 Wash used in CS" is 18 characters; 34 numbers of five characters make 188.
+    for (uint16_t n = 1000; n < 1050; ++n) make_stack(n, 1);
+    const std::string line = info(0);
+    EXPECT_EQ(line.size(), 188u);
+    EXPECT_EQ(line.back(), ',');
+    EXPECT_EQ(line.substr(line.size() - 10), "1032,1033,");
+
+    // A number that would pass 188 characters is left out and the comma before it stays.
+    std::snprintf(cue_table[1]->name, sizeof cue_table[1]->name, "%s", "Washes");
+    const std::string shifted = info(0);
+    EXPECT_LE(shifted.size(), 188u);
+    EXPECT_EQ(shifted.back(), ',');
+    EXPECT_EQ(shifted.substr(shifted.size() - 5), "1032,");
+}
+
+TEST_F(CueStoreWindow, SetCutsTheNameToFifteenCharacters) {
+    make_cue(3, "Old");
+    type_text("Sixteen letters!");
+    apply_mode(cs, mode_set, 2);
+    EXPECT_STREQ(cue_table[3]->name, "Sixteen letters");
+}
+
+TEST_F(CueStoreWindow, MoveRenumbersTheStacksThatNameTheCueUnlessOneIsPlaying) {
+    make_cue(2, "Wash");
+    CueStack* s = make_stack(6, 2);
+    fx_table[1] = new_fx(1, 0, 0);
+    fx_table[1]->cue_number = 2;
+    copy_or_move(cs, mode_move, 1, 9);
+    ASSERT_NE(cue_table[10], nullptr);
+    EXPECT_EQ(cue_table[2], nullptr);
+    EXPECT_EQ(cue_table[10]->number, 10);
+    EXPECT_EQ(s->steps[0].cue_number, 10);
+    EXPECT_EQ(fx_table[1]->cue_number, 10);
+
+    playback_state.stack[4] = s;
+    playback_state.active[4] = 1;
+    copy_or_move(cs, mode_move, 9, 19);
+    EXPECT_EQ(message(), "Cue used by active Stack - move not allowed");
+    EXPECT_NE(cue_table[10], nullptr);
+    EXPECT_EQ(cue_table[20], nullptr);
+    playback_state.stack[4] = nullptr;
+    playback_state.active[4] = 0;
+}
+
+TEST_F(CueStoreWindow, MoveAndCopyRefuseBusyOrEmptyNumbers) {
+    make_cue(1, "A");
+    make_cue(2, "B");
+    struct Case {
+        uint16_t mode;
+        uint32_t source, destination;
+        const char* error;
+    };
+    for (const Case& c : {Case{mode_move, 0, 1, "Destination Cue in use"}, Case{mode_move, 5, 6, "Source Cue empty"},
+                          Case{mode_copy, 0, 1, "Destination Cue in use"}, Case{mode_copy, 5, 6, "Source Cue empty"}}) {
+        copy_or_move(cs, c.mode, c.source, c.destination);
+        EXPECT_EQ(message(), c.error);
+    }
+    EXPECT_STREQ(cue_table[2]->name, "B");
+}
+
+TEST_F(CueStoreWindow, RemoveAnnouncesOnlyACueItRemoved) {
+    make_cue(1, "Used");
+    make_cue(2, "Free");
+    make_stack(4, 1);
+    clear_show_link_calls();
+    for (uint32_t item : {0u, 1u}) {
+        title(cs);
+        console_window(cs)->cursor = item;
+        command_mode = mode_remove;
+        press_enter(cs);
+        answer(cs, "Y");
+        command_mode = 0;
+    }
+    EXPECT_NE(cue_table[1], nullptr);   // a stack still plays it
+    EXPECT_EQ(cue_table[2], nullptr);
+    EXPECT_EQ(show_link_calls.send_remove_cue, 1u);
+}
+
+TEST_F(CueStoreWindow, RemoveUnusedAsksFirst) {
+    make_cue(1, "Used");
+    make_cue(2, "Free");
+    make_stack(4, 1);
+    press_button(cs, 211);
+    answer(cs, "n");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_NE(cue_table[2], nullptr);
+    press_button(cs, 211);
+    answer(cs, "y");
+    EXPECT_EQ(cue_table[2], nullptr);
+    EXPECT_NE(cue_table[1], nullptr);
+}
+
+TEST_F(CueStoreWindow, SpecialCueButtonsSetAndClearTheCursorCue) {
+    make_cue(3, "Dim");
+    title(cs);
+    console_window(cs)->cursor = 2;
+    press_button(cs, 208);
+    EXPECT_EQ(show_settings.lowlight_cue, 3);
+    EXPECT_EQ(button_label(208), "CLEAR LOWL CUE");
+    EXPECT_EQ(item(cs, 2), "Q3 (Lo)|Dim|0 0");
+    press_button(cs, 208);
+    EXPECT_EQ(show_settings.lowlight_cue, 0);
+    EXPECT_EQ(button_label(208), "SET LOWL CUE");
+}
+
+}  // namespace
