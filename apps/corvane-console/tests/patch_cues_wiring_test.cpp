@@ -178,3 +178,14 @@ TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksTheProgrammersPatchTests) {
 }
 
 }  // namespace
+
+TEST_F(PatchCuesWiring, TheMacroWindowOpensOnItsMacroList) {
+    post_window_message(20, message_command, command_open, 0);
+    drain_window_messages();
+    ASSERT_NE(window_widget(20), nullptr);
+    EXPECT_STREQ(console_window(20)->type_name, "MACROS");
+    redraw_window_now(20);
+    EXPECT_STREQ(console_window(20)->title, "MACRO");
+    delete window_widget(20);
+    set_window_widget(20, nullptr);
+}

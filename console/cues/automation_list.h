@@ -1,0 +1,30 @@
+#pragma once
+// The show's automations as the MACRO window's AUTOM view edits them: one row per automation in
+// list order and a last "End" row, nine columns (trigger source and three parameters, function
+// and three parameters, description).
+#include <cstdint>
+
+struct AutomationRecord;
+struct SelectChoice;
+struct WindowCell;
+
+inline constexpr uint32_t automation_columns = 9;
+
+uint32_t automation_count();
+// The n-th automation (0-based) or null; consecutive positions do not walk the list again.
+AutomationRecord* automation_at(uint32_t n);
+// Forgets the remembered position (after the list changed).
+void forget_automation_position();
+
+void automation_cell(WindowCell* cell, uint32_t item);
+int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, uint32_t item);
+int automation_set_item(uint32_t item);
+int automation_copy_item(uint32_t destination, uint32_t item);
+int automation_remove_item(uint32_t item);
+// A new empty automation with the next free id at that row (at the end from the "End" row); 0
+// when no id or memory is left.
+int insert_automation(uint32_t row);
+void remove_automation(AutomationRecord* a);
+
+// Index of the entry holding value in a choice table, 0 when none does.
+int choice_table_index(const SelectChoice* table, int count, int32_t value);

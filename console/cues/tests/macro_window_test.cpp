@@ -1,0 +1,293 @@
+// The MACRO window through its messages: recording a key macro and replaying it on an injected
+// clock, the steps of the DATA view (levels, cue stacks, retime, encoder), the MACROS list's
+// operations and the automation list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/files/small_show_records.h"
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_macros.h"
+#include "core/input/status_line.h"
+#include "core/platform/clock.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/object_store.h"
+#include "core/show/show_records.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/automation_list.h"
+#include "console/cues/macro_window.h"
+#include "console/cues/macro_window_steps.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int mw = macro_window_id;
+
+class MacroWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        platform::set_clock(&clock_);
+        reset_key_macro_state();
+        free_macros();
+        key_macro_default_timing = 0;
+        register_window_type(mw, &macro_window_init);
+        open_window(mw);
+    }
+    void TearDown() override {
+        free_macros();
+        reset_key_macro_state();
+        while (automation_records) remove_automation(automation_records);
+        platform::set_clock(nullptr);
+        WindowHarness::TearDown();
+    }
+    static void free_macros() {
+        for (KeyMacro*& k : key_macro_table) free_key_macro(k), k = nullptr;
+    }
+    // Macro n with these steps, shown in the DATA view.
+    KeyMacro* show_macro(uint16_t n, uint32_t timing, std::initializer_list<KeyMacroStep> steps) {
+        KeyMacro* m = new_key_macro(uint16_t(steps.size()));
+        m->number = n;
+        m->timing = timing;
+        m->playback_row = -1;
+        std::copy(steps.begin(), steps.end(), m->steps);
+        key_macro_table[n] = m;
+        macro_window_state().chosen = n;
+        press_button(mw, 201);
+        return m;
+    }
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        ConsoleWindow* w = console_window(mw);
+        title(mw);
+        w->cursor = row * w->columns + column;
+        type_text(text);
+        command_mode = mode_set;
+        press_enter(mw);
+        command_mode = 0;
+    }
+    void put_cursor(uint32_t item) {
+        title(mw);
+        console_window(mw)->cursor = item;
+    }
+    // What the soft-button widget does: its press and release reach the recorder, then the
+    // release is delivered to the window.
+    void tap_soft_button(int button) {
+        run_key_macro_step(macro_step_soft_button, uint16_t(button), uint32_t(button), 1);
+        run_key_macro_step(macro_step_soft_button, uint16_t(button), uint32_t(button), 0);
+        press_button(mw, button);
+    }
+    void type_key(char c) {
+        dispatch_key(key_press | uint32_t(c), 0);
+        dispatch_key(uint32_t(c), 0);
+    }
+    void at_ms(uint64_t ms) {
+        clock_.now_ms = ms;
+        key_macro_tick();
+    }
+    platform::ManualClock clock_;
+};
+
+KeyMacroStep level_step(uint32_t level) {
+    return KeyMacroStep{0, macro_step_playback, uint16_t(level << 8 | macro_action_level), 0, 0};
+}
+
+}  // namespace
+
+TEST_F(MacroWindow, ARecordedMacroReplaysItsKeysAtTheirTimesOnTheClock) {
+    clock_.now_ms = 10000;
+    press_button(mw, 204);   // SET TIMING: "Int Time Code"
+    answer(mw, "4");
+    EXPECT_EQ(key_macro_default_timing, 4u);
+    put_cursor(2);
+    tap_soft_button(205);
+    EXPECT_EQ(title(mw), "MACRO (Recording)");
+    clock_.now_ms = 11000;
+    type_key('a');
+    clock_.now_ms = 12500;
+    type_key('b');
+    clock_.now_ms = 13000;
+    tap_soft_button(206);
+    EXPECT_EQ(title(mw), "MACRO");
+    const KeyMacro* m = key_macro(3);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->step_count, 4);
+    EXPECT_EQ(m->steps[0].time, 100u);
+    EXPECT_EQ(m->steps[2].time, 250u);
+    EXPECT_EQ(cell(mw, 0, 0), "M1");
+    EXPECT_EQ(cell(mw, 0, 2), "M3|(4)");
+
+    set_command_line_text("");
+    clock_.now_ms = 20000;
+    put_cursor(2);
+    press_enter(mw);   // selects the macro: it starts
+    EXPECT_TRUE(key_macro(3)->run_flags & macro_running);
+    at_ms(20990);
+    EXPECT_STREQ(command_line_text, "");
+    at_ms(21000);
+    EXPECT_STREQ(command_line_text, "a");
+    at_ms(22490);
+    EXPECT_STREQ(command_line_text, "a");
+    at_ms(22500);
+    EXPECT_STREQ(command_line_text, "ab");
+    EXPECT_FALSE(key_macro(3)->run_flags & macro_running);
+}
+
+TEST_F(MacroWindow, ALevelStepsPercentCellAndItsSetAgree) {
+    KeyMacro* m = show_macro(7, macro_timing_ticks, {level_step(127)});
+    EXPECT_EQ(cell(mw, 0, 3), "P0 PB1");
+    EXPECT_EQ(cell(mw, 0, 4), "Level");
+    EXPECT_EQ(cell(mw, 0, 5), "49%");
+    struct Case {
+        const char* typed;
+        uint32_t level;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"50", 128, "50%"}, Case{"1", 3, "1%"}, Case{"99", 253, "99%"}, Case{"100", 255, "100%"},
+                          Case{"0", 0, "0%"}, Case{"49", 125, "49%"}}) {
+        set_cell(0, 5, c.typed);
+        m = key_macro(7);
+        EXPECT_EQ(m->steps[0].code >> 8, c.level) << c.typed;
+        EXPECT_EQ(m->steps[0].code & 0xff, macro_action_level) << c.typed;
+        EXPECT_EQ(cell(mw, 0, 5), c.shown) << c.typed;
+    }
+}
+
+TEST_F(MacroWindow, ACueStackStepShowsTheStackItWasGiven) {
+    show_macro(7, macro_timing_ticks, {KeyMacroStep{0, macro_step_cue_stack, macro_action_go, 0, 0}});
+    EXPECT_EQ(cell(mw, 0, 2), "Cue Stack");
+    EXPECT_EQ(cell(mw, 0, 3), "CS1");
+    set_cell(0, 3, "12");
+    EXPECT_EQ(cell(mw, 0, 3), "CS12");
+    set_cell(0, 3, "2001");   // not a stack: unchanged
+    EXPECT_EQ(cell(mw, 0, 3), "CS12");
+}
+
+TEST_F(MacroWindow, RetimeMakesTimesRiseAndTheEncoderStopsAtZero) {
+    KeyMacro* m = show_macro(4, macro_timing_ticks,
+                             {KeyMacroStep{5, 256, 0, 'a', 0}, KeyMacroStep{3, 256, 0, 'a', 0},
+                              KeyMacroStep{3, 256, 0, 'a', 0}, KeyMacroStep{9, 256, 0, 'a', 0}});
+    press_button(mw, 209);
+    m = key_macro(4);
+    EXPECT_EQ(m->steps[1].time, 6u);
+    EXPECT_EQ(m->steps[2].time, 7u);
+    EXPECT_EQ(m->steps[3].time, 9u);
+
+    // Time cells of steps at 6 and 9 ticks turned by -8: both move by -6.
+    title(mw);
+    ConsoleWindow* w = console_window(mw);
+    w->cursor = w->range_anchor = 1 * 7 + 1;
+    w->range_end = 3 * 7 + 1;
+    w->state |= window_selection;
+    turn_encoder(mw, 404, -8);
+    m = key_macro(4);
+    EXPECT_EQ(m->steps[1].time, 0u);
+    EXPECT_EQ(m->steps[2].time, 1u);
+    EXPECT_EQ(m->steps[3].time, 3u);
+    EXPECT_EQ(m->steps[0].time, 5u);
+}
+
+TEST_F(MacroWindow, CopyAndMoveNeedAnEmptyDestinationAndNamesKeep15Characters) {
+    show_macro(1, 0, {KeyMacroStep{0, 256, 0, 'a', 0}});
+    show_macro(2, 0, {KeyMacroStep{0, 256, 0, 'b', 0}});
+    press_button(mw, 200);
+    title(mw);
+    console_window(mw)->cursor = 1;
+    set_operation_source_window(mw);
+    command_mode = mode_copy;
+    EXPECT_EQ(window_item_operation(mw, 0, 1), 0);
+    command_mode = 0;
+    EXPECT_EQ(message(), "Destination macro not empty");
+    EXPECT_EQ(key_macro(2)->steps[0].value, uint32_t('b'));
+
+    command_mode = mode_copy;
+    EXPECT_EQ(window_item_operation(mw, 0, 5), 1);
+    command_mode = 0;
+    ASSERT_NE(key_macro(6), nullptr);
+    EXPECT_EQ(key_macro(6)->number, 6);
+    EXPECT_EQ(key_macro(6)->steps[0].value, uint32_t('a'));
+
+    set_cell(0, 5, "A name of twenty chr");
+    EXPECT_STREQ(key_macro(6)->name, "A name of twent");
+    EXPECT_EQ(cell(mw, 0, 5), "M6|(1)|A name of twent");
+}
+
+TEST_F(MacroWindow, ReplaceAsksFirstAndRecRefusesWhileRecording) {
+    show_macro(3, 0, {KeyMacroStep{0, 256, 0, 'a', 0}});
+    press_button(mw, 200);
+    put_cursor(2);
+    press_button(mw, 205);
+    EXPECT_EQ(key_macro_recorder.recording, false);
+    answer(mw, "Y");
+    EXPECT_TRUE(key_macro_recorder.recording);
+    ASSERT_NE(key_macro(3), nullptr);
+    EXPECT_EQ(key_macro(3)->step_count, 0);
+    put_cursor(4);
+    press_button(mw, 205);
+    EXPECT_EQ(message(), "Unable to record");
+    EXPECT_EQ(key_macro(5), nullptr);
+}
+
+TEST_F(MacroWindow, TheAutomationListInsertsEditsCopiesAndRemoves) {
+    press_button(mw, 202);
+    EXPECT_EQ(cell(mw, 0, 0), "End");
+    press_button(mw, 205);
+    EXPECT_EQ(message(), "Inserted autom");
+    ASSERT_EQ(automation_count(), 1u);
+    EXPECT_EQ(cell(mw, 0, 0), "None");
+    EXPECT_EQ(cell(mw, 1, 0), "End");
+
+    set_cell(0, 0, "13");
+    EXPECT_EQ(cell(mw, 0, 0), "Tracker");
+    EXPECT_EQ(cell(mw, 0, 1), "Inside");
+    set_cell(0, 0, "");   // the next source after the last is the first
+    EXPECT_EQ(cell(mw, 0, 0), "None");
+
+    set_cell(0, 0, "6");
+    set_cell(0, 1, "4");
+    EXPECT_EQ(cell(mw, 0, 1), "8 Ranges");
+    set_cell(0, 3, "200");
+    EXPECT_EQ(automation_at(0)->trigger_words[2], 192u);
+    EXPECT_EQ(cell(mw, 0, 3), "Range 7 (192 to 223)");
+    set_cell(0, 8, "House lights");
+    set_cell(0, 4, "30");
+    set_cell(0, 5, "0");
+    EXPECT_EQ(cell(mw, 0, 5), "M0 Stop all macros");
+
+    put_cursor(9);
+    press_button(mw, 205);   // a second one before the "End" row
+    ASSERT_EQ(automation_count(), 2u);
+    EXPECT_NE(automation_at(0)->id, automation_at(1)->id);
+    set_operation_source_window(mw);
+    command_mode = mode_copy;
+    EXPECT_EQ(window_item_operation(mw, 0 * 9 + 8, 1 * 9 + 8), 1);
+    command_mode = 0;
+    EXPECT_EQ(cell(mw, 1, 8), "House lights");
+    EXPECT_EQ(cell(mw, 1, 0), "None");   // only the description
+
+    command_mode = mode_remove;
+    EXPECT_EQ(window_item_operation(mw, 1 * 9 + 4, 1 * 9 + 4), 0);
+    EXPECT_EQ(automation_count(), 2u);
+    EXPECT_EQ(window_item_operation(mw, 1 * 9, 1 * 9), 1);
+    command_mode = 0;
+    EXPECT_EQ(automation_count(), 1u);
+    EXPECT_EQ(cell(mw, 1, 0), "End");
+}
+
+TEST_F(MacroWindow, TheInbuiltMacroDialogListsEightyNineMacros) {
+    put_cursor(9);
+    press_button(mw, 203);
+    ASSERT_EQ(select_dialog_state.count, 89);
+    EXPECT_STREQ(select_dialog_state.choices[0].text, "Set");
+    EXPECT_STREQ(select_dialog_state.choices[88].text, "FBCK");
+    answer(mw, "4112");   // "Locate"
+    EXPECT_EQ(message(), "Created macro");
+    ASSERT_NE(key_macro(10), nullptr);
+    EXPECT_STREQ(key_macro(10)->name, "Locate");
+    press_button(mw, 203);
+    EXPECT_EQ(message(), "Macro already assigned");
+}
