@@ -163,7 +163,12 @@ void cue_stack_relabel_buttons(int id) {
         } else if (view == cue_view_timecode) {
             if (k == 0) l.flags = 2;
             if (k == 2) l.flags = 0x103;
-            if (k == 3 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
+            if (k == 3 || k == 4 || (k >= 5 && k <= 7) || k == 10) l = {"", "", 0};
+            const CueStack* s = st.shown;
+            if (k == 5 && s && !s->option_list[st.track % 10]) l = {"ASSIGN", "TC MACRO", 2};
+            if (k == 8) l = {"IMPORT", "TC TIMINGS", 2};
+            if (k == 9) l = {"MAKE", "CUES", 2};
+            if (k == 11) l = {"REMOVE", "TRACK", 0x202};
         }
         if (k == 3 && st.locked && view != cue_view_timecode) l = {"UNLOCK", "WINDOW", 0x103};
         if (button >= 203 && !may_modify) l = {"", "", 0};
@@ -295,7 +300,8 @@ int cue_stack_dialog_answer(int id) {
     close_select_dialog();
     close_keyboard_dialog();
     CueStack* s = st.shown;
-    char answer[32];
+    // Long enough for a chosen file's path.
+    char answer[400];
     std::snprintf(answer, sizeof answer, "%s", command_line_text);
     set_command_line_text("");
     const bool yes = strcasecmp(answer, "Y") == 0;

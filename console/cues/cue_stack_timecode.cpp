@@ -5,6 +5,7 @@
 
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_timings.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
@@ -23,7 +24,8 @@
 namespace {
 
 enum Pending : uint16_t {
-    pending_timecode_source = 8, pending_timecode_switch = 9, pending_remove_track = 11, pending_assign_track = 16,
+    pending_timecode_source = 8, pending_timecode_switch = 9, pending_remove_track = 11, pending_timings_file = 15,
+    pending_assign_track = 16,
 };
 
 uint16_t view_of(int id) {
@@ -130,6 +132,12 @@ int cue_stack_timecode_button(int id, int button, bool shift) {
         st.pending = pending_assign_track;
         open_keyboard_dialog(id, "Enter macro ID to assign to this TC track", "");
         return 1;
+    case 208:
+        if (!view3) return -1;
+        return cue_stack_import_timings(id);
+    case 209:
+        if (!view3) return -1;
+        return cue_stack_make_cues(id);
     case 211:
         if (!view3) return -1;
         cue_stack_ask(id, pending_remove_track, "Remove track from Cue Stack?");
@@ -141,6 +149,10 @@ int cue_stack_timecode_button(int id, int button, bool shift) {
 bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, bool yes) {
     CueStackWindowState& st = cue_stack_window_state(id);
     CueStack* s = st.shown;
+    if (pending == pending_timings_file) {
+        cue_stack_take_timings_file(answer);
+        return true;
+    }
     if (pending == pending_assign_track) {
         assign_track(s, st.track, answer);
         cue_stack_relabel_buttons(id);

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "console/patch/patch_state.h"
+#include "core/files/file_access.h"
 #include "core/files/patch_csv_import.h"
 #include "core/files/patch_exchange.h"
 #include "core/files/test_show.h"
@@ -344,20 +345,6 @@ int answer_pending(const char* answer) {
 }
 
 }  // namespace
-
-std::string plain_name_in_folder(const char* text, const std::string& folder) {
-    if (!text || !text[0]) return "";
-    std::string name = text;
-    const std::string prefix = folder + "/";
-    if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
-    // What is left must be one plain name: no folder of its own, no way out of the folder.
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find("..") != std::string::npos || name[0] == '.')
-        return "";
-    for (unsigned char c : name)
-        if (c < 0x20) return "";
-    return name;
-}
 
 int patch_choose_head_type() {
     patch_state.insert_after_choose = false;

@@ -12,9 +12,6 @@ int check_patch();
 int patch_window_enter(uint32_t key);
 // Cancel (code 312): the pending dialog is dropped.
 void patch_window_cancel();
-// The file name of a path a chooser gave or a name typed: a plain name inside the folder (its
-// extension kept as given), or empty when the text leaves the folder or is no plain name.
-std::string plain_name_in_folder(const char* text, const std::string& folder);
 // EXPORT HEADS: asks for the name of the CSV file written into the show folder. 1.
 int patch_export_heads();
 // IMPORT USITT (text) or IMPORT HEADS (CSV): confirms, then opens the chooser on the show folder. 1.

@@ -161,6 +161,16 @@ bool is_plain_file_name(const char* name) {
     return true;
 }
 
+std::string plain_name_in_folder(const char* text, const std::string& folder) {
+    if (!text || !text[0]) return "";
+    std::string name = text;
+    const std::string prefix = folder + "/";
+    if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
+    // One plain name, and none that starts with a point: no way out of the folder.
+    if (!is_plain_file_name(name.c_str()) || name[0] == '.') return "";
+    return name;
+}
+
 int find_file_ignoring_case(char* dst, const char* path) {
     std::snprintf(dst, path_buffer_size, "%s", path);
     if (!path[0]) return 0;

@@ -28,6 +28,10 @@ int sanitize_file_name(char* name);
 // True when name is one plain file name: not empty, no folder separator, not "." or "..".
 // Names that come from files, peers or the keyboard pass this before they become paths.
 bool is_plain_file_name(const char* name);
+// The plain name that a path a file chooser gave, or a name typed, names inside folder (its
+// extension kept as given); empty when the text leaves the folder, names a subfolder or a
+// hidden file.
+std::string plain_name_in_folder(const char* text, const std::string& folder);
 
 // Finds path's file in its folder whatever the case of its name; writes "folder/entry" to dst.
 int find_file_ignoring_case(char* dst, const char* path);

@@ -555,13 +555,15 @@ void mark_programmer_fx_changed(FxInstance* fx) {
     programmer_fx_changed = true;
 }
 
-void copy_default_times_to_programmer() {
-    if (!programmer_cue) return;
-    uint16_t* times = &programmer_cue->int_in_delay;   // the ten group time words in cue order
+void copy_default_times_to_cue(Cue* cue) {
+    if (!cue) return;
+    uint16_t* times = &cue->int_in_delay;   // the ten group time words in cue order
     for (int i = 0; i < 10; ++i) times[i] = programmer_options.default_times[i];
-    programmer_cue->fx_in_fade = programmer_options.default_fx_in_fade;
-    programmer_cue->fx_out_fade = programmer_options.default_fx_out_fade;
+    cue->fx_in_fade = programmer_options.default_fx_in_fade;
+    cue->fx_out_fade = programmer_options.default_fx_out_fade;
 }
+
+void copy_default_times_to_programmer() { copy_default_times_to_cue(programmer_cue); }
 
 bool programmer_is_clear() {
     check_list_table();

@@ -115,6 +115,8 @@ void send_programmer_to_engine(int fade);
 void mark_programmer_fx_changed(FxInstance* fx);
 // The options' default times become the programmer cue's time block.
 void copy_default_times_to_programmer();
+// The same default times as a cue's time block (the longest times are left to the caller).
+void copy_default_times_to_cue(Cue* cue);
 bool programmer_is_clear();
 // Whether the head's personality stores red, green and blue inverted in attributes 16-18.
 bool channel_is_rgb(const ChannelSlot& s);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/cue_stack_timecode.h"
+#include "console/cues/cue_stack_timings.h"
 #include "console/cues/cue_stack_window.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
@@ -40,6 +43,9 @@
 #include "core/show/show_hooks.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
+#include "core/services/data_paths.h"
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -681,6 +687,104 @@ TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
     press_button(csw, 400);
     EXPECT_EQ(message(), "Can not change macro whilst recording");
     EXPECT_EQ(cue_stack_window_state(csw).track, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Timings read from a CSV file of the show folder and made into timecode steps.
+class CueStackTimings : public CueStackTimecode {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        set_data_folder(dir.path());
+        QDir(dir.path()).mkpath("show");
+        CueStackTimecode::SetUp();
+        imported_timecode_timings.clear();
+        chooser_folders.clear();
+        window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
+            chooser_folders.push_back(std::string(folder) + " " + filter);
+            return 1;
+        };
+    }
+    void TearDown() override {
+        imported_timecode_timings.clear();
+        reset_window_hooks();
+        CueStackTimecode::TearDown();
+        set_data_folder(QString());
+    }
+    static std::string show_folder() { return show_dir_path(); }
+    // IMPORT TC TIMINGS with the chooser's answer.
+    void import_file(const std::string& answer_text) {
+        press_button(csw, 208);
+        ASSERT_FALSE(chooser_folders.empty());
+        answer(csw, answer_text.c_str());
+    }
+    QTemporaryDir dir;
+    static inline std::vector<std::string> chooser_folders;
+};
+
+TEST_F(CueStackTimings, ThreeTimingsMadeIntoCuesOnAOneStepStackGiveFourTimecodeSteps) {
+    std::ofstream(show_folder() + "/song.csv") << "Time,Name,Comment\n"
+                                                  "0/00/05.00,Intro,\n"
+                                                  "0/00/12.50,Verse,lights up\n"
+                                                  "0/01/02.00,Chorus,\n";
+    CueStack* s = make_stack(1);
+    make_cue(1, "");
+    s->steps[0].cue_number = 1;
+    s->steps[0].step_flags = step_wait_for_go;
+    show(csw, s);
+    press_button(csw, 202);
+    EXPECT_EQ(button_label(208), "IMPORT TC TIMINGS");
+    EXPECT_EQ(button_label(209), "MAKE CUES");
+    press_button(csw, 209);
+    EXPECT_EQ(message(), "Timecode timings not loaded");
+    EXPECT_EQ(s->step_count, 1);
+
+    import_file(show_folder() + "/song.csv");
+    EXPECT_EQ(chooser_folders[0], show_folder() + " .csv");
+    EXPECT_EQ(message(), "Imported Timecode Cue timings");
+    ASSERT_EQ(imported_timecode_timings.size(), 3u);
+
+    press_button(csw, 209);
+    ASSERT_EQ(s->step_count, 4);
+    for (uint16_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(s->steps[i].step_flags & step_timecode) << i;
+        EXPECT_TRUE(s->steps[i].step_flags & step_follows_previous) << i;
+        EXPECT_FALSE(s->steps[i].step_flags & step_wait_for_go) << i;
+        EXPECT_NE(cue_table[s->steps[i].cue_number], nullptr) << i;
+    }
+    const char* const names[] = {"Intro", "Verse", "Chorus"};
+    const uint32_t times[] = {500, 1250, 6200};
+    for (uint16_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(s->steps[i + 1].text, names[i]) << i;
+        EXPECT_EQ(s->steps[i + 1].trigger_time, times[i]) << i;
+    }
+    ASSERT_NE(s->steps[2].comment_text, nullptr);
+    EXPECT_STREQ(s->steps[2].comment_text, "lights up");
+    EXPECT_EQ(s->steps[1].comment_text, nullptr);
+    EXPECT_TRUE(s->stack_flags & 0x80);
+    EXPECT_EQ(console_window(csw)->view & 0xff, cue_view_list);
+}
+
+TEST_F(CueStackTimings, ATimingsFileOutsideTheShowFolderOrWithoutTimesIsRefusedAndKeepsTheTimings) {
+    std::ofstream(show_folder() + "/good.csv") << "1.00,One,\n";
+    std::ofstream(show_folder() + "/empty.csv") << "Time,Name\n";
+    std::ofstream(dir.path().toStdString() + "/outside.csv") << "2.00,Two,\n";
+    CueStack* s = make_stack(1);
+    show(csw, s);
+    press_button(csw, 202);
+    import_file("good.csv");
+    ASSERT_EQ(imported_timecode_timings.size(), 1u);
+    for (const std::string& bad : {show_folder() + "/../outside.csv", std::string("empty.csv"),
+                                   std::string("missing.csv"), std::string("")}) {
+        SCOPED_TRACE(bad);
+        import_file(bad);
+        EXPECT_EQ(message(), "Failed to Import Cue timings");
+        ASSERT_EQ(imported_timecode_timings.size(), 1u);
+        EXPECT_STREQ(imported_timecode_timings[0].name, "One");
+    }
 }
 
 }  // namespace

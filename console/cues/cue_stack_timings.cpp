@@ -1,0 +1,143 @@
+#include "console/cues/cue_stack_timings.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "console/cues/cue_stack_buttons.h"
+#include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_window.h"
+#include "core/files/file_access.h"
+#include "core/input/command_line_messages.h"
+#include "core/programmer/cue_ops.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/text_helpers.h"
+#include "core/services/data_paths.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/free_numbers.h"
+#include "core/show/keypad_parse.h"
+#include "core/show/show_link_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+
+std::vector<TimecodeTiming> imported_timecode_timings;
+
+namespace {
+
+constexpr uint16_t pending_timings_file = 15;
+// Chase, halt, scheduled and remote triggers give way to timecode that follows on.
+constexpr uint32_t step_triggers_cleared = step_follows_chase | step_wait_for_go | step_trigger_b | step_trigger_c;
+
+std::string show_folder() {
+    const char* show = show_dir_path();
+    return show && show[0] ? show : ".";
+}
+
+void make_timecode_step(CueStep& step) {
+    step.step_flags = (step.step_flags & ~step_triggers_cleared) | step_timecode | step_follows_previous;
+}
+
+}  // namespace
+
+int import_timecode_timings(const char* path) {
+    FILE* f = path ? fopen_utf8(path, "r") : nullptr;
+    if (!f) return 0;
+    std::vector<TimecodeTiming> read;
+    static char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        line[std::strcspn(line, "\r\n")] = 0;
+        char time_text[40], comment[4096];
+        TimecodeTiming t;
+        size_t at = read_csv_field(line, 0, time_text, sizeof time_text);
+        at = read_csv_field(line, at, t.name, sizeof t.name);
+        read_csv_field(line, at, comment, sizeof comment);
+        // A heading or an empty line has no time.
+        if (!std::isdigit(static_cast<unsigned char>(time_text[0]))) continue;
+        t.time = parse_time_hundredths(time_text, false);
+        t.comment = comment;
+        read.push_back(std::move(t));
+    }
+    std::fclose(f);
+    if (read.empty()) return 0;
+    imported_timecode_timings = std::move(read);
+    return 1;
+}
+
+int cue_stack_import_timings(int id) {
+    cue_stack_window_state(id).pending = pending_timings_file;
+    clear_command_line_message();
+    const std::string folder = show_folder();
+    if (auto open = window_hooks().open_file_chooser) open(id, folder.c_str(), ".csv", 16);
+    return 1;
+}
+
+void cue_stack_take_timings_file(const char* answer) {
+    const std::string folder = show_folder();
+    const std::string name = plain_name_in_folder(answer, folder);
+    const std::string path = folder + "/" + name;
+    if (name.empty() || !import_timecode_timings(path.c_str())) {
+        post_command_line_message("Failed to Import Cue timings", true);
+        return;
+    }
+    post_command_line_message("Imported Timecode Cue timings", false);
+}
+
+int cue_stack_make_cues(int id) {
+    if (imported_timecode_timings.empty()) {
+        post_command_line_message("Timecode timings not loaded", true);
+        return 0;
+    }
+    CueStack* s = cue_stack_window_state(id).shown;
+    int result = 1;
+    for (const TimecodeTiming& t : imported_timecode_timings) {
+        const uint32_t n = find_free_cue_number(1);
+        Cue* cue = n ? new_cue(uint16_t(n), 0, 0) : nullptr;
+        if (!cue) {
+            result = 0;
+            break;
+        }
+        copy_default_times_to_cue(cue);
+        recalc_cue_max_times(cue);
+        cue->flags |= cue_flag_changed;
+        cue_table[n] = cue;
+        const uint32_t before = s ? s->step_count : 0;
+        if (s) {
+            if (!insert_cue_step(s, n, s->step_count, 0, false)) {
+                result = 0;
+                break;
+            }
+        } else {
+            // The first timing makes the stack on the selected playback.
+            if (!record_cue_to_playback(playback_page(selected_playback), selected_playback, n, false)) {
+                result = 0;
+                break;
+            }
+            s = cue_stack_window_state(id).shown;
+            if (!s || s->step_count == 0) {
+                result = 0;
+                break;
+            }
+        }
+        CueStep& step = s->steps[s->step_count - 1];
+        make_timecode_step(step);
+        if (before == 1) make_timecode_step(s->steps[0]);
+        std::snprintf(step.text, sizeof step.text, "%s", t.name);
+        if (!t.comment.empty()) {
+            free_show_text(step.comment_text);
+            step.comment_text = dup_show_text(t.comment.c_str());
+        }
+        step.trigger_time = t.time;
+        note_cue_changed(cue);
+    }
+    if (s) {
+        recalc_stack_flags(s);
+        push_cue_stack(s);
+    }
+    cue_stack_set_view(id, cue_view_list, 0);
+    for (int other : {16, 13, 17}) mark_window_dirty(other);
+    mark_windows_14_26_dirty();
+    return result;
+}
