@@ -80,10 +80,6 @@ void group_times(const Cue& c, const ChannelSlot& s, uint16_t* delay, uint16_t* 
     }
 }
 
-void copy_time_block(Cue& to, const Cue& from) {
-    std::memcpy(&to.int_in_delay, &from.int_in_delay, sizeof(uint16_t) * 14);
-}
-
 // With "Selected heads" only the channels of the element sub-selection stay in a copy.
 void keep_element_selection(FxInstance* f) {
     if (record_channel_option != 3 || (f->layout_flags & fx_on_groups)) return;
@@ -163,6 +159,10 @@ FxInstance** fx_tail(Cue& cue) {
 }
 
 }  // namespace
+
+void copy_time_block(Cue& to, const Cue& from) {
+    std::memcpy(&to.int_in_delay, &from.int_in_delay, sizeof(uint16_t) * 14);
+}
 
 void reset_record_options() {
     record_mode = 0;

@@ -7,6 +7,8 @@
 #include "core/programmer/attribute_filter.h"
 #include "core/show/group_seam.h"
 
+struct Cue;
+
 // The record mode is shared with the group store: 0 record, 1 merge, 2 remove.
 inline uint16_t& record_mode = record_options.record_mode;
 // 0 "Default", 1 "Active", 2 "All of head", 3 "Selected heads"; 5 and 6 belong to the copy window.
@@ -29,5 +31,7 @@ constexpr uint16_t cue_max_fx = 15;
 int record_into_cue(uint32_t n, int overwrite);
 // The snapshot icon of a new cue; 0 when icons are off or no visualiser can take a picture.
 uint32_t request_cue_snapshot_icon(uint32_t options);
+// The delays and fades of a cue's time block (group times, FX times, longest times).
+void copy_time_block(Cue& to, const Cue& from);
 // Resets the options to their first values (programmer command state reset).
 void reset_record_options();
