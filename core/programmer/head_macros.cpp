@@ -163,3 +163,8 @@ void reset_head_macros() {
     running.clear();
     all_heads_macro = false;
 }
+
+const PersonalityMacro* running_head_macro(const Personality* p) {
+    const RunningMacro* r = running_for(p);
+    return r ? r->macro : nullptr;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The MEDIA windows (28 "MEDIA" and 32 "MEDIA INFO"): a header of selector cells (the eight
+// parameter columns of a media-server layer, the configured media servers or the groups or the
+// library entries, the layers) above the media items the chosen parameter of the chosen layer head
+// selects. Choosing a server or a layer selects its heads; choosing a media item sets the
+// parameter of the selected heads in the programmer. The servers are the media-server entries of
+// the console settings: a server's layers are the heads numbered from its first layer's head on.
+#include <cstdint>
+
+struct WindowCell;
+
+inline constexpr int media_window_id = 28;
+inline constexpr int media_info_window_id = 32;
+
+enum MediaView : uint16_t { media_view_servers = 0, media_view_choose = 1, media_view_groups = 2,
+                            media_view_library = 3, media_view_outputs = 4 };
+
+struct MediaWindowState {
+    uint16_t view = media_view_servers;
+    uint16_t relayout = 1;
+    uint16_t pending_dialog = 0;
+    // The first channel of the media-server head the window works on (0: none). Kept as the
+    // channel, never as a pointer into the patch, so a patch resize cannot leave it dangling.
+    uint32_t chosen_channel = 0;
+    uint32_t last_channel = 0;
+    uint16_t head_from_selection = 0;
+    uint16_t column = 0;
+    uint32_t first_visible = 0;
+    uint16_t preview_output = 1;
+    uint16_t column_width = 0, row_height = 0;
+    uint16_t media_count = 0;
+    uint16_t media_attribute = 8;
+    uint16_t media_channel = 0;   // offset of the media attribute's channel within the chosen head
+    uint16_t choose_entry = 1;
+    uint16_t keep_choose = 0;
+    uint16_t header_rows = 0;
+    uint16_t bank = 0;
+    uint32_t saved_cursor = 0;
+};
+
+// Window 32's record for window 32, window 28's for every other id. The chosen head is checked
+// first: a channel outside the patch is logged and cleared, an unpatched one cleared.
+MediaWindowState& get_media_window_state(int window);
+
+void media_window_init(int window);
+void media_window_set_view(int window, uint16_t view);
+void media_window_title(int window);
+void media_cell_text(int window, uint32_t item, WindowCell* cell);
+int media_window_select_item(int window, uint32_t item);
+int media_window_proc(int window, int message, uint16_t code, int parameter);
+
+// What an item of the window is.
+enum MediaItemKind { media_kind_blank, media_kind_column, media_kind_server, media_kind_group, media_kind_layer,
+                     media_kind_library, media_kind_media };
+struct MediaItem {
+    MediaItemKind kind;
+    uint32_t index;
+};
+MediaItem media_item_kind(int window, uint32_t item);
+
+// The configured servers (the console settings' media-server entries, 0-49).
+inline constexpr int media_server_count = 50;
+inline constexpr uint32_t media_type_pixmap = 11, media_type_stelmar = 12, media_type_live_feed = 13;
+uint32_t media_server_type(uint32_t server);
+uint32_t media_server_layer_count(uint32_t server);
+// The first channel of the server's layer head (0: none patched).
+uint32_t media_layer_head(uint32_t server, uint32_t layer);
+bool media_server_has_heads(uint32_t server);
+bool media_server_enabled(uint32_t server);
+// The server and layer a head's first channel drives; false for a head of no server.
+bool media_head_server(uint32_t channel, uint32_t* server, uint32_t* layer);
+
+// Soft buttons, encoders and their presses, the CHOOSE view and the item operations.
+uint32_t media_encoder_attribute(int window, uint32_t encoder);
+int media_encoder_legend(int window, int id);
+void media_soft_buttons(int window);
+int media_button(int window, int id);
+int media_choose_start(int window, int id);
+void media_choose_end(int window);
+// The server-type dialog for a server cell; 1.
+int media_server_dialog(int window, uint32_t server);
+int media_remove_item(int window, uint32_t item);

@@ -1,0 +1,201 @@
+// The PALETTE VIEW window over the real palette tables: its title naming the palette shown, a
+// single capture of the output into an empty palette, FLIP on a position palette, SET TRACKER's
+// typed number, and the show file a palette load takes from the chooser.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/engine/engine_state.h"
+#include "core/input/status_line.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_palettes.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/services/data_paths.h"
+#include "console/patch/palette_view.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int pv = palette_view_window_id;
+constexpr int intensity = 1, position = 2, colour = 3;
+
+class PaletteView : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        clear_palette_tables();
+        palette_options = PaletteOptions{};
+        ASSERT_TRUE(allocate_programmer());
+        register_window_type(pv, &palette_view_window_init);
+        saved_output_ = engine::es.buffers.output;
+        saved_count_ = engine::es.channel_count;
+        engine::es.buffers.output = output_;
+        engine::es.channel_count = 512;
+    }
+    void TearDown() override {
+        engine::es.buffers.output = saved_output_;
+        engine::es.channel_count = saved_count_;
+        clear_palette_tables();
+        free_programmer();
+        WindowHarness::TearDown();
+    }
+    static const Palette* palette(uint16_t id) { return *palette_slot(id); }
+    static int level(uint16_t id, uint32_t channel) {
+        const PaletteEntry* e = palette(id) ? find_palette_entry(palette(id), channel) : nullptr;
+        return e ? e->level : -1;
+    }
+    void timer_tick() {
+        post_window_message(pv, message_command, command_window_timer, 0);
+        deliver();
+    }
+    uint8_t output_[512] = {};
+    uint8_t* saved_output_ = nullptr;
+    uint32_t saved_count_ = 0;
+};
+
+TEST_F(PaletteView, TitleNamesTheColourPaletteRecordedOnItemFour) {
+    patch(1, 1, make_type("RGB", {16, 17, 18}));
+    set_channel_programmer_value(1, 200, nullptr);
+    const uint16_t id = palette_id(colour, 5);   // item 4 of the COLOUR window
+    set_command_line_text("Warm");
+    ASSERT_EQ(record_palette_entry(palette_reference(id), palette_type_attributes(colour), true), 1);
+    set_command_line_text("");
+    show_palette_in_view(id);
+    open_window(pv);
+    EXPECT_EQ(title(pv), "PALETTE VIEW (C5 Warm)");
+    EXPECT_EQ(cell(pv, 0, 1), "RGB");
+    // An empty slot names only the id.
+    show_palette_in_view(palette_id(position, 7));
+    EXPECT_EQ(title(pv), "PALETTE VIEW (P7)");
+    EXPECT_STREQ(console_window(pv)->message, "Palette is empty.");
+}
+
+TEST_F(PaletteView, SingleCaptureRecordsTheOutputIntoTheEmptyPalette) {
+    patch(1, 1, generic_dimmer());
+    patch(2, 2, generic_dimmer());
+    output_[0] = 255;
+    output_[1] = 40;
+    const uint16_t id = palette_id(intensity, 1);
+    show_palette_in_view(id);
+    open_window(pv);
+    press_button(pv, 206);   // CAPTURE PALETTE
+    EXPECT_EQ(palette_view_state().capture_state, capture_single);
+    timer_tick();
+    ASSERT_NE(palette(id), nullptr);
+    EXPECT_EQ(level(id, 1), 255);
+    EXPECT_EQ(level(id, 2), 40);
+    EXPECT_EQ(palette_view_state().capture_state, capture_idle);
+
+    // A second capture into the taken slot is refused.
+    output_[0] = 10;
+    press_button(pv, 206);   // the palette is shown now: SET TRACKER, not a capture
+    EXPECT_EQ(palette_view_state().capture_state, capture_idle);
+    palette_view_state().capture_state = capture_single;
+    timer_tick();
+    EXPECT_EQ(message(), "Palette not empty");
+    EXPECT_EQ(level(id, 1), 255);
+}
+
+TEST_F(PaletteView, FlipTurnsPanHalfATurnAndMirrorsTilt) {
+    Personality* mover = make_type("Mover", {4, 5});
+    mover->pan_range = 540;
+    patch(1, 1, mover);
+    patch(3, 2, mover);
+    const uint16_t id = palette_id(position, 1);
+    Palette** slot = palette_slot(id);
+    ASSERT_EQ(new_single_entry_palette(1, 100, "Flip", id, slot, 0), 1);
+    set_palette_entry(2, 10, 0, slot);
+    set_palette_entry(3, 200, 0, slot);
+    show_palette_in_view(id);
+    open_window(pv);
+    title(pv);
+    const struct {
+        uint32_t row;
+        uint32_t pan;
+        int pan_after;
+    } cases[] = {{0, 1, 185}, {1, 3, 115}};
+    for (const auto& c : cases) {
+        console_window(pv)->cursor = c.row * palette_view_columns;
+        press_button(pv, 403);
+        EXPECT_EQ(level(id, c.pan), c.pan_after) << "row " << c.row;
+    }
+    EXPECT_EQ(level(id, 2), 245);   // tilt 10 mirrored
+    EXPECT_EQ(palette_flipped_pan(100, 0), 185);   // a type without a range counts 540 degrees
+}
+
+TEST_F(PaletteView, SetTrackerTakesTrackersOneToTenOnly) {
+    const struct {
+        const char* typed;
+        int tracker;
+    } cases[] = {{"3", 3}, {"10", 10}, {"11", 1}, {"", 1}, {"0", 1}, {"-4", 1}, {"99999999999", 1}, {"x", 1}};
+    patch(1, 1, generic_dimmer());
+    const uint16_t id = palette_id(position, 2);
+    Palette** slot = palette_slot(id);
+    ASSERT_EQ(new_single_entry_palette(1, 9, "T", id, slot, 0), 1);
+    show_palette_in_view(id);
+    open_window(pv);
+    for (const auto& c : cases) {
+        (*slot)->flags = 0;
+        set_command_line_text(c.typed);
+        press_button(pv, 206);
+        EXPECT_EQ(palette_tracker_number(c.typed), c.tracker) << c.typed;
+        EXPECT_EQ(int((*slot)->flags >> 12) + 1, c.tracker) << c.typed;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "PALETTE VIEW (P2 T TRACKER %i)", c.tracker);
+        EXPECT_EQ(title(pv), expected);
+    }
+    set_command_line_text("");
+}
+
+TEST_F(PaletteView, LoadTakesOnlyAShowFileInTheDataFolderThatFitsThePath) {
+    QTemporaryDir data, outside;
+    ASSERT_TRUE(data.isValid() && outside.isValid());
+    set_data_folder(data.path());
+    QDir(data.path()).mkpath("show");
+    const QString inside_file = data.path() + "/show/other.s";
+    const QString outside_file = outside.path() + "/other.s";
+    for (const QString& f : {inside_file, outside_file}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const std::string too_long = data.path().toStdString() + "/show/" + std::string(170, 'a') + ".s";
+    const struct {
+        std::string chosen;
+        bool taken;
+        const char* message;
+    } cases[] = {
+        {too_long, false, "Show file path too long"},
+        {outside_file.toStdString(), false, "Show file must be in the data folder"},
+        {data.path().toStdString() + "/show/../../" + outside_file.section('/', -2).toStdString(), false,
+         "Show file must be in the data folder"},
+        {data.path().toStdString() + "/show/missing.s", false, "Show file must be in the data folder"},
+        {inside_file.toStdString(), true, ""},
+    };
+    for (const auto& c : cases) {
+        clear_command_line_message();
+        EXPECT_EQ(take_palette_import_path(c.chosen.c_str()), c.taken) << c.chosen;
+        EXPECT_EQ(message(), c.message) << c.chosen;
+        EXPECT_EQ(std::string(palette_view_state().import_path), c.taken ? c.chosen : "") << c.chosen;
+    }
+
+    // Through the window: the chooser's answer with a too-long path loads nothing.
+    open_window(pv);
+    palette_view_state().capture_state = capture_choosing_file;
+    set_command_line_text(too_long.substr(0, command_line_capacity - 1).c_str());
+    press_enter(pv);
+    EXPECT_EQ(message(), "Show file path too long");
+    EXPECT_EQ(palette_view_state().capture_state, capture_idle);
+    EXPECT_STREQ(palette_view_state().import_path, "");
+    set_data_folder(QString());
+}
+
+}  // namespace
