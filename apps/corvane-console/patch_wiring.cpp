@@ -13,6 +13,8 @@
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/playback_window.h"
+#include "console/patch/prog_info.h"
+#include "console/patch/record_options_window.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 
@@ -20,6 +22,9 @@ void connect_patch_window() {
     register_window_box(patch_window_id, &make_patch_box);
     register_window_type(cue_window_id, &cue_window_init);
     register_window_type(playback_window_id, &playback_window_init);
+    register_window_type(prog_window_id, &prog_info_init);
+    register_window_type(prog_info_window_id, &prog_info_init);
+    register_window_type(record_options_window_id, &record_options_window_init);
     register_window_type(head_macros_window_id, &head_macros_window_init);
     register_window_type(palette_view_window_id, &palette_view_window_init);
     register_window_type(media_window_id, &media_window_init);

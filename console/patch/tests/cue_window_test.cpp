@@ -5,9 +5,14 @@
 
 #include <string>
 
+#include "core/engine/engine_output.h"
 #include "core/engine/engine_stack_copy.h"
+#include "core/engine/engine_state.h"
 #include "core/heads/attributes.h"
 #include "core/input/setup_options.h"
+#include "core/output/engine_senders.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/engine_push.h"
@@ -675,6 +680,8 @@ struct Playbacks : playback_test::PlaybackFixture {
     using PlaybackFixture::tick;
     using PlaybackFixture::ticks;
     using PlaybackFixture::out;
+    using PlaybackFixture::configure_universes;
+    using PlaybackFixture::set_output_settings;
     void TestBody() override {}
 };
 
@@ -691,6 +698,7 @@ protected:
         playbacks_.ticks(2);
     }
     void TearDown() override {
+        engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
         playbacks_.TearDown();
         CueWindow::TearDown();
     }
@@ -722,6 +730,50 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityPutsFullOnTheChannel) {
     EXPECT_EQ(playbacks_.out(dimmer), 255) << "the edit reaches the output at once";
     EXPECT_EQ(playbacks_.out(spot), 64) << "the other head keeps its level";
     EXPECT_EQ(cell(cw, 0, column_of(0)), "100%");
+}
+
+TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityGoesOutInTheArtDmxTsharkDecodes) {
+    REQUIRE_PRIVATE_NETWORK();
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
+    constexpr uint16_t artnet_port = 6454;
+    Listener peer("127.255.255.255", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    playbacks_.configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
+    playbacks_.set_output_settings(0, 0);
+    engine::es.settings.own_ip = 0x7f000001;
+    engine::es.settings.subnet_mask = 0xff000000;
+    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+    engine::reopen_network_outputs();
+
+    engine::engine_post_cue_copy(1, make_cue(1, "Front", {{dimmer, 127}, {spot, 64}}), 0);
+    CueStack* s = playbacks_.make_stack(1, {{1, step_wait_for_go}}, sa_fader_controls_htp);
+    playbacks_.place(1, 0, s);
+    passes(1);
+    playback_state.fader_level[0] = 256;
+    update_playback_output_level(0);
+    press_playback_go(0);
+    passes(3);
+    open_window(cw);
+    set_cell(0, column_of(0), "100");
+    while (peer.take(50)) {
+    }
+    passes(3);
+
+    // The last ArtDmx sent, as tshark reads it from a capture.
+    std::vector<uint8_t> last;
+    while (auto p = peer.take(200)) last = *p;
+    ASSERT_FALSE(last.empty()) << "no ArtDmx was sent";
+    const std::string folder = make_scratch_folder("cv-cue-window");
+    ASSERT_FALSE(folder.empty());
+    const std::string pcap = folder + "/capture.pcap";
+    ASSERT_TRUE(write_pcap(pcap, {{0x0100007fu, 0xffffff7fu, artnet_port, artnet_port, last}}));
+    std::string data = run_command("tshark -r '" + pcap + "' -T fields -e artnet.output.length -e dmx_chan.data_filter 2>/dev/null");
+    run_command("rm -rf '" + folder + "'");
+    ASSERT_EQ(data.substr(0, 4), "512\t") << data;
+    data = data.substr(4);
+    ASSERT_GE(data.size(), 2 * spot);
+    EXPECT_EQ(data.substr(2 * (dimmer - 1), 2), "ff") << "the dimmer at full";
+    EXPECT_EQ(data.substr(2 * (spot - 1), 2), "40") << "the spot keeps 64";
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#pragma once
+// The programmer windows PROG (window 2) and PROG INFO (window 30): what the programmer holds per
+// head and attribute, its general and own times, and its FX; values and times are edited in place
+// and FX are added through a chain of choosers that answer with Enter.
+#include <cstdint>
+#include <vector>
+
+#include "core/programmer/tap_tempo.h"
+
+struct ChannelSlot;
+struct FxInstance;
+struct FxWave;
+struct SelectChoice;
+struct WindowCell;
+
+inline constexpr int prog_window_id = 2, prog_info_window_id = 30;
+enum : uint16_t { prog_view_levels = 0, prog_view_simple_times = 1, prog_view_fx = 2, prog_view_advanced_times = 3 };
+// Head rows: name, type and number before the attribute columns.
+inline constexpr uint32_t prog_head_columns = 3;
+// FX view row kinds: all FX, blank, name, parameters, attribute rows from 4 up, head rows.
+enum : uint16_t { fx_row_all = 0, fx_row_blank = 1, fx_row_name = 2, fx_row_parameters = 3, fx_row_attribute = 4,
+                  fx_row_head = 0xffff };
+
+// Steps of the FX add flow, each waiting for an Enter.
+enum : int16_t { prog_pending_none = 0, prog_pending_add_file = 1, prog_pending_wave_loaded = 2,
+                 prog_pending_update_choice = 3, prog_pending_change_file = 4, prog_pending_reorder = 5,
+                 prog_pending_part_palette = 6, prog_pending_elements = 7, prog_pending_groups = 8,
+                 prog_pending_colour_systems = 9 };
+
+struct ProgFxRow {
+    FxInstance* fx;
+    uint16_t kind;
+    int32_t entry;        // index of the row's head entry; -1 for none
+    uint32_t attr_index;  // attribute index of that entry within the wave
+};
+
+struct ProgInfoState {
+    uint16_t view = prog_view_levels;
+    uint16_t adv = 0;
+    int16_t pending = prog_pending_none;
+    int16_t relative = 0;
+    int16_t zero_size_add = 0;
+    int16_t scroll_to_fx = 0;
+    uint16_t reload = 0;
+    int16_t groups_add = 0;
+    uint16_t part_index = 0;
+    int32_t element_mode = 0;
+    int32_t attr_choice = 0;
+    int32_t extra_choice = 0;
+    uint32_t part_palettes[10] = {};   // palette number chosen per FX part
+    FxWave* wave = nullptr;            // the wave being added, between the flow's steps
+    FxInstance* fx = nullptr;          // the FX under the cursor
+    TapTempo tap{};
+    // Rebuilt by every redraw: the head of each head row, and the FX view's rows.
+    std::vector<ChannelSlot*> heads;
+    std::vector<ProgFxRow> fx_rows;
+};
+ProgInfoState& prog_info_state_of(int id);
+
+void prog_info_init(int id);
+void prog_info_set_view(int id, uint16_t view);
+// The redraw pass: rows and columns of the view, title, empty-window message, column titles.
+void prog_info_draw_title(int id);
+void prog_info_item_text(int id, uint32_t item, WindowCell* cell);
+int prog_info_window_proc(int id, int message, uint16_t code, int parameter);
+// SET of the typed text on one item; 0 past the table.
+int prog_info_set_value(int id, uint32_t item);
+int prog_info_set_item(int id, uint32_t item);
+int prog_info_set_fx_value(int id, uint32_t row, uint32_t column, float value);
+int prog_info_remove_item(int id, uint32_t item);
+// Refused with the operation message "Recording to Prog window not supported".
+int prog_info_record_item(int id, uint32_t item);
+int prog_info_move_item(int id, uint32_t destination, uint32_t item);
+int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                          int* value, char* text);
+// Soft buttons 200-219 and encoder buttons 400-419 for the view.
+void prog_info_soft_buttons(int id);
+// Button 211's face: what REMOVE would take at the cursor. 0 when the button is another window's.
+int prog_info_remove_legend(int id, int button);
+void prog_info_button(int id, int button);
+void prog_info_encoder_button(int id, int encoder);
+void prog_info_encoder(int id, int encoder);
+// 0 when the encoder is not attached to the window.
+int prog_info_encoder_legend(int id, int encoder);
+// Enter runs the pending step of the FX add flow; with none pending it is a SET of the cursor.
+int prog_info_enter(int id, int key);
+
+// What a cell holds, for the legends and the relative SET of encoders 404 and 405.
+struct ProgCellValues {
+    char row_text[40] = "";
+    char column_text[40] = "";
+    char value_text[40] = "";
+    int32_t value1 = 0;   // level, per cent, fade in ticks, speed in ms...
+    int32_t value2 = 0;   // delay in ticks
+};
+// 1 when the cell exists.
+int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out);
+
+// The row's FX row; null past the rows.
+const ProgFxRow* prog_info_fx_row(const ProgInfoState& st, uint32_t row);
+// The channel an FX head entry stands for (for an FX on groups, a member's), or null.
+ChannelSlot* fx_entry_slot(const FxInstance* fx, uint32_t channel, uint32_t attr_index);
+// The channel of the head carrying the attribute column n (counted from the first attribute
+// column); the attribute in *attribute. Null when the head has none.
+ChannelSlot* prog_info_attribute_channel(const ChannelSlot* head, uint32_t n, uint32_t* attribute);
+
+// Simple Times: fixed rows before the attribute rows.
+inline constexpr uint32_t prog_times_fixed_rows = 15;
+
+// The smallest and largest own times of the programmer's channels in an attribute set (only the
+// selected heads' while heads are selected).
+struct ProgTimeRange {
+    uint16_t smallest_delay = 0xffff, largest_delay = 0, smallest_fade = 0xffff, largest_fade = 0;
+    bool delays = false, fades = false;
+};
+ProgTimeRange prog_time_range(uint64_t mask);
+// Their common fade type: 0 when none has own times, -1 when they differ.
+int32_t prog_fade_type(uint64_t mask);
+// The programmer's general delay or fade of Simple Times row 1-7.
+uint16_t* prog_general_time(uint32_t row, bool fade);
+// The general delay and fade of the attribute's time group.
+void prog_general_times(uint32_t attribute, uint16_t* delay, uint16_t* fade);
+// Row 15 + n's attribute: the first selected head's n-th, else display position n; -1 for none.
+int prog_times_row_attribute(uint32_t row);
+// The attribute set of Simple Times rows 10-13 and 15 on; 0 for other rows.
+uint64_t prog_times_row_mask(uint32_t row);
+// 72 rows without a selected head, else 15 and one per attribute of its head type.
+uint32_t prog_simple_times_row_count();
+
+// The palettes of the wave's part type that hold values for the selected heads, as the shared
+// select list (its values are palette numbers). The number of choices.
+int build_fx_part_palette_choices(const FxWave* wave);

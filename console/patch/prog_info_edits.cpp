@@ -1,0 +1,296 @@
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "console/patch/prog_info.h"
+#include "core/input/command_keys.h"
+#include "core/input/status_line.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/channel_times.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_lists.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/fx_waves.h"
+#include "core/programmer/level_format.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "core/show/keypad_parse.h"
+#include "core/show/selection.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/item_operations.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr int prompt_keyboard = 1, prompt_choice = 2, prompt_fixed = 4;
+
+const SelectChoice fade_type_choices[7] = {{0, "Default"},          {0x10000, "Fade"},    {0x20000, "Snap at start"},
+                                           {0x30000, "Snap at end"}, {0x40000, "Damped"}, {0x50000, "Slow start"},
+                                           {0x60000, "Slow end"}};
+const SelectChoice no_yes_choices[2] = {{0, "No"}, {1, "Yes"}};
+
+// The typed text as (value, second value): "a/b" gives a as the second value (the delay) and b as
+// the value (the fade). "nan" and "inf" count as 0.
+void read_typed(float* value, float* second) {
+    *value = *second = 0;
+    const char* typed = command_line_text;
+    if (std::strchr(typed, '/')) {
+        if (std::sscanf(typed, "%f/%f", second, value) < 1) *second = 0;
+    } else if (std::sscanf(typed, "%f", value) != 1) {
+        *value = 0;
+    }
+    if (!std::isfinite(*value)) *value = 0;
+    if (!std::isfinite(*second)) *second = 0;
+}
+
+bool typed() { return command_line_text[0] != 0; }
+
+void changed_programmer() {
+    programmer_sync_flags.display_changed = programmer_sync_flags.values_changed = true;
+    request_programmer_update(0);
+}
+
+int set_level(const ChannelSlot& head, uint32_t column, float q) {
+    uint32_t attribute = 0;
+    const ChannelSlot* s = prog_info_attribute_channel(&head, column - prog_head_columns, &attribute);
+    if (!s) return 0;
+    if (q < 0) q = 0;
+    if (q > 255) q = 255;
+    int level = int(q);
+    if (attribute == 0) level = int((q > 100 ? 100 : q) * 255 / 100);
+    set_channel_programmer_value(s->channel, uint8_t(level), nullptr);
+    changed_programmer();
+    return 1;
+}
+
+// Typed "delay/fade" (or a fade alone) becomes the channel's own times; nothing typed ends them.
+int set_channel_times(const ChannelSlot& head, uint32_t column, float fade, float delay, bool relative) {
+    uint32_t attribute = 0;
+    ChannelSlot* s = prog_info_attribute_channel(&head, column - prog_head_columns, &attribute);
+    if (!s) return 0;
+    if (typed()) {
+        s->fade_time = relative ? uint16_t(fade) : seconds_to_ticks(fade);
+        s->second_fade_time = relative ? uint16_t(delay) : seconds_to_ticks(delay);
+        s->selection_flags |= prog_own_times;
+    } else {
+        s->selection_flags &= ~prog_own_times;
+        s->fade_time = s->second_fade_time = 0;
+    }
+    changed_programmer();
+    return 1;
+}
+
+int next_fade_type(int32_t current) {
+    for (int k = 0; k < 7; ++k)
+        if (fade_type_choices[k].value == current) return fade_type_choices[(k + 1) % 7].value;
+    return fade_type_choices[1].value;   // mixed or unknown counts as "Default"
+}
+
+// The Type column of a group or attribute row; without own times yet they are first made from
+// the group's general times in whole seconds.
+void set_fade_type(uint64_t mask, uint32_t row) {
+    int v = 0;
+    if (typed()) std::sscanf(command_line_text, "%i", &v);
+    else v = next_fade_type(prog_fade_type(mask));
+    v &= 0xf0000;
+    const ProgTimeRange r = prog_time_range(mask);
+    if (!r.delays && !r.fades) {
+        uint16_t delay = 0, fade = 0;
+        const int a = row >= prog_times_fixed_rows ? prog_times_row_attribute(row) : -1;
+        const uint32_t general_row = row == 10 ? 1 : row == 11 ? 3 : row == 12 ? 4 : row == 13 ? 5 : 0;
+        if (general_row) {
+            delay = *prog_general_time(general_row, false), fade = *prog_general_time(general_row, true);
+        } else if (a >= 0) {
+            prog_general_times(uint32_t(a), &delay, &fade);
+        }
+        save_command_line();
+        char text[24];
+        std::snprintf(text, sizeof text, "%.f", delay / 33.3333);
+        set_command_line_text(text);
+        set_channel_times_from_command_line(mask, 1, 0);
+        std::snprintf(text, sizeof text, "%.f", fade / 33.3333);
+        set_command_line_text(text);
+        set_channel_times_from_command_line(mask, 0, 1);
+        restore_command_line();
+    }
+    set_programmer_fade_type(mask, uint32_t(v));
+}
+
+int set_simple_time(uint32_t row, uint32_t column, float q, bool relative) {
+    if (row >= 1 && row <= 7) {
+        if (column != 1 && column != 2) return 1;
+        // FX in and out have no delay of their own.
+        *prog_general_time(row, column == 2) = row >= 6 && column == 1 ? 0 : relative ? uint16_t(q) : seconds_to_ticks(q);
+        recalc_cue_max_times(programmer_cue);
+        changed_programmer();
+        return 1;
+    }
+    const uint64_t mask = prog_times_row_mask(row);
+    if (!mask || column == 0) return 1;
+    if (column == 3) {
+        set_fade_type(mask, row);
+    } else if (typed()) {
+        set_channel_times_from_command_line(mask, column == 1, column == 2);
+    } else {
+        clear_programmer_times(mask);
+    }
+    if (row < prog_times_fixed_rows) recalc_cue_max_times(programmer_cue);
+    changed_programmer();
+    return 1;
+}
+
+void select_row_head(const ChannelSlot& head, bool first) {
+    if (head_select_is_additive() || !first) {
+        toggle_head_selection(head.channel);
+    } else {
+        deselect_all_heads();
+        select_head(head.channel);
+    }
+    rebuild_channel_order(false);
+    mark_data_windows_dirty();
+}
+
+}  // namespace
+
+int prog_info_set_value(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0 || item >= w->item_count) return 0;
+    ProgInfoState& st = prog_info_state_of(id);
+    float q = 0, r = 0;
+    read_typed(&q, &r);
+    if (st.relative) {
+        ProgCellValues v;
+        if (prog_info_cell_values(id, item, &v)) {
+            q = std::max(0.0f, q + float(v.value1));
+            r = std::max(0.0f, r + float(v.value2));
+        }
+    }
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    if (st.view == prog_view_fx) return prog_info_set_fx_value(id, row, column, q);
+    if (st.view == prog_view_simple_times) return set_simple_time(row, column, q, st.relative != 0);
+    const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+    if (!head) return 0;
+    if (column == 0) {
+        select_row_head(*head, true);
+        return 1;
+    }
+    if (column < prog_head_columns) return 1;
+    if (st.view == prog_view_levels) return set_level(*head, column, q) ? 1 : 1;
+    set_channel_times(*head, column, q, r, st.relative != 0);
+    return 1;
+}
+
+int prog_info_set_item(int id, uint32_t item) { return prog_info_set_value(id, item); }
+
+int prog_info_remove_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0 || item >= w->item_count) return 0;
+    ProgInfoState& st = prog_info_state_of(id);
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    if (st.view == prog_view_levels || st.view == prog_view_advanced_times) {
+        const ChannelSlot* head = row < st.heads.size() ? st.heads[row] : nullptr;
+        if (!head) return 0;
+        if (st.view == prog_view_levels) {
+            uint32_t attribute = 0;
+            if (column < prog_head_columns) remove_head_from_programmer(head->channel, 0);
+            else if (const ChannelSlot* s = prog_info_attribute_channel(head, column - prog_head_columns, &attribute))
+                remove_channel_from_programmer(s->channel, 0);
+        } else {
+            const Personality* p = head->personality;
+            for (uint32_t k = 0; p && k < p->channel_count; ++k) {
+                ChannelSlot* s = slot_of(head->channel + k);
+                if (!s) continue;
+                if (column >= prog_head_columns) {
+                    uint32_t attribute = 0;
+                    s = prog_info_attribute_channel(head, column - prog_head_columns, &attribute);
+                    if (!s) break;
+                }
+                s->selection_flags &= ~prog_own_times;
+                s->fade_time = s->second_fade_time = 0;
+                if (column >= prog_head_columns) break;
+            }
+        }
+    } else if (st.view == prog_view_simple_times) {
+        if (row < 8) return 0;
+        const uint64_t mask = prog_times_row_mask(row);
+        if (mask && (row < prog_times_fixed_rows || selected_head_first)) clear_programmer_times(mask);
+    } else {
+        const ProgFxRow* fr = prog_info_fx_row(st, row);
+        if (!fr || fr->entry < 0) return 0;
+        if (fr->kind == fx_row_all) {
+            clear_programmer_fx();
+        } else if (fr->kind == fx_row_name || fr->kind == fx_row_parameters) {
+            remove_programmer_fx_instance(fr->fx);
+        } else if (fr->kind == fx_row_head && fr->fx->wave && fr->fx->wave->attribs &&
+                   uint32_t(fr->entry) % fr->fx->wave->attribs == 0) {
+            remove_head_from_fx(fr->fx, fr->fx->channels[fr->entry].channel, true);
+        } else {
+            return 0;
+        }
+        st.fx = nullptr;
+    }
+    programmer_sync_flags.channels_changed = true;
+    changed_programmer();
+    mark_all_windows_dirty();
+    return 0;
+}
+
+int prog_info_record_item(int, uint32_t) {
+    set_window_operation_message("Recording to Prog window not supported");
+    return 1;
+}
+
+int prog_info_move_item(int, uint32_t, uint32_t) { return 0; }
+
+int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                          int* value, char* text) {
+    (void)value;
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return 0;
+    const ProgInfoState& st = prog_info_state_of(id);
+    text[0] = prompt[0] = 0;
+    *kind = prompt_keyboard;
+    const uint32_t row = w->cursor / w->columns, column = w->cursor % w->columns;
+    switch (st.view) {
+    case prog_view_levels:
+    case prog_view_advanced_times:
+        std::snprintf(prompt, 200, "%s", st.view == prog_view_levels ? "Set value" : "Set times");
+        if (column < prog_head_columns) *kind = prompt_fixed;
+        return 1;
+    case prog_view_simple_times:
+        if (column == 0) {
+            *kind = prompt_fixed;
+            std::snprintf(prompt, 200, "%s", "Set times");
+        } else if (column == 3 && row >= 10 && row != prog_times_fixed_rows - 1 && prog_times_row_mask(row)) {
+            *kind = prompt_choice;
+            std::snprintf(prompt, 200, "%s", "Set fade type");
+            *list = fade_type_choices;
+            *count = 7;
+            const int32_t current = prog_fade_type(prog_times_row_mask(row));
+            *choice = 0;
+            for (int k = 0; k < 7; ++k)
+                if (fade_type_choices[k].value == current) *choice = k;
+        }
+        return 1;
+    default: {
+        ProgCellValues v;
+        if (!prog_info_cell_values(id, w->cursor, &v)) return 0;
+        std::snprintf(prompt, 200, "%s", "Set value");
+        const uint32_t c = st.adv ? column : column == 0 ? 0 : column + 2;
+        if (c < 4) {
+            *kind = prompt_fixed;
+            return 1;
+        }
+        if (c == 8) {
+            *kind = prompt_choice;
+            std::snprintf(prompt, 200, "%s", "Set zero size");
+            *list = no_yes_choices;
+            *count = 2;
+            *choice = v.value1 ? 1 : 0;
+        }
+        return 1;
+    }
+    }
+}

@@ -1,0 +1,259 @@
+// The PROG and PROG INFO windows over a real programmer: the levels and times they show, SET
+// with typed values and times, and ADD FX from a wave file chosen in the show's fx folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
+#include "core/files/fx_records.h"
+#include "core/heads/attribute_ranges.h"
+#include "core/input/command_keys.h"
+#include "core/input/status_line.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/fx_waves.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/programmer.h"
+#include "core/services/data_paths.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "console/patch/prog_info.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int pw = prog_window_id, pi = prog_info_window_id;
+constexpr uint32_t spot = 1;   // intensity, gobo, red on 1-3
+constexpr uint32_t gobo_attribute = 8, red_attribute = 16;
+
+uint32_t column_of(uint32_t attribute) {
+    for (uint32_t n = 0; n < 64; ++n)
+        if (map_attribute_column(n) == attribute) return prog_head_columns + n;
+    ADD_FAILURE() << "attribute " << attribute << " has no column";
+    return 0;
+}
+
+std::vector<std::string> chooser_folders;
+
+class ProgInfo : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        ASSERT_TRUE(allocate_programmer());
+        Personality* p = make_type("Spot", {0, int(gobo_attribute), int(red_attribute)});
+        patch(spot, 1, p);
+        register_window_type(pw, &prog_info_init);
+        register_window_type(pi, &prog_info_init);
+        chooser_folders.clear();
+        window_hooks().open_file_chooser = [](int, const char* folder, const char* filter, int) {
+            chooser_folders.push_back(std::string(folder) + " " + filter);
+            return 1;
+        };
+    }
+    void TearDown() override {
+        free_programmer();
+        clear_fx_tables();
+        clear_palette_tables();
+        reset_window_hooks();
+        drain_engine();
+        set_show_folder_setting(QString());
+        WindowHarness::TearDown();
+    }
+    static void drain_engine() {
+        engine::EngineCommand c{};
+        while (engine::ring_count(engine::engine_command_queue) > 0) engine::take_engine_command(c);
+    }
+    void set_cell(int id, uint32_t row, uint32_t column, const char* text) {
+        title(id);
+        console_window(id)->cursor = row * console_window(id)->columns + column;
+        type_text(text);
+        command_mode = mode_set;
+        press_enter(id);
+        command_mode = 0;
+    }
+};
+
+TEST_F(ProgInfo, LevelsShowPercentValueOrRangeNameAndAdvShowsTheRawValue) {
+    // The gobo's values 0-9 are the range "Open".
+    Personality* p = at(spot).personality;
+    p->ranges = new_attribute_ranges(1);
+    p->range_count = 1;
+    p->ranges[0].low = 0, p->ranges[0].high = 9;
+    std::snprintf(p->ranges[0].name, sizeof p->ranges[0].name, "%s", "Open");
+    p->channels[1].first_range = 0;
+    p->channels[1].range_count = 1;
+    set_channel_programmer_value(spot, 127, nullptr);
+    set_channel_programmer_value(spot + 1, 7, nullptr);
+    set_channel_programmer_value(spot + 2, 7, nullptr);
+    open_window(pi);
+    EXPECT_EQ(title(pi), "PROG INFO (No heads selected)");
+    EXPECT_STREQ(console_window(pi)->type_name, "PROG INFO");
+    ASSERT_EQ(console_window(pi)->rows, 1u) << "one row for the head";
+    EXPECT_EQ(cell(pi, 0, 1), "Spot");
+    EXPECT_EQ(cell(pi, 0, column_of(0)), "50%");
+    EXPECT_EQ(cell(pi, 0, column_of(gobo_attribute)), "Open") << "the range's name";
+    EXPECT_EQ(cell(pi, 0, column_of(red_attribute)), "007");
+    EXPECT_EQ(cell_state(pi, 0, column_of(0)), 1) << "a value in the programmer";
+
+    set_channel_programmer_value(spot, 255, nullptr);
+    press_button(pi, 204);   // ADV
+    EXPECT_EQ(cell(pi, 0, column_of(gobo_attribute)), "007") << "ADV shows the raw value";
+    EXPECT_EQ(cell(pi, 0, column_of(0)), "100%");
+    press_button(pi, 203);
+    EXPECT_EQ(cell(pi, 0, column_of(gobo_attribute)), "Open");
+}
+
+TEST_F(ProgInfo, TheTwoWindowsHaveTheirOwnTitleAndView) {
+    set_channel_programmer_value(spot, 10, nullptr);
+    open_window(pw);
+    open_window(pi);
+    EXPECT_EQ(title(pw), "PROG (No heads selected)");
+    EXPECT_STREQ(console_window(pw)->type_name, "PROG");
+    press_button(pw, 202);
+    EXPECT_EQ(prog_info_state_of(pw).view, prog_view_fx);
+    EXPECT_EQ(prog_info_state_of(pi).view, prog_view_levels);
+    title(pw);
+    EXPECT_STREQ(console_window(pw)->message, "No FX in programmer - levels only");
+    clear_programmer_entries();
+    reset_programmer_channels();
+    title(pi);
+    EXPECT_STREQ(console_window(pi)->message, "Programmer is empty.");
+}
+
+TEST_F(ProgInfo, SetOnALevelTakesPerCentForIntensityAndPlainValuesElsewhere) {
+    struct Case {
+        uint32_t attribute;
+        const char* typed;
+        int level;
+    } cases[] = {{0, "100", 255}, {0, "50", 127}, {0, "150", 255}, {red_attribute, "300", 255}, {red_attribute, "12", 12}};
+    set_channel_programmer_value(spot, 1, nullptr);
+    set_channel_programmer_value(spot + 2, 1, nullptr);
+    open_window(pi);
+    for (const Case& c : cases) {
+        set_cell(pi, 0, column_of(c.attribute), c.typed);
+        EXPECT_EQ(at(spot + (c.attribute ? 2 : 0)).value, c.level) << c.typed;
+    }
+}
+
+TEST_F(ProgInfo, TypedTimesOnAnAdvancedTimeCellTruncateToTicks) {
+    set_channel_programmer_value(spot, 100, nullptr);
+    open_window(pi);
+    press_button(pi, 204);
+    press_button(pi, 201);
+    ASSERT_EQ(prog_info_state_of(pi).view, prog_view_advanced_times);
+    set_cell(pi, 0, column_of(0), "2/3");
+    EXPECT_EQ(at(spot).second_fade_time, 66) << "2 s delay";
+    EXPECT_EQ(at(spot).fade_time, 99) << "3 s fade, truncated as every typed time";
+    EXPECT_TRUE(at(spot).selection_flags & prog_own_times);
+    EXPECT_EQ(cell_state(pi, 0, column_of(0)), 1) << "own times";
+    set_cell(pi, 0, column_of(0), "");
+    EXPECT_FALSE(at(spot).selection_flags & prog_own_times);
+    EXPECT_EQ(at(spot).fade_time, 0);
+}
+
+TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
+    set_channel_programmer_value(spot, 100, nullptr);
+    open_window(pi);
+    press_button(pi, 201);
+    ASSERT_EQ(prog_info_state_of(pi).view, prog_view_simple_times);
+    title(pi);
+    EXPECT_EQ(console_window(pi)->rows, 72u) << "no head selected: every attribute in display order";
+    EXPECT_EQ(cell(pi, 9, 1), "All");
+    set_cell(pi, 1, 2, "3");
+    EXPECT_EQ(programmer_cue->int_in_fade, 99);
+    EXPECT_EQ(cell(pi, 1, 2), "2.97s");
+    set_cell(pi, 6, 1, "5");
+    EXPECT_EQ(programmer_cue->fx_in_delay, 0);
+    EXPECT_EQ(cell(pi, 10, 1), "None");
+}
+
+// A colour wave of three parts over the red attribute, saved in the show's fx folder.
+class ProgInfoFx : public ProgInfo {
+protected:
+    QTemporaryDir dir;
+    std::string fx_folder;
+    void SetUp() override {
+        ProgInfo::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        set_show_folder_setting(dir.path() + "/show");
+        fx_folder = (dir.path() + "/show/fx").toStdString();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(fx_folder)));
+        FxWave* w = create_fx_wave("Rainbow", 1, 1, 3);
+        ASSERT_NE(w, nullptr);
+        w->attributes[0] = red_attribute;
+        w->flags |= wave_palette | 0x20;
+        for (uint16_t k = 0; k < 3; ++k) w->samples[k] = k;   // parts 0, 1, 2
+        ASSERT_TRUE(save_wave_file((fx_folder + "/Rainbow.wve").c_str(), w));
+        clear_fx_tables();
+        // Colour palettes 1 and 5 hold the spot's red.
+        for (int n : {0, 4}) {
+            Palette* p = new_palette(1);
+            p->id = uint16_t(0x3000 | (n + 1));
+            p->entries[0] = {spot + 2, uint8_t(40 * n), 0, 0};
+            palette_tables[2][n] = p;
+        }
+        select_head(spot);
+    }
+};
+
+TEST_F(ProgInfoFx, AddFxOfAThreePartWaveAsksForAPalettePerPart) {
+    open_window(pi);
+    press_button(pi, 206);
+    ASSERT_EQ(chooser_folders.size(), 1u);
+    EXPECT_EQ(chooser_folders[0], dir.path().toStdString() + "/show/fx .wve");
+    answer(pi, (fx_folder + "/Rainbow.wve").c_str());
+    EXPECT_EQ(message(), "Select palette 1 to use in FX");
+    ASSERT_EQ(select_dialog_state.count, 2) << "the palettes that hold the selected head";
+    answer(pi, "5");
+    EXPECT_EQ(message(), "Select palette 2 to use in FX");
+    answer(pi, "1");
+    EXPECT_EQ(message(), "Select palette 3 to use in FX");
+    answer(pi, "5");
+    EXPECT_EQ(message(), "Added FX");
+    ASSERT_EQ(programmer_cue->fx_count, 1);
+    EXPECT_EQ(programmer_cue->fx_list->fx_palettes[0], 4u) << "palette 5 is entry 4";
+    EXPECT_EQ(programmer_cue->fx_list->fx_palettes[1], 0u);
+    EXPECT_EQ(prog_info_state_of(pi).view, prog_view_fx);
+    EXPECT_EQ(prog_info_state_of(pi).pending, prog_pending_none);
+    title(pi);
+    EXPECT_EQ(console_window(pi)->rows, 4u) << "All, blank, name, parameters";
+    EXPECT_EQ(cell(pi, 2, 0), "Rainbow");
+}
+
+TEST_F(ProgInfoFx, AWaveNamedOutsideTheFxFolderIsNotOpened) {
+    // A wave file elsewhere in the show folder.
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(fx_folder + "/Rainbow.wve"), dir.path() + "/show/Other.wve"));
+    const std::string outside[] = {dir.path().toStdString() + "/show/Other.wve", fx_folder + "/../Other.wve",
+                                   "../Other.wve", "/etc/passwd"};
+    open_window(pi);
+    for (const std::string& typed : outside) {
+        press_button(pi, 206);
+        answer(pi, typed.c_str());
+        EXPECT_EQ(message(), "Can't open wve file") << typed;
+        EXPECT_EQ(prog_info_state_of(pi).pending, prog_pending_none) << typed;
+        EXPECT_EQ(wave_list, nullptr) << typed << " was loaded";
+    }
+    press_button(pi, 206);
+    answer(pi, "Rainbow.wve");
+    EXPECT_EQ(message(), "Select palette 1 to use in FX") << "a plain name in the fx folder";
+}
+
+TEST_F(ProgInfoFx, AddFxWithoutSelectedHeadsSaysSoAndOpensNoChooser) {
+    deselect_all_heads();
+    open_window(pi);
+    press_button(pi, 206);
+    EXPECT_EQ(message(), "No selected heads");
+    EXPECT_TRUE(chooser_folders.empty());
+}
+
+}  // namespace

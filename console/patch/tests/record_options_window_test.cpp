@@ -1,0 +1,110 @@
+// The RECORD OPTIONS window: its boxes, its message line built from the attribute filter, the
+// buttons of the three command modes and the channel-option dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/input/command_keys.h"
+#include "core/programmer/attribute_filter.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_cues.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/record_options_window.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int ro = record_options_window_id;
+
+class RecordOptions : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        reset_record_options();
+        programmer_attribute_filter = ProgrammerAttributeFilter{};
+        programmer_filter_on = false;
+        record_options_window_state() = RecordOptionsWindowState{};
+        Personality* spot = make_type("Spot", {0, 4});
+        std::snprintf(spot->channels[0].name, sizeof spot->channels[0].name, "%s", "Dimmer");
+        patch(1, 1, spot);
+        select_head(1);
+        register_window_type(ro, &record_options_window_init);
+        open_window(ro);
+    }
+    void TearDown() override {
+        reset_record_options();
+        programmer_attribute_filter = ProgrammerAttributeFilter{};
+        programmer_filter_on = false;
+        WindowHarness::TearDown();
+    }
+    std::string message_line() {
+        title(ro);
+        return console_window(ro)->message;
+    }
+};
+
+TEST_F(RecordOptions, TypeButtonsNameTheTypesOnTheMessageLine) {
+    EXPECT_EQ(title(ro), "RECORD OPTIONS");
+    EXPECT_EQ(message_line(), "Recording default");
+    press_button(ro, 207);   // REC INT
+    press_button(ro, 208);   // REC POS
+    EXPECT_EQ(message_line(), "Recording Intensity Pos ");
+    press_button(ro, 207);
+    press_button(ro, 208);
+    EXPECT_EQ(message_line(), "Recording nothing");
+    press_button(ro, 403);   // back to the default
+    EXPECT_EQ(message_line(), "Recording default");
+    EXPECT_FALSE(programmer_filter_on);
+}
+
+TEST_F(RecordOptions, ABoxTogglesItsAttributeInTheFilter) {
+    EXPECT_EQ(cell(ro, 0, 0), "O1|Dimmer") << "the selected head's channel";
+    EXPECT_EQ(cell(ro, 0, 2), "O3|Shutter") << "an attribute the head has not";
+    apply_mode(ro, 0, 0);   // Enter on box O1
+    EXPECT_EQ(message_line(), "Recording individual attributes");
+    EXPECT_EQ(cell_state(ro, 0, 0), 1) << "the selected head has an intensity channel";
+    EXPECT_EQ(cell(ro, 0, 0), "O1") << "no channel names while the filter is on";
+    apply_mode(ro, 0, 0);
+    EXPECT_TRUE(programmer_filter_on) << "the filter stays on";
+    EXPECT_EQ(cell_state(ro, 0, 0), 2);
+}
+
+TEST_F(RecordOptions, CopyModeTitlesTheWindowAndCopyHeadsAsksForTheHeads) {
+    command_mode = mode_copy;
+    EXPECT_EQ(title(ro), "COPY OPTIONS");
+    EXPECT_EQ(message_line(), "Copy default");
+    press_button(ro, 200);
+    EXPECT_EQ(record_channel_option, 6);
+    EXPECT_EQ(message(), "Select heads to copy");
+    press_button(ro, 200);
+    EXPECT_EQ(record_channel_option, 0);
+    command_mode = mode_include;
+    EXPECT_EQ(title(ro), "INCLUDE OPTIONS");
+    command_mode = 0;
+}
+
+TEST_F(RecordOptions, TheChannelOptionIsStoredOnlyWhenItIsOneOfTheDialogsRows) {
+    press_button(ro, 206);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select an option for which channels are recorded");
+    answer(ro, "2");   // "All of head"
+    EXPECT_EQ(record_channel_option, 2);
+    for (const char* bad : {"7", "-1", "65539", "2x"}) {
+        press_button(ro, 206);
+        answer(ro, bad);
+        EXPECT_EQ(record_channel_option, 2) << bad << " is kept out";
+        EXPECT_EQ(message(), "Invalid channel option") << bad;
+        EXPECT_EQ(record_options_window_state().choice_pending, 0);
+    }
+    press_button(ro, 206);
+    answer(ro, "");
+    EXPECT_EQ(record_channel_option, 2) << "an empty answer only ends the choice";
+    EXPECT_EQ(record_options_window_state().choice_pending, 0);
+    press_button(ro, 203);
+    EXPECT_EQ(record_channel_option, 3);
+}
+
+}  // namespace
