@@ -1,6 +1,15 @@
 #include "apps/corvane-console/setup_wiring.h"
 
+#include <string>
+#include <vector>
+
+#include "console/setup/file_manager.h"
+#include "console/setup/help_window.h"
+#include "console/setup/input_log_playback.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/window_hooks.h"
+#include "core/files/show_file_hooks.h"
+#include "core/services/file_operator.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
@@ -10,6 +19,33 @@
 
 void connect_setup_window() {
     register_window_type(setup_window_id, [](int id) { init_setup_window(id); });
+    register_window_type(file_manager_window_id, [](int id) { init_file_manager_window(id); });
+    window_hooks().open_file_chooser = &open_file_chooser;
+    register_window_type(help_window_id, [](int id) { help_window_init(id); });
+    window_hooks().open_help_topic = &open_help_topic;
+    set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return help_state().button_help ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::show_help_for_key, [](const HookArgs& a) {
+        show_help_for_key(a.a, uint32_t(a.b));
+        return 1;
+    });
+    // A soft button pressed after BUTTON HELP shows its help instead of acting.
+    set_subsystem_hook(SubsystemHook::offer_button_help, [](const HookArgs& a) {
+        if (!help_state().button_help) return 0;
+        show_help_for_key(help_window_id, uint32_t(a.a));
+        return 1;
+    });
+    register_file_operator_types();
+    set_base_stage_function(BaseStage::log_play, &run_log_playback);
+    // Saves copy to the chosen removable drive, else to the first one mounted.
+    show_file_hooks.usb_stick_path = [] {
+        static std::string root;
+        root = usb_drive_root[0] && drive_ready(usb_drive_root) ? std::string(usb_drive_root) : std::string();
+        if (root.empty()) {
+            const std::vector<std::string> drives = removable_drive_roots();
+            if (!drives.empty()) root = drives.front();
+        }
+        return root.c_str();
+    };
     settings_record_hooks.apply_wing_settings = &apply_wing_entries;
     set_subsystem_hook(SubsystemHook::open_show_type_chooser, [](const HookArgs&) { return open_welcome_choice(); });
     // SETUP showing values that change by themselves is redrawn on every pass of the stage.

@@ -1,0 +1,177 @@
+// Selecting a file in the FILE MANAGER acts on it by its kind: a show or settings load, a picture
+// made an icon or a pixel-map gif, a copy into the audio, heads, icons or firmware folder.
+// Software and patch files are refused: this console installs no program from a file.
+#include "core/show/channel_slots.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "console/setup/file_manager.h"
+#include "console/setup/input_log_playback.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/drawing_helpers.h"
+#include "console/windows/icon_cache.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
+#include "console/windows/window_records.h"
+#include "core/files/file_access.h"
+#include "core/files/settings_to_engine.h"
+#include "core/files/show_file_peek.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/services/data_paths.h"
+#include "core/services/file_operator.h"
+#include "core/show/users.h"
+
+namespace {
+
+constexpr qint64 largest_firmware_image = 16 * 1024 * 1024;
+
+bool is(const char* ext, const char* wanted) { return strcasecmp(ext, wanted) == 0; }
+bool named(const char* name, const char* wanted) { return strcasecmp(name, wanted) == 0; }
+
+void refused(const char* text) { post_command_line_message(text, true); }
+
+void done(int id) {
+    file_manager_state().needs_reread = true;
+    mark_window_dirty(id);
+}
+
+QString target(const char* format, const char* name) {
+    char path[400];
+    std::snprintf(path, sizeof path, format, show_dir_path(), name);
+    return data_path(QString::fromUtf8(path));
+}
+
+QString source_path(const FileManagerState& st, const char* name) {
+    char path[400];
+    file_manager_entry_path(path, sizeof path, st.folder, name);
+    return st.drive == 1 ? QString::fromUtf8(path) : data_path(QString::fromUtf8(path));
+}
+
+int load_gif(const QString& from) {
+    for (int n = 1; n <= 2047; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "gif%03i-%03i.gif", n / 256 + 1, n % 256);
+        const QString to = target("%s/movies/%s", name);
+        if (QFileInfo::exists(to)) continue;
+        copy_file_in_background(to, from, nullptr);
+        char text[80];
+        std::snprintf(text, sizeof text, "Saved as %s", name);
+        post_command_line_message(text, false);
+        return 1;
+    }
+    return 0;
+}
+
+// A firmware image keeps its plain name and a size an interface can hold.
+bool firmware_image_usable(const char* name, const QString& from) {
+    const qint64 size = QFileInfo(from).size();
+    return is_plain_file_name(name) && size > 0 && size <= largest_firmware_image;
+}
+
+int software_refused() {
+    refused("Software install from a file is not supported on this system");
+    return item_op_failed;
+}
+
+}  // namespace
+
+int file_manager_select_item(int id, uint32_t item) {
+    FileManagerState& st = file_manager_state();
+    const ConsoleWindow* w = console_window(id);
+    if (!w || item >= w->item_count || st.view == fm_view_search) return item_op_failed;
+    if (st.view == fm_view_details && item % fm_details_columns) return item_op_failed;
+    const uint32_t entry = st.view == fm_view_details ? item / fm_details_columns : item;
+    if (entry >= st.entries.size()) return item_op_failed;
+    const FileEntry e = st.entries[entry];
+    const char* name = e.name;
+    const char* ext = file_extension(name);
+    const QString from = source_path(st, name);
+    char relative[400];
+    file_manager_entry_path(relative, sizeof relative, st.folder, name);
+
+    if (is(ext, "jpg") || is(ext, "bmp") || is(ext, "png")) {
+        const int answer = confirm_window_action(id, "Load this file as an icon?");
+        if (answer != item_op_done) return answer;
+        char base[160];
+        std::snprintf(base, sizeof base, "%s", name);
+        if (char* dot = std::strrchr(base, '.')) *dot = 0;
+        const uint32_t icon = next_free_icon_id(0x29000001u);
+        if (icon) save_icon_from_image(from.toUtf8().constData(), icon);
+    } else if (is(ext, "gif")) {
+        const int answer = confirm_window_action(id, "Load this file as Pixel map gif?");
+        if (answer != item_op_done) return answer;
+        load_gif(from);
+    } else if (matches_file_type(name, "aud")) {
+        const int answer = confirm_window_action(id, "Copy this file to audio Corvane folder?");
+        if (answer != item_op_done) return answer;
+        copy_file_with_messages(target("%s/audio/%s", name), from, "Copying @src to audio folder: @pc",
+                                "Copied @src to audio folder", nullptr);
+        post_command_line_message("Copied file to Corvane audio folder", false);
+    } else if (is(ext, "shw") || is(ext, "sbk")) {
+        if (!user_may_program()) {
+            refused("Not allowed at this user level");
+            return item_op_failed;
+        }
+        const int answer = confirm_window_action(id, "Load this show, erasing current show from memory?");
+        if (answer != item_op_done) return answer;
+        close_confirm_dialog();
+        setup_load_show(relative);
+    } else if (is(ext, "set")) {
+        const int answer = confirm_window_action(id, "Load will modify current settings.  Is this ok?");
+        if (answer != item_op_done) return answer;
+        if (load_settings_file(from.toUtf8().constData())) {
+            post_settings_to_engine();
+            mark_all_windows_dirty();
+            post_command_line_message("Settings loaded", false);
+        }
+    } else if (is(ext, "cde") || is(ext, "cdc") || is(ext, "cdx") || named(name, "vosk") || named(name, "voskx11") ||
+               named(name, "corvane-console") || named(name, "uImage") || !strncasecmp(name, "voskcv33", 8) ||
+               !strncasecmp(name, "voskos4", 7) || named(name, "voskdorne") || named(name, "voskstd")) {
+        if (named(name, "uImage")) return item_op_failed;
+        return software_refused();
+    } else if (named(name, "heads.all") || named(name, "icons.all") || named(name, "icons2.all")) {
+        const bool heads = named(name, "heads.all");
+        const int answer = confirm_window_action(
+            id, heads ? "Load new heads file?  This will restart the console." : "Load new icons file?  This will restart the console.");
+        if (answer != item_op_done) return answer;
+        close_confirm_dialog();
+        post_command_line_message(heads ? "Loading heads - this may take some time" : "Loading icons - this may take some time",
+                                  false);
+        copy_file_with_messages(heads ? target("%s/heads/%s", "heads.all") : target("%s/icons/%s", name), from,
+                                heads ? "Copying @src to heads folder: @pc" : "Copying @src to icons folder: @pc",
+                                "File copy complete", [](bool success, file_list_t) {
+                                    // The console starts again on the new library.
+                                    if (success) shutdown_console(1, 8);
+                                });
+    } else if (is(ext, "hed")) {
+        const int answer = confirm_window_action(id, "Load head file onto console?");
+        if (answer != item_op_done) return answer;
+        close_confirm_dialog();
+        post_command_line_message("Loading head", false);
+        const bool one = !(w->state & window_selection) || w->range_anchor == w->range_end;
+        copy_file_in_background(target("%s/heads/%s", name), from, [one](bool success, file_list_t) {
+            if (one) reindex_after_head_copy(success);
+        });
+    } else if (is(ext, "log")) {
+        if (shift_held()) replay_log_file(from.toUtf8().constData(), 0, 5);
+    } else if (is(ext, "hex") || strstr(name, "firmware_")) {
+        if (!firmware_image_usable(name, from)) {
+            refused("Invalid firmware file");
+            return item_op_failed;
+        }
+        char folder[400];
+        std::snprintf(folder, sizeof folder, "firmware/%s", name);
+        copy_file_with_messages(data_path(QString::fromUtf8(folder)), from, "Copying @src to firmware folder: @pc",
+                                "Fireware @src copy complete", nullptr);
+    } else {
+        return item_op_failed;
+    }
+    done(id);
+    return item_op_failed;
+}

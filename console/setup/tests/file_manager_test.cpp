@@ -1,0 +1,245 @@
+// The FILE MANAGER through its window messages: a folder listed under an extension filter, the
+// chooser's answer to its caller, a show loaded from manager mode, refused copies, moves and
+// renames, the simple view's groups, and the replay of an input log on an injected clock.
+#include "core/show/channel_slots.h"
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_load.h"
+#include "core/files/show_save.h"
+#include "core/files/tests/file_hook_recorder.h"
+#include "core/files/tests/show_fixture.h"
+#include "core/heads/personality.h"
+#include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/status_line.h"
+#include "core/services/data_paths.h"
+#include "core/show/patch_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "console/setup/file_manager.h"
+#include "console/setup/input_log_playback.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/tests/posted_messages.h"
+#include "console/windows/tests/window_harness.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int fm = file_manager_window_id;
+constexpr int caller = setup_window_id;
+
+class FileManagerTest : public WindowHarness {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath("show");
+        set_data_folder(dir.path());
+        register_personality_records();
+        register_patch_records();
+        WindowHarness::SetUp();
+        reset_setup_window_state();
+        reset_file_manager_state();
+        register_window_type(setup_window_id, [](int id) { init_setup_window(id); });
+        register_window_type(fm, [](int id) { init_file_manager_window(id); });
+    }
+    void TearDown() override {
+        clear_show_file_tables();
+        reset_file_manager_state();
+        set_data_folder(QString());
+        WindowHarness::TearDown();
+    }
+    void make_file(const QString& rel, const QByteArray& bytes = "x") {
+        QFile f(dir.path() + "/" + rel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Opens the chooser as a caller would and delivers its opening.
+    void open_chooser(const char* folder, const char* filter, int flags) {
+        open_file_chooser(caller, folder, filter, flags);
+        deliver();
+        title(fm);
+    }
+    static uint32_t item_of(const char* name) {
+        const FileManagerState& st = file_manager_state();
+        for (size_t i = 0; i < st.entries.size(); ++i)
+            if (std::strcmp(st.entries[i].name, name) == 0) return uint32_t(i);
+        ADD_FAILURE() << name << " is not listed";
+        return 0;
+    }
+    void put_cursor_on(const char* name) { console_window(fm)->cursor = item_of(name); }
+    bool exists(const char* rel) const { return QFile::exists(dir.path() + "/" + rel); }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileManagerTest, TheExtensionFilterListsOnlyTheFilesOfThatKind) {
+    for (const char* name : {"show/a.shw", "show/b.shw", "show/c.shw", "show/spot.hed"}) make_file(name);
+    open_chooser("show", ".shw", 0x10);
+    EXPECT_EQ(title(fm), "FILE MANAGER (hard drive: show)");
+    EXPECT_EQ(console_window(fm)->item_count, 3u);
+    EXPECT_EQ(cell(fm, 0, 0), "a.shw");
+    EXPECT_EQ(cell(fm, 0, 2), "c.shw");
+}
+
+TEST_F(FileManagerTest, AChosenFileGoesBackAsTheCommandLineAndAnEnterForTheCaller) {
+    for (const char* name : {"show/a.shw", "show/b.shw"}) make_file(name);
+    open_chooser("show", ".shw", 0x10);
+    console_window(fm)->cursor = 1;
+    clear_window_messages();
+    dispatch_window_message(fm, message_command, command_key, 0x800000 | 13);
+    EXPECT_STREQ(command_line_text, "show/b.shw");
+    const std::vector<Posted> posted = posted_messages();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0], (Posted{fm, message_close, 0, 0}));
+    EXPECT_EQ(posted[1], (Posted{caller, message_command, command_key, 0x800000 | 13}));
+    char chosen[160];
+    EXPECT_EQ(get_chosen_file(chosen), 0);
+    EXPECT_STREQ(chosen, "b.shw");
+}
+
+TEST_F(FileManagerTest, CloseWindowSendsTheCallerCancelAndOpen) {
+    make_file("show/a.shw");
+    open_chooser("show", ".shw", 0);
+    clear_window_messages();
+    set_command_line_text("typed");
+    dispatch_window_message(fm, message_command, command_soft_button, 209);
+    EXPECT_STREQ(command_line_text, "");
+    const std::vector<Posted> posted = posted_messages();
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[1], (Posted{caller, message_command, command_cancel, 0}));
+    EXPECT_EQ(posted[2], (Posted{caller, message_command, command_open, 0}));
+}
+
+TEST_F(FileManagerTest, AShowChosenInManagerModeLoadsOnceTheEraseIsConfirmed) {
+    reset_fixture_patch();
+    const uint32_t patched = patch_channel_count();
+    ASSERT_EQ(save_show_file(data_path_utf8("show/test.shw"), 0), 1);
+    test_patch_reset(2048);
+    ASSERT_EQ(head_personality(1), nullptr);
+    open_chooser("show", "", 2);
+    put_cursor_on("test.shw");
+    press_enter(fm);
+    EXPECT_STREQ(confirm_dialog_state.question, "Load this show, erasing current show from memory?");
+    EXPECT_EQ(head_personality(1), nullptr) << "nothing loads before the answer";
+    answer(fm, "Y");
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_NE(head_personality(1), nullptr);
+    EXPECT_EQ(patch_channel_count(), patched);
+    EXPECT_STREQ(current_show_name, "show/test.shw");
+}
+
+TEST_F(FileManagerTest, CopiesAndMovesOntoThemselvesAreRefused) {
+    make_file("show/a.shw");
+    open_chooser("show", "", 2);
+    for (uint16_t mode : {mode_copy, mode_move}) {
+        command_mode = mode;
+        put_cursor_on("a.shw");
+        press_enter(fm);   // the source
+        press_enter(fm);   // the destination: the same folder, no new name
+        command_mode = 0;
+        EXPECT_EQ(message(), mode == mode_copy ? "Copy file - can't copy to same place" : "Source and destination are the same");
+    }
+    EXPECT_TRUE(exists("show/a.shw"));
+}
+
+TEST_F(FileManagerTest, ARenameStaysAPlainNameInItsFolder) {
+    make_file("show/a.shw");
+    open_chooser("show", "", 2);
+    struct Case {
+        const char* typed;
+        const char* lands;   // null: refused, nothing moves
+    };
+    for (const Case& c : {Case{"../x", nullptr}, Case{"sub/x", nullptr}, Case{"b.shw", "show/b.shw"}}) {
+        title(fm);
+        type_text(c.typed);
+        apply_mode(fm, mode_set, item_of("a.shw"));
+        if (c.lands) {
+            EXPECT_TRUE(exists(c.lands)) << c.typed;
+        } else {
+            EXPECT_TRUE(exists("show/a.shw")) << c.typed;
+            EXPECT_FALSE(exists("x")) << c.typed;
+            EXPECT_EQ(message(), "Invalid file name") << c.typed;
+        }
+    }
+}
+
+TEST_F(FileManagerTest, TheTopOfTheDataFolderOffersNoWayUp) {
+    make_file("show/a.shw");
+    open_chooser("", "", 2);
+    for (const FileEntry& e : file_manager_state().entries) EXPECT_STRNE(e.name, "..");
+    put_cursor_on("show");
+    press_enter(fm);
+    title(fm);
+    EXPECT_STREQ(file_manager_state().folder, "show");
+    put_cursor_on("..");
+    press_enter(fm);
+    title(fm);
+    EXPECT_STREQ(file_manager_state().folder, "./");
+}
+
+TEST_F(FileManagerTest, TheSimpleViewGroupsNamesByTheirPrefix) {
+    for (const char* name : {"show/show 1.shw", "show/show 2.shw", "show/alpha.shw", "show/apple.shw"}) make_file(name);
+    open_chooser("show", ".shw", 0x10 | 0x4);
+    EXPECT_EQ(console_window(fm)->item_count, 2u);
+    EXPECT_EQ(cell(fm, 0, 0), "a");
+    EXPECT_EQ(cell(fm, 0, 1), "show");
+}
+
+TEST_F(FileManagerTest, TheExtensionPromptTakesTheOperatorsForms) {
+    open_chooser("show", ".shw", 0);
+    struct Case {
+        const char* typed;
+        const char* filter;
+    };
+    for (const Case& c : {Case{"wav", ".wav"}, Case{".jpeg", ".wav"}, Case{"*.hed", ".hed"}, Case{"*.*", ""}}) {
+        type_text(c.typed);
+        press_button(fm, 206);
+        EXPECT_STREQ(file_manager_state().ext_filter, c.filter) << c.typed;
+    }
+}
+
+TEST(FileTypes, ExtensionsAndClassWordsMatchAsTheFilterReadsThem) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    for (const Case& c : {Case{"spot.hed", ".hed", true}, Case{"spot.hedx", ".hed", true}, Case{".profile", ".profile", false},
+                          Case{"archive.tar.gz", ".tar", false}, Case{"song.WAV", "aud", true}, Case{"clip.mp4", "vid", true},
+                          Case{"clip.mp4", "aud", false}, Case{"noext", ".hed", false}})
+        EXPECT_EQ(matches_file_type(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+uint32_t fake_tick = 0;
+
+TEST_F(FileManagerTest, AnInputLogReplaysItsKeysAtTheRecordedPace) {
+    fake_tick = 0;
+    set_engine_tick_source([] { return fake_tick; }, [] { fake_tick = 0; });
+    make_file("show/keys.log", "started\n" "a,8,0,31,0\n" "14,8,0,32,0\n" "28,8,0,33,0\n" "not an input line\n");
+    clear_command_line();
+    ASSERT_EQ(replay_log_file(data_path_utf8("show/keys.log"), 0, 100), 1);
+    EXPECT_EQ(replay_log_file(data_path_utf8("show/keys.log"), 0, 100), 0) << "one replay at a time";
+    struct Step {
+        uint32_t tick;
+        const char* line;
+    };
+    // Keys at ticks 10, 20 and 40 of the log.
+    for (const Step& s : {Step{9, ""}, Step{10, "1"}, Step{29, "12"}, Step{30, "12"}, Step{50, "123"}}) {
+        fake_tick = s.tick;
+        run_log_playback();
+        EXPECT_STREQ(command_line_text, s.line) << s.tick;
+    }
+    EXPECT_FALSE(log_playback_running());
+    EXPECT_EQ(message(), "Completed log playback");
+    set_engine_tick_source(nullptr, nullptr);
+}
+
+}  // namespace
