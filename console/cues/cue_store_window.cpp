@@ -13,6 +13,7 @@
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/include_cue.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr uint32_t cue_items = 5000;
 constexpr size_t report_capacity = 190;
-constexpr int cue_window = 12, cue_stack_window = 14, output_window = 31, exec_window = 27;
+constexpr int programmer_window = 2, cue_window = 12, cue_stack_window = 14, output_window = 31, exec_window = 27;
 constexpr int retest_button = 206;
 
 bool remove_unused_pending = false;
@@ -200,6 +201,7 @@ void cue_store_window_init(int id) {
     c.copyItem = &cue_store_copy;
     c.removeItem = &cue_store_remove;
     c.selectItem = &cue_store_select;
+    c.includeItem = &cue_store_include;
 }
 
 void cue_store_draw_title(int id) {
@@ -332,6 +334,14 @@ int cue_store_select(int id, uint32_t item) {
     if (item >= cue_items || !cue_at(item + 1)) return item_op_failed;
     if (!current_user_may_use_cue(item + 1)) return refuse("Not allowed by current User");
     return test_from_window(id, item + 1, ctrl_held());
+}
+
+int cue_store_include(int, uint32_t item) {
+    if (item >= cue_items || !cue_at(item + 1)) return item_op_failed;
+    if (include_cue_in_programmer(nullptr, 0, item + 1)) set_window_operation_message("Included Cue into programmer");
+    mark_window_dirty(programmer_window);
+    mark_data_windows_dirty();
+    return item_op_done;
 }
 
 int cue_store_window_proc(int id, int message, uint16_t code, int parameter) {

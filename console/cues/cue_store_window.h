@@ -19,6 +19,7 @@ int cue_store_move(int id, uint32_t destination, uint32_t source);
 int cue_store_copy(int id, uint32_t destination, uint32_t source);
 int cue_store_remove(int id, uint32_t item);
 int cue_store_select(int id, uint32_t item);
+int cue_store_include(int id, uint32_t item);
 
 // Where cue q is used, in at most capacity - 1 characters: 1 when q is recorded, else 0. A list of
 // stacks stops once the text reaches capacity - 2 characters and then keeps its trailing comma.

@@ -128,11 +128,8 @@ bool store_take_yes_answer() {
 
 std::string store_show_folder_file(const std::string& typed, const char* ext) {
     const std::string folder = show_dir_path();
-    std::string name = typed;
-    // A chooser hands back the whole path; only a file directly in the show folder is taken.
-    if (name.compare(0, folder.size() + 1, folder + "/") == 0) name.erase(0, folder.size() + 1);
-    if (!is_plain_file_name(name.c_str()) || name.find("..") != std::string::npos ||
-        name.size() + folder.size() + 6 >= size_t(path_buffer_size)) {
+    const std::string name = plain_name_in_folder(typed.c_str(), folder);
+    if (name.empty() || name.size() + folder.size() + 6 >= size_t(path_buffer_size)) {
         post_command_line_message("File must be in the show folder", true);
         return "";
     }

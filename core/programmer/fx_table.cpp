@@ -9,6 +9,7 @@
 
 FxWave* wave_list;
 Fx* fx_table[max_fx_number + 1];
+uint16_t last_selected_fx, last_included_fx;
 
 namespace {
 
@@ -22,6 +23,10 @@ void* zeroed(size_t count, size_t size, const char* what) {
 // lies inside both the old and the new sizes; false with the wave unchanged when memory runs out.
 bool allocate_wave_tables(FxWave* w, uint16_t heads, uint16_t attribs, uint16_t steps) {
     size_t samples = size_t(heads) * attribs * steps;
+    if (samples > max_wave_samples) {
+        post_command_line_message("Out of space for wave data", true);
+        return false;
+    }
     uint16_t* s = static_cast<uint16_t*>(zeroed(samples, sizeof(uint16_t), "Out of space for wave data"));
     uint32_t* a = (samples && !s) ? nullptr
                                   : static_cast<uint32_t*>(zeroed(attribs, sizeof(uint32_t), "Out of space for wave data"));
@@ -149,6 +154,7 @@ void unlink_wave(FxWave* wave) {
 }
 
 void clear_fx_tables() {
+    last_selected_fx = last_included_fx = 0;
     for (auto& fx : fx_table) {
         free_fx(fx);
         fx = nullptr;

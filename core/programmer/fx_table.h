@@ -81,6 +81,12 @@ constexpr uint16_t max_fx_head_types = 99;
 
 extern FxWave* wave_list;
 extern Fx* fx_table[max_fx_number + 1];
+// The FX last applied to the programmer from the FX window, and the one last included (0: none).
+extern uint16_t last_selected_fx, last_included_fx;
+
+// Sample data a wave may hold (32 MiB): the sizes alone allow 65535 heads x 64 attributes x 509
+// steps, gigabytes that a typed size or a damaged file must not claim.
+constexpr uint64_t max_wave_samples = uint64_t(1) << 24;
 
 FxWave* new_fx_wave(uint16_t id, uint16_t heads, uint16_t attribs, uint16_t steps);
 // 1 at once when the sizes are unchanged; otherwise keeps the samples inside both sizes. 0 after

@@ -200,3 +200,16 @@ TEST_F(CueStoreWindow, SpecialCueButtonsSetAndClearTheCursorCue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CueStoreWindow, IncludeTakesARecordedCueIntoTheProgrammer) {
+    make_cue(4, "Look");
+    apply_mode(cs, mode_include, 3);
+    EXPECT_EQ(message(), "Included Cue into programmer");
+    clear_command_line_message();
+    apply_mode(cs, mode_include, 4);   // nothing recorded there
+    EXPECT_EQ(message(), "");
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The store windows' tests: the window harness with the cells read by item number and a show
-// folder of the test's own, emptied for each test.
+// folder of the test's own, emptied for each test, and an empty programmer.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include "console/windows/window_records.h"
 #include "core/input/command_keys.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/programmer.h"
 #include "core/services/data_paths.h"
 
 class StoreWindowTest : public WindowHarness {
@@ -22,8 +23,10 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         set_show_folder_setting(QString::fromStdString(folder_.string()));
+        allocate_programmer();
     }
     void TearDown() override {
+        free_programmer();
         clear_cue_tables();
         set_show_folder_setting(QString());
         std::filesystem::remove_all(folder_);

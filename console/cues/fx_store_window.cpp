@@ -1,0 +1,369 @@
+#include "console/cues/fx_store_window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/cues/store_window.h"
+#include "core/files/library_files.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/programmer/cue_ops.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_apply.h"
+#include "core/programmer/fx_lists.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/include_cue.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_cues.h"
+#include "core/services/data_paths.h"
+#include "core/show/free_numbers.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
+#include "core/show/show_link_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/item_operations.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr uint32_t fx_items = 1000;
+constexpr int programmer_window = 2, cue_window = 12, cue_stack_window = 14, cue_store_window = 16,
+              fx_editor_window = 29, output_window = 31, curve_editor_window = 41;
+
+enum LibraryPending : int { library_none = 0, library_loading = 1, library_saving = 2 };
+int library_pending = library_none;
+
+const StoreWindowLayout layout{"FX", fx_items, 25, {"ID", "Name", "Contents"}};
+
+Fx* fx_at(uint32_t f) { return f >= 1 && f <= max_fx_number ? fx_table[f] : nullptr; }
+Cue* cue_of(const Fx* fx) { return fx && fx->cue_number && fx->cue_number <= max_cue_number ? cue_table[fx->cue_number] : nullptr; }
+
+int refuse(const char* error) {
+    post_command_line_message(error, true);
+    return item_op_failed;
+}
+
+void mark_fx_windows() {
+    for (int w : {fx_window_id, cue_window, output_window}) mark_window_dirty(w);
+}
+
+void relabel(int id) {
+    // Started for playback only, the console neither edits nor writes FX libraries.
+    const bool playback = start_flags.playback_only != 0;
+    const StoreButton all[] = {
+        {205, "EDIT", "FX", 0x102},
+        {206, "ADD", "FX", 0x002, "RELOAD", "FX"},
+        {208, "SAVE", "FX LIB", 0x202},
+        {209, "LOAD", "FX LIB", 0x002},
+        {210, "CURVE", "EDITOR", 0x002},
+        {211, "REMOVE", "ALL FX", 0x002},
+    };
+    StoreButton shown[6];
+    int n = 0;
+    for (const StoreButton& b : all)
+        if (!playback || (b.id != 205 && b.id != 208 && b.id != 209)) shown[n++] = b;
+    store_label_buttons(id, shown, n, true);
+}
+
+// The generic FX's own cue, copied with its values and FX.
+Cue* copy_generic_cue(const Cue& from) {
+    const uint32_t timed = from.channel_times ? from.channel_time_count : 0;
+    Cue* copy = new_cue(0, from.entry_count, timed);
+    if (!copy) return nullptr;
+    // The header's values as they are; the arrays are the copy's own.
+    CueEntry* entries = copy->entries;
+    CueTimeEntry* times = copy->channel_times;
+    std::memcpy(static_cast<void*>(copy), &from, sizeof(Cue));
+    copy->entries = entries;
+    copy->channel_times = times;
+    copy->channel_time_count = times ? timed : 0;
+    copy->fx_list = nullptr;
+    copy->fx_count = 0;
+    copy->number = 0;
+    for (uint32_t i = 0; i < from.entry_count; ++i) copy->entries[i] = from.entries[i];
+    for (uint32_t i = 0; times && i < timed; ++i) copy->channel_times[i] = from.channel_times[i];
+    copy_fx_list(const_cast<Cue*>(&from), copy, false, false);
+    return copy;
+}
+
+// The FX instances of the cue join the programmer, kept to the selected heads.
+int apply_fx_cue(Cue* cue) {
+    int applied = 0;
+    FxInstance* fx = cue->fx_list;
+    for (uint32_t i = 0; fx && i < cue->fx_count && programmer_cue->fx_count < max_programmer_fx; ++i, fx = fx->next) {
+        FxInstance* copy = copy_fx_instance(fx);
+        if (!copy) break;
+        if (!filter_fx_to_selected_heads(copy)) {
+            free_fx_instance(copy);
+            continue;
+        }
+        copy->next = programmer_cue->fx_list;
+        programmer_cue->fx_list = copy;
+        ++programmer_cue->fx_count;
+        mark_programmer_fx_changed(copy);
+        ++applied;
+    }
+    if (applied) programmer_fx_list_changed = true;
+    return applied;
+}
+
+void button(int id, int b) {
+    switch (b) {
+    case 205:
+        mark_window_dirty(fx_editor_window);
+        post_window_message(fx_editor_window, message_command, command_open, 0);
+        break;
+    case 206:
+        if (!count_selected_heads()) {
+            post_command_line_message("No heads selected", true);
+            break;
+        }
+        post_window_message(programmer_window, message_command, command_open, 0);
+        post_window_message(programmer_window, message_command, command_soft_button, 206);
+        break;
+    case 208:
+        library_pending = library_saving;
+        open_keyboard_dialog(id, "Enter fx library file name", "");
+        break;
+    case 209:
+        library_pending = library_loading;
+        if (auto choose = window_hooks().open_file_chooser) choose(id, show_dir_path(), ".fxl", 17);
+        break;
+    case 210:
+        if (!shift_held()) post_window_message(curve_editor_window, message_command, command_open, 0);
+        break;
+    case 211:
+        clear_programmer_fx();
+        request_programmer_update(0);
+        mark_data_windows_dirty();
+        last_selected_fx = 0;
+        break;
+    case 405: store_scroll_pressed(id); break;
+    default: break;
+    }
+}
+
+void library_answer(int id) {
+    const int pending = library_pending;
+    library_pending = library_none;
+    const std::string typed = store_take_typed_answer();
+    if (typed.empty()) return;
+    const std::string path = store_show_folder_file(typed, "fxl");
+    if (path.empty()) return;
+    if (pending == library_loading) {
+        // load_fx_library reports a file it cannot open itself.
+        if (load_fx_library(path.c_str())) post_command_line_message("Loaded FX library", false);
+        mark_window_dirty(id);
+        return;
+    }
+    clear_command_line_message();
+    if (!save_fx_library(path.c_str())) {
+        post_command_line_message("Can't save FX library file", true);
+        return;
+    }
+    char comment[200];
+    std::snprintf(comment, sizeof comment, "FX library saved %s", path.c_str());
+    post_command_line_message(comment, false);
+}
+
+}  // namespace
+
+int fx_contents_report(uint32_t f, char* text, size_t capacity) {
+    if (!capacity) return 0;
+    const Fx* fx = fx_at(f);
+    if (!fx) {
+        std::snprintf(text, capacity, "FX%d not recorded", int(f));
+        return 0;
+    }
+    if (const Cue* cue = cue_of(fx))
+        std::snprintf(text, capacity, "FX%d %.15s with %i FX", int(f), fx->name, int(cue->fx_count));
+    else if (fx->body)
+        std::snprintf(text, capacity, "FX%d %.15s with %i FX <generic>", int(f), fx->name, int(fx->body->fx_count));
+    else
+        std::snprintf(text, capacity, "FX%d has no FX", int(f));
+    return 1;
+}
+
+void fx_window_init(int id) {
+    store_window_init(id, layout);
+    library_pending = library_none;
+    ConsoleWindowCallbacks& c = console_window(id)->callbacks;
+    c.refreshItems = &fx_window_draw_title;
+    c.itemText = &fx_window_item_text;
+    c.windowProc = &fx_window_proc;
+    c.recordItem = &fx_window_record;
+    c.setItem = &fx_window_set;
+    c.moveItem = &fx_window_move;
+    c.copyItem = &fx_window_copy;
+    c.removeItem = &fx_window_remove;
+    c.selectItem = &fx_window_select;
+    c.includeItem = &fx_window_include;
+}
+
+void fx_window_draw_title(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    char selection[200];
+    format_selection_title(selection, sizeof selection);
+    std::snprintf(w->title, sizeof w->title, "FX (%s)", selection);
+    char text[200];
+    fx_contents_report(w->cursor + 1, text, sizeof text);
+    store_set_info_text(id, text);
+}
+
+void fx_window_item_text(int, uint32_t item, WindowCell* cell) {
+    if (item >= fx_items) return store_cell_empty(cell);
+    const uint32_t f = item + 1;
+    const Fx* fx = fx_at(f);
+    char label[16];
+    std::snprintf(label, sizeof label, "F%u", f);
+    const int32_t state = !fx ? store_state_unused : f == last_selected_fx ? store_state_active : store_state_recorded;
+    store_cell(cell, label, fx ? fx->name : "", cue_of(fx) ? "*" : "", state, 0);
+}
+
+int fx_window_record(int, uint32_t item) {
+    if (item >= fx_items) return item_op_failed;
+    const uint32_t f = item + 1;
+    if (fx_at(f)) return refuse("FX already in use");
+    const uint32_t q = find_free_cue_number(1);
+    if (!q || !record_into_cue(q, 0)) {
+        mark_fx_windows();
+        return item_op_failed;
+    }
+    Fx* fx = new_fx(uint16_t(f), 0, 0);
+    if (!fx) {
+        remove_cue(q);
+        mark_fx_windows();
+        return item_op_failed;
+    }
+    fx->cue_number = uint16_t(q);
+    std::memcpy(fx->name, cue_table[q]->name, sizeof fx->name);
+    fx_table[f] = fx;
+    char text[40];
+    std::snprintf(text, sizeof text, "Recorded FX %u", f);
+    set_window_operation_message(text);
+    mark_fx_windows();
+    return item_op_done;
+}
+
+int fx_window_set(int, uint32_t item) {
+    Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
+    if (!fx) return item_op_failed;
+    // FX records carry no icon: an icon chosen for one changes nothing.
+    if (!store_setting_icon()) store_take_typed_name(fx->name);
+    ++fx->change_count;
+    mark_window_dirty(fx_window_id);
+    mark_window_dirty(cue_stack_window);
+    return item_op_done;
+}
+
+int fx_window_move(int, uint32_t destination, uint32_t source) {
+    if (destination >= fx_items || source >= fx_items) return item_op_failed;
+    if (!fx_at(source + 1)) return refuse("Source FX empty");
+    if (fx_at(destination + 1)) return refuse("Destination FX in use");
+    Fx* fx = fx_table[source + 1];
+    fx_table[source + 1] = nullptr;
+    fx->id = uint16_t(destination + 1);
+    ++fx->change_count;
+    fx_table[destination + 1] = fx;
+    for (int w : {fx_window_id, cue_stack_window, cue_window, output_window}) mark_window_dirty(w);
+    return item_op_done;
+}
+
+int fx_window_copy(int, uint32_t destination, uint32_t source) {
+    if (destination >= fx_items || source >= fx_items) return item_op_failed;
+    const Fx* from = fx_at(source + 1);
+    if (!from) return refuse("Source FX empty");
+    if (fx_at(destination + 1)) return refuse("Destination FX in use");
+    Fx* fx = new_fx(uint16_t(destination + 1), from->map_count, from->type_count);
+    if (!fx) return item_op_failed;
+    std::memcpy(fx->name, from->name, sizeof fx->name);
+    fx->fx_word = from->fx_word;
+    fx->fx_flags = from->fx_flags;
+    if (from->map_count) std::memcpy(fx->channel_map, from->channel_map, from->map_count * sizeof *fx->channel_map);
+    if (from->type_count) std::memcpy(fx->head_types, from->head_types, from->type_count * sizeof *fx->head_types);
+    // Every part is copied or the copy is taken back: the result always tells what happened.
+    bool complete = true;
+    if (cue_of(from)) {
+        const uint32_t q = find_free_cue_number(1);
+        complete = q && copy_cue(from->cue_number, q, 0);
+        if (complete) fx->cue_number = uint16_t(q);
+    }
+    if (complete && from->body) complete = (fx->body = copy_generic_cue(*from->body)) != nullptr;
+    if (!complete) {
+        if (fx->cue_number) remove_cue(fx->cue_number);
+        free_fx(fx);
+        return refuse("FX not copied");
+    }
+    fx_table[destination + 1] = fx;
+    mark_fx_windows();
+    return item_op_done;
+}
+
+int fx_window_remove(int id, uint32_t item) {
+    Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
+    if (!fx) return item_op_failed;
+    const int answer = confirm_window_action(id, "Remove FX(s).  Are you sure?");
+    if (answer != item_op_done) return answer;
+    const uint16_t q = cue_of(fx) ? fx->cue_number : 0;
+    fx_table[item + 1] = nullptr;
+    free_fx(fx);
+    if (last_selected_fx == item + 1) last_selected_fx = 0;
+    // The FX is gone either way; its cue goes too unless something else still plays it.
+    if (q && remove_cue(q)) send_remove_cue(q);
+    for (int w : {fx_window_id, cue_window, output_window, cue_store_window}) mark_window_dirty(w);
+    return item_op_done;
+}
+
+int fx_window_select(int, uint32_t item) {
+    Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
+    if (!fx) return item_op_failed;
+    Cue* source = cue_of(fx);
+    if (!source && count_selected_heads()) source = fx->body;
+    if (source) apply_fx_cue(source);
+    request_programmer_update(0);
+    last_selected_fx = uint16_t(item + 1);
+    mark_window_dirty(fx_window_id);
+    return item_op_done;
+}
+
+int fx_window_include(int, uint32_t item) {
+    const Fx* fx = item < fx_items ? fx_at(item + 1) : nullptr;
+    if (!cue_of(fx)) return item_op_failed;
+    if (include_cue_in_programmer(nullptr, 0, fx->cue_number)) {
+        set_window_operation_message("Included FX into programmer");
+        last_included_fx = uint16_t(item + 1);
+    }
+    mark_window_dirty(programmer_window);
+    mark_data_windows_dirty();
+    return item_op_done;
+}
+
+int fx_window_proc(int id, int message, uint16_t code, int parameter) {
+    if (message == message_focus) {
+        relabel(id);
+        return 1;
+    }
+    if (message != message_command) return 1;
+    switch (code) {
+    case command_key:
+        if (!(parameter & window_key_press) || (parameter & 0xffff) != 13) break;
+        if (library_pending) library_answer(id);
+        else apply_command_to_selection(id, uint32_t(parameter));
+        break;
+    case command_cursor_moved: invalidate_window(id); break;
+    case command_cancel: library_pending = library_none; break;
+    case command_encoder: store_scroll_turned(id); break;
+    case command_soft_button:
+    case command_held_released: button(id, parameter); break;
+    default: break;
+    }
+    return 1;
+}

@@ -1,0 +1,179 @@
+// The FX window through its messages: FX cells and the contents line, COPY that reports what it
+// did, REM, and FX libraries saved and loaded in the show folder only.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/cues/tests/store_window_harness.h"
+#include "core/programmer/fx_table.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/fx_store_window.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int fw = fx_window_id;
+
+class FxStoreWindow : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        clear_fx_tables();
+        register_window_type(fw, &fx_window_init);
+        open_window(fw);
+    }
+    void TearDown() override {
+        clear_fx_tables();
+        StoreWindowTest::TearDown();
+    }
+    // FX f named name, playing cue q (0: none).
+    static Fx* make_fx(uint16_t f, const char* name, uint16_t q) {
+        Fx* fx = new_fx(f, 0, 0);
+        std::snprintf(fx->name, sizeof fx->name, "%s", name);
+        if (q) {
+            cue_table[q] = new_cue(q, 2, 0);
+            std::snprintf(cue_table[q]->name, sizeof cue_table[q]->name, "%s", name);
+            fx->cue_number = q;
+        }
+        fx_table[f] = fx;
+        return fx;
+    }
+    std::string info(uint32_t n) {
+        title(fw);
+        console_window(fw)->cursor = n;
+        title(fw);
+        return console_window(fw)->message;
+    }
+    static std::vector<std::string> fx_names() {
+        std::vector<std::string> names;
+        for (const Fx* fx : fx_table)
+            if (fx) names.push_back(fx->name);
+        return names;
+    }
+    void remove_item(uint32_t n) {
+        title(fw);
+        console_window(fw)->cursor = n;
+        command_mode = mode_remove;
+        press_enter(fw);
+        answer(fw, "Y");
+        command_mode = 0;
+    }
+};
+
+TEST_F(FxStoreWindow, CellsAndTheContentsLine) {
+    make_fx(1, "Circle", 5);
+    make_fx(2, "Ripple", 0)->body = new_cue(0, 0, 0);
+    make_fx(3, "Orphan", 0);
+    EXPECT_EQ(item(fw, 0), "F1|Circle|*");
+    EXPECT_EQ(item_state(fw, 0), 2);
+    EXPECT_EQ(item(fw, 2), "F3|Orphan");
+    EXPECT_EQ(item(fw, 3), "F4");
+    EXPECT_EQ(item_state(fw, 3), 0);
+    EXPECT_EQ(info(0), "FX1 Circle with 0 FX");
+    EXPECT_EQ(info(1), "FX2 Ripple with 0 FX <generic>");
+    EXPECT_EQ(info(2), "FX3 has no FX");
+    EXPECT_EQ(info(3), "FX4 not recorded");
+    EXPECT_EQ(title(fw), "FX (No heads selected)");
+}
+
+TEST_F(FxStoreWindow, CopyOfAnFxWithoutACueSucceedsAndSaysSo) {
+    make_fx(1, "Orphan", 0);
+    const ConsoleWindowCallbacks& cb = console_window(fw)->callbacks;
+    EXPECT_EQ(cb.copyItem(fw, 4, 0), 1);
+    ASSERT_NE(fx_table[5], nullptr);
+    EXPECT_STREQ(fx_table[5]->name, "Orphan");
+    EXPECT_EQ(fx_table[5]->cue_number, 0);
+
+    // Through the window: no error on the command line, and the copy is there.
+    copy_or_move(fw, mode_copy, 0, 6);
+    ASSERT_NE(fx_table[7], nullptr);
+    EXPECT_EQ(message(), "");
+}
+
+TEST_F(FxStoreWindow, CopyOfAnFxWithACueGivesItACueOfItsOwn) {
+    make_fx(1, "Circle", 5);
+    copy_or_move(fw, mode_copy, 0, 1);
+    ASSERT_NE(fx_table[2], nullptr);
+    const uint16_t q = fx_table[2]->cue_number;
+    ASSERT_NE(q, 0);
+    EXPECT_NE(q, 5);
+    ASSERT_NE(cue_table[q], nullptr);
+    EXPECT_EQ(cue_table[q]->entry_count, 2u);
+
+    copy_or_move(fw, mode_copy, 0, 1);
+    EXPECT_EQ(message(), "Destination FX in use");
+    copy_or_move(fw, mode_copy, 8, 9);
+    EXPECT_EQ(message(), "Source FX empty");
+}
+
+TEST_F(FxStoreWindow, RemoveTakesTheFxAndItsCue) {
+    make_fx(1, "Circle", 5);
+    make_fx(2, "Orphan", 0);
+    remove_item(0);
+    EXPECT_EQ(fx_table[1], nullptr);
+    EXPECT_EQ(cue_table[5], nullptr);
+    remove_item(1);
+    EXPECT_EQ(fx_table[2], nullptr);
+}
+
+TEST_F(FxStoreWindow, ALibrarySavedAndLoadedGivesTheSameFx) {
+    make_fx(1, "Circle", 5);
+    make_fx(4, "Ripple", 0)->body = new_cue(0, 0, 0);
+    make_fx(9, "Sweep", 7);
+    const std::vector<std::string> before = fx_names();
+    press_button(fw, 208);
+    answer(fw, "moves");
+    const auto file = folder_ / "moves.fxl";
+    EXPECT_EQ(message(), "FX library saved " + file.string());
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    clear_fx_tables();
+    clear_cue_tables();
+    press_button(fw, 209);
+    answer(fw, file.string().c_str());
+    EXPECT_EQ(message(), "Loaded FX library");
+    EXPECT_EQ(fx_names(), before);
+}
+
+TEST_F(FxStoreWindow, LibraryNamesOutsideTheShowFolderAreRefused) {
+    make_fx(1, "Circle", 5);
+    for (const char* typed : {"../moves", "lib/moves", "/tmp/moves.fxl", ".."}) {
+        press_button(fw, 208);
+        answer(fw, typed);
+        EXPECT_EQ(message(), "File must be in the show folder") << typed;
+        press_button(fw, 209);
+        answer(fw, typed);
+        EXPECT_EQ(message(), "File must be in the show folder") << typed;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+    EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "moves.fxl"));
+}
+
+TEST_F(FxStoreWindow, RemoveAllFxButtonForgetsTheLastAppliedFx) {
+    make_fx(1, "Circle", 5);
+    apply_mode(fw, 0, 0);
+    EXPECT_EQ(last_selected_fx, 1);
+    EXPECT_EQ(item_state(fw, 0), 1);
+    press_button(fw, 211);
+    EXPECT_EQ(last_selected_fx, 0);
+    EXPECT_EQ(item_state(fw, 0), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FxStoreWindow, IncludeTakesTheFxCueIntoTheProgrammer) {
+    make_fx(2, "Circle", 5);
+    make_fx(3, "Orphan", 0);
+    apply_mode(fw, mode_include, 2);   // no cue: nothing to include
+    EXPECT_EQ(last_included_fx, 0);
+    apply_mode(fw, mode_include, 1);
+    EXPECT_EQ(message(), "Included FX into programmer");
+    EXPECT_EQ(last_included_fx, 2);
+}
+
+}  // namespace
