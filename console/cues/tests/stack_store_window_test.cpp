@@ -1,0 +1,206 @@
+// The CUE STACK STORE window through its messages: stack cells, the usage line with main and wing
+// playbacks, naming, MOVE that keeps pages on the record, COPY of stacks and of cues from CUE
+// STORE, and REM that announces only what it removed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/cues/tests/store_window_harness.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/tests/show_hook_recorder.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/cue_store_window.h"
+#include "console/cues/stack_store_window.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int ss = stack_store_window_id;
+
+class StackStoreWindow : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        clear_page_table();
+        register_window_type(ss, &cue_stack_store_window_init);
+        register_window_type(cue_store_window_id, &cue_store_window_init);
+        open_window(ss);
+    }
+    void TearDown() override {
+        clear_page_table();
+        StoreWindowTest::TearDown();
+    }
+    static Cue* make_cue(uint16_t n, const char* name) {
+        cue_table[n] = new_cue(n, 0, 0);
+        std::snprintf(cue_table[n]->name, sizeof cue_table[n]->name, "%s", name);
+        return cue_table[n];
+    }
+    // Stack n named name with one step per cue given.
+    static CueStack* make_stack(uint16_t n, const char* name, std::initializer_list<uint16_t> cues) {
+        CueStack* s = new_cue_stack(n);
+        std::snprintf(s->name, sizeof s->name, "%s", name);
+        const uint16_t count = uint16_t(cues.size());
+        if (count) s->steps = new_cue_steps(count);
+        s->step_count = count;
+        uint16_t i = 0;
+        for (uint16_t q : cues) {
+            s->steps[i].cue_number = q;
+            s->steps[i].cue_id = float(i + 1);
+            s->steps[i].next_step = uint16_t((i + 1) % count);
+            s->steps[i].second_step = uint16_t((i + count - 1) % count);
+            s->steps[i].index = i;
+            ++i;
+        }
+        cue_stack_table[n] = s;
+        return s;
+    }
+    std::string info(uint32_t n) {
+        title(ss);
+        console_window(ss)->cursor = n;
+        title(ss);
+        return console_window(ss)->message;
+    }
+};
+
+TEST_F(StackStoreWindow, CellsShowNameAndStepCount) {
+    make_cue(1, "A");
+    make_stack(2, "Chase", {1, 1, 1});
+    EXPECT_EQ(item(ss, 0), "CS1");
+    EXPECT_EQ(item_state(ss, 0), 0);
+    EXPECT_EQ(item(ss, 1), "CS2|Chase|3");
+    EXPECT_EQ(item_state(ss, 1), 2);
+    EXPECT_EQ(console_window(ss)->item_count, 2000u);
+}
+
+TEST_F(StackStoreWindow, TheUsageLineNamesMainAndWingPlaybacks) {
+    make_cue(1, "A");
+    CueStack* s = make_stack(4, "Intro", {1});
+    page_table[1].stacks[2] = s;
+    page_table[3].stacks[10 + 24 + 4] = s;   // the fifth playback of wing 2
+    make_stack(5, "Spare", {1});
+    make_stack(6, "Grid", {1});
+    exec_grid_table[2] = new_exec_grid(2, 1, 4);
+    exec_grid_table[2]->cells[3] = new_exec_grid_item(3);
+    exec_grid_table[2]->cells[3]->kind = 2;
+    exec_grid_table[2]->cells[3]->reference = 5;   // stack 6
+    EXPECT_EQ(info(3), "CS4 Intro used on P1 PB3,P3 PB2-5");
+    EXPECT_EQ(info(4), "CS5 not used on any playbacks.");
+    EXPECT_EQ(info(5), "CS6 Grid used in Exec Grid 2 item 4");
+    EXPECT_EQ(info(6), "CS7 not recorded");
+    free_exec_grid(exec_grid_table[2]);
+    exec_grid_table[2] = nullptr;
+}
+
+TEST_F(StackStoreWindow, ALongPlaybackListStopsNineCharactersShortWithItsComma) {
+    make_cue(1, "A");
+    CueStack* s = make_stack(4, "Intro", {1});
+    for (uint16_t page = 1; page <= 40; ++page) page_table[page].stacks[0] = s;
+    const std::string line = info(3);
+    EXPECT_GE(line.size(), 181u);
+    EXPECT_LE(line.size(), 189u);
+    EXPECT_EQ(line.back(), ',');
+}
+
+TEST_F(StackStoreWindow, SetNamesTheStackAndItsOnlyUnnamedCue) {
+    make_cue(1, "");
+    make_stack(3, "Old", {1});
+    type_text("Opening number one");
+    apply_mode(ss, mode_set, 2);
+    EXPECT_STREQ(cue_stack_table[3]->name, "Opening number ");
+    EXPECT_STREQ(cue_table[1]->name, "Opening number ");
+}
+
+TEST_F(StackStoreWindow, MoveKeepsPagesOnTheRecordAndRefusesActiveStacks) {
+    make_cue(1, "A");
+    CueStack* s = make_stack(3, "Intro", {1});
+    page_table[2].stacks[5] = s;
+    copy_or_move(ss, mode_move, 2, 7);
+    EXPECT_EQ(cue_stack_table[3], nullptr);
+    EXPECT_EQ(cue_stack_table[8], s);
+    EXPECT_EQ(s->number, 8);
+    EXPECT_EQ(page_table[2].stacks[5], s);
+
+    playback_state.stack[5] = s;
+    playback_state.active[5] = 1;
+    copy_or_move(ss, mode_move, 7, 9);
+    EXPECT_EQ(message(), "Cue Stack active - move not allowed");
+    EXPECT_EQ(cue_stack_table[8], s);
+    playback_state.stack[5] = nullptr;
+    playback_state.active[5] = 0;
+}
+
+TEST_F(StackStoreWindow, CopyMakesAStackOfItsOwnAndACueFromCueStoreBecomesTheLastStep) {
+    make_cue(1, "A");
+    make_cue(2, "Warm");
+    make_stack(3, "Intro", {1});
+    copy_or_move(ss, mode_copy, 2, 4);
+    ASSERT_NE(cue_stack_table[5], nullptr);
+    EXPECT_STREQ(cue_stack_table[5]->name, "Intro");
+    copy_or_move(ss, mode_copy, 2, 4);
+    EXPECT_EQ(message(), "Destination Cue Stack in use");
+
+    // COPY chosen on cue 2 in CUE STORE, then stack 9 here, twice.
+    open_window(cue_store_window_id);
+    for (int k = 0; k < 2; ++k) {
+        title(cue_store_window_id);
+        console_window(cue_store_window_id)->cursor = 1;
+        command_mode = mode_copy;
+        press_enter(cue_store_window_id);
+        title(ss);
+        console_window(ss)->cursor = 8;
+        press_enter(ss);
+        command_mode = 0;
+    }
+    ASSERT_NE(cue_stack_table[9], nullptr);
+    EXPECT_EQ(cue_stack_table[9]->step_count, 2);
+    EXPECT_EQ(cue_stack_table[9]->steps[1].cue_number, 2);
+    EXPECT_STREQ(cue_stack_table[9]->name, "Warm");
+}
+
+TEST_F(StackStoreWindow, RemoveAnnouncesOnlyAStackItRemoved) {
+    make_cue(1, "A");
+    page_table[1].stacks[0] = make_stack(2, "On page", {1});
+    make_stack(3, "Free", {1});
+    clear_show_link_calls();
+    for (uint32_t item : {1u, 2u}) {
+        title(ss);
+        console_window(ss)->cursor = item;
+        command_mode = mode_remove;
+        press_enter(ss);
+        answer(ss, "Y");
+        command_mode = 0;
+    }
+    EXPECT_NE(cue_stack_table[2], nullptr);   // a page still holds it
+    EXPECT_EQ(cue_stack_table[3], nullptr);
+    EXPECT_EQ(show_link_calls.send_remove_cue_stack, 1u);
+}
+
+TEST_F(StackStoreWindow, RemoveUnusedAsksFirst) {
+    make_cue(1, "A");
+    page_table[1].stacks[0] = make_stack(2, "On page", {1});
+    make_stack(3, "Free", {1});
+    press_button(ss, 211);
+    answer(ss, "no");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_NE(cue_stack_table[3], nullptr);
+    press_button(ss, 211);
+    answer(ss, "Y");
+    EXPECT_EQ(cue_stack_table[3], nullptr);
+    EXPECT_NE(cue_stack_table[2], nullptr);
+}
+
+TEST_F(StackStoreWindow, IncludeTakesTheFirstCue) {
+    make_cue(1, "A");
+    make_stack(2, "Intro", {1});
+    make_stack(3, "Empty", {});
+    apply_mode(ss, mode_include, 1);
+    EXPECT_EQ(message(), "Included first Cue from Cue Stack into programmer");
+    clear_command_line_message();
+    apply_mode(ss, mode_include, 2);
+    EXPECT_EQ(message(), "");
+}
+
+}  // namespace
