@@ -7,6 +7,7 @@
 #include "console/cues/cue_stack_window.h"
 #include "console/cues/macro_window.h"
 #include "console/cues/cue_store_window.h"
+#include "console/cues/fx_editor_window.h"
 #include "console/cues/fx_store_window.h"
 #include "console/cues/page_window.h"
 #include "console/cues/stack_store_window.h"
@@ -21,6 +22,7 @@ void connect_cue_stack_windows() {
     register_window_type(macro_window_id, &macro_window_init);
     register_window_type(cue_store_window_id, &cue_store_window_init);
     register_window_type(fx_window_id, &fx_window_init);
+    register_window_type(fx_editor_window_id, &fx_editor_init);
     register_window_type(stack_store_window_id, &cue_stack_store_window_init);
     PlaybackHooks& h = playback_hooks();
     h.refresh_stack_windows = [](uint16_t p) {

@@ -189,3 +189,14 @@ TEST_F(PatchCuesWiring, TheMacroWindowOpensOnItsMacroList) {
     delete window_widget(20);
     set_window_widget(20, nullptr);
 }
+
+TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {
+    post_window_message(29, message_command, command_open, 0);
+    drain_window_messages();
+    ASSERT_NE(window_widget(29), nullptr);
+    EXPECT_STREQ(console_window(29)->type_name, "FX EDITOR");
+    redraw_window_now(29);
+    EXPECT_STREQ(console_window(29)->title, "FX EDITOR");
+    delete window_widget(29);
+    set_window_widget(29, nullptr);
+}
