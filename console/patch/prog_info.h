@@ -82,6 +82,12 @@ void prog_info_encoder_button(int id, int encoder);
 void prog_info_encoder(int id, int encoder);
 // 0 when the encoder is not attached to the window.
 int prog_info_encoder_legend(int id, int encoder);
+// REORDER FX: by the selection order, or with no heads selected through the "Reorder heads in FX"
+// choice, whose answer Enter hands to prog_info_reorder_choice.
+void prog_info_reorder_fx(int id);
+void prog_info_reorder_choice(int id);
+int prog_info_copy_item(int id, uint32_t destination, uint32_t source);
+void prog_info_help_topic(int id, char* topic);
 // Enter runs the pending step of the FX add flow; with none pending it is a SET of the cursor.
 int prog_info_enter(int id, int key);
 

@@ -8,6 +8,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
@@ -17,11 +18,14 @@
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/tap_tempo.h"
 #include "core/programmer/time_format.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
+#include "core/show/selection_order.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
@@ -35,6 +39,14 @@ constexpr int record_options_window = 22;
 constexpr int style_lit = 1, style_usable = 2;
 constexpr uint16_t fx_flag_zero_size = 0x4;
 constexpr uint16_t wave_width_fx = 0x1000;
+
+constexpr uint64_t all_attributes = ~uint64_t(0);
+const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
+
+// Bits 9-15 of the flags word hold the parts - 1, 0-127.
+void set_parts_field(FxInstance& f, int parts_less_one) {
+    f.options = uint16_t((f.options & 0x1FF) | std::clamp(parts_less_one, 0, 127) << 9);
+}
 
 int lit(bool on, int style) { return on ? style | style_lit : style; }
 
@@ -238,6 +250,10 @@ void prog_info_button(int id, int b) {
                                : st.view == prog_view_simple_times && st.adv ? uint16_t(prog_view_advanced_times)
                                                                              : st.view);
         break;
+    case 205:
+        locate_selected_heads(true);
+        mark_all_windows_dirty();
+        break;
     case 206:
         if (!selected_head_first) {
             st.zero_size_add = 0;
@@ -249,6 +265,10 @@ void prog_info_button(int id, int b) {
         open_wave_chooser(id);
         return;
     case 207:
+        if (shift && st.view != prog_view_fx) {
+            make_selected_heads_hard_values(all_attributes);
+            break;
+        }
         if (!fx_count()) {
             post_command_line_message("No FX in programmer", true);
             return;
@@ -261,15 +281,24 @@ void prog_info_button(int id, int b) {
             split_fx_by_selection(programmer_cue);
             break;
         }
-        if (shift) return;
         st.pending = prog_pending_change_file;
         open_wave_chooser(id);
         return;
     case 208:
-        if (!shift && st.view != prog_view_fx) post_window_message(record_options_window, message_command, command_open, 0);
-        return;
+        if (st.view != prog_view_fx) {
+            if (!shift) post_window_message(record_options_window, message_command, command_open, 0);
+            return;
+        }
+        if (shift) {
+            if (fx_count()) merge_same_wave_fx(programmer_cue);
+            relink_programmer_fx_marks();
+            break;
+        }
+        prog_info_reorder_fx(id);
+        break;
     case 209:
-        if (!shift) engine::engine_post_snapshot_request(0xffff, 1, 0);
+        if (shift) make_selected_heads_active(all_attributes);
+        else engine::engine_post_snapshot_request(0xffff, 1, 0);
         return;
     case 210:
         clear_programmer(0, false);
@@ -293,6 +322,10 @@ void prog_info_encoder_button(int id, int encoder) {
     const bool typed = (command_mode & mode_set) && command_line_text[0];
     int v = 0;
     if (typed) std::sscanf(command_line_text, "%i", &v);
+    // Encoder 406 reads a crossfade in per cent with decimals.
+    float per_cent = 0;
+    if (encoder == 406 && typed && std::sscanf(command_line_text, "%f", &per_cent) != 1) per_cent = 0;
+    const uint32_t tapped = encoder == 406 && !typed ? tap_tempo(prog_info_state_of(id).tap) : 0;
     for (FxInstance* f : target_fx(id)) {
         uint32_t mask = 0;
         switch (encoder) {
@@ -305,10 +338,20 @@ void prog_info_encoder_button(int id, int encoder) {
         case 401: {
             const int parts = (f->options >> 9) & 0x7f;
             const int next = typed ? v - 1 : parts + (shift ? -1 : 1);
-            set_fx_parts_bits(&f->options, float(std::clamp(next, 0, 127) + 1));
+            set_parts_field(*f, next);
             mask = 0xF008;
             break;
         }
+        case 402:
+            if (f->wave && (f->wave->flags & wave_width_fx) && typed) {
+                f->width = uint16_t(std::clamp(v * 10, 0, 1000));
+                mask = 0xF010;
+            } else {
+                const int d = fx_direction_id(f);
+                if (shift ? d > 0 : d < 15) set_fx_direction(f, d + (shift ? -1 : 1));
+                mask = 0xF080;
+            }
+            break;
         case 403:
             if (typed) f->size = uint16_t(std::clamp(v * 256 / 100, 0, 2047));
             else f->options ^= fx_flag_zero_size;
@@ -320,6 +363,15 @@ void prog_info_encoder_button(int id, int encoder) {
             mask = 0xF088;
             break;
         }
+        case 406:
+            if (typed) {
+                f->xfade = uint16_t(std::clamp(per_cent * 10, 0.0f, 1000.0f));
+                mask = 0xF002;
+            } else if (tapped) {
+                f->period_ms = std::max<uint32_t>(tapped, 10);
+                mask = 0xF001;
+            }
+            break;
         case 407:
             f->period_ms = typed ? parse_speed_entry(command_line_text) : shift ? f->period_ms / 2 : f->period_ms * 2;
             if (f->period_ms < 10) f->period_ms = 10;
@@ -336,6 +388,57 @@ void prog_info_encoder_button(int id, int encoder) {
         clear_message();
     }
     prog_info_encoder_legend(id, encoder);
+}
+
+void prog_info_reorder_fx(int id) {
+    ProgInfoState& st = prog_info_state_of(id);
+    FxInstance* cursor = cursor_fx(id);
+    if (!cursor && programmer_cue) cursor = programmer_cue->fx_list;
+    if (cursor && cursor->wave && (cursor->wave->flags2 & wave_pixel_map)) return;
+    if (!selected_head_first) {
+        open_select_dialog(id, "Reorder heads in FX", fx_reorder_choices, 5, 0, nullptr, nullptr);
+        st.pending = prog_pending_reorder;
+        return;
+    }
+    FxInstance* first = programmer_cue ? programmer_cue->fx_list : nullptr;
+    if (!first || !first->wave || (first->wave->flags2 & wave_pixel_map) || (first->layout_flags & fx_on_groups)) return;
+    for (FxInstance* f : target_fx(id)) {
+        if (!reorder_fx_heads(f, 0)) {
+            open_select_dialog(id, "Reorder heads in FX", fx_reorder_choices, 5, 0, nullptr, nullptr);
+            st.pending = prog_pending_reorder;
+            break;
+        }
+        compute_fx_step_sizes(f, 0xF008, 0);
+    }
+    mark_programmer_fx_changed(nullptr);
+    request_programmer_update(0);
+    prog_info_encoder_legend(id, 400);
+    show_message("Reordered FX", false);
+}
+
+void prog_info_reorder_choice(int id) {
+    ProgInfoState& st = prog_info_state_of(id);
+    close_select_dialog();
+    st.pending = prog_pending_none;
+    if (!command_line_text[0]) {
+        post_command_line_message("Cancelled", false);
+        return;
+    }
+    int mode = 0;
+    std::sscanf(command_line_text, "%i", &mode);
+    if (!fx_count()) return;
+    for (FxInstance* f : target_fx(id)) {
+        select_fx_heads(f);
+        set_selection_order(uint32_t(mode > 0 && mode < 4 ? mode : 0));
+        rebuild_channel_order(false);
+        reorder_fx_heads(f, mode);
+        compute_fx_step_sizes(f, 0xF008, 0);
+    }
+    mark_programmer_fx_changed(nullptr);
+    request_programmer_update(0);
+    prog_info_encoder_legend(id, 400);
+    mark_all_windows_dirty();
+    show_message("Reordered FX", false);
 }
 
 void prog_info_encoder(int id, int encoder) {
@@ -366,8 +469,7 @@ void prog_info_encoder(int id, int encoder) {
         switch (encoder) {
         case 400: f->spread = uint32_t(std::max<int64_t>(0, int64_t(f->spread) + d)), mask = 0xF008; break;
         case 401: {
-            const int parts = std::clamp(int((f->options >> 9) & 0x7f) + d, 0, 127);
-            set_fx_parts_bits(&f->options, float(parts + 1));
+            set_parts_field(*f, int((f->options >> 9) & 0x7f) + d);
             mask = 0xF008;
             break;
         }

@@ -12,7 +12,10 @@
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/level_format.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
@@ -294,3 +297,44 @@ int prog_info_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
     }
     }
 }
+
+int prog_info_copy_item(int id, uint32_t destination, uint32_t source) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0 || destination >= w->item_count || source >= w->item_count) return 0;
+    const uint32_t column = source % w->columns;
+    if (destination % w->columns != column) return 0;
+    const ProgInfoState& st = prog_info_state_of(id);
+    if (st.view != prog_view_levels) return 1;
+    const uint32_t from_row = source / w->columns, to_row = destination / w->columns;
+    const ChannelSlot* from = from_row < st.heads.size() ? st.heads[from_row] : nullptr;
+    const ChannelSlot* to = to_row < st.heads.size() ? st.heads[to_row] : nullptr;
+    if (!from || !to) return 0;
+    if (column < prog_head_columns) {
+        copy_head_values(from->channel, to->channel);
+    } else {
+        const uint32_t attribute = map_attribute_column(column - prog_head_columns);
+        const Personality* fp = from->personality;
+        const Personality* tp = to->personality;
+        for (uint32_t i = 0; fp && tp && i < fp->channel_count; ++i) {
+            const ChannelSlot* s = slot_of(from->channel + i);
+            if (!s || s->attribute != attribute || (s->patch_flags & patch_fine) || !(s->selection_flags & prog_in_programmer))
+                continue;
+            for (uint32_t k = 0; k < tp->channel_count; ++k) {
+                ChannelSlot* d = slot_of(to->channel + k);
+                if (!d || d->attribute != attribute || (d->patch_flags & patch_fine)) continue;
+                activate_programmer_channel(d->channel);
+                d->value = s->value;
+                d->programmer_half = 0;
+                // A value that came from a palette follows the same palette on the copy.
+                if (s->programmer_half & palette_reference_bit)
+                    set_channel_from_palette(uint16_t(s->programmer_half & ~palette_reference_bit), d->channel);
+                mark_channel_for_recalc(d->channel);
+            }
+        }
+    }
+    changed_programmer();
+    mark_window_dirty(id);
+    return 1;
+}
+
+void prog_info_help_topic(int, char* topic) { std::snprintf(topic, 64, "%s", "Programmer"); }

@@ -259,6 +259,7 @@ int prog_info_enter(int id, int key) {
         close_select_dialog();
         st.pending = prog_pending_wave_loaded;
         return step_wave_loaded(id);
+    case prog_pending_reorder: prog_info_reorder_choice(id); return 1;
     case prog_pending_change_file: {
         st.pending = prog_pending_none;
         FxWave* wave = load_chosen_wave(false);

@@ -188,6 +188,8 @@ void prog_info_init(int id) {
     c.setItem = &prog_info_set_item;
     c.removeItem = &prog_info_remove_item;
     c.moveItem = &prog_info_move_item;
+    c.copyItem = &prog_info_copy_item;
+    c.helpTopic = &prog_info_help_topic;
     c.editPrompt = &prog_info_edit_prompt;
     ProgInfoState& st = prog_info_state_of(id);
     st.adv = 0;

@@ -12,6 +12,8 @@
 #include "core/input/command_keys.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/palette_table.h"
@@ -175,6 +177,78 @@ TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
     set_cell(pi, 6, 1, "5");
     EXPECT_EQ(programmer_cue->fx_in_delay, 0);
     EXPECT_EQ(cell(pi, 10, 1), "None");
+}
+
+TEST_F(ProgInfo, RecordOnTheWindowIsRefusedWithItsMessage) {
+    set_channel_programmer_value(spot, 10, nullptr);
+    open_window(pi);
+    apply_mode(pi, mode_record, column_of(0));
+    EXPECT_EQ(message(), "Recording to Prog window not supported");
+    EXPECT_EQ(cue_table[1], nullptr);
+}
+
+// An FX of a one-attribute wave on the spot's red, straight into the programmer.
+class ProgInfoFxEdits : public ProgInfo {
+protected:
+    FxInstance* fx = nullptr;
+    void SetUp() override {
+        ProgInfo::SetUp();
+        FxWave* w = create_fx_wave("Circle", 1, 1, 4);
+        ASSERT_NE(w, nullptr);
+        w->attributes[0] = red_attribute;
+        select_head(spot);
+        ASSERT_EQ(add_programmer_fx(w, 0, nullptr, 0, false, 0, 0), 1);
+        fx = programmer_cue->fx_list;
+        open_window(pi);
+        press_button(pi, 202);
+        title(pi);
+    }
+    void typed_button(int button, const char* text) {
+        type_text(text);
+        command_mode = mode_set;
+        press_button(pi, button);
+        command_mode = 0;
+    }
+};
+
+TEST_F(ProgInfoFxEdits, TypedPartsAndTurnedSpeedsAndSizesStayWithinTheirRanges) {
+    ASSERT_EQ(console_window(pi)->rows, 4u);
+    struct Case {
+        const char* typed;
+        int parts_less_one;
+    } parts[] = {{"1", 0}, {"0", 0}, {"5", 4}, {"200", 127}};
+    for (const Case& c : parts) {
+        typed_button(401, c.typed);
+        EXPECT_EQ((fx->options >> 9) & 0x7f, c.parts_less_one) << c.typed;
+    }
+    fx->period_ms = 100;
+    turn_encoder(pi, 407, 5);
+    EXPECT_EQ(fx->period_ms, 95u) << "a turn shortens the speed by a millisecond a step";
+    fx->period_ms = 12;
+    turn_encoder(pi, 407, 5);
+    EXPECT_EQ(fx->period_ms, 10u) << "never below 10 ms";
+    press_button(pi, 407);
+    EXPECT_EQ(fx->period_ms, 20u) << "the button doubles it";
+    fx->size = 250;
+    turn_encoder(pi, 403, 20);
+    EXPECT_EQ(fx->size, 256) << "without SHIFT the size stops at 100 %";
+}
+
+TEST_F(ProgInfoFxEdits, SetOnTheParametersRowAndRemoveOnTheNameRow) {
+    set_cell(pi, 3, 2, "2");   // Speed, without ADV column 2
+    EXPECT_EQ(fx->period_ms, 2000u);
+    set_cell(pi, 3, 3, "150");   // Xfade in per cent
+    EXPECT_EQ(fx->xfade, 1000) << "at most 100 %";
+    EXPECT_EQ(cell(pi, 3, 3), "100%");
+    title(pi);
+    console_window(pi)->cursor = 2 * console_window(pi)->columns;
+    post_window_message(pi, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_EQ(button_label(211), "REMOVE FX");
+    apply_mode(pi, mode_remove, 2 * console_window(pi)->columns);
+    EXPECT_EQ(programmer_cue->fx_count, 0);
+    title(pi);
+    EXPECT_STREQ(console_window(pi)->message, "Programmer is empty.") << "the FX was all it held";
 }
 
 // A colour wave of three parts over the red attribute, saved in the show's fx folder.
