@@ -165,6 +165,16 @@ void mark_windows_14_26_dirty() { mark_each({14, 26}); }
 
 void mark_windows_27_39_40_dirty() { mark_each({27, 39, 40}); }
 
+// A palette or group window changed the programmer: it and the other palette windows redraw at
+// once, the windows that show programmer values at the next pass.
+void mark_windows_for_change(int window) {
+    if (window >= 1 && window <= last_console_window_id) redraw_window_now(window);
+    for (int other : {5, 9, 8, 10})
+        if (other != window) redraw_window_now(other);
+    mark_each({2, 3, 7, 12, 22, 23, 24, 27, 30, 31, 38, 39, 40});
+    if (auto reload = window_hooks().reload_colour_picker) reload();
+}
+
 void mark_outputs_windows_dirty() {
     for (int w : {1, 25, 33, 34})
         if (window_item_check(w)) mark_window_dirty(w);

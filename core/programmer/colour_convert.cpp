@@ -42,3 +42,20 @@ void hsv_to_rgb(float h, float s, float v, float* r, float* g, float* b) {
     default: *r = v, *g = p, *b = q; break;
     }
 }
+
+void rgb_to_hsl(float r, float g, float b, float* h, float* s, float* l) {
+    const float hi = std::max({r, g, b});
+    const float lo = std::min({r, g, b});
+    const float d = hi - lo;
+    *l = (hi + lo) / 2;
+    if (d <= 0) {
+        *h = *s = 0;
+        return;
+    }
+    *s = *l > 0.5f ? d / (2 - hi - lo) : d / (hi + lo);
+    float hue;
+    if (hi == r) hue = (g - b) / d + (g < b ? 6 : 0);
+    else if (hi == g) hue = (b - r) / d + 2;
+    else hue = (r - g) / d + 4;
+    *h = hue / 6;
+}

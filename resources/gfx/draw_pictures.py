@@ -106,6 +106,35 @@ def icon(size=32):
     return pixel
 
 
+def hue_rgb(h, s=1.0, l=0.5):
+    # The standard HSL to RGB, as the COLOUR window maps a point of its strip to a colour.
+    q = l * (1 + s) if l < 0.5 else l + s - l * s
+    p = 2 * l - q
+    out = []
+    for t in (h + 1 / 3, h, h - 1 / 3):
+        t = t % 1.0
+        if 6 * t < 1:
+            f = p + (q - p) * 6 * t
+        elif 2 * t < 1:
+            f = q
+        elif 3 * t < 2:
+            f = p + (q - p) * (2 / 3 - t) * 6
+        else:
+            f = p
+        out.append(int(255 * f))
+    return tuple(out)
+
+
+def hue_strip(x, y, w=360, h=8):
+    # Hue 0 to 1 from left to right, full saturation.
+    return rgba(hue_rgb(x / w))
+
+
+def hue_field(x, y, w=360, h=100):
+    # Hue from left to right, full saturation at the top down to grey at the bottom.
+    return rgba(hue_rgb(x / w, 1 - y / h))
+
+
 def main():
     gfx = HERE
     png(os.path.join(gfx, "button.png"), 64, 48, button)
@@ -121,6 +150,8 @@ def main():
     png(os.path.join(gfx, "PanelLogoBlack.png"), 142, 68, logo((0, 0, 0), (240, 150, 30), (200, 200, 200)))
     png(os.path.join(gfx, "PanelLogoFull.png"), 142, 68, logo((0, 0, 0), (240, 150, 30), (255, 255, 255)))
     png(os.path.join(gfx, "PanelLogoHalvard.png"), 142, 68, logo((0, 0, 0), (40, 170, 220), (255, 255, 255)))
+    png(os.path.join(gfx, "row.png"), 360, 8, hue_strip)
+    png(os.path.join(gfx, "full.png"), 360, 100, hue_field)
     # The window icon: one PNG image inside an ICO directory.
     image = png(os.path.join(HERE, "..", "images", "corvane3.png"), 32, 32, icon())
     os.remove(os.path.join(HERE, "..", "images", "corvane3.png"))

@@ -1,0 +1,314 @@
+// The COLOUR window over the real palette tables, gel table and programmer: recording a palette
+// from an item, gels on a CMY and an RGB head (the RGB head's bytes read back as ArtDmx on
+// loopback), the colour modes, and its picture and cells in an offscreen grab.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_output.h"
+#include "core/engine/engine_state.h"
+#include "core/heads/gel_table.h"
+#include "core/input/command_keys.h"
+#include "core/output/engine_senders.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/playback_engine_hooks.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_palettes.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "core/show/selection.h"
+#include "console/windows/tests/window_harness.h"
+#include "resources/console_resources.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/colour_window.h"
+#include "console/patch/palette_window.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int cw = colour_window_id;
+constexpr uint32_t cmy_head = 1, rgb_head = 10;   // intensity then cyan, magenta, yellow
+
+class ColourWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        ASSERT_TRUE(allocate_programmer());
+        clear_palette_tables();
+        palette_options = PaletteOptions{};
+        reset_gel_table();
+        register_window_type(cw, &colour_window_init);
+        patch(cmy_head, 1, make_type("Cmy", {0, 16, 17, 18}));
+        patch(rgb_head, 2, make_type("Rgb", {0, 16, 17, 18}, person_rgb_mixing));
+        colour_window_state() = ColourWindowState{};
+    }
+    void TearDown() override {
+        clear_palette_tables();
+        reset_gel_table();
+        free_programmer();
+        WindowHarness::TearDown();
+    }
+    static uint8_t programmer_value(uint32_t ch) { return channel_slot_table[ch].value; }
+    static bool in_programmer(uint32_t ch) { return channel_slot_table[ch].selection_flags & prog_in_programmer; }
+    void show_view(uint16_t view) {
+        post_window_message(cw, message_command, command_layout_value, view);
+        deliver();
+        title(cw);
+    }
+};
+
+TEST_F(ColourWindow, RecOnItemFourRecordsTheFifthColourPalette) {
+    open_window(cw);
+    EXPECT_EQ(title(cw), "COLOUR (No heads selected)");
+    select_head(rgb_head);
+    set_channel_programmer_value(rgb_head + 1, 200, nullptr);
+    apply_mode(cw, mode_record, 4);
+    // Item 4 is table slot 4: the programmer numbers it 5 and the window labels it C5.
+    const Palette* p = palette_tables[2][4];
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->id & 0x7fff, palette_id(3, 5));
+    EXPECT_EQ(palette_item_id(*palette_kind_of_window(cw), 4), 0x3005);
+    ASSERT_EQ(p->entry_count, 1u);
+    EXPECT_EQ(p->entries[0].channel, rgb_head + 1);
+    EXPECT_EQ(p->entries[0].level, 200);
+    EXPECT_EQ(cell(cw, 0, 4), "C5|---|C") << "named by the empty command line";
+    EXPECT_EQ(cell(cw, 0, 3), "C4") << "an empty slot shows its label only";
+    EXPECT_EQ(message(), "Recorded Palette entry COL 5");
+}
+
+TEST_F(ColourWindow, PaletteCellStatesFollowTheSelectionAndTheCurrentHead) {
+    open_window(cw);
+    select_head(rgb_head);
+    set_channel_programmer_value(rgb_head + 1, 200, nullptr);
+    apply_mode(cw, mode_record, 0);
+    // Selecting it makes the head refer to it: on.
+    apply_mode(cw, 0, 0);
+    EXPECT_EQ(channel_slot_table[rgb_head + 1].programmer_half, palette_reference(palette_id(3, 1)));
+    EXPECT_EQ(cell_state(cw, 0, 0), 1);
+    EXPECT_EQ(message(), "Set COL 1");
+    // A value for a selected head, but no reference from the current head: off.
+    set_channel_programmer_value(rgb_head + 1, 10, nullptr);
+    channel_slot_table[rgb_head + 1].programmer_half = 0;
+    EXPECT_EQ(cell_state(cw, 0, 0), 2);
+    deselect_all_heads();
+    EXPECT_EQ(cell_state(cw, 0, 0), 0) << "without a current head";
+}
+
+TEST_F(ColourWindow, OperationsOnPalettesRefuseOutsideThePaletteView) {
+    define_gel(3, "Red", 0xff0000);
+    open_window(cw);
+    select_head(rgb_head);
+    set_channel_programmer_value(rgb_head + 1, 50, nullptr);
+    apply_mode(cw, mode_record, 0);
+    ASSERT_NE(palette_tables[2][0], nullptr);
+    show_view(colour_view_std);
+    EXPECT_EQ(palette_copy_item(cw, 1, 0), 0);
+    EXPECT_EQ(palette_move_item(cw, 1, 0), 0);
+    EXPECT_EQ(palette_record_item(cw, 1), 0);
+    EXPECT_EQ(palette_remove_item(cw, 0), 0);
+    EXPECT_EQ(palette_tables[2][1], nullptr);
+    EXPECT_NE(palette_tables[2][0], nullptr);
+    show_view(colour_view_palettes);
+    EXPECT_EQ(palette_copy_item(cw, 1, 0), 1);
+    EXPECT_NE(palette_tables[2][1], nullptr);
+}
+
+TEST_F(ColourWindow, AGelOnACmyHeadSetsTheFiltersToTheComplementOfItsColour) {
+    define_gel(2, "Pink", 0xff8040);
+    define_gel(7, "Teal", 0x2090a0);
+    open_window(cw);
+    select_head(cmy_head);
+    show_view(colour_view_std);
+    EXPECT_EQ(title(cw), "COLOUR MIXS STD (Cmy 1)");
+    ASSERT_EQ(console_window(cw)->item_count, 2u);
+    EXPECT_EQ(cell(cw, 0, 1), "1|Teal");
+    apply_mode(cw, 0, 1);
+    EXPECT_EQ(programmer_value(cmy_head + 1), 255 - 0x20);
+    EXPECT_EQ(programmer_value(cmy_head + 2), 255 - 0x90);
+    EXPECT_EQ(programmer_value(cmy_head + 3), 255 - 0xa0);
+    EXPECT_EQ(message(), "Set COL 7");
+}
+
+TEST_F(ColourWindow, MakerGelsAreLabelledByTheirNumberAndNamedAfterTheirCode) {
+    define_gel(1106, "106 Primary Red", 0xff0000);
+    define_gel(1200, "NOBLANKHERE_Blue", 0x0000ff);
+    define_gel(4012, "12 Deep", 0x00ff00);
+    open_window(cw);
+    select_head(cmy_head);
+    show_view(colour_view_lee);
+    EXPECT_EQ(cell(cw, 0, 0), "Lee 106| Primary Red");
+    EXPECT_EQ(cell(cw, 0, 1), "Lee 200|_Blue") << "from the twelfth character";
+    apply_mode(cw, 0, 0);
+    EXPECT_EQ(message(), "Set COL 106");
+    show_view(colour_view_apollo);
+    EXPECT_EQ(cell(cw, 0, 0), "Apollo 120| Deep");
+    apply_mode(cw, 0, 0);
+    EXPECT_EQ(message(), "Set COL 12");
+}
+
+TEST_F(ColourWindow, ATypedGelNumberMovesTheCursorToItInTheShownList) {
+    for (uint16_t g : {1002, 1106, 1300}) define_gel(g, "1 Gel", 0x102030);
+    open_window(cw);
+    select_head(cmy_head);
+    show_view(colour_view_lee);
+    answer(cw, "106");
+    EXPECT_EQ(console_window(cw)->cursor, 1u);
+    EXPECT_EQ(message(), "Set COL 106");
+    answer(cw, "107");   // not present: the cursor stays
+    EXPECT_EQ(console_window(cw)->cursor, 1u);
+}
+
+TEST_F(ColourWindow, ColTypeStepsThroughTheLoadedGelLists) {
+    define_gel(1, "Std", 0x101010);
+    open_window(cw);
+    press_button(cw, 203);   // COL MIX: the last gel list
+    EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_std);
+    std::vector<uint16_t> seen;
+    for (int k = 0; k < 4; ++k) {
+        press_button(cw, 205);
+        seen.push_back(uint16_t(console_window(cw)->view & 0xff));
+    }
+    EXPECT_EQ(seen, (std::vector<uint16_t>{colour_view_lee, colour_view_rosco, colour_view_extended, colour_view_std}));
+    define_gel(3001, "1 Gam", 0x101010);
+    press_button(cw, 205);
+    press_button(cw, 205);
+    press_button(cw, 205);
+    EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_gam);
+}
+
+TEST_F(ColourWindow, TheColourModeQuestionTakesOnlyItsFourChoices) {
+    open_window(cw);
+    press_button(cw, 204);
+    EXPECT_TRUE(select_dialog_open());
+    answer(cw, "2");
+    EXPECT_EQ(colour_window_state().mode, colour_mode_rgb);
+    EXPECT_EQ(message(), "Set colour mode");
+    press_button(cw, 204);
+    answer(cw, "5");
+    EXPECT_EQ(colour_window_state().mode, colour_mode_rgb) << "not a choice";
+    EXPECT_EQ(message(), "Set colour mode");
+}
+
+TEST_F(ColourWindow, TheGelViewShowsTheHueStripAboveCellsInTheirGelsColours) {
+    load_console_resources();
+    define_gel(1, "Blue", 0x0000ff);
+    open_window(cw);
+    show_view(colour_view_std);
+    const QImage image = grab(cw);
+    ASSERT_FALSE(image.isNull());
+    // The strip: hue 0 (red) at the left, a third across green, two thirds blue.
+    const int strip_y = 22 + 20;
+    const int width = console_window(cw)->width;
+    auto near = [](QRgb c, int r, int g, int b) {
+        return std::abs(qRed(c) - r) < 40 && std::abs(qGreen(c) - g) < 40 && std::abs(qBlue(c) - b) < 40;
+    };
+    EXPECT_TRUE(near(image.pixel(4, strip_y), 255, 0, 0)) << std::hex << image.pixel(4, strip_y);
+    EXPECT_TRUE(near(image.pixel(2 + width / 3, strip_y), 0, 255, 0)) << std::hex << image.pixel(2 + width / 3, strip_y);
+    EXPECT_TRUE(near(image.pixel(2 + 2 * width / 3, strip_y), 0, 0, 255));
+    // The gel's cell below the strip is painted in its colour.
+    const QRect r = cell_rect(cw, 0, 0);
+    ASSERT_GE(r.top(), 22 + colour_strip_height);
+    EXPECT_EQ(image.pixel(r.center()) & 0xffffff, 0x0000ffu) << std::hex << image.pixel(r.center());
+}
+
+TEST_F(ColourWindow, ThePaletteViewPaintsNoPictureAndItsCellsInTheirStates) {
+    load_console_resources();
+    open_window(cw);
+    select_head(rgb_head);
+    set_channel_programmer_value(rgb_head + 1, 200, nullptr);
+    apply_mode(cw, mode_record, 0);
+    apply_mode(cw, 0, 0);
+    ASSERT_EQ(cell_state(cw, 0, 0), 1);
+    const QImage on = grab(cw);
+    const QRect r = cell_rect(cw, 0, 0);
+    EXPECT_EQ(r.top(), 22) << "no strip above the palettes";
+    const QRgb on_face = on.pixel(r.left() + 4, r.center().y());
+    const QRgb empty_face = on.pixel(cell_rect(cw, 0, 2).left() + 4, r.center().y());
+    EXPECT_NE(on_face & 0xffffff, empty_face & 0xffffff) << "a palette the head is in stands out";
+}
+
+// The playbacks on the real engine, ticking on the injected clock, with its Art-Net output.
+struct Engine : playback_test::PlaybackFixture {
+    using PlaybackFixture::SetUp;
+    using PlaybackFixture::TearDown;
+    using PlaybackFixture::configure_universes;
+    using PlaybackFixture::set_output_settings;
+    using PlaybackFixture::tick;
+    void TestBody() override {}
+};
+
+class ColourWindowOutput : public ColourWindow {
+protected:
+    Engine engine_;
+
+    void SetUp() override {
+        ColourWindow::SetUp();
+        engine_.SetUp();
+        // The programmer takes its engine slot on the fresh engine.
+        free_programmer();
+        ASSERT_TRUE(allocate_programmer());
+        engine_.configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
+        engine_.set_output_settings(0, 0);
+        grand_master_level = prog_master_level = 256;
+        prog_level_override = 0xffff;
+        reset_engine_push_state();
+        install_playback_engine_hooks();
+        install_engine_patch_handover();
+        post_full_patch_to_engine();
+        passes(2);
+    }
+    void TearDown() override {
+        engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
+        engine_.TearDown();
+        ColourWindow::TearDown();
+    }
+    void passes(int n) {
+        for (int i = 0; i < n; ++i) {
+            refresh_programmer_after_tick();
+            playback_stack_stage();
+            engine_.tick();
+        }
+    }
+};
+
+TEST_F(ColourWindowOutput, TheSameGelOnAnRgbHeadPutsTheGelsBytesOnTheWire) {
+    REQUIRE_PRIVATE_NETWORK();
+    constexpr uint16_t artnet_port = 6454;
+    Listener peer("127.255.255.255", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    engine::es.settings.own_ip = 0x7f000001;
+    engine::es.settings.subnet_mask = 0xff000000;
+    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
+    engine::reopen_network_outputs();
+
+    define_gel(5, "Amber", 0xffa030);
+    open_window(cw);
+    select_head(rgb_head);
+    show_view(colour_view_std);
+    apply_mode(cw, 0, 0);
+    EXPECT_EQ(message(), "Set COL 5");
+    passes(4);
+
+    // The last ArtDmx of universe 0: the header, then the 512 channel bytes.
+    std::vector<uint8_t> last;
+    while (auto p = peer.take(200)) last = *p;
+    ASSERT_EQ(last.size(), 18u + 512u);
+    ASSERT_EQ(std::memcmp(last.data(), "Art-Net\0", 8), 0);
+    const uint8_t* dmx = last.data() + 18;
+    EXPECT_EQ(dmx[rgb_head], 0xff) << "red";
+    EXPECT_EQ(dmx[rgb_head + 1], 0xa0) << "green";
+    EXPECT_EQ(dmx[rgb_head + 2], 0x30) << "blue";
+}
+
+}  // namespace
