@@ -11,6 +11,7 @@
 #include "core/input/key_dispatch.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/platform/clock.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/object_store.h"
@@ -290,4 +291,72 @@ TEST_F(MacroWindow, TheInbuiltMacroDialogListsEightyNineMacros) {
     EXPECT_STREQ(key_macro(10)->name, "Locate");
     press_button(mw, 203);
     EXPECT_EQ(message(), "Macro already assigned");
+}
+
+TEST_F(MacroWindow, AConsoleKeysDigitChangesWithItsPartnerStep) {
+    constexpr uint32_t press = 0x800000;
+    KeyMacro* m = show_macro(8, 0,
+                             {KeyMacroStep{0, 256, 0, press | '1', 0}, KeyMacroStep{1, 256, 0, '1', 0},
+                              KeyMacroStep{2, 256, 0, press | '2', 0}, KeyMacroStep{3, 256, 0, '2', 0}});
+    set_cell(0, 3, "5");
+    m = key_macro(8);
+    EXPECT_EQ(m->steps[0].value, press | '5');
+    EXPECT_EQ(m->steps[1].value, uint32_t('5'));
+    set_cell(3, 3, "7");   // a release takes its press along
+    EXPECT_EQ(m->steps[2].value, press | '7');
+    EXPECT_EQ(m->steps[3].value, uint32_t('7'));
+    set_cell(3, 3, "x");   // not a digit: unchanged
+    EXPECT_EQ(m->steps[3].value, uint32_t('7'));
+}
+
+TEST_F(MacroWindow, SlashMovesAnExternalTimecodeRangeToTheCurrentTimecode) {
+    set_subsystem_hook(SubsystemHook::published_timecode, [](const HookArgs&) { return 1000; });
+    KeyMacro* m = show_macro(9, macro_timing_timecode,
+                             {KeyMacroStep{100, 256, 0, 'a', 0}, KeyMacroStep{300, 256, 0, 'b', 0}});
+    title(mw);
+    ConsoleWindow* w = console_window(mw);
+    w->cursor = w->range_anchor = 0 * 7 + 1;
+    w->range_end = 1 * 7 + 1;
+    w->state |= window_selection;
+    type_text("/");
+    command_mode = mode_set;
+    press_enter(mw);
+    command_mode = 0;
+    m = key_macro(9);
+    EXPECT_EQ(m->steps[0].time, 1000u);
+    EXPECT_EQ(m->steps[1].time, 1200u);
+    EXPECT_EQ(cell(mw, 0, 1), "0/00/10.00");
+}
+
+TEST_F(MacroWindow, WithRecordingNotAllowedOnlyViewsLampsAndHeadMacrosAct) {
+    console_settings.programming_disabled = true;
+    press_button(mw, 201);
+    EXPECT_EQ(button_label(203), " ");
+    EXPECT_EQ(macro_window_state().view, macro_view_data);
+    press_button(mw, 200);
+    EXPECT_EQ(macro_window_state().view, macro_view_macros);
+    press_button(mw, 205);
+    EXPECT_EQ(message(), "Change of macro data not allowed - recording disabled");
+    EXPECT_FALSE(key_macro_recorder.recording);
+    press_button(mw, 209);
+    EXPECT_EQ(macro_window_state().pending, macro_pending_lamp_on);
+    console_settings.programming_disabled = false;
+}
+
+TEST_F(MacroWindow, MovingABlockOfTwoStepsPlacesItAtTheCursor) {
+    show_macro(6, 0,
+               {KeyMacroStep{0, 256, 0, '0', 0}, KeyMacroStep{1, 256, 0, '1', 0}, KeyMacroStep{2, 256, 0, '2', 0},
+                KeyMacroStep{3, 256, 0, '3', 0}, KeyMacroStep{4, 256, 0, '4', 0}, KeyMacroStep{5, 256, 0, '5', 0}});
+    title(mw);
+    ConsoleWindow* w = console_window(mw);
+    w->cursor = w->range_anchor = 0;
+    w->range_end = 1 * 7;
+    w->state |= window_selection;
+    set_operation_source_window(mw);
+    command_mode = mode_move;
+    for (uint32_t item : {0u, 7u}) window_item_operation(mw, item, 3 * 7);
+    command_mode = 0;
+    std::string order;
+    for (uint32_t i = 0; i < 6; ++i) order += char(key_macro(6)->steps[i].value);
+    EXPECT_EQ(order, "234015");
 }
