@@ -1,15 +1,21 @@
 #include "apps/corvane-console/patch_wiring.h"
 
 #include "core/engine/engine_hooks.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/colour_window.h"
 #include "console/patch/cue_window.h"
+#include "console/patch/head_macros_window.h"
+#include "console/patch/media_window.h"
+#include "console/patch/palette_view.h"
 #include "console/patch/patch_box.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/playback_window.h"
+#include "console/patch/prog_info.h"
+#include "console/patch/record_options_window.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 
@@ -18,6 +24,16 @@ void connect_patch_window() {
     register_window_type(cue_window_id, &cue_window_init);
     register_window_type(playback_window_id, &playback_window_init);
     register_window_type(colour_window_id, &colour_window_init);
+    register_window_type(prog_window_id, &prog_info_init);
+    register_window_type(prog_info_window_id, &prog_info_init);
+    register_window_type(record_options_window_id, &record_options_window_init);
+    register_window_type(head_macros_window_id, &head_macros_window_init);
+    register_window_type(palette_view_window_id, &palette_view_window_init);
+    register_window_type(media_window_id, &media_window_init);
+    register_window_type(media_info_window_id, &media_window_init);
+    // A wing's media buttons choose the MEDIA window's cells.
+    set_subsystem_hook(SubsystemHook::media_window_select_item,
+                       [](const HookArgs& a) { return media_window_select_item(a.a, uint32_t(a.b)); });
     engine::EngineHooks& e = engine::engine_hooks();
     e.channels_under_test = &channels_under_direct_test;
     e.refresh_channel_test_levels = &refresh_channel_test_levels;
