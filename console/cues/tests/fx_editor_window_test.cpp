@@ -209,3 +209,27 @@ TEST_F(FxEditorWindow, TheGraphOfAUserCurveIsFlatOnTheBaselineAndAFullRampAtTheT
         EXPECT_EQ(image.pixelColor(x, 22 + c.clear_y), background) << c.curve;
     }
 }
+
+TEST_F(FxEditorWindow, SixHundredStepsShow1024ColumnsAndTheEncoderMovesChosenValues) {
+    FxWave* w = edit_wave("long", 1, 1, 600);
+    press_button(fe, 201);
+    title(fe);
+    const ConsoleWindow* win = console_window(fe);
+    EXPECT_EQ(win->columns, 1024u);
+    EXPECT_STREQ(win->column_titles[126], "Step 63");
+    EXPECT_STREQ(win->column_titles[127], "Curve");
+
+    w->samples[0] = 250;
+    w->samples[1] = 3;
+    ConsoleWindow* cw = console_window(fe);
+    cw->cursor = cw->range_anchor = 2;
+    cw->range_end = 4;
+    cw->selection_bits = nullptr;
+    cw->state |= window_selection;
+    turn_encoder(fe, 404, -5);
+    EXPECT_EQ(w->samples[0] & 0xff, 245);
+    EXPECT_EQ(w->samples[1] & 0xff, 0);
+    turn_encoder(fe, 404, 20);   // 265 is no value: kept
+    EXPECT_EQ(w->samples[0] & 0xff, 245);
+    EXPECT_EQ(w->samples[1] & 0xff, 20);
+}
