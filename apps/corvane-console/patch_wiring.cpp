@@ -8,6 +8,7 @@
 #include "console/patch/colour_window.h"
 #include "console/patch/cue_window.h"
 #include "console/patch/head_macros_window.h"
+#include "console/patch/intensity_window.h"
 #include "console/patch/media_window.h"
 #include "console/patch/palette_view.h"
 #include "console/patch/patch_box.h"
@@ -28,6 +29,7 @@ void connect_patch_window() {
     register_window_type(prog_info_window_id, &prog_info_init);
     register_window_type(record_options_window_id, &record_options_window_init);
     register_window_type(head_macros_window_id, &head_macros_window_init);
+    register_window_type(intensity_window_id, &intensity_window_init);
     register_window_type(palette_view_window_id, &palette_view_window_init);
     register_window_type(media_window_id, &media_window_init);
     register_window_type(media_info_window_id, &media_window_init);

@@ -46,6 +46,8 @@ int palette_view_set_item(int window, uint32_t item);
 int palette_view_remove_item(int window, uint32_t item);
 int palette_view_window_proc(int window, int message, uint16_t code, int parameter);
 void palette_view_soft_buttons(int window);
+// Encoder 404's legend: the cursor cell's head, channel and value.
+void palette_view_encoder_legend(int window);
 int palette_view_button(int window, int id);
 
 // The head (first channel) of row n; 0 when there is none.

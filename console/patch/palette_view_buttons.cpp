@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/files/show_import.h"
@@ -59,6 +60,9 @@ const SelectChoice load_choices[19] = {
     {0x20, "Pos"},    {0x40, "Colour"},   {0x80, "Beam"},      {0x100, ""},        {0x200, ""},
     {0x400, "Match All"}, {0x800, "Match Hd No"}, {0x1000, "Expand Head Type"}, {0x2000, ""},
     {0x4000, "All heads"}, {0x8000, "Sel heads"}, {0, ""}, {0, ""}, {0, ""}};
+// The ticks of the "Select heads to import" dialog, one bit per listed head type.
+std::vector<uint32_t> import_head_bits;
+
 const int8_t load_groups[19] = {1, 1, 0, 2, 3, 4, 7, 8, 0, 0, 5, 5, 5, 0, 6, 6, 0, 0, 0};
 
 uint64_t type_mask() { return palette_type_attributes(palette_type_of(st().palette_id)); }
@@ -158,11 +162,12 @@ void flip_rows(int window) {
     }
 }
 
-void run_import(const char* path) {
+void run_import(const char* path, uint32_t extra_options) {
     PaletteViewState& s = st();
-    import_options = import_palettes | import_merge_heads | ((s.load_options & load_merge) ? import_merge_palettes : 0);
+    import_options = import_palettes | import_merge_heads | ((s.load_options & load_merge) ? import_merge_palettes : 0) |
+                     extra_options;
     palette_load_options = s.load_options & 0xf0;
-    if (import_show_items(path)) show_message("Loaded palettes from show", false);
+    if (import_show_items(data_path_utf8(path))) show_message("Loaded palettes from show", false);
     s.load_options = 0;
     mark_all_windows_dirty();
 }
@@ -177,19 +182,20 @@ void chosen_file(int window) {
         return;
     }
     if (s.load_options & load_selected_heads) {
-        if (check_show_universe_count(s.import_path, true) && !show_file_head_list.empty()) {
+        if (check_show_universe_count(data_path_utf8(s.import_path), true) && !show_file_head_list.empty()) {
             begin_select_choices();
             for (size_t i = 0; i < show_file_head_list.size(); ++i)
                 add_select_choice(show_file_head_list[i].text, uint32_t(i), 0);
             for (ImportHeadEntry& e : show_file_head_list) e.flags = 0;
+            import_head_bits.assign((show_file_head_list.size() + 31) / 32, 0);
             s.capture_state = capture_choosing_heads;
-            open_select_dialog_current(window, "Select heads to import", nullptr);
+            open_select_dialog_current(window, "Select heads to import", import_head_bits.data());
         } else {
             show_message("No heads from current show in import show file", true);
         }
         return;
     }
-    run_import(s.import_path);
+    run_import(s.import_path, 0);
 }
 
 int enter(int window, int parameter) {
@@ -216,9 +222,11 @@ int enter(int window, int parameter) {
     case capture_choosing_heads:
         s.capture_state = capture_idle;
         set_command_line_text("");
-        import_options |= import_selected_heads;
-        for (ImportHeadEntry& e : show_file_head_list) e.flags |= 1;
-        run_import(s.import_path);
+        // The heads left unticked stay out of the import.
+        for (size_t i = 0; i < show_file_head_list.size(); ++i)
+            if (i / 32 < import_head_bits.size() && (import_head_bits[i / 32] >> (i % 32)) & 1)
+                show_file_head_list[i].flags |= 1;
+        run_import(s.import_path, import_selected_heads);
         return 1;
     case capture_single:
         s.capture_state = capture_idle;
@@ -299,7 +307,11 @@ void palette_view_soft_buttons(int window) {
     for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
         if (id == 403) {
             set_encoder_legend(id, "FLIP", "", "", window, id, 2, 0);
+            set_soft_button(id, "Flip", "", "", window, id, 2);
             attach_encoder(id, window, id);
+        } else if (id == 404) {
+            attach_encoder(id, window, id);
+            palette_view_encoder_legend(window);
         } else {
             set_encoder_legend(id, "", "", "", window, id, 0, 0);
         }
@@ -394,6 +406,7 @@ int palette_view_window_proc(int window, int message, uint16_t code, int paramet
         mark_window_dirty(window);
         break;
     }
+    case command_cursor_moved: palette_view_encoder_legend(window); break;
     case command_cancel:
         if (s.capture_state == capture_auto) {
             stop_capture(window);

@@ -17,6 +17,8 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/palette_view.h"
 #include "console/windows/boxs.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -194,6 +196,7 @@ void palette_view_draw_title(int window) {
     w->item_count = rows * palette_view_columns;
     if (w->first_item >= w->item_count) w->first_item = 0;
     if (w->cursor >= w->item_count) w->cursor = 0;
+    palette_view_encoder_legend(window);
     if (current_window_id() == window) palette_view_soft_buttons(window);
     if (rows) {
         std::snprintf(w->column_titles[0], 40, "%s", "Head name");
@@ -336,4 +339,29 @@ int palette_view_remove_item(int window, uint32_t item) {
     restart_rows();
     mark_window_dirty(palette_view_window_id);
     return 0;
+}
+
+void palette_view_encoder_legend(int window) {
+    constexpr int encoder = 404;
+    if (encoder_owner(encoder, window) != window) return;
+    const ConsoleWindow* w = console_window(window);
+    const uint32_t item = w ? w->cursor : 0;
+    const uint32_t head = w && item < state.row_count * palette_view_columns && state.view != palette_view_used
+                              ? palette_view_seek_row(item / palette_view_columns) : 0;
+    const uint32_t column = item % palette_view_columns;
+    const AttributeCell c = head && column >= palette_view_head_columns ? attribute_cell(head, column) : AttributeCell{};
+    if (!head) {
+        set_encoder_texts(encoder, "", "", "", 0, 0, window);
+        return;
+    }
+    const ChannelSlot& h = channel_slot_table[head];
+    char name[16] = "", value[16] = "";
+    if (c.entry) {
+        const Personality* p = h.personality;
+        const uint32_t offset = c.channel->channel - head;
+        std::snprintf(name, sizeof name, "%.15s", offset < p->channel_count ? p->channels[offset].name : "");
+        if (c.attribute == 0) std::snprintf(value, sizeof value, "%d%%", (c.entry->level * 100 + 127) / 255);
+        else std::snprintf(value, sizeof value, "%03d", int(c.entry->level));
+    }
+    set_encoder_texts(encoder, h.text, name, value, 2, 0, window);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/files/settings_record.h"
+#include "core/input/key_codes.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
@@ -94,6 +95,11 @@ TEST_F(MediaWindow, BankButtonWrapsBothWays) {
     for (int k = 0; k < 8; ++k) press_button(mw, 201);
     EXPECT_EQ(get_media_window_state(mw).bank, 0);
     EXPECT_EQ(button_label(201), "SERV BANK 1");
+    set_key_down(key_shift, 1);
+    press_button(mw, 201);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(get_media_window_state(mw).bank, 7);
+    EXPECT_EQ(button_label(201), "SERV BANK 8");
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// The INTENSITY window over a patch of dimmers: levels typed on a box, the boxes and title, the
+// fuse rule on ALL TO FULL and the filters that lift it, and the preset levels of view 1.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/input/command_keys.h"
+#include "core/input/status_line.h"
+#include "core/programmer/park.h"
+#include "core/programmer/programmer.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/intensity_window.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int iw = intensity_window_id;
+constexpr const char* fuse_message = "May cause fuse/trip...to overide, select all, then upper right soft button";
+
+class IntensityWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        register_window_type(iw, &intensity_window_init);
+        patch(1, 1, generic_dimmer());
+        patch(2, 2, generic_dimmer());
+        patch(3, 3, generic_dimmer());
+        ASSERT_TRUE(allocate_programmer());
+        open_window(iw);
+        title(iw);
+    }
+    void TearDown() override {
+        free_programmer();
+        WindowHarness::TearDown();
+    }
+    // Typed text and Enter with the cursor on a box.
+    void type_on_box(uint32_t item, const char* text) {
+        title(iw);
+        console_window(iw)->cursor = item;
+        answer(iw, text);
+    }
+    static int level(uint32_t ch) { return channel_slot_table[ch].value; }
+};
+
+TEST_F(IntensityWindow, TypedLevelsAreTensOfPercentOrPercentOrFull) {
+    const struct {
+        const char* typed;
+        int start;
+        int level;
+    } cases[] = {
+        {"5", 0, 127}, {"05", 0, 12}, {"#", 0, 255}, {"+10", 100, 125}, {"-10", 100, 75},
+        {".5", 0, 12},  {"/", 200, 0}, {"150", 90, 0}, {"10", 0, 25},    {"100", 0, 255},
+    };
+    for (const auto& c : cases) {
+        set_channel_programmer_value(1, uint8_t(c.start), nullptr);
+        type_on_box(0, c.typed);
+        EXPECT_EQ(level(1), c.level) << c.typed;
+        EXPECT_EQ(intensity_window_state().relative, 0) << c.typed;
+    }
+    EXPECT_EQ(level(2), 0);   // only the cursor's box
+}
+
+TEST_F(IntensityWindow, BoxesShowHeadNumbersAndLevelsUnderTheTitle) {
+    set_channel_programmer_value(2, 200, nullptr);
+    EXPECT_EQ(title(iw).rfind("INTENSITY (Programmer)", 0), 0u);
+    EXPECT_EQ(console_window(iw)->item_count, 3u);
+    EXPECT_EQ(cell(iw, 0, 1), "C0|Dimmer|H2");   // the gel, the head name, the head number
+    EXPECT_EQ(cell_state(iw, 0, 1), 1);   // in the programmer
+    EXPECT_EQ(cell_state(iw, 0, 2), 2);
+    press_button(iw, 202);
+    EXPECT_EQ(title(iw).rfind("INTENSITY (Presets)", 0), 0u);
+}
+
+TEST_F(IntensityWindow, FuseRuleRefusesAllToFullUntilAGelNarrowsTheHeads) {
+    press_button(iw, 205);
+    EXPECT_EQ(message(), fuse_message);
+    EXPECT_TRUE(current_command_line_message().error);
+    for (uint32_t ch : {1u, 2u, 3u}) EXPECT_EQ(level(ch), 0);
+
+    channel_slot_table[2].gel = 1106;
+    press_button(iw, 402);   // next gel: 0, held by heads 1 and 3
+    EXPECT_EQ(intensity_window_state().gel_filter, 0);
+    press_button(iw, 402);
+    EXPECT_EQ(intensity_window_state().gel_filter, 1106);
+    EXPECT_FALSE(intensity_fuse_rule_applies());
+    title(iw);
+    EXPECT_EQ(console_window(iw)->item_count, 1u);
+    press_button(iw, 205);
+    EXPECT_EQ(level(2), 255);
+    EXPECT_EQ(level(1), 0);
+    EXPECT_EQ(level(3), 0);
+
+    // All/Sel with a filter on switches every filter off again.
+    press_button(iw, 400);
+    EXPECT_TRUE(intensity_fuse_rule_applies());
+}
+
+TEST_F(IntensityWindow, NameFilterOtherThanDimmerLiftsTheFuseRule) {
+    std::snprintf(channel_slot_table[1].text, sizeof channel_slot_table[1].text, "%s", "Dimmer");
+    std::snprintf(channel_slot_table[3].text, sizeof channel_slot_table[3].text, "%s", "Stage");
+    press_button(iw, 403);
+    EXPECT_STREQ(intensity_window_state().name_filter, "Dimmer");
+    EXPECT_TRUE(intensity_fuse_rule_applies());
+    press_button(iw, 403);
+    EXPECT_STREQ(intensity_window_state().name_filter, "Stage");
+    EXPECT_FALSE(intensity_fuse_rule_applies());
+    press_button(iw, 205);
+    EXPECT_EQ(level(3), 255);
+    EXPECT_EQ(level(1), 0);
+}
+
+TEST_F(IntensityWindow, PresetViewStoresTypedLevelsAndSkipsParkedChannels) {
+    press_button(iw, 202);
+    ASSERT_EQ(current_window_id(), iw);
+    type_on_box(0, "5");
+    EXPECT_EQ(channel_slot_table[1].park_level, 127);
+    EXPECT_EQ(level(1), 0);
+    channel_slot_table[2].selection_flags |= prog_parked;
+    type_on_box(1, "#");
+    EXPECT_EQ(channel_slot_table[2].park_level, 0);
+    // Nothing typed toggles between full and zero.
+    title(iw);
+    console_window(iw)->cursor = 2;
+    command_mode = mode_set;
+    intensity_set_item(iw, 2);
+    command_mode = 0;
+    EXPECT_EQ(channel_slot_table[3].park_level, 0);   // SET with nothing typed sets nothing
+    EXPECT_EQ(intensity_set_row_level(2), 1);
+    EXPECT_EQ(channel_slot_table[3].park_level, 255);
+    EXPECT_EQ(intensity_set_row_level(2), 1);
+    EXPECT_EQ(channel_slot_table[3].park_level, 0);
+}
+
+TEST_F(IntensityWindow, SquareAndInvertLeaveTheEndsAndSplitAtHalf) {
+    set_channel_programmer_value(1, 127, nullptr);
+    set_channel_programmer_value(2, 128, nullptr);
+    set_channel_programmer_value(3, 255, nullptr);
+    press_button(iw, 204);
+    EXPECT_EQ(level(1), 0);
+    EXPECT_EQ(level(2), 255);
+    EXPECT_EQ(level(3), 255);
+}
+
+}  // namespace
