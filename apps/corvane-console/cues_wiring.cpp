@@ -9,6 +9,7 @@
 #include "console/cues/cue_store_window.h"
 #include "console/cues/fx_editor_window.h"
 #include "console/cues/fx_store_window.h"
+#include "console/cues/group_window.h"
 #include "console/cues/page_window.h"
 #include "console/cues/stack_store_window.h"
 #include "console/patch/cue_window.h"
@@ -24,6 +25,7 @@ void connect_cue_stack_windows() {
     register_window_type(fx_window_id, &fx_window_init);
     register_window_type(fx_editor_window_id, &fx_editor_init);
     register_window_type(stack_store_window_id, &cue_stack_store_window_init);
+    register_window_type(group_window_id, &group_window_init);
     PlaybackHooks& h = playback_hooks();
     h.refresh_stack_windows = [](uint16_t p) {
         cue_stack_windows_follow_step(p);

@@ -200,3 +200,20 @@ TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {
     delete window_widget(29);
     set_window_widget(29, nullptr);
 }
+
+TEST_F(PatchCuesWiring, TheWindowKeysOpenTheStoreWindows) {
+    struct Case {
+        uint32_t key;
+        int window;
+        const char* type;
+    };
+    for (const Case& c : {Case{192, 5, "GROUP"}, Case{203, 15, "PAGE"}, Case{205, 16, "CUE STORE"},
+                          Case{204, 13, "CUE STACK STORE"}, Case{210, 24, "FX"}}) {
+        press_panel_key(c.key);
+        ASSERT_NE(window_widget(c.window), nullptr) << c.type;
+        EXPECT_STREQ(console_window(c.window)->type_name, c.type);
+        EXPECT_TRUE(window_is_shown(c.window)) << c.type;
+        delete window_widget(c.window);
+        set_window_widget(c.window, nullptr);
+    }
+}

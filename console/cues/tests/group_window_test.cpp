@@ -1,0 +1,122 @@
+// The GROUP window through its messages: group cells, recording the selection as a group,
+// naming, MOVE and COPY onto empty groups, REM behind its question, touching groups and heads,
+// the HEADS view in its two modes, and the park question.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/cues/tests/store_window_harness.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/park.h"
+#include "core/show/channel_slots.h"
+#include "core/show/groups.h"
+#include "core/show/selection.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/group_window.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int gw = group_window_id;
+
+class GroupWindow : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        Personality* dimmer = make_type("Dimmer", {1});
+        for (uint32_t k = 0; k < 4; ++k) patch(1 + k, 1 + k, dimmer);
+        allocate_programmer();
+        register_window_type(gw, &group_window_init);
+        open_window(gw);
+    }
+    void view(uint16_t v) { press_button(gw, 200 + v); }
+};
+
+TEST_F(GroupWindow, GroupCellsShowNameMembersAndSelection) {
+    make_group(2, {1, 2, 3});
+    std::snprintf(group_at(2)->name, sizeof group_at(2)->name, "%s", "Front");
+    make_group(3, {4});
+    EXPECT_EQ(item(gw, 0), "G1");
+    EXPECT_EQ(item_state(gw, 0), 0);
+    EXPECT_EQ(item(gw, 1), "G2|Front|3");
+    EXPECT_EQ(item_state(gw, 1), 2);
+    EXPECT_EQ(item(gw, 2), "G3|---|1");
+    apply_mode(gw, 0, 1);   // touched: selected
+    EXPECT_EQ(item_state(gw, 1), 1);
+    EXPECT_EQ(count_selected_heads(), 3u);
+    EXPECT_EQ(console_window(gw)->item_count, 5000u);
+}
+
+TEST_F(GroupWindow, RecordSetMoveCopyAndRemove) {
+    select_head(1);
+    select_head(3);
+    apply_mode(gw, mode_record, 4);
+    ASSERT_NE(group_at(5), nullptr);
+    EXPECT_EQ(group_at(5)->member_count, 2u);
+
+    type_text("A long group name here");
+    apply_mode(gw, mode_set, 4);
+    EXPECT_STREQ(group_at(5)->name, "A long group na");
+
+    copy_or_move(gw, mode_move, 4, 9);
+    EXPECT_EQ(group_at(5), nullptr);
+    ASSERT_NE(group_at(10), nullptr);
+    copy_or_move(gw, mode_copy, 9, 10);
+    ASSERT_NE(group_at(11), nullptr);
+    EXPECT_EQ(group_at(11)->member_count, 2u);
+    copy_or_move(gw, mode_copy, 9, 10);   // onto a recorded group: its heads are not replaced
+    EXPECT_EQ(group_at(11)->member_count, 2u);
+
+    title(gw);
+    console_window(gw)->cursor = 10;
+    command_mode = mode_remove;
+    press_enter(gw);
+    EXPECT_NE(group_at(11), nullptr);   // the question is open
+    answer(gw, "Y");
+    command_mode = 0;
+    EXPECT_EQ(group_at(11), nullptr);
+}
+
+TEST_F(GroupWindow, TheHeadsViewListsPatchedOrSelectedHeads) {
+    view(1);
+    EXPECT_EQ(console_window(gw)->view & 0xff, 1);
+    title(gw);
+    EXPECT_EQ(console_window(gw)->item_count, 4u);
+    EXPECT_EQ(item(gw, 2), "H3|Dimmer|1-003");
+    apply_mode(gw, 0, 2);   // touched: the only selected head
+    EXPECT_EQ(count_selected_heads(), 1u);
+    EXPECT_EQ(item_state(gw, 2), 1);
+
+    press_button(gw, 400);   // "Selected" heads
+    title(gw);
+    EXPECT_EQ(console_window(gw)->item_count, 1u);
+    EXPECT_EQ(encoder_legend(400), "Selected|Heads|");
+    EXPECT_EQ(item_state(gw, 0), 7);
+    apply_mode(gw, 0, 0);   // touched: excluded
+    EXPECT_EQ(item_state(gw, 0), 2);
+
+    apply_mode(gw, mode_record, 0);   // REC does nothing in the HEADS view
+    EXPECT_EQ(group_at(1), nullptr);
+}
+
+TEST_F(GroupWindow, ParkAsksAndTakesOnlyYes) {
+    select_head(2);
+    press_button(gw, 211);
+    answer(gw, "x");
+    EXPECT_EQ(message(), "Not confirmed");
+    EXPECT_FALSE(slot_of(2)->selection_flags & prog_parked);
+    press_button(gw, 211);
+    answer(gw, "y");
+    EXPECT_TRUE(slot_of(2)->selection_flags & prog_parked);
+    EXPECT_EQ(button_label(211), "PARK ");
+    EXPECT_EQ(button_label(211, true), "UNPARK ");
+}
+
+TEST_F(GroupWindow, FxButtonsNeedSelectedHeads) {
+    press_button(gw, 206);
+    EXPECT_EQ(message(), "No heads selected");
+}
+
+}  // namespace
