@@ -2,6 +2,8 @@
 
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/stack_tests.h"
+#include "core/input/subsystem_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_window.h"
@@ -43,4 +45,9 @@ void connect_cue_stack_windows() {
         CueStack* s = stack && stack <= max_cue_stack_number ? cue_stack_table[stack] : nullptr;
         return cue_window_show_cue(cue, s, step, times_view);
     };
+    // Cue tests, as CUE STORE runs them, for the wing's cue buttons too.
+    set_subsystem_hook(SubsystemHook::test_cue,
+                       [](const HookArgs& a) { return test_cue(uint32_t(a.a), uint16_t(a.b), a.c != 0); });
+    set_subsystem_hook(SubsystemHook::cue_test_level,
+                       [](const HookArgs& a) { return int(get_cue_test_level(uint32_t(a.a))); });
 }
