@@ -317,6 +317,9 @@ void macro_window_item_text(int id, uint32_t item, WindowCell* cell) {
         automation_cell(cell, item);
     } else if (item < macro_items) {
         list_entry(item, cell);
+    } else {
+        cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
+        cell->cell_flags &= uint16_t(~(cell_drawn | cell_picture));
     }
 }
 
