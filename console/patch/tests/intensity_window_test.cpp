@@ -6,11 +6,13 @@
 
 #include "core/input/command_keys.h"
 #include "core/input/status_line.h"
+#include "core/programmer/palettes.h"
 #include "core/programmer/park.h"
 #include "core/programmer/programmer.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/intensity_window.h"
+#include "console/patch/palette_view.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -142,6 +144,25 @@ TEST_F(IntensityWindow, SquareAndInvertLeaveTheEndsAndSplitAtHalf) {
     EXPECT_EQ(level(1), 0);
     EXPECT_EQ(level(2), 255);
     EXPECT_EQ(level(3), 255);
+}
+
+TEST_F(IntensityWindow, PalettesViewRecordsAndPointsThePaletteViewAtTheCursorPalette) {
+    register_window_type(palette_view_window_id, &palette_view_window_init);
+    clear_palette_tables();
+    press_button(iw, 200);   // VIEW PALETTES
+    EXPECT_EQ(title(iw).rfind("INTENSITY (Palettes)", 0), 0u);
+    select_head(1);
+    set_channel_programmer_value(1, 255, nullptr);
+    apply_mode(iw, mode_record, 4);
+    const uint16_t id = palette_id(1, 5);
+    ASSERT_NE(*palette_slot(id), nullptr);
+    EXPECT_EQ(find_palette_entry(*palette_slot(id), 1)->level, 255);
+
+    console_window(iw)->cursor = 4;
+    press_button(iw, 203);   // VIEW PALETTE opens the PALETTE VIEW on it
+    EXPECT_EQ(palette_view_state().palette_id, id);
+    EXPECT_EQ(title(palette_view_window_id).rfind("PALETTE VIEW (I5", 0), 0u);
+    clear_palette_tables();
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// The connected console builds the INTENSITY, HEAD MACROS, PALETTE VIEW and MEDIA windows when they
+// are opened, and a wing's media button reaches the MEDIA window's cells.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/files/settings_record.h"
+#include "core/heads/builtin_heads.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
+#include "core/show/selection.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "apps/corvane-console/tests/connected_console.h"
+#include "console/patch/media_window.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int opened[] = {6, 7, 23, 28, 32};
+
+class LevelWindowsWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_connected_console();
+        init_window_records();
+        clear_window_messages();
+    }
+    void TearDown() override {
+        for (int id : opened) {
+            delete window_widget(id);
+            set_window_widget(id, nullptr);
+        }
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        deselect_all_heads();
+        reset_channel_slots();
+        init_window_records();
+        clear_window_messages();
+        reset_subsystem_hooks();
+        engine::reset_engine_hooks();
+    }
+    static void open(int id) {
+        post_window_message(id, message_command, command_open, 0);
+        for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    }
+};
+
+TEST_F(LevelWindowsWiring, EachWindowIsBuiltByItsOwnType) {
+    const struct {
+        int id;
+        const char* type;
+    } cases[] = {{6, "HEAD MACROS"}, {7, "INTENSITY"}, {23, "PALETTE VIEW"}, {28, "MEDIA"}, {32, "MEDIA INFO"}};
+    for (const auto& c : cases) {
+        open(c.id);
+        ASSERT_NE(window_widget(c.id), nullptr) << c.id;
+        EXPECT_STREQ(console_window(c.id)->type_name, c.type) << c.id;
+    }
+}
+
+TEST_F(LevelWindowsWiring, AWingMediaButtonChoosesTheMediaWindowsServerCell) {
+    ASSERT_TRUE(allocate_channel_slots());
+    Personality* dimmer = generic_dimmer();
+    ASSERT_EQ(patch_personality_at(1, 10, dimmer, "Layer"), 1);
+    rebuild_patch_indexes();
+    SettingsMediaServer& m = settings_record_state.media_servers[0];
+    m.words[0] = media_type_stelmar;
+    m.words[2] = 10;   // layer 1 is head 10
+    m.words[3] = 1;
+    open(media_window_id);
+    redraw_window_now(media_window_id);
+    EXPECT_EQ(call_hook(SubsystemHook::media_window_select_item, media_window_id, 4), 1);   // server 1's cell
+    EXPECT_TRUE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+}
+
+}  // namespace
