@@ -233,3 +233,19 @@ TEST_F(FxEditorWindow, SixHundredStepsShow1024ColumnsAndTheEncoderMovesChosenVal
     EXPECT_EQ(w->samples[0] & 0xff, 245);
     EXPECT_EQ(w->samples[1] & 0xff, 20);
 }
+
+TEST_F(FxEditorWindow, ChooseOnAnEditedWaveAsksUnlessConfirmationsAreOff) {
+    edit_wave("edited", 1, 1, 1);
+    set_cell(5, 1, "1");
+    ASSERT_TRUE(fx_editor_state().edited);
+    press_button(fe, 208);
+    EXPECT_EQ(chooser_folder, "");
+    EXPECT_EQ(fx_editor_state().pending, fx_pending_choose_check);
+    answer(fe, "N");
+    EXPECT_EQ(message(), "Not confirmed");
+    set_setup_value(option_confirmation_requests, 1);   // never confirm
+    press_button(fe, 208);
+    EXPECT_EQ(chooser_folder, (folder_ / "fx").string());
+    EXPECT_EQ(fx_editor_state().pending, fx_pending_choose_file);
+    reset_setup_values();
+}

@@ -360,3 +360,20 @@ TEST_F(MacroWindow, MovingABlockOfTwoStepsPlacesItAtTheCursor) {
     for (uint32_t i = 0; i < 6; ++i) order += char(key_macro(6)->steps[i].value);
     EXPECT_EQ(order, "234015");
 }
+
+TEST_F(MacroWindow, TheInfoTextNamesTheCursorsMacroAndItsKey) {
+    KeyMacro* m = show_macro(2, 0, {KeyMacroStep{0, 256, 0, 'a', 0}, KeyMacroStep{1, 256, 0, 'a', 0}});
+    m->trigger_kind = macro_step_pc_key;
+    m->trigger_code = 'K';
+    press_button(mw, 200);
+    put_cursor(1);
+    post_window_message(mw, message_command, command_cursor_moved, 0);
+    deliver();
+    title(mw);
+    EXPECT_STREQ(console_window(mw)->message, "MACRO 2 programmed 2 steps, assigned to K");
+    put_cursor(3);
+    post_window_message(mw, message_command, command_cursor_moved, 0);
+    deliver();
+    title(mw);
+    EXPECT_STREQ(console_window(mw)->message, "MACRO 4 unused");
+}
