@@ -132,7 +132,27 @@ int prog_info_cell_values(int id, uint32_t item, ProgCellValues* out) {
         std::snprintf(out->column_text, sizeof out->column_text, "%s", "Size");
         out->value1 = int32_t(format_level_percent(out->value_text, whole ? fx.size : uint16_t(e.size < 0 ? 0 : e.size)));
         break;
+    case 7: out->value1 = ((whole ? fx.options : e.options) & fx_entry_run) ? 0 : 1; break;
     case 8: out->value1 = ((whole ? fx.options : e.options) & fx_flag_zero_size) ? 1 : 0; break;
+    case 9:
+        if (r->kind == fx_row_head) {
+            out->value1 = (e.options & fx_entry_reverse) ? 1 : 0;
+        } else {
+            const int id = fx_direction_id(&fx);
+            for (int k = 0; k < 16; ++k)
+                if (fx_direction_table[k].id == id) out->value1 = k;
+        }
+        break;
+    case 13: {
+        const uint16_t add = fx.options & 0x180;
+        out->value1 = add == 0x180 ? 3 : add == 0x100 ? 2 : add == 0x80 ? 1 : 0;
+        break;
+    }
+    case 15: out->value1 = (fx.layout_flags & 0x200) ? 1 : (fx.layout_flags & 0x100) ? 2 : 0; break;
+    case 16:
+        std::snprintf(out->column_text, sizeof out->column_text, "%s", "Init Offset");
+        out->value1 = fx.init_offset;
+        break;
     case 10:
         if (whole) {
             std::snprintf(out->column_text, sizeof out->column_text, "%s", "Spread");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/engine/engine_events.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/engine/engine_state.h"
@@ -699,6 +700,8 @@ protected:
     }
     void TearDown() override {
         engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
+        // The teardown's last ticks ask for the playing cue again; no copy is posted that nothing takes.
+        engine::engine_event_handlers().post_cue_copy = nullptr;
         playbacks_.TearDown();
         CueWindow::TearDown();
     }

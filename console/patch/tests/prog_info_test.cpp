@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/engine_command.h"
-#include "core/engine/engine_queues.h"
 #include "core/files/fx_records.h"
 #include "core/heads/attribute_ranges.h"
 #include "core/input/command_keys.h"
@@ -18,6 +16,7 @@
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/tests/programmer_fixture.h"
 #include "core/services/data_paths.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -63,6 +62,7 @@ protected:
         };
     }
     void TearDown() override {
+        drain_engine();
         free_programmer();
         clear_fx_tables();
         clear_palette_tables();
@@ -71,10 +71,12 @@ protected:
         set_show_folder_setting(QString());
         WindowHarness::TearDown();
     }
-    static void drain_engine() {
-        engine::EngineCommand c{};
-        while (engine::ring_count(engine::engine_command_queue) > 0) engine::take_engine_command(c);
-    }
+    // What the programmer posted, with the blocks it handed over freed.
+    struct EngineQueue : ProgrammerTest {
+        using ProgrammerTest::take_commands;
+        void TestBody() override {}
+    };
+    static void drain_engine() { EngineQueue::take_commands(); }
     void set_cell(int id, uint32_t row, uint32_t column, const char* text) {
         title(id);
         console_window(id)->cursor = row * console_window(id)->columns + column;
@@ -179,6 +181,28 @@ TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
     EXPECT_EQ(cell(pi, 10, 1), "None");
 }
 
+TEST_F(ProgInfo, TheIntTypeCellStepsTheFadeTypeAfterGivingTheChannelsTheGeneralTimes) {
+    set_channel_programmer_value(spot, 100, nullptr);
+    programmer_cue->int_in_delay = 33;   // 0.99 s
+    programmer_cue->int_in_fade = 99;    // 2.97 s
+    open_window(pi);
+    press_button(pi, 201);
+    set_cell(pi, 10, 3, "");
+    EXPECT_STREQ(select_dialog_state.prompt, "Set fade type") << "SET with nothing typed first offers the menu";
+    EXPECT_FALSE(at(spot).selection_flags & prog_own_times);
+    // SET again with nothing typed steps the type.
+    const uint32_t expected[] = {0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0};
+    for (uint32_t type : expected) {
+        type_text("");
+        console_window(pi)->callbacks.setItem(pi, 10 * console_window(pi)->columns + 3);
+        EXPECT_EQ(at(spot).selection_flags & prog_fade_type_mask, type);
+    }
+    EXPECT_TRUE(at(spot).selection_flags & prog_own_times);
+    EXPECT_EQ(at(spot).fade_time, 99) << "3 whole seconds";
+    EXPECT_EQ(at(spot).second_fade_time, 33) << "1 whole second";
+    EXPECT_EQ(cell(pi, 10, 2), "2.97s");
+}
+
 TEST_F(ProgInfo, RecordOnTheWindowIsRefusedWithItsMessage) {
     set_channel_programmer_value(spot, 10, nullptr);
     open_window(pi);
@@ -249,6 +273,30 @@ TEST_F(ProgInfoFxEdits, SetOnTheParametersRowAndRemoveOnTheNameRow) {
     EXPECT_EQ(programmer_cue->fx_count, 0);
     title(pi);
     EXPECT_STREQ(console_window(pi)->message, "Programmer is empty.") << "the FX was all it held";
+}
+
+TEST_F(ProgInfoFxEdits, FxColumnsOfferTheirMenus) {
+    struct Case {
+        uint32_t column;   // without ADV
+        const char* prompt;
+        int count;
+    } cases[] = {{5, "Set Speed options", 3}, {6, "Set zero size", 2}, {7, "Set direction", 15},
+                 {11, "Set FX add mode", 4}, {15, "Set FX delay type", 3}, {2, "Set value", 0}};
+    for (const Case& c : cases) {
+        console_window(pi)->cursor = 3 * console_window(pi)->columns + c.column;
+        int kind = 0, count = 0, choice = -1, value = 0;
+        char prompt[200] = "", text[200] = "";
+        const SelectChoice* list = nullptr;
+        ASSERT_EQ(console_window(pi)->callbacks.editPrompt(pi, &kind, prompt, &list, &count, &choice, &value, text), 1);
+        EXPECT_STREQ(prompt, c.prompt) << c.column;
+        EXPECT_EQ(kind, c.count ? 2 : 1) << c.column;
+        if (c.count) {
+            EXPECT_EQ(count, c.count) << c.column;
+        }
+    }
+    set_cell(pi, 3, 7, "5");   // "Right/Left" chosen from the direction menu
+    EXPECT_EQ(fx_direction_id(fx), 5);
+    EXPECT_EQ(cell(pi, 3, 7), "Right/Left");
 }
 
 // A colour wave of three parts over the red attribute, saved in the show's fx folder.
