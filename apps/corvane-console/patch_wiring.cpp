@@ -5,6 +5,7 @@
 #include "core/programmer/patch_tests.h"
 #include "core/show/show_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/beam_window.h"
 #include "console/patch/colour_window.h"
 #include "console/patch/cue_window.h"
 #include "console/patch/head_macros_window.h"
@@ -15,6 +16,7 @@
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/playback_window.h"
+#include "console/patch/position_window.h"
 #include "console/patch/prog_info.h"
 #include "console/patch/record_options_window.h"
 #include "console/windows/window_hooks.h"
@@ -25,6 +27,8 @@ void connect_patch_window() {
     register_window_type(cue_window_id, &cue_window_init);
     register_window_type(playback_window_id, &playback_window_init);
     register_window_type(colour_window_id, &colour_window_init);
+    register_window_type(position_window_id, &position_window_init);
+    register_window_type(beam_window_id, &beam_window_init);
     register_window_type(prog_window_id, &prog_info_init);
     register_window_type(prog_info_window_id, &prog_info_init);
     register_window_type(record_options_window_id, &record_options_window_init);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/patch/palette_view.h"
 #include "console/patch/palette_window.h"
 #include "core/input/engine_tick_source.h"
 #include "core/files/icon_files.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr uint32_t select_heads_on_include_option = 28;
 constexpr int included_lamp = 60;
-constexpr int palette_view_window = 23;
 constexpr uint32_t key_next_head = 181;
 constexpr int first_item_button = 206;
 constexpr int key_repeat_flag = 0x400000;
@@ -58,7 +58,7 @@ uint64_t filter_or_all() {
     return uint64_t(f.words[0]) | uint64_t(f.words[1]) << 32;
 }
 
-void point_palette_view(const PaletteKind&, uint32_t) {}
+void point_palette_view(const PaletteKind& kind, uint32_t item) { show_palette_in_view(palette_item_id(kind, item)); }
 
 // The id the palette tables take (bit 15: a reference; the tables ignore it).
 uint16_t reference_of(const PaletteKind& kind, uint32_t item) { return palette_reference(palette_item_id(kind, item)); }
@@ -218,7 +218,7 @@ void show_cursor_palette_in_view(int id) {
     const ConsoleWindow* w = console_window(id);
     if (!kind || !w || w->cursor >= palette_window_items) return;
     point_palette_view(*kind, w->cursor);
-    post_window_message(palette_view_window, message_command, command_open, 0);
+    post_window_message(palette_view_window_id, message_command, command_open, 0);
 }
 
 void label_window_button(int id, int button, const char* line1, const char* line2, int style) {

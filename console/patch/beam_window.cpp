@@ -1,0 +1,237 @@
+#include "console/patch/beam_window.h"
+
+#include <cstdio>
+
+#include "console/patch/palette_ranges.h"
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/programmer/attribute_values.h"
+#include "core/programmer/undo.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/boxs.h"
+#include "console/windows/encoder_order.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr uint32_t default_encoders[beam_encoder_pages][8] = {
+    {2, 3, 12, 13, 11, 10, 9, 8},
+    {32, 33, 14, 15, 31, 30, 29, 28},
+    {22, 23, 34, 35, 39, 38, 37, 36},
+    {20, 21, 40, 41, 45, 44, 43, 42},
+    {52, 53, 54, 55, 56, 57, 58, 59},
+};
+constexpr uint32_t key_flip = 206;
+constexpr int lit = 1;
+
+bool ranges_shown(int id) { return palette_ranges_shown(id) && palette_ranges_state(id).shown; }
+
+void label_encoders(int id) {
+    for (int k = 0; k < palette_encoder_count(); ++k)
+        palette_encoder_legend(id, first_encoder_button + k, beam_encoder_attribute(id, first_encoder_button + k));
+}
+
+void label_buttons(int id) {
+    const uint16_t page = palette_window_state(id).encoder_page;
+    static const char* const numbers[beam_encoder_pages] = {"1", "2", "3", "4", "5"};
+    for (uint16_t p = 0; p < beam_encoder_pages; ++p) {
+        const int style = p == 4 ? 0x102 : 2;
+        label_window_button(id, 200 + p, "PAGE", numbers[p], p == page ? ((style & ~0xff) | lit) : style);
+    }
+    label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
+    label_palette_item_buttons(id, &beam_window_cell);
+    if (halvard_layout() == halvard_layout_kind) {
+        static const int32_t order[encoder_order_count] = {4, 5, 6, 7, 0, 1, 2, 3};
+        set_encoder_order(order);
+    } else {
+        reset_encoder_order();
+    }
+    attach_palette_encoders(id);
+    label_encoders(id);
+    soft_button_owner_window = id;
+}
+
+void leave_unless_latched(int id) {
+    if (ranges_shown(id) && !palette_ranges_state(id).latched) leave_palette_ranges(id, &beam_window_set_view);
+}
+
+bool is_encoder(int button) {
+    return button >= first_encoder_button && button < first_encoder_button + palette_encoder_count();
+}
+
+void press(int id, int button, bool centre) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    if (is_encoder(button)) {
+        const uint32_t attribute = beam_encoder_attribute(id, button);
+        if (key_held(key_flip) && attribute < 64) {
+            step_selected_heads_rotation_range(attribute);
+            input_state.mirror_follow_up = true;
+            mark_data_windows_dirty();
+            return;
+        }
+        palette_encoder_press(id, attribute, centre);
+    } else if (button >= 200 && button < 200 + beam_encoder_pages) {
+        palette_window_state(id).encoder_page = uint16_t(button - 200);
+        mark_window_dirty(id);
+    } else if (button == 205) {
+        show_cursor_palette_in_view(id);
+    } else if (const int64_t item = palette_button_item(id, button); item >= 0) {
+        if (ranges_shown(id)) select_palette_range(id, uint32_t(item));
+        else press_palette_item_button(id, button);
+    }
+    leave_unless_latched(id);
+    label_buttons(id);
+}
+
+}  // namespace
+
+uint32_t beam_encoder_attribute(int id, int encoder) {
+    const int i = encoder - first_encoder_button;
+    if (i < 0 || i > 7) return palette_no_encoder;
+    const uint16_t page = palette_window_state(id).encoder_page % beam_encoder_pages;
+    if (const ChannelSlot* head = palette_current_head(id))
+        return head_encoder_attribute(head, 192 + 8u * page + uint32_t(i));
+    return default_encoders[page][i];
+}
+
+void beam_window_init(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    std::snprintf(w->type_name, sizeof w->type_name, "%s", "BEAM");
+    w->kind = 0;
+    w->title_height = 0;
+    w->item_count = palette_window_items;
+    w->view_count = 2;
+    w->repaint_all = 1;
+    ConsoleWindowCallbacks& c = w->callbacks;
+    install_palette_item_callbacks(c);
+    c.refreshItems = &beam_window_title;
+    c.itemText = &beam_window_cell;
+    c.windowProc = &beam_window_proc;
+    c.selectItem = &beam_window_select_item;
+    c.setView = &beam_window_set_view;
+    palette_window_state(id) = PaletteWindowState{};
+    palette_ranges_state(id) = PaletteRangesState{beam_view_ranges};
+    beam_window_set_view(id, beam_view_palettes, 1);
+}
+
+void beam_window_set_view(int id, uint16_t view, int quiet) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || view > beam_view_ranges) return;
+    switch_window_view(id, w->view & 0xff, view);
+    w->flags |= window_flag_title | window_flag_refill;
+    w->repaint_all = 1;
+    const char* titles[3] = {"ID", "Name", "Contents"};
+    for (int k = 0; k < 3; ++k) std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", titles[k]);
+    if (!quiet) {
+        label_buttons(id);
+        mark_window_dirty(id);
+    }
+}
+
+void beam_window_title(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    refresh_palette_current_head(id, false);
+    char text[60] = "BEAM";
+    if ((w->view & 0xff) == beam_view_ranges) {
+        char name[20];
+        refresh_palette_ranges(id, name, sizeof name);
+        w->item_count = palette_ranges_state(id).count;
+        if (palette_current_head(id)) std::snprintf(text, sizeof text, "BEAM : %s ranges", name);
+    } else {
+        w->item_count = palette_window_items;
+    }
+    if (w->cursor >= w->item_count) w->cursor = w->item_count ? w->item_count - 1 : 0;
+    label_encoders(id);
+    char selection[200];
+    format_selection_title(selection, sizeof selection);
+    char title[260];
+    std::snprintf(title, sizeof title, "%s (%s)", text, selection);
+    set_window_title(id, title);
+}
+
+void beam_window_cell(int id, uint32_t item, WindowCell* cell) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    if ((w->view & 0xff) == beam_view_ranges) palette_range_cell(id, item, cell);
+    else palette_cell_text(id, item, cell);
+}
+
+int beam_window_select_item(int id, uint32_t item) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return 0;
+    if ((w->view & 0xff) == beam_view_palettes) return palette_select_item(id, item);
+    if (key_held(key_all) || key_held(181)) return 0;
+    const int done = select_palette_range(id, item);
+    leave_unless_latched(id);
+    mark_windows_for_change(id);
+    label_buttons(id);
+    return done;
+}
+
+void beam_key_repeat() {
+    const int id = beam_window_id;
+    if (!console_window(id)) return;
+    PaletteWindowState& st = palette_window_state(id);
+    st.encoder_page = uint16_t((st.encoder_page + 1) % beam_encoder_pages);
+    label_buttons(id);
+    mark_window_dirty(id);
+}
+
+int beam_window_proc(int id, int message, uint16_t code, int parameter) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return 1;
+    if (message == message_focus) {
+        label_buttons(id);
+        end_programmer_edit();
+        return 1;
+    }
+    if (message != message_command) return 1;
+    switch (code) {
+    case command_key:
+        if ((parameter & 0xffff) == key_enter && (parameter & key_press)) {
+            palette_enter_key(id, parameter, nullptr);
+            label_buttons(id);
+        }
+        break;
+    case command_soft_button: press(id, parameter, false); break;
+    case command_encoder_middle: press(id, parameter, true); break;
+    case command_button_held: {
+        const uint32_t attribute = beam_encoder_attribute(id, parameter);
+        hold_palette_encoder(id, attribute, is_encoder(parameter) && attribute < 64, &beam_window_set_view);
+        break;
+    }
+    case command_held_released: {
+        const int i = parameter - first_encoder_button;
+        if (i >= 0 && i <= 7 && !palette_ranges_state(id).hold) leave_palette_ranges(id, &beam_window_set_view);
+        break;
+    }
+    case command_encoder: {
+        uint32_t param = 0;
+        const int32_t steps = take_encoder_steps(parameter, param, id);
+        if (!steps) break;
+        palette_encoder_turn(id, beam_encoder_attribute(id, parameter), steps, false);
+        label_encoders(id);
+        break;
+    }
+    case command_layout_value: beam_window_set_view(id, uint16_t(parameter & 0xff), 0); break;
+    case command_cursor_moved:
+        if (palette_first_item_moved(id)) label_buttons(id);
+        break;
+    case command_cancel:
+        if (ranges_shown(id) && current_window_id() == id) leave_palette_ranges(id, &beam_window_set_view);
+        break;
+    default: break;
+    }
+    return 1;
+}

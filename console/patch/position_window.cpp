@@ -1,0 +1,184 @@
+#include "console/patch/position_window.h"
+
+#include <cstdio>
+
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/attribute_values.h"
+#include "core/programmer/level_format.h"
+#include "core/programmer/palette_tools.h"
+#include "core/programmer/undo.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/boxs.h"
+#include "console/windows/encoder_order.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr uint32_t pan = 4, tilt = 5, intensity = 0, reserved = 63;
+constexpr uint32_t default_encoders[8] = {46, 47, 48, 49, 50, 51, tilt, pan};
+constexpr uint32_t encoder_mode_option = 31, swap_pan_tilt_option = 32, swap_direction_option = 33;
+// "Swap encoder direction": 1 pan and tilt, 2 pan only.
+constexpr uint32_t swap_pan_and_tilt = 1, swap_pan_only = 2;
+constexpr int intensity_encoder = 405;
+
+bool swapped() { return setup_value(swap_pan_tilt_option) != 0; }
+
+uint32_t mapped_attribute(int id, int encoder) {
+    const int i = encoder - first_encoder_button;
+    if (i < 0 || i > 7) return palette_no_encoder;
+    if (const ChannelSlot* head = palette_current_head(id)) {
+        uint32_t entry = 64 + uint32_t(i);
+        if (swapped() && i >= 6) entry = i == 6 ? 71 : 70;
+        const uint32_t a = head_encoder_attribute(head, entry);
+        return a == palette_no_encoder ? reserved : a;
+    }
+    if (swapped() && i >= 6) return i == 6 ? pan : tilt;
+    return default_encoders[i];
+}
+
+// Encoder 405 works on intensity when the encoder mode keeps intensity on the encoders and the
+// first selected head lacks the encoder's own attribute.
+bool intensity_fallback(int id, int encoder, uint32_t attribute) {
+    return encoder == intensity_encoder && (setup_value(encoder_mode_option) & 1) && palette_current_head(id) &&
+           !find_selected_attribute_channel(attribute);
+}
+
+void intensity_legend(int id, int encoder) {
+    if (encoder_owner(encoder, id) != id) return;
+    uint32_t value = 0;
+    int bytes = 0;
+    char text[40] = "--";
+    if (get_selected_attribute_value16(intensity, &value, &bytes) && bytes > 0) {
+        const uint32_t coarse = bytes >= 2 ? (value >> ((bytes - 1) * 8)) & 0xff : value;
+        if (shift_held() && bytes == 2) std::snprintf(text, sizeof text, "%03u-%03u", coarse, value & 0xff);
+        else format_level_percent(text, uint16_t(coarse));
+    }
+    set_encoder_legend(encoder, "Intensity", text, "", id, encoder, 2, 0);
+}
+
+void label_encoders(int id) {
+    for (int k = 0; k < palette_encoder_count(); ++k) {
+        const int encoder = first_encoder_button + k;
+        const uint32_t attribute = mapped_attribute(id, encoder);
+        if (intensity_fallback(id, encoder, attribute)) intensity_legend(id, encoder);
+        else palette_encoder_legend(id, encoder, attribute);
+    }
+}
+
+void label_buttons(int id) {
+    label_window_button(id, 200, "", "", 0);
+    label_window_button(id, 201, "", "", 0);
+    label_window_button(id, 202, "FLIP", "", 2);
+    set_soft_button_shifted(202, "INVERT", "PAN", "", id, 202, 2);
+    label_window_button(id, 203, "MIRROR", "", 2);
+    label_window_button(id, 204, "", "", 0);
+    label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
+    label_palette_item_buttons(id);
+    if (halvard_layout() == halvard_layout_kind) {
+        static const int32_t order[encoder_order_count] = {4, 5, 6, 7, 0, 1, 2, 3};
+        set_encoder_order(order);
+    } else {
+        reset_encoder_order();
+    }
+    attach_palette_encoders(id);
+    label_encoders(id);
+    soft_button_owner_window = id;
+}
+
+void press(int id, int button, bool centre) {
+    if (button >= first_encoder_button && button < first_encoder_button + palette_encoder_count()) {
+        palette_encoder_press(id, position_encoder_attribute(id, button), centre);
+    } else if (button == 202) {
+        flip_selected_heads(shift_held());
+        mark_window_dirty(id);
+    } else if (button == 203) {
+        flip_selected_heads(true);
+        mark_window_dirty(id);
+    } else if (button == 205) {
+        show_cursor_palette_in_view(id);
+    } else {
+        press_palette_item_button(id, button);
+    }
+    label_buttons(id);
+}
+
+void turn(int id, int encoder) {
+    uint32_t param = 0;
+    int32_t steps = take_encoder_steps(encoder, param, id);
+    if (!steps) return;
+    const uint32_t attribute = position_encoder_attribute(id, encoder);
+    const uint32_t swap = setup_value(swap_direction_option);
+    if ((encoder == 406 || encoder == 407) &&
+        (swap == swap_pan_and_tilt || (swap == swap_pan_only && attribute == pan)))
+        steps = -steps;
+    palette_encoder_turn(id, attribute, steps, false);
+    label_encoders(id);
+}
+
+}  // namespace
+
+uint32_t position_encoder_attribute(int id, int encoder) {
+    const uint32_t attribute = mapped_attribute(id, encoder);
+    return intensity_fallback(id, encoder, attribute) ? intensity : attribute;
+}
+
+void position_window_init(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    std::snprintf(w->type_name, sizeof w->type_name, "%s", "POSITION");
+    w->kind = 0;
+    w->title_height = 0;
+    w->item_count = palette_window_items;
+    const char* titles[3] = {"ID", "Name", "Contents"};
+    for (int k = 0; k < 3; ++k) std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", titles[k]);
+    ConsoleWindowCallbacks& c = w->callbacks;
+    install_palette_item_callbacks(c);
+    c.refreshItems = &position_window_title;
+    c.windowProc = &position_window_proc;
+    palette_window_state(id) = PaletteWindowState{};
+}
+
+void position_window_title(int id) {
+    refresh_palette_current_head(id, false);
+    label_encoders(id);
+    char selection[200];
+    format_selection_title(selection, sizeof selection);
+    char title[260];
+    std::snprintf(title, sizeof title, "POSITION (%s)", selection);
+    set_window_title(id, title);
+}
+
+int position_window_proc(int id, int message, uint16_t code, int parameter) {
+    if (!console_window(id)) return 1;
+    if (message == message_focus) {
+        label_buttons(id);
+        end_programmer_edit();
+        return 1;
+    }
+    if (message != message_command) return 1;
+    switch (code) {
+    case command_key:
+        if ((parameter & 0xffff) == key_enter && (parameter & key_press)) {
+            palette_enter_key(id, parameter, nullptr);
+            label_buttons(id);
+        }
+        break;
+    case command_soft_button:
+    case command_held_released: press(id, parameter, false); break;
+    case command_encoder_middle: press(id, parameter, true); break;
+    case command_encoder: turn(id, parameter); break;
+    case command_cursor_moved:
+        if (palette_first_item_moved(id)) label_buttons(id);
+        break;
+    default: break;
+    }
+    return 1;
+}

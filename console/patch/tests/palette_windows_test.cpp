@@ -1,0 +1,222 @@
+// The POSITION and BEAM windows and the palette operations they share with COLOUR, over the real
+// palette tables and programmer: rename, remove, include, the double press and the ALL key, FLIP
+// and MIRROR, the encoder tables, the BEAM pages and its ranges view.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/record_palettes.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/selection.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/beam_window.h"
+#include "console/patch/palette_ranges.h"
+#include "console/patch/position_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int pw = position_window_id, bw = beam_window_id;
+constexpr uint32_t mover = 1, other = 20;   // intensity, pan, tilt, gobo 1
+constexpr uint32_t pan = 4, tilt = 5, gobo = 8;
+
+class PaletteWindows : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        ASSERT_TRUE(allocate_programmer());
+        clear_palette_tables();
+        palette_options = PaletteOptions{};
+        register_window_type(pw, &position_window_init);
+        register_window_type(bw, &beam_window_init);
+        type_ = make_type("Mover", {0, int(pan), int(tilt), int(gobo)});
+        type_->pan_range = 540;
+        patch(mover, 1, type_);
+        patch(other, 2, type_);
+    }
+    void TearDown() override {
+        for (uint32_t k : {uint32_t(key_all), uint32_t(key_shift)}) set_key_down(k, 0);
+        clear_palette_tables();
+        free_programmer();
+        WindowHarness::TearDown();
+    }
+    static uint8_t value(uint32_t ch) { return channel_slot_table[ch].value; }
+    // Position palette item n recorded from the mover at pan p.
+    void record_position(uint32_t item, uint8_t p) {
+        deselect_all_heads();
+        select_head(mover);
+        set_channel_programmer_value(mover + 1, p, nullptr);
+        apply_mode(pw, mode_record, item);
+    }
+    Personality* type_ = nullptr;
+};
+
+TEST_F(PaletteWindows, SetRenamesWithTheFirstFifteenCharactersAndAsksOnlyForANamedPalette) {
+    open_window(pw);
+    record_position(0, 10);
+    ASSERT_NE(palette_tables[1][0], nullptr);
+    type_text("A twenty char name!!");
+    apply_mode(pw, mode_set, 0);
+    EXPECT_STREQ(palette_tables[1][0]->name, "A twenty char n") << "an empty name renames without asking";
+    EXPECT_EQ(cell(pw, 0, 0), "P1|A twenty char n|P");
+    type_text("Other");
+    apply_mode(pw, mode_set, 0);
+    EXPECT_TRUE(confirm_dialog_state.open) << "a named palette asks first";
+    EXPECT_STREQ(palette_tables[1][0]->name, "A twenty char n");
+}
+
+TEST_F(PaletteWindows, RemoveTakesTheWholePaletteAfterTheQuestion) {
+    open_window(pw);
+    select_head(other);
+    record_position(3, 10);
+    select_head(other);
+    set_channel_programmer_value(other + 1, 20, nullptr);
+    apply_mode(pw, mode_record, 3);   // an existing palette with an empty name: the update question
+    EXPECT_EQ(message(), "Update Palette entry POS 4 .  Are you sure?");
+    command_mode = mode_record;   // the command waits for the answer
+    answer(pw, "N");
+    EXPECT_EQ(palette_tables[1][3]->entry_count, 1u) << "not updated";
+    confirm_dialog_state = ConfirmDialogState{};
+    deselect_all_heads();
+    select_head(mover);
+    apply_mode(pw, mode_remove, 3);
+    EXPECT_EQ(message(), "Remove Palette entry .  Are you sure?");
+    EXPECT_NE(palette_tables[1][3], nullptr) << "nothing removed before the answer";
+    command_mode = mode_remove;
+    answer(pw, "Y");
+    EXPECT_EQ(palette_tables[1][3], nullptr) << "the whole palette, not only the selected head's entries";
+}
+
+TEST_F(PaletteWindows, IncludeTakesTheCursorsPaletteAsPlainValues) {
+    open_window(pw);
+    record_position(2, 77);
+    record_position(5, 99);
+    set_channel_programmer_value(mover + 1, 0, nullptr);
+    title(pw);
+    console_window(pw)->cursor = 2;
+    ASSERT_EQ(palette_include_item(pw, 5), 1);
+    EXPECT_EQ(value(mover + 1), 77) << "the cursor's palette, not the chosen item";
+    EXPECT_EQ(channel_slot_table[mover + 1].programmer_half, 0) << "no reference to the palette";
+}
+
+TEST_F(PaletteWindows, SelectAppliesByReferenceAndADoublePressWithoutHeadsSelectsThePalettesHeads) {
+    open_window(pw);
+    record_position(1, 40);
+    set_channel_programmer_value(mover + 1, 0, nullptr);
+    apply_mode(pw, 0, 1);
+    EXPECT_EQ(value(mover + 1), 40);
+    EXPECT_EQ(channel_slot_table[mover + 1].programmer_half, palette_reference(palette_id(2, 2)));
+    EXPECT_EQ(message(), "Set POS 2");
+    deselect_all_heads();
+    apply_mode(pw, 0, 1);
+    apply_mode(pw, 0, 1);   // within half a second: no engine tick passed
+    EXPECT_EQ(first_selected_channel(), mover) << "the heads the palette holds";
+}
+
+TEST_F(PaletteWindows, WithAllHeldAPaletteSelectsTheHeadsUsingIt) {
+    open_window(pw);
+    record_position(0, 40);
+    apply_mode(pw, 0, 0);   // the mover now refers to it
+    deselect_all_heads();
+    select_head(other);
+    set_key_down(key_all, 1);
+    input_state.all_follow_up = false;
+    apply_mode(pw, 0, 0);
+    EXPECT_EQ(first_selected_channel(), mover);
+    EXPECT_EQ(count_selected_heads(), 1u);
+    EXPECT_TRUE(input_state.all_follow_up) << "ALL's release has nothing left to do";
+}
+
+TEST_F(PaletteWindows, FlipTurnsPanHalfARevolutionAndMirrorInvertsItAlone) {
+    open_window(pw);
+    select_head(mover);
+    set_channel_programmer_value(mover + 1, 100, nullptr);
+    set_channel_programmer_value(mover + 2, 60, nullptr);
+    press_button(pw, 202);
+    EXPECT_EQ(value(mover + 1), 185) << "540 degrees: 85 steps";
+    EXPECT_EQ(value(mover + 2), 195) << "tilt mirrored";
+    press_button(pw, 202);
+    EXPECT_EQ(value(mover + 1), 100);
+    EXPECT_EQ(value(mover + 2), 60);
+    press_button(pw, 203);
+    EXPECT_EQ(value(mover + 1), 155);
+    EXPECT_EQ(value(mover + 2), 60) << "MIRROR leaves tilt";
+}
+
+TEST_F(PaletteWindows, PositionEncodersFollowTheHeadTypeAndTheSwapOption) {
+    open_window(pw);
+    EXPECT_EQ(position_encoder_attribute(pw, 406), tilt) << "no current head: the default table";
+    EXPECT_EQ(position_encoder_attribute(pw, 407), pan);
+    type_->encoder_attribute[70] = uint8_t(pan);
+    type_->encoder_attribute[71] = uint8_t(tilt);
+    type_->encoder_attribute[64] = 255;
+    select_head(mover);
+    title(pw);
+    EXPECT_EQ(position_encoder_attribute(pw, 406), pan);
+    EXPECT_EQ(position_encoder_attribute(pw, 400), 63u) << "an unassigned entry is Reserved";
+    set_setup_value(32, 1);   // "Swap pan and tilt encoders"
+    EXPECT_EQ(position_encoder_attribute(pw, 406), tilt) << "entry 71";
+    set_setup_value(32, 0);
+    // "Encoder mode" keeping intensity on encoder 405 of a head without that encoder's attribute.
+    type_->encoder_attribute[69] = 51;
+    set_setup_value(31, 1);
+    EXPECT_EQ(position_encoder_attribute(pw, 405), 0u);
+    set_setup_value(31, 0);
+    EXPECT_EQ(position_encoder_attribute(pw, 405), 51u);
+}
+
+TEST_F(PaletteWindows, TheBeamKeyStepsThroughTheFivePages) {
+    open_window(bw);
+    std::vector<uint32_t> first;
+    for (int k = 0; k < 6; ++k) {
+        first.push_back(beam_encoder_attribute(bw, 400));
+        beam_key_repeat();
+    }
+    EXPECT_EQ(first, (std::vector<uint32_t>{2, 32, 22, 20, 52, 2}));
+    press_button(bw, 202);
+    EXPECT_EQ(beam_encoder_attribute(bw, 407), 36u) << "PAGE 3";
+}
+
+TEST_F(PaletteWindows, HoldingABeamEncoderListsTheRangesOfItsAttribute) {
+    give_test_ranges(type_, 3, {{0, 9, 0, 0, "Open"}, {10, 29, 0, 0, "Dots"}, {30, 255, 0, 0, "Star"}});
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    std::snprintf(type_->channels[3].name, sizeof type_->channels[3].name, "%s", "Gobo");
+    open_window(bw);
+    EXPECT_EQ(title(bw), "BEAM (No heads selected)");
+    select_head(mover);
+    post_window_message(bw, message_command, command_button_held, 407);
+    deliver();
+    EXPECT_EQ(console_window(bw)->view & 0xff, beam_view_ranges);
+    EXPECT_EQ(title(bw), "BEAM : Gobo ranges (Mover 1)") << title(bw);
+    EXPECT_EQ(cell(bw, 0, 1), "R2|Dots");
+    apply_mode(bw, 0, 1);
+    EXPECT_EQ(value(mover + 3), 19) << "the middle of 10-29";
+    EXPECT_EQ(console_window(bw)->view & 0xff, beam_view_palettes) << "left after the pick";
+
+    // Latched with SHIFT: picks keep the view; holding again leaves it.
+    set_key_down(key_shift, 1);
+    post_window_message(bw, message_command, command_button_held, 407);
+    deliver();
+    set_key_down(key_shift, 0);
+    apply_mode(bw, 0, 2);
+    EXPECT_EQ(value(mover + 3), 142);
+    EXPECT_EQ(console_window(bw)->view & 0xff, beam_view_ranges);
+    post_window_message(bw, message_command, command_button_held, 407);
+    deliver();
+    EXPECT_EQ(console_window(bw)->view & 0xff, beam_view_palettes);
+}
+
+}  // namespace
