@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "console/setup/board_test_window.h"
 #include "console/setup/file_manager.h"
+#include "console/setup/production_test.h"
+#include "core/input/panel_traffic.h"
 #include "console/setup/help_window.h"
 #include "console/setup/input_log_playback.h"
 #include "console/setup/setup_window.h"
@@ -36,6 +39,12 @@ void connect_setup_window() {
     });
     register_file_operator_types();
     set_base_stage_function(BaseStage::log_play, &run_log_playback);
+    register_window_type(board_test_window_id, [](int id) { board_test_window_init(id); });
+    set_base_stage_function(BaseStage::product_test, [] {
+        // The traffic monitor follows new traffic while asked to.
+        if (panel_traffic_ring.auto_refresh) mark_window_dirty(board_test_window_id);
+        return poll_production_test();
+    });
     // Saves copy to the chosen removable drive, else to the first one mounted.
     show_file_hooks.usb_stick_path = [] {
         static std::string root;

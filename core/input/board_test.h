@@ -6,7 +6,7 @@
 struct BoardTest {
     bool active = false;
     bool keys = false, faders = false, encoders = false, touch = false, pc_keys = false;
-    uint8_t results[432] = {};   // 0-222 buttons, 223-235 faders, 236-279 encoders, 280-410 wing buttons, 411-431 wing faders
+    uint8_t results[435] = {};   // 0-222 buttons, 223-235 faders, 236-279 encoders, 280-410 wing buttons, 411-434 wing faders
     uint16_t last_button = 0;
     bool led_follow_keys = false;     // each tested front-panel button lights its own lamp
     bool panel_ctrl = false;          // the front panel's CTRL, held while testing

@@ -1,0 +1,633 @@
+#include "console/setup/production_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <strings.h>
+#include <string>
+#include <vector>
+
+#include "console/setup/board_test_window.h"
+#include "console/setup/file_manager.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_redraw.h"
+#include "core/files/file_access.h"
+#include "core/input/board_test.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_services.h"
+#include "core/input/panel_devices.h"
+#include "core/input/panel_lamps.h"
+#include "core/input/base_task.h"
+#include "core/input/status_line.h"
+
+namespace {
+
+ProductionTest test;
+// The error of a step that repeats, shown once its prompt is up again.
+const char* repeat_error = nullptr;
+
+// The probe word the keyboard step asks for.
+constexpr const char* probe_word = "lamp";
+
+const ProductEntry products[] = {
+    {14, "Dual DMX"},          {1, "Pimbel Wing"},         {0, "Lorin Wing"},          {2, "Pellam Wing"},
+    {5, "Caddon Wing"},        {17, "Cv33"},               {22, "Cv92"},               {4, "Cv223 Vantor"},
+    {8, "Cv223 Halm"},         {24, "Ostrel"},             {6, "Fendral Wing"},        {7, "Wexley Wing"},
+    {30, "Halvard Wing"},      {3, "Ethernet"},            {9, "Front Panel Vantor"},  {10, "Front Panel Halm"},
+    {11, "Rear Panel Vantor"}, {12, "Rear Panel Halm"},    {13, "Network card"},       {18, "Cv33 Board"},
+    {23, "Cv92 Board"},        {25, "Ostrel Prog Board"},  {26, "Ostrel Playback Board"}, {27, "Ostrel Display Board"},
+    {28, "Ostrel Rear Panel"}, {29, "Ostrel DC card"},     {15, "Ferrowin V63"},       {19, "Ferrowin W65"},
+    {20, "Ferrowin Q75"},      {21, "Ferrowin W69"},       {16, "Select one test"},
+};
+
+struct StepList {
+    uint16_t product;
+    std::vector<uint16_t> codes;
+};
+
+const std::vector<uint16_t>& step_list(uint16_t product) {
+    static const std::vector<StepList> lists = {
+        {14, {1, 2, 3, 9, 10, 52, 53, 13}},
+        {1, {1, 2, 3, 4, 5, 7, 8, 9, 52, 53, 13}},
+        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 57, 29, 58, 66, 35, 36, 37, 38, 52, 53, 13}},
+        {2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 15, 11, 12, 57, 52, 53, 13}},
+        {5, {1, 2, 3, 4, 5, 7, 8, 12, 29, 57, 58, 27, 28, 52, 53, 13}},
+        {17, {1, 2, 3, 4, 5, 6, 7, 8, 12, 29, 57, 58, 46, 35, 36, 37, 38, 39, 9, 10, 14, 15, 30, 31, 32, 33, 66, 67, 45, 11, 56, 51, 52, 53, 13}},
+        {22, {1, 79, 3, 4, 5, 6, 7, 8, 12, 29, 57, 58, 46, 35, 36, 37, 38, 39, 40, 9, 10, 14, 15, 30, 31, 32, 33, 66, 67, 11, 56, 51, 52, 53, 13}},
+        {4, {1, 2, 3, 4, 5, 6, 7, 8, 12, 57, 43, 44, 45, 11, 48, 35, 36, 9, 10, 14, 15, 30, 56, 51, 52, 53, 13}},
+        {8, {1, 2, 3, 4, 5, 6, 7, 8, 12, 29, 57, 58, 43, 44, 45, 11, 46, 47, 35, 36, 37, 38, 9, 10, 14, 15, 30, 31, 32, 33, 67, 56, 51, 52, 53, 13}},
+        {24, {1, 2, 3, 4, 5, 6, 7, 8, 80, 81, 82, 12, 29, 57, 58, 43, 44, 90, 45, 11, 46, 35, 36, 37, 38, 9, 10, 14, 15, 30, 31, 32, 33, 66, 67, 89, 56, 51, 52, 53, 13}},
+        {6, {1, 2, 3, 4, 5, 7, 8, 12, 29, 57, 58, 27, 52, 53, 13}},
+        {7, {1, 2, 3, 4, 5, 7, 8, 12, 29, 57, 58, 27, 52, 53, 13}},
+        {30, {1, 2, 3, 4, 5, 6, 7, 8, 80, 81, 82, 12, 29, 57, 58, 90, 9, 10, 14, 15, 39, 40, 41, 36, 42, 49, 56, 13}},
+        {3, {1, 2, 3, 16, 17, 18, 24, 25, 26, 52, 53, 13}},
+        {9, {1, 2, 3, 4, 5, 6, 7, 8, 12, 57, 13}},
+        {10, {1, 2, 3, 4, 5, 6, 7, 8, 12, 29, 57, 58, 13}},
+        {11, {1, 2, 3, 43, 44, 45, 11, 48, 35, 36, 9, 10, 14, 15, 30, 39, 40, 13}},
+        {12, {1, 2, 3, 43, 44, 45, 11, 46, 47, 35, 36, 37, 38, 9, 10, 14, 15, 30, 31, 32, 33, 39, 40, 41, 42, 83, 84, 85, 86, 87, 88, 67, 50, 49, 13}},
+        {13, {1, 2, 3, 30, 31, 32, 33, 13}},
+        {18, {1, 2, 3, 4, 5, 6, 7, 8, 12, 29, 57, 58, 35, 36, 37, 38, 39, 9, 10, 14, 15, 30, 31, 32, 33, 66, 67, 45, 11, 13}},
+        {23, {1, 79, 3, 4, 5, 6, 7, 8, 12, 29, 57, 58, 35, 36, 37, 38, 39, 9, 10, 14, 15, 30, 31, 32, 33, 66, 67, 11, 13}},
+        {25, {1, 2, 3, 4, 5, 6, 7, 8, 80, 81, 82, 13}},
+        {26, {1, 2, 3, 4, 5, 7, 8, 80, 81, 82, 13}},
+        {27, {1, 2, 3, 4, 6, 12, 29, 57, 58, 90, 35, 36, 37, 13}},
+        {28, {1, 2, 3, 43, 44, 45, 11, 46, 12, 29, 57, 58, 37, 38, 9, 10, 14, 15, 30, 31, 32, 33, 39, 40, 41, 36, 42, 66, 67, 89, 50, 49, 13}},
+        {29, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 57, 52, 53, 13}},
+        {15, {1, 2, 3, 60, 16, 17, 18, 19, 61, 65, 62, 24, 25, 63, 64, 26, 52, 53, 13}},
+        {19, {1, 2, 3, 30, 31, 32, 33, 34, 16, 17, 18, 19, 71, 72, 73, 74, 65, 62, 24, 25, 63, 64, 26, 68, 69, 70, 52, 53, 54, 55, 13}},
+        {20, {1, 2, 3, 30, 31, 32, 33, 60, 16, 17, 16, 17, 16, 17, 65, 52, 53, 54, 55, 13}},
+        {21, {1, 2, 3, 30, 31, 16, 17, 18, 19, 20, 21, 22, 23, 71, 72, 73, 74, 75, 76, 77, 78, 52, 53, 54, 55, 13}},
+        {16, {1, 59, 0}},
+    };
+    static const std::vector<uint16_t> lorin_front_type_1 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 57, 52, 53, 13};
+    if (product == 0 && panel_hardware.front.kind == 1) return lorin_front_type_1;
+    for (const StepList& l : lists)
+        if (l.product == product) return l.codes;
+    return lists[25].codes;   // any other code: the DC card's list
+}
+
+const ProductEntry one_tests[] = {
+    {4, "Buttons"},      {5, "Faders"},        {6, "Encoders"},       {7, "Leds 1"},         {8, "Leds 2"},
+    {9, "DMX 1"},        {10, "DMX 2"},        {14, "DMX 3"},         {15, "DMX 4"},         {11, "Remote"},
+    {12, "Lamp"},        {29, "Lamp blue"},    {57, "Lamp ramp"},     {58, "Lamp ramp blue"}, {27, "LCD"},
+    {28, "USB"},         {35, "USB front"},    {36, "USB bottom"},    {37, "USB top left"},  {38, "USB top right"},
+    {39, "Wing 1 con"},  {40, "Wing 2 con"},   {41, "USB Mod 1"},     {42, "USB Mod 2"},     {30, "Network 1"},
+    {31, "Network 2"},   {32, "Network 3"},    {33, "Network 4"},     {43, "Keyboard"},      {44, "Mouse"},
+    {45, "Serial"},      {46, "Monitor 1"},    {47, "Monitor 2"},     {66, "Audio"},         {67, "MIDI"},
+    {89, "Audio out"},
+};
+
+// How a step asks and how its answer is judged.
+enum Ask : char { ask_none = 0, ask_confirm = 'C', ask_close = 'L', ask_keyboard = 'K' };
+enum Judge : char { judge_none = 0, judge_y = 'Y', judge_whole_y = '*', judge_checked = 's', judge_inputs = 'i' };
+
+struct Step {
+    uint16_t code;
+    Ask ask;
+    const char* prompt;   // the dialog's text, "%i" taking the step's number
+    const char* name;     // the recorded name, "%i" likewise
+    Judge judge;
+    const char* title;
+};
+
+// The steps this console can walk a tester through; a code missing here has no step.
+const Step steps[] = {
+    {7, ask_confirm, "Confirm Red and Blue leds all correct?", "LED 1 red/blue test", judge_y, "Red LED test"},
+    {8, ask_confirm, "Confirm Green leds all correct?", "LED 2 green test", judge_y, "Green LED test"},
+    {9, ask_close, "Connect 5 pin XLR to DMX A", "DMX 1 (A)", judge_checked, "DMX 1 (A) test"},
+    {10, ask_close, "Connect 5 pin XLR to DMX B", "DMX 2 (B)", judge_checked, "DMX 2 (B) test"},
+    {11, ask_close, "Connect 5 pin DIN to REMOTE socket and operate it", "Remote input", judge_checked, "Remote input test"},
+    {12, ask_confirm, "Connect LED desklamp and confirm it works?", "Lamp", judge_y, "Lamp test"},
+    {14, ask_close, "Connect 5 pin XLR to DMX C", "DMX 3 (C)", judge_checked, "DMX 3 (C) test"},
+    {15, ask_close, "Connect 5 pin XLR to DMX D", "DMX 4 (D)", judge_checked, "DMX 4 (D) test"},
+    {27, ask_confirm, "Confirm LCD displays all lines correct?", "LCD test", judge_y, "LCD contrast test"},
+    {28, ask_close, "Connect USB stick to USB port on Wing", "USB", judge_none, "USB test"},
+    {29, ask_confirm, "Check LED desklamp is now blue?", "Lamp blue", judge_y, "Lamp blue test"},
+    {43, ask_keyboard, "Type lamp and press return", "Keyboard", judge_none, "Keyboard test"},
+    {44, ask_close, "Use the MOUSE to click on CLOSE", "Mouse", judge_whole_y, "Mouse test"},
+    {48, ask_confirm, "Confirm external video is clear and correct?", "Video duplicate", judge_whole_y, "Duplicated VGA test"},
+    {49, ask_confirm, "Confirm rear LEDs are working correctly?", "Rear LEDs", judge_y, "Rear panel LEDs"},
+    {50, ask_confirm, "Confirm USB sockets oriented correctly and visual check rear panel?", "Rear vis", judge_y, "Rear panel visual check"},
+    {51, ask_confirm, "Check sticking buttons, encoders, fader movement?", "Visual 1", judge_y, "Sticking buttons"},
+    {52, ask_confirm, "Check correct button tops, screws fitted, marks and stickers?", "Visual 2", judge_y, "Visual check"},
+    {53, ask_confirm, "Rattle test?", "Visual 3", judge_y, "Rattle check"},
+    {54, ask_confirm, "Check all control panel buttons?", "Visual 4", judge_y, "Control button test"},
+    {55, ask_confirm, "Reset all controls to default?", "Visual 5", judge_y, "Reset to default"},
+    {56, ask_close, "Remove power connector", "UPS", judge_checked, "UPS check"},
+    {57, ask_confirm, "Check LED desklamp is ramping up?", "Lamp ramp", judge_y, "Lamp ramp test"},
+    {58, ask_confirm, "Check Blue LED desklamp is ramping up?", "Lamp ramp blue", judge_y, "Lamp ramp blue test"},
+    {60, ask_confirm, "Confirm it runs PoE with no mains lead?", "PoE", judge_whole_y, "PoE"},
+    {80, ask_confirm, "Confirm all RGB leds on colour red?", "RGB LED red test", judge_y, "RGB LED red test"},
+    {81, ask_confirm, "Confirm all RGB leds on colour green?", "RGB LED green test", judge_y, "RGB LED green test"},
+    {82, ask_confirm, "Confirm all RGB leds on colour blue?", "RGB LED blue test", judge_y, "RGB LED blue test"},
+    {90, ask_confirm, "Check LCD brightness is ramping up?", "LC ramp", judge_y, "LCD ramp test"},
+};
+
+// The numbered families: DMX outputs 16-23, network ports 30-34, DMX inputs 71-78, extra serial
+// ports 83-88; each a Close prompt whose automatic check needs the loopback hardware.
+bool family_step(uint16_t code, Step& out, char* prompt, char* name, char* title) {
+    int n = 0;
+    const char* p = nullptr;
+    const char* m = nullptr;
+    const char* t = nullptr;
+    if (code >= 16 && code <= 23) n = code - 15, p = code == 16 ? "Set ArtNet 0,0 and connect 5 pin XLR to Output %i" : "Connect 5 pin XLR to Output %i", m = "DMX Output %i", t = "DMX %i output test";
+    else if (code >= 30 && code <= 34) n = code - 29, p = "Connect network cable to Network port %i", m = "Network port %i", t = "Network port %i test";
+    else if (code >= 71 && code <= 78) n = code - 70, p = n == 1 ? "Select Input, con 5 pin XLR to Input 1" : "Connect 5 pin XLR to Input %i", m = "DMX Input %i", t = "DMX Input %i";
+    else if (code >= 83 && code <= 88) n = code - 82, p = "Connect serial loopback to extra serial port %i", m = "Extra Serial port %i", t = "Extra serial port %i test";
+    else return false;
+    std::snprintf(prompt, 200, p, n);
+    std::snprintf(name, 80, m, n);
+    std::snprintf(title, 80, t, n);
+    out = Step{code, ask_close, prompt, name, judge_checked, title};
+    return true;
+}
+
+bool find_step(uint16_t code, Step& out) {
+    static char prompt[200], name[80], title[80];
+    for (const Step& s : steps)
+        if (s.code == code) {
+            out = s;
+            return true;
+        }
+    return family_step(code, out, prompt, name, title);
+}
+
+void write_line(const char* text) {
+    if (!test.results) return;
+    std::fputs(text, test.results);
+    std::fflush(test.results);
+}
+
+void close_results() {
+    if (test.results) std::fclose(test.results);
+    test.results = nullptr;
+}
+
+void close_dialogs() {
+    close_select_dialog();
+    close_confirm_dialog();
+    close_keyboard_dialog();
+}
+
+// The results files live in the working folder's "systest".
+bool open_results(const char* file_name) {
+    close_results();
+    std::filesystem::create_directories("systest");
+    std::snprintf(test.results_path, sizeof test.results_path, "systest/%s", file_name);
+    test.results = fopen_utf8(test.results_path, "w");
+    return test.results != nullptr;
+}
+
+// A serial number becomes part of a file name: one plain name of letters, digits, "-" and "_".
+bool usable_serial(const char* serial) {
+    if (!file_manager_plain_name(serial)) return false;
+    for (const char* p = serial; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '-' && *p != '_') return false;
+    return true;
+}
+
+int32_t lamp_levels[3] = {255, 0, 255};
+
+void set_test_lamp(int lamp, int level) {
+    lamp_levels[lamp] = level;
+    if (lamp == 2) {
+        const uint8_t bytes[2] = {6, uint8_t(0x80 | (level >> 1))};
+        send_to_front_panel(bytes, 2);
+    } else {
+        const uint8_t bytes[3] = {5, uint8_t(0x80 | (lamp_levels[0] >> 1)), uint8_t(0x80 | (lamp_levels[1] >> 1))};
+        send_to_front_panel(bytes, 3);
+    }
+}
+
+void ask(const Step& s) {
+    switch (s.ask) {
+    case ask_confirm: open_confirm_dialog(board_test_window_id, s.prompt); break;
+    case ask_keyboard: open_keyboard_dialog(board_test_window_id, s.prompt, ""); break;
+    case ask_close: {
+        static const SelectChoice close_choice[1] = {{0, "Close"}};
+        open_select_dialog(board_test_window_id, s.prompt, close_choice, 1, 0, nullptr, nullptr);
+        break;
+    }
+    default: break;
+    }
+}
+
+void set_up(uint16_t code) {
+    board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
+    switch (code) {
+    case 1: {
+        int count = 0;
+        const ProductEntry* list = production_products(&count);
+        std::vector<SelectChoice> choices(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            choices[size_t(k)].value = list[k].code;
+            std::snprintf(choices[size_t(k)].text, sizeof choices[size_t(k)].text, "%s", list[k].name);
+        }
+        open_select_dialog(board_test_window_id, "Select product", choices.data(), count, 0, nullptr, nullptr);
+        return;
+    }
+    case 2: open_keyboard_dialog(board_test_window_id, "Enter serial number", ""); return;
+    case 3: open_keyboard_dialog(board_test_window_id, "Enter tester name", ""); return;
+    case 4: board_test.keys = true; return;
+    case 5: board_test.faders = true; return;
+    case 6: board_test.encoders = true; return;
+    case 13: {
+        char text[80];
+        const bool all = test.passed == test.run;
+        std::snprintf(text, sizeof text, all ? "Test PASSED (%i/%i)" : "Test FAILED (%i/%i)", int(test.passed),
+                      int(all ? test.passed : test.run));
+        char line[120];
+        std::snprintf(line, sizeof line, ">>>>>>> %s <<<<<<<<", text);
+        write_line(line);
+        static const SelectChoice close_choice[1] = {{0, "Close"}};
+        open_select_dialog(board_test_window_id, text, close_choice, 1, 0, nullptr, nullptr);
+        return;
+    }
+    case 59: {
+        std::vector<SelectChoice> choices(std::size(one_tests));
+        for (size_t k = 0; k < choices.size(); ++k) {
+            choices[k].value = one_tests[k].code;
+            std::snprintf(choices[k].text, sizeof choices[k].text, "%s", one_tests[k].name);
+        }
+        open_select_dialog(board_test_window_id, "Select one test", choices.data(), int(choices.size()), 0, nullptr, nullptr);
+        return;
+    }
+    case 7: show_lamp_test_pattern(1); break;
+    case 8: show_lamp_test_pattern(2); break;
+    case 12: set_test_lamp(0, 255), set_test_lamp(1, 0); break;
+    case 29: set_test_lamp(0, 0), set_test_lamp(1, 255); break;
+    case 57:
+    case 58: set_test_lamp(0, 0), set_test_lamp(1, 0), test.lamp_ramp[0] = test.lamp_ramp[1] = 0; break;
+    case 80: set_all_rgb(0x800000); break;
+    case 81: set_all_rgb(0x008000); break;
+    case 82: set_all_rgb(0x000080); break;
+    case 90: set_test_lamp(2, 0); break;
+    default: break;
+    }
+    Step s;
+    if (find_step(code, s)) ask(s);
+}
+
+void item_lines(const char* word) {
+    uint32_t first = 0, last = 0;
+    production_check_span(&first, &last);
+    for (uint32_t i = first; i <= last; ++i) {
+        char name[60];
+        const int s = board_test_item(i, name, sizeof name);
+        if (s < 4) continue;
+        char line[120];
+        std::snprintf(line, sizeof line, "%s %s : %s\n", word, name, s == 7 ? "ok" : "faulty");
+        write_line(line);
+    }
+    write_line("\n");
+}
+
+bool answered_y() { return command_line_text[0] == 'Y' || command_line_text[0] == 'y'; }
+
+// Completes the current step; false when it must be set up again.
+bool complete(uint16_t code) {
+    char status[40] = "";
+    switch (code) {
+    case 1: {
+        close_select_dialog();
+        const int n = command_line_text[0] ? std::atoi(command_line_text) : 0;
+        test.product = uint16_t(n >= 0 && n <= 30 ? n : 0);
+        clear_command_line();
+        return true;
+    }
+    case 2:
+    case 79: {
+        close_keyboard_dialog();
+        close_confirm_dialog();
+        if (std::strlen(command_line_text) <= 7 || !usable_serial(command_line_text)) {
+            repeat_error = std::strlen(command_line_text) <= 7 ? "Serial number too short" : "Invalid serial number";
+            clear_command_line();
+            return false;
+        }
+        std::snprintf(test.serial, sizeof test.serial, "%.49s", command_line_text);
+        char file[120];
+        std::snprintf(file, sizeof file, "%s_%s.txt", production_product_name(test.product), test.serial);
+        if (open_results(file)) {
+            const std::time_t now = std::time(nullptr);
+            char date[64];
+            std::snprintf(date, sizeof date, "%s", std::ctime(&now));
+            if (char* nl = std::strchr(date, '\n')) *nl = 0;
+            char line[300];
+            std::snprintf(line, sizeof line, "Keldwyn Ltd production test file\nDate: %s\nProduct: %s serial number %s\n", date,
+                          production_product_name(test.product), test.serial);
+            write_line(line);
+        }
+        clear_command_line();
+        return true;
+    }
+    case 3: {
+        close_keyboard_dialog();
+        if (std::strlen(command_line_text) < 2) {
+            repeat_error = "No name or initials entered";
+            return false;
+        }
+        std::snprintf(test.tester, sizeof test.tester, "%.15s", command_line_text);
+        char line[80];
+        std::snprintf(line, sizeof line, "Tester: %s\n\n", test.tester);
+        write_line(line);
+        clear_command_line();
+        return true;
+    }
+    case 4:
+    case 5:
+    case 6: {
+        const bool pass = production_step_result(status, sizeof status);
+        const char* word = code == 4 ? "Button" : code == 5 ? "Fader" : "Encoder";
+        record_test_result(word, pass, status);
+        item_lines(word);
+        board_test.keys = board_test.faders = board_test.encoders = false;
+        return true;
+    }
+    case 13:
+        close_select_dialog();
+        clear_message();
+        board_test.keys = board_test.faders = board_test.encoders = board_test.touch = true;
+        clear_board_test_results();
+        return true;
+    case 59: {
+        close_select_dialog();
+        test.one_test = uint16_t(std::atoi(command_line_text));
+        clear_command_line();
+        open_results("onetest.txt");
+        return true;
+    }
+    default: break;
+    }
+    Step s;
+    if (!find_step(code, s)) return true;
+    bool pass = false;
+    switch (s.judge) {
+    case judge_y: pass = answered_y(); break;
+    case judge_whole_y: pass = strcasecmp(command_line_text, "Y") == 0; break;
+    case judge_checked: pass = production_step_result(status, sizeof status); break;
+    default:
+        if (code == 43) pass = strcasecmp(command_line_text, probe_word) == 0;
+        if (code == 28) pass = production_step_result(status, sizeof status);
+        break;
+    }
+    close_dialogs();
+    switch (code) {
+    case 7:
+    case 8: show_lamp_test_pattern(0); break;
+    case 12:
+    case 29:
+    case 57:
+    case 58: set_test_lamp(0, 255), set_test_lamp(1, 0); break;
+    case 80:
+    case 81:
+    case 82: set_all_rgb(0); break;
+    case 90: set_test_lamp(2, 255); break;
+    default: break;
+    }
+    record_test_result(s.name, pass, status[0] ? status : nullptr);
+    clear_command_line();
+    return true;
+}
+
+}  // namespace
+
+ProductionTest& production_test() { return test; }
+
+void reset_production_test() {
+    close_results();
+    test = ProductionTest{};
+}
+
+const ProductEntry* production_products(int* count) {
+    if (count) *count = int(std::size(products));
+    return products;
+}
+
+const char* production_product_name(uint16_t code) {
+    for (const ProductEntry& p : products)
+        if (p.code == code) return p.name;
+    return "Ostrel DC card";
+}
+
+void start_production_test(uint16_t product, bool use_product) {
+    close_results();
+    test.run = test.passed = 0;
+    test.step_index = 0;
+    test.serial[0] = test.tester[0] = test.results_path[0] = 0;
+    board_test.keys = board_test.faders = board_test.encoders = board_test.touch = false;
+    test.product = use_product ? product : 0;
+    test.running = true;
+    test.test_code = 0;
+    board_test_set_soft_buttons(board_test_window_id);
+    advance_production_test(board_test_window_id, false);
+}
+
+void advance_production_test(int window, bool back) {
+    if (!test.running) return;
+    const bool had_step = test.test_code != 0;
+    if (had_step && !complete(test.test_code)) {
+        clear_command_line();
+        set_up(test.test_code);
+        if (repeat_error) show_message(repeat_error, true);
+        repeat_error = nullptr;
+        return;
+    }
+    if (back) {
+        if (test.step_index > 0) --test.step_index;
+    } else if (had_step) {
+        ++test.step_index;
+    }
+    const std::vector<uint16_t>& list = step_list(test.product);
+    uint16_t code = size_t(test.step_index) < list.size() ? list[size_t(test.step_index)] : 0;
+    // "Select one test": the step after the choice is the chosen test.
+    if (test.product == 16 && test.step_index == 2) code = test.one_test;
+    else if (test.product == 16 && test.step_index > 2) code = 0;
+    test.sub_state = 0;
+    test.test_code = code;
+    redraw_window_now(window);
+    if (code == 0) {
+        close_results();
+        test.running = false;
+        board_test_set_soft_buttons(window);
+        return;
+    }
+    set_up(code);
+}
+
+void end_production_test() {
+    test.running = false;
+    test.test_code = 0;
+    clear_board_test_results();
+    test.product = 0;
+    show_lamp_test_pattern(0);
+    close_dialogs();
+    clear_message();
+    close_results();
+}
+
+bool production_step_result(char* status, size_t size) {
+    const uint16_t code = test.test_code;
+    if (code >= 4 && code <= 6) {
+        uint32_t first = 0, last = 0, testable = 0, complete_items = 0;
+        production_check_span(&first, &last);
+        for (uint32_t i = first; i <= last && i < board_test_items; ++i) {
+            const int s = board_test_item(i, nullptr, 0);
+            testable += s >= 4;
+            complete_items += s == 7;
+        }
+        if (status) std::snprintf(status, size, "%u/%u", unsigned(complete_items), unsigned(testable));
+        return testable == complete_items;
+    }
+    if (code == 28) {
+        std::string path = std::string(usb_drive_root[0] ? usb_drive_root : ".") + "/usbtest";
+        return std::filesystem::exists(path);
+    }
+    const bool checked = (code >= 9 && code <= 11) || (code >= 14 && code <= 26) || (code >= 30 && code <= 42) ||
+                         code == 45 || code == 56 || (code >= 60 && code <= 67) || (code >= 71 && code <= 78) ||
+                         (code >= 83 && code <= 88);
+    return checked && test.sub_state >= 2;
+}
+
+void record_test_result(const char* name, bool pass, const char* status) {
+    ++test.run;
+    if (pass) ++test.passed;
+    char line[200];
+    if (status && status[0]) std::snprintf(line, sizeof line, "====== %s test: %s (%s) ======\n\n", name, pass ? "PASS" : "FAIL", status);
+    else std::snprintf(line, sizeof line, "====== %s test: %s ======\n\n", name, pass ? "PASS" : "FAIL");
+    write_line(line);
+    clear_message();
+}
+
+int poll_production_test() {
+    if (!test.running) return 0;
+    const uint16_t code = test.test_code;
+    if (code == 1 && test.product != 0) {
+        char typed[8];
+        std::snprintf(typed, sizeof typed, "%i", int(test.product));
+        set_command_line_text(typed);
+        advance_production_test(board_test_window_id, false);
+    } else if (code >= 4 && code <= 6) {
+        if (production_step_result(nullptr, 0)) advance_production_test(board_test_window_id, false);
+        else mark_window_dirty(board_test_window_id);
+    } else if (code == 28) {
+        if (production_step_result(nullptr, 0)) advance_production_test(board_test_window_id, false);
+    } else if (code == 57 || code == 58 || code == 90) {
+        const int lamp = code == 57 ? 0 : code == 58 ? 1 : 2;
+        int level = lamp_levels[lamp] + 2;
+        if (level >= 256) level = 0;
+        set_test_lamp(lamp, level);
+    } else if (code == 56) {
+        if (test.sub_state == 0 && (delayed_shutdown_tick != 0)) {
+            static const SelectChoice close_choice[1] = {{0, "Close"}};
+            open_select_dialog(board_test_window_id, "Reconnect power", close_choice, 1, 0, nullptr, nullptr);
+            test.sub_state = 1;
+        } else if (test.sub_state == 1 && !(delayed_shutdown_tick != 0)) {
+            test.sub_state = 2;
+            advance_production_test(board_test_window_id, false);
+        }
+    }
+    return 0;
+}
+
+void production_title(char* out, size_t size) {
+    const uint16_t code = test.test_code;
+    char step[160] = "";
+    if (code >= 4 && code <= 6) {
+        char status[40];
+        const bool pass = production_step_result(status, sizeof status);
+        std::snprintf(step, sizeof step, "%s test (status %s) %s", code == 4 ? "Button" : code == 5 ? "Fader" : "Encoder",
+                      status, pass ? "PASS" : "");
+    } else if (code == 1) {
+        std::snprintf(step, sizeof step, "%s", "Select product type");
+    } else if (code == 2) {
+        std::snprintf(step, sizeof step, "%s", "Enter serial number");
+    } else if (code == 3) {
+        std::snprintf(step, sizeof step, "%s", "Enter tester name");
+    } else if (code == 59) {
+        std::snprintf(step, sizeof step, "%s", "Select test step");
+    } else {
+        Step s;
+        if (find_step(code, s)) std::snprintf(step, sizeof step, "%s", s.title);
+    }
+    std::snprintf(out, size, "%s (%s) %s", production_product_name(test.product), test.serial, step);
+}
+
+void production_check_span(uint32_t* first, uint32_t* last) {
+    const uint16_t product = test.product;
+    const bool kind2 = board_test_panel_kind() == 2;
+    const bool wexley = (wing_setup_word[0] & 0x040) != 0;
+    *first = 0;
+    *last = board_test_items - 1;
+    if (kind2 && test.test_code != 6) return;
+    switch (test.test_code) {
+    case 4:
+        if (product == 5) *first = 280, *last = 410;
+        else if (product == 6 || product == 7) *first = 280, *last = wexley ? 398 : 355;
+        else if (product == 30) *first = 0, *last = 359;
+        else *first = 0, *last = 156;
+        break;
+    case 5:
+        if ((product >= 5 && product <= 7) || product == 30) *first = 411, *last = 434;
+        else *first = 223, *last = 235;
+        break;
+    case 6: *first = 236, *last = 279; break;
+    default: break;
+    }
+}
+
+bool production_item_in_range(uint32_t item) {
+    if (!test.running || test.test_code < 4 || test.test_code > 6) return true;
+    const uint16_t p = test.product;
+    const bool wexley = (wing_setup_word[0] & 0x040) != 0;
+    switch (test.test_code) {
+    case 4:
+        if (p >= 5 && p <= 7) return wexley ? item >= 280 && item <= 398 : item >= 280 && item <= (p == 5 ? 343u : 355u);
+        if (p == 24) return item <= 222 || (item >= 280 && item <= 410);
+        if (p == 25) return item == 32 || item == 34 || item == 36 || (item >= 49 && item <= 222 && !(item >= 137 && item <= 140)) ||
+                            (item >= 360 && item <= 363);
+        if (p == 26) return (item <= 48 && item != 32 && item != 34 && item != 36) ||
+                            (item >= 280 && item <= 410 && !(item >= 360 && item <= 363));
+        if (p == 27) return item >= 137 && item <= 140;
+        if (p == 30) return item == 38 || (item >= 280 && item <= 358);
+        return item <= 222;
+    case 5:
+        if (p >= 5 && p <= 7) return item >= 411 && item <= 434;
+        if (p == 24) return (item >= 223 && item <= 235) || (item >= 411 && item <= 434);
+        if (p == 25) return item == 233;
+        if (p == 26) return (item >= 223 && item <= 235 && item != 233) || (item >= 411 && item <= 415);
+        if (p == 30) return item >= 411 && item <= 425;
+        return item >= 223 && item <= 235;
+    default:
+        if (p == 25) return item >= 236 && item <= 279 && !(item >= 240 && item <= 243);
+        if (p == 27) return item >= 240 && item <= 243;
+        if (p == 30) return item >= 244 && item <= 248;
+        return item >= 236 && item <= 279;
+    }
+}

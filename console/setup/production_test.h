@@ -1,0 +1,47 @@
+#pragma once
+// The production test: a factory tester walked through every check of one product inside the
+// BOARD TEST window, one step per test code, each prompted, set up, optionally checked on every
+// base-task pass, and recorded in a results file under "systest".
+#include <cstdint>
+#include <cstdio>
+
+struct ProductionTest {
+    bool running = false;
+    int16_t step_index = 0;
+    uint16_t test_code = 0;
+    uint16_t product = 0;
+    uint16_t sub_state = 0;
+    uint16_t passed = 0, run = 0;
+    std::FILE* results = nullptr;
+    char serial[50] = {};
+    char tester[16] = {};
+    char results_path[200] = {};
+    uint16_t one_test = 0;   // the test "Select one test" chose
+    bool universes_saved = false;
+    int32_t lamp_ramp[2] = {};
+};
+ProductionTest& production_test();
+
+struct ProductEntry {
+    uint16_t code;
+    const char* name;
+};
+// The "Select product" list, in its order.
+const ProductEntry* production_products(int* count);
+const char* production_product_name(uint16_t code);
+
+void start_production_test(uint16_t product, bool use_product);
+void advance_production_test(int window, bool back);
+void end_production_test();
+// The pass of the current step; status receives "%i/%i" for the input checks.
+bool production_step_result(char* status, size_t size);
+void record_test_result(const char* name, bool pass, const char* status);
+// The base-task stage: the automatic check of the current step.
+int poll_production_test();
+// The step's title line for the BOARD TEST window.
+void production_title(char* out, size_t size);
+// The items the running step tests ("range filter"); true when item is in range or no filter.
+bool production_item_in_range(uint32_t item);
+// What the pass rule counts over for the current step: [first, last].
+void production_check_span(uint32_t* first, uint32_t* last);
+void reset_production_test();
