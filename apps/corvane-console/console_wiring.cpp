@@ -2,6 +2,7 @@
 
 #include "apps/corvane-console/cues_wiring.h"
 #include "apps/corvane-console/engine_wiring.h"
+#include "apps/corvane-console/execute_wiring.h"
 #include "apps/corvane-console/hardware_wiring.h"
 #include "apps/corvane-console/input_wiring.h"
 #include "apps/corvane-console/key_macro_wiring.h"
@@ -30,6 +31,7 @@ void connect_console_program() {
     connect_windows_to_console();
     connect_patch_window();
     connect_cue_stack_windows();
+    connect_execute_windows();
     connect_setup_window();
     connect_visualiser_to_console();
     connect_input_to_console();

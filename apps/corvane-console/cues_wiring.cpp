@@ -1,8 +1,10 @@
 #include "apps/corvane-console/cues_wiring.h"
 
+#include "core/files/personality_summary.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/stack_tests.h"
+#include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_stack_state.h"
@@ -12,8 +14,11 @@
 #include "console/cues/fx_editor_window.h"
 #include "console/cues/fx_store_window.h"
 #include "console/cues/group_window.h"
+#include "console/cues/head_editor_window.h"
 #include "console/cues/page_window.h"
 #include "console/cues/stack_store_window.h"
+#include "console/cues/timeline_state.h"
+#include "console/cues/timeline_window.h"
 #include "console/patch/cue_window.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
@@ -28,15 +33,23 @@ void connect_cue_stack_windows() {
     register_window_type(fx_editor_window_id, &fx_editor_init);
     register_window_type(stack_store_window_id, &cue_stack_store_window_init);
     register_window_type(group_window_id, &group_window_init);
+    register_window_type(head_editor_window_id, &init_head_editor_window);
+    // The file windows keep a head type loaded while the HEAD EDITOR holds it.
+    personality_analysis_hooks.open_in_head_editor = &head_editor_holds;
+    register_window_type(timeline_window_id, &timeline_window_init);
+    // The TIMELINE's marker follows the playing step; an unchanged step draws nothing.
+    set_base_stage_function(BaseStage::display, &timeline_check_progress);
     PlaybackHooks& h = playback_hooks();
     h.refresh_stack_windows = [](uint16_t p) {
         cue_stack_windows_follow_step(p);
+        timeline_follow_step(timeline_window_id, p);
         cue_window_stack_changed(p);
     };
     h.cue_window_end_choose = &cue_window_end_choose;
     h.stack_window_end_choose = [] {
         cue_stack_window_end_choose(cue_stack_window_id);
         cue_stack_window_end_choose(cue_stack_info_window_id);
+        timeline_release_lock();
     };
     window_hooks().find_cue_stack_row = [](float cue_id, uint32_t* row, int exact) {
         return cue_stack_window_find_step(cue_id, row, exact);

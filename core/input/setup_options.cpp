@@ -140,6 +140,7 @@ const Row rows[] = {
     typed(135, setup_number, "Level above 0 to activate LTP"), typed(136, setup_number, "Hysteresis on fader / encoder moves"),
     yes_no_row(137, "Encoder damping"), typed(138, setup_choice32, "Touch screen"), typed(139, setup_choice32, "Encoders"),
     typed(140, setup_mask32, "Faulty faders mask"), {141, setup_choice16, "Power fail detection", list(enabled_disabled)},
+    yes_no_row(176, "Allow remote Power off"),
     yes_no_row(142, "Screen save"), yes_no_row(143, "Reduced rate output"),
     typed(144, setup_number, "Movie buffer frames (0=use default)"), typed(145, setup_number, "Debug mode (Must be 0)"),
     typed(146, setup_text, "Reserved"), {147, setup_choice16, "Standard logging", list(yes_no)},

@@ -143,6 +143,8 @@ int remove_channel_from_fx(uint32_t ch, FxInstance* fx);
 
 // Rebuilds.
 int rebuild_patch_indexes();
+// Counts the rebuilds: a view that derives data from the patch rebuilds it when this moved.
+extern uint32_t patch_index_generation;
 void rebuild_channel_order(bool copy);
 int rebuild_head_lookup_table();
 void restore_multipart_marks();

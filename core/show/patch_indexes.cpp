@@ -123,6 +123,8 @@ bool link_virtual_dimmers(const std::vector<Census>& census) {
 
 }  // namespace
 
+uint32_t patch_index_generation = 0;
+
 int rebuild_patch_indexes() {
     if (!channel_slot_table) return 0;
     const uint32_t total = patch_channel_count();
@@ -208,6 +210,7 @@ int rebuild_patch_indexes() {
     rebuild_osc_heads();
     rebuild_midi_out_heads();
     for (uint32_t f = 0; f < 8; ++f) configure_fader(f);
+    ++patch_index_generation;
     return 1;
 }
 

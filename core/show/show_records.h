@@ -208,6 +208,8 @@ struct ExecGridItem {
     char name[16];
     char bitmap[160];     // empty: none
     uint32_t word;
+    uint16_t run_state;     // not saved: bit 0 preloaded, bit 1 on
+    uint16_t preload_order; // not saved: the place in the preload queue
 };
 
 struct ExecGrid {

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr uint32_t patch_key = 211, cue_stack_key = 213, cue_key = 197, playbacks_key = 212;
+constexpr uint32_t patch_key = 211, cue_stack_key = 213, cue_key = 197, playbacks_key = 212, timeline_key = 227;
 
 class PatchCuesWiring : public ::testing::Test {
 protected:
@@ -178,6 +178,21 @@ TEST_F(PatchCuesWiring, TheEnginesTestRefreshAsksTheProgrammersPatchTests) {
 }
 
 }  // namespace
+
+TEST_F(PatchCuesWiring, TheTimelineKeyOpensTheTimeLineOnTheSelectedPlaybacksStack) {
+    CueStack* stack = make_warm_stack();
+    playback_state.stack[selected_playback] = stack;
+    press_panel_key(timeline_key);
+    ASSERT_NE(window_widget(31), nullptr);
+    EXPECT_STREQ(console_window(31)->type_name, "TIMELINE");
+    redraw_window_now(31);
+    EXPECT_STREQ(console_window(31)->title, "TIME LINE");
+    EXPECT_EQ(console_window(31)->rows, 1u);   // one row per step: the sheet
+    playback_state.stack[selected_playback] = nullptr;
+    delete window_widget(31);
+    set_window_widget(31, nullptr);
+    free_warm_stack(stack);
+}
 
 TEST_F(PatchCuesWiring, TheMacroWindowOpensOnItsMacroList) {
     post_window_message(20, message_command, command_open, 0);

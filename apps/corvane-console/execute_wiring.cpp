@@ -1,0 +1,34 @@
+#include "apps/corvane-console/execute_wiring.h"
+
+#include "core/input/base_task.h"
+#include "core/input/subsystem_hooks.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/exec_item_actions.h"
+#include "console/cues/exec_users.h"
+#include "console/cues/execute_window.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_types.h"
+
+void connect_execute_windows() {
+    using H = SubsystemHook;
+    for (int id : {execute_window_id, execute_window_2_id, execute_window_3_id})
+        register_window_type(id, &init_execute_window);
+    set_subsystem_hook(H::set_exec_window_grid_size_mode,
+                       [](const HookArgs& a) { return set_exec_window_grid_size_mode(a.a); });
+    set_subsystem_hook(H::exec_page, [](const HookArgs&) { return int(get_exec_page()); });
+    set_subsystem_hook(H::set_exec_page, [](const HookArgs& a) { return set_exec_page(a.a); });
+    set_subsystem_hook(H::exec_window_item_press,
+                       [](const HookArgs& a) { return exec_window_item_press(a.a, uint32_t(a.b)); });
+    set_subsystem_hook(H::exec_item_press,
+                       [](const HookArgs& a) { return exec_item_press(a.a, uint32_t(a.b), uint32_t(a.c)); });
+    set_subsystem_hook(H::exec_item_flash_on,
+                       [](const HookArgs& a) { return exec_item_flash_on(uint32_t(a.a), uint32_t(a.b)); });
+    set_subsystem_hook(H::exec_item_release,
+                       [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
+    set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
+    window_hooks().request_quit = &request_quit;
+    set_base_stage_function(BaseStage::exec_osc_preview, [] {
+        exec_message_countdown();
+        return 0;
+    });
+}

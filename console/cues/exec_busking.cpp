@@ -1,0 +1,230 @@
+#include "console/cues/exec_busking.h"
+
+#include <cstdio>
+
+#include "core/input/status_line.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_lists.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/tap_tempo.h"
+#include "core/show/groups.h"
+#include "core/show/show_records.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/execute_window.h"
+
+const ExecChoice exec_timing_names[10] = {{0, "No times"}, {1, "1 sec"},     {2, "2 secs"},    {3, "3 secs"},
+                                          {4, "n secs"},   {5, "Normal"},    {6, "Reverse"},   {7, "Out to In"},
+                                          {8, "In to Out"}, {9, "Random"}};
+const ExecChoice exec_busking_fx_names[9] = {{0, "Int Chase"},      {5, "Zoom Chase"},     {4, "White Flick"},
+                                             {1, "Col Flick"},      {2, "2 Col FX"},       {3, "3 Col FX"},
+                                             {32768, "Set Col 1"}, {32769, "Set Col 2"}, {32770, "Set Col 3"}};
+const ExecChoice exec_fx_param_names[6] = {{0, "Tap rate"}, {1, "Fade"},    {2, "Snap"},
+                                           {3, "Parts 2"},  {4, "Parts 3"}, {5, "Parts 4"}};
+
+const char* exec_choice_name(const ExecChoice* table, int count, uint32_t code) {
+    for (int k = 0; k < count; ++k)
+        if (table[k].code == code) return table[k].name;
+    return "";
+}
+
+namespace {
+
+constexpr float tick_unit = 33.3333f;
+constexpr double ticks_per_second = 100.0 / 3.0;
+const char* const spread_suffixes[5] = {"*", "*/", "*+", "*-", "*."};
+
+// Calls f on every other item of the page sharing the cell's link number (0 counts as a block).
+template <class F>
+void for_each_linked(uint32_t page, uint32_t cell, F f) {
+    ExecGrid* g = exec_grid(page);
+    const ExecGridItem* self = exec_cell_item(g, cell);
+    if (!self) return;
+    for (uint32_t c = 0; c < exec_grid_cells(g); ++c) {
+        ExecGridItem* i = g->cells[c];
+        if (i && c != cell && i->link == self->link && f(*i)) return;
+    }
+}
+
+bool on(const ExecGridItem& i) { return (i.run_state & exec_run_on) != 0; }
+void set_on(ExecGridItem& i, bool value) {
+    i.run_state = uint16_t(value ? (i.run_state | exec_run_on) : (i.run_state & ~exec_run_on));
+}
+bool palette_type(uint16_t t) {
+    return t == exec_colour_palette || t == exec_beam_palette || t == exec_position_palette || t == exec_intensity_palette;
+}
+
+}  // namespace
+
+uint32_t exec_linked_group(uint32_t page, uint32_t cell) {
+    const ExecGridItem* self = exec_cell_item(exec_grid(page), cell);
+    if (!self || !self->link) return 0;
+    uint32_t found = 0;
+    for_each_linked(page, cell, [&](const ExecGridItem& i) {
+        if (i.kind != exec_group) return false;
+        const uint32_t n = i.reference + 1;
+        found = n <= max_groups && group_table[n] ? n : 0;
+        return true;
+    });
+    return found;
+}
+
+int exec_has_linked_palette_button(uint32_t page, uint32_t cell) {
+    const ExecGridItem* self = exec_cell_item(exec_grid(page), cell);
+    if (!self || !self->link) return 0;
+    int found = 0;
+    for_each_linked(page, cell, [&](const ExecGridItem& i) {
+        found = palette_type(i.kind) && (i.flags & exec_style_link);
+        return found != 0;
+    });
+    return found;
+}
+
+int toggle_exec_timing_item(uint32_t page, uint32_t cell) {
+    ExecGridItem* self = exec_cell_item(exec_grid(page), cell);
+    if (!self || self->kind != exec_timing) return 1;
+    if (on(*self)) {
+        set_on(*self, false);
+        return 1;
+    }
+    set_on(*self, true);
+    const bool time = self->reference <= 4;
+    for_each_linked(page, cell, [&](ExecGridItem& i) {
+        if (i.kind == exec_timing && on(i) && (i.reference <= 4) == time) set_on(i, false);
+        return false;
+    });
+    return 1;
+}
+
+int exec_timing_to_command_line(uint32_t page, uint32_t cell) {
+    int32_t ticks = -1;
+    const char* suffix = "";
+    for_each_linked(page, cell, [&](const ExecGridItem& i) {
+        if (i.kind != exec_timing || !on(i)) return false;
+        if (i.reference <= 4 && ticks < 0)
+            ticks = i.reference == 4 ? int32_t(i.parameter) : int32_t(float(i.reference) * tick_unit);
+        else if (i.reference >= 5 && i.reference <= 9 && !suffix[0])
+            suffix = spread_suffixes[i.reference - 5];
+        return false;
+    });
+    if (ticks < 0) return 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "%02f%s", ticks / ticks_per_second, suffix);
+    set_command_line_text(text);
+    return 1;
+}
+
+float exec_linked_time_ticks(uint32_t page, uint32_t cell) {
+    float ticks = 0;
+    for_each_linked(page, cell, [&](const ExecGridItem& i) {
+        if (i.kind != exec_timing || !on(i)) return false;
+        ticks = i.reference >= 1 && i.reference <= 3 ? float(i.reference) * tick_unit
+                : i.reference == 4                  ? float(i.parameter)
+                                                    : 0.0f;
+        return true;
+    });
+    return ticks;
+}
+
+uint32_t exec_fx_colour_value(uint32_t page, uint32_t cell, uint32_t slot) {
+    uint32_t value = 0;
+    for_each_linked(page, cell, [&](const ExecGridItem& i) {
+        if (i.kind != exec_busking_fx || i.reference != 32768 + slot) return false;
+        value = i.parameter;
+        return true;
+    });
+    return value;
+}
+
+int exec_palette_link_press(uint32_t page, uint32_t cell) {
+    ExecGridItem* self = exec_cell_item(exec_grid(page), cell);
+    if (!self || !palette_type(self->kind)) return 0;
+    if (self->flags & exec_style_link) {
+        set_on(*self, !(on(*self) || self->link) );
+        return 1;
+    }
+    int taken = 0;
+    for_each_linked(page, cell, [&](ExecGridItem& i) {
+        if (i.kind == exec_busking_fx && i.reference >= 32768 && i.reference <= 32770 && on(i) &&
+            self->kind == exec_colour_palette) {
+            set_on(i, false);
+            i.parameter = self->reference;
+            taken = 1;
+            return true;
+        }
+        return false;
+    });
+    return taken;
+}
+
+int exec_busking_fx_press(uint32_t page, uint32_t cell) {
+    ExecGridItem* self = exec_cell_item(exec_grid(page), cell);
+    if (!self || self->kind != exec_busking_fx) return 1;
+    const uint32_t code = self->reference;
+    if (code <= 5) {
+        if (on(*self)) {
+            set_on(*self, false);
+            return 1;
+        }
+        // One colour FX button of a block is lit at a time; its FX keep running.
+        for_each_linked(page, cell, [&](ExecGridItem& i) {
+            if (i.kind == exec_busking_fx && i.reference >= 1 && i.reference <= 4) set_on(i, false);
+            return false;
+        });
+        set_on(*self, true);
+        return 1;
+    }
+    if (code >= 32768 && code <= 32770) {
+        const bool was = on(*self);
+        for_each_linked(page, cell, [&](ExecGridItem& i) {
+            if (i.kind == exec_busking_fx && i.reference >= 32768 && i.reference <= 32770) set_on(i, false);
+            return false;
+        });
+        set_on(*self, !was);
+        return 1;
+    }
+    return 0;
+}
+
+int exec_fx_param_press(int id, uint32_t page, uint32_t cell) {
+    ExecGridItem* self = exec_cell_item(exec_grid(page), cell);
+    if (!self || self->kind != exec_fx_param || self->reference > 5) return 1;
+    const uint32_t code = self->reference;
+    if (code == 0) {
+        const uint32_t period = tap_tempo(execute_window_state(id).taps);
+        if (!period) {
+            set_on(*self, false);
+            return 1;
+        }
+        self->parameter = period;
+        set_on(*self, true);
+        return 1;
+    }
+    if (on(*self)) {
+        set_on(*self, false);
+        return 1;
+    }
+    const bool fade_kind = code <= 2;
+    for_each_linked(page, cell, [&](ExecGridItem& i) {
+        if (i.kind == exec_fx_param && i.reference >= 1 && ((i.reference <= 2) == fade_kind)) set_on(i, false);
+        return false;
+    });
+    set_on(*self, true);
+    return 1;
+}
+
+uint32_t first_free_exec_link(uint32_t page) {
+    const ExecGrid* g = exec_grid(page);
+    for (uint32_t link = 1;; ++link) {
+        bool used = false;
+        for (uint32_t c = 0; c < exec_grid_cells(g) && !used; ++c)
+            for (const ExecGridItem* i = g->cells[c]; i && !used; i = i->next) used = i->link == link;
+        if (!used) return link;
+    }
+}
+
+void exec_drop_idle_busking_fx(uint32_t page) {
+    if (programmer_cue && programmer_cue->fx_count) return;
+    ExecGrid* g = exec_grid(page);
+    for (uint32_t c = 0; c < exec_grid_cells(g); ++c)
+        if (ExecGridItem* i = g->cells[c]; i && i->kind == exec_busking_fx && i->reference <= 5) set_on(*i, false);
+}

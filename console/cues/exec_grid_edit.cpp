@@ -1,0 +1,275 @@
+#include "console/cues/exec_grid_edit.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_table.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/show_records.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/execute_window.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/window_selection.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+bool placeholder(const ExecGridItem* i) { return i && i->kind == exec_placeholder; }
+
+// A copy of one item (its bitmap with it), unlinked from the source's list.
+ExecGridItem* copy_item(const ExecGridItem& from, uint16_t cell, uint16_t link) {
+    ExecGridItem* i = new_exec_grid_item(cell);
+    if (!i) return nullptr;
+    *i = from;
+    i->next = nullptr;
+    i->id = cell;
+    i->link = link;
+    i->run_state = 0;
+    i->preload_order = 0;
+    return i;
+}
+
+// A destination that holds a real item refuses; a placeholder gives way and leaves its link.
+bool take_destination(uint32_t page, uint32_t cell, uint16_t* link) {
+    ExecGrid* g = exec_grid(page);
+    const ExecGridItem* i = exec_cell_item(g, cell);
+    *link = 0;
+    if (i && !placeholder(i)) {
+        post_command_line_message("Destination not empty", true);
+        return false;
+    }
+    if (i) {
+        *link = i->link;
+        clear_exec_cell(page, cell);
+    }
+    return true;
+}
+
+// The item type a store window's objects become; 0 for windows that give no items.
+uint16_t store_item_type(int window) {
+    switch (window) {
+    case 5: return exec_group;
+    case 7: return exec_intensity_palette;
+    case 8: return exec_beam_palette;
+    case 9: return exec_colour_palette;
+    case 10: return exec_position_palette;
+    case 13: return exec_cue_stack;
+    case 16: return exec_cue;
+    case 20: return exec_macro;
+    case 24: return exec_fx;
+    default: return 0;
+    }
+}
+
+// The objects selected in a store window fill the cells from the destination on.
+int copy_from_store(uint32_t page, uint32_t destination, int window) {
+    const uint16_t type = store_item_type(window);
+    if (!type) {
+        post_command_line_message("Copy not allowed to this window", true);
+        return item_op_failed;
+    }
+    const ExecGrid* g = exec_grid(page);
+    uint32_t cell = destination, item = 0;
+    for (uint32_t n = 0; window_item_range(window, &item, n) && cell < exec_grid_cells(g); ++n) {
+        const char* name = "";
+        if (type == exec_cue_stack) {
+            if (item + 1 > max_cue_stack_number || !cue_stack_table[item + 1]) continue;
+            name = cue_stack_table[item + 1]->name;
+        } else if (type == exec_cue) {
+            if (item + 1 > max_cue_number || !cue_table[item + 1]) continue;
+            name = cue_table[item + 1]->name;
+        }
+        uint16_t link = 0;
+        if (!take_destination(page, cell, &link)) break;
+        add_exec_item(page, cell, type, item, name, link);
+        ++cell;
+    }
+    exec_grid_changed(page);
+    return item_op_done;
+}
+
+}  // namespace
+
+int clear_exec_cell(uint32_t page, uint32_t cell) {
+    ExecGrid* g = exec_grid(page);
+    if (!exec_cell_item(g, cell)) return 0;
+    for (ExecGridItem* i = g->cells[cell]; i;) {
+        ExecGridItem* next = i->next;
+        free_exec_grid_item(i);
+        i = next;
+    }
+    g->cells[cell] = nullptr;
+    return 1;
+}
+
+ExecGridItem* add_exec_item(uint32_t page, uint32_t cell, uint16_t type, uint32_t target, const char* name,
+                            uint16_t link) {
+    ExecGrid* g = exec_grid(page);
+    if (!g || cell >= exec_grid_cells(g)) return nullptr;
+    ExecGridItem* i = new_exec_grid_item(uint16_t(cell));
+    if (!i) return nullptr;
+    i->kind = type;
+    i->reference = target;
+    i->link = link;
+    std::snprintf(i->name, sizeof i->name, "%.15s", name ? name : "");
+    ExecGridItem** end = &g->cells[cell];
+    while (*end) end = &(*end)->next;
+    *end = i;
+    return i;
+}
+
+ExecGridItem* add_exec_item_with_text(int id, uint32_t page, uint32_t cell, uint16_t type, uint32_t target,
+                                      const char* name, uint16_t link) {
+    ExecGridItem* i = add_exec_item(page, cell, type, target, name, link);
+    const char* bitmap = execute_window_state(id).button_bitmap;
+    if (i && bitmap[0]) std::snprintf(i->bitmap, sizeof i->bitmap, "%.139s", bitmap);
+    return i;
+}
+
+void resize_exec_grid(uint32_t page, uint16_t columns, uint16_t rows) {
+    if (page < 1 || page > max_exec_grids) return;
+    ExecGrid* old = exec_grid_table[page];
+    if (!old) {
+        exec_grid_table[page] = new_exec_grid(uint16_t(page), rows, columns);
+    } else if (old->columns != columns || old->rows != rows) {
+        ExecGrid* g = new_exec_grid(uint16_t(page), rows, columns);
+        if (!g) return;
+        ExecGridItem** cells = g->cells;
+        *g = *old;
+        g->cells = cells;
+        g->rows = rows;
+        g->columns = columns;
+        for (uint32_t r = 0; r < old->rows; ++r)
+            for (uint32_t c = 0; c < old->columns; ++c) {
+                ExecGridItem*& from = old->cells[r * old->columns + c];
+                if (r >= rows || c >= columns || !from) continue;
+                const uint32_t to = r * columns + c;
+                for (ExecGridItem* i = from; i; i = i->next) i->id = uint16_t(to);
+                g->cells[to] = from;
+                from = nullptr;
+            }
+        free_exec_grid(old);
+        exec_grid_table[page] = g;
+    }
+    exec_grid_changed(page);
+}
+
+int execute_record_item(int id, uint32_t cell) {
+    const uint16_t page = exec_window_page(id);
+    ExecGrid* g = exec_grid(page);
+    ExecGridItem* i = exec_cell_item(g, cell);
+    if (!g || cell >= exec_grid_cells(g)) return item_op_failed;
+    ConsoleWindow* store = console_window(13);
+    auto record_into = [&](uint32_t stack) {
+        return store && store->callbacks.recordItem ? store->callbacks.recordItem(13, stack - 1) : 0;
+    };
+    int result = item_op_done;
+    if (i && !placeholder(i)) {
+        if (i->kind == exec_cue_stack) result = record_into(i->reference + 1);
+    } else {
+        const uint16_t link = i ? i->link : 0;
+        clear_exec_cell(page, cell);
+        uint32_t s = 1;
+        while (s <= max_cue_stack_number && cue_stack_table[s]) ++s;
+        result = s <= max_cue_stack_number ? record_into(s) : 0;
+        if (result == item_op_done && cue_stack_table[s])
+            add_exec_item_with_text(id, page, cell, exec_cue_stack, s - 1, cue_stack_table[s]->name, link);
+    }
+    exec_grid_changed(page);
+    mark_all_windows_dirty();
+    return result;
+}
+
+int execute_set_item(int id, uint32_t cell) {
+    const uint16_t page = exec_window_page(id);
+    ExecGridItem* i = exec_cell_item(exec_grid(page), cell);
+    if (!i) return item_op_done;
+    std::snprintf(i->name, sizeof i->name, "%.15s", command_line_text);
+    if (i->kind == exec_cue_stack && i->reference + 1 <= max_cue_stack_number && cue_stack_table[i->reference + 1]) {
+        std::snprintf(cue_stack_table[i->reference + 1]->name, 16, "%s", i->name);
+        cue_stack_changed(i->reference + 1);
+        mark_window_dirty(13);
+    } else if (i->kind == exec_cue && i->reference + 1 <= max_cue_number && cue_table[i->reference + 1]) {
+        std::snprintf(cue_table[i->reference + 1]->name, 16, "%s", i->name);
+        mark_window_dirty(16);
+    }
+    exec_grid_changed(page);
+    return item_op_done;
+}
+
+int execute_move_item(int id, uint32_t destination, uint32_t source) {
+    const int from_window = operation_source_window();
+    const uint16_t to_page = exec_window_page(id);
+    uint16_t from_page = execute_window_state(id).source_grid;
+    if (!from_page) from_page = to_page;
+    if (from_window && !is_execute_window(from_window)) return item_op_failed;
+    if (from_window && is_execute_window(from_window)) from_page = exec_window_page(from_window);
+    ExecGrid* to = exec_grid(to_page);
+    ExecGrid* from = exec_grid(from_page);
+    if (!to || !from || destination >= exec_grid_cells(to) || source >= exec_grid_cells(from)) return item_op_failed;
+    if (from == to && destination == source) return item_op_done;
+    if (!from->cells[source]) {
+        post_command_line_message("Source is empty", true);
+        return item_op_failed;
+    }
+    uint16_t link = 0;
+    if (!take_destination(to_page, destination, &link)) return item_op_failed;
+    to->cells[destination] = from->cells[source];
+    from->cells[source] = nullptr;
+    for (ExecGridItem* i = to->cells[destination]; i; i = i->next) i->id = uint16_t(destination);
+    exec_grid_changed(to_page);
+    if (from_page != to_page) exec_grid_changed(from_page);
+    mark_window_dirty(execute_window_id);
+    return item_op_done;
+}
+
+int execute_copy_item(int id, uint32_t destination, uint32_t source) {
+    const uint16_t page = exec_window_page(id);
+    ExecGrid* g = exec_grid(page);
+    if (!g || destination >= exec_grid_cells(g)) return item_op_failed;
+    const int from_window = operation_source_window();
+    uint16_t from_page = execute_window_state(id).source_grid;
+    if (from_window && from_window != id && is_execute_window(from_window)) from_page = exec_window_page(from_window);
+    if (!from_page) from_page = page;
+    if (from_window && !is_execute_window(from_window)) return copy_from_store(page, destination, from_window);
+    const ExecGridItem* s = exec_cell_item(exec_grid(from_page), source);
+    if (!s) {
+        post_command_line_message("Source is empty", true);
+        return item_op_failed;
+    }
+    if (from_page == page && source == destination) return item_op_done;
+    uint16_t link = 0;
+    if (!take_destination(page, destination, &link)) return item_op_failed;
+    ExecGridItem* copy = copy_item(*s, uint16_t(destination), from_window && from_window != id ? 0 : link);
+    if (!copy) return item_op_failed;
+    g->cells[destination] = copy;
+    exec_grid_changed(page);
+    return item_op_done;
+}
+
+int execute_remove_item(int id, uint32_t cell) {
+    const uint16_t page = exec_window_page(id);
+    clear_exec_cell(page, cell);
+    exec_grid_changed(page);
+    if (ConsoleWindow* w = console_window(id)) w->repaint_all = 1;
+    return item_op_done;
+}
+
+int execute_include_item(int id, uint32_t cell) {
+    const ExecGridItem* i = exec_cell_item(exec_window_grid(id), cell);
+    if (!i) {
+        post_command_line_message("Entry empty", true);
+        return 0;
+    }
+    const int window = i->kind == exec_cue_stack ? 13 : i->kind == exec_cue ? 16 : i->kind == exec_beam_palette ? 8
+                       : i->kind == exec_position_palette ? 10 : i->kind == exec_intensity_palette ? 7 : 0;
+    ConsoleWindow* w = console_window(window);
+    if (w && w->callbacks.includeItem) w->callbacks.includeItem(window, i->reference);
+    return 0;
+}

@@ -1,0 +1,513 @@
+// The EXECUTE windows through their messages: page geometry and titles, cell state words, the
+// preload queue, the busking fills, the OSC-string preview, the press that OSC makes, and the
+// guarded paths: picture names from shows, Power off, the execute password and the quit marker.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_clock.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/stack_tests.h"
+#include "core/files/structure_records.h"
+#include "core/input/base_task.h"
+#include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/services/data_paths.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "console/cues/cue_store_window.h"
+#include "console/cues/exec_busking.h"
+#include "console/cues/exec_design.h"
+#include "console/cues/exec_grid_edit.h"
+#include "console/cues/exec_item_actions.h"
+#include "console/cues/exec_item_cells.h"
+#include "console/cues/exec_users.h"
+#include "console/cues/execute_window.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int exe = execute_window_id;
+
+// What the CUE STACK STORE window was asked to select, in order.
+std::vector<uint32_t> stack_selections;
+int record_stack_selection(int, uint32_t item) {
+    stack_selections.push_back(item);
+    return 1;
+}
+
+class ExecuteWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        clear_exec_grids();
+        reset_execute_windows();
+        for (int id : {execute_window_id, execute_window_2_id, execute_window_3_id})
+            register_window_type(id, &init_execute_window);
+        stack_selections.clear();
+        engine::engine_tick = 1000;
+        shutdown_request = 0;
+    }
+    void TearDown() override {
+        clear_exec_grids();
+        reset_execute_windows();
+        set_data_folder(QString());
+        reset_subsystem_hooks();
+        WindowHarness::TearDown();
+    }
+    static ExecGrid* make_grid(uint32_t page, uint16_t columns, uint16_t rows) {
+        resize_exec_grid(page, columns, rows);
+        return exec_grid_table[page];
+    }
+    // Window 13 stands in as a store whose selections are recorded.
+    static void record_store_selections() {
+        console_window(13)->callbacks.selectItem = &record_stack_selection;
+    }
+    void open_on(int id, uint16_t page, uint16_t view) {
+        open_window(id);
+        set_exec_window_page(id, page);
+        set_execute_view(id, view);
+        title(id);
+    }
+};
+
+TEST_F(ExecuteWindow, AGridOfFourByThreeInEightHundredBySixHundredGivesTwelveSquareItems) {
+    make_grid(1, 4, 3);
+    open_window(exe);
+    ConsoleWindow* w = console_window(exe);
+    w->title_height = 0;
+    w->client_width = 800;
+    w->client_height = 600;
+    execute_draw_title(exe);
+    EXPECT_EQ(w->item_count, 12u);
+    EXPECT_EQ(w->columns, 4u);
+    EXPECT_EQ(w->row_height, 200);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(w->column_widths[c], 200) << c;
+}
+
+TEST_F(ExecuteWindow, TitlesNameTheWindowPageAndGrid) {
+    open_window(execute_window_2_id);
+    EXPECT_EQ(title(execute_window_2_id), "EXECUTE 2 (Page 2)");
+    ExecGrid* g = make_grid(2, 2, 2);
+    std::snprintf(g->name, sizeof g->name, "%s", "Band");
+    EXPECT_EQ(title(execute_window_2_id), "EXECUTE 2 (Page 2: Band)");
+    EXPECT_EQ(cell(execute_window_2_id, 0, 0), "");
+    free_exec_grid(exec_grid_table[2]);
+    exec_grid_table[2] = nullptr;
+    EXPECT_EQ(cell(execute_window_2_id, 0, 0), "No grid size defined");
+}
+
+TEST_F(ExecuteWindow, PagesStayWithinOneToAHundred) {
+    open_window(exe);
+    set_exec_page(100);
+    turn_encoder(exe, 400, 1);
+    EXPECT_EQ(get_exec_page(), 100);
+    set_exec_page(1);
+    turn_encoder(exe, 400, -1);
+    EXPECT_EQ(get_exec_page(), 1);
+    set_exec_page(150);
+    EXPECT_EQ(get_exec_page(), 1);
+}
+
+TEST_F(ExecuteWindow, ColourIndexThreeOnAColouredPageGivesItsOnAndOffWords) {
+    ExecGrid* g = make_grid(1, 2, 1);
+    g->flags = exec_grid_coloured;
+    ExecGridItem* a = add_exec_item(1, 0, exec_timing, 1, "1 sec", 0);
+    ExecGridItem* b = add_exec_item(1, 1, exec_timing, 2, "2 secs", 0);
+    a->flags = b->flags = 3;
+    a->run_state = exec_run_on;
+    open_on(exe, 1, exec_view_execute);
+    EXPECT_EQ(uint32_t(cell_state(exe, 0, 0)), 0x80000080u);
+    EXPECT_EQ(uint32_t(cell_state(exe, 0, 1)), 0x80000040u);
+}
+
+TEST_F(ExecuteWindow, LinkedItemsInOneRowAreOutlinedAsOneBlock) {
+    make_grid(1, 3, 1);
+    for (uint32_t c = 0; c < 3; ++c) add_exec_item(1, c, exec_timing, c, "t", 7);
+    open_on(exe, 1, exec_view_execute);
+    WindowCell cells[3]{};
+    for (uint32_t c = 0; c < 3; ++c) execute_item_text(exe, c, &cells[c]);
+    EXPECT_EQ(cells[0].paint_flags & 0xf, exec_border_top | exec_border_bottom | exec_border_left);
+    EXPECT_EQ(cells[1].paint_flags & 0xf, exec_border_top | exec_border_bottom);
+    EXPECT_EQ(cells[2].paint_flags & 0xf, exec_border_top | exec_border_bottom | exec_border_right);
+}
+
+TEST_F(ExecuteWindow, PreloadQueuesPressesAndGoPressesThemInOrder) {
+    make_grid(1, 3, 1);
+    make_grid(100, 1, 1);
+    add_exec_item(1, 0, exec_cue_stack, 10, "A", 0);
+    add_exec_item(1, 1, exec_cue_stack, 11, "B", 0);
+    add_exec_item(100, 0, exec_cue_stack, 12, "C", 0);
+    open_on(exe, 1, exec_view_execute);
+    record_store_selections();
+    press_button(exe, 205);
+    ASSERT_EQ(execute_window_state(exe).preload_counter, 1);
+    // Pressed out of cell order: page 100 first.
+    EXPECT_EQ(exec_item_press(exe, 100, 0), 1);
+    EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
+    EXPECT_EQ(exec_item_press(exe, 1, 0), 1);
+    EXPECT_EQ(execute_window_state(exe).preload_counter, 4);
+    EXPECT_EQ(exec_grid_table[100]->cells[0]->preload_order, 1);
+    EXPECT_TRUE(stack_selections.empty());
+    press_button(exe, 205);
+    EXPECT_EQ(stack_selections, (std::vector<uint32_t>{12, 11, 10}));
+    EXPECT_EQ(execute_window_state(exe).preload_counter, 0);
+    EXPECT_EQ(exec_grid_table[1]->cells[0]->run_state & exec_run_preloaded, 0);
+}
+
+TEST_F(ExecuteWindow, FlashItemsActOnlyThroughTheFlashCalls) {
+    make_grid(1, 1, 1);
+    add_exec_item(1, 0, exec_cue_stack, 4, "F", 0)->flags = exec_style_flash;
+    open_on(exe, 1, exec_view_execute);
+    record_store_selections();
+    EXPECT_EQ(exec_item_press(exe, 1, 0), 0);
+    EXPECT_EQ(exec_item_flash_on(1, 0), 1);
+    EXPECT_EQ(stack_selections, (std::vector<uint32_t>{4}));
+}
+
+
+TEST_F(ExecuteWindow, SimpleBuskingFillsAFourByFourGridExactly) {
+    make_grid(1, 4, 4);
+    open_on(exe, 1, exec_view_design);
+    console_window(exe)->cursor = 0;
+    press_button(exe, 205);
+    ASSERT_EQ(execute_window_state(exe).pending, exec_dialog_special);
+    answer(exe, "26");
+    const ExecGrid* g = exec_grid_table[1];
+    int timing = 0, fx = 0, params = 0;
+    for (uint32_t c = 0; c < 16; ++c) {
+        ASSERT_NE(g->cells[c], nullptr) << c;
+        timing += g->cells[c]->kind == exec_timing;
+        fx += g->cells[c]->kind == exec_busking_fx;
+        params += g->cells[c]->kind == exec_fx_param;
+    }
+    EXPECT_EQ(timing, 3);
+    EXPECT_EQ(fx, 7);
+    EXPECT_EQ(params, 6);
+    EXPECT_STREQ(g->cells[15]->name, "Parts 4");
+    EXPECT_EQ(g->cells[10]->parameter, 1000u);   // a new Tap rate item
+    EXPECT_EQ(message(), "Assigned simple busking");
+}
+
+TEST_F(ExecuteWindow, SimpleBuskingOnTwelveCellsLeavesOutTheLastFour) {
+    make_grid(1, 4, 3);
+    open_on(exe, 1, exec_view_design);
+    console_window(exe)->cursor = 0;
+    press_button(exe, 205);
+    answer(exe, "26");
+    const ExecGrid* g = exec_grid_table[1];
+    EXPECT_STREQ(g->cells[11]->name, "Fade");
+    for (uint32_t c = 0; c < 12; ++c)
+        for (const char* absent : {"Snap", "Parts 2", "Parts 3", "Parts 4"}) EXPECT_STRNE(g->cells[c]->name, absent);
+}
+
+TEST_F(ExecuteWindow, TimingItemsKeepOneTimeAndOneSpreadPerBlock) {
+    make_grid(1, 3, 1);
+    ExecGridItem* two = add_exec_item(1, 0, exec_timing, 2, "2 secs", 1);
+    ExecGridItem* three = add_exec_item(1, 1, exec_timing, 3, "3 secs", 1);
+    ExecGridItem* reverse = add_exec_item(1, 2, exec_timing, 6, "Reverse", 1);
+    open_on(exe, 1, exec_view_execute);
+    exec_item_press(exe, 1, 0);
+    exec_item_press(exe, 1, 2);
+    exec_item_press(exe, 1, 1);
+    EXPECT_EQ(two->run_state & exec_run_on, 0);
+    EXPECT_NE(three->run_state & exec_run_on, 0);
+    EXPECT_NE(reverse->run_state & exec_run_on, 0);
+}
+
+TEST_F(ExecuteWindow, ABlocksTimeAndSpreadAreTypedBeforeItsPalette) {
+    make_grid(1, 3, 1);
+    add_exec_item(1, 0, exec_timing, 1, "1 sec", 2)->run_state = exec_run_on;
+    add_exec_item(1, 1, exec_timing, 8, "In to Out", 2)->run_state = exec_run_on;
+    add_exec_item(1, 2, exec_colour_palette, 0, "Red", 2);
+    exec_timing_to_command_line(1, 2);
+    EXPECT_STREQ(command_line_text, "0.990000*-");
+}
+
+TEST_F(ExecuteWindow, EnterWithDoubleSlashShowsTheCellsOscAddressAndPressesNothing) {
+    make_grid(4, 4, 4);
+    add_exec_item(4, 12, exec_cue_stack, 7, "Go", 0);
+    open_on(exe, 4, exec_view_execute);
+    record_store_selections();
+    console_window(exe)->cursor = 12;
+    answer(exe, "//");
+    EXPECT_EQ(message(), "OSC string: /exec/4/13");
+    EXPECT_STREQ(command_line_text, "");
+    EXPECT_TRUE(stack_selections.empty());
+    // The message clears after a second of base-task passes.
+    for (int pass = 0; pass < 33; ++pass) exec_message_countdown();
+    EXPECT_EQ(message(), "");
+}
+
+// OSC input is not part of the console yet: its handler will call the remote press with the page
+// and the 0-based cell of "/exec/<page>/<cell + 1>"; the item toggles through its store window.
+TEST_F(ExecuteWindow, TheRemotePressOfPageFourCellThirteenSelectsItsStackEachTime) {
+    make_grid(4, 4, 4);
+    add_exec_item(4, 12, exec_cue_stack, 7, "Go", 0);
+    open_on(exe, 1, exec_view_execute);
+    record_store_selections();
+    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(stack_selections, (std::vector<uint32_t>{7, 7}));
+    EXPECT_EQ(exec_item_remote_press(4, 16), 0);
+    EXPECT_EQ(exec_item_remote_press(5, 0), 0);
+    EXPECT_EQ(exec_item_remote_press(4, 0), 1);   // an empty cell
+}
+
+// The same call with the CUE STORE window behind the item: each press toggles the cue's test on
+// a playback of its own.
+TEST_F(ExecuteWindow, TheRemotePressTogglesACueItemsTestPlayback) {
+    register_window_type(cue_store_window_id, &cue_store_window_init);
+    open_window(cue_store_window_id);
+    cue_table[13] = new_cue(13, 0, 0);
+    make_grid(4, 4, 4);
+    add_exec_item(4, 12, exec_cue, 12, "Q13", 0);
+    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    int playback = -1;
+    ASSERT_TRUE(get_cue_test_playback(13, &playback));
+    EXPECT_EQ(get_cue_test_level(13), 256);
+    EXPECT_EQ(playback_state.test_level[playback], 256);
+    EXPECT_EQ(exec_item_remote_press(4, 12), 1);
+    EXPECT_EQ(get_cue_test_level(13), 0);
+    reset_test_state();
+}
+
+TEST_F(ExecuteWindow, GridSizeAnswersResizeRemoveOrRefuse) {
+    ExecGrid* g = make_grid(1, 10, 2);
+    add_exec_item(1, 3, exec_macro, 0, "keep", 0);
+    add_exec_item(1, 17, exec_macro, 1, "gone", 0);
+    open_on(exe, 1, exec_view_design);
+    struct Case {
+        const char* typed;
+        const char* said;
+        uint16_t columns, rows;
+    } cases[] = {{"5/4", "Set grid size", 5, 4}, {"0/5", "Invalid size", 5, 4}, {"41/2", "Invalid size", 5, 4}};
+    for (const Case& c : cases) {
+        type_text(c.typed);
+        press_button(exe, 209);
+        g = exec_grid_table[1];
+        EXPECT_EQ(message(), c.said) << c.typed;
+        EXPECT_EQ(g->columns, c.columns) << c.typed;
+        EXPECT_EQ(g->rows, c.rows) << c.typed;
+    }
+    EXPECT_STREQ(g->cells[3]->name, "keep");
+    for (uint32_t c = 0; c < 20; ++c) {
+        if (c == 3) continue;
+        EXPECT_EQ(g->cells[c], nullptr) << c;
+    }
+    type_text("0/0");
+    press_button(exe, 209);
+    EXPECT_EQ(exec_grid_table[1], nullptr);
+    EXPECT_EQ(message(), "Grid removed");
+    type_text("6");
+    press_button(exe, 209);
+    ASSERT_NE(exec_grid_table[1], nullptr);
+    EXPECT_EQ(exec_grid_table[1]->columns, 6);
+    EXPECT_EQ(exec_grid_table[1]->rows, 6);
+}
+
+TEST_F(ExecuteWindow, SetRegionGivesSelectedCellsTheFirstFreeLink) {
+    make_grid(1, 4, 2);
+    add_exec_item(1, 0, exec_macro, 0, "a", 1);
+    add_exec_item(1, 1, exec_macro, 1, "b", 3);
+    add_exec_item(1, 4, exec_macro, 2, "c", 0);
+    open_on(exe, 1, exec_view_design);
+    ConsoleWindow* w = console_window(exe);
+    w->state |= window_selection;
+    w->range_anchor = 4;
+    w->range_end = 7;
+    press_button(exe, 207);
+    const ExecGrid* g = exec_grid_table[1];
+    for (uint32_t c = 4; c < 8; ++c) {
+        ASSERT_NE(g->cells[c], nullptr) << c;
+        EXPECT_EQ(g->cells[c]->link, 2) << c;
+    }
+    EXPECT_EQ(g->cells[5]->kind, exec_placeholder);
+    EXPECT_EQ(message(), "Set region for button(s)");
+}
+
+// Picture names kept in shows become data-folder paths only when every part is a plain name.
+TEST_F(ExecuteWindow, PictureNamesThatLeaveTheDataFolderAreRefused) {
+    struct Case {
+        const char* stored;
+        bool kept;
+    } cases[] = {{"show/wall.png", true},   {"wall.png", true},        {"../wall.png", false},
+                 {"show/../../x.png", false}, {"/etc/wall.png", false}, {"show\\wall.png", false},
+                 {"show//wall.png", false},  {"", false},               {"C:/wall.png", false}};
+    for (const Case& c : cases) EXPECT_EQ(!exec_data_file_path(c.stored).empty(), c.kept) << c.stored;
+}
+
+TEST_F(ExecuteWindow, AWallpaperMustBeAPictureInTheShowFolder) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const QString show = QString::fromUtf8(data_path_utf8(show_dir_path()));
+    QDir().mkpath(show + "/sub");
+    for (const QString& f : {show + "/wall.png", show + "/sub/deep.png", data.path() + "/outside.png", show + "/notes.txt"}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    char out[160];
+    struct Case {
+        QString chosen;
+        bool kept;
+    } cases[] = {{show + "/wall.png", true},          {show + "/sub/deep.png", false},
+                 {show + "/../outside.png", false},    {data.path() + "/outside.png", false},
+                 {show + "/notes.txt", false},         {show + "/missing.png", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(exec_chosen_picture(c.chosen.toUtf8().constData(), show_dir_path(), out, sizeof out), c.kept)
+            << c.chosen.toStdString();
+    ASSERT_TRUE(exec_chosen_picture((show + "/wall.png").toUtf8().constData(), show_dir_path(), out, sizeof out));
+    EXPECT_STREQ(out, "show/wall.png");
+    // A show's own wallpaper name that climbs out is never drawn.
+    ExecGrid* g = make_grid(1, 1, 1);
+    std::snprintf(g->wallpaper, sizeof g->wallpaper, "%s", "show/../outside.png");
+    open_on(exe, 1, exec_view_execute);
+    EXPECT_EQ(execute_background_picture(exe), 0);
+    std::snprintf(g->wallpaper, sizeof g->wallpaper, "%s", out);
+    EXPECT_EQ(execute_background_picture(exe), 1);
+}
+
+int hardware_present = 0;
+
+TEST_F(ExecuteWindow, PowerOffActsOnlyWhenSetupAllowsItOnConsoleHardware) {
+    set_subsystem_hook(SubsystemHook::console_hardware_present, [](const HookArgs&) { return hardware_present; });
+    ASSERT_GE(setup_option_index(opt_allow_remote_power_off), 0);
+    make_grid(1, 1, 1);
+    add_exec_item(1, 0, exec_special, 20, "Power off", 0);
+    struct Case {
+        uint32_t allowed;
+        int hardware;
+        uint32_t shutdown;
+        const char* said;
+    } cases[] = {{0, 1, 0, "Power off is not allowed in Setup"},
+                 {1, 0, 0, "Power off needs the console hardware"},
+                 {1, 1, 2, "Shutting down system...please wait"}};
+    for (const Case& c : cases) {
+        shutdown_request = 0;
+        set_setup_value(opt_allow_remote_power_off, c.allowed);
+        hardware_present = c.hardware;
+        // The remote press is what OSC, serial, DMX input and remote triggers use.
+        EXPECT_EQ(exec_item_remote_press(1, 0), 1);
+        EXPECT_EQ(shutdown_request, c.shutdown) << c.said;
+        EXPECT_EQ(message(), c.said);
+    }
+    set_setup_value(opt_allow_remote_power_off, 0);
+    shutdown_request = 0;
+}
+
+TEST_F(ExecuteWindow, TheExecutePasswordIsSetTwiceKeptHashedAndComparedWithoutCase) {
+    make_grid(1, 1, 1);
+    open_on(exe, 1, exec_view_design);
+    focus_window(exe);
+    press_button(exe, 210);
+    answer(exe, "3");   // Set Password
+    answer(exe, "Secret");
+    answer(exe, "other");
+    EXPECT_EQ(message(), "Failed");
+    EXPECT_FALSE(exec_password_set());
+    press_button(exe, 210);
+    answer(exe, "3");
+    answer(exe, "Secret");
+    answer(exe, "SECRET");
+    EXPECT_EQ(message(), "Changed password");
+    EXPECT_TRUE(exec_password_set());
+    EXPECT_STREQ(execute_window_state(exe).new_password, "");
+    EXPECT_TRUE(check_exec_password("secret"));
+    EXPECT_FALSE(check_exec_password("secrets"));
+}
+
+TEST_F(ExecuteWindow, WrongPasswordsAreThrottledOnTheEngineClock) {
+    set_exec_password("lamp");
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(check_exec_password("nope"));
+    // Three wrong entries: even the right one waits ten seconds.
+    EXPECT_FALSE(check_exec_password("lamp"));
+    EXPECT_EQ(message(), "Too many wrong passwords - wait before trying again");
+    engine::engine_tick += 9 * 33;
+    EXPECT_FALSE(check_exec_password("lamp"));
+    engine::engine_tick += 33;
+    EXPECT_TRUE(check_exec_password("LAMP"));
+    // A success starts the count again.
+    EXPECT_FALSE(check_exec_password("nope"));
+    EXPECT_TRUE(check_exec_password("lamp"));
+}
+
+TEST_F(ExecuteWindow, AWrongEntryLeavesExecuteOnlyModeOn) {
+    set_exec_password("lamp");
+    set_execute_only(true);
+    open_on(exe, 1, exec_view_design);
+    request_quit();
+    EXPECT_EQ(execute_window_state(exe).pending, exec_dialog_quit);
+    answer(exe, "n");
+    EXPECT_EQ(execute_window_state(exe).pending, exec_dialog_unlock);
+    answer(exe, "nope");
+    EXPECT_TRUE(execute_only());
+    request_quit();
+    answer(exe, "n");
+    answer(exe, "LAMP");
+    EXPECT_FALSE(execute_only());
+}
+
+// The marker that quits without a question counts only in the data folder.
+TEST_F(ExecuteWindow, TheQuitMarkerWorksOnlyInsideTheDataFolder) {
+    QTemporaryDir data, elsewhere;
+    ASSERT_TRUE(data.isValid() && elsewhere.isValid());
+    set_data_folder(data.path());
+    QFile outside(elsewhere.path() + "/" + quit_marker_file);
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    set_execute_only(true);
+    open_on(exe, 1, exec_view_design);
+    request_quit();
+    EXPECT_EQ(shutdown_request, 0u);
+    EXPECT_EQ(execute_window_state(exe).pending, exec_dialog_quit);
+    execute_window_state(exe).pending = 0;
+    QFile inside(data.path() + "/" + quit_marker_file);
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    request_quit();
+    EXPECT_EQ(shutdown_request, 1u);
+    EXPECT_EQ(execute_window_state(exe).pending, 0);
+}
+
+TEST_F(ExecuteWindow, OutsideExecuteOnlyModeCloseOnlyLeavesTheMaxView) {
+    make_grid(1, 1, 1);
+    open_on(exe, 1, exec_view_max);
+    request_quit();
+    EXPECT_EQ(execute_window_state(exe).view, exec_view_design);
+    EXPECT_EQ(shutdown_request, 0u);
+}
+
+TEST_F(ExecuteWindow, AUserPasswordInAnotherCaseIsRefused) {
+    user_table[2].rights = user_operator;
+    std::snprintf(user_table[2].name, sizeof user_table[2].name, "%s", "Ann");
+    ASSERT_TRUE(set_user_password(2, "Pass"));
+    make_grid(1, 1, 1);
+    add_exec_item(1, 0, exec_special, 28, "User Ann", 0)->parameter = 2;
+    open_on(exe, 1, exec_view_execute);
+    console_window(exe)->cursor = 0;
+    exec_item_press(exe, 1, 0);
+    ASSERT_EQ(execute_window_state(exe).pending, exec_dialog_user_password);
+    answer(exe, "pass");
+    EXPECT_EQ(message(), "Invalid password");
+    EXPECT_NE(current_user, 2);
+    exec_item_press(exe, 1, 0);
+    answer(exe, "Pass");
+    EXPECT_EQ(current_user, 2);
+}
+
+}  // namespace

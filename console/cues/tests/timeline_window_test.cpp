@@ -1,0 +1,343 @@
+// The TIMELINE window through its messages: the stack of the selected playback as step columns
+// over head rows and as a tracksheet, its buttons, encoders and lock, SET on steps and values,
+// and the per-channel data that is rebuilt only when its inputs change.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/show/selection.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/timeline_edit.h"
+#include "console/cues/timeline_rows.h"
+#include "console/cues/timeline_state.h"
+#include "console/cues/timeline_window.h"
+#include "console/windows/colour_schemes.h"
+#include "console/windows/tests/pixel_checks.h"
+#include "console/windows/window_colour_roles.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int tl = timeline_window_id;
+constexpr uint16_t stack_number = 7;
+
+class TimelineWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        reset_timeline_state();
+        timeline_rows = TimelineRowData{};
+        register_window_type(tl, &timeline_window_init);
+        dimmer = make_type("dim", {0});
+        spot = make_type("spot", {0, 4, 5, 6});
+        for (uint32_t n = 1; n <= 3; ++n) patch(n, n, dimmer);
+        patch(10, 10, spot);
+        selected_playback = 0;
+    }
+    void TearDown() override {
+        playback_state.stack[0] = nullptr;
+        for (auto& s : cue_stack_table) free_cue_stack(s), s = nullptr;
+        WindowHarness::TearDown();
+    }
+    // Step i plays cue 100 + i holding the channel levels given for it.
+    CueStack* make_stack(std::initializer_list<std::vector<std::pair<uint32_t, uint8_t>>> steps) {
+        const uint16_t n = uint16_t(steps.size());
+        CueStack* s = new_cue_stack(stack_number);
+        s->steps = new_cue_steps(n);
+        s->step_count = n;
+        uint16_t i = 0;
+        for (const auto& levels : steps) {
+            const uint16_t number = uint16_t(100 + i);
+            Cue* c = new_cue(number, uint32_t(levels.size()), 0);
+            uint32_t k = 0;
+            for (const auto& [channel, level] : levels) c->entries[k++] = {channel, level, 0, 0};
+            cue_table[number] = c;
+            CueStep& step = s->steps[i];
+            step.cue_number = number;
+            step.cue_id = float(i + 1);
+            step.next_step = uint16_t((i + 1) % n);
+            step.second_step = uint16_t((i + n - 1) % n);
+            step.index = i;
+            ++i;
+        }
+        cue_stack_table[stack_number] = s;
+        playback_state.stack[0] = s;
+        return s;
+    }
+    void show_view(uint16_t view) {
+        open_window(tl);
+        post_window_message(tl, message_command, command_layout_value, view);
+        deliver();
+        title(tl);
+    }
+    // SET typed text on a cell, with Enter as the keys give it.
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        ConsoleWindow* w = console_window(tl);
+        title(tl);
+        w->cursor = row * w->columns + column;
+        type_text(text);
+        press_enter(tl);
+    }
+    Personality* dimmer = nullptr;
+    Personality* spot = nullptr;
+};
+
+TEST_F(TimelineWindow, TheSheetShowsEachStepsValuesWithIntensitiesInPerCentAndTrackedValues) {
+    make_stack({{{1, 255}, {2, 127}, {11, 128}}, {{1, 0}}, {{2, 255}}});
+    show_view(timeline_view_sheet);
+    EXPECT_EQ(title(tl), "TIME LINE");
+    ASSERT_EQ(console_window(tl)->rows, 3u);
+    // Rows of heads 1 and 2 (intensity), and head 10's intensity and position rows.
+    EXPECT_STREQ(console_window(tl)->column_titles[0], "Cue");
+    EXPECT_STREQ(console_window(tl)->column_titles[1], "1");
+    EXPECT_STREQ(console_window(tl)->column_titles[2], "2");
+    EXPECT_STREQ(console_window(tl)->column_titles[3], "10");
+    EXPECT_EQ(cell(tl, 0, 0), "1.00");
+    EXPECT_EQ(cell(tl, 0, 1), "FL");
+    EXPECT_EQ(cell(tl, 0, 2), "50");
+    EXPECT_EQ(cell(tl, 0, 3), "128");
+    EXPECT_EQ(cell(tl, 1, 1), "0");
+    EXPECT_EQ(cell_state(tl, 1, 1), 64);   // below the value before
+    EXPECT_EQ(cell(tl, 1, 2), "50");       // tracked from the first step
+    EXPECT_EQ(cell_state(tl, 1, 2), 96);
+    EXPECT_EQ(cell(tl, 2, 2), "FL");
+    EXPECT_EQ(cell_state(tl, 2, 2), 48);
+
+    post_window_message(tl, message_command, command_soft_button, 204);   // tracking off
+    deliver();
+    EXPECT_EQ(cell(tl, 1, 2), "");
+}
+
+TEST_F(TimelineWindow, AStepWithoutItsHLetterStopsIntensitiesTrackingIntoIt) {
+    CueStack* s = make_stack({{{1, 200}}, {{2, 10}}, {{2, 20}}});
+    at(1).patch_flags |= 1;   // HTP
+    s->steps[1].step_flags |= track_h;
+    show_view(timeline_view_sheet);
+    EXPECT_EQ(cell(tl, 1, 1), "");
+    EXPECT_EQ(cell(tl, 2, 1), "");   // and later steps no longer show it
+}
+
+TEST_F(TimelineWindow, TheTimelineHeaderRowsShowNameTimeAndTrackingLetters) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}, {{1, 100}}});
+    std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Opening");
+    s->steps[0].wait = 100;   // 3 s
+    s->steps[1].step_flags |= step_wait_for_go | track_l;
+    s->steps[2].step_flags |= step_timecode;
+    s->steps[2].trigger_time = 1050;
+    show_view(timeline_view_values);
+    ConsoleWindow* w = console_window(tl);
+    EXPECT_EQ(w->columns, 4u);
+    EXPECT_EQ(w->rows, 5u);
+    EXPECT_STREQ(w->column_titles[0], "Heads");
+    EXPECT_STREQ(w->column_titles[2], "2.00");
+    EXPECT_EQ(cell(tl, 0, 0), "Name");
+    EXPECT_EQ(cell(tl, 0, 1), "Opening");
+    EXPECT_EQ(cell(tl, 1, 1), "3.00s");
+    EXPECT_EQ(cell(tl, 1, 2), "Halt");
+    EXPECT_EQ(cell(tl, 1, 3).rfind("TC:", 0), 0u);
+    EXPECT_EQ(cell(tl, 2, 1), "HLF");
+    EXPECT_EQ(cell(tl, 2, 2), "HF");
+    EXPECT_EQ(cell(tl, 4, 0), "dim 1");
+    EXPECT_EQ(cell(tl, 4, 1), "FL");
+    EXPECT_EQ(cell(tl, 4, 3), "39");
+}
+
+TEST_F(TimelineWindow, SetOnTheHeaderRowsNamesRetimesAndCyclesTheTrackingLetters) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}});
+    std::snprintf(cue_table[101]->name, sizeof cue_table[101]->name, "%s", "Kept");
+    show_view(timeline_view_values);
+    set_cell(0, 1, "A name longer than fifteen");
+    EXPECT_STREQ(s->steps[0].text, "A name longer t");
+    EXPECT_STREQ(cue_table[100]->name, "A name longer t");   // an unnamed cue takes it
+    set_cell(0, 2, "Other");
+    EXPECT_STREQ(cue_table[101]->name, "Kept");
+
+    set_cell(1, 1, "2.5");
+    EXPECT_EQ(s->steps[0].wait, uint32_t(2.5 * 33.333));
+    set_cell(1, 1, "+5");   // a plain step takes no relative time
+    EXPECT_EQ(s->steps[0].wait, uint32_t(2.5 * 33.333));
+    s->steps[1].step_flags |= step_timecode;
+    s->steps[1].trigger_time = 1000;
+    set_cell(1, 2, "+5");
+    EXPECT_EQ(s->steps[1].trigger_time, 1005u);
+    set_cell(1, 2, "+1.10");
+    EXPECT_EQ(s->steps[1].trigger_time, 1115u);
+
+    // Empty text on Tracking: H L F as a count, through all eight and back.
+    const char* const cycle[] = {"", "H", "L", "HL", "F", "HF", "LF", "HLF"};
+    std::vector<std::string> seen;
+    for (int k = 0; k < 8; ++k) {
+        set_cell(2, 1, "");
+        seen.push_back(cell(tl, 2, 1));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{cycle[0], cycle[1], cycle[2], cycle[3], cycle[4], cycle[5], cycle[6],
+                                              cycle[7]}));
+    set_cell(2, 1, "lh");
+    EXPECT_EQ(cell(tl, 2, 1), "HL");
+}
+
+TEST_F(TimelineWindow, SheetValuesTakePerCentForIntensityAndTheEncoderStopsAtTheEnds) {
+    make_stack({{{1, 10}, {11, 10}}});
+    show_view(timeline_view_sheet);
+    struct Case {
+        uint32_t column;
+        const char* typed;
+        uint8_t level;
+    };
+    for (const Case& c : {Case{1, "FL", 255}, Case{1, "50", 127}, Case{1, "200", 255}, Case{2, "200", 200},
+                          Case{2, "-4", 0}}) {
+        SCOPED_TRACE(c.typed);
+        set_cell(0, c.column, c.typed);
+        const uint32_t ch = c.column == 1 ? 1 : 11;
+        const Cue* cue = cue_table[100];
+        EXPECT_EQ(cue->entries[ch == 1 ? 0 : 1].level, c.level);
+    }
+    ConsoleWindow* w = console_window(tl);
+    w->cursor = 2;
+    title(tl);
+    EXPECT_EQ(encoder_legend(404), "||000");
+    turn_encoder(tl, 404, 3);
+    EXPECT_EQ(cue_table[100]->entries[1].level, 3);
+    turn_encoder(tl, 404, -10);
+    EXPECT_EQ(cue_table[100]->entries[1].level, 0);
+    w->cursor = 1;
+    turn_encoder(tl, 404, 300);
+    EXPECT_EQ(cue_table[100]->entries[0].level, 255);
+}
+
+TEST_F(TimelineWindow, ButtonsSwitchViewsAndTheLockByCueIdTakesTheFirstOfTwoSteps) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}, {{1, 0}}});
+    s->steps[2].cue_id = 2.0f;   // two steps share id 2
+    show_view(timeline_view_sheet);
+    press_button(tl, 201);
+    EXPECT_EQ(timeline_state.view, timeline_view_graph);
+    EXPECT_EQ(button_label(201), "VIEW TIMELINE");
+    press_button(tl, 202);
+    EXPECT_EQ(timeline_state.view, timeline_view_values);
+    press_button(tl, 200);
+    press_button(tl, 203);
+    EXPECT_EQ(timeline_state.view, timeline_view_sheet_raw);
+
+    type_text("2");
+    press_button(tl, 205);
+    EXPECT_EQ(message(), "Locked window to chosen cue");
+    EXPECT_TRUE(timeline_state.locked);
+    EXPECT_EQ(timeline_state.first_step, 1);
+    EXPECT_EQ(button_label(205), "UNLOCK WINDOW");
+    type_text("9");
+    press_button(tl, 205);
+    EXPECT_EQ(message(), "Cue ID not found on current cue stack");
+
+    // The locked stack goes: the next draw unlocks and follows the selected playback.
+    playback_state.stack[0] = nullptr;
+    cue_stack_table[stack_number] = nullptr;
+    title(tl);
+    EXPECT_FALSE(timeline_state.locked);
+    EXPECT_EQ(button_label(205), "CHOOSE CUE");
+    free_cue_stack(s);
+    EXPECT_EQ(console_window(tl)->item_count, 0u);
+}
+
+TEST_F(TimelineWindow, ScalesStayInTheirRangesByEncoderAndButton) {
+    make_stack({{{1, 255}}, {{1, 0}}});
+    show_view(timeline_view_graph);
+    turn_encoder(tl, 400, -100);
+    EXPECT_EQ(timeline_state.row_height, 4u);
+    turn_encoder(tl, 400, 500);
+    EXPECT_EQ(timeline_state.row_height, 60u);
+    turn_encoder(tl, 403, -50);
+    EXPECT_EQ(timeline_state.steps_per_screen, 1u);
+    set_key_down(key_shift, 1);
+    press_button(tl, 403);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(timeline_state.steps_per_screen, 1u);
+    turn_encoder(tl, 403, 5000);
+    EXPECT_EQ(timeline_state.steps_per_screen, 1023u);
+    press_button(tl, 403);
+    EXPECT_EQ(timeline_state.steps_per_screen, 1023u);
+
+    // Horizontal scrolling locks the window on the stack; selecting another playback unlocks it.
+    timeline_state.steps_per_screen = 1;
+    turn_encoder(tl, 407, 1);
+    EXPECT_EQ(timeline_state.first_step, 1);
+    EXPECT_TRUE(timeline_state.locked);
+    timeline_release_lock();
+    EXPECT_FALSE(timeline_state.locked);
+}
+
+TEST_F(TimelineWindow, TheFilterEncoderButtonsStepThroughGroupsHeadsCategoriesAndChannels) {
+    make_stack({{{10, 255}, {11, 1}, {12, 2}, {13, 3}}});
+    show_view(timeline_view_sheet);
+    EXPECT_EQ(console_window(tl)->columns, 4u);   // I, P and C rows of head 10
+    press_button(tl, 400);
+    EXPECT_EQ(timeline_state.channel_filter, filter_all_channels);
+    EXPECT_EQ(encoder_legend(400), "Vert|Scale|All chans");
+    title(tl);
+    EXPECT_EQ(console_window(tl)->columns, 5u);
+    EXPECT_STREQ(console_window(tl)->column_titles[1], "10 ");
+    press_button(tl, 400);   // stays at All chans
+    EXPECT_EQ(timeline_state.channel_filter, filter_all_channels);
+    set_key_down(key_shift, 1);
+    for (int k = 0; k < 4; ++k) press_button(tl, 400);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(timeline_state.channel_filter, filter_groups);
+    title(tl);
+    EXPECT_EQ(console_window(tl)->columns, 2u);   // one row for the head
+    press_button(tl, 401);
+    EXPECT_EQ(timeline_state.channel_filter, filter_intensity);
+    EXPECT_EQ(encoder_legend(401), "Attrib|Mask|Int");
+}
+
+// The per-channel data covers every patched channel: a redraw of an unchanged timeline keeps it,
+// a change of the cues on screen or of the patch rebuilds it.
+TEST_F(TimelineWindow, ThePerChannelDataIsRebuiltOnlyWhenItsInputsChange) {
+    make_stack({{{1, 255}}, {{2, 0}}});
+    show_view(timeline_view_graph);
+    const uint32_t builds = timeline_rows.builds;
+    for (int k = 0; k < 5; ++k) {
+        mark_window_dirty(tl);
+        title(tl);
+    }
+    EXPECT_EQ(timeline_rows.builds, builds);
+    cue_table[101]->entries[0].channel = 3;
+    title(tl);
+    EXPECT_EQ(timeline_rows.builds, builds + 1);
+    patch(20, 20, dimmer);
+    title(tl);
+    EXPECT_EQ(timeline_rows.builds, builds + 2);
+    EXPECT_EQ(console_window(tl)->rows, 4u + 2u);
+}
+
+TEST_F(TimelineWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
+    set_colour_scheme(5);   // the light colours with plain faces
+    make_stack({{{1, 255}}, {{1, 0}}});
+    show_view(timeline_view_sheet);
+    const QImage image = grab(tl);
+    ASSERT_FALSE(image.isNull());
+    // "TIME LINE" at the caption's left; the caption is bare further right.
+    EXPECT_GT(count_whitish(image, QRect(4, 3, 80, 16)), 20);
+    EXPECT_EQ(count_whitish(image, QRect(300, 3, 150, 16)), 0);
+    // Glyph pixels: those that differ from the cell's own face at its corner.
+    auto glyphs = [&](const QRect& cell) {
+        const QRect inner = cell.adjusted(3, 3, -3, -3);
+        return inner.width() * inner.height() - count_near(image, inner, rgb(image, cell.left() + 2, cell.top() + 2));
+    };
+    const QRect id = cell_rect(tl, 0, 0), value = cell_rect(tl, 0, 1), second = cell_rect(tl, 1, 1);
+    EXPECT_EQ(id.top(), 22 + 20);
+    EXPECT_GT(glyphs(id), 5);       // "1.00"
+    EXPECT_GT(glyphs(value), 3);    // "FL"
+    EXPECT_GT(glyphs(second), 3);   // "0" 
+}
+
+}  // namespace

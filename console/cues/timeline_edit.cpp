@@ -1,0 +1,239 @@
+#include "console/cues/timeline_edit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "console/cues/timeline_rows.h"
+#include "console/cues/timeline_state.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_ops.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/cue_timecode.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/time_format.h"
+#include "core/show/channel_slots.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/display_times.h"
+#include "core/show/keypad_parse.h"
+#include "core/show/show_link_seam.h"
+#include "core/show/users.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
+
+namespace {
+
+constexpr uint32_t step_remote = step_trigger_c, step_clock = step_trigger_b;
+constexpr double ticks_per_second = 33.333;
+constexpr uint32_t stack_frames_flag = 0x20000000;
+
+Cue* step_cue(const CueStep& step) {
+    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
+}
+
+void copy_name(char (&to)[16], const char* text) { std::snprintf(to, sizeof to, "%.15s", text); }
+
+// Row 1: the step's wait or trigger time.
+void set_step_time(CueStack& s, CueStep& step, const char* text, double v, bool first) {
+    TimelineState& ts = timeline_state;
+    const bool timecode = (step.step_flags & step_timecode) != 0;
+    if (first) ts.first_item_was_timecode = timecode;
+    if (std::strcmp(text, ".") == 0 || text[0] == 'F' || text[0] == 'f') {
+        step.step_flags = (step.step_flags | step_follows_previous) & ~(step_timecode | step_clock | step_remote);
+        step.wait = 0;
+    } else if (step.step_flags & step_remote) {
+        step.trigger_time = uint32_t(v);
+    } else if (timecode) {
+        if (!text[0]) return;
+        const bool hundredths = !(s.stack_flags & stack_frames_flag);
+        uint32_t amount = 0;
+        char sign = '+';
+        if (ts.encoder_edit) amount = uint32_t(std::abs(v)), sign = v < 0 ? '-' : '+';
+        else {
+            // A bare number counts hundredths (frames); a time with its separators is read as one.
+            const char* t = text[0] == '+' || text[0] == '-' ? text + 1 : text;
+            amount = std::strpbrk(t, "./:;") ? parse_time_hundredths(t, false) : uint32_t(std::strtoul(t, nullptr, 10));
+            sign = text[0];
+        }
+        step.trigger_time = timecode_add_sub(step.trigger_time, amount, sign, hundredths);
+    } else if (step.step_flags & step_clock) {
+        step.trigger_time = parse_time_of_day(text);
+    } else {
+        if (text[0] == '+' || text[0] == '-' || ts.first_item_was_timecode) return;
+        if (!text[0]) {
+            step.step_flags |= step_follows_previous;
+            step.wait = 0;
+        } else {
+            step.step_flags &= ~(step_wait_for_go | step_follows_previous);
+            step.wait = uint32_t(std::max(0.0, v) * ticks_per_second);
+        }
+    }
+    timeline_push_stack();
+    recalc_stack_step_times(&s);
+}
+
+void set_tracking(CueStep& step, const char* text) {
+    uint32_t on = 0;   // bit 0 H, 1 L, 2 F
+    if (text[0]) {
+        for (const char* c = text; *c; ++c) {
+            if (*c == 'H' || *c == 'h') on |= 1;
+            if (*c == 'L' || *c == 'l') on |= 2;
+            if (*c == 'F' || *c == 'f') on |= 4;
+        }
+    } else {
+        const uint32_t now = ((step.step_flags & track_h) ? 0 : 1) | ((step.step_flags & track_l) ? 0 : 2) |
+                             ((step.step_flags & track_f) ? 0 : 4);
+        on = (now + 1) & 7;
+    }
+    // The letters are stored inverted: a set bit switches the letter off.
+    step.step_flags |= track_h | track_l | track_f;
+    if (on & 1) step.step_flags &= ~track_h;
+    if (on & 2) step.step_flags &= ~track_l;
+    if (on & 4) step.step_flags &= ~track_f;
+    timeline_push_stack();
+}
+
+int set_header(int id, ConsoleWindow& w, uint32_t row, uint32_t column, const char* text, double v) {
+    TimelineState& ts = timeline_state;
+    CueStack* s = ts.shown;
+    if (!s || !s->step_count || row * w.columns + column >= w.item_count) return 0;
+    const uint32_t index = uint32_t(ts.first_step) + column - 1;
+    if (column == 0 || index >= s->step_count) return 1;
+    CueStep& step = s->steps[index];
+    switch (row) {
+    case 0: {
+        char name[16];
+        copy_name(name, text);
+        if (Cue* c = step_cue(step); c && (!c->name[0] || std::strcmp(c->name, step.text) == 0)) {
+            copy_name(c->name, name);
+            note_cue_changed(c);
+        }
+        copy_name(step.text, name);
+        mark_window_dirty(id);
+        cue_stack_changed(s->number);
+        break;
+    }
+    case 1: set_step_time(*s, step, text, v, (w.state & window_first_item) != 0); break;
+    case 2: set_tracking(step, text); break;
+    default: break;
+    }
+    return 1;
+}
+
+int set_channel(int id, ConsoleWindow& w, uint32_t row, uint32_t column, double v) {
+    TimelineState& ts = timeline_state;
+    CueStack* s = ts.shown;
+    if (column == 0 || !s || row >= s->step_count || column - 1 >= timeline_rows.rows.size()) return 0;
+    const uint32_t ch = timeline_rows.rows[column - 1].channel;
+    if (!valid_channel(ch)) return 0;
+    Cue* c = step_cue(s->steps[row]);
+    if (!c) return 1;
+    CueEntry* e = nullptr;
+    for (uint32_t k = 0; k < c->entry_count && !e; ++k)
+        if (c->entries[k].channel == ch && c->entries[k].reference != cue_entry_removed) e = &c->entries[k];
+    if (!e) return 1;   // a channel the cue does not hold is not added here
+    if (channel_slot_table[ch].attribute == 0 && !ts.encoder_edit) v = v * 255 / 100;
+    e->level = uint8_t(std::clamp(v, 0.0, 255.0));
+    e->reference = 0;
+    c->flags |= cue_flag_changed;
+    refresh_playback_stacks();
+    if (w.op_total <= 1 || w.op_done + 1 >= w.op_total) note_cue_changed(c);
+    mark_window_dirty(id);
+    return 1;
+}
+
+}  // namespace
+
+void timeline_push_stack() {
+    CueStack* s = timeline_state.shown;
+    if (!s) return;
+    // The playbacks take the changed stack on their next refresh.
+    s->stack_flags |= stack_changed_flag;
+    refresh_playback_stacks();
+    cue_stack_changed(s->number);
+}
+
+int timeline_set_item(int id, uint32_t item) {
+    ConsoleWindow* w = console_window(id);
+    TimelineState& ts = timeline_state;
+    if (!w || !w->columns) return 0;
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return 0;
+    }
+    const char* text = command_line_text;
+    double v = strcasecmp(text, "FL") == 0 ? 100 : std::strtod(text, nullptr);
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    const bool sheet = timeline_sheet_view(ts.view);
+    if (ts.encoder_edit) {
+        TimelineCellValue value{};
+        const bool time_row = !sheet && row == 1;
+        if (!time_row && timeline_cell_value(id, item, &value)) v += value.value;
+    }
+    if (!sheet && row < ts.header_rows) return set_header(id, *w, row, column, text, v);
+    if (!sheet) return 0;
+    return set_channel(id, *w, row, column, v);
+}
+
+int timeline_encoder_edit(int id, int32_t steps) {
+    TimelineState& ts = timeline_state;
+    ts.encoder_edit = true;
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", int(steps));
+    set_command_line_text(text);
+    uint32_t item = 0;
+    ConsoleWindow* w = console_window(id);
+    for (uint32_t n = 0; w && window_item_range(id, &item, n); ++n) {
+        if (n == 0) w->state |= window_first_item;
+        else w->state &= ~window_first_item;
+        timeline_set_item(id, item);
+    }
+    if (w) w->state &= ~window_first_item;
+    ts.encoder_edit = false;
+    set_command_line_text("");
+    clear_command_line_message();
+    timeline_push_stack();
+    mark_window_dirty(id);
+    mark_window_dirty(12);
+    return 1;
+}
+
+bool timeline_cell_value(int id, uint32_t item, TimelineCellValue* out) {
+    ConsoleWindow* w = console_window(id);
+    const TimelineState& ts = timeline_state;
+    const CueStack* s = ts.shown;
+    if (!w || !w->columns || !s || !out) return false;
+    *out = TimelineCellValue{};
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    if (!timeline_sheet_view(ts.view)) {
+        const uint32_t index = uint32_t(ts.first_step) + column - 1;
+        if (row != 1 || column == 0 || index >= s->step_count || !(s->steps[index].step_flags & step_timecode))
+            return false;
+        std::snprintf(out->label, sizeof out->label, "%s", "TC");
+        format_timecode(out->text, sizeof out->text, s->steps[index].trigger_time);
+        out->value = float(s->steps[index].trigger_time);
+        return true;
+    }
+    if (column == 0 || row >= s->step_count || column - 1 >= timeline_rows.rows.size()) return false;
+    const uint32_t ch = timeline_rows.rows[column - 1].channel;
+    const Cue* c = step_cue(s->steps[row]);
+    for (uint32_t k = 0; c && valid_channel(ch) && k < c->entry_count; ++k) {
+        const CueEntry& e = c->entries[k];
+        if (e.channel != ch || e.reference == cue_entry_removed) continue;
+        const ChannelSlot& slot = channel_slot_table[ch];
+        const char* name = slot.personality && slot.head_offset < slot.personality->channel_count
+                               ? slot.personality->channels[slot.head_offset].name
+                               : "";
+        std::snprintf(out->text, sizeof out->text, "%.15s", name);
+        if (slot.attribute != 0) std::snprintf(out->value_text, sizeof out->value_text, "%03d", int(e.level));
+        else std::snprintf(out->value_text, sizeof out->value_text, "%d%%", e.level == 127 ? 50 : int(dmx_percent_table[e.level]));
+        out->value = float(e.level);
+        return true;
+    }
+    return false;
+}

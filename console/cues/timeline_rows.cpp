@@ -1,0 +1,633 @@
+#include "console/cues/timeline_rows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "console/cues/timeline_state.h"
+#include "core/engine/engine_clock.h"
+#include "core/files/time_conversions.h"
+#include "core/heads/attribute_ranges.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/time_format.h"
+#include "core/show/channel_slots.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/display_times.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/window_records.h"
+
+TimelineRowData timeline_rows;
+
+namespace {
+
+constexpr uint32_t step_mark_cue = 0x8000, step_remote = step_trigger_c, step_clock = step_trigger_b;
+constexpr uint32_t patch_htp = 0x1, patch_snaps = 0x8000;
+constexpr uint16_t graph_fill = 1, graph_highlight = 2, graph_print_end = 4, graph_position = 8, graph_duration = 0x10;
+constexpr uint16_t cell_head_boundary = 0x80;
+constexpr int colour_below = 64, colour_above = 48, colour_equal = 32, colour_tracked = 96;
+
+// The shaded rows of view 0: every second head, counted from the first row.
+std::vector<uint8_t> row_shaded;
+
+// The cells on screen: a rectangle of rows and columns of the item grid.
+struct DrawnCells {
+    uint32_t first_row = 0, rows = 0, first_column = 0, columns = 0;
+    std::vector<WindowCell> cells;
+    WindowCell* at(uint32_t row, uint32_t column) {
+        if (row < first_row || row >= first_row + rows || column < first_column || column >= first_column + columns)
+            return nullptr;
+        return &cells[(row - first_row) * columns + (column - first_column)];
+    }
+    void reset(uint32_t row0, uint32_t n_rows, uint32_t column0, uint32_t n_columns) {
+        first_row = row0, rows = n_rows, first_column = column0, columns = n_columns;
+        cells.assign(size_t(n_rows) * n_columns, WindowCell{});
+    }
+};
+DrawnCells drawn;
+
+// The previous value of each row while the steps are walked in order.
+struct Previous {
+    std::vector<int16_t> value;   // -1: none
+    void reset(size_t rows) { value.assign(rows, -1); }
+};
+Previous previous;
+
+struct KeyHash {
+    uint64_t h = 1469598103934665603ull;
+    void add(uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+const Cue* step_cue(const CueStep& step) {
+    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
+}
+
+template <class F>
+void for_each_cue_channel(const Cue* c, F&& f) {
+    if (!c) return;
+    for (uint32_t i = 0; i < c->entry_count; ++i)
+        if (c->entries[i].reference != cue_entry_removed) f(c->entries[i].channel);
+    for (const FxInstance* fx = c->fx_list; fx; fx = fx->next) {
+        if (fx->layout_flags & 0x2000) continue;   // group numbers, not channels
+        for (uint32_t i = 0; i < fx->channel_count; ++i)
+            if (!(fx->channels[i].options & 0x20)) f(fx->channels[i].channel);
+    }
+}
+
+bool head_counts(uint32_t ch) {
+    if (!timeline_state.selected_heads_only) return true;
+    const ChannelSlot* head = slot_of(head_base_channel(ch));
+    return head && (head->selection_flags & (SEL_SELECTED | SEL_EXCLUDED)) == SEL_SELECTED;
+}
+
+// Categories I, P, C, B, B1, B2 by attribute; -1 when the filter takes the attribute nowhere.
+int category_of(uint32_t a, uint16_t filter) {
+    const bool in_i = a <= 1;
+    const bool in_p = a == 4 || a == 5 || (a >= 46 && a <= 51);
+    const bool in_c = a == 6 || a == 7 || (a >= 16 && a <= 19) || (a >= 24 && a <= 27) || (a >= 60 && a <= 62);
+    const bool in_b = !in_i && !in_p && !in_c && a < 64;
+    if (in_i && (filter & filter_intensity)) return 0;
+    if (in_p && (filter & filter_position)) return 1;
+    if (in_c && (filter & filter_colour)) return 2;
+    if (in_b && (filter & filter_beam)) return 3;
+    if (a == 8 && (filter & filter_beam_1)) return 4;
+    if (a == 9 && (filter & filter_beam_2)) return 5;
+    return -1;
+}
+
+struct Found {
+    uint32_t channel, attribute;
+};
+
+void add_row(uint32_t channel, uint32_t head, const Found* members, int n) {
+    const int32_t row = int32_t(timeline_rows.rows.size());
+    timeline_rows.rows.push_back({channel, head});
+    for (int i = 0; i < n; ++i) timeline_rows.row_of[members[i].channel] = row;
+}
+
+void add_head_rows(uint32_t head, const Found* found, int n) {
+    const uint16_t filter = timeline_state.channel_filter;
+    if (filter & filter_all_channels) {
+        for (int i = 0; i < n; ++i) add_row(found[i].channel, head, &found[i], 1);
+        return;
+    }
+    if (filter == filter_all_heads || filter == filter_groups) {
+        uint32_t channel = filter == filter_groups ? found[n - 1].channel : found[0].channel;
+        if (filter == filter_all_heads)
+            for (int i = 0; i < n; ++i)
+                if (found[i].attribute == 0) channel = found[i].channel;
+        add_row(channel, head, found, n);
+        return;
+    }
+    for (int category = 0; category < 6; ++category) {
+        Found members[64];
+        int m = 0;
+        for (int i = 0; i < n; ++i)
+            if (category_of(found[i].attribute, filter) == category) members[m++] = found[i];
+        if (m == 0) continue;
+        uint32_t channel = category >= 4 ? members[m - 1].channel : members[0].channel;
+        const uint32_t preferred = category == 0 ? 0 : category == 2 ? 16 : category == 3 ? 8 : 64;
+        for (int i = 0; i < m; ++i)
+            if (members[i].attribute == preferred) channel = members[i].channel;
+        add_row(channel, head, members, m);
+    }
+}
+
+uint64_t rows_key(const CueStack* s, uint32_t first, uint32_t end) {
+    KeyHash k;
+    k.add(reinterpret_cast<uintptr_t>(s));
+    k.add(first);
+    k.add(end);
+    k.add(timeline_state.channel_filter);
+    k.add(timeline_state.selected_heads_only);
+    k.add(patch_index_generation);
+    k.add(patch_channel_count());
+    k.add(patched_head_count);
+    for (uint32_t i = first; s && i < end && i < s->step_count; ++i) {
+        const Cue* c = step_cue(s->steps[i]);
+        k.add(reinterpret_cast<uintptr_t>(c));
+        for_each_cue_channel(c, [&](uint32_t ch) { k.add(ch); });
+    }
+    if (timeline_state.selected_heads_only)
+        for (const ChannelSlot* h = selected_head_first; h; h = h->next_selected)
+            k.add(h->channel | (uint64_t(h->selection_flags & (SEL_SELECTED | SEL_EXCLUDED)) << 32));
+    return k.h;
+}
+
+bool letter_stops(const CueStep& step, const ChannelSlot& slot) {
+    return (slot.patch_flags & patch_htp) ? (step.step_flags & track_h) != 0 : (step.step_flags & track_l) != 0;
+}
+
+void set_graph(WindowCell& c, int kind, uint16_t options, uint8_t start, uint8_t end, uint8_t fade_start,
+               uint8_t fade_end) {
+    // The timeline bar reads its fields from the bytes of the second line.
+    c.paint_flags |= cell_timeline_bar;
+    c.text2[1] = char(kind);
+    c.text2[2] = char(options);
+    c.text2[4] = char(start);
+    c.text2[5] = char(end);
+    c.text2[6] = char(fade_start);
+    c.text2[7] = char(fade_end);
+}
+
+void put(WindowCell& c, const char* text) { std::snprintf(c.text2, sizeof c.text2, "%.39s", text); }
+
+// Delay and fade of a channel in a step, in ticks.
+void channel_times(const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry, const ChannelSlot& slot,
+                   bool rising, uint32_t& delay, uint32_t& fade) {
+    const bool by_stack = (step.step_flags & step_follows_chase) != 0;
+    const uint16_t* block = by_stack ? &s.int_in_delay : &c.int_in_delay;
+    // in delay, in fade, out delay, out fade, pos delay, pos fade, colour..., beam...
+    int pair = 0;
+    switch (slot.patch_flags & patch_group_mask) {
+    case 0x00: pair = rising ? 0 : 1; break;
+    case 0x10: pair = 4; break;
+    case 0x20: pair = 3; break;
+    default: pair = 2; break;
+    }
+    delay = block[pair * 2];
+    fade = block[pair * 2 + 1];
+    const CueTimeEntry* own = c.channel_times && entry < c.channel_time_count && (c.channel_times[entry].flags & 1)
+                                  ? &c.channel_times[entry]
+                                  : nullptr;
+    const bool snaps = (slot.patch_flags & patch_snaps) != 0;
+    if (!own) {
+        if (snaps) fade = 0;
+        return;
+    }
+    if (by_stack) {
+        if (snaps) fade = 0;
+        if (c.longest_total) {
+            delay += fade * own->delay / c.longest_total;
+            fade = own->fade * fade / c.longest_total;
+        }
+    } else {
+        delay = own->delay, fade = own->fade;
+    }
+    const uint32_t mode = own->flags & 0xf0000;
+    if (mode == 0x20000) fade = 0;
+    else if (mode == 0x30000) delay += fade, fade = 0;
+    else if (mode == 0 && snaps) fade = 0;
+}
+
+uint32_t step_duration(const CueStack& s, const CueStep& step, const Cue* c) {
+    if (step.step_flags & step_follows_chase) {
+        const int32_t t = engine_ms_to_ticks(s.chase_step_ms);
+        return t < 0 ? 65535 : uint32_t(t);
+    }
+    return c ? c->longest_total : 0;
+}
+
+// The value cell of a channel in a step; prev is the channel's previous value, -1 for none.
+void value_cell(WindowCell& cell, uint16_t view, const CueStack& s, const CueStep& step, const Cue& c, uint32_t entry,
+                const ChannelSlot& slot, int prev) {
+    const CueEntry& e = c.entries[entry];
+    cell.cell_flags |= cell_drawn;
+    char text[48] = "";
+    const bool raw = timeline_raw_view(view);
+    if ((e.reference & 0x8000) && !raw) {
+        const uint32_t type = (e.reference >> 12) & 7, index = e.reference & 0xfff;
+        const char letter = type >= 1 && type <= 4 ? " IPCB"[type] : 0;
+        const Palette* p = letter && index < uint32_t(palette_slots) ? palette_tables[type - 1][index] : nullptr;
+        if (p && p->name[0]) std::snprintf(text, sizeof text, "%.15s", p->name);
+        else if (letter) std::snprintf(text, sizeof text, "%c%03u", letter, index + 1);
+    } else if (!raw) {
+        int32_t range_value = 0;
+        const char* name = channel_range_name(slot.channel, e.level, &range_value, false);
+        if (name && name[0]) std::snprintf(text, sizeof text, "%.39s", name);
+    }
+    const int before = prev >= 0 ? prev : (slot.patch_flags & patch_htp) ? 0 : e.level;
+    if (!text[0]) {
+        timeline_level_text(text, sizeof text, slot.attribute, e.level);
+        cell.colour = e.level < before ? colour_below : e.level > before ? colour_above : colour_equal;
+    } else {
+        cell.colour = colour_equal;
+    }
+    if (view != timeline_view_graph) {
+        put(cell, text);
+        return;
+    }
+    uint32_t delay = 0, fade = 0;
+    channel_times(s, step, c, entry, slot, e.level >= before, delay, fade);
+    uint32_t duration = step_duration(s, step, &c);
+    if (duration == 0) duration = 1;
+    const int kind = slot.attribute != 0 ? 1 : 2;
+    uint16_t options = graph_print_end;
+    if (kind == 1 && prev < 0) options |= graph_fill;
+    set_graph(cell, kind, options, uint8_t(before), e.level, uint8_t(std::min<uint32_t>(delay * 255 / duration, 255)),
+              uint8_t(std::min<uint32_t>((delay + fade) * 255 / duration, 255)));
+}
+
+void tracked_cell(WindowCell& cell, uint16_t view, const ChannelSlot& slot, int prev) {
+    cell.cell_flags |= cell_drawn;
+    cell.colour = colour_tracked;
+    if (view == timeline_view_graph) {
+        set_graph(cell, slot.attribute != 0 ? 1 : 2, graph_print_end, uint8_t(prev), uint8_t(prev), 0, 0);
+        return;
+    }
+    char text[48];
+    timeline_level_text(text, sizeof text, slot.attribute, uint8_t(prev));
+    put(cell, text);
+}
+
+// What tracking carries into the first step shown: the earlier steps walked for the rows on screen.
+void seed_previous(const CueStack& s, uint32_t upto, uint32_t first_row, uint32_t rows) {
+    previous.reset(timeline_rows.rows.size());
+    if (!timeline_state.tracking) return;
+    for (uint32_t i = 0; i < upto && i < s.step_count; ++i) {
+        const CueStep& step = s.steps[i];
+        const Cue* c = step_cue(step);
+        for (uint32_t r = first_row; r < first_row + rows && r < timeline_rows.rows.size(); ++r)
+            if (previous.value[r] >= 0 && letter_stops(step, channel_slot_table[timeline_rows.rows[r].channel]))
+                previous.value[r] = -1;
+        for (uint32_t k = 0; c && k < c->entry_count; ++k) {
+            const CueEntry& e = c->entries[k];
+            if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
+            const int32_t r = timeline_rows.row_of[e.channel];
+            if (r >= 0 && timeline_rows.rows[r].channel == e.channel) previous.value[r] = e.level;
+        }
+    }
+}
+
+uint32_t cell_area_height(const ConsoleWindow& w) { return w.client_height > w.title_height ? w.client_height - w.title_height : 0; }
+
+void set_column_width(ConsoleWindow& w, uint32_t k, uint16_t width) {
+    if (k < uint32_t(window_max_columns)) w.column_widths[k] = w.column_min_widths[k] = width;
+}
+
+void clamp_cursor(ConsoleWindow& w) {
+    if (w.cursor >= w.item_count || w.first_item >= w.item_count) w.cursor = w.first_item = 0;
+}
+
+}  // namespace
+
+void timeline_level_text(char* out, uint32_t size, uint32_t attribute, uint8_t value) {
+    if (attribute != 0) std::snprintf(out, size, "%03d", int(value));
+    else if (value == 255) std::snprintf(out, size, "%s", "FL");
+    else std::snprintf(out, size, "%d", int(dmx_percent_table[value]));
+}
+
+uint32_t timeline_build_rows(const CueStack* s, uint32_t first, uint32_t end) {
+    const uint32_t count = patch_channel_count();
+    // Tracking carries the earlier steps' channels into the first step shown.
+    const uint32_t from = timeline_state.tracking ? 0 : first;
+    const uint64_t key = rows_key(s, from, end);
+    TimelineRowData& d = timeline_rows;
+    if (key == d.key && d.row_of.size() == size_t(count) + 1) return uint32_t(d.rows.size());
+    ++d.builds;
+    d.key = key;
+    d.row_of.assign(size_t(count) + 1, -1);
+    d.rows.clear();
+    d.intensities_only = true;
+    static std::vector<uint8_t> used;
+    used.assign(size_t(count) + 1, 0);
+    for (uint32_t i = from; s && i < end && i < s->step_count; ++i)
+        for_each_cue_channel(step_cue(s->steps[i]), [&](uint32_t ch) {
+            if (ch >= 1 && ch <= count && head_counts(ch)) used[ch] = 1;
+        });
+    for (uint32_t i = 0; head_start_order && i < patched_head_count; ++i) {
+        const uint32_t head = head_start_order[i];
+        const ChannelSlot* h = slot_of(head);
+        const Personality* p = h ? h->personality : nullptr;
+        if (!p) continue;
+        Found found[64];
+        int n = 0;
+        for (uint32_t position = 0; position < 64; ++position) {
+            const uint32_t a = map_attribute_column(position);
+            if (a >= 64) continue;
+            const uint16_t offset = p->coarse_channel_of[a];
+            if (offset == no_channel_index || offset >= p->channel_count) continue;
+            const uint32_t ch = head + offset;
+            if (ch > count || !used[ch]) continue;
+            found[n++] = {ch, a};
+            if (a != 0) d.intensities_only = false;
+        }
+        if (n) add_head_rows(head, found, n);
+    }
+    row_shaded.assign(d.rows.size(), 0);
+    bool shaded = false;
+    for (size_t r = 0; r < d.rows.size(); ++r) {
+        if (r > 0 && d.rows[r].head != d.rows[r - 1].head) shaded = !shaded;
+        row_shaded[r] = shaded;
+    }
+    return uint32_t(d.rows.size());
+}
+
+uint32_t timeline_draw(int id) {
+    ConsoleWindow* w = console_window(id);
+    TimelineState& ts = timeline_state;
+    CueStack* s = ts.shown;
+    if (!w || !s) return 0;
+    const uint32_t count = s->step_count, per_screen = ts.steps_per_screen ? ts.steps_per_screen : 1;
+    if (count <= per_screen) ts.first_step = 0;
+    else if (count - ts.first_step < per_screen) ts.first_step = uint16_t(count - per_screen);
+    recalc_stack_step_times(s);
+    const uint32_t first = ts.first_step;
+    const uint32_t m = std::min(count - std::min(first, count), per_screen);
+    const uint32_t n_rows = timeline_build_rows(s, first, first + m);
+    ts.header_rows = 4;
+    w->columns = std::min<uint32_t>(m + 1, window_max_columns);
+    w->rows = n_rows + 4;
+    w->item_count = w->rows * w->columns;
+    set_column_width(*w, 0, 110);
+    const int32_t room = int32_t(w->client_width) - 112;
+    const int32_t divisor = ts.view == timeline_view_graph ? int32_t(m) : int32_t(per_screen) - 1;
+    const int32_t width = divisor < 1 ? room : room / divisor;
+    for (uint32_t k = 1; k < w->columns; ++k) set_column_width(*w, k, uint16_t(std::max(width, 1)));
+    const uint32_t area = cell_area_height(*w);
+    uint32_t height = ts.view == timeline_view_graph ? ts.row_height : 16;
+    if (ts.view == timeline_view_graph && w->rows && area / height >= w->rows) height = std::min<uint32_t>(area / w->rows, 30);
+    if (height == 0) height = 16;
+    w->row_height = w->row_height_nominal = uint16_t(height);
+    const uint32_t visible = area ? std::min(area / height, w->rows) : w->rows;
+    clamp_cursor(*w);
+
+    // The cells on screen: all step columns of the visible rows.
+    const uint32_t first_row = w->columns ? w->first_item / w->columns : 0;
+    drawn.reset(first_row, visible + 1, 0, w->columns);
+    seed_previous(*s, first, first_row >= 4 ? first_row - 4 : 0, visible + 1);
+    const uint32_t row0 = first_row >= 4 ? first_row - 4 : 0, row_end = first_row + visible + 1 - 4;
+    std::vector<uint8_t> got;
+    for (uint32_t j = 1; j <= m; ++j) {
+        const uint32_t step_index = first + j - 1;
+        const CueStep& step = s->steps[step_index];
+        const Cue* c = step_cue(step);
+        got.assign(timeline_rows.rows.size(), 0);
+        for (uint32_t k = 0; c && k < c->entry_count; ++k) {
+            const CueEntry& e = c->entries[k];
+            if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
+            const int32_t r = timeline_rows.row_of[e.channel];
+            if (r < 0 || timeline_rows.rows[r].channel != e.channel) continue;
+            got[r] = 1;
+            if (WindowCell* cell = drawn.at(uint32_t(r) + 4, j))
+                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous.value[r]);
+            previous.value[r] = e.level;
+        }
+        for (uint32_t r = row0; r < row_end && r < timeline_rows.rows.size(); ++r) {
+            if (got[r]) continue;
+            const ChannelSlot& slot = channel_slot_table[timeline_rows.rows[r].channel];
+            if (!ts.tracking || previous.value[r] < 0) continue;
+            if (letter_stops(step, slot)) {
+                previous.value[r] = -1;
+                continue;
+            }
+            if (WindowCell* cell = drawn.at(r + 4, j)) tracked_cell(*cell, ts.view, slot, previous.value[r]);
+        }
+        if (ts.view == timeline_view_graph && step_index == s->current_step) {
+            const int32_t progress = timeline_step_progress();
+            for (uint32_t r = row0; r < row_end && r < timeline_rows.rows.size(); ++r)
+                if (WindowCell* cell = drawn.at(r + 4, j); cell && (cell->paint_flags & cell_timeline_bar)) {
+                    cell->text2[2] = char(uint8_t(cell->text2[2]) | graph_position);
+                    cell->text2[3] = char(progress);
+                }
+        }
+    }
+    // Column 0 names the heads; view 0 shades every second head.
+    const bool all_channels = (ts.channel_filter & filter_all_channels) != 0;
+    for (uint32_t r = row0; r < row_end && r < timeline_rows.rows.size(); ++r) {
+        WindowCell* cell = drawn.at(r + 4, 0);
+        if (!cell) continue;
+        const TimelineRow& row = timeline_rows.rows[r];
+        const ChannelSlot& slot = channel_slot_table[row.channel];
+        const ChannelSlot& head = channel_slot_table[row.head];
+        const bool first_of_head = r == 0 || timeline_rows.rows[r - 1].head != row.head;
+        const char* channel_name =
+            slot.personality && slot.head_offset < slot.personality->channel_count ? slot.personality->channels[slot.head_offset].name : "";
+        char text[96] = "";
+        if (all_channels && first_of_head) std::snprintf(text, sizeof text, "%.15s %u %.15s", head.text, head.head_number, channel_name);
+        else if (all_channels) std::snprintf(text, sizeof text, "%.15s", channel_name);
+        else if (first_of_head) std::snprintf(text, sizeof text, "%.15s %u", head.text, head.head_number);
+        put(*cell, text);
+        cell->cell_flags |= cell_drawn;
+        cell->colour = 3;
+        if (r + 1 >= timeline_rows.rows.size() || timeline_rows.rows[r + 1].head != row.head)
+            cell->cell_flags |= cell_head_boundary;
+        if (ts.view == timeline_view_graph && row_shaded[r])
+            for (uint32_t j = 1; j <= m; ++j)
+                if (WindowCell* step_cell = drawn.at(r + 4, j)) {
+                    step_cell->paint_flags |= cell_timeline_bar;
+                    step_cell->text2[2] = char(uint8_t(step_cell->text2[2]) | graph_highlight);
+                }
+    }
+    for (int k = 0; k < window_titled_columns; ++k) w->column_titles[k][0] = 0;
+    std::snprintf(w->column_titles[0], 40, "%s", "Heads");
+    const uint32_t every = width > 0 && width <= 20 ? uint32_t(20 / width) : 1;
+    for (uint32_t k = 1; k <= m && k < uint32_t(window_titled_columns); ++k)
+        if ((k - 1) % every == 0) std::snprintf(w->column_titles[k], 40, "%2.2f", double(s->steps[first + k - 1].cue_id));
+    return n_rows;
+}
+
+uint32_t tracksheet_draw(int id) {
+    ConsoleWindow* w = console_window(id);
+    TimelineState& ts = timeline_state;
+    CueStack* s = ts.shown;
+    if (!w || !s) return 0;
+    const uint32_t count = s->step_count;
+    if (ts.first_step >= count) ts.first_step = uint16_t(count ? count - 1 : 0);
+    ts.header_rows = 0;
+    const uint32_t area = cell_area_height(*w);
+    const uint32_t visible = area ? std::min(count, area / 16) : count;
+    w->row_height = w->row_height_nominal = 16;
+    if (w->first_item != ts.cached_first_visible_item) {
+        ts.first_sheet_row = w->columns ? w->first_item / w->columns : 0;
+        ts.cached_first_visible_item = w->first_item;
+    }
+    if (ts.first_sheet_row >= count) ts.first_sheet_row = 0;
+    const uint32_t first_row = ts.first_sheet_row;
+    const uint32_t n_rows = ts.hide_unused ? timeline_build_rows(s, first_row, first_row + visible + 1)
+                                           : timeline_build_rows(s, 0, count);
+    w->rows = count;
+    w->columns = std::min<uint32_t>(n_rows + 1, window_max_columns);
+    w->item_count = w->rows * w->columns;
+    w->first_item = first_row * w->columns;
+    ts.cached_first_visible_item = w->first_item;
+    clamp_cursor(*w);
+    set_column_width(*w, 0, 110);
+    const uint16_t width = ts.view == timeline_view_sheet_raw || timeline_rows.intensities_only ? 25 : 40;
+    for (uint32_t k = 1; k < w->columns; ++k) set_column_width(*w, k, width);
+
+    const uint32_t first_column = std::min<uint32_t>(w->first_column, w->columns);
+    const uint32_t shown_columns = std::min<uint32_t>(w->columns - first_column, w->client_width / 25 + 2);
+    drawn.reset(first_row, visible + 1, first_column, shown_columns);
+    seed_previous(*s, first_row, 0, uint32_t(timeline_rows.rows.size()));
+    std::vector<uint8_t> got;
+    for (uint32_t r = first_row; r < first_row + visible + 1 && r < count; ++r) {
+        const CueStep& step = s->steps[r];
+        const Cue* c = step_cue(step);
+        if (WindowCell* cell = drawn.at(r, 0)) {
+            char text[64];
+            if (step.text[0]) std::snprintf(text, sizeof text, "%2.2f %.15s", double(step.cue_id), step.text);
+            else std::snprintf(text, sizeof text, "%2.2f", double(step.cue_id));
+            put(*cell, text);
+            cell->cell_flags |= cell_drawn;
+            cell->colour = r == s->current_step ? 5 : 3;
+        }
+        got.assign(timeline_rows.rows.size(), 0);
+        for (uint32_t k = 0; c && k < c->entry_count; ++k) {
+            const CueEntry& e = c->entries[k];
+            if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
+            const int32_t row = timeline_rows.row_of[e.channel];
+            if (row < 0 || timeline_rows.rows[row].channel != e.channel) continue;
+            got[row] = 1;
+            if (WindowCell* cell = drawn.at(r, uint32_t(row) + 1)) {
+                cell->colour = colour_equal;
+                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous.value[row]);
+            }
+            previous.value[row] = e.level;
+        }
+        for (uint32_t row = 0; row < timeline_rows.rows.size(); ++row) {
+            if (got[row] || previous.value[row] < 0) continue;
+            const ChannelSlot& slot = channel_slot_table[timeline_rows.rows[row].channel];
+            if (!ts.tracking || letter_stops(step, slot)) {
+                previous.value[row] = -1;
+                continue;
+            }
+            if (WindowCell* cell = drawn.at(r, row + 1)) tracked_cell(*cell, ts.view, slot, previous.value[row]);
+        }
+    }
+    for (int k = 0; k < window_titled_columns; ++k) w->column_titles[k][0] = 0;
+    std::snprintf(w->column_titles[0], 40, "%s", "Cue");
+    const bool all_channels = (ts.channel_filter & filter_all_channels) != 0;
+    for (uint32_t k = 1; k < w->columns && k < uint32_t(window_titled_columns); ++k) {
+        const TimelineRow& row = timeline_rows.rows[k - 1];
+        const ChannelSlot& slot = channel_slot_table[row.channel];
+        const bool first_of_head = k == 1 || timeline_rows.rows[k - 2].head != row.head;
+        const char* name =
+            slot.personality && slot.head_offset < slot.personality->channel_count ? slot.personality->channels[slot.head_offset].name : "";
+        const uint32_t number = channel_slot_table[row.head].head_number;
+        const uint32_t a = slot.attribute;
+        const char* letter = a == 0 ? "I" : a == 4 ? "P" : a == 6 || a == 16 ? "C" : a == 8 ? "B" : "";
+        if (all_channels && first_of_head) std::snprintf(w->column_titles[k], 40, "%u %.15s", number, name);
+        else if (all_channels) std::snprintf(w->column_titles[k], 40, "%.15s", name);
+        else if (first_of_head) std::snprintf(w->column_titles[k], 40, "%u", number);
+        else std::snprintf(w->column_titles[k], 40, "%s", letter);
+    }
+    return n_rows;
+}
+
+void timeline_item_text(int id, uint32_t item, WindowCell* cell) {
+    ConsoleWindow* w = console_window(id);
+    const TimelineState& ts = timeline_state;
+    if (!w || !w->columns || !cell) return;
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    if (!timeline_sheet_view(ts.view) && row < 4) {
+        cell->cell_flags |= cell_drawn;
+        if (column == 0) {
+            static const char* const titles[4] = {"Name", "Time", "Tracking", ""};
+            put(*cell, titles[row]);
+            cell->colour = 3;
+            return;
+        }
+        cell->colour = 2;
+        const CueStack* s = ts.shown;
+        const uint32_t index = uint32_t(ts.first_step) + column - 1;
+        if (!s || index >= s->step_count) return;
+        const CueStep& step = s->steps[index];
+        char text[64] = "", time[48] = "";
+        const bool timecode = (step.step_flags & step_timecode) != 0;
+        if (timecode) format_timecode(time, sizeof time, step.trigger_time);
+        switch (row) {
+        case 0: std::snprintf(text, sizeof text, "%.15s", step.text); break;
+        case 1:
+            if (timecode) std::snprintf(text, sizeof text, "TC:%s", time);
+            else if (step.step_flags & step_remote) std::snprintf(text, sizeof text, "%s", "Rem");
+            else if (step.step_flags & step_clock) {
+                const uint32_t t = step.trigger_time;
+                std::snprintf(text, sizeof text, "SC:%02u:%02u:%02u", t / 3600 % 24, t / 60 % 60, t % 60);
+            } else if (step.step_flags & step_wait_for_go) std::snprintf(text, sizeof text, "%s", "Halt");
+            else std::snprintf(text, sizeof text, "%.2fs", ticks_to_seconds(step.wait));
+            break;
+        case 2:
+            if (step.step_flags & step_mark_cue) std::snprintf(text, sizeof text, "%s", "Mark");
+            else
+                std::snprintf(text, sizeof text, "%s%s%s", (step.step_flags & track_h) ? "" : "H",
+                              (step.step_flags & track_l) ? "" : "L", (step.step_flags & track_f) ? "" : "F");
+            break;
+        default: {
+            if (timecode) std::snprintf(text, sizeof text, "%s", time);
+            else std::snprintf(text, sizeof text, "%.2f", ticks_to_seconds(step.wait));
+            const uint32_t duration = std::min<uint32_t>(step_duration(*s, step, step_cue(step)), 0xffff);
+            std::snprintf(cell->text1, sizeof cell->text1, "%s", text);
+            set_graph(*cell, 0, graph_duration, uint8_t(duration >> 8), uint8_t(duration & 0xff), 0, 0);
+            return;
+        }
+        }
+        put(*cell, text);
+        return;
+    }
+    if (const WindowCell* made = drawn.at(row, column)) {
+        const uint16_t key = cell->snapshot_key, repaint = cell->paint_flags & cell_repaint;
+        *cell = *made;
+        cell->snapshot_key = key;
+        cell->paint_flags |= repaint;
+    }
+}
+
+int32_t timeline_step_progress() {
+    TimelineState& ts = timeline_state;
+    const CueStack* s = ts.shown;
+    const uint16_t pb = ts.followed_playback;
+    int32_t position = 0;
+    if (s && pb < playback_count && playback_state.stack[pb] == s && s->current_step < s->step_count) {
+        const CueStep& step = s->steps[s->current_step];
+        const bool running = playback_state.step_running[pb] != 0;
+        const uint32_t elapsed = running ? engine::engine_tick - step.start_tick : 0;
+        if (step.runtime_flags & 1) {
+            const uint32_t total = step_duration(*s, step, step_cue(step));
+            position = total ? int32_t(std::min<uint64_t>(uint64_t(elapsed) * 255 / total, 255)) : running ? 255 : 0;
+        } else if (playback_state.active[pb]) {
+            position = running ? 255 : 0;
+        }
+        ts.progress_step = s->current_step;
+    }
+    ts.progress = position;
+    return position;
+}

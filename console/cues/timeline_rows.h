@@ -1,0 +1,42 @@
+#pragma once
+// The rows and cells of the TIMELINE window: which channels become rows, the step columns of the
+// TIMELINE views with their header rows, value texts and fade graphs, the tracked values, and the
+// TRACKSHEET grid. Only the cells on screen are made.
+#include <cstdint>
+#include <vector>
+
+struct CueStack;
+struct CueStep;
+struct WindowCell;
+
+struct TimelineRow {
+    uint32_t channel;   // the channel that represents the row
+    uint32_t head;      // the first channel of its head
+};
+
+// The per-channel working data. It covers every patched channel, so it is rebuilt only when what
+// it is made from changed: the patch, the steps it was built for and their cues' channels, the
+// filter and the selection.
+struct TimelineRowData {
+    std::vector<int32_t> row_of;   // per channel: its row, -1 for none
+    std::vector<TimelineRow> rows;
+    bool intensities_only = true;
+    uint64_t key = 0;
+    uint32_t builds = 0;           // how often the data was rebuilt
+};
+extern TimelineRowData timeline_rows;
+
+// Rows for the channels used by steps first to end - 1. The row count.
+uint32_t timeline_build_rows(const CueStack* s, uint32_t first, uint32_t end);
+// Fills the TIMELINE views (0-2) and the TRACKSHEET views (3-4) of window 31: its layout, column
+// titles and the cells on screen. The row count (0: nothing to show).
+uint32_t timeline_draw(int id);
+uint32_t tracksheet_draw(int id);
+// The cell of an item: the header rows of the TIMELINE views, else what the draw made.
+void timeline_item_text(int id, uint32_t item, WindowCell* cell);
+// Position 0-255 of the shown stack's current step on the followed playback.
+int32_t timeline_step_progress();
+// The step's tracking letters: bits 0x1000 (H), 0x400 (L) and 0x200 (F) are set when the letter is off.
+inline constexpr uint32_t track_h = 0x1000, track_l = 0x400, track_f = 0x200;
+// "FL", "50" or the per cent of an intensity level; "%03d" for other attributes.
+void timeline_level_text(char* out, uint32_t size, uint32_t attribute, uint8_t value);
