@@ -7,6 +7,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/status_line.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/clear_locate.h"
@@ -42,6 +43,9 @@ constexpr uint16_t wave_width_fx = 0x1000;
 
 constexpr uint64_t all_attributes = ~uint64_t(0);
 const SelectChoice fx_reorder_choices[5] = {{0, "Normal"}, {1, "Reverse"}, {2, "Into centre"}, {3, "Centre out"}, {4, "Random"}};
+
+// The attack of a width FX, in tenths of a per cent (the word after the colour system).
+uint16_t& attack(FxInstance& f) { return f.extra_words[1]; }
 
 // Bits 9-15 of the flags word hold the parts - 1, 0-127.
 void set_parts_field(FxInstance& f, int parts_less_one) {
@@ -150,10 +154,21 @@ int prog_info_encoder_legend(int id, int encoder) {
         if (f) format_segments(value, f->segments);
         legend(id, encoder, "Segments", value);
         break;
-    case 406:
+    case 406: {
         if (f) std::snprintf(value, sizeof value, "%d%%", f->xfade / 10);
         legend(id, encoder, "Xfade", value);
+        char attack_text[24] = "";
+        if (f) {
+            if (attack(*f) == 0) std::snprintf(attack_text, sizeof attack_text, "%s", "Even");
+            else if (!f->wave || !(f->wave->flags & wave_width_fx)) std::snprintf(attack_text, sizeof attack_text, "%s", "N/A");
+            else if (f->width > 499) std::snprintf(attack_text, sizeof attack_text, "%s", "Set Width");
+            else std::snprintf(attack_text, sizeof attack_text, "%d%%", attack(*f) / 10);
+        }
+        set_encoder_shift_legend(encoder, "Attack", attack_text, "", id, encoder, fx_count() ? style_usable : 0);
+        const uint16_t taps = prog_info_state_of(id).tap.count;
+        set_soft_button(encoder, taps > 3 ? "tap done" : taps ? "tap again" : "tap to time", "", "", id, encoder, 0);
         break;
+    }
     case 407:
         if (f) {
             char speed[format_text_capacity] = "";
@@ -251,7 +266,10 @@ void prog_info_button(int id, int b) {
                                                                              : st.view);
         break;
     case 205:
-        locate_selected_heads(true);
+        // SHIFT and CTRL run the lamp and reset macros instead.
+        if (shift) call_hook_text(SubsystemHook::run_key_macro, ctrl_held() ? "Lamp off" : "Lamp On");
+        else if (ctrl_held()) call_hook_text(SubsystemHook::run_key_macro, "Reset");
+        else locate_selected_heads(true);
         mark_all_windows_dirty();
         break;
     case 206:
@@ -482,7 +500,11 @@ void prog_info_encoder(int id, int encoder) {
             break;
         case 403: f->size = uint16_t(std::clamp(int(f->size) + d, 0, shift ? 2047 : 256)), mask = 0xF004; break;
         case 405: f->segments = uint16_t(std::clamp(int(f->segments) + d, 0, 127)), mask = 0xF088; break;
-        case 406: f->xfade = uint16_t(std::clamp(int(f->xfade) + d, 0, 1000)), mask = 0xF002; break;
+        case 406:
+            if (shift) attack(*f) = uint16_t(std::clamp(int(attack(*f)) + d, 0, 1000));
+            else f->xfade = uint16_t(std::clamp(int(f->xfade) + d, 0, 1000));
+            mask = 0xF002;
+            break;
         case 407: f->period_ms = uint32_t(std::max<int64_t>(10, int64_t(f->period_ms) - d)), mask = 0xF001; break;
         default: break;
         }

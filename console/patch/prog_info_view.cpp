@@ -293,5 +293,8 @@ void prog_info_draw_title(int id) {
                                                                                : "No levels or times in programmer - FX only";
         std::snprintf(w->message, sizeof w->message, "%s", text);
     }
+    expire_tap_tempo(st.tap);
+    for (int e = 400; e < 408; ++e) prog_info_encoder_legend(id, e);
+    prog_info_remove_legend(id, 211);
     write_column_headers(id, *w);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/files/fx_records.h"
 #include "core/heads/attribute_ranges.h"
 #include "core/input/command_keys.h"
@@ -69,6 +70,7 @@ protected:
         reset_window_hooks();
         drain_engine();
         set_show_folder_setting(QString());
+        engine::engine_tick = 0;
         WindowHarness::TearDown();
     }
     // What the programmer posted, with the blocks it handed over freed.
@@ -297,6 +299,26 @@ TEST_F(ProgInfoFxEdits, FxColumnsOfferTheirMenus) {
     set_cell(pi, 3, 7, "5");   // "Right/Left" chosen from the direction menu
     EXPECT_EQ(fx_direction_id(fx), 5);
     EXPECT_EQ(cell(pi, 3, 7), "Right/Left");
+}
+
+TEST_F(ProgInfoFxEdits, TheEncoderLegendsNameTheFxValuesAndTapsSetTheSpeed) {
+    fx->size = 300;
+    fx->options |= 0x4;   // zero size
+    title(pi);
+    EXPECT_EQ(encoder_legend(403).substr(0, 8), "FX|Size|");
+    EXPECT_NE(encoder_legend(403).find("(0 size)"), std::string::npos) << encoder_legend(403);
+    fx->options &= uint16_t(~0x4);
+    title(pi);
+    EXPECT_NE(encoder_legend(403).find("oversize"), std::string::npos) << encoder_legend(403);
+    EXPECT_EQ(encoder_legend(402), "FX|Direction|Fwd");
+
+    // Taps a second apart (33 engine ticks) on the tap-to-time button.
+    for (uint32_t tick : {1000u, 1033u, 1066u, 1099u}) {
+        engine::engine_tick = tick;
+        press_button(pi, 406);
+    }
+    EXPECT_NEAR(double(fx->period_ms), 990.0, 2.0);
+    EXPECT_EQ(button_label(406), "tap done ");
 }
 
 // A colour wave of three parts over the red attribute, saved in the show's fx folder.
