@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/cues/fx_store_encoders.h"
 #include "console/cues/store_window.h"
 #include "core/files/library_files.h"
 #include "core/input/command_line_messages.h"
@@ -25,8 +26,10 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
@@ -36,6 +39,8 @@ namespace {
 constexpr uint32_t fx_items = 1000;
 constexpr int programmer_window = 2, cue_window = 12, cue_stack_window = 14, cue_store_window = 16,
               fx_editor_window = 29, output_window = 31, curve_editor_window = 41;
+
+constexpr int fx_encoders[4] = {403, 404, 406, 407};
 
 enum LibraryPending : int { library_none = 0, library_loading = 1, library_saving = 2 };
 int library_pending = library_none;
@@ -70,6 +75,11 @@ void relabel(int id) {
     for (const StoreButton& b : all)
         if (!playback || (b.id != 205 && b.id != 208 && b.id != 209)) shown[n++] = b;
     store_label_buttons(id, shown, n, true);
+    for (int e : fx_encoders) {
+        set_soft_button(e, "", "", "", id, e, 0);
+        attach_encoder(e, id, e);
+    }
+    fx_encoder_legends(id);
 }
 
 // The generic FX's own cue, copied with its values and FX.
@@ -145,9 +155,17 @@ void button(int id, int b) {
         mark_data_windows_dirty();
         last_selected_fx = 0;
         break;
+    case 404: fx_offset_button(id); break;
     case 405: store_scroll_pressed(id); break;
     default: break;
     }
+}
+
+void encoder(int id, int e) {
+    if (e == 405) return store_scroll_turned(id);
+    uint32_t param = 0;
+    const int32_t steps = take_encoder_steps(e, param, id);
+    if (steps) fx_encoder_turned(id, e, steps);
 }
 
 void library_answer(int id) {
@@ -216,6 +234,7 @@ void fx_window_draw_title(int id) {
     char text[200];
     fx_contents_report(w->cursor + 1, text, sizeof text);
     store_set_info_text(id, text);
+    if (soft_button_owner_window == id) fx_encoder_legends(id);
 }
 
 void fx_window_item_text(int, uint32_t item, WindowCell* cell) {
@@ -360,7 +379,7 @@ int fx_window_proc(int id, int message, uint16_t code, int parameter) {
         break;
     case command_cursor_moved: invalidate_window(id); break;
     case command_cancel: library_pending = library_none; break;
-    case command_encoder: store_scroll_turned(id); break;
+    case command_encoder: encoder(id, parameter); break;
     case command_soft_button:
     case command_held_released: button(id, parameter); break;
     default: break;

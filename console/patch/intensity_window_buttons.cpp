@@ -9,6 +9,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -224,8 +225,6 @@ int intensity_typed_level() {
 
 void intensity_soft_buttons(int window) {
     const IntensityWindowState& s = st();
-    const bool shift = false;
-    (void)shift;
     if (s.view == intensity_view_palettes) {
         button(window, 200, "VIEW", "PALETTES", 3);
         button(window, 201, "VIEW", "PROG", 2);
@@ -233,7 +232,7 @@ void intensity_soft_buttons(int window) {
         button(window, 203, "VIEW", "PALETTE", 0x202);
         for (int id = 204; id < 220; ++id) button(window, id, "", "", 0);
     } else {
-        const bool playback_start = false;
+        const bool playback_start = start_flags.playback_only != 0;
         button(window, 200, "VIEW", "PALETTES", 2);
         button(window, 201, "VIEW", "PROG", s.view == intensity_view_programmer ? 3 : 2);
         button(window, 202, "VIEW", "PRESETS", s.view == intensity_view_presets ? 0x103 : 0x102);

@@ -7,6 +7,7 @@
 #include "core/heads/attributes.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -138,8 +139,12 @@ void media_soft_buttons(int window) {
     button(window, 208, "CLEAR", "SELECTED", 0x002);
     button(window, 209, "CLEAR", "ALL", 0x102);
     button(window, 210, "SERVER", "SETUP", 0x302);
-    button(window, 211, "RELOAD", "THUMBS", 0x202);
-    set_soft_button_shifted(211, "RELOAD", "ALL THUMBS", "", window, 211, 0x202);
+    if (start_flags.playback_only) {
+        button(window, 211, "", "", 0);
+    } else {
+        button(window, 211, "RELOAD", "THUMBS", 0x202);
+        set_soft_button_shifted(211, "RELOAD", "ALL THUMBS", "", window, 211, 0x202);
+    }
     for (int id = 212; id < 220; ++id) button(window, id, "", "", 0);
     reset_encoder_order();
     for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
@@ -252,6 +257,7 @@ int media_button(int window, int id) {
         return 1;
     }
     case 211: {
+        if (start_flags.playback_only) return 1;
         uint32_t server = 0;
         if (!chosen_server(st, &server)) post_command_line_message("No media server selected.", true);
         else if (!media_server_enabled(server)) post_command_line_message("Media server disabled.", true);

@@ -7,6 +7,7 @@
 #include "core/heads/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/gel_table.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/cue_table.h"
@@ -29,6 +30,7 @@ namespace {
 PaletteViewState state;
 
 constexpr uint16_t generic_dimmer_id = 1;
+constexpr uint32_t opt_auto_row_ordering = 44;   // "Auto row ordering"
 constexpr uint16_t flag_colour_dot = 0x100, dim_flag = 0x20;
 constexpr uint16_t head_column_widths[palette_view_head_columns] = {80, 80, 40};
 const char type_letters[5] = {'?', 'I', 'P', 'C', 'B'};
@@ -40,7 +42,14 @@ bool head_has_entry(const Palette& p, uint32_t head) {
     return false;
 }
 
-uint32_t head_at(uint32_t pos) { return head_start_order && pos < patched_head_count ? head_start_order[pos] : 0; }
+// The head order the rows follow: the sorted heads with "Auto row ordering", else the channel
+// order (selected heads first), one entry per channel.
+bool auto_row_ordering() { return setup_value(opt_auto_row_ordering) != 0; }
+uint32_t order_length() { return auto_row_ordering() ? patched_head_count : patched_channel_count; }
+uint32_t channel_at(uint32_t pos) {
+    const uint32_t* list = auto_row_ordering() ? head_start_order : channel_order_list;
+    return list && pos < order_length() ? list[pos] : 0;
+}
 
 void restart_rows() {
     state.row_head = 0;
@@ -51,10 +60,14 @@ void restart_rows() {
 // The next head after the iterator with an entry in the palette; false at the end.
 bool step_row() {
     if (!state.palette) return false;
-    for (uint32_t pos = state.row_index < 0 ? 0 : state.row_order_pos + 1; pos < patched_head_count; ++pos) {
-        const uint32_t h = head_at(pos);
-        if (!h || !channel_slot_table[h].personality || channel_slot_table[h].head_offset) continue;
-        if (!head_has_entry(*state.palette, h)) continue;
+    const bool heads = auto_row_ordering();
+    for (uint32_t pos = state.row_index < 0 ? 0 : state.row_order_pos + 1; pos < order_length(); ++pos) {
+        const uint32_t ch = channel_at(pos);
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality) continue;
+        const uint32_t h = head_base_channel(ch);
+        if (state.row_index >= 0 && h == state.row_head) continue;
+        if (heads ? !head_has_entry(*state.palette, h) : !find_palette_entry(state.palette, ch)) continue;
         state.row_head = h;
         state.row_order_pos = pos;
         ++state.row_index;

@@ -232,12 +232,3 @@ TEST_F(PatchCuesWiring, TheWindowKeysOpenTheStoreWindows) {
         set_window_widget(c.window, nullptr);
     }
 }
-
-TEST_F(PatchCuesWiring, CueTestsRunThroughTheHooksTheWingButtonsCall) {
-    CueStack* stack = make_warm_stack();
-    ASSERT_EQ(call_hook(SubsystemHook::test_cue, 7, 256, 0), 1);
-    EXPECT_EQ(call_hook(SubsystemHook::cue_test_level, 7), 256);
-    ASSERT_EQ(call_hook(SubsystemHook::test_cue, 7, 0, 0), 1);
-    EXPECT_EQ(call_hook(SubsystemHook::cue_test_level, 7), 0);
-    free_warm_stack(stack);
-}

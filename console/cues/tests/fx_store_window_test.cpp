@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "console/cues/tests/store_window_harness.h"
+#include "core/input/key_codes.h"
+#include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/programmer.h"
+#include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/fx_store_window.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -174,6 +179,65 @@ TEST_F(FxStoreWindow, IncludeTakesTheFxCueIntoTheProgrammer) {
     apply_mode(fw, mode_include, 1);
     EXPECT_EQ(message(), "Included FX into programmer");
     EXPECT_EQ(last_included_fx, 2);
+}
+
+}  // namespace
+
+namespace {
+
+class FxStoreEncoders : public FxStoreWindow {
+protected:
+    void SetUp() override {
+        FxStoreWindow::SetUp();
+        patch(1, 1, make_type("Dimmer", {1}));
+        free_programmer();
+        allocate_programmer();
+        select_head(1);
+        // One programmer FX on the selected head: size 100, offset 57, crossfade 200, 2 s running.
+        fx_ = new_fx_instance(1, 0, 0, 0);
+        fx_->channels[0] = FxChannelEntry{1, 2000, 200, 100, 57, fx_entry_run};
+        programmer_cue->fx_list = fx_;
+        programmer_cue->fx_count = 1;
+        post_window_message(fw, message_focus);
+        deliver();
+    }
+    FxInstance* fx_ = nullptr;
+};
+
+TEST_F(FxStoreEncoders, LegendsShowTheSelectedHeadsFx) {
+    title(fw);
+    EXPECT_EQ(encoder_legend(403), "Sel hds FX|Size|100");
+    EXPECT_EQ(encoder_legend(404), "Sel hds FX|Offset|5%");
+    EXPECT_EQ(encoder_legend(406), "Sel hds FX|Crossfade|20%");
+    EXPECT_EQ(encoder_legend(407), "Sel hds FX|Speed|2.00s");
+    deselect_all_heads();
+    title(fw);
+    EXPECT_EQ(encoder_legend(403), "Sel Hds FX|Size|");
+}
+
+TEST_F(FxStoreEncoders, TurnsStopAtTheirLimits) {
+    turn_encoder(fw, 403, 500);
+    EXPECT_EQ(fx_->channels[0].size, 255);
+    EXPECT_EQ(fx_->size, 255);
+    turn_encoder(fw, 407, 5000);   // turning up shortens the period, never below 1 ms
+    EXPECT_EQ(fx_->channels[0].period_ms, 1);
+    turn_encoder(fw, 404, -100);
+    EXPECT_EQ(fx_->channels[0].offset, 0);
+    turn_encoder(fw, 406, 10000);
+    EXPECT_EQ(fx_->channels[0].xfade, 4096);
+}
+
+TEST_F(FxStoreEncoders, TheOffsetButtonStepsToTheNextTen) {
+    press_button(fw, 404);
+    EXPECT_EQ(fx_->channels[0].offset, 60);
+    fx_->channels[0].offset = 57;
+    key_down[key_shift] = 1;
+    press_button(fw, 404);
+    key_down[key_shift] = 0;
+    EXPECT_EQ(fx_->channels[0].offset, 40);
+    fx_->channels[0].offset = 995;
+    press_button(fw, 404);
+    EXPECT_EQ(fx_->channels[0].offset, 999);
 }
 
 }  // namespace

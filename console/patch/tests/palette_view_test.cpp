@@ -7,7 +7,10 @@
 #include <string>
 
 #include "core/engine/engine_state.h"
+#include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/programmer/attribute_columns.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_palettes.h"
@@ -52,6 +55,12 @@ protected:
     static int level(uint16_t id, uint32_t channel) {
         const PaletteEntry* e = palette(id) ? find_palette_entry(palette(id), channel) : nullptr;
         return e ? e->level : -1;
+    }
+    // SET with the typed text on one cell.
+    void apply_mode_typed(uint32_t item, const char* typed) {
+        set_command_line_text(typed);
+        apply_mode(pv, mode_set, item);
+        set_command_line_text("");
     }
     void timer_tick() {
         post_window_message(pv, message_command, command_window_timer, 0);
@@ -198,4 +207,65 @@ TEST_F(PaletteView, LoadTakesOnlyAShowFileInTheDataFolderThatFitsThePath) {
     set_data_folder(QString());
 }
 
+// The window column of an attribute in a head row.
+uint32_t column_of(uint32_t attribute) {
+    for (uint32_t n = 0; n < 64; ++n)
+        if (map_attribute_column(n) == attribute) return palette_view_head_columns + n;
+    return 0;
+}
+
+TEST_F(PaletteView, TypedValuesAreIntensityPercentOrBytesAndTheEncoderAddsWithinAByte) {
+    Personality* spot = make_type("Spot", {0, 4});
+    patch(1, 1, spot);
+    const uint16_t id = palette_id(position, 3);
+    Palette** slot = palette_slot(id);
+    ASSERT_EQ(new_single_entry_palette(1, 0, "Mix", id, slot, 0), 1);
+    set_palette_entry(2, 250, 0, slot);
+    show_palette_in_view(id);
+    open_window(pv);
+    title(pv);
+    const uint32_t intensity_cell = column_of(0), pan_cell = column_of(4);
+    apply_mode_typed(intensity_cell, "50");
+    EXPECT_EQ(level(id, 1), 127);
+    apply_mode_typed(pan_cell, "50");
+    EXPECT_EQ(level(id, 2), 50);
+    apply_mode_typed(pan_cell, "300");
+    EXPECT_EQ(level(id, 2), 255);
+
+    console_window(pv)->cursor = pan_cell;
+    set_palette_entry(2, 254, 0, slot);
+    turn_encoder(pv, 404, 3);
+    EXPECT_EQ(level(id, 2), 255);
+    set_palette_entry(2, 1, 0, slot);
+    turn_encoder(pv, 404, -3);
+    EXPECT_EQ(level(id, 2), 0);
+    EXPECT_EQ(level(id, 1), 127);
+
+    // REM on the pan cell takes only that channel out; on the head's name all of it.
+    apply_mode(pv, mode_remove, pan_cell);
+    EXPECT_EQ(level(id, 2), -1);
+    EXPECT_EQ(level(id, 1), 127);
+}
+
+TEST_F(PaletteView, RowsFollowTheSelectionOrderUnlessAutoRowOrderingIsOn) {
+    patch(1, 1, generic_dimmer());
+    patch(2, 2, generic_dimmer());
+    const uint16_t id = palette_id(intensity, 4);
+    Palette** slot = palette_slot(id);
+    ASSERT_EQ(new_single_entry_palette(1, 10, "Two", id, slot, 0), 1);
+    set_palette_entry(2, 20, 0, slot);
+    select_head(2);
+    select_head(1);
+    rebuild_channel_order(true);
+    show_palette_in_view(id);
+    open_window(pv);
+    EXPECT_EQ(cell(pv, 0, 2), "2");
+    EXPECT_EQ(cell(pv, 1, 2), "1");
+    set_setup_value(44, 1);   // "Auto row ordering"
+    EXPECT_EQ(cell(pv, 0, 2), "1");
+    EXPECT_EQ(cell(pv, 1, 2), "2");
+    set_setup_value(44, 0);
+}
+
 }  // namespace
+
