@@ -82,6 +82,8 @@ void prog_info_encoder_button(int id, int encoder);
 void prog_info_encoder(int id, int encoder);
 // 0 when the encoder is not attached to the window.
 int prog_info_encoder_legend(int id, int encoder);
+// The FX CHANGE FX works on: the cursor row's with two FX or more, else the first.
+FxInstance* prog_info_current_fx(int id);
 // REORDER FX: by the selection order, or with no heads selected through the "Reorder heads in FX"
 // choice, whose answer Enter hands to prog_info_reorder_choice.
 void prog_info_reorder_fx(int id);

@@ -114,6 +114,12 @@ void legend(int id, int encoder, const char* line2, const char* line3) {
 
 }  // namespace
 
+FxInstance* prog_info_current_fx(int id) {
+    FxInstance* first = programmer_cue && fx_count() ? programmer_cue->fx_list : nullptr;
+    FxInstance* f = cursor_fx(id);
+    return f && f->wave ? f : first;
+}
+
 int prog_info_encoder_legend(int id, int encoder) {
     if (encoder_owner(encoder, id) != id) return 0;
     FxInstance* f = cursor_fx(id);

@@ -249,8 +249,8 @@ void entry_values(const FxInstance& fx, const FxChannelEntry& e, const ChannelSl
 void fx_cell(const ProgInfoState& st, uint32_t row, uint32_t column, WindowCell* cell) {
     const ProgFxRow* r = prog_info_fx_row(st, row);
     if (!r || !r->fx || !r->fx->wave || !r->fx->channel_count) return fixed(cell);
-    if (!st.adv && column == 0) column = 0;
-    else if (!st.adv) column += 2;
+    // Without ADV the head type and number columns are left out.
+    if (!st.adv && column > 0) column += 2;
     const FxInstance& fx = *r->fx;
     char text[48] = "";
     if (r->entry < 0) {

@@ -209,7 +209,10 @@ int prog_info_set_value(int id, uint32_t item) {
         return 1;
     }
     if (column < prog_head_columns) return 1;
-    if (st.view == prog_view_levels) return set_level(*head, column, q) ? 1 : 1;
+    if (st.view == prog_view_levels) {
+        set_level(*head, column, q);
+        return 1;
+    }
     set_channel_times(*head, column, q, r, st.relative != 0);
     return 1;
 }

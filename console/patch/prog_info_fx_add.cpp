@@ -103,7 +103,8 @@ int step_wave_loaded(int id) {
         wave->attributes[0] = uint32_t(typed_number());
     }
     st.pending = prog_pending_elements;
-    // Sub-elements are asked about only for heads that have them; none of the test heads do.
+    // The FX goes on whole heads: the programmer cannot yet tell heads with sub-elements, so
+    // "Use FX on head sub elements?" is not asked.
     set_command_line_text("");
     return step_groups(id);
 }
@@ -263,7 +264,7 @@ int prog_info_enter(int id, int key) {
     case prog_pending_change_file: {
         st.pending = prog_pending_none;
         FxWave* wave = load_chosen_wave(false);
-        FxInstance* fx = programmer_cue ? programmer_cue->fx_list : nullptr;
+        FxInstance* fx = prog_info_current_fx(id);
         if (wave && fx) {
             if (replace_instance_wave(fx, wave)) {
                 request_programmer_update(0);

@@ -1,6 +1,5 @@
 #include "console/patch/record_options_window.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
