@@ -9,6 +9,7 @@
 #include "core/files/fx_records.h"
 #include "core/heads/attribute_ranges.h"
 #include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/cue_table.h"
@@ -203,6 +204,24 @@ TEST_F(ProgInfo, TheIntTypeCellStepsTheFadeTypeAfterGivingTheChannelsTheGeneralT
     EXPECT_EQ(at(spot).fade_time, 99) << "3 whole seconds";
     EXPECT_EQ(at(spot).second_fade_time, 33) << "1 whole second";
     EXPECT_EQ(cell(pi, 10, 2), "2.97s");
+}
+
+TEST_F(ProgInfo, HeadRowsFollowTheSelectionOrderOrWithAutoRowOrderingTheSortedOrder) {
+    patch(20, 2, at(spot).personality);
+    set_channel_programmer_value(spot, 10, nullptr);
+    set_channel_programmer_value(20, 20, nullptr);
+    select_head(20);
+    select_head(spot);
+    rebuild_channel_order(false);
+    open_window(pi);
+    title(pi);
+    EXPECT_EQ(cell(pi, 0, 2), "2") << "the head selected first comes first";
+    EXPECT_EQ(cell(pi, 1, 2), "1");
+    set_setup_value(44, 1);   // "Auto row ordering"
+    title(pi);
+    EXPECT_EQ(cell(pi, 0, 2), "1");
+    EXPECT_EQ(cell(pi, 1, 2), "2");
+    set_setup_value(44, 0);
 }
 
 TEST_F(ProgInfo, RecordOnTheWindowIsRefusedWithItsMessage) {
