@@ -165,4 +165,30 @@ TEST_F(IntensityWindow, PalettesViewRecordsAndPointsThePaletteViewAtTheCursorPal
     clear_palette_tables();
 }
 
+TEST_F(IntensityWindow, CycleButtonStepsFullHalfZeroAndRemoveTakesOnlyTheLevelOut) {
+    const struct {
+        int start, next;
+    } cases[] = {{0, 255}, {255, 127}, {127, 0}, {60, 255}};
+    title(iw);
+    console_window(iw)->cursor = 0;
+    for (const auto& c : cases) {
+        set_channel_programmer_value(1, uint8_t(c.start), nullptr);
+        press_button(iw, 404);
+        EXPECT_EQ(level(1), c.next) << c.start;
+    }
+    // REM on the box: the intensity channel leaves the programmer, the other heads stay.
+    set_channel_programmer_value(2, 90, nullptr);
+    apply_mode(iw, mode_remove, 0);
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_IN_PROGRAMMER);
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_IN_PROGRAMMER);
+}
+
+TEST_F(IntensityWindow, NameFilterStaysOffWhenTheFirstHeadHasNoName) {
+    channel_slot_table[1].text[0] = 0;
+    press_button(iw, 403);
+    EXPECT_EQ(intensity_window_state().name_filter_on, -1);
+    EXPECT_EQ(encoder_legend(403), "Head Name|All|");
+}
+
 }  // namespace
+
