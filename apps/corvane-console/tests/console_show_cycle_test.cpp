@@ -41,8 +41,17 @@
 #include "core/show/patch_window.h"
 #include "core/show/selection.h"
 #include "core/show/show_records.h"
+#include "core/services/data_paths.h"
+#include "core/input/status_line.h"
+#include "console/setup/file_manager.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_placement.h"
+#include "console/windows/window_records.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -259,6 +268,32 @@ void stack_test_probe() {
                 q >= 0 ? playback_state.active[q] : -1, q >= 0 ? (void*)playback_state.stack[q] : nullptr,
                 q >= 0 ? playback_state.loaded_page[q] : 0, q >= 0 ? playback_state.output_level[q] : 0);
     std::fflush(stdout);
+}
+
+// The show the console started with is cleared; the operator then loads it again from the FILE
+// MANAGER opened from SETUP, answers its question and presses GO 1.
+void file_manager_load_action() {
+    static QWidget panel;   // the window widgets' parent, as the main window's panel is
+    panel.resize(1024, 768);
+    set_panel_widget(&panel);
+    clear_show_file_tables();
+    rebuild_after_show_load();
+    reinit_after_show_load(true);
+    std::printf("show cleared: %u cues\n", unsigned(cue_table[1] != nullptr));
+    window_hooks().open_file_chooser(setup_window_id, show_dir_path(), ".shw", 2);
+    drain_window_messages();
+    file_manager_title(file_manager_window_id);
+    const FileManagerState& st = file_manager_state();
+    for (size_t i = 0; i < st.entries.size(); ++i)
+        if (std::strcmp(st.entries[i].name, "cycle.shw") == 0) console_window(file_manager_window_id)->cursor = uint32_t(i);
+    post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);
+    drain_window_messages();
+    set_command_line_text("Y");
+    post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);
+    drain_window_messages();
+    std::printf("loaded from the file manager: %s\n", current_show_name);
+    std::fflush(stdout);
+    go_one_action();
 }
 
 struct ConsoleShowCycleTest : ::testing::Test {
@@ -549,6 +584,16 @@ TEST_F(ConsoleShowCycleTest, AHeadMacroPlaysItsStepsAtTheirTimesOnTheWire) {
     for (const std::string& f : frames) first_seen = first_seen || f == frame_of(lamp_first_step);
     EXPECT_TRUE(first_seen) << "the first step never reached the wire\n" << console_text();
     EXPECT_NE(console_text().find("lamp macro started 1"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, AShowChosenInTheFileManagerPlaysItsCueOnTheWire) {
+    ASSERT_TRUE(start_with_action(&file_manager_load_action));
+    const std::string want = expected_frame(true);
+    const std::vector<std::string> frames = record_until(want, 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), lit_channels(want)) << console_text();
+    EXPECT_NE(console_text().find("Load this show, erasing current show from memory?"), std::string::npos) << console_text();
+    EXPECT_NE(console_text().find("/show/cycle.shw\nGO 1 queued"), std::string::npos) << console_text();
 }
 
 }  // namespace
