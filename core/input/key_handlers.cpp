@@ -424,6 +424,8 @@ int handle_window_key(uint32_t key) {
         case key_colour:
         case key_beam:
         case key_page:
+            if (code == input_state.last_released_key && (code == key_colour || code == key_beam))
+                call_hook(code == key_colour ? H::colour_key_repeat : H::beam_key_repeat);
             if ((code == key_group || code == key_page) && keypad_selects_palettes())
                 input_state.keypad_palette_key_pressed = true;
             act_on_pending_key_word();

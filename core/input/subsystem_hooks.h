@@ -148,6 +148,8 @@
     /* attribute keys with REMOVE, INCLUDE or MOVE: a palette type's attributes (1-4), the FX */  \
     X(remove_palette_attributes, 0) X(activate_palette_attributes, 0)                              \
     X(make_palette_attributes_hard, 0) X(remove_selected_heads_fx, 0)                              \
+    /* the COLOUR or BEAM key pressed again when it was the last key released */                \
+    X(colour_key_repeat, 0) X(beam_key_repeat, 0)                                                  \
     /* the Halvard MACRO buttons: exec grid items, a window's item, a window layout */            \
     X(select_exec_grid, 0) X(exec_item_flash_on, 0) X(exec_item_release, 0) X(exec_item_press, 0)  \
     X(select_window_item, 0) X(recall_window_layout, 0)

@@ -233,3 +233,27 @@ TEST_F(SelectionKeys, AWindowThatUsedAllNextHeadOrMirrorLeavesTheirNextReleaseNo
     key(key_odd_even, true);
     EXPECT_FALSE(input_state.prev_head_attribute_step);
 }
+
+TEST_F(SelectionKeys, TheColourAndBeamKeysPressedAgainRightAfterThemselvesTellTheirWindows) {
+    struct Case {
+        uint32_t code;
+        const char* action;
+    };
+    for (const Case& c : {Case{key_colour, "colour_key_repeat"}, Case{key_beam, "beam_key_repeat"}}) {
+        SCOPED_TRACE(c.action);
+        reset_input_state();
+        key(key_position, true);
+        key(key_position, false);
+        clear_recent_hook_calls();
+        key(c.code, true);
+        EXPECT_FALSE(called(c.action)) << "the last key was another";
+        key(c.code, false);
+        key(c.code, true);
+        EXPECT_TRUE(called(c.action));
+        key(c.code, false);
+    }
+    clear_recent_hook_calls();
+    key(key_position, true);
+    EXPECT_FALSE(called("colour_key_repeat"));
+    EXPECT_FALSE(called("beam_key_repeat"));
+}
