@@ -91,6 +91,12 @@ TEST_F(HelpWindowTest, TheSplashShowsContinueShowAndEnterLeavesIt) {
     const QColor button = image.pixelColor(w->width / 2, 22 + 2 * w->height / 3 + 10);
     EXPECT_EQ(button, scheme_colour(SchemeRole::accent_face));
     EXPECT_NE(image.pixelColor(10, 40), button);
+    // "Continue Show" is written across the button's middle.
+    int text_pixels = 0;
+    for (int x = w->width / 2 - 45; x < w->width / 2 + 45; ++x)
+        for (int y = 22 + 2 * w->height / 3 + 15; y < 22 + 2 * w->height / 3 + 35; ++y)
+            text_pixels += image.pixelColor(x, y) != button;
+    EXPECT_GT(text_pixels, 20);
     dispatch_window_message(help_window_id, message_command, command_key, 0x800000 | 13);
     EXPECT_FALSE(help_splash_active());
     EXPECT_FALSE(window_is_shown(help_window_id)) << "the splash closes to the console's own screen";
