@@ -1,5 +1,6 @@
 #include "apps/corvane-console/cues_wiring.h"
 
+#include "core/files/personality_summary.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/stack_tests.h"
@@ -13,6 +14,7 @@
 #include "console/cues/fx_editor_window.h"
 #include "console/cues/fx_store_window.h"
 #include "console/cues/group_window.h"
+#include "console/cues/head_editor_window.h"
 #include "console/cues/page_window.h"
 #include "console/cues/stack_store_window.h"
 #include "console/cues/timeline_state.h"
@@ -31,6 +33,9 @@ void connect_cue_stack_windows() {
     register_window_type(fx_editor_window_id, &fx_editor_init);
     register_window_type(stack_store_window_id, &cue_stack_store_window_init);
     register_window_type(group_window_id, &group_window_init);
+    register_window_type(head_editor_window_id, &init_head_editor_window);
+    // The file windows keep a head type loaded while the HEAD EDITOR holds it.
+    personality_analysis_hooks.open_in_head_editor = &head_editor_holds;
     register_window_type(timeline_window_id, &timeline_window_init);
     // The TIMELINE's marker follows the playing step; an unchanged step draws nothing.
     set_base_stage_function(BaseStage::display, &timeline_check_progress);

@@ -19,6 +19,8 @@
 #include "core/show/patching.h"
 
 char current_head_file_path[160] = "";
+bool head_type_edited = false;
+bool head_index_stale = false;
 
 namespace {
 

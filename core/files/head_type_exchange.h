@@ -7,6 +7,10 @@ struct Personality;
 
 // The edited head type's head file (160 bytes); export names derive from it.
 extern char current_head_file_path[160];
+// Set by every change of the edited head type; cleared by a load or a successful save.
+extern bool head_type_edited;
+// A name, the channel count or a filter changed: the next save rewrites the head index entry.
+extern bool head_index_stale;
 
 // Registers a head type of n channels under name and saves it as heads/<name>.hed; edited (when
 // no head uses it) is released first. A name already loaded creates nothing, empties the path and

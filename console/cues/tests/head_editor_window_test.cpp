@@ -1,0 +1,381 @@
+// The HEAD EDITOR through its messages: the chosen head type's views and cells, SET on general
+// data, channels, ranges and macros, the item operations, save as and reload of head files, the
+// CSV exchange files, and the file names that must stay inside the heads folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/cues/tests/store_window_harness.h"
+#include "core/files/head_library_compare.h"
+#include "core/files/head_type_exchange.h"
+#include "core/files/personality_records.h"
+#include "core/heads/personality.h"
+#include "core/heads/personality_edit.h"
+#include "core/heads/personality_registry.h"
+#include "core/input/command_keys.h"
+#include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/programmer/tests/test_head_types.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/cues/head_editor_window.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int he = head_editor_window_id;
+constexpr uint16_t section_all = 11;
+
+class HeadEditor : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        std::filesystem::create_directories(heads());
+        set_setup_value(45, 1);   // "Confirmation requests": never ask
+        register_window_type(he, &init_head_editor_window);
+        open_window(he);
+        head_type_edited = head_index_stale = false;
+        current_head_file_path[0] = 0;
+    }
+    void TearDown() override {
+        set_key_down(key_shift, 0);
+        current_personality = nullptr;
+        current_head_file_path[0] = 0;
+        set_setup_value(45, 0);
+        StoreWindowTest::TearDown();
+    }
+    std::filesystem::path heads() const { return folder_ / "heads"; }
+
+    // A spot of intensity, pan, tilt and gobo, with two gobo ranges, a palette and a macro.
+    Personality* choose_spot() {
+        Personality* p = make_test_head_type("Acme_Spot_Mode 0", {0, 4, 5, 8});
+        std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Acme");
+        std::snprintf(p->short_name, sizeof p->short_name, "%s", "Spot");
+        std::snprintf(p->mode, sizeof p->mode, "%s", "Mode 0");
+        const char* names[4] = {"Dim", "Pan", "Tilt", "Gobo"};
+        for (int k = 0; k < 4; ++k) std::snprintf(p->channels[k].name, 16, "%s", names[k]);
+        give_test_ranges(p, 3, {{0, 10, 0x1000, 0, "Open"}, {11, 20, 0x2000, 0, "Dots"}});
+        PersonalityPreset* pr = add_personality_preset(p, 0);
+        resize_personality_preset(p, pr, 2);
+        pr = personality_preset_at(p, 0);
+        std::snprintf(pr->name, sizeof pr->name, "%s", "Red");
+        pr->entries[0] = {1, 128};
+        pr->entries[1] = {3, 15};
+        PersonalityMacro* m = insert_personality_macro(p, nullptr, 2, 1);
+        std::snprintf(m->name, sizeof m->name, "%s", "Lamp on");
+        m->data[0] = 0;
+        m->data[1] = 30, m->data[2] = 255, m->data[3] = 5, m->data[4] = 0;
+        current_personality = p;
+        title(he);
+        return p;
+    }
+    void view(uint16_t v) {
+        post_window_message(he, message_command, 307, v);
+        deliver();
+        title(he);
+    }
+    void section(uint16_t s) {
+        post_window_message(he, message_command, 314, s);
+        deliver();
+        title(he);
+    }
+    // SET with the typed text on row and column of the current view.
+    void set(uint32_t row, uint32_t column, const char* typed) {
+        title(he);
+        const ConsoleWindow* w = console_window(he);
+        type_text(typed);
+        // With nothing typed SET first offers the edit prompt: here it has been seen.
+        if (!typed[0]) mark_set_prompted();
+        apply_mode(he, mode_set, row * w->columns + column);
+    }
+    void shifted_button(int button) {
+        set_key_down(key_shift, 1);
+        press_button(he, button);
+        set_key_down(key_shift, 0);
+    }
+    std::vector<std::string> row_texts(uint32_t rows, uint32_t columns, uint32_t first = 0) {
+        std::vector<std::string> out;
+        for (uint32_t r = first; r < first + rows; ++r) {
+            std::string line;
+            for (uint32_t c = 0; c < columns; ++c) line += cell(he, r, c) + ";";
+            out.push_back(line);
+        }
+        return out;
+    }
+    // A general item's value cell in the "All" section (row = item - 1).
+    std::string general(int item) { return cell(he, uint32_t(item - 1), 1); }
+};
+
+TEST_F(HeadEditor, WithoutAHeadTypeTheWindowAsksForOne) {
+    EXPECT_EQ(title(he), "HEAD EDITOR");
+    EXPECT_STREQ(console_window(he)->message, "No head chosen.  Chose a head.");
+    view(head_view_chans);
+    EXPECT_EQ(console_window(he)->view & 0xff, head_view_general);
+    EXPECT_EQ(console_window(he)->item_count, 0u);
+}
+
+TEST_F(HeadEditor, TitleSectionsAndGeneralCells) {
+    Personality* p = choose_spot();
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 0.hed) ");
+    EXPECT_EQ(cell(he, 0, 0), "Manufacturer Name");
+    EXPECT_EQ(cell(he, 0, 1), "Acme");
+    EXPECT_EQ(cell_state(he, 0, 0), 3);
+    section(section_all);
+    EXPECT_EQ(console_window(he)->rows, 91u);
+    EXPECT_EQ(cell(he, 13, 0), "DMX");   // a heading row
+    EXPECT_EQ(general(15), "4");
+    p->esta_manufacturer_id = 0;
+    EXPECT_EQ(general(7), "0000 [ESTA Reserved]");
+    p->esta_manufacturer_id = 0x1234;
+    EXPECT_EQ(general(7), "1234 [Unknown]");
+    section(10);
+    EXPECT_EQ(console_window(he)->rows, 0u);
+    post_window_message(he, message_command, 316, 0);
+    post_window_message(he, message_command, 316, 0);
+    deliver();
+    EXPECT_EQ(head_editor_state().section, section_all);   // stays on the last tab
+}
+
+TEST_F(HeadEditor, GeneralSetRules) {
+    Personality* p = choose_spot();
+    section(section_all);
+    struct Case {
+        int item;
+        const char* typed;
+        std::function<bool()> holds;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {1, "Acme/Lights_2", [&] { return std::string(p->manufacturer) == "Acme-Lights-2"; }, "path characters"},
+        {2, "Wash*Pro\\X", [&] { return std::string(p->short_name) == "Wash-Pro-X"; }, "short name"},
+        {64, "12'", [&] { return p->head_width == 304; }, "inches"},
+        {64, "12", [&] { return p->head_width == 12; }, "millimetres"},
+        {68, "10'", [&] { return std::abs(p->weight - 4.53592f) < 1e-4f; }, "pounds"},
+        {18, "0", [&] { return p->dmx_min == 1; }, "DMX min floor"},
+        {19, "600", [&] { return p->dmx_max == 513 - 4; }, "DMX max fallback"},
+        {36, "16", [&] { return p->dimmer_curve == 16; }, "Off Nowrap"},
+        {36, "", [&] { return p->dimmer_curve == 0; }, "wraps to Linear"},
+        {35, "5", [&] { return general(35) == "RGBAWV"; }, "RGBAWV"},
+        {35, "", [&] { return general(35) == "RGBW"; }, "then RGBW"},
+        {35, "", [&] { return general(35) == "CMY"; }, "then CMY"},
+        {89, "y", [&] { return (p->filters & 1) && head_index_stale; }, "filter"},
+    };
+    for (const Case& c : cases) {
+        set(uint32_t(c.item - 1), 1, c.typed);
+        EXPECT_TRUE(c.holds()) << c.what;
+    }
+    EXPECT_TRUE(head_type_edited);
+    // An empty SET on the multiple heads type steps through all six and back to None.
+    std::vector<std::string> kinds;
+    for (int k = 0; k < 6; ++k) {
+        set(41, 1, "");
+        kinds.push_back(general(42));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Before (old)", "After (old)", "Repeat (old)", "Master", "Duplicate", "None"}));
+}
+
+TEST_F(HeadEditor, ChannelCountRefusedWhilePatchedAndLowersDmxMax) {
+    Personality* p = choose_spot();
+    p->dmx_max = 500;
+    section(1);
+    p->usage_count = 1;   // a patched head of the type
+    set(0, 1, "20");
+    EXPECT_EQ(message(), "Can't change num of chans when patched.");
+    EXPECT_EQ(p->channel_count, 4);
+    p->usage_count = 0;
+    set(0, 1, "20");
+    EXPECT_EQ(p->channel_count, 20);
+    EXPECT_EQ(p->dmx_max, 493);
+}
+
+TEST_F(HeadEditor, ChannelCellsAndEdits) {
+    Personality* p = choose_spot();
+    view(head_view_chans);
+    EXPECT_EQ(cell(he, 1, 0), "002");
+    EXPECT_EQ(cell(he, 1, 3), "Pan (4)");
+    EXPECT_EQ(cell(he, 0, 2), "HTP");
+    p->channels[2].attribute = 4;   // a second pan channel clashes
+    EXPECT_EQ(cell(he, 2, 3), "Pan (4) !");
+    p->channels[1].attribute = p->channels[2].attribute = 63;
+    EXPECT_EQ(cell(he, 2, 3), "Reserved (63)");
+    p->channels[2].name[0] = 0;
+    set(2, 3, "p1x");
+    EXPECT_EQ(p->channels[2].attribute, 4);
+    EXPECT_EQ(p->channels[2].type2 & 0xff, 0x47u);
+    EXPECT_STREQ(p->channels[2].name, "Pan");
+    EXPECT_EQ(cell(he, 2, 4), "P1X");
+    set(2, 4, "B5Y");
+    EXPECT_EQ(p->channels[2].type2 & 0xff, 0xe6u);
+    p->channels[0].type |= channel_24bit_high;
+    set(0, 5, "");
+    EXPECT_EQ(cell(he, 0, 5), "8 bit");
+    set(0, 9, "200");   // intensity: default 0, highlight the locate level
+    EXPECT_EQ(cell(he, 0, 10), "000");
+    EXPECT_EQ(cell(he, 0, 11), "200");
+    set(2, 9, "200");   // pan: default follows, highlight stays undefined
+    EXPECT_EQ(cell(he, 2, 10), "200");
+    EXPECT_EQ(cell(he, 2, 11), "no level");
+    // Moving channel 4 (gobo) to row 1 takes its ranges with it.
+    title(he);
+    copy_or_move(he, mode_move, 3 * 16, 1 * 16);
+    EXPECT_STREQ(p->channels[1].name, "Gobo");
+    EXPECT_EQ(p->ranges[0].channel, 1);
+}
+
+TEST_F(HeadEditor, RangeEditsAndInsert) {
+    Personality* p = choose_spot();
+    view(head_view_ranges);
+    EXPECT_EQ(cell(he, 0, 0), "004 (Gobo)");
+    EXPECT_EQ(cell(he, 2, 0), "End");
+    set(1, 4, "");
+    EXPECT_EQ(p->ranges[1].high, 255);
+    set(0, 0, "9");
+    EXPECT_EQ(message(), "Chan out of range");
+    EXPECT_EQ(p->ranges[0].channel, 3);
+    // INSERT at row 1 after the range 0-10: a new nameless range 11-11 on the same channel.
+    title(he);
+    console_window(he)->cursor = 1 * 9;
+    press_button(he, 205);
+    ASSERT_EQ(p->range_count, 3);
+    EXPECT_EQ(p->ranges[1].low, 11);
+    EXPECT_EQ(p->ranges[1].high, 11);
+    EXPECT_EQ(p->ranges[1].channel, 3);
+    EXPECT_STREQ(p->ranges[1].name, "");
+    EXPECT_EQ(cell(he, 2, 3), "011 !");   // overlaps the range before it
+}
+
+TEST_F(HeadEditor, MacroSizesAndTimes) {
+    Personality* p = choose_spot();
+    view(head_view_macros);
+    EXPECT_EQ(cell(he, 0, 0), "Lamp on");
+    EXPECT_EQ(cell(he, 0, 13), "3.0s");
+    EXPECT_EQ(cell(he, 0, 14), "255");
+    set(0, 15, "2.5");
+    EXPECT_EQ(p->macros->data[3], 25);
+    EXPECT_EQ(cell(he, 0, 15), "2.5s");
+    set(0, 1, "4");
+    set(0, 12, "11");   // 4 x 11 > 40
+    EXPECT_EQ(p->macros->step_count, 2);
+    set(0, 1, "11");
+    EXPECT_EQ(p->macros->channel_count, 4);
+    set(0, 12, "4");
+    set(0, 1, "10");
+    EXPECT_EQ(p->macros->channel_count, 10);
+    EXPECT_EQ(p->macros->step_count, 4);
+}
+
+TEST_F(HeadEditor, EncoderTurnStepsTheCursorLevel) {
+    Personality* p = choose_spot();
+    view(head_view_palettes);
+    title(he);
+    console_window(he)->cursor = 5;   // the first entry's level (128)
+    turn_encoder(he, 404, 3);
+    EXPECT_EQ(p->presets->entries[0].value, 131u);
+    EXPECT_EQ(cell(he, 0, 5), "131");
+}
+
+TEST_F(HeadEditor, SaveAsWritesTheHeadFileThatReloadsTheSame) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");
+    const std::filesystem::path file = heads() / "Acme_Spot_Mode 1.hed";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::string(current_head_file_path), file.string());
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 1.hed) ");
+    EXPECT_FALSE(head_type_edited);
+    // The edited head type was released; the chosen one is the file's.
+    Personality* saved = current_personality;
+    ASSERT_NE(saved, nullptr);
+    EXPECT_STREQ(saved->mode, "Mode 1");
+    ASSERT_EQ(saved->channel_count, 4);
+    ASSERT_EQ(saved->range_count, 2);
+    const char* names[4] = {"Dim", "Pan", "Tilt", "Gobo"};
+    for (int k = 0; k < 4; ++k) EXPECT_STREQ(saved->channels[k].name, names[k]);
+    EXPECT_EQ(saved->channels[3].range_count, 2);
+    EXPECT_STREQ(saved->ranges[1].name, "Dots");
+    EXPECT_EQ(saved->ranges[1].high, 20);
+    // Field by field against the file, nothing differs.
+    FILE* report = std::tmpfile();
+    EXPECT_EQ(compare_personality_with_file(saved, file.c_str(), report), 1);
+    std::fclose(report);
+}
+
+TEST_F(HeadEditor, HeadFileNamesStayInsideTheHeadsFolder) {
+    Personality* p = choose_spot();
+    press_button(he, 211);
+    answer(he, "../Escaped");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Escaped.hed"));
+    EXPECT_EQ(message(), "Head file names must be plain file names");
+    EXPECT_EQ(current_personality, p);
+    // Names a show brought in make the file name: they cannot lead a save out of the folder.
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "../../Outside");
+    press_button(he, 210);
+    EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "Outside_Spot_Mode 0.hed"));
+    EXPECT_EQ(message(), "Head file names must be plain file names");
+    // A file chosen elsewhere is not opened.
+    press_button(he, 208);
+    answer(he, (folder_ / "other.hed").c_str());
+    EXPECT_EQ(message(), "File must be in the heads folder");
+    EXPECT_EQ(current_personality, p);
+}
+
+TEST_F(HeadEditor, CsvExportAndImportGiveIdenticalRows) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");
+    struct Case {
+        uint16_t view;
+        uint32_t columns;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{head_view_ranges, 9, "_rge"}, Case{head_view_palettes, 8, "_pal"},
+                          Case{head_view_macros, 18, "_mac"}}) {
+        view(c.view);
+        const uint32_t rows = console_window(he)->rows - 1;
+        const std::vector<std::string> before = row_texts(rows, c.columns);
+        shifted_button(206);
+        const std::filesystem::path csv = heads() / (std::string("Acme_Spot_Mode 1") + c.suffix + ".csv");
+        ASSERT_TRUE(std::filesystem::exists(csv)) << c.suffix;
+        // Import in front of the existing rows: the new rows read as the old.
+        title(he);
+        console_window(he)->cursor = 0;
+        press_button(he, 206);
+        answer(he, csv.c_str());
+        title(he);
+        EXPECT_EQ(console_window(he)->rows - 1, 2 * rows) << c.suffix;
+        EXPECT_EQ(row_texts(rows, c.columns), before) << c.suffix;
+    }
+    EXPECT_TRUE(head_type_edited);
+}
+
+TEST_F(HeadEditor, GtdfFilesAreNotSupported) {
+    choose_spot();
+    view(head_view_chans);
+    press_button(he, 404);
+    EXPECT_EQ(message(), "GTDF head files are not supported");
+    set_command_line_text("");
+    shifted_button(405);
+    EXPECT_EQ(message(), "GTDF head files are not supported");
+    EXPECT_TRUE(std::filesystem::is_empty(heads()));
+}
+
+TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");
+    Personality* p = current_personality;
+    std::snprintf(p->channels[0].name, 16, "%s", "Changed");
+    head_type_edited = true;
+    press_button(he, 207);
+    EXPECT_STREQ(p->channels[0].name, "Dim");
+    EXPECT_FALSE(head_type_edited);
+    EXPECT_EQ(message(), "Reloaded head");
+}
+
+}  // namespace
