@@ -14,6 +14,7 @@
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/patching.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+constexpr uint32_t programmer_key = 208;
 constexpr uint32_t patch_key = 211, cue_stack_key = 213, cue_key = 197, playbacks_key = 212, timeline_key = 227;
 
 class PatchCuesWiring : public ::testing::Test {
@@ -46,7 +48,7 @@ protected:
         command_line_text[0] = 0;
     }
     void TearDown() override {
-        for (int id : {3, 12, 14, 17, 26}) {
+        for (int id : {2, 3, 12, 14, 17, 22, 26}) {
             delete window_widget(id);
             set_window_widget(id, nullptr);
         }
@@ -125,6 +127,20 @@ TEST_F(PatchCuesWiring, TheCueStackKeyOpensWindowFourteenAndWithTwoTypedTheInfoW
     ASSERT_NE(window_widget(26), nullptr);
     redraw_window_now(26);
     EXPECT_STREQ(console_window(26)->title, "CUE STACK INFO");
+}
+
+TEST_F(PatchCuesWiring, TheProgrammerKeyOpensTheProgWindowWhoseRecOptionsOpenRecordOptions) {
+    press_panel_key(programmer_key);
+    ASSERT_NE(window_widget(2), nullptr);
+    EXPECT_STREQ(console_window(2)->type_name, "PROG");
+    redraw_window_now(2);
+    EXPECT_EQ(std::string(console_window(2)->title).rfind("PROG (", 0), 0u) << console_window(2)->title;
+    post_window_message(2, message_command, command_soft_button, 208);   // REC OPTIONS
+    for (int pass = 0; pass < 4; ++pass) drain_window_messages();
+    ASSERT_NE(window_widget(22), nullptr);
+    EXPECT_STREQ(console_window(22)->type_name, "RECORD OPTIONS");
+    redraw_window_now(22);
+    EXPECT_STREQ(console_window(22)->title, "RECORD OPTIONS");
 }
 
 TEST_F(PatchCuesWiring, TheCueKeyOpensTheCueWindowOnTheSelectedPlaybacksCue) {
@@ -217,6 +233,9 @@ TEST_F(PatchCuesWiring, TheFxEditorOpensAskingForAWave) {
 }
 
 TEST_F(PatchCuesWiring, TheWindowKeysOpenTheStoreWindows) {
+    // A test earlier in this binary leaves the programmer's list pointing into a patch it freed;
+    // GROUP stores the programmer in the undo ring when it takes the focus.
+    reset_programmer_channels();
     struct Case {
         uint32_t key;
         int window;
