@@ -121,12 +121,14 @@ TEST_F(CueStoreWindow, MoveRenumbersTheStacksThatNameTheCueUnlessOneIsPlaying) {
     CueStack* s = make_stack(6, 2);
     fx_table[1] = new_fx(1, 0, 0);
     fx_table[1]->cue_number = 2;
+    show_settings.default_cue = 2;
     copy_or_move(cs, mode_move, 1, 9);
     ASSERT_NE(cue_table[10], nullptr);
     EXPECT_EQ(cue_table[2], nullptr);
     EXPECT_EQ(cue_table[10]->number, 10);
     EXPECT_EQ(s->steps[0].cue_number, 10);
     EXPECT_EQ(fx_table[1]->cue_number, 10);
+    EXPECT_EQ(show_settings.default_cue, 10);   // the special cue goes with it
 
     playback_state.stack[4] = s;
     playback_state.active[4] = 1;
