@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cues/fx_store_encoders.h"
+#include "console/cues/group_window.h"
 #include "console/cues/store_window.h"
 #include "core/files/library_files.h"
 #include "core/input/command_line_messages.h"
@@ -65,12 +66,13 @@ void relabel(int id) {
     const StoreButton all[] = {
         {205, "EDIT", "FX", 0x102},
         {206, "ADD", "FX", 0x002, "RELOAD", "FX"},
+        {207, "ADD", "GROUP FX", 0x102, "ADD", "FX 0 SIZE"},
         {208, "SAVE", "FX LIB", 0x202},
         {209, "LOAD", "FX LIB", 0x002},
         {210, "CURVE", "EDITOR", 0x002},
         {211, "REMOVE", "ALL FX", 0x002},
     };
-    StoreButton shown[6];
+    StoreButton shown[7];
     int n = 0;
     for (const StoreButton& b : all)
         if (!playback || (b.id != 205 && b.id != 208 && b.id != 209)) shown[n++] = b;
@@ -130,14 +132,8 @@ void button(int id, int b) {
         mark_window_dirty(fx_editor_window);
         post_window_message(fx_editor_window, message_command, command_open, 0);
         break;
-    case 206:
-        if (!count_selected_heads()) {
-            post_command_line_message("No heads selected", true);
-            break;
-        }
-        post_window_message(programmer_window, message_command, command_open, 0);
-        post_window_message(programmer_window, message_command, command_soft_button, 206);
-        break;
+    case 206: add_fx_in_prog_info(false); break;
+    case 207: add_fx_in_prog_info(true); break;
     case 208:
         library_pending = library_saving;
         open_keyboard_dialog(id, "Enter fx library file name", "");

@@ -28,6 +28,7 @@
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/prog_info.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
@@ -151,14 +152,8 @@ void button(int id, int b) {
         if (!shift) locate_selected_heads(true);
         all_dirty();
         break;
-    case 206:
-        if (!count_selected_heads()) {
-            post_command_line_message("No heads selected", true);
-            break;
-        }
-        post_window_message(2, message_command, command_open, 0);
-        post_window_message(2, message_command, command_soft_button, 206);
-        break;
+    case 206: add_fx_in_prog_info(false); break;
+    case 207: add_fx_in_prog_info(true); break;
     case 209:
         if (!shift) deselect_all_heads();
         rebuild_channel_order(false);
@@ -230,6 +225,26 @@ void enter(int id, int parameter) {
 }
 
 }  // namespace
+
+int add_fx_in_prog_info(bool group_or_zero_size) {
+    if (!count_selected_heads()) {
+        post_command_line_message("No heads selected", true);
+        return 0;
+    }
+    ProgInfoState& st = prog_info_state_of(prog_window_id);
+    if (group_or_zero_size && shift_held()) {
+        st.zero_size_add = 1;
+    } else if (group_or_zero_size) {
+        if (!selection_state.group_selection_active || !count_selected_groups()) {
+            post_command_line_message("No group selected", true);
+            return 0;
+        }
+        st.groups_add = 1;
+    }
+    post_window_message(prog_window_id, message_command, command_open, 0);
+    post_window_message(prog_window_id, message_command, command_soft_button, 206);
+    return 1;
+}
 
 int group_window_shows_groups() {
     const ConsoleWindow* w = console_window(group_window_id);

@@ -23,5 +23,8 @@ void group_window_set_view(int id, uint16_t view, int keep_labels);
 
 // 1 while the GROUP window shows its groups (copies that take groups chosen there ask).
 int group_window_shows_groups();
+// ADD FX (group_or_zero_size 0) and ADD GROUP FX / ADD FX 0 SIZE (SHIFT) of the GROUP and FX
+// windows: the programmer window's FX add, for the selected heads or groups. 0 after the error.
+int add_fx_in_prog_info(bool group_or_zero_size);
 // The typed numbers select heads (heads non-zero) or groups.
 int select_typed_heads_or_groups(int heads);

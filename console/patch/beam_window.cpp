@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/patch/palette_ranges.h"
+#include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
@@ -34,9 +35,32 @@ constexpr int lit = 1;
 
 bool ranges_shown(int id) { return palette_ranges_shown(id) && palette_ranges_state(id).shown; }
 
+// The picture a pixel-map head's channels 17 and 18 (bank, image) name; 0 for none.
+int32_t pixel_map_picture(const ChannelSlot* head) {
+    const ChannelSlot* bank = slot_of(head->channel + 17);
+    const ChannelSlot* image = slot_of(head->channel + 18);
+    if (!bank || !image || head_base_channel(bank->channel) != head->channel ||
+        head_base_channel(image->channel) != head->channel)
+        return 0;
+    const int32_t b = bank->value, i = image->value;
+    if (b == 0) return i - 0xC000;
+    if (b < 64) return ((b - 1) << 8 | i) < 2048 ? ((b - 1) << 8 | i) - 0x8000 : 0;
+    if (b < 128) return b * 256 + i - 15360 < 2048 ? b * 256 + i - 15360 - 0x8000 : 0;
+    return (b - 128) << 24 | i;
+}
+
 void label_encoders(int id) {
     for (int k = 0; k < palette_encoder_count(); ++k)
         palette_encoder_legend(id, first_encoder_button + k, beam_encoder_attribute(id, first_encoder_button + k));
+    // On PAGE 1 encoder 407 of a pixel-map head shows the picture its channels choose.
+    const ChannelSlot* head = palette_current_head(id);
+    constexpr int picture_encoder = 407;
+    if (!head || palette_window_state(id).encoder_page != 0 || !personality_is_bitmap(head->personality) ||
+        palette_encoder_count() <= picture_encoder - first_encoder_button || encoder_owner(picture_encoder, id) != id)
+        return;
+    const EncoderLegendTexts t = encoder_legend_texts(picture_encoder);
+    set_encoder_legend(picture_encoder, t.lines[0], t.lines[1], t.lines[2], id, picture_encoder, t.style,
+                       int(pixel_map_picture(head)));
 }
 
 void label_buttons(int id) {

@@ -296,7 +296,9 @@ int colour_window_proc(int id, int message, uint16_t code, int parameter) {
         uint32_t param = 0;
         const int32_t steps = take_encoder_steps(parameter, param, id);
         const uint32_t attribute = encoder_attribute(id, parameter);
-        if (steps && !colour_mode_turn(id, attribute, steps)) {
+        if (steps && colour_mode_turn(id, attribute, steps)) {
+            label_buttons(id);
+        } else if (steps) {
             const ChannelSlot* head = palette_current_head(id);
             const bool rgb = head && head->personality && (head->personality->options & person_rgb_mixing);
             const bool colour = attribute >= 16 && attribute <= 18 && head;

@@ -141,6 +141,7 @@ int palette_include_item(int id, uint32_t) {
         apply_palette_to_selected_heads(palette, filter_or_all(), false, p, &times);
     }
     point_palette_view(*kind, item);
+    label_palette_item_buttons(id);
     mark_data_windows_dirty();
     leave_message("Included %s %i", *kind, item);
     set_key_lamp(included_lamp, 1);

@@ -15,6 +15,7 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/group_window.h"
+#include "console/patch/prog_info.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -114,9 +115,20 @@ TEST_F(GroupWindow, ParkAsksAndTakesOnlyYes) {
     EXPECT_EQ(button_label(211, true), "UNPARK ");
 }
 
-TEST_F(GroupWindow, FxButtonsNeedSelectedHeads) {
+TEST_F(GroupWindow, FxButtonsNeedSelectedHeadsAndAGroupFxASelectedGroup) {
+    ProgInfoState& prog = prog_info_state_of(prog_window_id);
+    prog = ProgInfoState{};
     press_button(gw, 206);
     EXPECT_EQ(message(), "No heads selected");
+    select_head(1);
+    press_button(gw, 207);
+    EXPECT_EQ(message(), "No group selected");
+    EXPECT_EQ(prog.groups_add, 0);
+    make_group(2, {1, 2});
+    apply_mode(gw, 0, 1);
+    press_button(gw, 207);
+    EXPECT_EQ(prog.groups_add, 1);
+    prog = ProgInfoState{};
 }
 
 }  // namespace

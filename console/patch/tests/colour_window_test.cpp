@@ -28,9 +28,13 @@
 #include "console/windows/tests/window_harness.h"
 #include "resources/console_resources.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QPainter>
+
 #include "console/patch/colour_window.h"
 #include "console/patch/palette_window.h"
+#include "console/windows/panel_layout.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -49,16 +53,23 @@ protected:
         palette_options = PaletteOptions{};
         reset_gel_table();
         register_window_type(cw, &colour_window_init);
-        patch(cmy_head, 1, make_type("Cmy", {0, 16, 17, 18}));
-        patch(rgb_head, 2, make_type("Rgb", {0, 16, 17, 18}, person_rgb_mixing));
+        for (Personality* p : {make_type("Cmy", {0, 16, 17, 18}), make_type("Rgb", {0, 16, 17, 18}, person_rgb_mixing)}) {
+            // Colour encoders 1-3 of PAGE 1 on cyan, magenta and yellow.
+            for (uint8_t k = 0; k < 3; ++k) p->encoder_attribute[128 + k] = uint8_t(16 + k);
+            patch(p->options & person_rgb_mixing ? rgb_head : cmy_head, p->options & person_rgb_mixing ? 2 : 1, p);
+        }
         colour_window_state() = ColourWindowState{};
+        kept_encoders_ = encoder_count;
+        encoder_count = 8;
     }
     void TearDown() override {
         clear_palette_tables();
         reset_gel_table();
         free_programmer();
+        encoder_count = kept_encoders_;
         WindowHarness::TearDown();
     }
+    int32_t kept_encoders_ = 0;
     static uint8_t programmer_value(uint32_t ch) { return channel_slot_table[ch].value; }
     static bool in_programmer(uint32_t ch) { return channel_slot_table[ch].selection_flags & prog_in_programmer; }
     void show_view(uint16_t view) {
@@ -309,6 +320,89 @@ TEST_F(ColourWindowOutput, TheSameGelOnAnRgbHeadPutsTheGelsBytesOnTheWire) {
     EXPECT_EQ(dmx[rgb_head], 0xff) << "red";
     EXPECT_EQ(dmx[rgb_head + 1], 0xa0) << "green";
     EXPECT_EQ(dmx[rgb_head + 2], 0x30) << "blue";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColourWindow, TheColourModesNameTheColourEncodersAndTurnThemTheirWay) {
+    open_window(cw);
+    select_head(rgb_head);
+    set_channel_programmer_value(rgb_head + 1, 200, nullptr);   // the red emitter
+    post_window_message(cw, message_focus);
+    deliver();
+    title(cw);
+    EXPECT_EQ(encoder_legend(400), "Cyan|78.4%|") << "Norm: the value as the display option shows it";
+    struct Case {
+        uint16_t mode;
+        const char* legend;
+    };
+    for (const Case& c : {Case{colour_mode_cmy, "Cyan|55|"}, Case{colour_mode_rgb, "Red|200|"}}) {
+        colour_window_state().mode = c.mode;
+        title(cw);
+        EXPECT_EQ(encoder_legend(400), c.legend);
+    }
+    // In RGB mode a CMY head's cyan encoder counts as red: turning up takes cyan down.
+    deselect_all_heads();
+    select_head(cmy_head);
+    set_channel_programmer_value(cmy_head + 1, 100, nullptr);
+    title(cw);
+    turn_encoder(cw, 400, 10);
+    EXPECT_EQ(programmer_value(cmy_head + 1), 90);
+    colour_window_state().mode = colour_mode_cmy;
+    turn_encoder(cw, 400, 10);
+    EXPECT_EQ(programmer_value(cmy_head + 1), 100);
+}
+
+TEST_F(ColourWindow, TouchingTheStripGivesTheSelectedHeadsItsHueAtFullSaturation) {
+    define_gel(1, "Any", 0x808080);
+    open_window(cw);
+    select_head(rgb_head);
+    show_view(colour_view_std);
+    const int width = console_window(cw)->width;
+    post_window_message(cw, message_pointer_release, 0, (10 << 16) | (width / 3));
+    deliver();
+    EXPECT_EQ(programmer_value(rgb_head + 1), 0) << "red";
+    EXPECT_GE(programmer_value(rgb_head + 2), 250) << "green";
+    EXPECT_LE(programmer_value(rgb_head + 3), 5) << "blue";
+    // Below the strip the pointer is the framework's: it picks the gel under it.
+    post_window_message(cw, message_pointer_release, 0, ((colour_strip_height + 5) << 16) | 5);
+    deliver();
+    EXPECT_EQ(programmer_value(rgb_head + 1), 0x80);
+}
+
+TEST_F(ColourWindow, TheBackgroundPictureCoversTheStripOrTheTopHalfOfTheWindow) {
+    load_console_resources();
+    open_window(cw);
+    ConsoleWindow* w = console_window(cw);
+    w->width = 300;
+    w->height = 201;
+    struct Case {
+        uint16_t view;
+        int bottom;   // the last row painted; the picture is 301 wide
+    };
+    for (const Case& c : {Case{colour_view_extended, 100}, Case{colour_view_std, 40}, Case{colour_view_lee, 40}}) {
+        SCOPED_TRACE(c.view);
+        w->view = c.view;
+        QImage image(320, 220, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        EXPECT_EQ(colour_window_background(cw, &painter), 1);
+        painter.end();
+        EXPECT_NE(image.pixel(300, c.bottom) & 0xffffff, 0u) << "inside";
+        EXPECT_EQ(image.pixel(301, 0) & 0xffffff, 0u) << "right of the picture";
+        EXPECT_EQ(image.pixel(0, c.bottom + 1) & 0xffffff, 0u) << "below the picture";
+    }
+    for (uint16_t view : {colour_view_palettes, colour_view_ranges}) {
+        w->view = view;
+        QImage image(320, 220, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        EXPECT_EQ(colour_window_background(cw, &painter), 1);
+        painter.end();
+        EXPECT_EQ(image.pixel(10, 10) & 0xffffff, 0u) << "nothing painted in view " << view;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "console/patch/palette_ranges.h"
 #include "console/patch/position_window.h"
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -46,13 +48,17 @@ protected:
         type_->pan_range = 540;
         patch(mover, 1, type_);
         patch(other, 2, type_);
+        kept_encoders_ = encoder_count;
+        encoder_count = 8;
     }
     void TearDown() override {
         for (uint32_t k : {uint32_t(key_all), uint32_t(key_shift)}) set_key_down(k, 0);
         clear_palette_tables();
         free_programmer();
+        encoder_count = kept_encoders_;
         WindowHarness::TearDown();
     }
+    int32_t kept_encoders_ = 0;
     static uint8_t value(uint32_t ch) { return channel_slot_table[ch].value; }
     // Position palette item n recorded from the mover at pan p.
     void record_position(uint32_t item, uint8_t p) {
@@ -217,6 +223,29 @@ TEST_F(PaletteWindows, HoldingABeamEncoderListsTheRangesOfItsAttribute) {
     post_window_message(bw, message_command, command_button_held, 407);
     deliver();
     EXPECT_EQ(console_window(bw)->view & 0xff, beam_view_palettes);
+}
+
+TEST_F(PaletteWindows, APixelMapHeadShowsThePictureItsChannelsChooseOnTheFirstPage) {
+    uint16_t type_id = 0;
+    Personality* bitmap = nullptr;
+    register_personality("Bitmap", &type_id, 20, false, &bitmap);
+    std::snprintf(bitmap->short_name, sizeof bitmap->short_name, "%s", "Bitmap");
+    std::snprintf(bitmap->manufacturer, sizeof bitmap->manufacturer, "%s", "Generic");
+    for (uint16_t k = 0; k < 20; ++k) bitmap->channels[k].attribute = k == 0 ? 0 : 40 + (k % 8);
+    finalise_personality_channels(bitmap);
+    constexpr uint32_t pixels = 100;
+    patch(pixels, 3, bitmap);
+    channel_slot_table[pixels + 17].value = 2;   // bank
+    channel_slot_table[pixels + 18].value = 5;   // image
+    open_window(bw);
+    select_head(pixels);
+    post_window_message(bw, message_focus);
+    deliver();
+    title(bw);
+    EXPECT_EQ(encoder_legend_texts(407).image, 261 - 0x8000);
+    beam_key_repeat();
+    title(bw);
+    EXPECT_EQ(encoder_legend_texts(407).image, 0) << "only on PAGE 1";
 }
 
 }  // namespace
