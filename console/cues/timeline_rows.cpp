@@ -49,20 +49,28 @@ struct DrawnCells {
 };
 DrawnCells drawn;
 
-// The previous value of each row while the steps are walked in order.
+// The previous value of each row on screen (rows lo to hi - 1) while the steps are walked in order;
+// only those rows are ever shown, so the others are not followed.
 struct Previous {
+    uint32_t lo = 0, hi = 0;
     std::vector<int16_t> value;   // -1: none
-    void reset(size_t rows) { value.assign(rows, -1); }
+    std::vector<uint8_t> got;     // the row has a value in the step being walked
+    void reset(uint32_t first, uint32_t end) {
+        lo = first, hi = std::max(first, end);
+        value.assign(hi - lo, -1);
+        got.assign(hi - lo, 0);
+    }
+    bool in(uint32_t r) const { return r >= lo && r < hi; }
+    int16_t& operator[](uint32_t r) { return value[r - lo]; }
 };
 Previous previous;
 
+// One multiply per word: the key is taken over every cue entry on screen at each draw.
 struct KeyHash {
     uint64_t h = 1469598103934665603ull;
     void add(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (8 * i)) & 0xff;
-            h *= 1099511628211ull;
-        }
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
     }
 };
 
@@ -280,19 +288,19 @@ void tracked_cell(WindowCell& cell, uint16_t view, const ChannelSlot& slot, int 
 
 // What tracking carries into the first step shown: the earlier steps walked for the rows on screen.
 void seed_previous(const CueStack& s, uint32_t upto, uint32_t first_row, uint32_t rows) {
-    previous.reset(timeline_rows.rows.size());
+    const uint32_t end = std::min<uint32_t>(first_row + rows, uint32_t(timeline_rows.rows.size()));
+    previous.reset(std::min(first_row, end), end);
     if (!timeline_state.tracking) return;
     for (uint32_t i = 0; i < upto && i < s.step_count; ++i) {
         const CueStep& step = s.steps[i];
         const Cue* c = step_cue(step);
-        for (uint32_t r = first_row; r < first_row + rows && r < timeline_rows.rows.size(); ++r)
-            if (previous.value[r] >= 0 && letter_stops(step, channel_slot_table[timeline_rows.rows[r].channel]))
-                previous.value[r] = -1;
+        for (uint32_t r = previous.lo; r < previous.hi; ++r)
+            if (previous[r] >= 0 && letter_stops(step, channel_slot_table[timeline_rows.rows[r].channel])) previous[r] = -1;
         for (uint32_t k = 0; c && k < c->entry_count; ++k) {
             const CueEntry& e = c->entries[k];
             if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
             const int32_t r = timeline_rows.row_of[e.channel];
-            if (r >= 0 && timeline_rows.rows[r].channel == e.channel) previous.value[r] = e.level;
+            if (r >= 0 && previous.in(uint32_t(r)) && timeline_rows.rows[r].channel == e.channel) previous[r] = e.level;
         }
     }
 }
@@ -394,32 +402,31 @@ uint32_t timeline_draw(int id) {
     const uint32_t first_row = w->columns ? w->first_item / w->columns : 0;
     drawn.reset(first_row, visible + 1, 0, w->columns);
     seed_previous(*s, first, first_row >= 4 ? first_row - 4 : 0, visible + 1);
-    const uint32_t row0 = first_row >= 4 ? first_row - 4 : 0, row_end = first_row + visible + 1 - 4;
-    std::vector<uint8_t> got;
+    const uint32_t row0 = previous.lo, row_end = previous.hi;
     for (uint32_t j = 1; j <= m; ++j) {
         const uint32_t step_index = first + j - 1;
         const CueStep& step = s->steps[step_index];
         const Cue* c = step_cue(step);
-        got.assign(timeline_rows.rows.size(), 0);
+        std::fill(previous.got.begin(), previous.got.end(), 0);
         for (uint32_t k = 0; c && k < c->entry_count; ++k) {
             const CueEntry& e = c->entries[k];
             if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
             const int32_t r = timeline_rows.row_of[e.channel];
-            if (r < 0 || timeline_rows.rows[r].channel != e.channel) continue;
-            got[r] = 1;
+            if (r < 0 || !previous.in(uint32_t(r)) || timeline_rows.rows[r].channel != e.channel) continue;
+            previous.got[r - previous.lo] = 1;
             if (WindowCell* cell = drawn.at(uint32_t(r) + 4, j))
-                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous.value[r]);
-            previous.value[r] = e.level;
+                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous[r]);
+            previous[r] = e.level;
         }
-        for (uint32_t r = row0; r < row_end && r < timeline_rows.rows.size(); ++r) {
-            if (got[r]) continue;
+        for (uint32_t r = previous.lo; r < previous.hi; ++r) {
+            if (previous.got[r - previous.lo]) continue;
             const ChannelSlot& slot = channel_slot_table[timeline_rows.rows[r].channel];
-            if (!ts.tracking || previous.value[r] < 0) continue;
+            if (!ts.tracking || previous[r] < 0) continue;
             if (letter_stops(step, slot)) {
-                previous.value[r] = -1;
+                previous[r] = -1;
                 continue;
             }
-            if (WindowCell* cell = drawn.at(r + 4, j)) tracked_cell(*cell, ts.view, slot, previous.value[r]);
+            if (WindowCell* cell = drawn.at(r + 4, j)) tracked_cell(*cell, ts.view, slot, previous[r]);
         }
         if (ts.view == timeline_view_graph && step_index == s->current_step) {
             const int32_t progress = timeline_step_progress();
@@ -497,8 +504,9 @@ uint32_t tracksheet_draw(int id) {
     const uint32_t first_column = std::min<uint32_t>(w->first_column, w->columns);
     const uint32_t shown_columns = std::min<uint32_t>(w->columns - first_column, w->client_width / 25 + 2);
     drawn.reset(first_row, visible + 1, first_column, shown_columns);
-    seed_previous(*s, first_row, 0, uint32_t(timeline_rows.rows.size()));
-    std::vector<uint8_t> got;
+    // The channel columns on screen are the rows followed.
+    const uint32_t first_channel = first_column ? first_column - 1 : 0;
+    seed_previous(*s, first_row, first_channel, shown_columns + 1);
     for (uint32_t r = first_row; r < first_row + visible + 1 && r < count; ++r) {
         const CueStep& step = s->steps[r];
         const Cue* c = step_cue(step);
@@ -510,27 +518,27 @@ uint32_t tracksheet_draw(int id) {
             cell->cell_flags |= cell_drawn;
             cell->colour = r == s->current_step ? 5 : 3;
         }
-        got.assign(timeline_rows.rows.size(), 0);
+        std::fill(previous.got.begin(), previous.got.end(), 0);
         for (uint32_t k = 0; c && k < c->entry_count; ++k) {
             const CueEntry& e = c->entries[k];
             if (e.reference == cue_entry_removed || e.channel >= timeline_rows.row_of.size()) continue;
             const int32_t row = timeline_rows.row_of[e.channel];
-            if (row < 0 || timeline_rows.rows[row].channel != e.channel) continue;
-            got[row] = 1;
+            if (row < 0 || !previous.in(uint32_t(row)) || timeline_rows.rows[row].channel != e.channel) continue;
+            previous.got[row - previous.lo] = 1;
             if (WindowCell* cell = drawn.at(r, uint32_t(row) + 1)) {
                 cell->colour = colour_equal;
-                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous.value[row]);
+                value_cell(*cell, ts.view, *s, step, *c, k, channel_slot_table[e.channel], previous[row]);
             }
-            previous.value[row] = e.level;
+            previous[row] = e.level;
         }
-        for (uint32_t row = 0; row < timeline_rows.rows.size(); ++row) {
-            if (got[row] || previous.value[row] < 0) continue;
+        for (uint32_t row = previous.lo; row < previous.hi; ++row) {
+            if (previous.got[row - previous.lo] || previous[row] < 0) continue;
             const ChannelSlot& slot = channel_slot_table[timeline_rows.rows[row].channel];
             if (!ts.tracking || letter_stops(step, slot)) {
-                previous.value[row] = -1;
+                previous[row] = -1;
                 continue;
             }
-            if (WindowCell* cell = drawn.at(r, row + 1)) tracked_cell(*cell, ts.view, slot, previous.value[row]);
+            if (WindowCell* cell = drawn.at(r, row + 1)) tracked_cell(*cell, ts.view, slot, previous[row]);
         }
     }
     for (int k = 0; k < window_titled_columns; ++k) w->column_titles[k][0] = 0;
