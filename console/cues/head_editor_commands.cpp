@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/files/file_access.h"
 #include "core/files/head_library_compare.h"
+#include "core/files/head_mode_list.h"
 #include "core/files/head_type_exchange.h"
 #include "core/files/personality_records.h"
 #include "core/files/personality_summary.h"
@@ -29,6 +31,10 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/record_palettes.h"
+#include "core/show/group_seam.h"
+#include "core/show/object_store.h"
+#include "core/show/show_records.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -38,6 +44,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -272,6 +279,79 @@ void new_head(int id, const std::string& typed) {
     mark_window_dirty(id);
 }
 
+
+// The modes CHOOSE MODE offers, kept until the next CHOOSE MODE.
+HeadModeList* mode_list = nullptr;
+
+void replace_mode_list(HeadModeList* list) {
+    if (mode_list) free_head_mode_list(mode_list);
+    mode_list = list;
+}
+
+void offer_modes(int id) {
+    Personality* p = current_personality;
+    if (!p) return;
+    replace_mode_list(build_head_mode_list(personality_file_name(p)));
+    if (!mode_list || mode_list->count <= 1) {
+        post_command_line_message("No other modes", true);
+        return;
+    }
+    begin_select_choices();
+    for (uint16_t k = 0; k < mode_list->count; ++k) {
+        const HeadModeEntry& e = mode_list->entries[k];
+        // A mode named by its channel count ("16ch") says it already.
+        const size_t n = std::strlen(e.mode);
+        const bool named = n >= 3 && std::strcmp(e.mode + n - 2, "ch") == 0 && e.mode[n - 3] >= '0' && e.mode[n - 3] <= '9' &&
+                           std::atoi(e.mode) == e.channel_count;
+        char text[120];
+        if (e.element_count) {
+            if (named) std::snprintf(text, sizeof text, "%s %i", e.mode, int(e.element_count));
+            else std::snprintf(text, sizeof text, "%s (%i) %i", e.mode, int(e.channel_count), int(e.element_count));
+        } else if (named) {
+            std::snprintf(text, sizeof text, "%s", e.mode);
+        } else {
+            std::snprintf(text, sizeof text, "%s (%i)", e.mode, int(e.channel_count));
+        }
+        add_select_choice(text, k, 0);
+    }
+    open_select_dialog_current(id, "Choose mode", nullptr);
+    st().pending = head_pending_mode_number;
+}
+
+// The head file of mode k: the chosen file's name up to its last "_", then the mode's text.
+void choose_mode(int id, const std::string& typed) {
+    const long k = std::strtol(typed.c_str(), nullptr, 10);
+    if (!mode_list || typed.empty() || k < 0 || k >= mode_list->count) {
+        post_command_line_message("Invalid mode", true);
+        return;
+    }
+    const char* slash = std::strrchr(current_head_file_path, '/');
+    const char* name = slash ? slash + 1 : current_head_file_path;
+    const char* cut = nullptr;
+    for (const char* c = name + std::strlen(name); c > name + 1; --c)
+        if (c[-1] == '_') {
+            cut = c;
+            break;
+        }
+    if (!cut) {
+        post_command_line_message("Invalid mode", true);
+        return;
+    }
+    const std::string file = std::string(name, size_t(cut - name)) + mode_list->entries[k].mode + ".hed";
+    open_chosen_file(id, file);
+}
+
+void regenerate_palettes(const Personality* p) {
+    const uint16_t setting = patch_window_options.auto_palettes;
+    if (!setting) {
+        show_message("Auto Palette options are turned off in Patch", true);
+        return;
+    }
+    for (ChannelSlot* head = patched_head_list; head; head = head->next_patched)
+        if (head->personality == p && head->channel == head->head_start) create_auto_palettes_for_head(head->channel, setting);
+    mark_all_windows_dirty();
+    post_command_line_message("Regenerated palettes for this head", false);
+}
 }  // namespace
 
 void apply_head_type_to_patched_heads(Personality* p) {
@@ -333,7 +413,7 @@ int test_cursor_attribute(int id) {
 }
 
 void head_editor_relabel(int id) {
-    if (active_window_id() != id) return;
+    if (current_window_id() != id) return;
     const Personality* p = current_personality;
     const uint16_t view = uint16_t(st().view);
     const bool has_channels = p && personality_channel_count(p) > 0;
@@ -496,6 +576,8 @@ int head_editor_button(int id, int button) {
             if (view == head_view_ranges) export_ranges_csv(p);
             else if (view == head_view_palettes) export_presets_csv(p);
             else if (view == head_view_macros) export_macros_csv(p);
+        } else if (view == head_view_general) {
+            regenerate_palettes(p);
         } else if (view == head_view_ranges || view == head_view_palettes || view == head_view_macros) {
             s.pending = view == head_view_ranges     ? head_pending_import_ranges
                         : view == head_view_palettes ? head_pending_import_palettes
@@ -626,13 +708,20 @@ int head_editor_answer(int id, int parameter) {
         }
         return 1;
     }
-    case head_pending_choose_mode:
+    case head_pending_choose_mode: {
+        const std::string answer = take_answer();
+        s.pending = head_pending_none;
+        if (!current_personality || !yes(answer)) return 1;
+        offer_modes(id);
+        return 1;
+    }
     case head_pending_mode_number:
-    case head_pending_gtdf_file:
+        s.pending = head_pending_none;
+        choose_mode(id, take_answer());
+        return 1;
     default:
         take_answer();
         s.pending = head_pending_none;
-        if (pending == head_pending_choose_mode) post_command_line_message("No other modes", true);
         return 1;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/heads/personality.h"
 #include "core/heads/personality_edit.h"
 #include "core/input/command_line_messages.h"
+#include "core/programmer/head_macros.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QString>
 
@@ -23,6 +24,13 @@ int palette_choice(uint16_t flags) {
     for (int k = 0; k < 4; ++k)
         if ((flags & 0x30) == palette_type_bits[k]) return k;
     return 0;
+}
+
+// Macros do not change under a head that plays one.
+bool macro_running(const Personality* p) {
+    if (!running_head_macro(p)) return false;
+    post_command_line_message("Can't change macro when running it", true);
+    return true;
 }
 
 uint32_t typed_icon(const TypedValue& t) {
@@ -229,6 +237,7 @@ int list_item_operation(Personality* p, uint16_t view, char op, uint32_t destina
         return replace_personality_preset(p, from, personality_preset_at(p, uint16_t(destination)));
     }
     case head_view_macros: {
+        if (macro_running(p)) return 0;
         PersonalityMacro* from = source < p->macro_count ? personality_macro_at(p, uint16_t(source)) : nullptr;
         if (!from) return 0;
         if (op == 'R') return delete_personality_macro(p, from);
@@ -255,6 +264,7 @@ int insert_list_item(Personality* p, uint16_t view, uint32_t row) {
     if (view == head_view_palettes)
         return add_personality_preset(p, uint16_t(row > p->preset_count ? p->preset_count : row)) != nullptr;
     if (view == head_view_macros) {
+        if (macro_running(p)) return 0;
         if (row == 0) return insert_personality_macro(p, nullptr, 1, 1) != nullptr;
         const uint16_t before = uint16_t(row > p->macro_count ? p->macro_count : row) - 1;
         PersonalityMacro* source = personality_macro_at(p, before);

@@ -22,8 +22,12 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/tests/test_head_types.h"
+#include "core/show/channel_slots.h"
+#include "core/show/group_seam.h"
+#include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/head_editor_window.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
@@ -376,6 +380,116 @@ TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
     EXPECT_STREQ(p->channels[0].name, "Dim");
     EXPECT_FALSE(head_type_edited);
     EXPECT_EQ(message(), "Reloaded head");
+}
+
+TEST_F(HeadEditor, SoftButtonsFollowTheViewAndTheHeadType) {
+    choose_spot();
+    EXPECT_EQ(button_label(200), "VIEW GENERAL");
+    EXPECT_EQ(button_label(202), "VIEW RANGES");
+    EXPECT_EQ(button_label(206), "REGEN PALETTES");
+    EXPECT_EQ(button_label(207, true), "RESTORE LIB HEAD");
+    view(head_view_chans);
+    EXPECT_EQ(button_label(205), "INSERT ");
+    EXPECT_EQ(button_label(206), " ");
+    EXPECT_EQ(encoder_legend(404), "Import|GTDF|");
+    view(head_view_palettes);
+    EXPECT_EQ(button_label(206), "IMPORT PALETTES");
+    EXPECT_EQ(encoder_legend(406), "Copy|Palettes|All Modes");
+    // A master head type without channels offers MULTI in place of RANGES.
+    Personality* master = make_test_head_type("Acme_Rig_Master", {}, person_master);
+    current_personality = master;
+    title(he);
+    press_button(he, 200);
+    EXPECT_EQ(button_label(202), "VIEW MULTI");
+}
+
+TEST_F(HeadEditor, AHeadTypeWithoutChannelsLeavesThePaletteView) {
+    choose_spot();
+    view(head_view_palettes);
+    current_personality = make_test_head_type("Acme_Empty_None", {});
+    title(he);
+    EXPECT_EQ(console_window(he)->view & 0xff, head_view_general);
+}
+
+TEST_F(HeadEditor, PaletteTypesStepAndElementsTakeFloats) {
+    Personality* p = choose_spot();
+    view(head_view_palettes);
+    EXPECT_EQ(cell(he, 0, 0), "Colour");
+    std::vector<std::string> types;
+    for (int k = 0; k < 4; ++k) {
+        set(0, 0, "");
+        types.push_back(cell(he, 0, 0));
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"Beam", "Position", "Intensity", "Colour"}));
+    set(0, 9, "5");   // past the two entries
+    EXPECT_EQ(message(), "Expand num of chans first");
+    set(0, 2, "41");
+    EXPECT_EQ(p->presets->entry_count, 2);
+    view(head_view_elements);
+    EXPECT_EQ(console_window(he)->rows, 0u);
+    view(head_view_general);
+    section(4);
+    p->options |= person_repeat;
+    set(5, 1, "2");   // Custom elements
+    view(head_view_elements);
+    set(0, 1, "1.5");
+    EXPECT_EQ(cell(he, 0, 1), "1.50");
+    EXPECT_FLOAT_EQ(p->element_entries[0].x, 1.5f);
+}
+
+TEST_F(HeadEditor, AttributeTestAndSavePushTheHeadTypeToPatchedHeads) {
+    Personality* p = choose_spot();
+    ASSERT_TRUE(patch_personality_at(1, 1, p, ""));
+    press_button(he, 402);
+    EXPECT_EQ(encoder_legend(402), "Attr Test|On|");
+    view(head_view_chans);
+    set(1, 9, "200");   // pan's locate level goes out on the patched pan channel
+    EXPECT_EQ(slot_of(2)->value, 200);
+    set(2, 8, "y");     // tilt invert
+    ASSERT_FALSE(slot_of(3)->patch_flags & patch_inverted);
+    press_button(he, 210);
+    EXPECT_EQ(message(), "Saved head");
+    EXPECT_TRUE(slot_of(3)->patch_flags & patch_inverted);
+    EXPECT_TRUE(std::filesystem::exists(heads() / "Acme_Spot_Mode 0.hed"));
+    EXPECT_EQ(p->file_version, 1);
+    EXPECT_FALSE(head_type_edited);
+    // Structure changes wait until no head of the type is patched.
+    set(0, 1, "");
+    title(he);
+    console_window(he)->cursor = 0;
+    press_button(he, 205);
+    EXPECT_EQ(message(), "Can't insert chans when chans patched");
+    EXPECT_EQ(p->channel_count, 4);
+}
+
+TEST_F(HeadEditor, ChooseHeadAndModeLoadHeadFiles) {
+    choose_spot();
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 1");
+    press_button(he, 211);
+    answer(he, "Acme_Spot_Mode 2");
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 2.hed) ");
+    press_button(he, 208);
+    answer(he, (heads() / "Acme_Spot_Mode 1.hed").c_str());
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 1.hed) ");
+    EXPECT_EQ(message(), "Chose " + (heads() / "Acme_Spot_Mode 1.hed").string());
+    // The saves entered both modes in the head index: CHOOSE MODE offers them.
+    shifted_button(208);
+    ASSERT_EQ(select_choice_count(), 2);
+    EXPECT_STREQ(select_choices()[0].text, "Mode 1 (4)");
+    EXPECT_STREQ(select_choices()[1].text, "Mode 2 (4)");
+    answer(he, "1");
+    EXPECT_EQ(title(he), "HEAD EDITOR (Acme_Spot_Mode 2.hed) ");
+    shifted_button(208);
+    answer(he, "7");
+    EXPECT_EQ(message(), "Invalid mode");
+}
+
+TEST_F(HeadEditor, RegeneratingPalettesNeedsTheAutoPaletteSetting) {
+    choose_spot();
+    patch_window_options.auto_palettes = 0;
+    press_button(he, 206);
+    EXPECT_EQ(message(), "Auto Palette options are turned off in Patch");
 }
 
 }  // namespace
