@@ -1,5 +1,6 @@
 #include "console/cues/group_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -418,12 +419,14 @@ int group_window_select(int id, uint32_t item) {
         const ConsoleWindow* w = console_window(id);
         if (strcasecmp(command_line_text, "-") == 0) {
             clear_command_line_message();
-            if (group_at(g)) add_group_to_selection(g, false, true);
+            if (group_at(g)) add_group_to_selection(g, false, false);
         } else if (!head_select_is_additive()) {
-            if (w && !(w->state & window_first_item)) add_group_to_selection(g, true, true);
+            // Several chosen groups: the first replaces the selection, the others join it.
+            const bool later = w && window_has_selection(id) && item != std::min(w->range_anchor, w->range_end);
+            if (later) add_group_to_selection(g, true, false);
             else select_group(g);
         } else if (group_at(g)) {
-            add_group_to_selection(g, !group_is_selected(g), true);
+            add_group_to_selection(g, !group_is_selected(g), false);
         }
     }
     rebuild_channel_order(false);

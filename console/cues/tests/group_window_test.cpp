@@ -50,6 +50,29 @@ TEST_F(GroupWindow, GroupCellsShowNameMembersAndSelection) {
     EXPECT_EQ(console_window(gw)->item_count, 5000u);
 }
 
+TEST_F(GroupWindow, SeveralChosenGroupsAreSelectedTogether) {
+    make_group(2, {1});
+    make_group(3, {2, 3});
+    make_group(4, {4});
+    select_head(4);
+    title(gw);
+    ConsoleWindow* w = console_window(gw);
+    w->state |= window_selection;
+    w->range_anchor = 1;
+    w->range_end = 2;
+    w->cursor = 2;
+    press_enter(gw);
+    EXPECT_EQ(count_selected_heads(), 3u);   // groups 2 and 3; head 4 no longer
+    EXPECT_TRUE(group_is_selected(2));
+    EXPECT_TRUE(group_is_selected(3));
+
+    w->state &= uint16_t(~window_selection);
+    type_text("-");   // "-" takes a touched group's heads out of the selection
+    apply_mode(gw, 0, 2);
+    EXPECT_EQ(count_selected_heads(), 1u);
+    EXPECT_FALSE(group_is_selected(3));
+}
+
 TEST_F(GroupWindow, RecordSetMoveCopyAndRemove) {
     select_head(1);
     select_head(3);
