@@ -15,6 +15,7 @@
 #include "core/files/head_library_compare.h"
 #include "core/files/head_mode_list.h"
 #include "core/files/head_type_exchange.h"
+#include "core/files/library_files.h"
 #include "core/files/personality_records.h"
 #include "core/files/personality_summary.h"
 #include "core/files/show_file_hooks.h"
@@ -135,6 +136,7 @@ void open_chosen_file(int id, const std::string& chosen) {
     Personality* previous = current_personality;
     current_personality = nullptr;
     if (previous && !personality_in_use(previous)) release_unused_personality(previous, false);
+    if (ctrl_held()) copy_head_file_plain(path);
     Personality* loaded = load_personality(path, nullptr);
     if (!loaded) {
         clear_command_line();
@@ -232,14 +234,32 @@ void save_to_usb() {
     post_command_line_message("Failed to save to USB", true);
 }
 
+// The chosen head file read again into the edited head type, which patched heads may use: a file
+// of another channel count is refused.
+int reload_personality_file(Personality* p, const char* path) {
+    Personality* copy = read_personality_file_detached(path);
+    if (!copy) {
+        post_command_line_message("Could not find personality", true);
+        return 0;
+    }
+    const bool same = copy->channel_count == p->channel_count;
+    free_personality(copy);
+    if (!same) {
+        post_command_line_message("Personality has different number of channels", true);
+        return 0;
+    }
+    return load_personality(path, p) != nullptr;
+}
+
 void reload_head() {
     Personality* p = current_personality;
     if (!p) return;
     clear_command_line();
     char path[160];
     if (head_file_of(personality_file_name(p), path, sizeof path)) {
-        if (Personality* reloaded = load_personality(path, p)) {
-            (void)reloaded;
+        if (st().restore_from_library) extract_personality_from_library(heads_folder_path().c_str(), personality_file_name(p));
+        if (current_head_file_path[0] && !heads_folder_file(current_head_file_path, path, sizeof path)) path[0] = 0;
+        if (path[0] && reload_personality_file(p, path)) {
             head_type_edited = head_index_stale = false;
             post_command_line_message("Reloaded head", false);
         }

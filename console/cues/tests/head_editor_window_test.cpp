@@ -380,6 +380,13 @@ TEST_F(HeadEditor, ReloadRestoresTheSavedHeadType) {
     EXPECT_STREQ(p->channels[0].name, "Dim");
     EXPECT_FALSE(head_type_edited);
     EXPECT_EQ(message(), "Reloaded head");
+    // A file of another channel count does not replace the head type patched heads may use.
+    section(1);
+    set(0, 1, "5");
+    ASSERT_EQ(p->channel_count, 5);
+    press_button(he, 207);
+    EXPECT_EQ(message(), "Personality has different number of channels");
+    EXPECT_EQ(p->channel_count, 5);
 }
 
 TEST_F(HeadEditor, SoftButtonsFollowTheViewAndTheHeadType) {
