@@ -17,6 +17,7 @@
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/copy_heads.h"
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/park.h"
 #include "core/programmer/undo.h"
@@ -75,11 +76,6 @@ ChannelSlot* head_of_item(uint32_t n) {
 }
 
 bool excluded(const ChannelSlot& s) { return (s.selection_flags & SEL_EXCLUDED) != 0; }
-
-int refuse(const char* error) {
-    post_command_line_message(error, true);
-    return item_op_failed;
-}
 
 void all_dirty() { mark_all_windows_dirty(); }
 
@@ -379,10 +375,14 @@ int group_window_move(int id, uint32_t destination, uint32_t source) {
 
 int group_window_copy(int id, uint32_t destination, uint32_t source) {
     if (view_of(id) != view_groups || destination >= group_items || source >= group_items) return item_op_failed;
-    if (group_at(source + 1) && group_at(destination + 1))
-        // Copying head data between two recorded groups is the programmer's head copy, which
-        // this console does not have yet: refused rather than overwriting the group.
-        return refuse("Destination group already programmed");
+    if (group_at(source + 1) && group_at(destination + 1)) {
+        // Onto a recorded group the heads stay: the selected heads' programming goes onto its
+        // members, from the source group's heads when none are selected.
+        if (!count_selected_heads()) select_group(source + 1);
+        if (copy_selected_heads_to_group(destination + 1)) set_window_operation_message("Copied head data between groups");
+        mark_data_windows_dirty();
+        return item_op_done;
+    }
     const int copied = copy_group(source + 1, destination + 1);
     mark_window_dirty(group_window_id);
     return copied ? item_op_done : item_op_failed;

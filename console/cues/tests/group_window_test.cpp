@@ -92,6 +92,7 @@ TEST_F(GroupWindow, RecordSetMoveCopyAndRemove) {
     EXPECT_EQ(group_at(11)->member_count, 2u);
     copy_or_move(gw, mode_copy, 9, 10);   // onto a recorded group: its heads are not replaced
     EXPECT_EQ(group_at(11)->member_count, 2u);
+    EXPECT_EQ(message(), "Copied head data between groups");
 
     title(gw);
     console_window(gw)->cursor = 10;
@@ -152,6 +153,20 @@ TEST_F(GroupWindow, FxButtonsNeedSelectedHeadsAndAGroupFxASelectedGroup) {
     press_button(gw, 207);
     EXPECT_EQ(prog.groups_add, 1);
     prog = ProgInfoState{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupWindow, CopyOntoARecordedGroupCopiesTheProgrammingOfTheSourceHeads) {
+    make_group(2, {1});
+    make_group(3, {2});
+    set_channel_programmer_value(1, 200, static_cast<const ProgrammerTimes*>(nullptr));
+    copy_or_move(gw, mode_copy, 1, 2);
+    EXPECT_EQ(message(), "Copied head data between groups");
+    EXPECT_EQ(slot_of(2)->value, 200);
+    EXPECT_EQ(group_at(3)->member_count, 1u);
 }
 
 }  // namespace
