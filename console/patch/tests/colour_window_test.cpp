@@ -48,7 +48,10 @@ class ColourWindow : public WindowHarness {
 protected:
     void SetUp() override {
         WindowHarness::SetUp();
-        ASSERT_TRUE(allocate_programmer());
+        // With the engine, the programmer takes its engine slot once the engine is fresh.
+        if (!with_engine_) {
+            ASSERT_TRUE(allocate_programmer());
+        }
         clear_palette_tables();
         palette_options = PaletteOptions{};
         reset_gel_table();
@@ -70,6 +73,7 @@ protected:
         WindowHarness::TearDown();
     }
     int32_t kept_encoders_ = 0;
+    bool with_engine_ = false;
     static uint8_t programmer_value(uint32_t ch) { return channel_slot_table[ch].value; }
     static bool in_programmer(uint32_t ch) { return channel_slot_table[ch].selection_flags & prog_in_programmer; }
     void show_view(uint16_t view) {
@@ -263,11 +267,11 @@ class ColourWindowOutput : public ColourWindow {
 protected:
     Engine engine_;
 
+    ColourWindowOutput() { with_engine_ = true; }
+
     void SetUp() override {
         ColourWindow::SetUp();
         engine_.SetUp();
-        // The programmer takes its engine slot on the fresh engine.
-        free_programmer();
         ASSERT_TRUE(allocate_programmer());
         engine_.configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
         engine_.set_output_settings(0, 0);
