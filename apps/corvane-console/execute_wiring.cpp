@@ -27,8 +27,10 @@ void connect_execute_windows() {
                        [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
     window_hooks().request_quit = &request_quit;
+    // The display stage is the timeline's: the clock pages redraw in this stage of the same pass.
     set_base_stage_function(BaseStage::exec_osc_preview, [] {
         exec_message_countdown();
+        exec_redraw_clock_pages();
         return 0;
     });
 }

@@ -126,7 +126,7 @@ void init_execute_window(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
     std::snprintf(w->type_name, sizeof w->type_name, "%s", "EXECUTE");
-    w->state |= 0x400;
+    w->flags |= window_flag_stretch;
     w->kind = 1;
     w->row_height_nominal = w->row_height = 48;
     const uint16_t width = uint16_t((w->client_width ? w->client_width : 1024) / 12);
@@ -432,6 +432,11 @@ int execute_window_proc(int id, int message, uint16_t code, int parameter) {
 void exec_message_countdown() {
     if (message_ticks <= 0) return;
     if (--message_ticks == 0) post_command_line_message("", false);
+}
+
+void exec_redraw_clock_pages() {
+    for (int id : {execute_window_id, execute_window_2_id, execute_window_3_id})
+        if (exec_grid_has_clock_items(id)) mark_window_dirty(id);
 }
 
 void reset_execute_windows() {

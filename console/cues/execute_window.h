@@ -77,6 +77,8 @@ void execute_relabel_soft_buttons(int id);
 void execute_refresh_encoder_legends(int id);
 // Runs once per base-task pass: clears the OSC-string message after its second.
 void exec_message_countdown();
+// A page holding a clock item redraws on every base-task pass.
+void exec_redraw_clock_pages();
 // A grid changed: its change count moves on and the EXECUTE windows redraw.
 void exec_grid_changed(uint32_t page);
 

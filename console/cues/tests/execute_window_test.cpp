@@ -36,6 +36,7 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
@@ -97,6 +98,18 @@ TEST_F(ExecuteWindow, AGridOfFourByThreeInEightHundredBySixHundredGivesTwelveSqu
     EXPECT_EQ(w->columns, 4u);
     EXPECT_EQ(w->row_height, 200);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(w->column_widths[c], 200) << c;
+}
+
+TEST_F(ExecuteWindow, OnlyPagesHoldingAClockRedrawEveryPass) {
+    make_grid(1, 2, 1);
+    make_grid(2, 2, 1);
+    add_exec_item(2, 1, exec_clock, 6, "", 0);
+    open_window(exe);
+    open_window(execute_window_2_id);
+    clear_window_messages();
+    exec_redraw_clock_pages();
+    EXPECT_EQ(window_dirty_flags[exe - 1], 0);
+    EXPECT_EQ(window_dirty_flags[execute_window_2_id - 1], 1);
 }
 
 TEST_F(ExecuteWindow, TitlesNameTheWindowPageAndGrid) {
