@@ -27,6 +27,7 @@
 #include "core/show/head_icons.h"
 #include "core/show/level_commands.h"
 #include "core/show/selection.h"
+#include "core/show/selection_order.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -53,7 +54,10 @@ const char view_names[2][16] = {"GROUPS", "HEADS"};
 struct GroupWindowState {
     int heads_mode = heads_all;
     bool park_pending = false;
+    bool random_order = false;   // RANDOM SELECT shuffled the selection since the last order step
 };
+
+const char* const order_names[4] = {"Normal", "Reversed", "Into centre", "Centre out"};
 GroupWindowState state;
 
 uint16_t view_of(int id) {
@@ -104,6 +108,11 @@ void relabel(int id) {
     store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true);
     set_soft_button(407, "100-50-0%", "", "", id, 407, 0);
     attach_encoder(407, id, 407);
+    set_soft_button(404, "norm/rev", "", "", id, 404, 2);
+    attach_encoder(404, id, 404);
+    set_encoder_legend(404, "Selection",
+                       state.random_order ? "Random" : order_names[selection_state.selection_order_state % 4], "", id, 404,
+                       2, 0);
     if (heads) {
         set_soft_button(400, "All/Sel", "", "", id, 400, 2);
         attach_encoder(400, id, 400);
@@ -152,8 +161,11 @@ void button(int id, int b) {
     case 206: add_fx_in_prog_info(false); break;
     case 207: add_fx_in_prog_info(true); break;
     case 209:
-        if (!shift) deselect_all_heads();
+        if (shift) set_selection_order(order_random);
+        else deselect_all_heads();
+        state.random_order = shift;
         rebuild_channel_order(false);
+        relabel(id);
         all_dirty();
         break;
     case 210:
@@ -184,6 +196,13 @@ void button(int id, int b) {
             if (Group* group = group_at(g)) group->icon = group_icon_id(g);
         mark_window_dirty(group_window_id);
         post_command_line_message("Recreated group icons", false);
+        break;
+    case 404:
+        step_selection_order();
+        state.random_order = false;
+        rebuild_channel_order(false);
+        relabel(id);
+        all_dirty();
         break;
     case 405: store_scroll_pressed(id); break;
     case 407: step_intensity(); break;

@@ -16,6 +16,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/group_window.h"
 #include "console/patch/prog_info.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_types.h"
 
 namespace {
@@ -167,6 +168,27 @@ TEST_F(GroupWindow, CopyOntoARecordedGroupCopiesTheProgrammingOfTheSourceHeads) 
     EXPECT_EQ(message(), "Copied head data between groups");
     EXPECT_EQ(slot_of(2)->value, 200);
     EXPECT_EQ(group_at(3)->member_count, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupWindow, TheOrderButtonStepsTheSelectionOrder) {
+    for (uint32_t ch : {1u, 2u, 3u, 4u}) select_head(ch);
+    post_window_message(gw, message_focus);
+    deliver();
+    EXPECT_EQ(encoder_legend(404), "Selection|Normal|");
+    press_button(gw, 404);
+    EXPECT_EQ(encoder_legend(404), "Selection|Reversed|");
+    EXPECT_EQ(nth_selected_head(0)->channel, 4u);
+    press_button(gw, 404);
+    EXPECT_EQ(encoder_legend(404), "Selection|Into centre|");
+    EXPECT_EQ(nth_selected_head(1)->channel, 4u);   // 1, 4, 2, 3
+    press_button(gw, 404);
+    press_button(gw, 404);
+    EXPECT_EQ(encoder_legend(404), "Selection|Normal|");
+    EXPECT_EQ(nth_selected_head(0)->channel, 1u);
 }
 
 }  // namespace
