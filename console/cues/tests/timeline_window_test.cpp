@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/programmer/cue_table.h"
@@ -23,6 +24,7 @@
 #include "console/windows/colour_schemes.h"
 #include "console/windows/tests/pixel_checks.h"
 #include "console/windows/window_colour_roles.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -47,11 +49,12 @@ protected:
     }
     void TearDown() override {
         playback_state.stack[0] = nullptr;
-        for (auto& s : cue_stack_table) free_cue_stack(s), s = nullptr;
+        clear_cue_tables();   // the stacks with their steps, and the cues
         WindowHarness::TearDown();
     }
     // Step i plays cue 100 + i holding the channel levels given for it.
-    CueStack* make_stack(std::initializer_list<std::vector<std::pair<uint32_t, uint8_t>>> steps) {
+    using Levels = std::vector<std::pair<uint32_t, uint8_t>>;
+    CueStack* make_stack(const std::vector<Levels>& steps) {
         const uint16_t n = uint16_t(steps.size());
         CueStack* s = new_cue_stack(stack_number);
         s->steps = new_cue_steps(n);
@@ -245,8 +248,8 @@ TEST_F(TimelineWindow, ButtonsSwitchViewsAndTheLockByCueIdTakesTheFirstOfTwoStep
     title(tl);
     EXPECT_FALSE(timeline_state.locked);
     EXPECT_EQ(button_label(205), "CHOOSE CUE");
-    free_cue_stack(s);
     EXPECT_EQ(console_window(tl)->item_count, 0u);
+    cue_stack_table[stack_number] = s;   // freed with the others
 }
 
 TEST_F(TimelineWindow, ScalesStayInTheirRangesByEncoderAndButton) {
@@ -317,6 +320,46 @@ TEST_F(TimelineWindow, ThePerChannelDataIsRebuiltOnlyWhenItsInputsChange) {
     title(tl);
     EXPECT_EQ(timeline_rows.builds, builds + 2);
     EXPECT_EQ(console_window(tl)->rows, 4u + 2u);
+}
+
+// The base task asks on every pass; only a new step or a moved position repaints the window.
+TEST_F(TimelineWindow, TheProgressCheckMarksTheWindowOnlyWhenTheStepOrItsPositionMoved) {
+    CueStack* s = make_stack({{{1, 255}}, {{1, 0}}});
+    show_view(timeline_view_graph);
+    ASSERT_TRUE(window_is_shown(tl));
+    EXPECT_EQ(timeline_check_progress(), 0);   // drawn at step 0, not playing: nothing moved
+    s->current_step = 1;
+    EXPECT_EQ(timeline_check_progress(), 1);
+    EXPECT_EQ(timeline_check_progress(), 0);
+    cue_table[101]->longest_total = 100;       // a fade of 100 ticks, half way on the injected tick
+    s->steps[1].runtime_flags |= 1;
+    s->steps[1].start_tick = 1000;
+    engine::engine_tick = 1050;
+    playback_state.step_running[0] = 1;
+    EXPECT_EQ(timeline_check_progress(), 1);
+    EXPECT_EQ(timeline_state.progress, 127);
+    EXPECT_EQ(timeline_check_progress(), 0);
+    playback_state.step_running[0] = 0;
+}
+
+TEST_F(TimelineWindow, TheSheetFollowsThePlaybacksStepUnlessLocked) {
+    // Sixty steps, more than the window shows.
+    std::vector<std::vector<std::pair<uint32_t, uint8_t>>> steps;
+    for (int i = 0; i < 60; ++i) steps.push_back({{1, uint8_t(i)}});
+    CueStack* s = make_stack(steps);
+    show_view(timeline_view_sheet);
+    ConsoleWindow* w = console_window(tl);
+    ASSERT_GT(w->visible_rows, 0);
+    ASSERT_LT(w->visible_rows, 60);
+    s->current_step = 50;
+    timeline_follow_step(tl, 0);
+    EXPECT_EQ(w->first_item, uint32_t(60 - w->visible_rows) * w->columns);   // the last row at the bottom
+    title(tl);
+    EXPECT_EQ(cell(tl, 50, 0), "51.00");
+    press_button(tl, 205);   // locked: the window stays
+    s->current_step = 0;
+    timeline_follow_step(tl, 0);
+    EXPECT_NE(w->first_item, 0u);
 }
 
 TEST_F(TimelineWindow, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
