@@ -14,6 +14,7 @@
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
 #include "core/programmer/clear_locate.h"
@@ -155,7 +156,9 @@ void button(int id, int b) {
         break;
     case 204: set_intensity(shift ? 0 : 255); break;
     case 205:
-        if (!shift) locate_selected_heads(true);
+        if (shift) call_hook_text(SubsystemHook::run_key_macro, ctrl_held() ? "Lamp off" : "Lamp On");
+        else if (ctrl_held()) call_hook_text(SubsystemHook::run_key_macro, "Reset");
+        else locate_selected_heads(true);
         all_dirty();
         break;
     case 206: add_fx_in_prog_info(false); break;

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "console/cues/tests/store_window_harness.h"
+#include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/park.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
@@ -189,6 +191,31 @@ TEST_F(GroupWindow, TheOrderButtonStepsTheSelectionOrder) {
     press_button(gw, 404);
     EXPECT_EQ(encoder_legend(404), "Selection|Normal|");
     EXPECT_EQ(nth_selected_head(0)->channel, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroupWindow, LocateWithShiftOrCtrlRunsTheLampAndResetMacros) {
+    static std::string macro;
+    set_subsystem_hook(SubsystemHook::run_key_macro, [](const HookArgs& a) {
+        macro = a.text ? a.text : "";
+        return 1;
+    });
+    struct Case {
+        bool shift, ctrl;
+        const char* macro;
+    };
+    for (const Case& c : {Case{true, false, "Lamp On"}, Case{true, true, "Lamp off"}, Case{false, true, "Reset"}}) {
+        macro.clear();
+        key_down[key_shift] = c.shift;
+        key_down[key_ctrl] = c.ctrl;
+        press_button(gw, 205);
+        EXPECT_EQ(macro, c.macro);
+    }
+    key_down[key_shift] = key_down[key_ctrl] = 0;
+    set_subsystem_hook(SubsystemHook::run_key_macro, nullptr);
 }
 
 }  // namespace
