@@ -223,6 +223,10 @@ int page_window_move(int, uint32_t destination, uint32_t source) {
     to.flags = from.flags;
     from.name[0] = 0;
     from.flags = 0;
+    // A playback running a moved stack now plays it from the new page.
+    for (int p = 0; p < playback_count; ++p)
+        if (playback_state.loaded_page[p] == s && playback_state.stack[p] && playback_state.stack[p] == to.stacks[p])
+            playback_state.loaded_page[p] = d;
     pages_changed(s, d);
     return item_op_done;
 }

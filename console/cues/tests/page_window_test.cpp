@@ -11,6 +11,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/page_set_list.h"
 #include "console/cues/page_window.h"
@@ -97,6 +98,19 @@ TEST_F(PageWindow, MoveAndCopyGoOnlyOntoPagesWithoutStacks) {
     ASSERT_NE(page_table[8].stacks[0], nullptr);
     EXPECT_NE(page_table[8].stacks[0], cue_stack_table[1]);
     EXPECT_STREQ(page_table[8].name, "Opening");
+}
+
+TEST_F(PageWindow, APlaybackRunningAMovedStackFollowsItToTheNewPage) {
+    program_page(3, 4, "Live", 2);
+    playback_state.stack[2] = cue_stack_table[4];
+    playback_state.loaded_page[2] = 3;
+    playback_state.active[2] = 1;
+    copy_or_move(pw, mode_move, 2, 7);
+    EXPECT_EQ(page_table[8].stacks[2], cue_stack_table[4]);
+    EXPECT_EQ(playback_state.loaded_page[2], 8);
+    EXPECT_EQ(playback_state.stack[2], cue_stack_table[4]);   // still running
+    playback_state.stack[2] = nullptr;
+    playback_state.active[2] = 0;
 }
 
 TEST_F(PageWindow, RemoveClearsThePageOnceConfirmed) {
