@@ -8,6 +8,7 @@
 #include "console/patch/palette_window.h"
 #include "core/heads/personality.h"
 #include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
@@ -71,7 +72,8 @@ void label_buttons(int id) {
     label_window_button(id, 202, "COLOUR", "PICKER", 0x302);
     label_window_button(id, 203, "COL", "MIX", lit_when(0x202, view != colour_view_palettes));
     label_window_button(id, 204, "COL", "MODE", 0x102);
-    if (view == colour_view_palettes) label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
+    if (view == colour_view_palettes && start_flags.playback_only) label_window_button(id, 205, "", "", 0);
+    else if (view == colour_view_palettes) label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     else label_window_button(id, 205, "COL", "TYPE", 0x302);
     label_palette_item_buttons(id, &colour_window_cell);
     if (halvard_layout() == halvard_layout_kind) {
@@ -123,7 +125,7 @@ void press_button(int id, int button) {
         ask_colour_mode(id);
     } else if (button == 205) {
         if (view == colour_view_palettes) {
-            show_cursor_palette_in_view(id);
+            if (!start_flags.playback_only) show_cursor_palette_in_view(id);
         } else {
             state.last_gel_view = next_gel_view(state.last_gel_view);
             colour_window_set_view(id, state.last_gel_view, 0);

@@ -9,6 +9,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/files/icon_files.h"
 #include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
@@ -228,7 +229,7 @@ void label_window_button(int id, int button, const char* line1, const char* line
 
 int64_t palette_button_item(int id, int button) {
     const ConsoleWindow* w = console_window(id);
-    if (!w || soft_button_bank_count <= 6) return -1;
+    if (!w || soft_button_bank_count <= 6 || start_flags.playback_only) return -1;
     const int last = 199 + soft_button_bank_count;
     if (button < first_item_button || button > last) return -1;
     return int64_t(w->first_item) + (button - first_item_button);
@@ -237,6 +238,11 @@ int64_t palette_button_item(int id, int button) {
 void label_palette_item_buttons(int id, void (*item_text)(int, uint32_t, WindowCell*)) {
     const ConsoleWindow* w = console_window(id);
     if (!w || soft_button_bank_count <= 6) return;
+    if (start_flags.playback_only) {
+        for (int button = first_item_button; button <= 199 + soft_button_bank_count; ++button)
+            label_window_button(id, button, "", "", button == first_item_button ? 0x200 : 0);
+        return;
+    }
     if (!item_text) item_text = &palette_cell_text;
     palette_window_state(id).labelled_first_item = w->first_item;
     for (int button = first_item_button; button <= 199 + soft_button_bank_count; ++button) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"
 #include "core/programmer/attribute_values.h"
@@ -74,13 +75,19 @@ void label_encoders(int id) {
 }
 
 void label_buttons(int id) {
-    label_window_button(id, 200, "", "", 0);
-    label_window_button(id, 201, "", "", 0);
-    label_window_button(id, 202, "FLIP", "", 2);
-    set_soft_button_shifted(202, "INVERT", "PAN", "", id, 202, 2);
-    label_window_button(id, 203, "MIRROR", "", 2);
-    label_window_button(id, 204, "", "", 0);
-    label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
+    if (start_flags.playback_only) {
+        // The playback start mode leaves the window's own buttons blank.
+        for (int button = 200; button <= 205; ++button) label_window_button(id, button, "", "", 0);
+        set_soft_button_shifted(202, "", "", "", id, 202, 0);
+    } else {
+        label_window_button(id, 200, "", "", 0);
+        label_window_button(id, 201, "", "", 0);
+        label_window_button(id, 202, "FLIP", "", 2);
+        set_soft_button_shifted(202, "INVERT", "PAN", "", id, 202, 2);
+        label_window_button(id, 203, "MIRROR", "", 2);
+        label_window_button(id, 204, "", "", 0);
+        label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
+    }
     label_palette_item_buttons(id);
     if (halvard_layout() == halvard_layout_kind) {
         static const int32_t order[encoder_order_count] = {4, 5, 6, 7, 0, 1, 2, 3};
@@ -96,6 +103,8 @@ void label_buttons(int id) {
 void press(int id, int button, bool centre) {
     if (button >= first_encoder_button && button < first_encoder_button + palette_encoder_count()) {
         palette_encoder_press(id, position_encoder_attribute(id, button), centre);
+    } else if (start_flags.playback_only && button >= 200 && button <= 205) {
+        // Blank in the playback start mode.
     } else if (button == 202) {
         flip_selected_heads(shift_held());
         mark_window_dirty(id);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/input/command_keys.h"
+#include "core/input/core_startup.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
@@ -246,6 +247,32 @@ TEST_F(PaletteWindows, APixelMapHeadShowsThePictureItsChannelsChooseOnTheFirstPa
     beam_key_repeat();
     title(bw);
     EXPECT_EQ(encoder_legend_texts(407).image, 0) << "only on PAGE 1";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaletteWindows, PaletteButtonsShowTheItemsUnlessTheConsoleRunsForPlaybackOnly) {
+    open_window(pw);
+    record_position(0, 40);
+    set_channel_programmer_value(mover + 1, 0, nullptr);
+    post_window_message(pw, message_focus);
+    deliver();
+    EXPECT_EQ(button_label(202), "FLIP ");
+    EXPECT_EQ(button_label(206), "P1 ---");
+    EXPECT_EQ(button_label(207), "P2 ");
+    press_button(pw, 206);
+    EXPECT_EQ(value(mover + 1), 40) << "the button applies its palette";
+
+    start_flags.playback_only = 1;
+    post_window_message(pw, message_focus);
+    deliver();
+    EXPECT_EQ(button_label(202), " ");
+    EXPECT_EQ(button_label(206), " ");
+    press_button(pw, 202);
+    EXPECT_EQ(value(mover + 1), 40) << "no FLIP";
+    start_flags.playback_only = 0;
 }
 
 }  // namespace
