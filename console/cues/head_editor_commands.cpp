@@ -49,9 +49,6 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
-int insert_channel_or_range(int id, Personality* p, uint32_t row);
-int insert_list_item(Personality* p, uint16_t view, uint32_t row);
-
 namespace {
 
 constexpr uint32_t confirmation_requests_option = 45;   // 1: never ask

@@ -437,8 +437,6 @@ int range_item_operation(Personality* p, char op, uint32_t destination, uint32_t
     return 0;
 }
 
-// INSERT of a channel or a range at the cursor row (soft button 205).
-int insert_channel_or_range(int id, Personality* p, uint32_t row);
 int insert_channel_or_range(int id, Personality* p, uint32_t row) {
     HeadEditorState& st = head_editor_state();
     if (st.view == head_view_chans) {

@@ -258,8 +258,6 @@ int list_item_operation(Personality* p, uint16_t view, char op, uint32_t destina
     }
 }
 
-// INSERT in PALETTES, MACROS and MULTI at the cursor row (soft button 205).
-int insert_list_item(Personality* p, uint16_t view, uint32_t row);
 int insert_list_item(Personality* p, uint16_t view, uint32_t row) {
     if (view == head_view_palettes)
         return add_personality_preset(p, uint16_t(row > p->preset_count ? p->preset_count : row)) != nullptr;

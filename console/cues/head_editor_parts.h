@@ -75,6 +75,9 @@ int set_range_column(Personality* p, uint32_t row, uint32_t column, const TypedV
 int channel_item_operation(Personality* p, char op, uint32_t destination, uint32_t source);
 int range_item_operation(Personality* p, char op, uint32_t destination, uint32_t source);
 int capture_range_or_palette(int id, Personality* p);
+// INSERT (soft button 205) at the cursor row: channels and ranges; palettes, macros and slots.
+int insert_channel_or_range(int id, Personality* p, uint32_t row);
+int insert_list_item(Personality* p, uint16_t view, uint32_t row);
 // The channel choices ("%03d %.15s", ids from 1) for the select prompts; at most 100.
 const SelectChoice* head_channel_choices(const Personality* p, int* count);
 
