@@ -6,6 +6,7 @@
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_timings.h"
+#include "console/cues/macro_window_steps.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
@@ -199,4 +200,35 @@ void label_timecode_encoders(int id) {
     set_soft_button(403, "on/off", "", "", id, 403, 0);
     set_encoder_legend(402, "TC", stack_on_external_timecode(s) ? "External" : "Internal", "", id, 402, 2, 0);
     set_encoder_legend(403, "TC", (s->option_word_7 & stack_timecode_off) ? "Off" : "On", "", id, 403, 2, 0);
+}
+
+uint32_t timecode_view_rows(int id) {
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    const KeyMacro* m = track_macro(st.shown, st.track);
+    return m ? m->step_count : 0;
+}
+
+void timecode_view_cell(int id, uint32_t item, WindowCell* cell) {
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    if (item / timecode_view_columns >= timecode_view_rows(id)) return;
+    key_macro_step_cell(cell, item, st.shown->option_list[st.track], timecode_view_columns);
+}
+
+int timecode_view_set(int id, uint32_t item, bool first) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    if (item / timecode_view_columns >= timecode_view_rows(id)) return 0;
+    if (!set_key_macro_step_value(item, st.shown->option_list[st.track], timecode_view_columns, false, first)) return 0;
+    cue_stack_changed(st.shown->number);
+    mark_windows_14_26_dirty();
+    return 1;
+}
+
+int timecode_view_remove(int id, uint32_t item) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    const uint32_t row = item / timecode_view_columns;
+    if (row >= timecode_view_rows(id)) return 0;
+    if (!delete_key_macro_step(st.shown->option_list[st.track], row)) return 0;
+    cue_stack_changed(st.shown->number);
+    mark_windows_14_26_dirty();
+    return 1;
 }

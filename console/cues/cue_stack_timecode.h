@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CueStack;
+struct WindowCell;
 
 // Option word A: the stack follows the console's external timecode.
 inline constexpr uint32_t stack_external_timecode = 0x20000000;
@@ -25,3 +26,10 @@ int cue_stack_timecode_button(int id, int button, bool shift);
 bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, bool yes);
 // Encoder legends 400, 402 and 403 of the timecode view or of a stack with timecode.
 void label_timecode_encoders(int id);
+// The timecode view: one row per event of the selected track's key macro, in the key macro
+// columns; SET changes an event and REM removes it.
+inline constexpr uint32_t timecode_view_columns = 7;
+uint32_t timecode_view_rows(int id);
+void timecode_view_cell(int id, uint32_t item, WindowCell* cell);
+int timecode_view_set(int id, uint32_t item, bool first);
+int timecode_view_remove(int id, uint32_t item);

@@ -9,6 +9,7 @@
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_steps.h"
+#include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -293,6 +294,7 @@ void cue_stack_draw_title(int id) {
     if (view == cue_view_list) rows = st.shown && st.shown->step_count ? st.shown->step_count + 1u : 0u;
     else if (view == cue_view_options) rows = st.shown ? cue_stack_option_count() : 0;
     else if (view == cue_view_defaults) rows = cue_stack_option_count();
+    else if (view == cue_view_timecode) rows = timecode_view_rows(id);
     for (int k = 0; k < w->tab_count; ++k) w->tab_active[k] = k == st.options_page;
     w->rows = rows;
     w->item_count = rows * w->columns;
@@ -327,6 +329,10 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
         if (st.shown && row <= st.shown->step_count) list_cell(st, row, column, cell);
         return;
     }
+    if (view == cue_view_timecode) {
+        timecode_view_cell(id, item, cell);
+        return;
+    }
     if (view == cue_view_options && st.shown && row < cue_stack_option_count()) {
         char text[64] = "";
         if (column == 0) std::snprintf(text, sizeof text, "%s", cue_stack_option(row).name);
@@ -353,6 +359,7 @@ int cue_stack_set_item(int id, uint32_t item) {
     if (view == cue_view_defaults)
         return column > 0 && set_cue_stack_default(row, column == 2, command_line_text) ? item_op_done : item_op_failed;
     if (!s) return item_op_failed;
+    if (view == cue_view_timecode) return timecode_view_set(id, item, (w->state & window_first_item) != 0) ? item_op_done : item_op_failed;
     if (view == cue_view_options) {
         if (!set_cue_stack_option(s, row, command_line_text)) return item_op_failed;
         push_cue_stack(s);
@@ -368,6 +375,15 @@ int cue_stack_remove_item(int id, uint32_t item) {
     if (!w || w->columns == 0) return item_op_failed;
     CueStack* s = cue_stack_window_state(id).shown;
     const uint32_t row = item / w->columns, column = item % w->columns;
+    if (s && (w->view & 0xff) == cue_view_timecode) {
+        // One event per chosen row; the rows below move up as events go.
+        static uint32_t removed = 0;
+        if (w->state & window_first_item) removed = 0;
+        if ((w->state & window_selection) && column != w->range_anchor % w->columns) return item_op_done;
+        if (row < removed || !timecode_view_remove(id, (row - removed) * w->columns)) return item_op_failed;
+        ++removed;
+        return item_op_done;
+    }
     if (!s || (w->view & 0xff) != cue_view_list || row >= s->step_count) return item_op_failed;
     const bool range = (w->state & window_selection) != 0;
     char question[200];

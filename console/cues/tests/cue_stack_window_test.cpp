@@ -693,6 +693,39 @@ TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
 
 namespace {
 
+// The timecode view lists the selected track's events in the key macro columns.
+TEST_F(CueStackTimecode, TheTimecodeViewListsTheTracksEventsAndRemRemovesOne) {
+    CueStack* s = make_stack(1);
+    KeyMacro* m = make_macro(40, macro_timing_clock, 1050);
+    KeyMacro* grown = new_key_macro(3);
+    grown->number = 40;
+    grown->timing = macro_timing_clock;
+    for (uint32_t i = 0; i < 3; ++i) grown->steps[i].time = 100 * (i + 1);
+    free_key_macro(m);
+    key_macro_table[40] = grown;
+    s->option_list[0] = 40;
+    show(csw, s);
+    press_button(csw, 202);
+    title(csw);
+    ASSERT_EQ(console_window(csw)->rows, 3u);
+    EXPECT_EQ(console_window(csw)->columns, timecode_view_columns);
+    EXPECT_EQ(cell(csw, 0, 0), "1");
+    EXPECT_EQ(cell(csw, 2, 0), "3");
+    press_button(csw, 400);   // track 2 has no macro: no rows
+    title(csw);
+    EXPECT_EQ(console_window(csw)->rows, 0u);
+    set_key_down(key_shift, 1);
+    press_button(csw, 400);
+    set_key_down(key_shift, 0);
+    apply_mode(csw, mode_remove, 1 * timecode_view_columns + 3);
+    EXPECT_EQ(key_macro_table[40]->step_count, 2u);
+    EXPECT_EQ(key_macro_table[40]->steps[1].time, 300u);
+}
+
+}  // namespace
+
+namespace {
+
 // Timings read from a CSV file of the show folder and made into timecode steps.
 class CueStackTimings : public CueStackTimecode {
 protected:
