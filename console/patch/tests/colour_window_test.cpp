@@ -410,3 +410,52 @@ TEST_F(ColourWindow, TheBackgroundPictureCoversTheStripOrTheTopHalfOfTheWindow) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ColourWindow, AGelOnAnHsiHeadSetsHueSaturationAndTheIntensityFromItsLightness) {
+    constexpr uint32_t hsi_head = 30;
+    patch(hsi_head, 3, make_type("Hsi", {0, 16, 17}, person_hsi_mixing));
+    define_gel(4, "Green", 0x00ff00);
+    open_window(cw);
+    select_head(hsi_head);
+    show_view(colour_view_std);
+    apply_mode(cw, 0, 0);
+    EXPECT_EQ(programmer_value(hsi_head + 1), 85) << "hue a third of the way round";
+    EXPECT_EQ(programmer_value(hsi_head + 2), 255) << "saturation";
+    EXPECT_EQ(programmer_value(hsi_head), 127) << "intensity from the lightness";
+}
+
+TEST_F(ColourWindow, DownTheExtendedFieldTheColourTurnsGrey) {
+    define_gel(1, "Any", 0x808080);
+    open_window(cw);
+    select_head(rgb_head);
+    show_view(colour_view_extended);
+    const ConsoleWindow* w = console_window(cw);
+    ASSERT_EQ(w->title_height, w->client_height / 2);
+    const int bottom = w->height / 2 - 1;
+    post_window_message(cw, message_pointer_move, 0, (bottom << 16) | (w->width / 3));
+    deliver();
+    const int r = programmer_value(rgb_head + 1), g = programmer_value(rgb_head + 2), b = programmer_value(rgb_head + 3);
+    EXPECT_LE(std::abs(r - g), 8);
+    EXPECT_LE(std::abs(g - b), 8);
+}
+
+TEST_F(ColourWindow, TheRangesViewOfAnAttributeTheHeadLacksNamesItsFirstChannel) {
+    Personality* p = head_personality(cmy_head);
+    std::snprintf(p->channels[0].name, sizeof p->channels[0].name, "%s", "Dim");
+    p->encoder_attribute[128 + 3] = 19;   // white, which the head lacks
+    open_window(cw);
+    select_head(cmy_head);
+    title(cw);
+    post_window_message(cw, message_command, command_button_held, 403);
+    deliver();
+    EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_ranges);
+    EXPECT_EQ(title(cw), "COLOUR : Dim ranges (Cmy 1)");
+    EXPECT_EQ(console_window(cw)->item_count, 0u);
+    post_window_message(cw, message_command, command_cancel, 0);
+    deliver();
+    EXPECT_EQ(console_window(cw)->view & 0xff, colour_view_palettes) << "cancel leaves it";
+}
+
+}  // namespace
