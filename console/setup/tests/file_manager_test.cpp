@@ -89,6 +89,17 @@ TEST_F(FileManagerTest, TheExtensionFilterListsOnlyTheFilesOfThatKind) {
     EXPECT_EQ(cell(fm, 0, 2), "c.shw");
 }
 
+TEST_F(FileManagerTest, TypingMovesTheCursorToTheFirstNameThatStartsWithIt) {
+    for (const char* name : {"show/alpha.shw", "show/Beta.shw", "show/bravo.shw"}) make_file(name);
+    open_chooser("show", ".shw", 0x10);
+    type_text("br");
+    dispatch_window_message(fm, message_command, command_file_manager_entry, 0);
+    EXPECT_EQ(console_window(fm)->cursor, item_of("bravo.shw"));
+    type_text("B");
+    dispatch_window_message(fm, message_command, command_file_manager_entry, 0);
+    EXPECT_EQ(console_window(fm)->cursor, item_of("Beta.shw")) << "letters compare without their case";
+}
+
 TEST_F(FileManagerTest, AChosenFileGoesBackAsTheCommandLineAndAnEnterForTheCaller) {
     for (const char* name : {"show/a.shw", "show/b.shw"}) make_file(name);
     open_chooser("show", ".shw", 0x10);
