@@ -16,6 +16,7 @@
 #include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/fx_waves.h"
 #include "core/programmer/include_cue.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
@@ -69,7 +70,7 @@ void relabel(int id) {
         {207, "ADD", "GROUP FX", 0x102, "ADD", "FX 0 SIZE"},
         {208, "SAVE", "FX LIB", 0x202},
         {209, "LOAD", "FX LIB", 0x002},
-        {210, "CURVE", "EDITOR", 0x002},
+        {210, "CURVE", "EDITOR", 0x002, "UNLOAD", "UNUSED"},
         {211, "REMOVE", "ALL FX", 0x002},
     };
     StoreButton shown[7];
@@ -143,7 +144,15 @@ void button(int id, int b) {
         if (auto choose = window_hooks().open_file_chooser) choose(id, show_dir_path(), ".fxl", 17);
         break;
     case 210:
-        if (!shift_held()) post_window_message(curve_editor_window, message_command, command_open, 0);
+        if (!shift_held()) {
+            post_window_message(curve_editor_window, message_command, command_open, 0);
+        } else if (const int freed = free_unused_waves()) {
+            char comment[40];
+            std::snprintf(comment, sizeof comment, "Unloaded %i FX", freed);
+            post_command_line_message(comment, false);
+        } else {
+            post_command_line_message("No unused FX in show", true);
+        }
         break;
     case 211:
         clear_programmer_fx();

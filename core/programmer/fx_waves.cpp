@@ -7,6 +7,7 @@
 #include "core/input/console_log.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
+#include "core/programmer/programmer.h"
 #include "core/services/data_paths.h"
 
 #include <dirent.h>
@@ -153,13 +154,16 @@ int inbuilt_fx_kind(const char* path) { return inbuilt_wave_category(path); }
 
 int free_unused_waves() {
     uint32_t uses[max_unused_wave_id + 1] = {};
-    for (uint32_t n = 1; n <= max_cue_number; ++n) {
-        const Cue* cue = cue_table[n];
-        if (!cue) continue;
-        const FxInstance* fx = cue->fx_list;
+    const auto count = [&uses](const Cue* cue) {
+        const FxInstance* fx = cue ? cue->fx_list : nullptr;
         for (uint32_t i = 0; fx && i < cue->fx_count; ++i, fx = fx->next)
             if (fx->wave && fx->wave->id <= max_unused_wave_id) ++uses[fx->wave->id];
-    }
+    };
+    for (uint32_t n = 1; n <= max_cue_number; ++n) count(cue_table[n]);
+    // The programmer's FX and the generic FX's own cues play waves too.
+    count(programmer_cue);
+    for (const Fx* f : fx_table)
+        if (f) count(f->body);
     int freed = 0;
     for (FxWave** link = &wave_list; *link;) {
         FxWave* w = *link;

@@ -241,3 +241,25 @@ TEST_F(FxStoreEncoders, TheOffsetButtonStepsToTheNextTen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FxStoreWindow, ShiftUnloadUnusedFreesOnlyWavesNothingPlays) {
+    FxWave* used = new_fx_wave(3, 1, 1, 1);
+    insert_wave(used);
+    insert_wave(new_fx_wave(4, 1, 1, 1));
+    make_fx(1, "Circle", 5);
+    cue_table[5]->fx_list = new_fx_instance(0, 0, 0, 0);
+    cue_table[5]->fx_list->wave = used;
+    cue_table[5]->fx_count = 1;
+    key_down[key_shift] = 1;
+    press_button(fw, 210);
+    EXPECT_EQ(message(), "Unloaded 1 FX");
+    EXPECT_EQ(find_wave(3), used);
+    EXPECT_EQ(find_wave(4), nullptr);
+    press_button(fw, 210);
+    EXPECT_EQ(message(), "No unused FX in show");
+    key_down[key_shift] = 0;
+}
+
+}  // namespace

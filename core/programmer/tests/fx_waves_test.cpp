@@ -1,4 +1,5 @@
 #include "core/programmer/fx_waves.h"
+#include "core/programmer/programmer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -171,6 +172,28 @@ TEST_F(FxWaves, FreeUnusedKeepsPlayedAndHighIds) {
     EXPECT_EQ(find_wave(played->id), played);
     EXPECT_EQ(find_wave(201), high);
     EXPECT_EQ(find_wave(2), nullptr);
+}
+
+TEST_F(FxWaves, FreeUnusedKeepsWavesOfTheProgrammerAndOfGenericFx) {
+    FxWave* in_programmer = create_fx_wave("programmer", 1, 1, 1);
+    FxWave* in_generic = create_fx_wave("generic", 1, 1, 1);
+    Cue* const saved = programmer_cue;
+    programmer_cue = new_cue(0, 0, 0);
+    programmer_cue->fx_list = new_fx_instance(0, 0, 0, 0);
+    programmer_cue->fx_list->wave = in_programmer;
+    programmer_cue->fx_count = 1;
+    fx_table[3] = new_fx(3, 0, 0);
+    fx_table[3]->body = new_cue(0, 0, 0);
+    fx_table[3]->body->fx_list = new_fx_instance(0, 0, 0, 0);
+    fx_table[3]->body->fx_list->wave = in_generic;
+    fx_table[3]->body->fx_count = 1;
+    EXPECT_EQ(free_unused_waves(), 0);
+    EXPECT_EQ(find_wave(in_programmer->id), in_programmer);
+    EXPECT_EQ(find_wave(in_generic->id), in_generic);
+    free_cue(programmer_cue);
+    programmer_cue = saved;
+    free_fx(fx_table[3]);
+    fx_table[3] = nullptr;
 }
 
 // A show folder in a fresh temporary data folder.
