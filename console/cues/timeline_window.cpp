@@ -16,6 +16,7 @@
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
@@ -324,7 +325,8 @@ void timeline_draw_title(int id) {
         rows = timeline_sheet_view(ts.view) ? tracksheet_draw(id) : timeline_draw(id);
         // The window's channel list: the channel of each row.
         uint32_t* list = static_cast<uint32_t*>(w->type_buffer);
-        const size_t n = std::min<size_t>(timeline_rows.rows.size(), patch_channel_count());
+        // The buffer was sized for the console's channel count when the window opened.
+        const size_t n = std::min<size_t>(timeline_rows.rows.size(), console_channel_count());
         for (size_t k = 0; k < n; ++k) list[k] = timeline_rows.rows[k].channel;
     }
     if (!s || !w->type_buffer) {
