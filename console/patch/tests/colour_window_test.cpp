@@ -31,6 +31,7 @@
 #include <QPainter>
 
 #include "console/patch/colour_window.h"
+#include "console/patch/palette_view.h"
 #include "console/patch/palette_window.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/select_dialog.h"
@@ -100,6 +101,9 @@ TEST_F(ColourWindow, RecOnItemFourRecordsTheFifthColourPalette) {
     EXPECT_EQ(cell(cw, 0, 4), "C5|---|C") << "named by the empty command line";
     EXPECT_EQ(cell(cw, 0, 3), "C4") << "an empty slot shows its label only";
     EXPECT_EQ(message(), "Recorded Palette entry COL 5");
+    // VIEW PALETTE on the cursor's item shows it in the PALETTE VIEW under the id without bit 15.
+    press_button(cw, 205);
+    EXPECT_EQ(palette_view_state().palette_id, 0x3005);
 }
 
 TEST_F(ColourWindow, PaletteCellStatesFollowTheSelectionAndTheCurrentHead) {
