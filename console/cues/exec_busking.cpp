@@ -1,13 +1,20 @@
 #include "console/cues/exec_busking.h"
 
 #include <cstdio>
+#include <strings.h>
 
+#include "core/files/fx_records.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_apply.h"
 #include "core/programmer/fx_lists.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tap_tempo.h"
 #include "core/show/groups.h"
+#include "core/show/keypad_parse.h"
+#include "core/show/selection.h"
 #include "core/show/show_records.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/execute_window.h"
@@ -43,6 +50,33 @@ void for_each_linked(uint32_t page, uint32_t cell, F f) {
         ExecGridItem* i = g->cells[c];
         if (i && c != cell && i->link == self->link && f(*i)) return;
     }
+}
+
+// The stock waves of busking FX codes 0-5, read from the show's fx folder by these fixed names.
+const char* const busking_waves[6] = {"dim chase", "colflick", "2col", "3col", "whiteflick", "zoom chase"};
+
+FxWave* busking_wave(uint32_t code) {
+    for (FxWave* w = wave_list; w; w = w->next)
+        if (strcasecmp(w->name, busking_waves[code]) == 0) return w;
+    char path[400];
+    return fx_wave_file_path(path, sizeof path, busking_waves[code]) ? load_wave_file(path, false) : nullptr;
+}
+
+// The wave on the block's group (or the selected heads): 1 when the programmer took it.
+int start_busking_fx(uint32_t page, uint32_t cell, uint32_t code) {
+    const uint32_t group = exec_linked_group(page, cell);
+    if (group) {
+        save_command_line();
+        save_selection_state();
+        select_group(group);
+    }
+    FxWave* wave = busking_wave(code);
+    const int added = wave ? add_programmer_fx(wave, 0, nullptr, fx_elements_none, false, 0, 0) : 0;
+    if (group) {
+        restore_selection_state();
+        restore_command_line();
+    }
+    return added;
 }
 
 bool on(const ExecGridItem& i) { return (i.run_state & exec_run_on) != 0; }
@@ -163,6 +197,7 @@ int exec_busking_fx_press(uint32_t page, uint32_t cell) {
     if (code <= 5) {
         if (on(*self)) {
             set_on(*self, false);
+            remove_fx_by_wave_name(busking_waves[code], 0, 0);
             return 1;
         }
         // One colour FX button of a block is lit at a time; its FX keep running.
@@ -170,7 +205,8 @@ int exec_busking_fx_press(uint32_t page, uint32_t cell) {
             if (i.kind == exec_busking_fx && i.reference >= 1 && i.reference <= 4) set_on(i, false);
             return false;
         });
-        set_on(*self, true);
+        // A wave the programmer could not take leaves the button off.
+        set_on(*self, start_busking_fx(page, cell, code) != 0);
         return 1;
     }
     if (code >= 32768 && code <= 32770) {

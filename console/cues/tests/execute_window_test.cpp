@@ -9,6 +9,12 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/programmer/cue_table.h"
+#include "core/files/fx_records.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/fx_waves.h"
+#include "core/programmer/programmer.h"
+#include "core/show/groups.h"
+#include "core/show/selection.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/files/structure_records.h"
@@ -240,6 +246,52 @@ TEST_F(ExecuteWindow, TimingItemsKeepOneTimeAndOneSpreadPerBlock) {
     EXPECT_EQ(two->run_state & exec_run_on, 0);
     EXPECT_NE(three->run_state & exec_run_on, 0);
     EXPECT_NE(reverse->run_state & exec_run_on, 0);
+}
+
+// Int Chase plays the show's "dim chase" wave on the block's group and stops it again.
+TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(show_dir_path()) + "/fx"));
+    for (uint32_t h = 0; h < 4; ++h) patch(1 + h, h + 1, generic_dimmer());
+    ASSERT_TRUE(allocate_programmer());
+    FxWave* w = create_fx_wave("dim chase", 1, 1, 4);
+    ASSERT_NE(w, nullptr);
+    w->attributes[0] = 0;   // intensity
+    w->default_spread = 1;
+    w->default_size = 200;
+    w->default_period = 33;
+    char path[400];
+    ASSERT_TRUE(fx_wave_file_path(path, sizeof path, "dim chase"));
+    ASSERT_EQ(save_wave_file(path, w), 1);
+    clear_fx_tables();   // the press reads it back from the fx folder
+    for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
+    ASSERT_EQ(record_group_from_selection(1), 1);
+    deselect_all_heads();
+    make_grid(1, 2, 1);
+    add_exec_item(1, 0, exec_group, 0, "All", 1);
+    ExecGridItem* chase = add_exec_item(1, 1, exec_busking_fx, 0, "Int Chase", 1);
+    open_on(exe, 1, exec_view_execute);
+
+    EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
+    ASSERT_EQ(programmer_cue->fx_count, 1);
+    EXPECT_STREQ(programmer_cue->fx_list->wave->name, "dim chase");
+    EXPECT_EQ(programmer_cue->fx_list->channel_count, 4u);
+    EXPECT_NE(chase->run_state & exec_run_on, 0);
+    EXPECT_EQ(selected_head_first, nullptr) << "the selection comes back";
+    EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
+    EXPECT_EQ(programmer_cue->fx_count, 0);
+    EXPECT_EQ(chase->run_state & exec_run_on, 0);
+
+    // Without the wave file nothing runs and the button stays off.
+    clear_fx_tables();
+    QFile::remove(QString::fromUtf8(path));
+    EXPECT_EQ(exec_item_press(exe, 1, 1), 1);
+    EXPECT_EQ(programmer_cue->fx_count, 0);
+    EXPECT_EQ(chase->run_state & exec_run_on, 0);
+    EXPECT_EQ(message(), "Can't open wve file");
+    free_programmer();
 }
 
 TEST_F(ExecuteWindow, ABlocksTimeAndSpreadAreTypedBeforeItsPalette) {
