@@ -1,5 +1,8 @@
 #include "apps/corvane-console/setup_wiring.h"
 
+// Before the Qt headers: the Art-Net records have a field named like a Qt keyword.
+#include "core/output/artnet.h"
+
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "core/input/panel_traffic.h"
 #include "console/setup/help_window.h"
 #include "console/setup/input_log_playback.h"
+#include "console/setup/network_window.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
@@ -40,6 +44,7 @@ void connect_setup_window() {
     register_file_operator_types();
     set_base_stage_function(BaseStage::log_play, &run_log_playback);
     register_window_type(board_test_window_id, [](int id) { board_test_window_init(id); });
+    register_window_type(network_window_id, [](int id) { network_window_init(id); });
     set_base_stage_function(BaseStage::product_test, [] {
         // The traffic monitor follows new traffic while asked to.
         if (panel_traffic_ring.auto_refresh) mark_window_dirty(board_test_window_id);
@@ -60,6 +65,12 @@ void connect_setup_window() {
     // SETUP showing values that change by themselves is redrawn on every pass of the stage.
     set_base_stage_function(BaseStage::reload_windows, [] {
         if (window_is_shown(setup_window_id) && setup_needs_refresh()) mark_window_dirty(setup_window_id);
+        // NET MANAGER follows the Art-Net nodes answering its polls.
+        static uint32_t nodes_seen = 0;
+        if (window_is_shown(network_window_id) && latest_artnet_node_tick() != nodes_seen) {
+            nodes_seen = latest_artnet_node_tick();
+            mark_window_dirty(network_window_id);
+        }
         return redraw_dirty_windows();
     });
 }

@@ -1,0 +1,323 @@
+// NET MANAGER through its messages: the Keldnet devices inserted and edited, the Art-Net node list,
+// the RDM devices with their filter, the firmware list and image checks, and the operator text
+// that is refused before it could become a packet.
+// Before any Qt header: these records have members named like Qt keywords.
+#include "core/output/artnet.h"
+#include "core/output/keldnet.h"
+#include "core/output/rdm_queue.h"
+#include "core/files/settings_record.h"
+#include "core/input/command_keys.h"
+#include "core/show/console_shell_seam.h"
+#include "console/windows/tests/window_harness.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <string>
+
+#include "console/setup/network_window.h"
+#include "core/services/data_paths.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+namespace {
+
+constexpr int net = network_window_id;
+
+class NetworkWindowTest : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        reset_keldnet_state();
+        reset_artnet_state();
+        reset_rdm_state();
+        reset_network_window_state();
+        keldnet_settings.wings_and_interfaces = 1;
+        console_settings.universe_count = 4;
+        settings_record_state.universes = UniverseTable{};
+        register_window_type(net, [](int id) { network_window_init(id); });
+        open_window(net);
+    }
+    void TearDown() override {
+        reset_keldnet_state();
+        reset_artnet_state();
+        reset_rdm_state();
+        set_data_folder(QString());
+        WindowHarness::TearDown();
+    }
+    void view(uint32_t v) {
+        post_window_message(net, message_command, command_layout_value, int(v));
+        deliver();
+        title(net);
+    }
+    void set_cell(uint32_t row, uint32_t column, const char* text) {
+        title(net);
+        console_window(net)->cursor = row * console_window(net)->columns + column;
+        command_mode = mode_set;
+        answer(net, text);
+        command_mode = 0;
+    }
+    void put_cursor(uint32_t row, uint32_t column) {
+        title(net);
+        console_window(net)->cursor = row * console_window(net)->columns + column;
+    }
+    // A node in entry k as its ArtPollReply left it.
+    static void add_node(int k, const char* ip, const char* short_name, uint16_t esta, uint8_t net_switch, uint8_t sub,
+                         uint8_t sw_out) {
+        uint8_t* r = artnet_node_list[k].reply;
+        std::memset(r, 0, artnet_poll_reply_size);
+        r[8] = 0x00;
+        r[9] = 0x21;
+        const uint32_t a = inet_addr(ip);
+        std::memcpy(r + poll_reply::address, &a, 4);
+        r[poll_reply::net_switch] = net_switch;
+        r[poll_reply::sub_switch] = sub;
+        r[poll_reply::esta] = uint8_t(esta & 0xFF);
+        r[poll_reply::esta + 1] = uint8_t(esta >> 8);
+        std::snprintf(reinterpret_cast<char*>(r + poll_reply::short_name), 18, "%s", short_name);
+        std::snprintf(reinterpret_cast<char*>(r + poll_reply::long_name), 64, "%s long", short_name);
+        r[poll_reply::num_ports + 1] = 4;
+        r[poll_reply::sw_out] = sw_out;
+    }
+    static void add_rdm(uint32_t id, uint32_t universe, uint16_t address) {
+        RdmUid uid{0x7A70, id};
+        rdm_add_device(rdm_transport_artnet | 0x40, universe, 1, uid, inet_addr("127.0.0.2"), 0);
+        rdm_find_device(uid)->dmx_address = address;
+        std::snprintf(rdm_find_device(uid)->manufacturer_label, 40, "%s", "Maker");
+    }
+};
+
+TEST_F(NetworkWindowTest, InsertAsksForAProfileAndAddsAV63AtTheLowestFreeId) {
+    EXPECT_EQ(title(net), "NET MANAGER");
+    EXPECT_EQ(console_window(net)->rows, 0u);
+    press_button(net, 209);
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Select DMX profile");
+    answer(net, "2");
+    title(net);
+    ASSERT_EQ(console_window(net)->rows, 1u);
+    EXPECT_EQ(cell(net, 0, 0), "CH 0");
+    EXPECT_EQ(cell(net, 0, 3), "V63 Keldnet");
+    EXPECT_EQ(cell(net, 0, 4), "Art-Net Out");
+    EXPECT_EQ(cell(net, 0, 2), "Not detected");
+    EXPECT_EQ(message(), "Inserted device");
+}
+
+TEST_F(NetworkWindowTest, CancelForgetsThePendingInsert) {
+    press_button(net, 209);
+    post_window_message(net, message_command, command_cancel, 0);
+    deliver();
+    EXPECT_EQ(network_window_state().pending_answer, 0u);
+    answer(net, "2");
+    title(net);
+    EXPECT_EQ(console_window(net)->rows, 0u);
+}
+
+TEST_F(NetworkWindowTest, DeviceEditsTakeTheirRangesAndRefuseFittedIds) {
+    ASSERT_EQ(add_keldnet_device(3, 2, 0x334A), 1);
+    ASSERT_EQ(add_keldnet_device(4, 2, 0x334A), 1);
+    keldnet_device_table[0].dip_id = keldnet_device_table[1].dip_id = 7;
+    title(net);
+    EXPECT_EQ(cell(net, 0, 0), "CH 3 !");
+    EXPECT_EQ(cell(net, 1, 0), "CH 4 !");
+    set_cell(0, 0, "100");
+    EXPECT_EQ(cell(net, 0, 0), "CH 3 !");
+    set_cell(0, 0, "9");
+    EXPECT_EQ(cell(net, 0, 0), "CH 9 !");
+    keldnet_device_table[0].flags |= keldnet_online;
+    set_cell(0, 0, "5");
+    EXPECT_EQ(message(), "Can not change fitted device");
+    set_cell(0, 4, "6");
+    set_cell(0, 4, "");
+    EXPECT_EQ(cell(net, 0, 4), "Match Console Outputs");
+    set_cell(0, 4, "");
+    EXPECT_EQ(cell(net, 0, 4), "Custom");
+}
+
+TEST_F(NetworkWindowTest, TypedNamesAndAddressesAreCheckedBeforeAnyChange) {
+    ASSERT_EQ(add_keldnet_device(1, 2, 0x334A), 1);
+    title(net);
+    set_cell(0, 1, "Stage left");
+    EXPECT_EQ(cell(net, 0, 1), "Stage left");
+    set_cell(0, 1, "bad\x1bname");
+    EXPECT_EQ(message(), "Invalid name");
+    EXPECT_EQ(cell(net, 0, 1), "Stage left");
+    set_cell(0, 6, "10.0.0.300");
+    EXPECT_EQ(message(), "Invalid IP address");
+    set_cell(0, 6, "2.0.0.9");
+    EXPECT_EQ(cell(net, 0, 6), "2.0.0.9");
+
+    add_node(0, "127.0.0.2", "node", 0x7FF0, 0, 1, 2);
+    view(network_view_artnet);
+    const struct { uint32_t column; const char* typed; const char* said; } cases[] = {
+        {1, "name\nwith a line", "Invalid name"},
+        {1, "eighteen letters!!", "Invalid name"},          // 18 characters: no room for the terminator
+        {1, "Seventeen chars!!", "Attempt to change node short name to Seventeen chars!!"},
+        {6, "long\x7fname", "Invalid name"},
+        {0, "127.0.0", "Invalid IP address"},
+        {0, "127.0.0.1;reboot", "Invalid IP address"},
+        {0, "127.0.0.9", "Attempt to change node IP address to 127.0.0.9"},
+    };
+    for (const auto& c : cases) {
+        set_cell(0, c.column, c.typed);
+        EXPECT_EQ(message(), c.said) << c.typed;
+    }
+}
+
+TEST_F(NetworkWindowTest, AddressCheckAcceptsOnlyFourDecimalOctets) {
+    const struct { const char* text; bool ok; uint32_t address; } cases[] = {
+        {"127.0.0.2", true, 0x0200007F}, {"0.0.0.0", true, 0}, {"255.255.255.255", true, 0xFFFFFFFF},
+        {"256.1.1.1", false, 0},        {"1.2.3", false, 0},   {"1.2.3.4.5", false, 0},
+        {"1.2.3.4 ", false, 0},          {"", false, 0},        {"0001.2.3.4", false, 0},
+        {"a.b.c.d", false, 0},           {"1..2.3", false, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t a = 0;
+        EXPECT_EQ(network_parse_ipv4(c.text, &a), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(a, c.address) << c.text;
+        }
+    }
+    EXPECT_TRUE(network_name_acceptable("", 18));
+    EXPECT_FALSE(network_name_acceptable("\xC3\xA9t\xC3\xA9", 18));
+}
+
+TEST_F(NetworkWindowTest, ArtNetViewListsAHundredEntriesWithTheNodes) {
+    add_node(2, "127.0.0.2", "OLA Node", 0x7FF0, 1, 2, 3);
+    view(network_view_artnet);
+    EXPECT_EQ(console_window(net)->rows, 100u);
+    EXPECT_EQ(cell(net, 0, 0), "");
+    EXPECT_EQ(cell(net, 2, 0), "127.0.0.2");
+    EXPECT_EQ(cell(net, 2, 1), "OLA Node");
+    EXPECT_EQ(cell(net, 2, 2), "291");   // 1 x 256 + 2 x 16 + 3
+    EXPECT_EQ(cell(net, 2, 5), "0x7FF0 [ESTA Reserved]");
+    EXPECT_EQ(cell(net, 2, 6), "OLA Node long");
+    EXPECT_EQ(std::string(console_window(net)->column_titles[2]), "Start uni");
+}
+
+TEST_F(NetworkWindowTest, RdmFilterCountsAndAddressesStayInTheUniverse) {
+    add_rdm(1, 0, 1);
+    add_rdm(2, 2, 10);
+    add_rdm(3, 2, 20);
+    view(network_view_rdm);
+    EXPECT_EQ(title(net), "NET MANAGER (3 devs)");
+    press_button(net, 401);
+    network_window_state().filter_universe = 2;
+    EXPECT_EQ(title(net), "NET MANAGER (2 devs)");
+    EXPECT_EQ(cell(net, 0, 0), "3");
+    EXPECT_EQ(cell(net, 1, 3), "20");
+    const int queued = rdm_queued_requests();
+    set_cell(0, 3, "600");
+    EXPECT_EQ(message(), "Invalid DMX address");
+    EXPECT_EQ(rdm_queued_requests(), queued);
+    set_cell(0, 3, "0");
+    EXPECT_EQ(rdm_queued_requests(), queued);
+    set_cell(0, 3, "100");
+    EXPECT_EQ(rdm_queued_requests(), queued + 1);
+    // The wheel on the last universe wraps to the first.
+    network_window_state().filter_universe = 3;
+    press_button(net, 400);
+    EXPECT_EQ(network_window_state().filter_universe, 0);
+}
+
+TEST_F(NetworkWindowTest, PidsViewKeepsTheRdmDeviceOthersForgetIt) {
+    add_rdm(1, 0, 1);
+    view(network_view_rdm);
+    put_cursor(0, 0);
+    view(network_view_pids);
+    EXPECT_EQ(title(net), "NET MANAGER (Maker )");
+    view(network_view_artnet);
+    view(network_view_pids);
+    EXPECT_EQ(title(net), "NET MANAGER");
+}
+
+class NetworkFirmwareTest : public NetworkWindowTest {
+protected:
+    void SetUp() override {
+        NetworkWindowTest::SetUp();
+        ASSERT_TRUE(data.isValid());
+        set_data_folder(data.path());
+        QDir(data.path()).mkpath("firmware");
+        ASSERT_EQ(add_keldnet_device(1, 2, 0x334A), 1);
+        keldnet_device_table[0].firmware = 0x0123;
+        title(net);
+    }
+    void image(const char* name, uint16_t model, uint16_t version, int image_bytes, uint32_t offset = 16) {
+        QFile f(data.path() + "/firmware/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(16 + image_bytes, 0);
+        bytes[0] = char(model & 0xFF);
+        bytes[1] = char(model >> 8);
+        bytes[2] = char(version & 0xFF);
+        bytes[3] = char(version >> 8);
+        bytes[12] = char(offset & 0xFF);
+        bytes[13] = char(offset >> 8 & 0xFF);
+        bytes[14] = char(offset >> 16 & 0xFF);
+        f.write(bytes);
+    }
+    QTemporaryDir data;
+};
+
+TEST_F(NetworkFirmwareTest, AnEmptyFolderOffersNoUpgrade) {
+    press_button(net, 211);
+    EXPECT_EQ(message(), "No firmware files - download latest Corvane");
+}
+
+TEST_F(NetworkFirmwareTest, OnlyImagesNamedForTheModelAreListed) {
+    image("firmware_334A_0123", 0x334A, 0x0123, 100);
+    image("firmware_334A_0130", 0x334A, 0x0130, 100);
+    image("firmware_334A_0140.exe", 0x334A, 0x0140, 100);
+    image("firmware_334A_01500", 0x334A, 0x0150, 100);
+    image("xfirmware_334A_0160", 0x334A, 0x0160, 100);
+    image("firmware_342A_0170", 0x342A, 0x0170, 100);
+    press_button(net, 211);
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Select new firmware version (current 0123)");
+    ASSERT_EQ(select_choice_count(), 2);
+    int marked = -1;
+    for (int k = 0; k < 2; ++k)
+        if (select_choices()[k].value == 0x0123) marked = k;
+    EXPECT_NE(marked, -1);
+    EXPECT_EQ(select_dialog_state.cursor, marked);
+}
+
+TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgrade) {
+    image("firmware_334A_0200", 0x342A, 0x0200, 100);            // another product's header
+    image("firmware_334A_0201", 0x334A, 0x0200, 100);            // header disagrees with the name
+    image("firmware_334A_0202", 0x334A, 0x0202, 0x40002);        // larger than the interface takes
+    image("firmware_334A_0203", 0x334A, 0x0203, 100, 5000);      // image offset past the end
+    image("firmware_334A_0204", 0x334A, 0x0204, 100);
+    const struct { const char* version; const char* said; } cases[] = {
+        {"512", "The loaded firmware is for a different product"},
+        {"513", "Failed to load firmware"},
+        {"514", "Failed to load firmware"},
+        {"515", "Failed to load firmware"},
+        {"600", "Failed to load firmware"},   // no such file
+        {"516", "Device not fitted"},         // checked, but the device is not on the network
+    };
+    for (const auto& c : cases) {
+        press_button(net, 211);
+        ASSERT_EQ(network_window_state().pending_answer, 3u);
+        answer(net, c.version);
+        EXPECT_EQ(message(), c.said) << c.version;
+    }
+}
+
+TEST_F(NetworkWindowTest, SoftButtonsFollowOnlyTheCurrentWindow) {
+    ASSERT_EQ(current_window_id(), net);
+    network_soft_buttons(net);
+    EXPECT_EQ(button_label(200), "VIEW KELDNET");
+    view(network_view_artnet);
+    EXPECT_EQ(button_label(206), "REFRESH NODES");
+    EXPECT_EQ(button_label(207, true), "GET RDM TOD");
+}
+
+}  // namespace
