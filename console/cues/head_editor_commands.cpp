@@ -109,20 +109,12 @@ bool head_file_of(const char* name, char* out, size_t size) {
     return false;
 }
 
-void forget_cursor() {
-    st().cursor_slot = nullptr;
-    st().cursor_macro = nullptr;
-    st().cursor_palette = nullptr;
-    st().cursor_range = nullptr;
-    st().cursor_item = -1;
-}
-
 void choose_loaded(int id, Personality* loaded, const char* path) {
     current_personality = loaded;
     std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
     head_type_edited = head_index_stale = false;
     st().personality = nullptr;
-    forget_cursor();
+    head_editor_forget_cursor();
     head_editor_relabel(id);
 }
 
@@ -263,7 +255,7 @@ void reload_head() {
     }
     apply_head_type_to_patched_heads(p);
     mark_window_dirty(patch_window_id);
-    forget_cursor();
+    head_editor_forget_cursor();
 }
 
 void import_csv(int id, uint32_t pending, const std::string& chosen) {
@@ -278,7 +270,7 @@ void import_csv(int id, uint32_t pending, const std::string& chosen) {
     else if (pending == head_pending_import_palettes) import_presets_csv(p, row, path);
     else import_macros_csv(p, row, path);
     clear_command_line();
-    forget_cursor();
+    head_editor_forget_cursor();
     mark_window_dirty(id);
 }
 
@@ -577,7 +569,7 @@ int head_editor_button(int id, int button) {
             insert_list_item(p, view, row);
         }
         head_type_edited = true;
-        forget_cursor();
+        head_editor_forget_cursor();
         mark_window_dirty(id);
         break;
     case 206:
@@ -587,6 +579,7 @@ int head_editor_button(int id, int button) {
                 post_command_line_message("Converted head to Duplicate", false);
             else if ((p->options & person_duplicate) && convert_duplicate_to_multi(p))
                 post_command_line_message("Converted head to Multi Head", false);
+            head_editor_forget_cursor();
             head_editor_relabel(id);
             mark_window_dirty(id);
         } else if (shift) {

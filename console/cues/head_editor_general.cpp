@@ -468,6 +468,7 @@ int set_general_item(int id, Personality* p, int k, const TypedValue& t) {
         }
         if (t.empty || v < 0 || v > 511) break;
         if (!set_personality_channel_count(p, uint16_t(v))) break;
+        head_editor_forget_cursor();
         if (v + p->dmx_max > 513) p->dmx_max = uint16_t(513 - v);
         head_index_stale = true;
         head_editor_relabel(id);
@@ -557,6 +558,7 @@ int set_general_item(int id, Personality* p, int k, const TypedValue& t) {
     case 47:
         if (multi && v >= 0 && v <= 511) {
             resize_personality_elements(p, uint16_t(v));
+            head_editor_forget_cursor();
             head_editor_relabel(id);
         }
         break;

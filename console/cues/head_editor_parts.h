@@ -37,6 +37,8 @@ bool head_view_has_end_row(uint16_t view);
 
 // Sets the cursor references of the current view for row n; 1 when the row's item exists.
 int head_editor_find_item(int row);
+// Drops the cursor references: the head type's lists changed under them.
+void head_editor_forget_cursor();
 int head_editor_cell_value(int id, uint32_t item, CellValue& out);
 TypedValue head_editor_typed_value(int id, uint32_t item);
 

@@ -252,6 +252,12 @@ void head_editor_draw_title(int id) {
     set_window_title(id, title);
 }
 
+void head_editor_forget_cursor() {
+    clear_cursor_references();
+    state.cursor_owner = nullptr;
+    state.cursor_item = -1;
+}
+
 int head_editor_find_item(int row) {
     Personality* p = edited_personality();
     if (!p) {

@@ -499,4 +499,24 @@ TEST_F(HeadEditor, RegeneratingPalettesNeedsTheAutoPaletteSetting) {
     EXPECT_EQ(message(), "Auto Palette options are turned off in Patch");
 }
 
+TEST_F(HeadEditor, DuplicateHeadTypesMarkRepeatedChannels) {
+    Personality* p = make_test_head_type("Acme_Dup_Mode", {0, 0, 4, 4, 4}, person_duplicate);
+    const char* names[5] = {"Dim", "Dim", "Pan", "Pan", "Pan"};
+    const uint16_t elements[5] = {1, 1, 1, 2, 0};
+    for (int k = 0; k < 5; ++k) {
+        std::snprintf(p->channels[k].name, 16, "%s", names[k]);
+        p->channels[k].element = elements[k];
+    }
+    current_personality = p;
+    view(head_view_chans);
+    EXPECT_EQ(cell(he, 0, 3), "Int (0)");
+    EXPECT_EQ(cell(he, 1, 3), "Int (0) DUP");
+    std::snprintf(p->channels[1].name, 16, "%s", "Other");
+    EXPECT_EQ(cell(he, 1, 3), "Int (0) !");
+    // An empty SET numbers the third pan after the two before it.
+    set(4, 13, "");
+    EXPECT_EQ(p->channels[4].element, 3);
+    EXPECT_EQ(cell(he, 4, 13), "Dup 3");
+}
+
 }  // namespace
