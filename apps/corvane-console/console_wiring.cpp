@@ -7,6 +7,7 @@
 #include "apps/corvane-console/input_wiring.h"
 #include "apps/corvane-console/key_macro_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
+#include "apps/corvane-console/outputs_wiring.h"
 #include "apps/corvane-console/patch_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/remote_wiring.h"
@@ -33,6 +34,7 @@ void connect_console_program() {
     connect_cue_stack_windows();
     connect_execute_windows();
     connect_setup_window();
+    connect_outputs_windows();
     connect_visualiser_to_console();
     connect_input_to_console();
     connect_key_macros_to_console();

@@ -37,8 +37,8 @@ void connect_cue_stack_windows() {
     // The file windows keep a head type loaded while the HEAD EDITOR holds it.
     personality_analysis_hooks.open_in_head_editor = &head_editor_holds;
     register_window_type(timeline_window_id, &timeline_window_init);
-    // The TIMELINE's marker follows the playing step; an unchanged step draws nothing.
-    set_base_stage_function(BaseStage::display, &timeline_check_progress);
+    // The TIMELINE's marker follows the playing step (the display stage, outputs_wiring.cpp);
+    // an unchanged step draws nothing.
     PlaybackHooks& h = playback_hooks();
     h.refresh_stack_windows = [](uint16_t p) {
         cue_stack_windows_follow_step(p);

@@ -52,7 +52,46 @@ const EnginePlayback* driving_playback(const EngineChannel& c, uint32_t ch, uint
     return best;
 }
 
+// Parking wins over everything, then the programmer, then what plays.
+uint32_t channel_source(const EngineChannel& c, uint32_t ch) {
+    if (holds_level(es.slots[slot_parked_replace], ch) || holds_level(es.slots[slot_parked_floor], ch)) return slot_parked_replace;
+    if (holds_level(es.slots[slot_programmer], ch)) return slot_programmer;
+    if (holds_level(es.slots[slot_preview_programmer], ch)) return slot_preview_programmer;
+    uint32_t level = 0;
+    const EnginePlayback* p = driving_playback(c, ch, &level);
+    return p ? p->slot_index : no_playback;
+}
+
 }  // namespace
+
+void engine_read_channel_sources(const EngineCommand& c) {
+    auto* b = get_pointer<EngineReadBlock>(c, 3);
+    const uint32_t first = c.args[0];
+    const bool input = c.args[2] == source_words_input;
+    uint32_t count = 0;
+    if (b && first >= 1 && first <= es.channel_count) {
+        count = std::min({c.args[1] / 4, es.channel_count - (first - 1), b->capacity / 4});
+        const uint8_t* levels = input ? es.buffers.dmx_input : es.buffers.output;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t ch = first + i;
+            const uint32_t source = channel_source(es.live_channels[ch], ch);
+            const uint32_t reference = source == slot_programmer ? programmer_reference(ch) : 0;
+            const uint32_t word = (reference << 16) | (uint32_t(levels ? levels[ch - 1] : 0) << 8) | source;
+            std::memcpy(b->data + i * 4, &word, 4);
+        }
+    }
+    if (b) {
+        b->first = first;
+        b->count = count * 4;
+    }
+    EngineCommand ev;
+    ev.type = ev_channel_data;
+    ev.args[0] = first;
+    ev.args[1] = count;
+    ev.args[2] = c.args[2];
+    put_pointer(ev, 5, b);
+    post_engine_event(ev);
+}
 
 void engine_programmer_capture(const EngineCommand& c) {
     const uint32_t first = c.args[0];

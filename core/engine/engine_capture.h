@@ -15,4 +15,12 @@ constexpr uint32_t capture_answer_flag = 0x2;
 // playback in the low byte, 255 none) and the driving playback's step, one u16 per channel.
 void engine_programmer_capture(const EngineCommand& c);
 
+// Command 33's modes: the source words of the output, or of the DMX input (its level in bits 8-15).
+constexpr uint32_t source_words_output = 0;
+constexpr uint32_t source_words_input = 2;
+// Fills command 33's block with one word per channel (the driving source in the low byte: a
+// playback 0-201, 203 the programmer, 204 parking, 208 the preview, 255 none; the level in bits
+// 8-15; the programmer value's reference word in bits 16-31) and hands it back with event 140.
+void engine_read_channel_sources(const EngineCommand& c);
+
 }  // namespace engine

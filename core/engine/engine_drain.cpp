@@ -169,6 +169,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_tracked_jump: engine_tracked_jump(c); break;
         case cmd_playback_channel_list: engine_playback_channel_list(c); break;
         case cmd_programmer_capture: engine_programmer_capture(c); break;
+        case cmd_read_channel_sources: engine_read_channel_sources(c); break;
         default:
             // Playback, cue, group, FX and read-back handlers live with the playback runtime;
             // until a handler takes a block, it goes straight back so nothing leaks.
@@ -180,7 +181,8 @@ void dispatch(const EngineCommand& c) {
 // Commands that change no channel: the output and input readbacks and the channel trace, which
 // the console may post every tick.
 bool reads_only(uint32_t type) {
-    return type == cmd_read_output || type == cmd_read_input || type == cmd_channel_trace;
+    return type == cmd_read_output || type == cmd_read_input || type == cmd_channel_trace ||
+           type == cmd_read_channel_sources;
 }
 
 }  // namespace

@@ -94,11 +94,18 @@ void handle(const EngineCommand& ev, DrainState& d) {
         case ev_free_fx_list:
             free_with(h.free_fx_instance_list ? h.free_fx_instance_list : free_fx_list_block, get_pointer<void>(ev, 0));
             break;
-        case ev_channel_data:
+        case ev_channel_data: {
             if (low16(w[4]) && h.set_programmer_refresh_pending) h.set_programmer_refresh_pending();
-            std::free(get_pointer<void>(ev, 5));
+            auto* b = get_pointer<EngineReadBlock>(ev, 5);
+            if (b && h.channel_sources_read) {
+                std::vector<uint32_t> words(b->count / 4);
+                if (!words.empty()) std::memcpy(words.data(), b->data, words.size() * 4);
+                h.channel_sources_read(b->request, w[2], b->first, words.data(), uint32_t(words.size()));
+            }
+            std::free(b);
             d.dirty = true;
             break;
+        }
         case ev_dmx_input_report:
             if (h.handle_takeover_input)
                 h.handle_takeover_input(low16(w[0]), high16(w[0]), low16(w[1]), high16(w[1]), low16(w[2]));

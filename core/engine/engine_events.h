@@ -32,6 +32,9 @@ struct EngineEventHandlers {
     // Answers of the read commands: the engine's copy of the bytes asked for.
     void (*levels_read)(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) = nullptr;
     void (*dmx_input_read)(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) = nullptr;
+    // Command 33's answer: one source word per channel from first (mode as posted).
+    void (*channel_sources_read)(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words,
+                                 uint32_t count) = nullptr;
     // The programmer capture's answer for channels first .. first + count - 1: the readback words
     // and the driving playbacks' steps.
     void (*programmer_capture)(uint32_t first, const uint32_t* readback, const uint16_t* steps, uint32_t count) = nullptr;

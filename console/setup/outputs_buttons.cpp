@@ -1,0 +1,426 @@
+// The OUTPUTS window's soft buttons 200-211 and encoders 400-407: legends by view, presses and
+// turns. The buttons switch views and modes and start the PLAN view's grid operations; the
+// encoders page universes, select the grid, zoom and change the selected heads' intensity.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/attribute_values.h"
+#include "core/show/channel_slots.h"
+#include "core/show/display_times.h"
+#include "core/show/grid_store.h"
+#include "core/show/selection.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/setup/outputs_window.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/encoder_order.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+bool heads_view(uint16_t v) { return v == outputs_view_heads || v == outputs_view_heads_parked; }
+bool chans_view(uint16_t v) { return v == outputs_view_chans || v == outputs_view_chans_parked; }
+
+void button(int window, int id, const char* line1, const char* line2, int state) {
+    set_soft_button(id, line1, line2, "", window, id, state);
+}
+
+void legend(int window, int id, const char* line1, const char* line2, const char* line3, int state) {
+    set_encoder_texts(id, line1, line2, line3, state, 0, window);
+}
+
+bool may_record() {
+    return call_hook(SubsystemHook::recording_allowed) != 0 && !start_flags.playback_only;
+}
+
+int lit(bool on) { return on ? 1 : 0; }
+
+void plan_buttons(int window, const OutputsWindowState& st) {
+    const bool editing = st.view_flags & outputs_grid_editing;
+    const bool record = may_record();
+    button(window, 200, "VIEW", "HEADS", 0x002);
+    button(window, 201, "VIEW", "CHANS", 0x002);
+    button(window, 202, "VIEW", "PLAN", 0x103);
+    if (record) button(window, 203, "VIEW", "GRID", 0x202 | lit(editing));
+    else button(window, 203, "", "", 0);
+    button(window, 204, "VIEW", "TYPE", 0x302);
+    if (editing) button(window, 205, "DRAG", "MOVE", 0x302 | lit(outputs_drag_mode()));
+    else button(window, 205, "", "", 0);
+    if (record && st.grid_number <= max_user_grids) {
+        button(window, 207, "AUTO", "GROUP", 0x202);
+        set_soft_button_shifted(207, "MAKE", "GROUP", "", window, 207, 0x202);
+    } else {
+        button(window, 207, "", "", 0);
+    }
+    button(window, 208, "DESELECT", "ALL", 0x002);
+    if (record) {
+        button(window, 209, "SET GRID", "SIZE", 0x202);
+        set_soft_button_shifted(209, "SET GRID", "DEPTH", "", window, 209, 0x202);
+        button(window, 210, "INSERT", "HEADS", 0x102);
+    } else {
+        button(window, 209, "", "", 0);
+        button(window, 210, "", "", 0);
+    }
+}
+
+void heads_buttons(int window, const OutputsWindowState& st) {
+    const bool origin = st.heads_value_mode == outputs_origin;
+    button(window, 200, "VIEW", "HEADS", 0x003);
+    button(window, 201, "VIEW", "CHANS", 0x002);
+    button(window, 202, "VIEW", "PLAN", 0x102);
+    button(window, 203, "VIEW", "VALS", 0x202 | lit(st.heads_value_mode == outputs_values));
+    button(window, 204, "VIEW", "RAW", 0x002 | lit(st.heads_value_mode == outputs_raw));
+    button(window, 205, "VIEW", "PLAYBACK", 0x002 | lit(origin && st.origin_mode == 0));
+    button(window, 206, "VIEW", "CUE IDS", 0x102 | lit(origin && st.origin_mode == 1));
+}
+
+void chans_buttons(int window, const OutputsWindowState& st) {
+    button(window, 200, "VIEW", "HEADS", 0x002);
+    button(window, 201, "VIEW", "CHANS", 0x003);
+    button(window, 202, "VIEW", "PLAN", 0x102);
+    button(window, 203, "VIEW", "INT", 0x203);
+    button(window, 204, "VIEW", "DMX", 0x102);
+    button(window, 205, "VIEW", "NAMES", 0x202 | lit(st.view_flags & outputs_names));
+    button(window, 206, "VIEW", "HORIZ", 0x002 | lit(st.view_flags & outputs_horizontal));
+    button(window, 207, "VIEW", "COLOURS", 0x102 | lit(st.view_flags & outputs_colours));
+}
+
+void dmx_buttons(int window, const OutputsWindowState& st) {
+    button(window, 200, "VIEW", "HEADS", 0x002);
+    button(window, 201, "VIEW", "CHANS", 0x003);
+    button(window, 202, "VIEW", "PLAN", 0x102);
+    button(window, 203, "VIEW", "INT", 0x202);
+    button(window, 204, "VIEW", "DMX", 0x103);
+    if (setup_simple_mode()) return;
+    const bool scope = st.view_flags & outputs_scope;
+    button(window, 205, "VIEW", "VALS", 0x202 | lit(st.view == outputs_view_dmx));
+    button(window, 206, "VIEW", "MOVE", 0x002 | lit(st.view == outputs_view_movement));
+    button(window, 207, "VIEW", "CHART", 0x002 | lit(st.view == outputs_view_chart && !scope));
+    button(window, 210, "VIEW", st.network_view == 2 ? "SACN" : "ARTNET", 0x002 | lit(st.network_view != 0));
+    set_soft_button_shifted(210, "VIEW", "SACN", "", window, 210, 0x002 | lit(st.network_view == 2));
+}
+
+uint32_t universe_total() {
+    const uint32_t n = patch_channel_count() / 512;
+    return n ? n : 1;
+}
+
+void page_universe(int window, OutputsWindowState& st, int direction) {
+    if (direction < 0 && st.universe > 0) --st.universe;
+    else if (direction > 0 && st.universe + 1u < universe_total()) ++st.universe;
+    st.repaint = 1;
+    mark_window_dirty(window);
+}
+
+void universe_button(int window, OutputsWindowState& st) {
+    if ((command_mode & mode_set) && command_line_text[0]) {
+        const long n = std::strtol(command_line_text, nullptr, 10);
+        if (n >= 1 && uint32_t(n) <= universe_total()) st.universe = uint16_t(n - 1);
+        set_command_line_text("");
+        command_mode = uint16_t(command_mode & ~mode_set);
+    } else {
+        page_universe(window, st, shift_held() ? -1 : 1);
+    }
+    st.repaint = 1;
+    mark_window_dirty(window);
+}
+
+// 401 cycles the filter: All, programmer, selected, selected playback, active, parked, All.
+void next_filter(int window, const OutputsWindowState& st) {
+    const bool heads = heads_view(st.view);
+    const uint16_t f = st.view_flags;
+    uint16_t next;
+    if (f & outputs_parked_only) next = heads ? 3 : 5;
+    else if (f & outputs_active_only) next = heads ? 14 : 15;
+    else if (f & outputs_playback_only) next = heads ? 12 : 13;
+    else if (f & outputs_selected_only) next = heads ? 8 : 11;
+    else if (f & outputs_prog_only) next = heads ? 7 : 10;
+    else next = heads ? 6 : 9;
+    outputs_set_view(window, next, 0);
+}
+
+void intensity_button() {
+    const uint8_t v = uint8_t(get_selected_attribute_value(0));
+    set_selected_heads_attribute(0, v < 127 ? 255 : v == 127 ? 0 : 127, nullptr, 0);
+    mark_all_windows_dirty();
+}
+
+void toggle_inputs(int window, OutputsWindowState& st) {
+    st.repaint = 1;
+    set_outputs_inputs_mode(!outputs_inputs_mode());
+    mark_window_dirty(window);
+    outputs_set_soft_buttons(window);
+}
+
+void plan_action(int window, OutputsWindowState& st, int id) {
+    Grid* g = outputs_grid(st);
+    switch (id) {
+    case 203:
+        st.view_flags ^= outputs_grid_editing;
+        outputs_set_view(window, outputs_view_plan, 0);
+        break;
+    case 204: outputs_view_type_prompt(window); break;
+    case 205:
+        set_outputs_drag_mode(!outputs_drag_mode());
+        outputs_set_soft_buttons(window);
+        break;
+    case 207:
+        if (shift_held()) outputs_record_group(window);
+        else outputs_generate_groups_prompt(window);
+        break;
+    case 208:
+        deselect_all_heads();
+        rebuild_channel_order(false);
+        mark_all_windows_dirty();
+        break;
+    case 209:
+        if (shift_held()) outputs_grid_depth_prompt(window);
+        else outputs_grid_size(window);
+        break;
+    case 210: outputs_insert_heads_prompt(window); break;
+    case 400:
+        if ((command_mode & mode_set) || command_line_text[0]) {
+            const long n = std::strtol(command_line_text, nullptr, 10);
+            if (n >= 1 && n <= 5099) st.grid_number = uint16_t(n);
+            set_command_line_text("");
+            command_mode = uint16_t(command_mode & ~mode_set);
+        } else if (shift_held()) {
+            st.grid_number = uint16_t(std::max(1, st.grid_number - 1));
+        } else {
+            st.grid_number = uint16_t(std::min<int>(int(max_grid_number), st.grid_number + 1));
+        }
+        outputs_set_view(window, outputs_view_plan, 0);
+        break;
+    case 401:
+        if (g && st.grid_number <= max_user_grids) g->flags ^= grid_of_groups;
+        mark_window_dirty(window);
+        break;
+    case 407:
+        if (!(st.view_flags & outputs_grid_editing)) intensity_button();
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int outputs_set_soft_buttons(int window) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    for (int id = 200; id < 220; ++id) button(window, id, "", "", 0);
+    const bool simple = setup_simple_mode();
+    if (st.view == outputs_view_plan) plan_buttons(window, st);
+    else if (heads_view(st.view)) heads_buttons(window, st);
+    else if (chans_view(st.view)) chans_buttons(window, st);
+    else dmx_buttons(window, st);
+    if (st.view != outputs_view_plan && !simple) button(window, 211, "VIEW", "INPUTS", 0x102 | lit(outputs_inputs_mode()));
+    reset_encoder_order();
+    for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
+        bool attached = false;
+        if (st.view == outputs_view_plan) attached = id <= 402 || id == 404 || id == 407;
+        else if (heads_view(st.view) || chans_view(st.view)) attached = id == 401 || id == 403 || id == 405 || id == 407;
+        else attached = id == 400;
+        if (!attached) {
+            set_encoder_legend(id, "", "", "", window, id, 0, 0);
+            continue;
+        }
+        attach_encoder(id, window, id);
+        outputs_set_encoder_legend(window, id);
+    }
+    set_soft_button_target(200, window, 200);
+    return 1;
+}
+
+void outputs_set_encoder_legend(int window, int encoder) {
+    if (encoder_owner(encoder, window) != window) return;
+    const OutputsWindowState& st = outputs_window_state(window);
+    char line1[40] = {}, line2[40] = {};
+    if (heads_view(st.view) || chans_view(st.view)) {
+        const uint16_t f = st.view_flags;
+        switch (encoder) {
+        case 401: {
+            const char* filter = (f & outputs_parked_only) ? "Parked" : (f & outputs_prog_only) ? "Prog"
+                               : (f & outputs_selected_only) ? "Selected" : (f & outputs_playback_only) ? "Sel Pb"
+                               : (f & outputs_active_only) ? "Active" : "All";
+            legend(window, encoder, "View", filter, "", 2);
+            return;
+        }
+        case 403: legend(window, encoder, "View", "All", "", 2); return;
+        case 405: legend(window, encoder, "Scroll", "Window", "", 2); return;
+        case 407:
+            if (!selected_head_first) {
+                legend(window, encoder, "No selected", "Heads", "", 0);
+                return;
+            }
+            std::snprintf(line1, sizeof line1, "%d%%", dmx_percent_table[uint8_t(get_selected_attribute_value(0))]);
+            legend(window, encoder, "Selected", "Heads", line1, 2);
+            return;
+        default: break;
+        }
+    } else if (st.view == outputs_view_plan) {
+        const Grid* g = outputs_grid(st);
+        switch (encoder) {
+        case 400:
+            if (st.grid_number > max_user_grids) std::snprintf(line1, sizeof line1, "Group %i", st.grid_number - int(max_user_grids));
+            else if (g && g->depth > 1) std::snprintf(line1, sizeof line1, "Grid %i (%i)", st.grid_number, g->depth);
+            else std::snprintf(line1, sizeof line1, "Grid %i", st.grid_number);
+            if (g) std::snprintf(line2, sizeof line2, "%ix%i%s", g->width, g->height, (g->flags & grid_generated) ? "(auto)" : "");
+            legend(window, encoder, line1, line2, g ? g->name : "", 2);
+            return;
+        case 401:
+            if (st.grid_number <= max_user_grids)
+                legend(window, encoder, "Grid Type", g && (g->flags & grid_of_groups) ? "Groups" : "Heads", "", 2);
+            else legend(window, encoder, "", "", "", 0);
+            return;
+        case 402: legend(window, encoder, "Head Test", st.head_test ? "On" : "Off", "", 2); return;
+        case 404:
+            if (st.view_flags & outputs_grid_editing) {
+                std::snprintf(line2, sizeof line2, "%i%%", st.zoom);
+                legend(window, encoder, "Zoom", line2, "", 2);
+            } else {
+                legend(window, encoder, "", "", "", 0);
+            }
+            return;
+        case 407:
+            if (st.view_flags & outputs_grid_editing) {
+                legend(window, encoder, "Move Item", "Left/Right", "", 2);
+            } else if (!selected_head_first) {
+                legend(window, encoder, "No selected", "Heads", "", 0);
+            } else {
+                std::snprintf(line1, sizeof line1, "%d%%", dmx_percent_table[uint8_t(get_selected_attribute_value(0))]);
+                legend(window, encoder, "Sel Heads", "Intensity", line1, 2);
+            }
+            return;
+        default: break;
+        }
+    } else if (encoder == 400) {
+        std::snprintf(line2, sizeof line2, "%i", st.universe + 1);
+        legend(window, encoder, "Universe", line2, "", 2);
+        return;
+    }
+    legend(window, encoder, "", "", "", 0);
+}
+
+void outputs_button_action(int window, int id) {
+    OutputsWindowState& st = outputs_window_state(window);
+    if (setup_simple_mode()) {
+        if (st.view == outputs_view_dmx) {
+            static const uint16_t views[5] = {3, 5, 4, 5, 0};
+            if (id >= 200 && id <= 204) {
+                outputs_set_view(window, views[id - 200], 0);
+            } else if (id >= 205 && id <= 211) {
+                show_message("Button disabled.  Check Setup, View Settings, Advanced Settings", true);
+            } else if (id == 400) {
+                universe_button(window, st);
+            }
+            return;
+        }
+        if ((heads_view(st.view) || chans_view(st.view)) && id == 211) {
+            show_message("Button Diasbled.  Check Setup, View Settings, Advanced Settings", true);
+            return;
+        }
+    }
+    if (id == 200) return void(outputs_set_view(window, outputs_view_heads, 0));
+    if (id == 201) return void(outputs_set_view(window, outputs_view_chans, 0));
+    if (id == 202) return void(outputs_set_view(window, outputs_view_plan, 0));
+    if (st.view == outputs_view_plan) return plan_action(window, st, id);
+    if (id == 211) return toggle_inputs(window, st);
+    if (id == 407) return intensity_button();
+    if (heads_view(st.view) || chans_view(st.view)) {
+        const bool heads = heads_view(st.view);
+        switch (id) {
+        case 203:
+            if (heads) st.heads_value_mode = outputs_values;
+            outputs_set_view(window, heads ? outputs_view_heads : outputs_view_chans, 0);
+            break;
+        case 204:
+            if (heads) {
+                st.heads_value_mode = outputs_raw;
+                outputs_set_view(window, outputs_view_heads, 0);
+            } else {
+                outputs_set_view(window, outputs_view_dmx, 0);
+            }
+            break;
+        case 205:
+        case 206:
+            if (heads) {
+                st.heads_value_mode = outputs_origin;
+                st.origin_mode = id == 205 ? 0 : 1;
+                outputs_set_view(window, st.view, 0);
+            } else {
+                st.view_flags ^= id == 205 ? outputs_names : outputs_horizontal;
+                outputs_set_view(window, st.view, 0);
+            }
+            break;
+        case 207:
+            if (!heads) {
+                st.view_flags ^= outputs_colours;
+                outputs_set_soft_buttons(window);
+            }
+            break;
+        case 401: next_filter(window, st); break;
+        case 403: outputs_set_view(window, heads ? outputs_view_heads : outputs_view_chans, 0); break;
+        default: break;
+        }
+        mark_window_dirty(window);
+        return;
+    }
+    switch (id) {
+    case 203: outputs_set_view(window, outputs_view_chans, 0); break;
+    case 204:
+    case 205: outputs_set_view(window, outputs_view_dmx, 0); break;
+    case 206:
+    case 207:
+        st.view_flags = uint16_t(st.view_flags & ~outputs_scope);
+        outputs_set_view(window, id == 206 ? outputs_view_movement : outputs_view_chart, 0);
+        break;
+    case 210:
+        if (shift_held()) st.network_view = st.network_view == 2 ? 0 : 2;
+        else st.network_view = st.network_view == 1 ? 0 : 1;
+        outputs_set_view(window, outputs_view_dmx, 0);
+        break;
+    case 400: universe_button(window, st); break;
+    default: break;
+    }
+}
+
+void outputs_encoder_turned(int window, int encoder) {
+    OutputsWindowState& st = outputs_window_state(window);
+    uint32_t param = 0;
+    const int32_t n = take_encoder_steps(encoder, param, window);
+    if (!n) return;
+    if (st.view == outputs_view_plan) {
+        if (encoder == 400) {
+            st.grid_number = uint16_t(std::clamp<int>(st.grid_number + n, 1, int(max_grid_number)));
+            st.repaint = 1;
+            outputs_set_view(window, outputs_view_plan, 0);
+        } else if (encoder == 404 && (st.view_flags & outputs_grid_editing)) {
+            st.zoom = uint16_t(std::max(4, int(st.zoom) + n));
+            st.repaint = 1;
+            outputs_set_view(window, outputs_view_plan, 1);
+        } else if (encoder == 407 && !(st.view_flags & outputs_grid_editing)) {
+            adjust_selected_heads_attribute(0, n, nullptr, false);
+            mark_all_windows_dirty();
+        }
+        return;
+    }
+    if (heads_view(st.view) || chans_view(st.view)) {
+        if (encoder == 407) {
+            adjust_selected_heads_attribute(0, n, nullptr, false);
+            mark_all_windows_dirty();
+        }
+        return;
+    }
+    if (encoder == 400) {
+        page_universe(window, st, n > 0 ? 1 : -1);
+        outputs_set_encoder_legend(window, 400);
+    }
+}

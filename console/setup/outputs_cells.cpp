@@ -1,0 +1,377 @@
+// The cells of the OUTPUTS table views: one universe's DMX values, the HEADS sheet (a row per head,
+// a column per attribute) and the CHANS sheet (every intensity channel), with their headers.
+// Values come from the engine's copies (outputs_level, outputs_source_word), never the engine.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/heads/attribute_ranges.h"
+#include "core/heads/attributes.h"
+#include "core/heads/gel_table.h"
+#include "core/input/status_line.h"
+#include "core/programmer/attribute_columns.h"
+#include "core/programmer/palettes.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "core/show/display_times.h"
+#include "core/show/programmer_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/setup/outputs_window.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr uint16_t generic_dimmer_id = 1;
+constexpr uint32_t source_preview = 202, source_programmer = 203, source_park = 204, source_vis = 208,
+                   no_source = 255;
+constexpr uint16_t cell_no_channel = 0x0020, cell_line_below = 0x0080, cell_line_right = 0x2000;
+constexpr uint32_t attribute_intensity = 0, attribute_virtual_dimmer = 16;
+
+// The listed heads (first channels) or intensity channels of the last title pass.
+std::vector<uint32_t> listed;
+
+uint32_t source_of(uint32_t word) { return word & 0xff; }
+uint8_t level_of(uint32_t word) { return uint8_t((word >> 8) & 0xff); }
+
+bool heads_view(uint16_t v) { return v == outputs_view_heads || v == outputs_view_heads_parked; }
+
+void clear_cell(WindowCell* cell) {
+    cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
+    cell->colour = 0;
+    cell->media = 0;
+    cell->paint_flags = uint16_t(cell->paint_flags & ~(1 | 2 | 4 | 8 | 0x20 | 0x8000));
+    cell->cell_flags = uint16_t(cell->cell_flags & ~(cell_drawn | cell_no_channel | cell_line_below | 0x0100 | 0x0200 |
+                                                     cell_line_right));
+}
+
+const char* percent_text(uint8_t level, char* buffer, size_t size) {
+    if (level == 127) std::snprintf(buffer, size, "%s", "50%");
+    else std::snprintf(buffer, size, "%d%%", dmx_percent_table[level]);
+    return buffer;
+}
+
+bool intensity_entry(const ChannelSlot& s) {
+    if (s.patch_flags & patch_fine) return false;
+    return s.attribute == attribute_intensity || (s.attribute == attribute_virtual_dimmer && s.vdim_link);
+}
+
+void origin_text(uint32_t source, char* out, size_t size) {
+    switch (source) {
+    case source_preview: std::snprintf(out, size, "%s", "Pre"); return;
+    case source_programmer: std::snprintf(out, size, "%s", "Prog"); return;
+    case source_park: std::snprintf(out, size, "%s", "Park"); return;
+    case source_vis: std::snprintf(out, size, "%s", "Vis"); return;
+    case no_source: std::snprintf(out, size, "%s", "-"); return;
+    default: break;
+    }
+    if (source < 10) std::snprintf(out, size, "%u", unsigned(source + 1));
+    else std::snprintf(out, size, "%u-%u", unsigned((source - 10) / 24 + 1), unsigned((source - 10) % 24 + 1));
+}
+
+void numeric_text(const ChannelSlot& s, uint8_t level, char* out, size_t size) {
+    if (s.attribute == attribute_intensity) percent_text(level, out, size);
+    else std::snprintf(out, size, "%03d", level);
+}
+
+void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCell* cell) {
+    const uint32_t word = outputs_source_word(s.channel);
+    const uint32_t source = source_of(word);
+    if (!outputs_channel_passes(st, s.channel)) return;
+    const uint8_t level = level_of(word);
+    if (source == no_source) {
+        if ((s.patch_flags & patch_curve_set) && s.curve == 16) cell->colour = 4;
+        else if (s.selection_flags & SEL_NO_PARK) cell->colour = 3;
+        else if (selected_playback == no_source) cell->colour = 5;
+    } else {
+        cell->colour = 2;
+        if (s.selection_flags & SEL_NO_PARK) cell->colour = 3;
+        else if (source == source_programmer) cell->colour = 1;
+        else if (source == selected_playback) cell->colour = 5;
+    }
+    char text[40] = {};
+    if (st.heads_value_mode == outputs_origin) {
+        origin_text(source, text, sizeof text);
+    } else {
+        const uint16_t reference = uint16_t(word >> 16);
+        bool done = false;
+        if (st.heads_value_mode == outputs_values && (reference & palette_reference_bit)) {
+            cell->paint_flags = uint16_t(cell->paint_flags | 0x20);
+            const uint16_t id = uint16_t(reference & 0x7fff);
+            const int kind = palette_type_of(id);
+            const char* name = palette_name(id);
+            static const char letters[5] = {0, 'I', 'P', 'C', 'B'};
+            if (name && name[0]) std::snprintf(text, sizeof text, "%.30s", name);
+            else if (kind >= 1 && kind <= 4) std::snprintf(text, sizeof text, "%c%03d", letters[kind], (id & 0xfff) + 1);
+            done = true;
+        } else if (st.heads_value_mode == outputs_values) {
+            int32_t range_value = 0;
+            const char* range = channel_range_name(s.channel, level, &range_value, false);
+            if (range && range[0]) {
+                if (std::strcmp(range, "Hippo Vovezud") == 0 || std::strcmp(range, "Vovezud") == 0) {
+                    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+                    return;
+                }
+                std::snprintf(text, sizeof text, "%.30s", range);
+                cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+                std::snprintf(cell->text2, sizeof cell->text2, "%s", text);
+                return;
+            }
+        }
+        if (!done) numeric_text(s, level, text, sizeof text);
+        if (source == source_park) std::strncat(text, "(pk)", sizeof text - std::strlen(text) - 1);
+        else if ((s.patch_flags & patch_curve_set) && s.curve == 16)
+            std::strncat(text, "(off)", sizeof text - std::strlen(text) - 1);
+    }
+    std::snprintf(cell->text2, sizeof cell->text2, "%s", text);
+    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+}
+
+void heads_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
+    const ConsoleWindow* w = console_window(window);
+    const uint32_t row = item / w->columns, column = item % w->columns;
+    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+    if (row >= listed.size() || !patched_head_count) {
+        cell->cell_flags = uint16_t(cell->cell_flags | cell_no_channel);
+        return;
+    }
+    const ChannelSlot& head = channel_slot_table[listed[row]];
+    const bool selected = (head.selection_flags & SEL_SELECTED) != 0;
+    const bool lit = selected && !(head.selection_flags & SEL_EXCLUDED);
+    switch (column) {
+    case 0:
+        std::snprintf(cell->text2, sizeof cell->text2, "%.31s", head.text);
+        cell->colour = selected ? 1 : 3;
+        return;
+    case 1:
+        if (head.personality->id == generic_dimmer_id && head.gel < gel_count) {
+            std::snprintf(cell->text2, sizeof cell->text2, "%.15s", gel_table[head.gel].name);
+            cell->media = gel_table[head.gel].colour;
+            cell->cell_flags = uint16_t(cell->cell_flags | 0x0100);
+        } else {
+            std::snprintf(cell->text2, sizeof cell->text2, "%.15s", head.personality->short_name);
+        }
+        cell->colour = lit ? 1 : 3;
+        return;
+    case 2:
+        format_head_number(head.channel, cell->text2, sizeof cell->text2);
+        cell->colour = lit ? 1 : 3;
+        return;
+    default: break;
+    }
+    uint32_t attribute = column - 3;
+    const ChannelSlot* s = find_attribute_channel(&head, &attribute);
+    if (!s) {
+        cell->cell_flags = uint16_t(cell->cell_flags | cell_no_channel);
+        return;
+    }
+    cell->cell_flags = uint16_t(cell->cell_flags & ~cell_drawn);
+    attribute_cell(st, *s, cell);
+    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+}
+
+void chans_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
+    const ConsoleWindow* w = console_window(window);
+    const bool names = st.view_flags & outputs_names, horizontal = st.view_flags & outputs_horizontal;
+    const uint32_t c = names ? 3 : 2, columns = w->columns;
+    const uint32_t row = item / columns, k = item % columns;
+    const uint32_t v = w->visible_rows ? w->visible_rows : (w->rows ? w->rows : 1);
+    uint32_t index, kind;
+    if (horizontal && !names) {
+        index = k + columns * (row / 2);
+        kind = row % 2 + 1;
+    } else if (horizontal) {
+        index = k / 3 + row * (columns / 3);
+        kind = k % 3;
+    } else {
+        index = row + (k / c) * v;
+        kind = names ? k % 3 : k % 2 + 1;
+    }
+    if (index >= listed.size()) return;
+    const uint32_t ch = listed[index];
+    const ChannelSlot& s = channel_slot_table[ch];
+    const ChannelSlot& head = channel_slot_table[head_base_channel(ch)];
+    const bool selected = (head.selection_flags & SEL_SELECTED) != 0;
+    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+    if (kind == 0) {
+        std::snprintf(cell->text2, sizeof cell->text2, "%.31s", head.text);
+        cell->colour = selected ? 1 : 3;
+        if (head.personality && head.personality->id == generic_dimmer_id && head.gel < gel_count) {
+            cell->media = gel_table[head.gel].colour;
+            cell->cell_flags = uint16_t(cell->cell_flags | 0x0100);
+        }
+        return;
+    }
+    if (kind == 1) {
+        format_head_number(head.channel, cell->text2, sizeof cell->text2);
+        cell->colour = selected && !(head.selection_flags & SEL_EXCLUDED) ? 1 : 3;
+        return;
+    }
+    const uint32_t word = outputs_source_word(ch);
+    const uint32_t source = source_of(word);
+    const uint8_t level = level_of(word);
+    if (source != no_source) {
+        cell->colour = 2;
+        if ((s.patch_flags & patch_curve_set) && s.curve == 16) cell->colour = 4;
+        else if (s.selection_flags & SEL_NO_PARK) cell->colour = 3;
+        else if (source == source_programmer) cell->colour = 1;
+        else if (source == selected_playback) cell->colour = 5;
+    }
+    if (level == 255) std::snprintf(cell->text2, sizeof cell->text2, "%s", "FL");
+    else if (level == 127) std::snprintf(cell->text2, sizeof cell->text2, "%s", "50");
+    else std::snprintf(cell->text2, sizeof cell->text2, "%d", dmx_percent_table[level]);
+    cell->cell_flags = uint16_t(cell->cell_flags | (horizontal && !names ? cell_line_below : cell_line_right));
+}
+
+void dmx_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
+    const ConsoleWindow* w = console_window(window);
+    const uint32_t per_row = w->columns - 1;
+    const uint32_t row = item / w->columns, k = item % w->columns;
+    if (k == 0) {
+        std::snprintf(cell->text2, sizeof cell->text2, "%u", unsigned(row * per_row + 1));
+        cell->colour = 3;
+        cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+        return;
+    }
+    const uint32_t in_universe = row * per_row + k;
+    if (in_universe > 512) return;
+    const uint32_t ch = in_universe + 512u * st.universe;
+    const ChannelSlot* s = slot_of(ch);
+    if (!s) return;
+    std::snprintf(cell->text2, sizeof cell->text2, "%.3i", int(outputs_level(ch)));
+    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+    if (!s->personality) return;
+    if (s->head_offset == 0) cell->paint_flags = uint16_t(cell->paint_flags | 4);
+    if (s->patch_flags & patch_no_output) cell->colour = 0;
+    else if ((s->patch_flags & 0xc00) || s->pair_link) cell->colour = 5;
+    else if (s->patch_flags & 0x1) cell->colour = 1;
+    else if ((s->patch_flags & 0x30) == 0x30) cell->colour = 4;
+    else if (s->patch_flags & 0x20) cell->colour = 7;
+    else cell->colour = 2;
+}
+
+}  // namespace
+
+bool outputs_channel_passes(const OutputsWindowState& st, uint32_t ch) {
+    const ChannelSlot* s = slot_of(ch);
+    if (!s) return false;
+    const uint32_t source = source_of(outputs_source_word(ch));
+    const uint16_t f = st.view_flags;
+    if ((f & outputs_prog_only) && source != source_programmer) return false;
+    if ((f & outputs_parked_only) && source != source_park) return false;
+    if ((f & outputs_selected_only) && !(s->selection_flags & SEL_SELECTED)) return false;
+    if ((f & outputs_playback_only) && source != selected_playback) return false;
+    if ((f & outputs_active_only) && source == no_source) return false;
+    return !(s->selection_flags & SEL_VDIM_ENTRY);
+}
+
+const std::vector<uint32_t>& outputs_listed() { return listed; }
+
+uint32_t outputs_count_listed(int window) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    listed.clear();
+    const bool heads = heads_view(st.view);
+    std::vector<bool> seen(heads ? patch_channel_count() + 1 : 0);
+    for (uint32_t pos = 0; pos < patched_channel_count && channel_order_list; ++pos) {
+        const uint32_t ch = channel_order_list[pos];
+        const ChannelSlot* s = slot_of(ch);
+        if (!s || !s->personality || !outputs_channel_passes(st, ch)) continue;
+        if (heads) {
+            // A head is listed once, at its first channel that passes.
+            const uint32_t base = head_base_channel(ch);
+            if (base >= seen.size() || seen[base]) continue;
+            seen[base] = true;
+            listed.push_back(base);
+        } else if (intensity_entry(*s)) {
+            listed.push_back(ch);
+        }
+    }
+    return uint32_t(listed.size());
+}
+
+void outputs_find_head(int window, int32_t n) {
+    OutputsWindowState& st = outputs_window_state(window);
+    if (n < 0 || uint32_t(n) >= listed.size()) {
+        st.find_index = 0;
+        st.found_head = nullptr;
+        return;
+    }
+    st.find_index = n;
+    st.found_head = st.found_head_saved = slot_of(heads_view(st.view) ? listed[size_t(n)] : head_base_channel(listed[size_t(n)]));
+}
+
+void outputs_column_headers(int window) {
+    ConsoleWindow* w = console_window(window);
+    if (!w) return;
+    const OutputsWindowState& st = outputs_window_state(window);
+    const uint32_t n = w->columns < uint32_t(window_titled_columns) ? w->columns : uint32_t(window_titled_columns);
+    const ChannelSlot* named = selected_head_first ? slot_of(head_base_channel(selected_head_first->channel)) : nullptr;
+    if (!named && !listed.empty() && heads_view(st.view)) {
+        const uint32_t row = w->columns ? w->first_item / w->columns : 0;
+        named = slot_of(listed[row < listed.size() ? row : 0]);
+    }
+    bool changed = false;
+    for (uint32_t k = 0; k < n; ++k) {
+        char text[40] = {};
+        if (heads_view(st.view)) {
+            static const char* fixed[3] = {"Hd name", "Hd type", "No"};
+            if (k < 3) {
+                std::snprintf(text, sizeof text, "%s", fixed[k]);
+            } else if (k - 3 < 64) {
+                std::snprintf(text, sizeof text, "%s", attribute_long_name(map_attribute_column(k - 3)));
+                char own[40] = {};
+                if (named && format_attribute_short_name(own, sizeof own, named, k - 3) && own[0])
+                    std::snprintf(text, sizeof text, "%.6s", own);
+            }
+        } else if (st.view == outputs_view_chans || st.view == outputs_view_chans_parked) {
+            const bool names = st.view_flags & outputs_names;
+            if (names) std::snprintf(text, sizeof text, "%s", k % 3 == 0 ? "Hd name" : k % 3 == 1 ? "No" : "Int");
+            else if (st.view_flags & outputs_horizontal) std::snprintf(text, sizeof text, "%s", "Int");
+            else std::snprintf(text, sizeof text, "%s", k % 2 == 0 ? "No" : "Int");
+        } else if (st.view == outputs_view_dmx) {
+            if (st.network_view || k > 0) std::snprintf(text, sizeof text, "%u", unsigned(k));
+        }
+        if (std::strcmp(w->column_titles[k], text) != 0) {
+            std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", text);
+            changed = true;
+        }
+    }
+    if (changed) w->repaint_all = uint16_t(w->repaint_all | 1);
+}
+
+void outputs_cell_text(int window, uint32_t item, WindowCell* cell) {
+    const ConsoleWindow* w = console_window(window);
+    if (!w || !cell) return;
+    clear_cell(cell);
+    if (item >= w->item_count || !w->columns) return;
+    const OutputsWindowState& st = outputs_window_state(window);
+    if (st.view == outputs_view_plan) outputs_plan_cell_text(window, item, cell);
+    else if (heads_view(st.view)) heads_cell(window, st, item, cell);
+    else if (st.view == outputs_view_chans || st.view == outputs_view_chans_parked) chans_cell(window, st, item, cell);
+    else if (st.view == outputs_view_dmx && !st.network_view) dmx_cell(window, st, item, cell);
+    else if (st.view == outputs_view_dmx) cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+}
+
+int outputs_set_item(int window, uint32_t item) {
+    const ConsoleWindow* w = console_window(window);
+    if (!w || !w->columns) return 0;
+    const OutputsWindowState& st = outputs_window_state(window);
+    if (st.view == outputs_view_plan) return outputs_plan_set_item(window, item);
+    if (!heads_view(st.view) || item % w->columns < 3) return 0;
+    const uint32_t row = item / w->columns;
+    if (row >= listed.size() || !command_line_text[0]) return 0;
+    uint32_t attribute = item % w->columns - 3;
+    const ChannelSlot* s = find_attribute_channel(&channel_slot_table[listed[row]], &attribute);
+    if (!s) return 0;
+    const long typed = std::strtol(command_line_text, nullptr, 10);
+    if (typed < 0) return 0;
+    // Intensity is typed in per cent, every other attribute as its DMX value.
+    const long level = s->attribute == attribute_intensity ? typed * 255 / 100 : typed;
+    if (level > 255) return 0;
+    set_channel_programmer_value(s->channel, uint8_t(level), nullptr);
+    programmer_update_pending = true;
+    mark_data_windows_dirty();
+    return 1;
+}

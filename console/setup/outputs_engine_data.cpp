@@ -1,0 +1,216 @@
+// The OUTPUTS windows' data from the engine: every GUI pass posts the read commands the shown view
+// needs, and the engine's answers (through its event queue, one tick later) fill the GUI's copies.
+// Also the two views the window paints itself, the movement plot and the bar chart.
+// Before any Qt header: these records have members named like Qt keywords.
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_capture.h"
+#include "core/engine/engine_events.h"
+#include "core/heads/personality.h"
+#include "core/output/universe_settings.h"
+#include "core/show/channel_slots.h"
+
+#include <QPainter>
+#include <QString>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/setup/outputs_window.h"
+#include "console/windows/window_colour_roles.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+OutputsEngineData data;
+
+constexpr uint32_t request_tag = 0x4f555431;   // the feed's own answers
+constexpr uint32_t universe_channels = 512;
+constexpr uint32_t attribute_pan = 4, attribute_tilt = 5;
+
+struct PaintedSize {
+    int width = 0, height = 0;
+} last_painted;
+
+void copy_bytes(uint8_t* to, uint32_t first, const uint8_t* bytes, uint32_t count) {
+    if (!to || first < 1 || first > data.channels) return;
+    if (count > data.channels - (first - 1)) count = data.channels - (first - 1);
+    std::memcpy(to + first - 1, bytes, count);
+}
+
+void levels_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
+    if (request == request_tag) copy_bytes(data.output_levels, first, bytes, count);
+}
+
+void input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
+    if (request == request_tag) copy_bytes(data.dmx_input, first, bytes, count);
+}
+
+void sources_read(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words, uint32_t count) {
+    if (request != request_tag || first < 1 || first > data.channels) return;
+    uint32_t* to = mode == engine::source_words_input ? data.input_sources : data.output_sources;
+    if (!to) return;
+    if (count > data.channels - (first - 1)) count = data.channels - (first - 1);
+    std::memcpy(to + first, words, size_t(count) * 4);
+}
+
+uint32_t channel_count() { return data.channels; }
+
+// 16-bit value of a channel: coarse × 256 + fine when the channel has a fine channel.
+uint32_t sixteen_bit(const ChannelSlot& s) {
+    uint32_t v = uint32_t(outputs_level(s.channel)) << 8;
+    if (s.fine_link && s.fine_link <= data.channels) v |= outputs_level(s.fine_link);
+    return v;
+}
+
+const ChannelSlot* attribute_channel(uint32_t head, uint32_t attribute) {
+    const uint32_t n = head_channel_count(head);
+    for (uint32_t i = 0; i < n; ++i) {
+        const ChannelSlot* s = slot_of(head + i);
+        if (s && s->attribute == attribute && !(s->patch_flags & patch_fine)) return s;
+    }
+    return nullptr;
+}
+
+void paint_movement(int window, QPainter* p, OutputsWindowState& st) {
+    ConsoleWindow* w = console_window(window);
+    const QColor background = scheme_colour(SchemeRole::background), text = scheme_colour(SchemeRole::text);
+    const int width = w->width, height = w->height;
+    p->setPen(text);
+    if (st.repaint || width != last_painted.width || height != last_painted.height) {
+        p->fillRect(0, 0, width, height, background);
+        st.repaint = 0;
+        if (window != outputs_window_id) {
+            p->drawText(QRect(0, 0, width, 20), Qt::AlignLeft, "View only available in Output Window 1");
+            return;
+        }
+        last_painted = {width, height};
+    } else if (window != outputs_window_id) {
+        return;
+    }
+    st.plot_dot_count = 0;
+    for (const ChannelSlot* h = patched_head_list; h; h = h->next_patched) {
+        if (h->head_offset != 0) continue;
+        const ChannelSlot* pan = attribute_channel(h->channel, attribute_pan);
+        const ChannelSlot* tilt = attribute_channel(h->channel, attribute_tilt);
+        if (!pan && !tilt) continue;
+        const int x = int((pan ? sixteen_bit(*pan) : 0) * uint32_t(width > 20 ? width - 20 : 0) / 65536);
+        const int y = int((tilt ? sixteen_bit(*tilt) : 0) * uint32_t(height > 40 ? height - 40 : 0) / 65536);
+        p->setPen(Qt::NoPen);
+        p->setBrush(text);
+        p->drawEllipse(x, y, 10, 10);
+        p->setPen(text);
+        p->drawText(QRect(x + 10, y, 30, 20), Qt::AlignLeft, QString("H%1").arg(h->head_number));
+        ++st.plot_dot_count;
+    }
+}
+
+void paint_chart(int window, QPainter* p, OutputsWindowState& st) {
+    ConsoleWindow* w = console_window(window);
+    st.repaint = 0;
+    const QColor background = scheme_colour(SchemeRole::background), text = scheme_colour(SchemeRole::text);
+    const QColor grey = scheme_colour(SchemeRole::dim_face), white = scheme_colour(SchemeRole::cell_face);
+    const int width = w->width, height = w->height;
+    p->fillRect(0, 0, width, height, background);
+    p->setPen(text);
+    for (int n = 0; n <= 500; n += 50) p->drawText(QRect(50 + 56 * (n / 50), 0, 50, 15), Qt::AlignLeft, QString::number(n));
+    const uint8_t* levels = outputs_inputs_mode() ? data.dmx_input : data.output_levels;
+    for (uint32_t u = st.universe, bottom = 45; levels && int(bottom) < height - 25 && (u + 1) * universe_channels <= data.channels;
+         ++u, bottom += 25) {
+        const bool enabled = (engine_universe_table.flags[u] & universe_output_enabled) != 0;
+        const QColor level_colour = enabled ? background : white;
+        p->setPen(text);
+        p->drawText(QRect(QPoint(4, int(bottom) - 17), QPoint(50, int(bottom))), Qt::AlignLeft, QString("Uni %1").arg(u + 1));
+        int x = 50;
+        for (uint32_t i = 0; i < universe_channels && x < width; ++i) {
+            const int v = levels[u * universe_channels + i] / 12;
+            p->setPen(grey);
+            p->drawLine(x, int(bottom) - 22, x, int(bottom) - v - 1);
+            p->setPen(level_colour);
+            p->drawLine(x, int(bottom), x, int(bottom) - v);
+            x += (i + 1) % 50 == 0 ? 3 : (i + 1) % 10 == 0 ? 2 : 1;
+        }
+    }
+}
+
+}  // namespace
+
+OutputsEngineData& outputs_engine_data() { return data; }
+
+bool allocate_outputs_engine_data(uint32_t channels) {
+    free_outputs_engine_data();
+    if (!channels) channels = universe_channels;
+    data.output_levels = static_cast<uint8_t*>(std::calloc(channels, 1));
+    data.dmx_input = static_cast<uint8_t*>(std::calloc(channels, 1));
+    data.output_sources = static_cast<uint32_t*>(std::calloc(size_t(channels) + 1, 4));
+    data.input_sources = static_cast<uint32_t*>(std::calloc(size_t(channels) + 1, 4));
+    if (!data.output_levels || !data.dmx_input || !data.output_sources || !data.input_sources) {
+        free_outputs_engine_data();
+        return false;
+    }
+    data.channels = channels;
+    // Nothing has answered yet: every channel without a source.
+    for (uint32_t c = 0; c <= channels; ++c) data.output_sources[c] = data.input_sources[c] = 0xff;
+    return true;
+}
+
+void free_outputs_engine_data() {
+    std::free(data.output_levels);
+    std::free(data.dmx_input);
+    std::free(data.output_sources);
+    std::free(data.input_sources);
+    data = OutputsEngineData{};
+}
+
+void connect_outputs_engine_answers() {
+    engine::EngineEventHandlers& h = engine::engine_event_handlers();
+    h.levels_read = &levels_read;
+    h.dmx_input_read = &input_read;
+    h.channel_sources_read = &sources_read;
+}
+
+int outputs_request_engine_data() {
+    // The copies follow the console's channel count (sized again after the universes changed).
+    const uint32_t channels = patch_channel_count();
+    if (channels && channels != data.channels && !allocate_outputs_engine_data(channels)) return 0;
+    const uint32_t n = channel_count();
+    if (!n) return 0;
+    const OutputsWindowState& st = outputs_window_state(outputs_window_id);
+    const uint32_t universe_first = uint32_t(st.universe) * universe_channels + 1;
+    const bool graphics = st.view == outputs_view_movement || st.view == outputs_view_chart;
+    if (outputs_inputs_mode()) {
+        if (st.view == outputs_view_dmx) {
+            if (universe_first + universe_channels - 1 <= n && universe_first <= 0xffff)
+                engine::engine_post_read_dmx_input(uint16_t(universe_first), uint16_t(universe_channels), request_tag);
+        } else {
+            if (graphics && n <= 0xffff) engine::engine_post_read_dmx_input(1, uint16_t(n), request_tag);
+            engine::engine_post_read_channel_sources(1, n, uint16_t(engine::source_words_input), request_tag);
+        }
+    } else {
+        if (st.view == outputs_view_dmx) {
+            if (universe_first + universe_channels - 1 <= n)
+                engine::engine_post_read_channel_levels(universe_first, universe_channels, request_tag);
+        } else if (graphics) {
+            engine::engine_post_read_channel_levels(1, n, request_tag);
+        }
+    }
+    engine::engine_post_read_channel_sources(1, n, uint16_t(engine::source_words_output), request_tag);
+    return 1;
+}
+
+uint32_t outputs_source_word(uint32_t ch) {
+    if (ch < 1 || ch > data.channels) return 0xff;
+    return outputs_inputs_mode() ? data.input_sources[ch] : data.output_sources[ch];
+}
+
+uint8_t outputs_level(uint32_t ch) {
+    if (ch < 1 || ch > data.channels) return 0;
+    return outputs_inputs_mode() ? data.dmx_input[ch - 1] : data.output_levels[ch - 1];
+}
+
+int outputs_paint(int window, QPainter* painter) {
+    OutputsWindowState& st = outputs_window_state(window);
+    if (!painter || !console_window(window)) return 0;
+    if (st.view == outputs_view_movement) paint_movement(window, painter, st);
+    else if (st.view == outputs_view_chart) paint_chart(window, painter, st);
+    else return 0;
+    return 1;
+}

@@ -1,0 +1,224 @@
+// The PLAN view of the OUTPUTS window: one grid of the show laid out cell for cell, each cell in the
+// output colour of the head placed there with its name, number or level; with grid editing on,
+// heads are typed, moved, copied and removed cell by cell.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/programmer/patch_handover.h"
+#include "core/show/channel_slots.h"
+#include "core/show/display_times.h"
+#include "core/show/grid_store.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/selection.h"
+#include "core/input/status_line.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/setup/outputs_window.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+constexpr int shown_by[4] = {1, 25, 33, 34};
+
+uint8_t level_at(uint32_t ch) { return ch ? uint8_t((outputs_source_word(ch) >> 8) & 0xff) : 0; }
+
+uint32_t cell_colour(const GridCell& c) {
+    uint32_t rgb = 0;
+    const bool has_colour = c.colour[0] || c.colour[1] || c.colour[2];
+    for (int i = 0; i < 3; ++i) rgb |= uint32_t(level_at(c.colour[i])) << (8 * i);
+    if (has_colour && !(c.flags & cell_type_option)) rgb = ~rgb & 0xffffff;
+    if (c.intensity && !(c.flags & cell_base_intensity)) {
+        if (!has_colour) rgb = 0xffffff;
+        // The intensity drawn as a level bar over the colour.
+        rgb |= 0x40000000u | (uint32_t(level_at(c.intensity) / 4) << 24);
+    }
+    return rgb;
+}
+
+bool cell_height_small(int window) {
+    const ConsoleWindow* w = console_window(window);
+    return !w || w->row_height < 26;
+}
+
+uint32_t cell_channel(const GridCell& c) { return c.intensity ? c.intensity : c.colour[0]; }
+
+void finish_change(Grid* g) {
+    if (!g) return;
+    refresh_grid(g);
+    grid_changed(g->number);
+}
+
+bool editable(int window, const Grid* g) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    const ConsoleWindow* w = console_window(window);
+    return g && w && st.view == outputs_view_plan && (st.view_flags & outputs_grid_editing) && w->item_count > 0;
+}
+
+}  // namespace
+
+Grid* outputs_grid(const OutputsWindowState& st) {
+    return st.grid_number >= 1 && st.grid_number <= max_grid_number ? grid_table[st.grid_number] : nullptr;
+}
+
+void outputs_plan_layout(int window) {
+    ConsoleWindow* w = console_window(window);
+    OutputsWindowState& st = outputs_window_state(window);
+    if (!w) return;
+    if (st.grid_number == 0) st.grid_number = 1;
+    const Grid* g = outputs_grid(st);
+    const bool sized = g && g->width && g->height;
+    const int width = w->width > 0 ? w->width : 640, height = w->height > 0 ? w->height : 480;
+    uint32_t column_width = 16, row_height = 16;
+    if (st.view_flags & outputs_grid_editing) {
+        uint32_t column_base = 22, row_base = 16;
+        if (sized && g->width <= 20 && g->height <= 20) {
+            column_base = std::min<uint32_t>(uint32_t(width) / g->width, 50);
+            row_base = std::min<uint32_t>(uint32_t(height) / (g->height + 2u), 50);
+        }
+        if (st.view_flags & outputs_label_names) column_base = 50;
+        column_width = std::max<uint32_t>(column_base * st.zoom / 100, 5);
+        row_height = std::max<uint32_t>(row_base * st.zoom / 100, 12);
+    } else if (sized) {
+        column_width = uint32_t(width) / g->width;
+        row_height = std::max<uint32_t>(uint32_t(height - int(w->title_height)) / g->height, 1);
+    }
+    if (w->row_height != row_height || w->column_widths[0] != column_width) w->rebuilt_count = 0xffffffffu;
+    for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = uint16_t(column_width);
+    w->row_height = w->row_height_nominal = uint16_t(row_height);
+    if (sized) {
+        w->columns = g->width;
+        w->rows = g->height;
+    } else {
+        w->columns = w->rows = 1;
+    }
+    w->item_count = w->columns * w->rows;
+}
+
+void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    const Grid* g = outputs_grid(st);
+    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+    if (!g || !g->width || !g->height) {
+        std::snprintf(cell->text2, sizeof cell->text2, "%s", "No grid size defined");
+        return;
+    }
+    if (item >= uint32_t(g->width) * g->height || !g->cells) return;
+    const GridCell& c = g->cells[item];
+    if (!(c.flags & cell_used)) return;
+    const bool editing = st.view_flags & outputs_grid_editing;
+    const uint32_t colour = cell_colour(c);
+    const uint16_t labels = st.view_flags & (outputs_label_names | outputs_label_numbers | outputs_label_numbers_int);
+    if (editing && (labels & (outputs_label_names | outputs_label_numbers))) cell->colour = 2;
+    else if (editing) cell->colour = int32_t(colour | 0x80000000u | 0x3f000000u);
+    else cell->colour = int32_t((colour & 0x00ffffffu) | 0x80000000u);
+    const uint32_t ch = cell_channel(c);
+    const ChannelSlot* s = slot_of(ch);
+    if (s && (s->selection_flags & SEL_SELECTED)) cell->cell_flags = uint16_t(cell->cell_flags | 0x0200);
+    if (!labels || !c.intensity) return;
+    const bool group_cell = (g->flags & grid_of_groups) || (c.flags & cell_holds_group);
+    char number[40] = {};
+    if (group_cell) std::snprintf(number, sizeof number, "G%u", unsigned(c.head));
+    else if (s && s->personality) format_head_number(ch, number, sizeof number);
+    else std::snprintf(number, sizeof number, "%u", unsigned(c.head));
+    if (labels & outputs_label_names) {
+        const ChannelSlot* head = s ? slot_of(head_base_channel(ch)) : nullptr;
+        const char* name = head ? head->text : "";
+        if (group_cell || cell_height_small(window)) {
+            std::snprintf(cell->text2, sizeof cell->text2, "%.31s", group_cell ? number : name);
+        } else {
+            std::snprintf(cell->text3, sizeof cell->text3, "%.31s", name);
+            std::snprintf(cell->text2, sizeof cell->text2, "%s", number);
+        }
+    } else {
+        std::snprintf(cell->text2, sizeof cell->text2, "%s", number);
+        if (labels & outputs_label_numbers_int) {
+            const uint8_t v = level_at(c.intensity);
+            if (v == 255) std::snprintf(cell->text3, sizeof cell->text3, "%s", "FL");
+            else std::snprintf(cell->text3, sizeof cell->text3, "%d", dmx_percent_table[v]);
+        }
+    }
+    if ((c.flags & cell_expanded) && !editing) cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
+}
+
+int outputs_plan_set_item(int window, uint32_t item) {
+    OutputsWindowState& st = outputs_window_state(window);
+    Grid* g = outputs_grid(st);
+    if (!g || !g->cells || item >= uint32_t(g->width) * g->height) return 0;
+    if ((st.view_flags & outputs_grid_editing) && command_line_text[0]) {
+        char* end = nullptr;
+        const long head = std::strtol(command_line_text, &end, 10);
+        long element = 0;
+        if (end && *end == '.') element = std::strtol(end + 1, nullptr, 10);
+        if (head <= 0 || head > long(max_head_number) || element < 0) return 0;
+        const uint32_t ch = (g->flags & grid_of_groups) ? 0 : find_head_channel_by_number(uint32_t(head));
+        if (!(g->flags & grid_of_groups) && !ch) return 0;
+        if (!set_grid_cell(g, item, uint32_t(head), ch, uint32_t(element), 0, cell_used)) return 0;
+        char next[24];
+        std::snprintf(next, sizeof next, "%ld", head + 1);
+        set_command_line_text(next);
+        finish_change(g);
+        mark_window_dirty(window);
+        return 1;
+    }
+    const GridCell& c = g->cells[item];
+    if (!(c.flags & cell_used)) return 0;
+    const uint32_t ch = c.colour[0] ? c.colour[0] : c.intensity;
+    if (!ch) return 0;
+    const uint32_t head = head_base_channel(ch);
+    if (st.head_select_from_drag) {
+        select_head(head);
+    } else {
+        deselect_all_heads();
+        select_head(head);
+    }
+    rebuild_channel_order(false);
+    mark_data_windows_dirty();
+    return 1;
+}
+
+int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source) {
+    Grid* g = outputs_grid(outputs_window_state(window));
+    if (!editable(window, g)) return 0;
+    const uint32_t cells = uint32_t(g->width) * g->capacity_rows;
+    if (destination >= cells || source >= cells) return 0;
+    if ((g->flags & grid_expands_elements) && (g->cells[source].flags & cell_expanded)) return 0;
+    g->cells[destination] = g->cells[source];
+    clear_grid_cell(g, source);
+    g->changed |= 1;
+    g->flags &= ~grid_generated;
+    grid_changed(g->number);
+    return 1;
+}
+
+int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    Grid* g = outputs_grid(st);
+    if (!editable(window, g)) return 0;
+    const Grid* from = st.copy_source_grid && st.copy_source_grid <= max_grid_number ? grid_table[st.copy_source_grid] : g;
+    if (!from || destination >= uint32_t(g->width) * g->height || source >= uint32_t(from->width) * from->capacity_rows)
+        return 0;
+    if ((from->flags & grid_expands_elements) && (from->cells[source].flags & cell_expanded)) return 0;
+    g->cells[destination] = from->cells[source];
+    g->changed |= 1;
+    g->flags &= ~grid_generated;
+    finish_change(g);
+    return 1;
+}
+
+int outputs_plan_remove_cell(int window, uint32_t item) {
+    Grid* g = outputs_grid(outputs_window_state(window));
+    if (!editable(window, g) || item >= uint32_t(g->width) * g->height) return 0;
+    if ((g->flags & grid_expands_elements) && (g->cells[item].flags & cell_expanded)) return 0;
+    clear_grid_cell(g, item);
+    finish_change(g);
+    return 1;
+}
+
+void outputs_mark_shown_grids_changed() {
+    for (int id : shown_by) {
+        const OutputsWindowState& st = outputs_window_state(id);
+        if (Grid* g = outputs_grid(st)) g->changed |= 1;
+    }
+}

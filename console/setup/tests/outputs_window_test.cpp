@@ -1,0 +1,265 @@
+// The OUTPUTS window over a small patch and a fresh engine: values and sources reach the sheets
+// only through the engine's answers to the window's read requests, a tick after they were asked
+// for; the PLAN view's grid size, insert and group operations; views, titles and legends.
+// Before any Qt header: the engine state and the head records have members named like Qt keywords.
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
+#include "core/engine/engine_tick.h"
+#include "core/programmer/programmer.h"
+#include "core/show/grid_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <string>
+
+#include "console/setup/outputs_window.h"
+#include "console/windows/tests/window_harness.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+#include "core/input/key_codes.h"
+
+namespace {
+
+constexpr int ow = outputs_window_id;
+
+class OutputsWindow : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        engine::clear_engine_rings();
+        engine::engine_init();
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        reset_outputs_windows();
+        free_outputs_engine_data();
+        connect_outputs_engine_answers();
+        ASSERT_TRUE(allocate_programmer());
+        for (int id : {1, 25, 33, 34}) register_window_type(id, &outputs_window_init);
+    }
+    void TearDown() override {
+        engine::drain_engine_commands();
+        engine::process_engine_events();
+        engine::clear_engine_rings();
+        engine::engine_event_handlers() = engine::EngineEventHandlers{};
+        free_programmer();
+        free_outputs_engine_data();
+        set_outputs_inputs_mode(false);
+        WindowHarness::TearDown();
+    }
+    // One GUI pass asking for the data, one engine tick answering, the next GUI pass taking it.
+    static void engine_round() {
+        outputs_request_engine_data();
+        engine::drain_engine_commands();
+        engine::run_engine_step();
+        engine::process_engine_events();
+    }
+    void open_dmx_view() {
+        open_window(ow);
+        press_button(ow, 201);   // CHANS, whose VIEW DMX opens the values
+        press_button(ow, 204);
+        ASSERT_EQ(outputs_window_state(ow).view, outputs_view_dmx);
+    }
+};
+
+TEST_F(OutputsWindow, OpensInTheHeadsSheetTitledByTypeAndInputsMode) {
+    patch(1, 1, make_type("Dim", {0}));
+    open_window(ow);
+    EXPECT_EQ(outputs_window_state(ow).view, outputs_view_heads);
+    EXPECT_EQ(title(ow).rfind("OUTPUTS (", 0), 0u) << title(ow);
+    open_window(25);
+    EXPECT_STREQ(console_window(25)->type_name, "OUTPUTS INFO");
+    press_button(25, 211);
+    EXPECT_TRUE(outputs_inputs_mode());
+    EXPECT_EQ(title(25).rfind("INPUTS INFO (", 0), 0u) << title(25);
+    EXPECT_EQ(title(ow).rfind("INPUTS (", 0), 0u) << title(ow);
+    EXPECT_EQ(cell(ow, 0, 0), "Dim");
+    EXPECT_EQ(cell(ow, 0, 2), "1");
+    EXPECT_EQ(std::string(console_window(ow)->column_titles[3]), "Int");
+}
+
+TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequest) {
+    patch(1, 1, make_type("Dim", {0}));
+    patch(2, 2, make_type("Dim", {0}));
+    open_window(ow);
+    press_button(ow, 205);   // VIEW PLAYBACK: where each value comes from
+    ASSERT_EQ(outputs_window_state(ow).heads_value_mode, outputs_origin);
+    set_channel_programmer_value(1, 255, nullptr);
+    send_programmer_to_engine(0);
+    engine::drain_engine_commands();
+    engine::run_engine_step();
+    engine::process_engine_events();
+
+    outputs_request_engine_data();
+    EXPECT_EQ(cell(ow, 0, 3), "-");   // asked, not yet answered
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    EXPECT_EQ(cell(ow, 0, 3), "Prog");
+    EXPECT_EQ(cell_state(ow, 0, 3), 1);   // red: the programmer
+    EXPECT_EQ(cell(ow, 1, 3), "-");
+
+    // VIEW VALS: the level the engine reports, 127 as exactly half.
+    press_button(ow, 203);
+    engine::es.buffers.output[0] = 127;
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "50%");
+    press_button(ow, 204);   // VIEW RAW
+    EXPECT_EQ(cell(ow, 0, 3), "50%");
+    EXPECT_EQ(button_label(205), "VIEW PLAYBACK");
+}
+
+TEST_F(OutputsWindow, DmxSheetShowsOneUniverseWithChannelNumbersAsHeaders) {
+    patch(1, 1, make_type("Dim", {0}));
+    open_dmx_view();
+    title(ow);
+    const ConsoleWindow* w = console_window(ow);
+    // 25 channels a row, or 20 in a window narrower than 26 columns of 27 pixels.
+    const bool narrow = w->width < 26 * 27;
+    ASSERT_EQ(w->columns, narrow ? 21u : 26u) << w->width;
+    EXPECT_EQ(w->item_count, narrow ? 538u : 533u);
+    EXPECT_EQ(std::string(w->column_titles[1]), "1");
+    EXPECT_EQ(std::string(w->column_titles[20]), "20");
+    EXPECT_EQ(std::string(w->column_titles[0]), "");
+    EXPECT_EQ(cell(ow, 0, 0), "1");
+    EXPECT_EQ(cell(ow, 1, 0), narrow ? "21" : "26");
+    engine::es.buffers.output[4] = 200;   // channel 5
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 5), "200");
+    EXPECT_EQ(cell(ow, 0, 1), "000");
+    EXPECT_EQ(cell_state(ow, 0, 1), 2);   // patched
+    EXPECT_EQ(cell_state(ow, 0, 2), 0);
+    EXPECT_EQ(encoder_legend(400), "Universe|1|");
+}
+
+TEST_F(OutputsWindow, InputsModeShowsTheReceivedValues) {
+    open_dmx_view();
+    press_button(ow, 211);
+    engine::es.buffers.dmx_input[0] = 77;
+    engine::es.buffers.output[0] = 5;
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 1), "077");
+    press_button(ow, 211);
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 1), "005");
+}
+
+TEST_F(OutputsWindow, GrabOfTheDmxSheetDrawsTheChannelNumbersInTheHeaders) {
+    open_dmx_view();
+    const QImage image = grab(ow);
+    ASSERT_FALSE(image.isNull());
+    // The heading strip above the first row holds text: pixels unlike its background.
+    const QRect first = cell_rect(ow, 0, 1);
+    const QRect heading(first.left(), first.top() - 18, first.width(), 16);
+    // Column 0 (the row labels) has no heading: its left half stays plain.
+    const QRect blank_heading(cell_rect(ow, 0, 0).left() + 1, first.top() - 18, first.width() / 2, 16);
+    // Text pixels: dark ones on the light heading strip.
+    auto distinct = [&](const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 100) ++n;
+        return n;
+    };
+    EXPECT_GT(distinct(heading), 5);
+    EXPECT_EQ(distinct(blank_heading), 0);
+}
+
+TEST_F(OutputsWindow, PlanWithoutAGridSaysSoAndGridOperationsFillAndGroupIt) {
+    Personality* dim = make_type("Dim", {0});
+    for (uint32_t i = 1; i <= 16; ++i) patch(i, i, dim);
+    open_window(ow);
+    press_button(ow, 202);
+    ASSERT_EQ(outputs_window_state(ow).view, outputs_view_plan);
+    EXPECT_EQ(cell(ow, 0, 0), "No grid size defined");
+
+    type_text("5");
+    press_button(ow, 400);   // grid 5
+    EXPECT_EQ(outputs_window_state(ow).grid_number, 5);
+    EXPECT_EQ(encoder_legend(400), "Grid 5||");
+    press_button(ow, 209);
+    answer(ow, "4/4");
+    ASSERT_NE(grid_table[5], nullptr);
+    EXPECT_EQ(grid_table[5]->width, 4);
+    EXPECT_EQ(grid_table[5]->height, 4);
+    EXPECT_TRUE(outputs_window_state(ow).view_flags & outputs_grid_editing);
+
+    for (uint32_t ch = 1; ch <= 16; ++ch) select_head(ch);
+    title(ow);
+    console_window(ow)->cursor = 0;
+    press_button(ow, 210);
+    answer(ow, "0");   // Horiz
+    EXPECT_EQ(message(), "Inserted heads");
+    EXPECT_EQ(cell(ow, 0, 0), "1");
+    EXPECT_EQ(cell(ow, 0, 3), "4");
+    EXPECT_EQ(cell(ow, 3, 3), "16");
+
+    press_button(ow, 207);
+    answer(ow, "0");   // Grid based
+    EXPECT_EQ(message(), "Created grid groups");
+}
+
+TEST_F(OutputsWindow, BadGridSizesAreRefusedAndLoseNothing) {
+    open_window(ow);
+    press_button(ow, 202);
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {{"0/5", "Invalid size"}, {"2000/1", "Invalid size"}, {"abc", "Invalid size"}, {"4/-1", "Invalid size"}};
+    for (const auto& c : cases) {
+        press_button(ow, 209);
+        answer(ow, c.typed);
+        EXPECT_EQ(message(), c.message) << c.typed;
+        EXPECT_EQ(grid_table[1], nullptr) << c.typed;
+    }
+    press_button(ow, 209);
+    answer(ow, "3/2");
+    ASSERT_NE(grid_table[1], nullptr);
+    press_button(ow, 209);
+    answer(ow, "0/0");
+    EXPECT_EQ(message(), "Removed grid");
+    EXPECT_EQ(grid_table[1], nullptr);
+}
+
+TEST_F(OutputsWindow, FilterEncoderButtonCyclesTheHeadsSheetFilters) {
+    patch(1, 1, make_type("Dim", {0}));
+    open_window(ow);
+    const char* legends[] = {"Prog", "Selected", "Sel Pb", "Active", "Parked", "All"};
+    for (const char* l : legends) {
+        press_button(ow, 401);
+        EXPECT_EQ(encoder_legend(401), std::string("View|") + l + "|") << l;
+    }
+    EXPECT_EQ(outputs_window_state(ow).view, outputs_view_heads);
+    outputs_set_view(ow, 14, 0);
+    EXPECT_EQ(outputs_window_state(ow).view, outputs_view_heads_parked);
+    EXPECT_EQ(encoder_legend(401), "View|Parked|");
+    EXPECT_EQ(console_window(ow)->item_count, 0u);   // nothing parked
+    press_button(ow, 403);
+    EXPECT_EQ(outputs_window_state(ow).view, outputs_view_heads);
+}
+
+TEST_F(OutputsWindow, UniversePagingStopsAtTheFirstAndLastUniverse) {
+    reset(2);
+    open_dmx_view();
+    press_button(ow, 400);
+    EXPECT_EQ(outputs_window_state(ow).universe, 1);
+    press_button(ow, 400);
+    EXPECT_EQ(outputs_window_state(ow).universe, 1);
+    turn_encoder(ow, 400, -3);
+    EXPECT_EQ(outputs_window_state(ow).universe, 0);
+    turn_encoder(ow, 400, -1);
+    EXPECT_EQ(outputs_window_state(ow).universe, 0);
+}
+
+TEST_F(OutputsWindow, ProgrammerChangesMarkTheShownGridsChanged) {
+    open_window(ow);
+    ASSERT_EQ(resize_grid(1, 2, 2), 1);
+    grid_table[1]->changed = 0;
+    outputs_mark_shown_grids_changed();
+    EXPECT_EQ(grid_table[1]->changed & 1, 1);
+}
+
+}  // namespace
