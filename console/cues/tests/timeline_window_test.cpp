@@ -322,6 +322,31 @@ TEST_F(TimelineWindow, ThePerChannelDataIsRebuiltOnlyWhenItsInputsChange) {
     EXPECT_EQ(console_window(tl)->rows, 4u + 2u);
 }
 
+// View 0 draws each value as a bar: from the level before to the new one over the fade's part of
+// the step, and a line for other attributes; rows of every second head are shaded.
+TEST_F(TimelineWindow, TheTimelineGraphFadesFromThePreviousLevelOverTheStepsFadeTime) {
+    make_stack({{{1, 0}, {10, 0}, {11, 64}}, {{1, 255}, {11, 192}}});
+    Cue* c = cue_table[101];
+    c->int_in_delay = 25, c->int_in_fade = 50, c->pos_fade = 100;
+    c->longest_total = 100;
+    show_view(timeline_view_graph);
+    ConsoleWindow* w = console_window(tl);
+    ASSERT_EQ(w->columns, 3u);
+    auto graph = [&](uint32_t row, uint32_t column) {
+        WindowCell cell{};
+        timeline_item_text(tl, row * w->columns + column, &cell);
+        EXPECT_TRUE(cell.paint_flags & cell_timeline_bar) << row << "," << column;
+        const auto* b = reinterpret_cast<const uint8_t*>(cell.text2);
+        return std::vector<int>{b[1], b[2] & 0x3, b[4], b[5], b[6], b[7]};   // kind, fill/shade, levels, fade
+    };
+    // Head 1's intensity rises 0 -> 255: a ramp from a quarter to three quarters of the step.
+    EXPECT_EQ(graph(4, 2), (std::vector<int>{2, 0, 0, 255, 63, 191}));
+    // Head 10 (shaded): its position line from 64 to 192 over the whole step.
+    EXPECT_EQ(graph(6, 2), (std::vector<int>{1, 2, 64, 192, 0, 255}));
+    // The first step has no level before it: a position line starts filled at its own level.
+    EXPECT_EQ(graph(6, 1), (std::vector<int>{1, 3, 64, 64, 0, 0}));
+}
+
 // The base task asks on every pass; only a new step or a moved position repaints the window.
 TEST_F(TimelineWindow, TheProgressCheckMarksTheWindowOnlyWhenTheStepOrItsPositionMoved) {
     CueStack* s = make_stack({{{1, 255}}, {{1, 0}}});
