@@ -14,6 +14,7 @@
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
@@ -234,7 +235,7 @@ int exec_item_press(int id, uint32_t page, uint32_t cell) {
         mark_window_dirty(4);
         return 1;
     case exec_encoder:
-        // The Rate encoder needs the playbacks' rate scalers, which no window reads back yet.
+        if (i.reference == 0) exec_rate_encoder_press(page, cell);
         if (i.reference == 1) {
             const int step = int(std::strtol(command_line_text, nullptr, 10));
             if (step) adjust_selected_heads_attribute(i.parameter, step, nullptr, false);
@@ -356,6 +357,41 @@ void run_exec_preload(int id) {
         }
     }
     clear_command_line_message();
+}
+
+const ExecGridItem* exec_rate_encoder_stack(uint32_t page, uint32_t cell) {
+    const ExecGrid* g = exec_grid(page);
+    if (!exec_cell_item(g, cell)) return nullptr;
+    for (uint32_t c = cell; c >= g->columns;) {
+        c -= g->columns;
+        const ExecGridItem* i = g->cells[c];
+        if (i && i->kind == exec_encoder) continue;
+        return i && i->kind == exec_cue_stack ? i : nullptr;
+    }
+    return nullptr;
+}
+
+int exec_rate_encoder_press(uint32_t page, uint32_t cell) {
+    const ExecGrid* g = exec_grid(page);
+    const ExecGridItem* self = exec_cell_item(g, cell);
+    if (!self) return 1;
+    const int typed = int(std::strtol(command_line_text, nullptr, 10));
+    // The stack's test playback runs slower by the typed amount (256 = 100 %), never below 0.
+    auto slow = [&](const ExecGridItem& i) {
+        int p = 0;
+        if (i.kind != exec_cue_stack || !get_stack_test_playback(i.reference + 1, &p)) return;
+        int rate = int(playback_state.speed_rate[p]) - typed;
+        if (rate < 0) rate = 0;
+        set_playback_rates(uint16_t(p), uint16_t(rate), 0, uint16_t(rate));
+    };
+    if (self->link) {
+        for (uint32_t c = 0; c < exec_grid_cells(g); ++c)
+            if (c != cell && g->cells[c] && g->cells[c]->link == self->link) slow(*g->cells[c]);
+    } else if (typed) {
+        if (const ExecGridItem* stack = exec_rate_encoder_stack(page, cell)) slow(*stack);
+    }
+    mark_window_dirty(execute_window_id);
+    return 1;
 }
 
 int release_solo_neighbours(uint32_t page, uint32_t cell) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct ExecChoice;
+struct ExecGridItem;
 extern const ExecChoice exec_special_names[29];
 
 // 0 when nothing was done (missing grid or cell, empty cell, a grid of another user, Flash style).
@@ -30,6 +31,11 @@ int exec_special_press(int id, uint32_t code, uint32_t value, uint32_t group);
 void exec_preload_button(int id);
 void run_exec_preload(int id);
 int release_solo_neighbours(uint32_t page, uint32_t cell);
+// A Rate encoder: the typed number lowers the rate of the stacks it drives (its link's, or the
+// stack above it in its column past other encoders).
+int exec_rate_encoder_press(uint32_t page, uint32_t cell);
+// The cue stack item a Rate encoder without link drives; null when none.
+const ExecGridItem* exec_rate_encoder_stack(uint32_t page, uint32_t cell);
 
 // The setup option that lets Power off items and remote power commands shut the desk down.
 inline constexpr uint32_t opt_allow_remote_power_off = 176;

@@ -7,6 +7,8 @@
 #include "core/engine/engine_clock.h"
 #include "core/files/file_access.h"
 #include "core/programmer/file_lookup.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/stack_tests.h"
 #include "core/programmer/programmer.h"
 #include "core/services/data_paths.h"
 #include "core/show/programmer_seam.h"
@@ -16,6 +18,7 @@
 #include <QString>
 
 #include "console/cues/exec_busking.h"
+#include "console/cues/exec_item_actions.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/window_records.h"
 
@@ -245,6 +248,18 @@ int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, 
         if (i.word) out->media = i.word, out->cell_flags |= cell_picture;
         out->colour = special_state(id, g, i);
         if (i.reference == 9 && !current_user_may_use_exec_grid(i.parameter)) out->text2[0] = 0;
+        break;
+    case exec_encoder:
+        out->colour = 2;
+        if (i.reference == 0) {
+            int p = 0;
+            const ExecGridItem* stack = exec_rate_encoder_stack(page, cell);
+            if (stack && get_stack_test_playback(stack->reference + 1, &p)) {
+                const size_t n = std::strlen(out->text2);
+                std::snprintf(out->text2 + n, sizeof out->text2 - n, " %i%%", int(playback_state.speed_rate[p]) * 100 / 256);
+                out->value = uint16_t(playback_state.speed_rate[p] & 0xff);
+            }
+        }
         break;
     case exec_timing: case exec_busking_fx: case exec_fx_param:
         out->colour = (i.run_state & exec_run_on) ? 1 : 2;

@@ -294,6 +294,39 @@ TEST_F(ExecuteWindow, ABuskingFxButtonRunsItsStockWaveOnTheBlocksGroup) {
     free_programmer();
 }
 
+// A Rate encoder under a tested stack (past another encoder) slows it by the typed number.
+TEST_F(ExecuteWindow, ARateEncoderLowersTheRateOfTheStackAboveIt) {
+    cue_table[1] = new_cue(1, 0, 0);
+    CueStack* s = new_cue_stack(1);
+    s->steps = new_cue_steps(1);
+    s->step_count = 1;
+    s->steps[0].cue_number = 1;
+    s->steps[0].cue_id = 1;
+    cue_stack_table[1] = s;
+    ASSERT_EQ(test_cue_stack(1, 256, false), 1);
+    int p = -1;
+    ASSERT_TRUE(get_stack_test_playback(1, &p));
+    make_grid(1, 1, 3);
+    add_exec_item(1, 0, exec_cue_stack, 0, "CS1", 0);
+    add_exec_item(1, 1, exec_encoder, 0, "Rate", 0);
+    add_exec_item(1, 2, exec_encoder, 0, "Rate", 0);
+    open_on(exe, 1, exec_view_execute);
+    EXPECT_EQ(cell(exe, 2, 0), "Rate 100%");
+    struct Case {
+        const char* typed;
+        uint16_t rate;
+        const char* shown;
+    } cases[] = {{"", 256, "Rate 100%"}, {"64", 192, "Rate 75%"}, {"500", 0, "Rate 0%"}};
+    for (const Case& c : cases) {
+        set_command_line_text(c.typed);
+        EXPECT_EQ(exec_item_press(exe, 1, 2), 1);
+        EXPECT_EQ(playback_state.speed_rate[p], c.rate) << c.typed;
+        EXPECT_EQ(cell(exe, 2, 0), c.shown) << c.typed;
+    }
+    reset_test_state();
+    clear_cue_tables();   // the stack with its step
+}
+
 TEST_F(ExecuteWindow, ABlocksTimeAndSpreadAreTypedBeforeItsPalette) {
     make_grid(1, 3, 1);
     add_exec_item(1, 0, exec_timing, 1, "1 sec", 2)->run_state = exec_run_on;
