@@ -14,6 +14,9 @@
 #include "core/services/data_paths.h"
 // After the core headers: the widget headers bring Qt's keywords.
 #include "apps/corvane-console/tests/connected_console.h"
+#include "console/setup/network_window.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,6 +59,22 @@ TEST(SetupWiring, AStatusFileReadAtStartSetsTheWingsItHolds) {
     engine::drain_engine_commands();
     engine::process_engine_events();
     engine::clear_engine_rings();
+}
+
+// The Setup menu's "Net Manager" opens window 35, which the started console builds as NET MANAGER.
+TEST(SetupWiring, WindowThirtyFiveIsNetManager) {
+    start_connected_console();
+    const WindowTypeInit init = registered_window_type(network_window_id);
+    ASSERT_NE(init, nullptr);
+    clear_window_record(network_window_id);
+    init(network_window_id);
+    const ConsoleWindow* w = console_window(network_window_id);
+    EXPECT_STREQ(w->type_name, "NETWORK");
+    EXPECT_EQ(w->callbacks.setItem, &network_set_item);
+    EXPECT_EQ(w->callbacks.editPrompt, &network_edit_prompt);
+    w->callbacks.refreshItems(network_window_id);
+    EXPECT_STREQ(w->title, "NET MANAGER");
+    clear_window_record(network_window_id);
 }
 
 }  // namespace
