@@ -6,6 +6,7 @@
 #include "console/patch/patch_commands.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
+#include "console/patch/patch_vis.h"
 #include "console/patch/patch_view.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -101,6 +102,7 @@ int toggle_patch_test(uint16_t view) {
 
 void update_patch_soft_buttons() {
     const uint16_t view = current_patch_view();
+    if (view == patch_view_vis) return update_patch_vis_buttons();
     const ButtonLabel* labels = view == patch_view_channels ? channel_labels : head_labels;
     for (int k = 0; k < 12; ++k) {
         const int id = 200 + k;
@@ -127,6 +129,7 @@ void update_patch_soft_buttons() {
 
 void update_patch_encoder_legends() {
     const uint16_t view = current_patch_view();
+    if (view == patch_view_vis) return update_patch_vis_legends();
     const bool channels = view == patch_view_channels;
     char universe[16];
     std::snprintf(universe, sizeof universe, "%i", patch_shared.filter_universe + 1);
@@ -154,6 +157,8 @@ int patch_item_command(int button) {
     const uint16_t view = current_patch_view();
     const bool shift = shift_held();
     if (button >= 204 && button <= 210 && changes_refused()) return 0;
+    if (view == patch_view_vis && ((button >= 204 && button <= 211) || (button >= 400 && button <= 407)))
+        return patch_vis_command(button, shift);
     switch (button) {
     case 200: set_patch_view(patch_view_heads, false); return 1;
     case 201: set_patch_view(patch_view_channels, false); return 1;
@@ -200,7 +205,8 @@ int patch_encoder_turned(int encoder) {
     uint32_t param = 0;
     const int32_t steps = take_encoder_steps(encoder, param, patch_window_id);
     ConsoleWindow* w = console_window(patch_window_id);
-    if (!w || steps == 0 || (w->view & 0xff) == patch_view_vis) return 0;
+    if (!w || steps == 0) return 0;
+    if ((w->view & 0xff) == patch_view_vis) return patch_vis_encoder_turned(encoder, steps, shift_held());
     switch (encoder) {
     case 400: {
         // Channels view: one universe up or down per turn, the cursor on its first channel.

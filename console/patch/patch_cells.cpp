@@ -5,10 +5,10 @@
 
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
+#include "console/patch/patch_vis.h"
 #include "console/windows/window_records.h"
 #include "core/heads/personality.h"
 #include "core/show/channel_slots.h"
-#include "core/show/layout_items.h"
 #include "core/show/programmer_seam.h"
 
 namespace {
@@ -19,7 +19,6 @@ const char* const head_titles[18] = {"Head type", "DMX",   "Hd no", "Tag",   "Na
                                      "P Inv",     "T Inv", "Swap",  "Merge", "From",         "P Off",
                                      "T Off",     "(256-------1)", "Shape", "Angle", "Hang type", "Ind Ele"};
 const char* const dmx_titles[10] = {"Hd type", "Hd no", "Name", "Gel", "DMX", "DMX", "DMX", "DMX", "DMX", "DMX"};
-const char* const vis_titles[6] = {"Item", "Hd no", "Type", "Name", "Position", "Rotation"};
 
 const char* const curve_names[17] = {"Linear", "Square", "Inv S law", "S law",  "User 1", "User 2",
                                      "User 3", "User 4", "User 5",    "User 6", "User 7", "User 8",
@@ -145,46 +144,16 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
     cell.colour = programmer_state(*s, state);
 }
 
-void vis_cell(uint32_t row, uint32_t column, WindowCell& cell) {
-    const LayoutItem* item = patch_vis_row_item(row);
-    if (!item) return;
-    char text[64] = "";
-    switch (column) {
-    case 0: std::snprintf(text, sizeof text, "%s %u", item->type == layout_head ? "Head" : "Object", item->id); break;
-    case 1:
-        if (item->type == layout_head) std::snprintf(text, sizeof text, "%u", item->head_number);
-        break;
-    case 3: std::snprintf(text, sizeof text, "%.15s", item->name); break;
-    case 4: std::snprintf(text, sizeof text, "%2.2f,%2.2f,%2.2f", item->x, item->y, item->z); break;
-    case 5: std::snprintf(text, sizeof text, "%2.1f,%2.1f,%2.1f", item->rx, item->ry, item->rz); break;
-    default: break;
-    }
-    put(cell, text);
-    cell.colour = state_patched;
-}
-
 }  // namespace
-
-uint32_t patch_vis_row_count() {
-    uint32_t n = 0;
-    for (const LayoutItem* i = layout_item_list; i; i = i->next) ++n;
-    return n;
-}
-
-LayoutItem* patch_vis_row_item(uint32_t row) {
-    LayoutItem* i = layout_item_list;
-    while (i && row--) i = i->next;
-    return i;
-}
 
 void write_patch_column_titles(uint16_t view) {
     ConsoleWindow* w = console_window(patch_window_id);
-    if (!w) return;
+    // The Vis view's titles follow its filter (draw_patch_vis).
+    if (!w || view == patch_view_vis) return;
     const char* const* titles = view == patch_view_channels ? channel_titles
                                 : view == patch_view_heads  ? head_titles
-                                : view == patch_view_dmx    ? dmx_titles
-                                                            : vis_titles;
-    const int count = view == patch_view_channels ? 13 : view == patch_view_heads ? 18 : view == patch_view_dmx ? 10 : 6;
+                                                            : dmx_titles;
+    const int count = view == patch_view_channels ? 13 : view == patch_view_heads ? 18 : 10;
     for (int k = 0; k < window_titled_columns; ++k)
         std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", k < count ? titles[k] : "");
 }
@@ -198,7 +167,7 @@ void patch_item_text(uint32_t item, WindowCell& cell) {
     if (view == patch_view_channels) {
         if (row < patch_channel_count()) channel_cell(row + 1, column, cell);
     } else if (view == patch_view_vis) {
-        vis_cell(row, column, cell);
+        patch_vis_cell(row, column, cell);
     } else if (const uint32_t head = patch_row_head(view, row)) {
         head_cell(view, head, column, cell);
     }

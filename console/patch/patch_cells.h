@@ -2,12 +2,8 @@
 // The column titles and cell texts of the PATCH window's views.
 #include <cstdint>
 
-struct LayoutItem;
 struct WindowCell;
 
 void write_patch_column_titles(uint16_t view);
 // Fills the cell of item (row × columns + column) of the current view.
 void patch_item_text(uint32_t item, WindowCell& cell);
-// The Vis view's rows: the layout items, in list order.
-uint32_t patch_vis_row_count();
-LayoutItem* patch_vis_row_item(uint32_t row);

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "console/patch/patch_state.h"
+#include "console/patch/patch_vis.h"
 #include "core/files/file_access.h"
 #include "core/files/patch_csv_import.h"
 #include "core/files/patch_exchange.h"
@@ -104,6 +105,7 @@ void take_chosen_head_file(const char* answer) {
         std::snprintf(text, sizeof text, "Chose %s", personality_file_name(p));
         post_command_line_message(text, false);
         if (patch_state.test_show_pending) build_chosen_test_show();
+        if (patch_state.insert_after_choose) insert_vis_item_of_chosen_type();
     }
     patch_state.test_show_pending = patch_state.insert_after_choose = false;
     mark_window_dirty(11);
@@ -340,7 +342,7 @@ int answer_pending(const char* answer) {
         }
         return 1;
     }
-    default: return 0;
+    default: return answer_patch_vis_pending(pending, answer);
     }
 }
 
@@ -348,6 +350,12 @@ int answer_pending(const char* answer) {
 
 int patch_choose_head_type() {
     patch_state.insert_after_choose = false;
+    patch_state.pending = pending_choose_head;
+    return answer_pending("Y");
+}
+
+int patch_choose_head_type_for_item() {
+    patch_state.insert_after_choose = true;
     patch_state.pending = pending_choose_head;
     return answer_pending("Y");
 }

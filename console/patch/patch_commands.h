@@ -5,6 +5,8 @@
 #include <string>
 
 int patch_choose_head_type();
+// INSERT in the Vis view's head items: the head type chosen next gets a head item without a head. 1.
+int patch_choose_head_type_for_item();
 int patch_it();
 // Unpatches every multi-part head whose start is not marked; reports what it did. 1.
 int check_patch();

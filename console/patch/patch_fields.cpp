@@ -6,6 +6,7 @@
 
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
+#include "console/patch/patch_vis.h"
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -16,6 +17,14 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+
+const SelectChoice patch_colour_tags[patch_colour_tag_count] = {
+    {0, "None"},      {16711680, "Red"},    {65408, "Green"},   {255, "Blue"},        {65535, "Cyan"},
+    {16744703, "Magenta"}, {16753920, "Orange"}, {13353215, "Pink"}, {16639, "Light blue"}, {16776960, "Yellow"}};
+const SelectChoice patch_hang_types[patch_hang_type_count] = {
+    {0, "Normal"},   {1, "Bottom rear"},       {2, "Bottom front"},
+    {515, "Top rear"}, {516, "Top front face up"}, {260, "Top front face forwards"},
+    {5, "Top boom"}, {6, "Bottom boom"}};
 
 namespace {
 
@@ -84,6 +93,7 @@ int set_head_number(ChannelSlot& head) {
 
 int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, char* text) {
     const ConsoleWindow* w = console_window(patch_window_id);
+    if (w && (w->view & 0xff) == patch_view_vis) return patch_vis_edit_prompt(kind, prompt, list, count, choice, text);
     Cell c{};
     if (!w || !cell_of(w->cursor, c)) return 0;
     const ChannelSlot* s = slot_of(c.channel);
@@ -132,6 +142,8 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
 }
 
 int patch_set_item(uint32_t item) {
+    if (const ConsoleWindow* w = console_window(patch_window_id); w && (w->view & 0xff) == patch_view_vis)
+        return patch_vis_set_item(item);
     Cell c{};
     if (!cell_of(item, c)) return 0;
     if (c.column != 0 && sync_slave_state) {

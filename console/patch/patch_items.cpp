@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/patch/patch_cells.h"
+#include "console/patch/patch_vis.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/windows/item_operations.h"

@@ -26,7 +26,12 @@ enum PatchPending : uint32_t {
     pending_clone_parts = 25,     // what the clones take along: palettes, cues
     pending_patch_or_level = 14,  // "@" typed without a pending dialog
     pending_import_type = 26,     // "Patch only" or "Patch + Cues" of a USITT ASCII file
+    pending_arrange = 27,         // how AUTO ARRANGE lays the head items out
     pending_first_patch = 31,     // "Auto insert heads into visualiser?"
+    pending_fit_object = 32,      // the object FIT TO OBJECT hangs the items on
+    pending_vis_source = 33,      // what the visualiser shows
+    pending_insert_object = 34,   // the type of the object INSERT makes
+    pending_hang_type = 36,       // the hang type FIT TO OBJECT gives the heads
 };
 
 struct PatchWindowState {
@@ -44,6 +49,10 @@ struct PatchWindowState {
     char chosen_file[160] = {};          // the chosen head type's file in the heads folder
     uint32_t pending = pending_none;
     char saved_command_line[200] = {};
+    uint16_t vis_filter = 0;             // Vis view: 0 selected heads, 1 every head item, 2 objects
+    uint32_t hang_type = 0;              // the hang type (mount code) FIT TO OBJECT uses
+    bool move_attached = false;          // moving an object carries what hangs on it
+    uint32_t scroll_to_item = 0;         // a layout item id the Vis view brings into view
 };
 
 // Values of the window that other parts of the console read too.

@@ -7,6 +7,7 @@
 #include "console/patch/patch_cells.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
+#include "console/patch/patch_vis.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -61,6 +62,7 @@ void fill_patch_filter_bar(ConsoleWindow& w) {
 
 int choose_patch_filter_tab(int tab) {
     ConsoleWindow* w = console_window(patch_window_id);
+    if (w && (w->view & 0xff) == patch_view_vis) return choose_patch_vis_filter(tab);
     if (!w || (w->view & 0xff) != patch_view_heads || tab < 0 || tab >= w->tab_count) return 0;
     patch_state.personality_filter = tab == 0 ? 0 : uint16_t(w->tab_icons[tab]);
     mark_window_dirty(patch_window_id);
@@ -113,7 +115,8 @@ void format_patch_title(char* out, unsigned size) {
     } else if (!recording_allowed()) {
         std::snprintf(out, size, "%s", "PATCH (NO RECORD)");
     } else if (view == patch_view_vis) {
-        std::snprintf(out, size, "%s", selected_head_first ? "PATCH" : "PATCH (No heads selected)");
+        const bool none = patch_state.vis_filter == vis_selected_heads && !selected_head_first;
+        std::snprintf(out, size, "%s", none ? "PATCH (No heads selected)" : "PATCH");
     } else if (Personality* p = current_personality) {
         char free_text[32] = "";
         if (const uint32_t at = patch_next_free_address())
@@ -145,6 +148,7 @@ void draw_patch_title() {
     w->item_count = rows * w->columns;
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
     if (view == patch_view_heads) fill_patch_filter_bar(*w);
+    else if (view == patch_view_vis) draw_patch_vis(*w, rows);
     else w->tab_count = 0;
     // The legends follow the filters, while the window owns the encoders.
     if (soft_button_owner_window == patch_window_id) update_patch_encoder_legends();

@@ -64,6 +64,9 @@ void send_remove_grid(uint32_t n) {
 void send_remove_automation(uint32_t kind, uint32_t id, int32_t change_counter) {
     if (auto f = show_hooks().send_remove_automation) f(kind, id, change_counter);
 }
+void send_sync_status_to_links() {
+    if (auto f = show_hooks().send_sync_status_to_links) f();
+}
 
 uint32_t universe_output_port_address(uint32_t u) {
     auto f = show_hooks().universe_output_port_address;

@@ -39,6 +39,8 @@ void cue_stack_changed(uint32_t n);
 void send_remove_grid(uint32_t n);
 // Announces a removed show item (kind 16: a layout item) with its id and change counter.
 void send_remove_automation(uint32_t kind, uint32_t id, int32_t change_counter);
+// The show-sync status (visualiser view and source) to every sync peer.
+void send_sync_status_to_links();
 
 // Network port addresses of a universe (0-based) and whether it has network output or input;
 // 0 and false while the network settings are not connected.

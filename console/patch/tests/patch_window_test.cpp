@@ -22,12 +22,14 @@
 #include "core/show/layout_items.h"
 #include "core/show/patch_numbering.h"
 #include "core/show/show_hooks.h"
+#include "core/show/vis_settings_seam.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_box.h"
 #include "console/patch/patch_commands.h"
 #include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
+#include "console/patch/patch_vis.h"
 #include "console/windows/colour_schemes.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/icon_cache.h"
@@ -36,6 +38,7 @@
 #include "console/windows/tests/pixel_checks.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include <QDir>
@@ -237,7 +240,9 @@ TEST_F(PatchWindow, VisViewRemoveAnnouncesALayoutItemRemoval) {
     kind = removed = 0;
     show_hooks().send_remove_automation = [](uint32_t k, uint32_t i, int32_t) { kind = k, removed = i; };
     press_button(pw, 203);
-    EXPECT_EQ(cell(pw, 0, 3), "truss");
+    post_window_message(pw, message_command, command_column_header, 2);   // the objects
+    deliver();
+    EXPECT_EQ(cell(pw, 0, 2), "truss");
     apply_mode(pw, mode_remove, 0);
     EXPECT_EQ(find_layout_item(id), nullptr);
     EXPECT_EQ(removed, id);
@@ -854,6 +859,372 @@ TEST_F(PatchWindow, ShiftedDmxViewButtonMakesAutomaticIcons) {
     clear_icon_cache();
     EXPECT_EQ(colour.icon_id, 0x06000002u);
     EXPECT_EQ(message(), "Auto generated icons");
+}
+
+}  // namespace
+
+namespace {
+
+// The Vis view over three dimmers with head items and one truss; head 2 is selected.
+class PatchVisView : public PatchFieldEdits {
+protected:
+    void SetUp() override {
+        PatchFieldEdits::SetUp();
+        clear_layout_items();
+        vis_settings = VisSettings{};
+        programmer_fan = ProgrammerFan{};
+        dimmer = make_type("dim", {1});
+        for (uint32_t h = 1; h <= 3; ++h) patch(h, h, dimmer), heads[h - 1] = find_layout_item(create_head_layout_item(h));
+        truss = find_layout_item(create_layout_object(kind_truss, 0x10001, "Front truss"));
+        select_head(2);
+        press_button(pw, 203);
+    }
+    void TearDown() override {
+        programmer_fan = ProgrammerFan{};
+        clear_layout_items();
+        PatchFieldEdits::TearDown();
+    }
+    void filter(uint16_t f) {
+        // A press on the filter bar's entry.
+        post_window_message(pw, message_command, command_column_header, f);
+        deliver();
+        title(pw);
+    }
+    void shifted(bool on) { key_down[key_shift] = on ? 1 : 0; }
+    Personality* dimmer = nullptr;
+    LayoutItem* heads[3] = {};
+    LayoutItem* truss = nullptr;
+};
+
+// Each filter lists its items under its own titles and widths; the bar lights the filter.
+TEST_F(PatchVisView, EachFilterListsItsItemsUnderItsTitles) {
+    const struct {
+        uint16_t filter;
+        uint32_t rows;
+        const char* titles[3];   // columns 0, 1 and 5
+        uint16_t width0;
+        const char* cells[3];    // row 0, columns 0, 1 and 2
+    } cases[] = {
+        {0, 1, {"Hd name", "Hd type", "Attach"}, 80, {"dim", "dim", "002"}},
+        {1, 3, {"Hd Type", "DMX", "Attach"}, 160, {"Test dim", "1-001", "001"}},
+        {2, 1, {"Type", "Model", "Height"}, 100, {"Truss", "Basic Truss", "Front truss"}},
+        {5, 0, {"", "", ""}, 100, {"", "", ""}},   // the objects' widths, no titles, no rows
+    };
+    for (const auto& c : cases) {
+        filter(c.filter);
+        ConsoleWindow* w = console_window(pw);
+        EXPECT_EQ(w->rows, c.rows) << c.filter;
+        EXPECT_STREQ(w->column_titles[0], c.titles[0]) << c.filter;
+        EXPECT_STREQ(w->column_titles[1], c.titles[1]) << c.filter;
+        EXPECT_STREQ(w->column_titles[5], c.titles[2]) << c.filter;
+        EXPECT_EQ(w->column_min_widths[0], c.width0) << c.filter;
+        EXPECT_EQ(w->tab_active[c.filter], 1) << c.filter;
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(cell(pw, 0, k), c.cells[k]) << c.filter << " column " << k;
+    }
+    filter(1);
+    EXPECT_EQ(cell(pw, 0, 5), "");   // made before the truss: it hangs on nothing
+    EXPECT_EQ(cell(pw, 0, 13), "No");
+    heads[0]->parent_id = truss->id;
+    EXPECT_EQ(cell(pw, 0, 5), "Front truss");
+    EXPECT_EQ(title(pw), "PATCH");
+}
+
+TEST_F(PatchVisView, WithNoHeadSelectedTheFirstFilterSaysSo) {
+    deselect_all_heads();
+    filter(0);
+    EXPECT_EQ(title(pw), "PATCH (No heads selected)");
+    ConsoleWindow* w = console_window(pw);
+    EXPECT_EQ(w->rows, 0u);
+    EXPECT_STREQ(w->message, "No heads selected");
+    EXPECT_NE(w->flags & window_flag_message_band, 0);
+    filter(1);
+    EXPECT_EQ(title(pw), "PATCH");
+    EXPECT_EQ(w->flags & window_flag_message_band, 0);
+}
+
+// SET on the cursor's cell: positions in metres or feet, relative or absolute, rotations, weight,
+// the object's own fields, Col Obj and the head a head item shows.
+TEST_F(PatchVisView, SetChangesTheCellsItem) {
+    const struct {
+        uint16_t filter;
+        uint32_t row, column;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {1, 0, 6, "2'", "0.61"},      {1, 0, 6, "+1", "1.61"},   {1, 0, 9, "90", "90.0"},
+        {1, 0, 11, "+200", "-160.0"}, {1, 0, 12, "5", "5.0"},    {1, 0, 12, "+2.5", "7.5"},
+        {1, 0, 13, "", "Yes"},        {1, 0, 13, "7", "No"},     {2, 0, 2, "Back truss", "Back truss"},
+        {2, 0, 0, "", "Pipe"},        {2, 0, 0, "7", "Room"},    {2, 0, 0, "", "None"},
+        {2, 0, 3, "3'", "0.91"},      {2, 0, 18, "255", "Blue"}, {2, 0, 13, "wood", "wood"},
+        {1, 2, 2, "1", "001"},        {1, 1, 1, "1-3", "1-003"},
+    };
+    for (const auto& c : cases) {
+        filter(c.filter);
+        set_cell(c.row, c.column, c.text);
+        EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.column << " " << c.text;
+    }
+    EXPECT_FLOAT_EQ(heads[0]->x, 2 * 0.3048f + 1);
+    EXPECT_EQ(heads[2]->channel, 1u);   // took head 1
+    EXPECT_EQ(heads[1]->channel, 3u);
+    filter(1);
+    set_cell(0, 2, "77");
+    EXPECT_EQ(message(), "No head with this head no");
+    EXPECT_EQ(heads[0]->channel, 1u);
+    console_settings.programming_disabled = 1;
+    set_cell(0, 6, "4");
+    EXPECT_EQ(message(), "Change of patch data not allowed - recording disabled");
+    EXPECT_FLOAT_EQ(heads[0]->x, 2 * 0.3048f + 1);
+}
+
+// An empty SET opens the cell's prompt: a value, a text with the field, a choice, or none.
+TEST_F(PatchVisView, CellsOpenTheirPrompts) {
+    const struct {
+        uint16_t filter;
+        uint32_t column;
+        const char* keyboard;   // a keyboard prompt, or null for the select dialog
+        const char* select;
+    } cases[] = {
+        {1, 7, "Set object pos y", nullptr},      {1, 12, "Set object weight", nullptr},
+        {1, 5, nullptr, "Select object to attach to"}, {2, 0, nullptr, "Select object type"},
+        {2, 1, nullptr, "Select object"},         {2, 2, "Set object name", nullptr},
+        {2, 16, "Set object parameter 1", nullptr}, {2, 18, nullptr, "Select col tag"},
+    };
+    for (const auto& c : cases) {
+        filter(c.filter);
+        ConsoleWindow* w = console_window(pw);
+        w->cursor = c.column;
+        close_keyboard_dialog();
+        close_select_dialog();
+        window_edit_prompt(pw);
+        if (c.keyboard) {
+            EXPECT_EQ(keyboard_dialog_state.open, 1) << c.column;
+            EXPECT_STREQ(keyboard_dialog_state.prompt, c.keyboard) << c.column;
+        } else {
+            EXPECT_EQ(select_dialog_state.open, 1) << c.column;
+            EXPECT_STREQ(select_dialog_state.prompt, c.select) << c.column;
+        }
+    }
+    // The attachable objects: the truss, by name and id.
+    filter(1);
+    console_window(pw)->cursor = 5;
+    window_edit_prompt(pw);
+    ASSERT_EQ(select_choice_count(), 1);
+    EXPECT_STREQ(select_choices()[0].text, "Front truss");
+    EXPECT_EQ(uint32_t(select_choices()[0].value), truss->id);
+    // A wall has no models to choose from.
+    filter(2);
+    truss->kind = kind_wall;
+    console_window(pw)->cursor = 1;
+    close_select_dialog();
+    window_edit_prompt(pw);
+    EXPECT_STREQ(select_dialog_state.prompt, "This field can not be changed");
+}
+
+// INSERT on the objects makes one of the chosen type, straight trusses and basic pipes with their
+// model, others without one, and brings it into view.
+TEST_F(PatchVisView, InsertMakesAnObjectOfTheChosenType) {
+    filter(0);
+    press_button(pw, 206);
+    EXPECT_EQ(message(), "Can't insert in this tab");
+    const struct {
+        const char* answer;
+        uint16_t kind;
+        uint32_t model;
+    } cases[] = {{"1", kind_truss, 0x10002}, {"2", kind_pipe, 0x20001}, {"3", kind_wall, 0}, {"4", kind_form, 0}};
+    for (const auto& c : cases) {
+        filter(2);
+        press_button(pw, 206);
+        ASSERT_EQ(select_dialog_state.open, 1) << c.answer;
+        EXPECT_STREQ(select_dialog_state.prompt, "Select object type");
+        answer(pw, c.answer);
+        EXPECT_EQ(message(), "Inserted object") << c.answer;
+        const LayoutItem* made = last_layout_item();
+        EXPECT_EQ(made->kind, c.kind) << c.answer;
+        EXPECT_EQ(made->model_code, c.model) << c.answer;
+        title(pw);
+        EXPECT_EQ(patch_state.scroll_to_item, 0u) << c.answer;
+    }
+    EXPECT_EQ(console_window(pw)->rows, 5u);
+    EXPECT_EQ(cell(pw, 1, 1), "Straight Truss");
+}
+
+// Encoder buttons turn by 90 degrees and move by a metre, the other way with SHIFT; the legends
+// show the first item's values.
+TEST_F(PatchVisView, EncoderButtonsTurnAndMoveTheChosenItems) {
+    const struct {
+        int button;
+        bool shift;
+        float LayoutItem::*field;
+        float change;
+        const char* legend;
+    } cases[] = {
+        {403, true, &LayoutItem::rx, -90, "Sel Heads|Rot X|-90.00"}, {401, false, &LayoutItem::rz, 90, "Sel Heads|Rot Z|90.00"},
+        {402, false, &LayoutItem::ry, 90, "Sel Heads|Rot Y|90.00"},  {405, false, &LayoutItem::z, 1, nullptr},
+        {407, true, &LayoutItem::x, -1, nullptr},                    {406, false, &LayoutItem::y, 1, nullptr},
+    };
+    filter(0);
+    for (const auto& c : cases) {
+        const float before = heads[1]->*c.field, other = heads[0]->*c.field;
+        shifted(c.shift);
+        press_button(pw, c.button);
+        shifted(false);
+        EXPECT_FLOAT_EQ(heads[1]->*c.field, before + c.change) << c.button;
+        EXPECT_FLOAT_EQ(heads[0]->*c.field, other) << c.button;   // not selected
+        if (c.legend) {
+            EXPECT_EQ(encoder_legend(c.button), c.legend);
+        }
+    }
+    // The cursor's item with the other filters.
+    filter(2);
+    const float z = truss->z;
+    console_window(pw)->cursor = 0;
+    press_button(pw, 405);
+    EXPECT_FLOAT_EQ(truss->z, z + 1);
+    EXPECT_EQ(encoder_legend(401), "Cur Heads|Rot Z|0.00");
+}
+
+// One encoder step turns a tenth of a degree; with the fan on the shape spreads it over the items.
+TEST_F(PatchVisView, TheFanSpreadsAnEncoderStepOverTheItems) {
+    patch(4, 4, dimmer);
+    LayoutItem* fourth = find_layout_item(create_head_layout_item(4));
+    for (uint32_t ch : {1u, 3u, 4u}) select_head(ch);
+    filter(0);
+    const LayoutItem* items[4] = {heads[1], heads[0], heads[2], fourth};   // in the selection's order
+    const struct {
+        bool on;
+        uint16_t shape;
+        float tenths[4];
+    } cases[] = {{false, 0, {1, 1, 1, 1}}, {true, 1, {1, 0, 0, 1}}, {true, 2, {0, 1, 2, 3}}, {true, 0, {-3, -1, 1, 3}}};
+    for (const auto& c : cases) {
+        programmer_fan.on = c.on;
+        programmer_fan.centre_mode = c.shape;
+        float before[4];
+        for (int k = 0; k < 4; ++k) before[k] = items[k]->rz;
+        turn_encoder(pw, 401, 1);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(items[k]->rz - before[k], c.tenths[k] / 10, 1e-4) << c.shape << " item " << k;
+    }
+    shifted(true);
+    const float before = fourth->x;
+    turn_encoder(pw, 407, 5);
+    shifted(false);
+    EXPECT_NEAR(fourth->x - before, 0.05f * 3, 1e-4);   // the asymmetric fan: 3 x 5 hundredths
+}
+
+// The dialogs of HANG TYPE, FIT TO OBJECT, AUTO ARRANGE and VIS SOURCE, and what their answers do.
+TEST_F(PatchVisView, TheButtonsChoicesActOnTheAnswer) {
+    static int sync_sent = 0;
+    sync_sent = 0;
+    show_hooks().send_sync_status_to_links = [] { ++sync_sent; };
+    filter(0);
+    const struct {
+        int button;
+        const char* prompt;
+        std::string answer;
+        const char* message;
+    } cases[] = {
+        {207, "Select hang type", "515", "Set hang type"},
+        {208, "Choose object to attach to", std::to_string(truss->id), "Fitted fixtures to object"},
+        {209, "Select arrange type", "1", nullptr},
+        {211, "Select Vis source", "2", nullptr},
+    };
+    for (const auto& c : cases) {
+        clear_command_line_message();
+        take_queued_commands();
+        press_button(pw, c.button);
+        ASSERT_EQ(select_dialog_state.open, 1) << c.button;
+        EXPECT_STREQ(select_dialog_state.prompt, c.prompt);
+        answer(pw, c.answer.c_str());
+        EXPECT_EQ(patch_state.pending, uint32_t(pending_none)) << c.button;
+        if (c.message) {
+            EXPECT_EQ(message(), c.message) << c.button;
+        }
+        if (c.button == 208) {
+            EXPECT_EQ(heads[1]->parent_id, truss->id);
+            EXPECT_EQ(head_mount_code(2), 515u);
+            EXPECT_EQ(heads[0]->parent_id, 0u);
+        }
+        if (c.button == 209) {
+            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(heads[k]->x, -4.5f + k) << k;   // by DMX
+        }
+        if (c.button == 211) {
+            EXPECT_EQ(vis_settings.source_state, 2);
+            const std::vector<engine::EngineCommand> queued = take_queued_commands();
+            ASSERT_FALSE(queued.empty());
+            EXPECT_EQ(queued.back().type, engine::cmd_vis_source);
+            EXPECT_EQ(queued.back().args[0] & 0xffff, 2u);
+            EXPECT_EQ(sync_sent, 1);
+        }
+    }
+    EXPECT_EQ(patch_state.hang_type, 515u);
+    // SHIFT with HANG TYPE swaps Y and Z.
+    heads[1]->y = 3, heads[1]->z = 4;
+    shifted(true);
+    press_button(pw, 207);
+    shifted(false);
+    EXPECT_FLOAT_EQ(heads[1]->y, 4);
+    EXPECT_FLOAT_EQ(heads[1]->z, 3);
+    EXPECT_EQ(message(), "Swapped Y/Z for Vis heads");
+    // The camera view steps Top, Front, Side, Free, Per, Top; back with SHIFT; each step is sent.
+    const char* const views[] = {"Front", "Side", "Free", "Per", "Top"};
+    for (const char* v : views) {
+        press_button(pw, 404);
+        EXPECT_EQ(encoder_legend(404), std::string("Sel Heads|View|") + v);
+    }
+    shifted(true);
+    press_button(pw, 404);
+    shifted(false);
+    EXPECT_EQ(vis_settings.camera_view, vis_view_per);
+    EXPECT_EQ(sync_sent, 7);
+}
+
+// The labels follow the filter and the selection; INSERT SELECTED / PATCHED make head items.
+TEST_F(PatchVisView, ButtonLabelsFollowTheFilterAndInsertMakesHeadItems) {
+    const struct {
+        uint16_t filter;
+        const char* insert;
+        const char* last;
+    } cases[] = {{0, " ", "VIS SOURCE"}, {1, "INSERT ", "VIS SOURCE"}, {2, "INSERT ", "MOVE ATTACHED"}};
+    for (const auto& c : cases) {
+        filter(c.filter);
+        EXPECT_EQ(button_label(206), c.insert) << c.filter;
+        EXPECT_EQ(button_label(211), c.last) << c.filter;
+        EXPECT_EQ(button_label(210), "INSERT SELECTED") << c.filter;
+        EXPECT_EQ(button_label(207, true), "SWAP Y/Z") << c.filter;
+    }
+    press_button(pw, 211);
+    EXPECT_TRUE(patch_state.move_attached);
+    patch(10, 10, dimmer);
+    select_head(10);
+    press_button(pw, 210);
+    EXPECT_EQ(message(), "Created items for selected fixtures");
+    ASSERT_NE(find_head_layout_item(10), nullptr);
+    deselect_all_heads();
+    delete_layout_item(find_head_layout_item(10));
+    press_button(pw, 210);
+    EXPECT_EQ(message(), "Recreated items for patched fixtures");
+    EXPECT_NE(find_head_layout_item(10), nullptr);
+}
+
+// The grabbed Vis view: its title in the caption and the first head item's name in row 0.
+TEST_F(PatchVisView, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
+    set_colour_scheme(5);
+    filter(1);
+    const QImage image = grab(pw);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(count_whitish(image, QRect(4, 3, 60, 16)), 20);
+    EXPECT_EQ(count_whitish(image, QRect(image.width() - 60, 3, 30, 16)), 0);
+    const QRgb text = scheme_colour(SchemeRole::cell_text).rgb() & 0xFFFFFFu;
+    const QRect type = cell_rect(pw, 0, 0), address = cell_rect(pw, 0, 1), number = cell_rect(pw, 0, 2);
+    EXPECT_EQ(type.top(), 22 + 80);
+    EXPECT_GT(count_whitish(image, type.adjusted(4, 4, -4, -4)), 10);
+    EXPECT_GT(count_near(image, address.adjusted(3, 3, -3, -3), text), 5);
+    EXPECT_GT(count_near(image, number.adjusted(3, 3, -3, -3), text), 5);
+    // The objects: the truss's name, no texture.
+    filter(2);
+    const QImage objects = grab(pw);
+    EXPECT_GT(count_near(objects, cell_rect(pw, 0, 2).adjusted(3, 3, -3, -3), text), 5);
+    EXPECT_EQ(count_near(objects, cell_rect(pw, 1, 2).adjusted(3, 3, -3, -3), text), 0);   // one object only
+
 }
 
 }  // namespace
