@@ -18,6 +18,7 @@
 #include "core/show/cue_stack_edit.h"
 #include "core/show/free_numbers.h"
 #include "core/show/keypad_parse.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/window_hooks.h"
@@ -110,12 +111,15 @@ int cue_stack_make_cues(int id) {
                 break;
             }
         } else {
-            // The first timing makes the stack on the selected playback.
-            if (!record_cue_to_playback(playback_page(selected_playback), selected_playback, n, false)) {
+            // The first timing makes the stack on the selected playback's page.
+            const uint16_t page = playback_page(selected_playback);
+            if (!record_cue_to_playback(page, selected_playback, n, false)) {
                 result = 0;
                 break;
             }
-            s = cue_stack_window_state(id).shown;
+            cue_stack_window_state(id);
+            const uint32_t made = page_stack_number(page, selected_playback);
+            s = made >= 1 && made <= max_cue_stack_number ? cue_stack_table[made] : nullptr;
             if (!s || s->step_count == 0) {
                 result = 0;
                 break;

@@ -11,6 +11,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tap_tempo.h"
@@ -799,6 +800,27 @@ TEST_F(CueStackTimings, ThreeTimingsMadeIntoCuesOnAOneStepStackGiveFourTimecodeS
     EXPECT_EQ(s->steps[1].comment_text, nullptr);
     EXPECT_TRUE(s->stack_flags & 0x80);
     EXPECT_EQ(console_window(csw)->view & 0xff, cue_view_list);
+}
+
+// Without a stack the first timing records a new stack onto the selected playback.
+TEST_F(CueStackTimings, MakeCuesWithoutAStackRecordsOneOntoTheSelectedPlayback) {
+    std::ofstream(show_folder() + "/two.csv") << "1.00,One,\n2.00,Two,\n";
+    for (uint16_t& page : current_pages) page = 1;
+    open_window(csw);
+    press_button(csw, 202);
+    import_file("two.csv");
+    ASSERT_EQ(imported_timecode_timings.size(), 2u);
+    ASSERT_EQ(cue_stack_window_state(csw).shown, nullptr);
+    press_button(csw, 209);
+    const uint32_t made = page_stack_number(1, selected_playback);
+    ASSERT_NE(made, 0u);
+    CueStack* s = cue_stack_table[made];
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->step_count, 2);
+    EXPECT_STREQ(s->steps[0].text, "One");
+    EXPECT_EQ(s->steps[1].trigger_time, 200u);
+    EXPECT_TRUE(s->steps[0].step_flags & step_timecode);
+    EXPECT_TRUE(s->steps[1].step_flags & step_timecode);
 }
 
 TEST_F(CueStackTimings, ATimingsFileOutsideTheShowFolderOrWithoutTimesIsRefusedAndKeepsTheTimings) {
