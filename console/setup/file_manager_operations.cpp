@@ -13,6 +13,7 @@
 
 #include "console/setup/file_manager.h"
 #include "core/files/file_access.h"
+#include "core/files/head_library_compare.h"
 #include "core/files/head_library_jobs.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
@@ -162,6 +163,25 @@ int revision_of(const char* name, size_t* stem) {
     return std::atoi(name + n - 7);
 }
 
+// The Tag column of a head file: "L", "C" and "F" (either case) for Live, Club and Film/Tv, else a
+// typed number.
+int set_head_tags(int id, const FileManagerState& st, int at) {
+    if (std::strcmp(st.ext_filter, ".hed") != 0 || !command_line_text[0]) return item_op_failed;
+    uint32_t tags = 0;
+    bool lettered = false;
+    for (const char* p = command_line_text; *p; ++p) {
+        const char c = char(std::toupper(static_cast<unsigned char>(*p)));
+        if (c == 'L') tags |= fm_tag_live, lettered = true;
+        if (c == 'C') tags |= fm_tag_club, lettered = true;
+        if (c == 'F') tags |= fm_tag_film, lettered = true;
+    }
+    if (!lettered) tags = uint32_t(std::strtoul(command_line_text, nullptr, 10));
+    const QByteArray path = disk_path(st, st.folder, st.entries[size_t(at)].name).toUtf8();
+    const int written = set_head_file_flags(path.constData(), tags);
+    reread(id);
+    return written ? item_op_done : item_op_failed;
+}
+
 }  // namespace
 
 int show_revision_number(const char* name) {
@@ -245,7 +265,7 @@ int file_manager_set_item(int id, uint32_t item) {
     }
     const int at = entry_of_item(st, item);
     if (at < 0) return item_op_failed;
-    if (st.view == fm_view_details && item % fm_details_columns == 5) return item_op_failed;
+    if (st.view == fm_view_details && item % fm_details_columns == 5) return set_head_tags(id, st, at);
     if (!command_line_text[0]) return item_op_failed;
     // A rename stays in the folder: one plain name, never a path.
     if (!file_manager_plain_name(command_line_text)) {

@@ -9,6 +9,11 @@
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/tests/show_fixture.h"
 #include "core/heads/personality.h"
+#include "core/heads/personality_edit.h"
+#include "core/heads/personality_registry.h"
+#include "core/heads/head_index.h"
+#include "core/files/personality_summary.h"
+#include "core/files/head_type_exchange.h"
 #include "core/input/command_keys.h"
 #include "core/input/core_startup.h"
 #include "core/input/command_line_messages.h"
@@ -215,6 +220,32 @@ TEST_F(FileManagerTest, TheExtensionPromptTakesTheOperatorsForms) {
         press_button(fm, 206);
         EXPECT_STREQ(file_manager_state().ext_filter, c.filter) << c.typed;
     }
+}
+
+TEST_F(FileManagerTest, TheTagColumnWritesTheLettersIntoTheHeadFile) {
+    QDir(dir.path()).mkpath("show/heads");
+    Personality* p = nullptr;
+    uint16_t id = 0;
+    register_personality("Maker_Wash_Std", &id, 1, false, &p);
+    ASSERT_NE(p, nullptr);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "%s", "Wash");
+    std::snprintf(p->mode, sizeof p->mode, "%s", "Std");
+    finalise_personality_channels(p);
+    const std::string file = (dir.path() + "/show/heads/Maker_Wash_Std.hed").toStdString();
+    ASSERT_TRUE(save_personality_file(file.c_str(), p));
+    open_chooser("show/heads", ".hed", 0);
+    press_button(fm, 203);   // ADV VIEW
+    title(fm);
+    const uint32_t entry = item_of("Maker_Wash_Std.hed");
+    type_text("lf");
+    apply_mode(fm, mode_set, entry * 7 + 5);
+    PersonalitySummary summary{};
+    ASSERT_EQ(read_personality_summary(file.c_str(), summary), 1);
+    EXPECT_EQ(summary.filters, 0x5u);
+    EXPECT_EQ(cell(fm, entry, 5), "LF");
+    current_personality = nullptr;
+    current_head_file_path[0] = 0;
 }
 
 TEST(FileTypes, ExtensionsAndClassWordsMatchAsTheFilterReadsThem) {
