@@ -239,6 +239,65 @@ TEST_F(NetworkWindowTest, PidsViewKeepsTheRdmDeviceOthersForgetIt) {
     EXPECT_EQ(title(net), "NET MANAGER");
 }
 
+TEST_F(NetworkWindowTest, PortEditsKeepTheirRangesAndNumberSelectedPortsInTurn) {
+    ASSERT_EQ(add_keldnet_device(0, 1, keldnet_product_four_port), 1);   // ACN Out
+    view(network_view_ports);
+    ASSERT_GE(console_window(net)->rows, 3u);
+    EXPECT_EQ(cell(net, 1, 0), "");                   // later ports show no id
+    // Three selected sACN ports set to 10 take 10, 11 and 12.
+    ConsoleWindow* w = console_window(net);
+    w->range_anchor = 0 * w->columns + 7;
+    w->range_end = 2 * w->columns + 7;
+    w->state |= window_selection;
+    set_cell(0, 7, "10");
+    w->state &= ~window_selection;
+    EXPECT_EQ(cell(net, 0, 7), "sACN 10");
+    EXPECT_EQ(cell(net, 1, 7), "sACN 11");
+    EXPECT_EQ(cell(net, 2, 7), "sACN 12");
+    set_cell(0, 7, "64000");
+    EXPECT_EQ(cell(net, 0, 7), "sACN 10");
+    set_cell(1, 6, "2");                              // port 2 to Art-Net
+    set_cell(1, 7, "0-1-2");
+    EXPECT_EQ(cell(net, 1, 7), "Art 18 (1-2)");
+    set_cell(0, 8, "600");
+    EXPECT_EQ(cell(net, 0, 8), "512");
+    set_cell(0, 8, "100");
+    EXPECT_EQ(cell(net, 0, 8), "100");
+    set_cell(1, 9, "100");                            // only the first port sets the rate
+    EXPECT_EQ(cell(net, 0, 9), "33Hz");
+    set_cell(0, 9, "100");
+    EXPECT_EQ(cell(net, 0, 9), "100Hz");
+    EXPECT_EQ(cell(net, 1, 9), "100Hz");
+}
+
+TEST_F(NetworkWindowTest, APortThatWentDownShowsHowLongAgo) {
+    ASSERT_EQ(add_keldnet_device(0, 2, keldnet_product_four_port), 1);
+    KeldnetDevice& d = keldnet_device_table[0];
+    d.flags |= keldnet_online;
+    d.status = 1000;
+    d.ports[0].reported[0] = 0xFFFFFFFF;
+    d.ports[0].reported[1] = 965;
+    view(network_view_ports);
+    EXPECT_EQ(cell(net, 0, 13), "Dn 0:00:07");
+}
+
+TEST_F(NetworkWindowTest, ManualRepatchLightsItsEndButtonAndAutoAddressCanBeDeclined) {
+    add_rdm(1, 0, 1);
+    view(network_view_rdm);
+    press_button(net, 211);
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "RDM readdress/repatch?");
+    answer(net, "2");
+    EXPECT_EQ(message(), "RDM repatch show mode set");
+    EXPECT_EQ(button_label(211), "END REPATCH");
+    press_button(net, 211);
+    EXPECT_EQ(message(), "Ended RDM readdress/repatch");
+    EXPECT_EQ(button_label(211), "MANUAL REPATCH");
+    press_button(net, 207);
+    answer(net, "n");
+    EXPECT_EQ(message(), "Cancelled");
+}
+
 class NetworkFirmwareTest : public NetworkWindowTest {
 protected:
     void SetUp() override {
