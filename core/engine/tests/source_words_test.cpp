@@ -1,0 +1,80 @@
+// Command 33: the engine answers with one word per channel saying what drives it (parking over
+// the programmer over what plays), its level and the programmer value's reference.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_capture.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/tests/engine_fixture.h"
+
+namespace engine_test {
+namespace {
+
+// The marks the test sets on the slots' channel records, taken off again: engine_init keeps
+// the records of channels that were never activated.
+class SourceWordsTest : public EngineTest {
+protected:
+    void TearDown() override {
+        for (int slot : {int(slot_programmer), int(slot_parked_replace), int(slot_parked_floor), int(slot_preview_programmer)})
+            for (uint32_t ch = 1; ch <= 5; ++ch) es.slots[slot].channels[ch].owner = 0;
+        engine_event_handlers().channel_sources_read = nullptr;
+        EngineTest::TearDown();
+    }
+};
+
+std::vector<uint32_t> answer;
+uint32_t answer_mode = 99, answer_first = 0;
+
+void sources_read(uint32_t, uint32_t mode, uint32_t first, const uint32_t* words, uint32_t count) {
+    answer.assign(words, words + count);
+    answer_mode = mode;
+    answer_first = first;
+}
+
+void owns(int slot, uint32_t ch) { es.slots[slot].channels[ch].owner = 0x02; }
+
+TEST_F(SourceWordsTest, EachChannelNamesItsDrivingSourceAndItsLevel) {
+    engine_event_handlers().channel_sources_read = sources_read;
+    owns(slot_programmer, 1);
+    owns(slot_programmer, 2);
+    owns(slot_parked_replace, 2);   // parked and in the programmer: parking wins
+    owns(slot_parked_floor, 3);
+    owns(slot_preview_programmer, 4);
+    es.buffers.output[0] = 200;
+    es.buffers.dmx_input[0] = 7;
+    ASSERT_EQ(engine_post_read_channel_sources(1, 5, uint16_t(source_words_output), 0), 1);
+    drain_engine_commands();
+    process_engine_events();
+    ASSERT_EQ(answer.size(), 5u);
+    EXPECT_EQ(answer_first, 1u);
+    EXPECT_EQ(answer_mode, source_words_output);
+    const uint32_t sources[5] = {203, 204, 204, 208, 255};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(answer[i] & 0xff, sources[i]) << "channel " << i + 1;
+    EXPECT_EQ((answer[0] >> 8) & 0xff, 200u);
+
+    // The input form carries the received level instead.
+    ASSERT_EQ(engine_post_read_channel_sources(1, 1, uint16_t(source_words_input), 0), 1);
+    drain_engine_commands();
+    process_engine_events();
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer_mode, source_words_input);
+    EXPECT_EQ((answer[0] >> 8) & 0xff, 7u);
+}
+
+TEST_F(SourceWordsTest, ARequestBeyondTheChannelsIsCutToThem) {
+    engine_event_handlers().channel_sources_read = sources_read;
+    ASSERT_EQ(engine_post_read_channel_sources(es.channel_count - 1, 8, uint16_t(source_words_output), 0), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(answer.size(), 2u);
+    ASSERT_EQ(engine_post_read_channel_sources(es.channel_count + 1, 8, uint16_t(source_words_output), 0), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(answer.size(), 0u);
+}
+
+}  // namespace
+}  // namespace engine_test
