@@ -7,6 +7,7 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_tick.h"
+#include "core/programmer/attribute_columns.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
 
@@ -14,13 +15,16 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <string>
 
 #include "console/setup/outputs_window.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 
 namespace {
@@ -260,6 +264,114 @@ TEST_F(OutputsWindow, ProgrammerChangesMarkTheShownGridsChanged) {
     grid_table[1]->changed = 0;
     outputs_mark_shown_grids_changed();
     EXPECT_EQ(grid_table[1]->changed & 1, 1);
+}
+
+TEST_F(OutputsWindow, TypedLevelsAreIntensityPercentOrDmxValues) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    open_window(ow);
+    title(ow);
+    uint32_t pan = 0;   // the sheet's pan column
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    const struct {
+        uint32_t column, channel;
+        const char* typed;
+        int level;
+    } cases[] = {{3, 1, "50", 127}, {pan, 2, "50", 50}, {3, 1, "100", 255}, {pan, 2, "300", 50}};
+    for (const auto& c : cases) {
+        console_window(ow)->cursor = c.column;
+        command_mode = mode_set;
+        answer(ow, c.typed);
+        command_mode = 0;
+        EXPECT_EQ(channel_slot_table[c.channel].value, c.level) << c.typed;
+    }
+}
+
+TEST_F(OutputsWindow, ChansSheetListsIntensityChannelsWithTheirLevels) {
+    Personality* spot = make_type("Spot", {0, 4});
+    patch(1, 1, spot);
+    patch(3, 2, spot);
+    open_window(ow);
+    press_button(ow, 201);
+    engine::es.buffers.output[0] = 255;
+    engine::es.buffers.output[2] = 127;
+    engine_round();
+    EXPECT_EQ(std::string(console_window(ow)->column_titles[0]), "No");
+    EXPECT_EQ(std::string(console_window(ow)->column_titles[1]), "Int");
+    EXPECT_EQ(cell(ow, 0, 0), "1");
+    EXPECT_EQ(cell(ow, 0, 1), "FL");
+    EXPECT_EQ(cell(ow, 1, 0), "2");
+    EXPECT_EQ(cell(ow, 1, 1), "50");
+    EXPECT_EQ(cell(ow, 2, 0), "");   // the pan channels are not listed
+    press_button(ow, 205);   // NAMES: name, number, level
+    EXPECT_EQ(std::string(console_window(ow)->column_titles[0]), "Hd name");
+    EXPECT_EQ(cell(ow, 0, 1), "1");
+}
+
+TEST_F(OutputsWindow, MovementPlotDrawsEachHeadAtItsPanAndTiltAndOnlyInWindowOne) {
+    patch(1, 1, make_type("Spot", {4}));   // pan only: drawn on the top edge
+    open_window(ow);
+    press_button(ow, 201);
+    press_button(ow, 204);
+    press_button(ow, 206);
+    ASSERT_EQ(outputs_window_state(ow).view, outputs_view_movement);
+    engine::es.buffers.output[0] = 128;
+    engine_round();
+    ConsoleWindow* w = console_window(ow);
+    w->width = 420;
+    w->height = 300;
+    QImage image(420, 300, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    {
+        QPainter p(&image);
+        EXPECT_EQ(outputs_paint(ow, &p), 1);
+    }
+    const QRgb text = scheme_colour(SchemeRole::text).rgb(), background = scheme_colour(SchemeRole::background).rgb();
+    // x = 0x8000 × (420 - 20) ÷ 65536 = 200, y = 0: a 10-pixel dot from there.
+    EXPECT_EQ(image.pixel(205, 5), text);
+    EXPECT_EQ(image.pixel(100, 150), background);
+    EXPECT_EQ(outputs_window_state(ow).plot_dot_count, 1);
+
+    open_window(25);
+    outputs_set_view(25, outputs_view_movement, 0);
+    console_window(25)->width = 420;
+    console_window(25)->height = 300;
+    QImage other(420, 300, QImage::Format_RGB32);
+    {
+        QPainter p(&other);
+        EXPECT_EQ(outputs_paint(25, &p), 1);
+    }
+    EXPECT_EQ(other.pixel(205, 5), background);   // no dots outside window 1
+    EXPECT_EQ(outputs_window_state(25).plot_dot_count, 0);
+}
+
+TEST_F(OutputsWindow, GridDepthTakesFreeOrLayerGridsOnly) {
+    open_window(ow);
+    press_button(ow, 202);
+    type_text("10");
+    press_button(ow, 400);
+    press_button(ow, 209);
+    answer(ow, "8/4/3");
+    ASSERT_NE(grid_table[12], nullptr);
+    EXPECT_EQ(grid_table[10]->depth, 3);
+    EXPECT_EQ(grid_table[11]->layer, 1);
+    EXPECT_EQ(grid_table[12]->width, 8);
+    EXPECT_EQ(message(), "Created grid depth");
+
+    ASSERT_EQ(resize_grid(21, 2, 2), 1);   // an unrelated grid in the way
+    type_text("20");
+    press_button(ow, 400);
+    press_button(ow, 209);
+    answer(ow, "2/2/2");
+    EXPECT_EQ(message(), "Grid allready allocated");
+    EXPECT_EQ(grid_table[20]->depth, 0);
+
+    type_text("5099");
+    press_button(ow, 400);
+    press_button(ow, 209);
+    answer(ow, "2/2/3");
+    EXPECT_EQ(message(), "Not enough grids for required depth");
 }
 
 }  // namespace
