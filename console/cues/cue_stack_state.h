@@ -27,6 +27,7 @@ struct CueStackWindowState {
     uint16_t options_page = 0;
     uint16_t column_mode = 0;   // 0 Default, 1 Info, 2 Macro, 3 Track, 4 Media
     uint16_t track = 0;         // the timecode view's track, 0-9
+    bool run_was_timecode = false;   // a Wait SET over several steps began on a timecode step
 };
 
 // The window's record after refreshing the stack it shows; window 26 has its own, every other

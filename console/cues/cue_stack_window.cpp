@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/cues/cue_stack_buttons.h"
+#include "console/cues/cue_stack_fields.h"
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_steps.h"
@@ -21,6 +22,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/cue_stack_edit.h"
+#include "core/show/display_times.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
@@ -97,7 +99,7 @@ void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, Win
     if (row == s->step_count) {
         // The closing row: the stack's release time.
         if (kind == kind_status) {
-            std::snprintf(text, sizeof text, "End (%2.2fs)", stack_release_time(s) / ticks_per_second);
+            std::snprintf(text, sizeof text, "End (%2.2fs)", ticks_to_seconds(stack_release_time(s)));
             cell->colour = 3;
         }
         put(cell, text);
@@ -116,7 +118,7 @@ void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, Win
         if (step.step_flags & step_mark_cue) std::snprintf(text, sizeof text, "%s", "Mark"), colour = 3;
         else if (step_is_chase(&step)) std::snprintf(text, sizeof text, "%s", "Chase");
         else if (step.step_flags & step_follows_previous) std::snprintf(text, sizeof text, "%s", "Follow");
-        else std::snprintf(text, sizeof text, "%.2fs", step.wait / ticks_per_second);
+        else std::snprintf(text, sizeof text, "%.2fs", ticks_to_seconds(step.wait));
         break;
     case kind_halt:
         std::snprintf(text, sizeof text, "%s", (step.step_flags & step_timecode)    ? "Tc"
@@ -365,9 +367,10 @@ int cue_stack_set_item(int id, uint32_t item) {
         push_cue_stack(s);
         return item_op_done;
     }
-    if (view != cue_view_list || row >= s->step_count) return item_op_failed;
-    if (cue_stack_column_kind(st.column_mode, column) == kind_cue_id) return set_cue_id(id, s, row);
-    return item_op_failed;
+    if (view != cue_view_list || row > s->step_count) return item_op_failed;
+    const int kind = cue_stack_column_kind(st.column_mode, column);
+    if (kind == kind_cue_id) return row < s->step_count ? set_cue_id(id, s, row) : item_op_failed;
+    return cue_stack_set_field(id, s, row, kind);
 }
 
 int cue_stack_remove_item(int id, uint32_t item) {

@@ -8,6 +8,7 @@
 
 #include "console/cues/timeline_rows.h"
 #include "console/cues/timeline_state.h"
+#include "console/cues/step_edits.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
@@ -28,51 +29,14 @@
 
 namespace {
 
-constexpr uint32_t step_remote = step_trigger_c, step_clock = step_trigger_b;
-constexpr double ticks_per_second = 33.333;
-constexpr uint32_t stack_frames_flag = 0x20000000;
-
 Cue* step_cue(const CueStep& step) {
     return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
 }
 
-void copy_name(char (&to)[16], const char* text) { std::snprintf(to, sizeof to, "%.15s", text); }
-
-// Row 1: the step's wait or trigger time.
-void set_step_time(CueStack& s, CueStep& step, const char* text, double v, bool first) {
+// Row 1: the step's wait or trigger time; during an encoder edit the text is the turned steps.
+void set_step_time(CueStack& s, CueStep& step, const char* text, bool first) {
     TimelineState& ts = timeline_state;
-    const bool timecode = (step.step_flags & step_timecode) != 0;
-    if (first) ts.first_item_was_timecode = timecode;
-    if (std::strcmp(text, ".") == 0 || text[0] == 'F' || text[0] == 'f') {
-        step.step_flags = (step.step_flags | step_follows_previous) & ~(step_timecode | step_clock | step_remote);
-        step.wait = 0;
-    } else if (step.step_flags & step_remote) {
-        step.trigger_time = uint32_t(v);
-    } else if (timecode) {
-        if (!text[0]) return;
-        const bool hundredths = !(s.stack_flags & stack_frames_flag);
-        uint32_t amount = 0;
-        char sign = '+';
-        if (ts.encoder_edit) amount = uint32_t(std::abs(v)), sign = v < 0 ? '-' : '+';
-        else {
-            // A bare number counts hundredths (frames); a time with its separators is read as one.
-            const char* t = text[0] == '+' || text[0] == '-' ? text + 1 : text;
-            amount = std::strpbrk(t, "./:;") ? parse_time_hundredths(t, false) : uint32_t(std::strtoul(t, nullptr, 10));
-            sign = text[0];
-        }
-        step.trigger_time = timecode_add_sub(step.trigger_time, amount, sign, hundredths);
-    } else if (step.step_flags & step_clock) {
-        step.trigger_time = parse_time_of_day(text);
-    } else {
-        if (text[0] == '+' || text[0] == '-' || ts.first_item_was_timecode) return;
-        if (!text[0]) {
-            step.step_flags |= step_follows_previous;
-            step.wait = 0;
-        } else {
-            step.step_flags &= ~(step_wait_for_go | step_follows_previous);
-            step.wait = uint32_t(std::max(0.0, v) * ticks_per_second);
-        }
-    }
+    set_step_wait(s, step, text, ts.encoder_edit, first, &ts.first_item_was_timecode);
     timeline_push_stack();
     recalc_stack_step_times(&s);
 }
@@ -98,7 +62,7 @@ void set_tracking(CueStep& step, const char* text) {
     timeline_push_stack();
 }
 
-int set_header(int id, ConsoleWindow& w, uint32_t row, uint32_t column, const char* text, double v) {
+int set_header(int id, ConsoleWindow& w, uint32_t row, uint32_t column, const char* text) {
     TimelineState& ts = timeline_state;
     CueStack* s = ts.shown;
     if (!s || !s->step_count || row * w.columns + column >= w.item_count) return 0;
@@ -106,19 +70,12 @@ int set_header(int id, ConsoleWindow& w, uint32_t row, uint32_t column, const ch
     if (column == 0 || index >= s->step_count) return 1;
     CueStep& step = s->steps[index];
     switch (row) {
-    case 0: {
-        char name[16];
-        copy_name(name, text);
-        if (Cue* c = step_cue(step); c && (!c->name[0] || std::strcmp(c->name, step.text) == 0)) {
-            copy_name(c->name, name);
-            note_cue_changed(c);
-        }
-        copy_name(step.text, name);
+    case 0:
+        set_step_text(step, text);
         mark_window_dirty(id);
         cue_stack_changed(s->number);
         break;
-    }
-    case 1: set_step_time(*s, step, text, v, (w.state & window_first_item) != 0); break;
+    case 1: set_step_time(*s, step, text, (w.state & window_first_item) != 0); break;
     case 2: set_tracking(step, text); break;
     default: break;
     }
@@ -175,7 +132,7 @@ int timeline_set_item(int id, uint32_t item) {
         const bool time_row = !sheet && row == 1;
         if (!time_row && timeline_cell_value(id, item, &value)) v += value.value;
     }
-    if (!sheet && row < ts.header_rows) return set_header(id, *w, row, column, text, v);
+    if (!sheet && row < ts.header_rows) return set_header(id, *w, row, column, text);
     if (!sheet) return 0;
     return set_channel(id, *w, row, column, v);
 }

@@ -183,6 +183,61 @@ TEST_F(CueStackWindow, ACueIdBetweenItsNeighboursIsSetInPlaceAnotherAsksToMove) 
     EXPECT_EQ(s->steps[1].cue_number, 8);
 }
 
+// SET on the cue list's cells: each column changes its step or the step's cue.
+TEST_F(CueStackWindow, SetOnTheCueListCellsChangesTheStepAndItsCue) {
+    CueStack* s = make_shown_stack_of_cues(3);
+    Cue* cue = cue_table[1];
+    struct Case {
+        uint32_t row, column;
+        const char* typed;
+        const char* shown;   // the cell afterwards
+    };
+    const Case cases[] = {
+        {0, 3, "2.5", "2.50s"},  {0, 3, "", "Follow"},   {0, 3, "1", "1.00s"},     {1, 4, "1", "Yes"},
+        {1, 4, "2", "Tc"},       {2, 4, "2", "Tc"},      {2, 4, "4", "Sch"},       {2, 4, "0", "No"},
+        {0, 2, "Intro", "Intro"}, {0, 7, "Warm", "Q1 Warm"}, {0, 9, "", "Chase"}, {0, 9, "1", "Cue"},
+        {0, 11, "1", "Yes"},     {0, 11, "", "No"},      {0, 14, "hold it", "hold it"}, {0, 15, "/sounds/a.wav", "a.wav"},
+        {3, 0, "3", "End (3.00s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.row) + "," + std::to_string(c.column));
+        set_cell(csw, c.row, c.column, c.typed);
+        EXPECT_EQ(cell(csw, c.row, c.column), c.shown);
+    }
+    EXPECT_EQ(s->steps[0].wait, 33u);
+    EXPECT_EQ(s->steps[1].trigger_time, 100u);   // a second in: no timecode step before it
+    EXPECT_STREQ(cue->name, "Warm");
+    EXPECT_STREQ(s->steps[0].text, "Intro");
+
+    set_cell(csw, 1, 3, "+1.50");   // a timecode step's time moves on
+    EXPECT_EQ(s->steps[1].trigger_time, 250u);
+    set_cell(csw, 0, 5, "2");
+    for (uint16_t t : {cue->int_in_delay, cue->int_out_delay, cue->pos_delay, cue->colour_delay, cue->beam_delay})
+        EXPECT_EQ(t, 66);
+    set_cell(csw, 0, 6, "1/3");
+    EXPECT_EQ(cue->int_in_fade, 33);
+    EXPECT_EQ(cue->int_out_fade, 99);
+    EXPECT_EQ(cue->pos_fade, 0);
+}
+
+TEST_F(CueStackWindow, AFadeBelowTheCuesOwnChannelTimesAsksBeforeDeletingThem) {
+    CueStack* s = make_stack(1);
+    Cue* cue = new_cue(1, 1, 1);
+    cue->entries[0] = {1, 255, 0, 0};
+    cue->channel_times[0] = {0, 200, 1};
+    cue->int_in_fade = 100;
+    recalc_cue_max_times(cue);
+    cue_table[1] = cue;
+    s->steps[0].cue_number = 1;
+    show(csw, s);
+    set_cell(csw, 0, 6, "1");
+    ASSERT_EQ(confirm_dialog_state.open, 1);
+    EXPECT_STREQ(confirm_dialog_state.question, "Cue has complex times.  Delete complex times?");
+    answer(csw, "Y");
+    EXPECT_EQ(cue->channel_times[0].flags & 1, 0u);
+    EXPECT_EQ(cue->longest_fade, 33);
+}
+
 TEST_F(CueStackWindow, AMoveNotConfirmedLeavesTheStep) {
     CueStack* s = make_stack(3);
     show(csw, s);

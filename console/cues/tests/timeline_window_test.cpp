@@ -14,6 +14,7 @@
 #include "core/input/key_codes.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -167,9 +168,9 @@ TEST_F(TimelineWindow, SetOnTheHeaderRowsNamesRetimesAndCyclesTheTrackingLetters
     EXPECT_STREQ(cue_table[101]->name, "Kept");
 
     set_cell(1, 1, "2.5");
-    EXPECT_EQ(s->steps[0].wait, uint32_t(2.5 * 33.333));
+    EXPECT_EQ(s->steps[0].wait, seconds_to_ticks(2.5));
     set_cell(1, 1, "+5");   // a plain step takes no relative time
-    EXPECT_EQ(s->steps[0].wait, uint32_t(2.5 * 33.333));
+    EXPECT_EQ(s->steps[0].wait, seconds_to_ticks(2.5));
     s->steps[1].step_flags |= step_timecode;
     s->steps[1].trigger_time = 1000;
     set_cell(1, 2, "+5");

@@ -1,0 +1,208 @@
+#include "console/cues/cue_stack_fields.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cues/cue_stack_buttons.h"
+#include "console/cues/cue_stack_state.h"
+#include "console/cues/cue_stack_steps.h"
+#include "console/cues/step_edits.h"
+#include "core/files/file_access.h"
+#include "core/input/key_codes.h"
+#include "core/input/status_line.h"
+#include "core/programmer/cue_ops.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/engine_push.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/users.h"
+#include "core/show/cue_stack_edit.h"
+#include "core/show/keypad_parse.h"
+#include "core/show/show_link_seam.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/window_messages.h"
+#include "console/windows/window_prompts.h"
+#include "console/windows/window_records.h"
+
+namespace {
+
+// Column kinds of the cue list (cue_stack_state.h numbers them for the column modes).
+enum : int {
+    kind_status = 0, kind_cue_text = 2, kind_wait = 3, kind_halt = 4, kind_delay = 5, kind_fade = 6, kind_cue = 7,
+    kind_timing = 9, kind_block_fx = 14, kind_macro = 16, kind_comment = 17, kind_audio = 18, kind_media = 19,
+};
+constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_trigger_b;
+constexpr uint32_t step_triggers = step_wait_for_go | step_timecode | step_remote | step_scheduled;
+
+Cue* step_cue(const CueStep& step) {
+    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
+}
+
+// Halt choices: 0 No, 1 Yes, 2 Timecode, 3 Remote, 4 Sched.
+int halt_choice(const CueStep& step) {
+    if (step.step_flags & step_timecode) return 2;
+    if (step.step_flags & step_remote) return 3;
+    if (step.step_flags & step_scheduled) return 4;
+    return (step.step_flags & step_wait_for_go) ? 1 : 0;
+}
+
+void set_halt(CueStack& s, uint32_t row, const char* text) {
+    CueStep& step = s.steps[row];
+    const int now = halt_choice(step);
+    int choice = 0;
+    if (text[0]) choice = std::atoi(text);
+    else if (shift_held()) choice = now == 4 ? 0 : now + 1;
+    else choice = now == 1 ? 0 : 1;
+    if (choice < 0 || choice > 4) return;
+    step.step_flags &= ~step_triggers;
+    if (choice == 1) step.step_flags |= step_wait_for_go;
+    if (choice == 3) step.step_flags |= step_remote;
+    if (choice == 4) step.step_flags |= step_scheduled;
+    if (choice == 2) {
+        step.step_flags |= step_timecode;
+        // A new timecode step comes a second after the nearest earlier one.
+        if (step.trigger_time == 0 && row > 0) {
+            uint32_t time = 0;
+            for (uint32_t i = row; i-- > 0;)
+                if (s.steps[i].step_flags & step_timecode) {
+                    time = s.steps[i].trigger_time;
+                    break;
+                }
+            step.trigger_time = time + 100;
+        }
+    }
+    recalc_stack_flags(&s);
+}
+
+// Delay or Fade: "in/out" sets the HTP in and out times; one value all seven (a fade only the
+// times already in use, while the cue has any). A value below the cue's own channel times asks
+// before those go; until then the cue keeps its times.
+int set_times(int id, Cue& c, const char* text, bool delay) {
+    static const char question[] = "Cue has complex times.  Delete complex times?";
+    const ConsoleWindow* w = console_window(id);
+    bool confirmed = false;
+    if (w && (w->state & window_confirm_pending)) {
+        // The SET carrying the answer; the typed value is back on the command line after it.
+        const int answer = confirm_window_action(id, question);
+        if (answer != item_op_done) return answer;
+        confirmed = true;
+    }
+    uint16_t* in = delay ? &c.int_in_delay : &c.int_in_fade;
+    uint16_t* out = delay ? &c.int_out_delay : &c.int_out_fade;
+    uint16_t* all[7] = {in, out, delay ? &c.pos_delay : &c.pos_fade, delay ? &c.colour_delay : &c.colour_fade,
+                        delay ? &c.beam_delay : &c.beam_fade, delay ? &c.fx_in_delay : &c.fx_in_fade,
+                        delay ? &c.fx_out_delay : &c.fx_out_fade};
+    if (const char* slash = std::strchr(text, '/')) {
+        *in = seconds_to_ticks(std::atof(text));
+        *out = seconds_to_ticks(std::atof(slash + 1));
+        recalc_cue_max_times(&c);
+        return item_op_done;
+    }
+    uint16_t kept[7];
+    for (int k = 0; k < 7; ++k) kept[k] = *all[k];
+    const uint16_t value = seconds_to_ticks(std::atof(text));
+    const bool some = (delay ? c.longest_delay : c.longest_fade) != 0;
+    for (uint16_t* t : all)
+        if (delay || !some || *t != 0) *t = value;
+    recalc_cue_max_times(&c);
+    if ((delay ? c.longest_delay : c.longest_fade) <= value) return item_op_done;
+    if (!confirmed) {
+        for (int k = 0; k < 7; ++k) *all[k] = kept[k];
+        recalc_cue_max_times(&c);
+        return confirm_window_action(id, question);
+    }
+    for (uint32_t i = 0; c.channel_times && i < c.channel_time_count; ++i) c.channel_times[i].flags &= ~1u;
+    recalc_cue_max_times(&c);
+    return item_op_done;
+}
+
+void set_text(char*& field, const char* text, bool file_name) {
+    free_show_text(field);
+    field = nullptr;
+    if (!text[0]) return;
+    char copy[400];
+    std::snprintf(copy, sizeof copy, "%s", text);
+    if (file_name) file_name_in_place(copy);
+    field = dup_show_text(copy);
+}
+
+}  // namespace
+
+int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
+    if (!user_may_modify()) {
+        post_command_line_message("Modification not allowed", true);
+        return item_op_failed;
+    }
+    if (!s) return item_op_failed;
+    const char* text = command_line_text;
+    if (row == s->step_count) {
+        // The End row: the stack's release time.
+        if (kind == kind_status && text[0]) {
+            s->option_word_6 = seconds_to_ticks(std::atof(text));
+            push_cue_stack(s);
+        }
+        return item_op_failed;
+    }
+    if (row > s->step_count) return item_op_failed;
+    CueStep& step = s->steps[row];
+    Cue* c = step_cue(step);
+    int result = item_op_done;
+    switch (kind) {
+    case kind_status: cue_stack_goto_cue(id, row); return item_op_failed;
+    case kind_cue_text:
+        set_step_text(step, text);
+        mark_window_dirty(16);
+        cue_stack_changed(s->number);
+        break;
+    case kind_wait: {
+        CueStackWindowState& st = cue_stack_window_state(id);
+        const ConsoleWindow* w = console_window(id);
+        set_step_wait(*s, step, text, false, w && (w->state & window_first_item), &st.run_was_timecode);
+        push_cue_stack(s);
+        recalc_stack_step_times(s);
+        break;
+    }
+    case kind_halt:
+        set_halt(*s, row, text);
+        push_cue_stack(s);
+        recalc_stack_step_times(s);
+        break;
+    case kind_delay:
+    case kind_fade:
+        if (!c) return item_op_failed;
+        result = set_times(id, *c, text, kind == kind_delay);
+        if (result != item_op_done) return result;
+        note_cue_changed(c);
+        cue_stack_changed(s->number);
+        recalc_stack_step_times(s);
+        break;
+    case kind_cue:
+        if (!c) return item_op_failed;
+        std::snprintf(c->name, sizeof c->name, "%.15s", text);
+        note_cue_changed(c);
+        mark_window_dirty(16);
+        break;
+    case kind_timing:
+        if (std::strcmp(text, "1") == 0 || (!text[0] && step_is_chase(&step)))
+            step.step_flags = (step.step_flags & ~step_follows_chase) | step_wait_for_go;
+        else
+            step.step_flags = (step.step_flags | step_follows_chase) & ~step_wait_for_go;
+        push_cue_stack(s);
+        break;
+    case kind_block_fx:
+        if (!c) return item_op_failed;
+        if (text[0] ? std::atoi(text) != 0 : !(c->cue_options & 1)) c->cue_options |= 1;
+        else c->cue_options &= ~1u;
+        note_cue_changed(c);
+        break;
+    case kind_macro: set_text(step.macro_text, text, false), cue_stack_changed(s->number); break;
+    case kind_comment: set_text(step.comment_text, text, false), cue_stack_changed(s->number); break;
+    case kind_audio: set_text(step.audio_text, text, true), cue_stack_changed(s->number); break;
+    case kind_media: set_text(step.media_text, text, true), cue_stack_changed(s->number); break;
+    default: return item_op_failed;
+    }
+    mark_windows_14_26_dirty();
+    return result;
+}

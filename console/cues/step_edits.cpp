@@ -1,0 +1,74 @@
+#include "console/cues/step_edits.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cues/cue_stack_timecode.h"
+#include "core/programmer/cue_ops.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/cue_timecode.h"
+#include "core/show/keypad_parse.h"
+
+namespace {
+
+constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_trigger_b;
+
+}  // namespace
+
+bool set_step_text(CueStep& step, const char* text) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%.15s", text ? text : "");
+    Cue* c = step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
+    const bool rename = c && (!c->name[0] || std::strcmp(c->name, step.text) == 0);
+    if (rename) {
+        std::snprintf(c->name, sizeof c->name, "%s", name);
+        note_cue_changed(c);
+    }
+    std::snprintf(step.text, sizeof step.text, "%s", name);
+    return rename;
+}
+
+void set_step_wait(const CueStack& stack, CueStep& step, const char* text, bool relative, bool first,
+                   bool* run_was_timecode) {
+    const bool timecode = (step.step_flags & step_timecode) != 0;
+    bool ignored_run = false;
+    if (run_was_timecode) {
+        if (first) *run_was_timecode = timecode;
+        ignored_run = *run_was_timecode;
+    }
+    const double v = std::strtod(text, nullptr);
+    if (std::strcmp(text, ".") == 0 || text[0] == 'F' || text[0] == 'f') {
+        step.step_flags = (step.step_flags | step_follows_previous) & ~(step_timecode | step_scheduled | step_remote);
+        step.wait = 0;
+    } else if (step.step_flags & step_remote) {
+        step.trigger_time = uint32_t(v < 0 ? 0 : v);
+    } else if (timecode) {
+        if (!text[0]) return;
+        // Frames on external timecode, hundredths on the stack's own.
+        const bool hundredths = !stack_on_external_timecode(&stack);
+        uint32_t amount = 0;
+        char sign = '+';
+        if (relative) {
+            amount = uint32_t(std::abs(v));
+            sign = v < 0 ? '-' : '+';
+        } else {
+            // A bare number after the sign counts hundredths (frames); a time with separators is read as one.
+            const char* t = text[0] == '+' || text[0] == '-' ? text + 1 : text;
+            amount = std::strpbrk(t, "./:;") ? parse_time_hundredths(t, false) : uint32_t(std::strtoul(t, nullptr, 10));
+            sign = text[0];
+        }
+        step.trigger_time = timecode_add_sub(step.trigger_time, amount, sign, hundredths);
+    } else if (step.step_flags & step_scheduled) {
+        step.trigger_time = parse_time_of_day(text);
+    } else {
+        if (text[0] == '+' || text[0] == '-' || ignored_run) return;
+        if (!text[0]) {
+            step.step_flags |= step_follows_previous;
+            step.wait = 0;
+        } else {
+            step.step_flags &= ~(step_wait_for_go | step_follows_previous);
+            step.wait = seconds_to_ticks(v);
+        }
+    }
+}

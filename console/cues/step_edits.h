@@ -1,0 +1,19 @@
+#pragma once
+// Typed edits of a cue stack step that the CUE STACK and TIMELINE windows share: its text and its
+// wait or trigger time.
+#include <cstdint>
+
+struct CueStack;
+struct CueStep;
+
+// The step's text (at most 15 characters); its cue takes the text too while the cue's name is
+// empty or the step's old text. True when the cue was renamed.
+bool set_step_text(CueStep& step, const char* text);
+
+// The step's wait or trigger time from typed text: "." or "F..." makes it follow; a remote step
+// takes the number; a timecode step adds ("+"), subtracts ("-") or takes the time; a scheduled
+// step takes the time of day; a plain wait takes seconds, and ignores "+"/"-" and every step of a
+// run that began on a timecode step. relative: the text is a signed count of frames or hundredths
+// (encoder turns). first: the first step of a run, whose kind *run_was_timecode remembers.
+void set_step_wait(const CueStack& stack, CueStep& step, const char* text, bool relative, bool first,
+                   bool* run_was_timecode);
