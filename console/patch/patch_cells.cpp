@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/patch/patch_fields.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
 #include "console/windows/window_records.h"
+#include "core/heads/gel_table.h"
 #include "core/heads/personality.h"
 #include "core/show/channel_slots.h"
+#include "core/show/display_times.h"
 #include "core/show/programmer_seam.h"
 
 namespace {
@@ -28,13 +31,24 @@ enum CellState : int32_t { state_plain = 0, state_active = 1, state_patched = 2,
 
 void put(WindowCell& cell, const char* text) { std::snprintf(cell.text2, sizeof cell.text2, "%.39s", text); }
 
-const char* merge_mode(const ChannelSlot& s) {
-    const uint32_t f = s.patch_flags;
-    if ((f & 0xc00) == 0xc00) return "Over";
-    if (f & 0x800) return "Merge";
-    if (f & 0x400) return (f & 0x100000) ? "Mul-In" : "In";
-    if (s.extra_source) return (f & 0x100000) ? "Mult" : "Copy";
-    return "Norm";
+const char* merge_mode(const ChannelSlot& s) { return patch_merge_modes[channel_merge_mode(s)].text; }
+
+
+// "yes" or "no" of the flag on the head's first channel of the attribute; empty without one.
+void first_of_attribute(uint32_t ch, uint32_t attribute, uint32_t flag, char* text, unsigned size) {
+    const uint32_t first = head_base_channel(ch), n = head_channel_count(ch);
+    for (uint32_t k = 0; k < n; ++k)
+        if (const ChannelSlot* s = slot_of(first + k); s && s->attribute == attribute) {
+            std::snprintf(text, size, "%s", (s->patch_flags & flag) ? "yes" : "no");
+            return;
+        }
+}
+
+// Min and max: the limit's high byte, as a percentage on intensity channels.
+void limit_text(const ChannelSlot& s, uint16_t limit, char* text, unsigned size) {
+    const int dmx = limit >> 8;
+    if (s.attribute == 0) std::snprintf(text, size, "%d%%", int(dmx_percent_table[dmx]));
+    else std::snprintf(text, size, "%03d", dmx);
 }
 
 void head_number_text(char* out, unsigned size, const ChannelSlot& s) {
@@ -83,6 +97,8 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
         break;
     case 3: std::snprintf(text, sizeof text, "%.15s", s->text); break;
     case 4: head_number_text(text, sizeof text, *s); break;
+    case 5: limit_text(*s, s->low_level, text, sizeof text); break;
+    case 6: limit_text(*s, s->high_level, text, sizeof text); break;
     case 7:
         if (s->curve <= 16) std::snprintf(text, sizeof text, "%s", curve_names[s->curve]);
         break;
@@ -114,7 +130,30 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
             break;
         case 1: head_address_text(text, sizeof text, *s); break;
         case 2: head_number_text(text, sizeof text, *s); break;
+        case 3: {
+            // The tag's swatch, its RGB with red and blue exchanged; no text.
+            const uint32_t tag = channel_colour_tag(*slot_of(ch));
+            cell.media = ((tag & 0xff) << 16) | (tag & 0xff00) | ((tag >> 16) & 0xff);
+            cell.cell_flags |= cell_colour_dot;
+            break;
+        }
         case 4: std::snprintf(text, sizeof text, "%.15s", s->text); break;
+        case 5: patch_gel_cell(*s, cell, text, sizeof text); break;
+        case 6: first_of_attribute(ch, 4, patch_inverted, text, sizeof text); break;
+        case 7: first_of_attribute(ch, 5, patch_inverted, text, sizeof text); break;
+        case 8: first_of_attribute(ch, 4, patch_pan_tilt_swap, text, sizeof text); break;
+        case 9: std::snprintf(text, sizeof text, "%s", merge_mode(*s)); break;
+        case 10: format_patch_address(text, sizeof text, s->extra_source); break;
+        case 14: std::snprintf(text, sizeof text, "%s", patch_choice_name(patch_shapes, patch_shape_count, head_plot_shape(*slot_of(ch)))); break;
+        case 15: {
+            const int angle = head_beam_angle(*slot_of(ch));
+            if (angle) std::snprintf(text, sizeof text, "%i deg", angle);
+            else std::snprintf(text, sizeof text, "%s", "Default");
+            break;
+        }
+        case 16:
+            std::snprintf(text, sizeof text, "%s", patch_choice_name(patch_hang_types, patch_hang_type_count, head_hang_type(*s)));
+            break;
         case 13:
             if (!(s->patch_flags & patch_no_output)) {
                 const uint32_t n = (ch - 1) % 512 + 1;
@@ -134,6 +173,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
             break;
         case 1: head_number_text(text, sizeof text, *s); break;
         case 2: std::snprintf(text, sizeof text, "%.15s", s->text); break;
+        case 3: patch_gel_cell(*s, cell, text, sizeof text); break;
         case 4: head_address_text(text, sizeof text, *s); break;
         default:
             if (column >= 5 && column <= 9) format_patch_address(text, sizeof text, s->extra_addresses[column - 5]);
@@ -145,6 +185,13 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
 }
 
 }  // namespace
+
+void patch_gel_cell(const ChannelSlot& s, WindowCell& cell, char* text, unsigned size) {
+    if (s.gel > 4999) std::snprintf(text, size, "%d", int(s.gel));
+    else std::snprintf(text, size, "%.15s", gel_display_name(s.gel));
+    cell.media = s.gel > 4999 ? 0xffffff : gel_colour_rgb(s.gel);
+    cell.cell_flags |= cell_colour_dot;
+}
 
 void write_patch_column_titles(uint16_t view) {
     ConsoleWindow* w = console_window(patch_window_id);

@@ -10,7 +10,9 @@
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/heads/gel_table.h"
 #include "core/show/channel_slots.h"
+#include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
@@ -25,6 +27,40 @@ const SelectChoice patch_hang_types[patch_hang_type_count] = {
     {0, "Normal"},   {1, "Bottom rear"},       {2, "Bottom front"},
     {515, "Top rear"}, {516, "Top front face up"}, {260, "Top front face forwards"},
     {5, "Top boom"}, {6, "Bottom boom"}};
+const SelectChoice patch_shapes[patch_shape_count] = {
+    {0, "None"},          {1, "Yoke Spot"},     {2, "Yoke Wash"},          {3, "Yoke Beam"},
+    {4, "Yoke LED"},      {6, "Yoke LED Rings"}, {5, "Yoke Matrix"},       {7, "Yoke Multiple Tilts"},
+    {16, "Box"},          {17, "Scanner"},       {19, "Profile"},          {20, "String"},
+    {18, "Par64 Long Nose"}, {23, "Par64 Short Nose"}, {22, "Par56 Long Nose"}, {21, "Par56 Short Nose"},
+    {24, "4 Lite DWE Square"}};
+const SelectChoice patch_merge_modes[patch_merge_mode_count] = {{0, "Norm"},  {1, "Copy"}, {2, "In"},    {3, "Over"},
+                                                                {4, "Merge"}, {5, "Mult"}, {6, "Mul-In"}};
+
+const char* patch_choice_name(const SelectChoice* table, int count, int32_t value) {
+    for (int k = 0; k < count; ++k)
+        if (table[k].value == value) return table[k].text;
+    return "";
+}
+
+uint8_t& head_plot_shape(ChannelSlot& s) { return s.window_bytes[0]; }
+uint16_t& head_beam_angle(ChannelSlot& s) { return s.window_half[0]; }
+uint16_t head_hang_type(const ChannelSlot& s) { return s.window_half[1]; }
+uint32_t& channel_colour_tag(ChannelSlot& s) { return s.window_word[0]; }
+
+int patch_choice_index(const SelectChoice* table, int count, int32_t value) {
+    for (int k = 0; k < count; ++k)
+        if (table[k].value == value) return k;
+    return 0;
+}
+
+int channel_merge_mode(const ChannelSlot& s) {
+    const uint32_t f = s.patch_flags;
+    if ((f & 0xc00) == 0xc00) return 3;
+    if (f & 0x800) return 4;
+    if (f & 0x400) return (f & 0x100000) ? 6 : 2;
+    if (s.extra_source) return (f & 0x100000) ? 5 : 1;
+    return 0;
+}
 
 namespace {
 
@@ -71,6 +107,16 @@ void set_head_name(uint32_t ch, const char* text) {
     mark_all_windows_dirty();
 }
 
+// The swap flag of the head's first pan channel.
+bool swapped(uint32_t ch) {
+    bool found = false, on = false;
+    each_head_channel(ch, attribute_pan, [&](ChannelSlot& s) {
+        if (!found) on = (s.patch_flags & patch_pan_tilt_swap) != 0;
+        found = true;
+    });
+    return on;
+}
+
 // Typed non-zero sets, 0 clears, empty toggles; the first channel decides the toggle.
 void set_invert(uint32_t ch, int attribute, const char* text) {
     bool any = false;
@@ -81,6 +127,52 @@ void set_invert(uint32_t ch, int attribute, const char* text) {
         else s.patch_flags &= ~patch_inverted;
         engine::engine_post_channel(s.channel);
     });
+}
+
+// A merge mode on one channel: the typed text's first character, or the next mode for empty text.
+void set_merge_mode(ChannelSlot& s, const char* text) {
+    int mode = (channel_merge_mode(s) + 1) % patch_merge_mode_count;
+    if (text[0]) {
+        const char c = text[0];
+        mode = c >= '1' && c <= '6' ? c - '0' : (c == 'C' || c == 'c') ? 1 : (c == 'I' || c == 'i') ? 2
+             : (c == 'M' || c == 'm') ? 4 : (c == 'O' || c == 'o') ? 3 : 0;
+    }
+    static const uint32_t mode_flags[patch_merge_mode_count] = {0, 0, 0x400, 0xc00, 0x800, 0x100000, 0x100400};
+    s.patch_flags = (s.patch_flags & ~uint32_t(0x100c00)) | mode_flags[mode];
+    if (mode == 0) s.extra_source = 0;
+    else if (!s.extra_source) s.extra_source = s.channel;
+}
+
+// Min and max: a percentage on intensity channels, a DMX value on the others, as 8.8 fixed point.
+void set_level_limit(ChannelSlot& s, bool high, const char* text) {
+    const double v = std::atof(text);
+    double fixed = s.attribute == 0 ? v * 255 * 256 / 100 : v * 256;
+    fixed = fixed < 0 ? 0 : fixed > 0xffff ? 0xffff : fixed;
+    (high ? s.high_level : s.low_level) = uint16_t(fixed);
+}
+
+// Swap: the pan channels take 0x200, the tilt channels 0x4200; a multi-part head without either
+// swaps on its first channel. Typed non-zero sets, 0 clears, empty toggles.
+void set_swap(uint32_t ch, const char* text) {
+    const uint32_t first = head_base_channel(ch);
+    bool pan = false, any = false;
+    each_head_channel(ch, attribute_pan, [&](ChannelSlot& s) {
+        if (!pan) any = (s.patch_flags & patch_pan_tilt_swap) != 0;
+        pan = true;
+    });
+    bool tilt = false;
+    each_head_channel(ch, attribute_tilt, [&](ChannelSlot&) { tilt = true; });
+    ChannelSlot* head = slot_of(first);
+    if (!pan && !tilt && head) any = (head->patch_flags & patch_pan_tilt_swap) != 0;
+    const bool on = text[0] ? std::atof(text) != 0 : !any;
+    auto apply = [on](ChannelSlot& s, uint32_t bits) {
+        if (on) s.patch_flags |= bits;
+        else s.patch_flags &= ~bits;
+    };
+    each_head_channel(ch, attribute_pan, [&](ChannelSlot& s) { apply(s, patch_pan_tilt_swap); });
+    each_head_channel(ch, attribute_tilt, [&](ChannelSlot& s) { apply(s, patch_pan_tilt_swap | patch_tilt_pan_swap); });
+    if (!pan && !tilt && head && (head->patch_flags & patch_multipart)) apply(*head, patch_pan_tilt_swap);
+    link_head_channels(first);
 }
 
 int set_head_number(ChannelSlot& head) {
@@ -98,6 +190,7 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     if (!w || !cell_of(w->cursor, c)) return 0;
     const ChannelSlot* s = slot_of(c.channel);
     if (!s || !s->personality) return 0;
+    ChannelSlot* head = slot_of(head_base_channel(c.channel));
     auto set = [&](int k, const char* p) {
         *kind = k;
         std::snprintf(prompt, 200, "%s", p);
@@ -113,11 +206,16 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         switch (c.column) {
         case 3: std::snprintf(text, 200, "%s", s->text); return set(prompt_text, "Set chan name");
         case 4: return set(prompt_value, "Set head no");
+        case 5: return set(prompt_value, "Set min");
+        case 6: return set(prompt_value, "Set max");
         case 7: return choose("Set Curve", curves, 17, s->curve <= 16 ? s->curve : 0);
         case 8: return choose("Set Invert", no_yes, 2, (s->patch_flags & patch_inverted) ? 1 : 0);
+        case 9: return choose("Set merge", patch_merge_modes, patch_merge_mode_count, channel_merge_mode(*s));
         default: return c.column <= 12 ? set(prompt_fixed, "") : 0;
         }
     }
+    if (c.view == patch_view_dmx && c.column >= 4)
+        return c.column <= 9 ? set(prompt_value, "Set DMX address (universe-channel)") : 0;
     switch (c.column) {
     case 0: return set(prompt_fixed, "");
     case 1: return c.view == patch_view_heads ? set(prompt_value, "Set DMX address (universe-channel)")
@@ -126,10 +224,14 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         if (c.view == patch_view_heads) return set(prompt_value, "Set head no");
         std::snprintf(text, 200, "%s", s->text);
         return set(prompt_text, "Set head name");
+    case 3:
+        if (c.view == patch_view_dmx) return set(prompt_text, "Set gel");
+        return choose("Set col tag", patch_colour_tags, patch_colour_tag_count,
+                      patch_choice_index(patch_colour_tags, patch_colour_tag_count, int32_t(channel_colour_tag(*head))));
     case 4:
-        if (c.view == patch_view_dmx) return set(prompt_value, "Set DMX address (universe-channel)");
         std::snprintf(text, 200, "%s", s->text);
         return set(prompt_text, "Set head name");
+    case 5: return set(prompt_text, "Set gel");
     case 6:
     case 7: {
         bool any = false;
@@ -137,6 +239,19 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
                           [&](ChannelSlot& x) { any |= (x.patch_flags & patch_inverted) != 0; });
         return choose(c.column == 6 ? "Set pan invert" : "Set tilt invert", no_yes, 2, any ? 1 : 0);
     }
+    default: break;
+    }
+    if (c.view == patch_view_dmx) return 0;
+    switch (c.column) {
+    case 8: return choose("Set swap", no_yes, 2, swapped(c.channel) ? 1 : 0);
+    case 9: return choose("Set merge", patch_merge_modes, patch_merge_mode_count, channel_merge_mode(*head));
+    case 14:
+        return choose("Set shape (Enter for default)", patch_shapes, patch_shape_count,
+                      patch_choice_index(patch_shapes, patch_shape_count, head_plot_shape(*head)));
+    case 15: return set(prompt_value, "Set beam angle in degrees");
+    case 16:
+        return choose("Set hang type", patch_hang_types, patch_hang_type_count,
+                      patch_choice_index(patch_hang_types, patch_hang_type_count, head_hang_type(*head)));
     default: return 0;
     }
 }
@@ -166,6 +281,9 @@ int patch_set_item(uint32_t item) {
         switch (c.column) {
         case 3: set_head_name(c.channel, text); return 1;
         case 4: return set_head_number(*head);
+        case 5:
+        case 6: set_level_limit(*s, c.column == 6, text); break;
+        case 9: set_merge_mode(*s, text); break;
         case 7: {
             const long typed = text[0] ? std::strtol(text, nullptr, 10) : long(s->curve) + 1;
             s->curve = uint16_t(typed < 0 || typed > 16 ? 0 : typed);
@@ -203,6 +321,41 @@ int patch_set_item(uint32_t item) {
         set_invert(c.channel, c.column == 6 ? attribute_pan : attribute_tilt, text);
         mark_window_dirty(patch_window_id);
         return 1;
+    default: break;
+    }
+    const uint32_t first = head_base_channel(c.channel), n = head_channel_count(c.channel);
+    const bool heads = c.view == patch_view_heads;
+    if ((heads && c.column == 5) || (!heads && c.column == 3)) {
+        if (!text[0]) return 1;
+        const uint16_t gel = parse_gel_number(text);
+        each_head_channel(c.channel, -1, [&](ChannelSlot& x) { x.gel = gel; });
+        slave_patch_refused();
+        mark_all_windows_dirty();
+        return 1;
+    }
+    if (!heads) return 0;
+    const long typed = std::strtol(text, nullptr, 10);
+    switch (c.column) {
+    case 3:
+        each_head_channel(c.channel, -1, [&](ChannelSlot& x) { channel_colour_tag(x) = uint32_t(typed); });
+        mark_all_windows_dirty();
+        return 1;
+    case 8: set_swap(c.channel, text); break;
+    case 9: each_head_channel(c.channel, -1, [&](ChannelSlot& x) { set_merge_mode(x, text); }); break;
+    case 14: head_plot_shape(*head) = uint8_t(typed & 0xff); slave_patch_refused(); mark_window_dirty(patch_window_id); return 1;
+    case 15:
+        head_beam_angle(*head) = uint16_t(typed >= 0 && typed <= 179 ? typed : 0);
+        slave_patch_refused();
+        mark_window_dirty(patch_window_id);
+        return 1;
+    case 16:
+        set_head_mount(first, uint32_t(typed < 0 ? 0 : typed));
+        slave_patch_refused();
+        mark_window_dirty(patch_window_id);
+        return 1;
     default: return 0;
     }
+    engine::engine_post_channel_range(first, n);
+    mark_window_dirty(patch_window_id);
+    return 1;
 }

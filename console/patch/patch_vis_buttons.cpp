@@ -38,12 +38,6 @@ const char* const camera_names[5] = {"Per", "Top", "Front", "Side", "Free"};
 
 bool changes_refused() { return sync_slave_state || !recording_allowed(); }
 
-int index_of(const SelectChoice* table, int n, int32_t value) {
-    for (int k = 0; k < n; ++k)
-        if (table[k].value == value) return k;
-    return 0;
-}
-
 int choose(uint32_t pending, const char* prompt, const SelectChoice* table, int n, int current) {
     patch_state.pending = pending;
     open_select_dialog(patch_window_id, prompt, table, n, current, nullptr, nullptr);
@@ -207,7 +201,7 @@ int patch_vis_command(int button, bool shift) {
     case 207:
         if (!shift)
             return choose(pending_hang_type, "Select hang type", patch_hang_types, patch_hang_type_count,
-                          index_of(patch_hang_types, patch_hang_type_count, int32_t(patch_state.hang_type)));
+                          patch_choice_index(patch_hang_types, patch_hang_type_count, int32_t(patch_state.hang_type)));
         for (LayoutItem* item : patch_vis_selection()) swap_layout_item_axes(item);
         post_command_line_message("Swapped Y/Z for Vis heads", false);
         mark_window_dirty(patch_window_id);

@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/patch/patch_cells.h"
 #include "console/patch/patch_fields.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
-#include "core/heads/gel_table.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
@@ -50,16 +50,6 @@ ModelTable models_of(uint16_t kind) {
     return {nullptr, 0};
 }
 
-const char* choice_name(const SelectChoice* table, int n, int32_t value) {
-    for (int k = 0; k < n; ++k)
-        if (table[k].value == value) return table[k].text;
-    return "";
-}
-int choice_index(const SelectChoice* table, int n, int32_t value) {
-    for (int k = 0; k < n; ++k)
-        if (table[k].value == value) return k;
-    return 0;
-}
 
 struct FilterColumns {
     const char* titles[19];
@@ -104,12 +94,6 @@ const Personality* item_head_type(const LayoutItem& i) {
     return i.head_type_id ? find_personality_by_id(i.head_type_id) : nullptr;
 }
 
-void gel_text(const ChannelSlot& s, WindowCell& cell, char* text, unsigned size) {
-    std::snprintf(text, size, "%.15s", gel_display_name(s.gel));
-    cell.media = s.gel > 4999 ? 0xffffff : gel_colour_rgb(s.gel);
-    cell.cell_flags |= cell_colour_dot;
-}
-
 void head_item_cell(const LayoutItem& i, uint16_t filter, uint32_t column, WindowCell& cell, char* text, unsigned size) {
     const ChannelSlot* s = item_head(i);
     const Personality* p = item_head_type(i);
@@ -118,7 +102,7 @@ void head_item_cell(const LayoutItem& i, uint16_t filter, uint32_t column, Windo
         switch (column) {
         case 0: if (s) std::snprintf(text, size, "%.15s", s->text); cell.colour = state_identity; break;
         case 1:
-            if (s && p && p->id == generic_dimmer_id) gel_text(*s, cell, text, size);
+            if (s && p && p->id == generic_dimmer_id) patch_gel_cell(*s, cell, text, size);
             else if (p) std::snprintf(text, size, "%.15s", p->short_name);
             cell.colour = state_identity;
             break;
@@ -145,7 +129,7 @@ void head_item_cell(const LayoutItem& i, uint16_t filter, uint32_t column, Windo
             else std::snprintf(text, size, vdim ? "%03dv" : "%03d", int(s->head_number));
             break;
         case 3: if (s) std::snprintf(text, size, "%.15s", s->text); break;
-        case 4: if (s) gel_text(*s, cell, text, size); break;
+        case 4: if (s) patch_gel_cell(*s, cell, text, size); break;
         default: break;
         }
     }
@@ -158,10 +142,10 @@ void head_item_cell(const LayoutItem& i, uint16_t filter, uint32_t column, Windo
 
 void object_cell(const LayoutItem& i, uint32_t column, char* text, unsigned size) {
     switch (column) {
-    case 0: std::snprintf(text, size, "%s", choice_name(object_types, 8, i.kind)); break;
+    case 0: std::snprintf(text, size, "%s", patch_choice_name(object_types, 8, i.kind)); break;
     case 1: {
         const ModelTable t = models_of(i.kind);
-        if (t.models) std::snprintf(text, size, "%s", choice_name(t.models, t.count, int32_t(i.model_code)));
+        if (t.models) std::snprintf(text, size, "%s", patch_choice_name(t.models, t.count, int32_t(i.model_code)));
         break;
     }
     case 2: std::snprintf(text, size, "%.15s", i.name); break;
@@ -173,7 +157,7 @@ void object_cell(const LayoutItem& i, uint32_t column, char* text, unsigned size
     case 15:
     case 16:
     case param3_column: std::snprintf(text, size, "%2.2f", double(i.object_params[column - 15])); break;
-    case 18: std::snprintf(text, size, "%s", choice_name(patch_colour_tags, patch_colour_tag_count, int32_t(i.words[0]))); break;
+    case 18: std::snprintf(text, size, "%s", patch_choice_name(patch_colour_tags, patch_colour_tag_count, int32_t(i.words[0]))); break;
     default: break;
     }
 }
@@ -403,7 +387,7 @@ int patch_vis_edit_prompt(int* kind, char* prompt, const SelectChoice** list, in
     case 1: {
         const ModelTable t = models_of(i->kind);
         if (!t.models) return set(prompt_fixed, "");
-        return choose("Select object", t.models, t.count, choice_index(t.models, t.count, int32_t(i->model_code)));
+        return choose("Select object", t.models, t.count, patch_choice_index(t.models, t.count, int32_t(i->model_code)));
     }
     case 2: std::snprintf(text, 200, "%s", i->name); return set(prompt_text, "Set object name");
     case 3: return set(prompt_value, "Set object length");
@@ -414,7 +398,7 @@ int patch_vis_edit_prompt(int* kind, char* prompt, const SelectChoice** list, in
     case param3_column: return set(prompt_value, "Set object parameter 1");
     case 18:
         return choose("Select col tag", patch_colour_tags, patch_colour_tag_count,
-                      choice_index(patch_colour_tags, patch_colour_tag_count, int32_t(i->words[0])));
+                      patch_choice_index(patch_colour_tags, patch_colour_tag_count, int32_t(i->words[0])));
     default: return 0;
     }
 }

@@ -477,13 +477,13 @@ int remount_head_layout_item(LayoutItem* h, uint32_t mount) {
 
 uint32_t head_mount_code(uint32_t ch) {
     const ChannelSlot* s = slot_of(ch);
-    return s ? s->window_half[0] : 0;
+    return s ? s->window_half[1] : 0;
 }
 
 int set_head_mount(uint32_t ch, uint32_t mount) {
     ChannelSlot* s = slot_of(ch);
     if (!s) return 0;
-    s->window_half[0] = static_cast<uint16_t>(mount);
+    s->window_half[1] = static_cast<uint16_t>(mount);
     for (LayoutItem* i = layout_item_list; i; i = i->next)
         if (i->type == layout_head && i->channel == ch) remount_head_layout_item(i, mount);
     return 1;

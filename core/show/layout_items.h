@@ -77,7 +77,8 @@ LayoutMatrix layout_rotation(float rx, float ry, float rz);
 void layout_item_anchor(const LayoutItem* item, const LayoutMatrix& r, float out[3]);
 
 // Mount codes: low byte the side (1..6), bits 8-11 quarter turns about the object's length axis.
-// The code of a head lives in its first slot's first patch-window half-word.
+// The code of a head is its hang type, the second patch-window half-word of its first slot (after
+// the plot shape byte and the plot angle, as the show file keeps them).
 int mount_head_on_object(LayoutItem* head, const LayoutItem* object, float distance, uint32_t mount);
 int remount_head_layout_item(LayoutItem* head, uint32_t mount);
 int set_head_mount(uint32_t ch, uint32_t mount);

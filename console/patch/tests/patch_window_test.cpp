@@ -16,6 +16,7 @@
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/palette_table.h"
+#include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
@@ -1046,6 +1047,18 @@ TEST_F(PatchVisView, InsertMakesAnObjectOfTheChosenType) {
     }
     EXPECT_EQ(console_window(pw)->rows, 5u);
     EXPECT_EQ(cell(pw, 1, 1), "Straight Truss");
+    // On the head items INSERT chooses a head type first; its item has no head yet.
+    filter(1);
+    press_button(pw, 206);
+    ASSERT_EQ(patch_state.pending, uint32_t(pending_head_file));
+    answer(pw, "test spot16.hed");
+    const LayoutItem* made = last_layout_item();
+    EXPECT_EQ(made->type, layout_head);
+    EXPECT_EQ(made->head_type_id, sixteen_channel_type->id);
+    title(pw);
+    EXPECT_EQ(cell(pw, 3, 0), "Test spot16");
+    EXPECT_EQ(cell(pw, 3, 1), "unpatched");
+    EXPECT_EQ(cell(pw, 3, 2), "000");
 }
 
 // Encoder buttons turn by 90 degrees and move by a metre, the other way with SHIFT; the legends
@@ -1225,6 +1238,95 @@ TEST_F(PatchVisView, AnOffscreenGrabShowsTheTitleAndTheFirstRow) {
     EXPECT_GT(count_near(objects, cell_rect(pw, 0, 2).adjusted(3, 3, -3, -3), text), 5);
     EXPECT_EQ(count_near(objects, cell_rect(pw, 1, 2).adjusted(3, 3, -3, -3), text), 0);   // one object only
 
+}
+
+}  // namespace
+
+namespace {
+
+// SET on the Heads, Channels and DMX views' further fields, read back in their cells.
+TEST_F(PatchFieldEdits, FurtherHeadAndChannelFieldsTakeTheTypedValue) {
+    Personality* mover = make_type("mover", {0, 4, 5});
+    patch(1, 1, mover);
+    const struct {
+        int view_button;
+        uint32_t row, column;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {200, 0, 6, "1", "yes"},     {200, 0, 7, "", "yes"},      {200, 0, 8, "", "yes"},     {200, 0, 8, "0", "no"},
+        {200, 0, 9, "o", "Over"},    {200, 0, 9, "", "Merge"},    {200, 0, 9, "+", "Norm"},   {200, 0, 14, "17", "Scanner"},
+        {200, 0, 15, "180", "Default"}, {200, 0, 15, "30", "30 deg"}, {200, 0, 16, "515", "Top rear"},
+        {200, 0, 3, "255", ""},      {201, 1, 5, "128", "128"},   {201, 1, 6, "200", "200"},  {201, 1, 9, "c", "Copy"},
+        {201, 0, 9, "", "Copy"},
+    };
+    for (const auto& c : cases) {
+        press_button(pw, c.view_button);
+        set_cell(c.row, c.column, c.text);
+        EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.view_button << " column " << c.column << " " << c.text;
+    }
+    // The hang type reaches the visualiser's mount code and leaves the beam angle as it was.
+    EXPECT_EQ(head_mount_code(1), 515u);
+    press_button(pw, 200);
+    EXPECT_EQ(cell(pw, 0, 15), "30 deg");
+    // Swap: pan 0x200, tilt 0x4200; tag on every channel; intensity limits as percentages.
+    set_cell(0, 8, "1");
+    EXPECT_EQ(slot_of(2)->patch_flags & (patch_pan_tilt_swap | patch_tilt_pan_swap), patch_pan_tilt_swap);
+    EXPECT_EQ(slot_of(3)->patch_flags & (patch_pan_tilt_swap | patch_tilt_pan_swap), patch_pan_tilt_swap | patch_tilt_pan_swap);
+    for (uint32_t ch : {1u, 2u, 3u}) EXPECT_EQ(slot_of(ch)->window_word[0], 255u) << ch;
+    press_button(pw, 201);
+    set_cell(0, 5, "50");
+    EXPECT_EQ(slot_of(1)->low_level, 50 * 255 * 256 / 100);
+    EXPECT_EQ(slot_of(1)->extra_source, 1u);   // Copy makes the channel its own source
+    // Gels on the Heads and DMX views: every channel, by series and number.
+    press_button(pw, 200);
+    set_cell(0, 5, "R80");
+    for (uint32_t ch : {1u, 2u, 3u}) EXPECT_EQ(slot_of(ch)->gel, 2080u) << ch;
+    press_button(pw, 202);
+    set_cell(0, 3, "L106");
+    EXPECT_EQ(slot_of(2)->gel, 1106u);
+    EXPECT_EQ(cell(pw, 0, 3), gel_display_name(1106));
+}
+
+// The further fields' prompts: choices with the current entry, values and texts.
+TEST_F(PatchFieldEdits, FurtherFieldsOpenTheirPrompts) {
+    Personality* mover = make_type("mover", {0, 4, 5});
+    patch(1, 1, mover);
+    const struct {
+        int view_button;
+        uint32_t column;
+        const char* keyboard;
+        const char* select;
+    } cases[] = {
+        {200, 3, nullptr, "Set col tag"},  {200, 5, "Set gel", nullptr},     {200, 8, nullptr, "Set swap"},
+        {200, 9, nullptr, "Set merge"},    {200, 14, nullptr, "Set shape (Enter for default)"},
+        {200, 15, "Set beam angle in degrees", nullptr}, {200, 16, nullptr, "Set hang type"},
+        {201, 5, "Set min", nullptr},      {201, 6, "Set max", nullptr},     {201, 9, nullptr, "Set merge"},
+        {202, 3, "Set gel", nullptr},      {202, 6, "Set DMX address (universe-channel)", nullptr},
+    };
+    for (const auto& c : cases) {
+        press_button(pw, c.view_button);
+        title(pw);
+        console_window(pw)->cursor = c.column;
+        close_keyboard_dialog();
+        close_select_dialog();
+        window_edit_prompt(pw);
+        if (c.keyboard) {
+            EXPECT_EQ(keyboard_dialog_state.open, 1) << c.view_button << " " << c.column;
+            EXPECT_STREQ(keyboard_dialog_state.prompt, c.keyboard) << c.view_button << " " << c.column;
+        } else {
+            EXPECT_EQ(select_dialog_state.open, 1) << c.view_button << " " << c.column;
+            EXPECT_STREQ(select_dialog_state.prompt, c.select) << c.view_button << " " << c.column;
+        }
+    }
+    // The hang type's choice opens on the head's current one.
+    set_head_mount(1, 260);
+    press_button(pw, 200);
+    title(pw);
+    console_window(pw)->cursor = 16;
+    close_select_dialog();
+    window_edit_prompt(pw);
+    EXPECT_EQ(select_dialog_state.cursor, 5);
 }
 
 }  // namespace
