@@ -204,8 +204,29 @@ void plan_action(int window, OutputsWindowState& st, int id) {
         if (g && st.grid_number <= max_user_grids) g->flags ^= grid_of_groups;
         mark_window_dirty(window);
         break;
+    case 403:
+        if (!g) break;
+        g->flags ^= grid_expands_elements;
+        show_message((g->flags & grid_expands_elements) ? "Grid set to auto multi head" : "Grid set to manual multi head",
+                     false);
+        refresh_grid(g);
+        outputs_set_encoder_legend(window, 403);
+        mark_window_dirty(window);
+        break;
+    case 402:
+        st.head_test = !st.head_test;
+        outputs_plan_head_test(window);
+        outputs_set_encoder_legend(window, 402);
+        break;
+    case 404: outputs_stelmar_prompt(window); break;
+    case 405: outputs_plan_rotate(window, shift_held() ? -1 : 1, true); break;
+    case 406: outputs_plan_shift(window, shift_held() ? -1 : 1, 0); break;
     case 407:
-        if (!(st.view_flags & outputs_grid_editing)) intensity_button();
+        if (st.view_flags & outputs_grid_editing) outputs_plan_shift(window, 0, shift_held() ? -1 : 1);
+        else intensity_button();
+        break;
+    case 211:
+        if (!shift_held()) outputs_recreate_group_grid(window);
         break;
     default: break;
     }
@@ -225,7 +246,9 @@ int outputs_set_soft_buttons(int window) {
     reset_encoder_order();
     for (int id = encoder_first_id; id < encoder_first_id + 20; ++id) {
         bool attached = false;
-        if (st.view == outputs_view_plan) attached = id <= 402 || id == 404 || id == 407;
+        if (st.view == outputs_view_plan)
+            attached = id <= 402 || id == 403 || id == 404 || id == 407 ||
+                       ((st.view_flags & outputs_grid_editing) && (id == 405 || id == 406));
         else if (heads_view(st.view) || chans_view(st.view)) attached = id == 401 || id == 403 || id == 405 || id == 407;
         else attached = id == 400;
         if (!attached) {
@@ -281,6 +304,24 @@ void outputs_set_encoder_legend(int window, int encoder) {
             else legend(window, encoder, "", "", "", 0);
             return;
         case 402: legend(window, encoder, "Head Test", st.head_test ? "On" : "Off", "", 2); return;
+        case 403:
+            if (g) legend(window, encoder, "Multi Head", (g->flags & grid_expands_elements) ? "On" : "Off", "", 2);
+            else legend(window, encoder, "", "", "", 0);
+            return;
+        case 405:
+            if (st.view_flags & outputs_grid_editing) {
+                const ConsoleWindow* w = console_window(window);
+                const uint32_t cells = g ? uint32_t(g->width) * g->height : 0;
+                std::snprintf(line1, sizeof line1, "%i\xc2\xba", w && g && g->cells && w->cursor < cells ? g->cells[w->cursor].rotation : 0);
+                legend(window, encoder, "Move Item", "Rotate", line1, 2);
+            } else {
+                legend(window, encoder, "", "", "", 0);
+            }
+            return;
+        case 406:
+            if (st.view_flags & outputs_grid_editing) legend(window, encoder, "Move Item", "Up/Dn", "", 2);
+            else legend(window, encoder, "", "", "", 0);
+            return;
         case 404:
             if (st.view_flags & outputs_grid_editing) {
                 std::snprintf(line2, sizeof line2, "%i%%", st.zoom);
@@ -406,7 +447,12 @@ void outputs_encoder_turned(int window, int encoder) {
             st.zoom = uint16_t(std::max(4, int(st.zoom) + n));
             st.repaint = 1;
             outputs_set_view(window, outputs_view_plan, 1);
-        } else if (encoder == 407 && !(st.view_flags & outputs_grid_editing)) {
+        } else if (encoder == 405) {
+            outputs_plan_rotate(window, n, false);
+        } else if ((encoder == 406 || encoder == 407) && (st.view_flags & outputs_grid_editing)) {
+            const int direction = n > 0 ? 1 : -1;
+            outputs_plan_shift(window, encoder == 406 ? direction : 0, encoder == 407 ? direction : 0);
+        } else if (encoder == 407) {
             adjust_selected_heads_attribute(0, n, nullptr, false);
             mark_all_windows_dirty();
         }

@@ -28,10 +28,11 @@ namespace {
 
 enum Prompt : uint16_t {
     prompt_confirm_size = 1, prompt_groups = 2, prompt_depth = 7, prompt_insert_direction = 8,
-    prompt_orientation = 9, prompt_size = 11, prompt_view_type = 12,
+    prompt_orientation = 9, prompt_size = 11, prompt_view_type = 12, prompt_recreate = 13, prompt_stelmar = 14,
 };
 
 constexpr uint32_t max_grid_width = 1024, max_grid_height = 102401;
+constexpr uint32_t grid_stelmar_control = 0x8;   // the Stelmar pixel-map feed drives the grid
 
 const SelectChoice group_choices[3] = {{0, "Grid based"}, {1, "Selected heads"}, {2, "Multi part heads"}};
 const SelectChoice direction_choices[6] = {{0, "Horiz"}, {1, "Vert"}, {4, "Dup ele (Horiz)"},
@@ -190,6 +191,27 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
         break;
     }
     case prompt_orientation: insert_heads(window, st, uint16_t(value)); break;
+    case prompt_recreate:
+        if (std::strcmp(text, "Y") != 0) {
+            show_message("Cancelled", false);
+            break;
+        }
+        build_group_grid(st.grid_number - max_user_grids, true);
+        show_message("Recreated Grid from Group", false);
+        outputs_set_view(window, outputs_view_plan, 0);
+        break;
+    case prompt_stelmar: {
+        if (std::strcmp(text, "Y") != 0) {
+            show_message("Cancelled", false);
+            break;
+        }
+        // The view or the editing may have changed while the question was open.
+        Grid* g = outputs_grid(st);
+        if (st.view != outputs_view_plan || (st.view_flags & outputs_grid_editing) || !g) break;
+        g->flags ^= grid_stelmar_control;
+        show_message((g->flags & grid_stelmar_control) ? "Stelmar on" : "Stelmar off", false);
+        break;
+    }
     default: break;
     }
 }
@@ -255,6 +277,29 @@ void outputs_view_type_prompt(int window) {
     for (int i = 0; i < 5; ++i)
         if (uint16_t(view_type_choices[i].value) == current) cursor = i;
     open_select_dialog(window, "Select View Type", view_type_choices, 5, cursor, nullptr, nullptr);
+}
+
+void outputs_recreate_group_grid(int window) {
+    OutputsWindowState& st = outputs_window_state(window);
+    if (st.grid_number <= max_user_grids) return;
+    const Grid* g = outputs_grid(st);
+    if (!g || (g->flags & grid_generated)) {
+        build_group_grid(st.grid_number - max_user_grids, true);
+        show_message("Recreated Grid from Group", false);
+        outputs_set_view(window, outputs_view_plan, 0);
+        return;
+    }
+    st.pending_prompt = prompt_recreate;
+    open_confirm_dialog(window, "Recreate grid - are you sure?");
+}
+
+void outputs_stelmar_prompt(int window) {
+    OutputsWindowState& st = outputs_window_state(window);
+    const Grid* g = outputs_grid(st);
+    if (!g || (st.view_flags & outputs_grid_editing)) return;
+    st.pending_prompt = prompt_stelmar;
+    open_confirm_dialog(window, (g->flags & grid_stelmar_control) ? "Stop Stelmar controlling grid - are you sure?"
+                                                                  : "Set Stelmar to control grid - are you sure?");
 }
 
 void outputs_record_group(int window) {

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/patch_tests.h"
+#include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/display_times.h"
 #include "core/show/grid_store.h"
@@ -220,5 +222,93 @@ void outputs_mark_shown_grids_changed() {
     for (int id : shown_by) {
         const OutputsWindowState& st = outputs_window_state(id);
         if (Grid* g = outputs_grid(st)) g->changed |= 1;
+    }
+}
+
+void outputs_plan_head_test(int window) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    Grid* g = outputs_grid(st);
+    const ConsoleWindow* w = console_window(window);
+    if (!g || !g->cells || !g->height || !w) return;
+    // The grid's heads leave the programmer first, so only the tested ones stay up.
+    for (uint32_t i = 0; i < uint32_t(g->width) * g->height; ++i) {
+        const GridCell& c = g->cells[i];
+        const uint32_t ch = cell_channel(c);
+        const ChannelSlot* s = (c.flags & cell_used) ? slot_of(ch) : nullptr;
+        if (s && (s->selection_flags & SEL_IN_PROGRAMMER)) remove_head_elements_from_programmer(head_base_channel(ch));
+    }
+    if (st.head_test) {
+        bool any = false;
+        for (const ChannelSlot* s = selected_head_first; s; s = s->next_selected)
+            if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) any = test_head(s->channel) || any;
+        if (!any && w->cursor < uint32_t(g->width) * g->height && (g->cells[w->cursor].flags & cell_used)) {
+            const uint32_t ch = cell_channel(g->cells[w->cursor]);
+            if (ch) test_head(head_base_channel(ch));
+        }
+    }
+    programmer_update_pending = true;
+    mark_data_windows_dirty();
+}
+
+void outputs_stop_head_tests() {
+    for (int id : shown_by) {
+        OutputsWindowState& st = outputs_window_state(id);
+        if (!st.head_test) continue;
+        st.head_test = 0;
+        outputs_plan_head_test(id);
+    }
+}
+
+void outputs_plan_rotate(int window, int steps, bool by_button) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    Grid* g = outputs_grid(st);
+    const ConsoleWindow* w = console_window(window);
+    if (!g || !g->cells || !w || !(st.view_flags & outputs_grid_editing)) return;
+    const uint32_t cells = uint32_t(g->width) * g->height;
+    uint32_t first = w->cursor, last = w->cursor;
+    if (w->state & window_selection) {
+        first = std::min(w->range_anchor, w->range_end);
+        last = std::max(w->range_anchor, w->range_end);
+    }
+    for (uint32_t i = first; i <= last && i < cells; ++i) {
+        GridCell& c = g->cells[i];
+        if (!(c.flags & cell_used)) continue;
+        int r = c.rotation;
+        if (by_button) {
+            const int g45 = r / 45 * 45;
+            if (steps > 0) r = g45 <= 270 ? g45 + 45 : 0;
+            else r = g45 > 360 ? 0 : g45 >= 45 ? g45 - 45 : 315;
+        } else {
+            r += steps;
+            if (r >= 360) r -= 360;
+            else if (r < 0) r += 360;
+            if (r < 0 || r >= 360) r = 0;
+        }
+        c.rotation = uint16_t(r);
+    }
+    refresh_grid(g);
+    mark_window_dirty(window);
+}
+
+void outputs_plan_shift(int window, int rows, int columns) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    Grid* g = outputs_grid(st);
+    ConsoleWindow* w = console_window(window);
+    if (!g || !g->cells || !w || !(st.view_flags & outputs_grid_editing) || !g->width) return;
+    const int width = g->width, height = g->height;
+    const int row = int(w->cursor) / width, column = int(w->cursor) % width;
+    if (row >= height || !(g->cells[w->cursor].flags & cell_used)) return;
+    // The first free cell in the direction, within the grid's rows (or the row's ends).
+    for (int r = row + rows, k = column + columns; r >= 0 && r < height && k >= 0 && k < width; r += rows, k += columns) {
+        const uint32_t to = uint32_t(r * width + k);
+        const GridCell& there = g->cells[to];
+        if ((there.flags & cell_used) && !(there.flags & cell_expanded)) continue;
+        g->cells[to] = g->cells[w->cursor];
+        g->cells[w->cursor] = GridCell{};
+        g->changed |= 1;
+        refresh_grid(g);
+        w->cursor = to;
+        mark_window_dirty(window);
+        return;
     }
 }

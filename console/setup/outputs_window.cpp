@@ -339,7 +339,13 @@ int outputs_window_proc(int window, int message, uint16_t code, int parameter) {
         mark_window_dirty(window);
         break;
     case command_operation_pending: st.copy_source_grid = st.grid_number; break;
-    case command_cancel: st.pending_prompt = 0; break;
+    case command_cursor_moved:
+        if (st.view == outputs_view_plan && st.head_test) outputs_plan_head_test(window);
+        break;
+    case command_cancel:
+        st.pending_prompt = 0;
+        outputs_stop_head_tests();
+        break;
     case command_soft_button:
     case command_held_released: outputs_button_action(window, parameter); break;
     default: break;

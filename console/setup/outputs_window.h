@@ -117,6 +117,14 @@ int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source);
 int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source);
 int outputs_plan_remove_cell(int window, uint32_t item);
 void outputs_mark_shown_grids_changed();
+// With the head test on, the selected heads (or the cursor's) come up at the test level.
+void outputs_plan_head_test(int window);
+void outputs_stop_head_tests();
+// The cursor's cell (or the marked range) turned by encoder steps in degrees, or by the button
+// in 45-degree steps (back for steps < 0).
+void outputs_plan_rotate(int window, int steps, bool by_button);
+// The cursor's cell moved to the next free cell rows down or columns right (negative: up, left).
+void outputs_plan_shift(int window, int rows, int columns);
 // Enter with a pending prompt completes it; without one Enter acts on the cursor's cell.
 void outputs_prompt_answer(int window, int key);
 void outputs_grid_size(int window);
@@ -125,6 +133,8 @@ void outputs_generate_groups_prompt(int window);
 void outputs_insert_heads_prompt(int window);
 void outputs_view_type_prompt(int window);
 void outputs_record_group(int window);
+void outputs_recreate_group_grid(int window);
+void outputs_stelmar_prompt(int window);
 
 // Soft buttons and encoders.
 int outputs_set_soft_buttons(int window);

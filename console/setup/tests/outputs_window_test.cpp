@@ -25,6 +25,7 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
 #include "core/input/key_codes.h"
 
 namespace {
@@ -372,6 +373,108 @@ TEST_F(OutputsWindow, GridDepthTakesFreeOrLayerGridsOnly) {
     press_button(ow, 209);
     answer(ow, "2/2/3");
     EXPECT_EQ(message(), "Not enough grids for required depth");
+}
+
+TEST_F(OutputsWindow, SimpleModeDisablesTheAdvancedButtonsButStillPagesUniverses) {
+    reset(2);
+    set_setup_value(setup_option_id("Console mode (advanced settings)"), 1);
+    open_window(ow);
+    outputs_set_view(ow, outputs_view_chart, 0);
+    EXPECT_EQ(outputs_window_state(ow).view, outputs_view_heads);   // no chart in Simple Mode
+    press_button(ow, 211);
+    EXPECT_EQ(message(), "Button Diasbled.  Check Setup, View Settings, Advanced Settings");
+    EXPECT_FALSE(outputs_inputs_mode());
+    outputs_set_view(ow, outputs_view_dmx, 0);
+    EXPECT_EQ(button_label(206), " ");
+    press_button(ow, 206);
+    EXPECT_EQ(message(), "Button disabled.  Check Setup, View Settings, Advanced Settings");
+    EXPECT_TRUE(current_command_line_message().error);
+    press_button(ow, 400);
+    EXPECT_EQ(outputs_window_state(ow).universe, 1);
+    press_button(ow, 203);
+    EXPECT_EQ(outputs_window_state(ow).view, outputs_view_chans);
+    reset_setup_values();
+}
+
+class OutputsPlan : public OutputsWindow {
+protected:
+    void SetUp() override {
+        OutputsWindow::SetUp();
+        Personality* dim = make_type("Dim", {0});
+        for (uint32_t i = 1; i <= 4; ++i) patch(i, i, dim);
+        ASSERT_EQ(resize_grid(1, 4, 1), 1);
+        for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(set_grid_cell(grid_table[1], i, i + 1, 0, 0, 0, cell_used), 1);
+        open_window(ow);
+        press_button(ow, 202);
+        title(ow);
+    }
+    void edit() {
+        press_button(ow, 203);
+        ASSERT_TRUE(outputs_window_state(ow).view_flags & outputs_grid_editing);
+    }
+};
+
+TEST_F(OutputsPlan, LabelModesShowNamesNumbersOrLevels) {
+    EXPECT_EQ(cell(ow, 0, 0), "");   // colours only
+    press_button(ow, 204);
+    answer(ow, "256");   // "Head nos"
+    EXPECT_EQ(cell(ow, 0, 1), "2");
+    press_button(ow, 204);
+    answer(ow, "512");   // "Head nos + Int"
+    engine::es.buffers.output[1] = 255;
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 1), "2|FL");
+    EXPECT_EQ(cell(ow, 0, 3), "");   // an empty cell
+}
+
+TEST_F(OutputsPlan, HeadTestBringsTheCursorsHeadUpAndTakesItDownAgain) {
+    console_window(ow)->cursor = 1;
+    press_button(ow, 402);
+    EXPECT_EQ(encoder_legend(402), "Head Test|On|");
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_IN_PROGRAMMER);
+    console_window(ow)->cursor = 2;
+    post_window_message(ow, message_command, command_cursor_moved, 0);
+    deliver();
+    EXPECT_FALSE(channel_slot_table[2].selection_flags & SEL_IN_PROGRAMMER);
+    EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_IN_PROGRAMMER);
+    press_button(ow, 402);
+    EXPECT_FALSE(channel_slot_table[3].selection_flags & SEL_IN_PROGRAMMER);
+}
+
+TEST_F(OutputsPlan, EditingRotatesAndMovesTheCursorsCell) {
+    edit();
+    console_window(ow)->cursor = 0;
+    const struct {
+        bool shift;
+        int rotation;
+    } presses[] = {{false, 45}, {false, 90}, {true, 45}, {true, 0}, {true, 315}};
+    for (const auto& p : presses) {
+        set_key_down(key_shift, p.shift ? 1 : 0);
+        press_button(ow, 405);
+        EXPECT_EQ(grid_table[1]->cells[0].rotation, p.rotation) << p.shift;
+    }
+    set_key_down(key_shift, 0);
+    turn_encoder(ow, 405, 50);
+    EXPECT_EQ(grid_table[1]->cells[0].rotation, 5);   // 315 + 50 wraps once
+    console_window(ow)->cursor = 2;
+    press_button(ow, 407);   // right, into the free cell
+    EXPECT_EQ(grid_table[1]->cells[3].head, 3u);
+    EXPECT_FALSE(grid_table[1]->cells[2].flags & cell_used);
+    EXPECT_EQ(console_window(ow)->cursor, 3u);
+    press_button(ow, 407);   // at the edge: stays
+    EXPECT_EQ(grid_table[1]->cells[3].head, 3u);
+}
+
+TEST_F(OutputsPlan, StelmarAnswerAfterEditingWasSwitchedOnChangesNothing) {
+    press_button(ow, 404);
+    edit();
+    answer(ow, "Y");
+    EXPECT_FALSE(grid_table[1]->flags & 0x8);
+    press_button(ow, 203);   // editing off again
+    press_button(ow, 404);
+    answer(ow, "Y");
+    EXPECT_TRUE(grid_table[1]->flags & 0x8);
+    EXPECT_EQ(message(), "Stelmar on");
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// The started console's OUTPUTS windows: windows 1, 25, 33 and 34 are built as OUTPUTS, every
+// base-task pass asks the engine for the channels' sources, and the engine's answer reaches the
+// window's copy on the next pass.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
+#include "core/input/base_task.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+
+namespace {
+// Before the Qt headers, which take the word the playback slots are named by.
+void mark_channel_one_parked(uint8_t owner) { engine::es.slots[engine::slot_parked_replace].channels[1].owner = owner; }
+}  // namespace
+
+// After the core headers: the widget headers bring Qt's keywords.
+#include "apps/corvane-console/tests/connected_console.h"
+#include "console/setup/outputs_window.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPass) {
+    start_connected_console();
+    for (int id : {1, 25, 33, 34}) EXPECT_EQ(registered_window_type(id), &outputs_window_init) << id;
+    EXPECT_EQ(playback_hooks().mark_shown_grids_changed, &outputs_mark_shown_grids_changed);
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    engine::clear_engine_rings();
+    engine::engine_init();
+    engine::es.buffers.output[0] = 9;
+    // Park channel 1 so that its source differs from "none".
+    mark_channel_one_parked(0x02);
+
+    run_base_task();
+    engine::drain_engine_commands();
+    run_base_task();
+    EXPECT_EQ(outputs_engine_data().output_sources[1] & 0xff, 204u);
+    EXPECT_EQ((outputs_engine_data().output_sources[1] >> 8) & 0xff, 9u);
+
+    mark_channel_one_parked(0);
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
+    free_outputs_engine_data();
+}
+
+}  // namespace
