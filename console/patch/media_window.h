@@ -80,3 +80,13 @@ void media_choose_end(int window);
 // The server-type dialog for a server cell; 1.
 int media_server_dialog(int window, uint32_t server);
 int media_remove_item(int window, uint32_t item);
+
+// The media banks and server slots: Enter answers the window's pending question (a chosen file
+// copied into the first free bank entry, a server menu choice, an address), else acts on the
+// items. The first free picture (bitmaps/bitmapBBB-NNN.bmp or .jpg) and movie entry, 1-1023, 0
+// when all are used. LOAD for a pixel-mapper head: 1 picture, 2 movie, 13 gif, 0 none.
+int media_window_enter(int window, uint32_t key);
+int media_first_free_picture();
+int media_first_free_movie();
+int media_load_kind(int window);
+int media_load_button(int window);

@@ -144,6 +144,8 @@ void media_soft_buttons(int window) {
     } else {
         button(window, 211, "RELOAD", "THUMBS", 0x202);
         set_soft_button_shifted(211, "RELOAD", "ALL THUMBS", "", window, 211, 0x202);
+        if (const int load = media_load_kind(window))
+            button(window, 211, "LOAD", load == 1 ? "PICTURE" : load == 2 ? "MOVIE" : "GIF", 0x202);
     }
     for (int id = 212; id < 220; ++id) button(window, id, "", "", 0);
     reset_encoder_order();
@@ -257,7 +259,7 @@ int media_button(int window, int id) {
         return 1;
     }
     case 211: {
-        if (start_flags.playback_only) return 1;
+        if (start_flags.playback_only || media_load_button(window)) return 1;
         uint32_t server = 0;
         if (!chosen_server(st, &server)) post_command_line_message("No media server selected.", true);
         else if (!media_server_enabled(server)) post_command_line_message("Media server disabled.", true);
@@ -311,11 +313,8 @@ int media_window_proc(int window, int message, uint16_t code, int parameter) {
     if (message != message_command) return 1;
     switch (code) {
     case command_key:
-        // Enter: the pending command on the chosen cells, or choosing them.
-        if ((parameter & window_key_press) && (parameter & 0xffff) == key_enter) {
-            apply_command_to_selection(window, uint32_t(parameter));
-            mark_window_dirty(window);
-        }
+        // Enter: the answer to the window's question, else the pending command or the choice.
+        if ((parameter & window_key_press) && (parameter & 0xffff) == key_enter) media_window_enter(window, uint32_t(parameter));
         break;
     case command_soft_button: media_button(window, parameter); break;
     case command_button_held: media_choose_start(window, parameter); break;

@@ -16,6 +16,7 @@
 #include "core/output/keldnet.h"
 #include "core/output/rdm_queue.h"
 #include "core/output/universe_settings.h"
+#include "core/programmer/text_helpers.h"
 #include "core/show/console_shell_seam.h"
 // After the core headers: Qt keywords clash with record field names.
 #include "console/setup/network_window.h"
@@ -109,7 +110,7 @@ int edit_device(KeldnetDevice& d, uint32_t column, uint16_t value) {
     case 6:
     case 7: {
         uint32_t address = 0;
-        if (!network_parse_ipv4(typed(), &address)) {
+        if (!parse_ipv4_strict(typed(), &address)) {
             refuse("Invalid IP address");
             return 0;
         }
@@ -251,7 +252,7 @@ int edit_node(uint32_t row, uint32_t column, uint16_t value) {
     case 0: {
         if (typed_empty()) return 1;
         uint32_t address = 0;
-        if (!network_parse_ipv4(typed(), &address)) return refuse("Invalid IP address"), 0;
+        if (!parse_ipv4_strict(typed(), &address)) return refuse("Invalid IP address"), 0;
         send_artnet_ip_prog(node, 0x84, address, 0);
         std::snprintf(text, sizeof text, "Attempt to change node IP address to %.20s", typed());
         break;
@@ -363,25 +364,6 @@ bool network_name_acceptable(const char* text, size_t capacity) {
     if (n >= capacity) return false;
     for (size_t k = 0; k < n; ++k)
         if (static_cast<unsigned char>(text[k]) < 0x20 || static_cast<unsigned char>(text[k]) > 0x7E) return false;
-    return true;
-}
-
-bool network_parse_ipv4(const char* text, uint32_t* address) {
-    if (!text) return false;
-    uint32_t result = 0;
-    const char* p = text;
-    for (int octet = 0; octet < 4; ++octet) {
-        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-        int value = 0, digits = 0;
-        while (std::isdigit(static_cast<unsigned char>(*p))) {
-            value = value * 10 + (*p++ - '0');
-            if (++digits > 3 || value > 255) return false;
-        }
-        result |= uint32_t(value) << (8 * octet);
-        if (octet < 3 && *p++ != '.') return false;
-    }
-    if (*p) return false;
-    *address = result;
     return true;
 }
 

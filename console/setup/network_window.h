@@ -74,6 +74,5 @@ int list_firmware_versions();
 int network_check_firmware_image(uint16_t model, uint16_t version);
 
 // Operator text checked before it goes on the wire: a name of printable ASCII of at most
-// capacity - 1 characters (empty allowed), and an IPv4 address of exactly four decimal octets.
+// capacity - 1 characters (empty allowed). Addresses go through parse_ipv4_strict.
 bool network_name_acceptable(const char* text, size_t capacity);
-bool network_parse_ipv4(const char* text, uint32_t* address);

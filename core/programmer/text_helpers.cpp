@@ -117,6 +117,25 @@ uint32_t parse_ip_address(const char* text) {
     return result;
 }
 
+bool parse_ipv4_strict(const char* text, uint32_t* address) {
+    if (!text) return false;
+    uint32_t result = 0;
+    const char* p = text;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+        int value = 0, digits = 0;
+        while (std::isdigit(static_cast<unsigned char>(*p))) {
+            value = value * 10 + (*p++ - '0');
+            if (++digits > 3 || value > 255) return false;
+        }
+        result |= uint32_t(value) << (8 * octet);
+        if (octet < 3 && *p++ != '.') return false;
+    }
+    if (*p) return false;
+    *address = result;
+    return true;
+}
+
 size_t read_csv_field(const char* line, size_t position, char* out, size_t out_length) {
     if (out_length > 0) out[0] = 0;
     if (!line || position >= std::strlen(line)) return position;

@@ -8,6 +8,7 @@
 #include "core/files/settings_record.h"
 #include "core/input/command_keys.h"
 #include "core/show/console_shell_seam.h"
+#include "core/programmer/text_helpers.h"
 #include "console/windows/tests/window_harness.h"
 
 #include <arpa/inet.h>
@@ -181,7 +182,7 @@ TEST_F(NetworkWindowTest, AddressCheckAcceptsOnlyFourDecimalOctets) {
     };
     for (const auto& c : cases) {
         uint32_t a = 0;
-        EXPECT_EQ(network_parse_ipv4(c.text, &a), c.ok) << c.text;
+        EXPECT_EQ(parse_ipv4_strict(c.text, &a), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(a, c.address) << c.text;
         }

@@ -1,0 +1,249 @@
+// MEDIA's questions about its media banks and server slots: LOAD PICTURE / MOVIE / GIF for a
+// pixel-mapper head, the copy of the chosen file into the show's first free bank entry, and the
+// answers to a server slot's menu (cancel, its IP address, thumbnails, removal).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "core/files/file_access.h"
+#include "core/files/library_files.h"
+#include "core/files/settings_record.h"
+#include "core/heads/personality.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/status_line.h"
+#include "core/programmer/programmer_services.h"
+#include "core/programmer/text_helpers.h"
+#include "core/show/channel_slots.h"
+#include "core/show/patching.h"
+#include "core/show/show_hooks.h"
+#include "core/services/data_paths.h"
+#include "core/services/file_operator.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/media_window.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
+#include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+namespace {
+
+constexpr uint16_t pending_picture = 1, pending_movie = 2, pending_server_menu = 3, pending_ip = 7,
+                   pending_removal = 9, pending_gif = 13;
+constexpr int bank_entries = 1023, gif_entries = 2047;
+constexpr uint32_t attr_library = 9;   // "Gobo2": the pixel mapper's library channel
+const SelectChoice removal_choices[3] = {{2, "Remove Server and Patch"}, {1, "Remove Server only"}, {0, "Cancel"}};
+
+QString show_folder() { return QString::fromUtf8(show_dir_path()); }
+
+bool exists(const QString& path) { return QFile::exists(path); }
+
+QString bank_path(const char* form, int n, const char* extension) {
+    char name[64];
+    std::snprintf(name, sizeof name, form, n / 256 + 1, n % 256, extension);
+    return show_folder() + "/" + QString::fromLatin1(name);
+}
+
+// The server slot under the window's cursor, or -1.
+int cursor_slot(int window) {
+    const ConsoleWindow* w = console_window(window);
+    if (!w) return -1;
+    const MediaItem it = media_item_kind(window, w->cursor);
+    return it.kind == media_kind_server && it.index < uint32_t(media_server_count) ? int(it.index) : -1;
+}
+
+void comment(const char* text) { post_command_line_message(text, false); }
+void refuse(const char* text) { post_command_line_message(text, true); }
+
+void copy_picture() {
+    const char* source = command_line_text;
+    if (!source[0] || !is_image_file_name(source) || !QFileInfo(QString::fromUtf8(source)).isFile()) {
+        show_message("Not a picture file (bmp or jpg)", true);
+        return;
+    }
+    const int n = media_first_free_picture();
+    if (n == 0) return;
+    const QString extension = QFileInfo(QString::fromUtf8(source)).suffix().toLower();
+    const QString dest = bank_path("bitmaps/bitmap%03i-%03i.%s", n, extension.toLatin1().constData());
+    const QString bank = QString::number(n / 256 + 1), picture = QString::number(n % 256);
+    QPointer<FileOperator> op =
+        new_file_copy_queue(QString("Copying @src -> Pic bank %1 Pic %2 : @pc").arg(bank, picture),
+                            QString("Assigned picture @src to Pic bank %1 Pic %2").arg(bank, picture),
+                            [](bool, file_list_t) { mark_all_windows_dirty(); });
+    queue_file_copy(op, dest, QString::fromUtf8(source), true);
+    complete_file_queue(op);
+}
+
+void copy_movie() {
+    const char* source = command_line_text;
+    if (strcasecmp(file_extension(source), "vzf") != 0 || !QFileInfo(QString::fromUtf8(source)).isFile()) {
+        show_message("Not a Keldwyn movie file (vzf). Use Corvane Media Centre to convert.", true);
+        return;
+    }
+    const int n = media_first_free_movie();
+    if (n == 0) return;
+    const QString dest = bank_path("movies/movie%03i-%03i.%s", n, "vzf");
+    QFile::remove(dest);
+    if (!QFile::copy(QString::fromUtf8(source), dest)) {
+        show_message("Failed to copy movie", true);
+        return;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "Assigned movie to Movie bank %i Mov %i", n / 256 + 1, n % 256);
+    show_message(text, true);
+    mark_all_windows_dirty();
+}
+
+void copy_gif() {
+    const char* source = command_line_text;
+    if (strcasecmp(file_extension(source), "gif") != 0 || !QFileInfo(QString::fromUtf8(source)).isFile()) {
+        show_message("Not a gif file", true);
+        return;
+    }
+    for (int n = 1; n <= gif_entries; ++n) {
+        const QString dest = bank_path("movies/gif%03i-%03i.%s", n, "gif");
+        if (exists(dest)) continue;
+        if (!QFile::copy(QString::fromUtf8(source), dest)) {
+            show_message("Failed to copy gif", true);
+            return;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "Saved as gif%03i-%03i.gif", n / 256 + 1, n % 256);
+        show_message(text, false);
+        return;
+    }
+}
+
+void fetch_thumbnails(int slot) {
+    SettingsMediaServer& m = settings_record_state.media_servers[slot];
+    m.flags |= 1;
+    show_hooks().set_media_server_entry_address(slot, m.address, true);
+    if (show_hooks().media_server_check_connection(slot)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Retrieving all thumbnails for server %i", slot + 1);
+        comment(text);
+        show_hooks().media_server_request_refresh(slot);
+    }
+    mark_all_windows_dirty();
+}
+
+void server_menu(int window, int slot) {
+    MediaWindowState& st = get_media_window_state(window);
+    if (slot < 0) return refuse("Select a server");
+    const long code = std::strtol(command_line_text, nullptr, 10);
+    switch (code) {
+    case 0: refuse("Cancelled"); break;
+    case 0xFFFC:
+        set_keyboard_dialog_keypad();
+        open_keyboard_dialog(window, "Enter IP address of server", "");
+        st.pending_dialog = pending_ip;
+        break;
+    case 0xFFFD: fetch_thumbnails(slot); break;
+    case 0xFFFF:
+        open_select_dialog(window, "Remove Server Info and Patched Server Heads?", removal_choices, 3, 2, nullptr, nullptr);
+        st.pending_dialog = pending_removal;
+        break;
+    default: break;
+    }
+}
+
+void set_server_address(int slot) {
+    if (slot < 0) return refuse("Invalid server");
+    uint32_t address = 0;
+    // The address is used to reach the server: only a well-formed one is kept.
+    if (!parse_ipv4_strict(command_line_text, &address) || address == 0) return show_message("Invalid IP", true);
+    settings_record_state.media_servers[slot].address = address;
+    fetch_thumbnails(slot);
+    comment("Set IP");
+}
+
+void remove_server(int slot) {
+    if (slot < 0) return refuse("Invalid Server");
+    const long choice = std::strtol(command_line_text, nullptr, 10);
+    if (choice != 1 && choice != 2) return refuse("Cancelled");
+    SettingsMediaServer& m = settings_record_state.media_servers[slot];
+    if (choice == 2) {
+        const uint32_t first = m.words[2], count = m.words[3];
+        for (uint32_t h = first; h < first + count && head_number_index && h < 65026; ++h)
+            if (const uint32_t ch = head_number_index[h]) unpatch_head(ch, true);
+    }
+    m = SettingsMediaServer{};
+    show_hooks().link_media_server_heads();
+    comment(choice == 2 ? "Removed Server and Patch" : "Removed Server info");
+    mark_all_windows_dirty();
+}
+
+// The value of the chosen head's library channel (attribute 9) on the output, or -1.
+int library_value(const MediaWindowState& st) {
+    if (!st.chosen_channel) return -1;
+    uint32_t server = 0;
+    if (!media_head_server(st.chosen_channel, &server, nullptr) || media_server_type(server) != media_type_pixmap) return -1;
+    const Personality* p = channel_slot_table[st.chosen_channel].personality;
+    for (uint16_t i = 0; p && i < p->channel_count; ++i)
+        if (p->channels[i].attribute == attr_library && !(p->channels[i].type & channel_fine))
+            return int((channel_readback_value(st.chosen_channel + i) >> 8) & 0xFF);
+    return -1;
+}
+
+}  // namespace
+
+int media_first_free_picture() {
+    for (int n = 1; n <= bank_entries; ++n)
+        if (!exists(bank_path("bitmaps/bitmap%03i-%03i.%s", n, "bmp")) &&
+            !exists(bank_path("bitmaps/bitmap%03i-%03i.%s", n, "jpg")))
+            return n;
+    return 0;
+}
+
+int media_first_free_movie() {
+    for (int n = 1; n <= bank_entries; ++n)
+        if (!exists(bank_path("movies/movie%03i-%03i.%s", n, "vzf"))) return n;
+    return 0;
+}
+
+int media_load_kind(int window) {
+    const int v = library_value(get_media_window_state(window));
+    if (v >= 1 && v <= 4) return pending_picture;
+    if (v >= 64 && v <= 67) return pending_movie;
+    if (v >= 68 && v <= 71) return pending_gif;
+    return 0;
+}
+
+int media_load_button(int window) {
+    const int kind = media_load_kind(window);
+    if (!kind) return 0;
+    const QByteArray folder = (show_folder() + (kind == pending_picture ? "/bitmaps/" : "/movies/")).toUtf8();
+    get_media_window_state(window).pending_dialog = uint16_t(kind);
+    window_hooks().open_file_chooser(window, folder.constData(), "", 16);
+    return 1;
+}
+
+int media_window_enter(int window, uint32_t key) {
+    MediaWindowState& st = get_media_window_state(window);
+    const uint16_t pending = st.pending_dialog;
+    if (pending == 0 || (command_mode & mode_active_mask)) {
+        apply_command_to_selection(window, key);
+        mark_window_dirty(window);
+        return 1;
+    }
+    st.pending_dialog = 0;
+    switch (pending) {
+    case pending_picture: close_keyboard_dialog(); copy_picture(); break;
+    case pending_movie: close_keyboard_dialog(); copy_movie(); break;
+    case pending_gif: close_keyboard_dialog(); copy_gif(); break;
+    case pending_server_menu: close_select_dialog(); server_menu(window, cursor_slot(window)); break;
+    case pending_ip: close_keyboard_dialog(); set_server_address(cursor_slot(window)); break;
+    case pending_removal: close_select_dialog(); remove_server(cursor_slot(window)); break;
+    default: break;
+    }
+    mark_data_windows_dirty();
+    return 1;
+}

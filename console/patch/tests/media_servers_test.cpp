@@ -1,0 +1,175 @@
+// MEDIA's media banks and server slots: LOAD PICTURE on a pixel-mapper head opens the chooser on
+// the show's bitmaps, the chosen picture lands in the first free bank entry under its three-digit
+// name, files of the wrong kind are refused, and a server slot's menu answers cancel and an
+// address that must be well formed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/engine/engine_state.h"
+#include "core/files/settings_record.h"
+#include "core/input/command_line_messages.h"
+#include "core/show/show_hooks.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/media_window.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+#include "core/services/data_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int mw = media_window_id;
+
+std::string chooser_folder;
+int chooser_window = 0;
+uint32_t address_given = 0;
+
+class MediaServers : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        ASSERT_TRUE(data.isValid());
+        set_data_folder(data.path());
+        show = QString::fromUtf8(show_dir_path());
+        QDir().mkpath(show + "/bitmaps");
+        QDir().mkpath(show + "/movies");
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        chooser_folder.clear();
+        chooser_window = 0;
+        address_given = 0;
+        window_hooks().open_file_chooser = [](int window, const char* folder, const char*, int) {
+            chooser_window = window;
+            chooser_folder = folder;
+            return 1;
+        };
+        show_hooks().set_media_server_entry_address = [](int32_t, uint32_t address, bool) { address_given = address; };
+        register_window_type(mw, &media_window_init);
+        open_window(mw);
+    }
+    void TearDown() override {
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        reset_window_hooks();
+        reset_show_hooks();
+        set_data_folder(QString());
+        WindowHarness::TearDown();
+    }
+    QString make_file(const char* name, const char* bytes = "data") {
+        const QString path = data.path() + "/" + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    void answer_with(uint16_t pending, const QString& text) {
+        get_media_window_state(mw).pending_dialog = pending;
+        answer(mw, text.toUtf8().constData());
+    }
+    // The copy runs on a worker: events are let through until the file is there (bounded).
+    bool arrives(const QString& path) {
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(path) && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        return QFile::exists(path);
+    }
+    QTemporaryDir data;
+    QString show;
+};
+
+TEST_F(MediaServers, APictureLandsInTheFirstFreeBankEntryWithItsOwnExtension) {
+    QFile taken(show + "/bitmaps/bitmap001-001.bmp");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    make_file("stage.JPG", "jpeg bytes");
+    EXPECT_EQ(media_first_free_picture(), 2);
+    answer_with(1, data.path() + "/stage.JPG");
+    const QString dest = show + "/bitmaps/bitmap001-002.jpg";
+    ASSERT_TRUE(arrives(dest)) << message();
+    QFile f(dest);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("jpeg bytes"));
+    QElapsedTimer t;
+    t.start();
+    while (message().rfind("Assigned", 0) != 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(message(), "Assigned picture stage.JPG to Pic bank 1 Pic 2");
+    EXPECT_EQ(get_media_window_state(mw).pending_dialog, 0);
+}
+
+TEST_F(MediaServers, FilesOfTheWrongKindAreRefused) {
+    const struct { uint16_t pending; const char* file; const char* said; } cases[] = {
+        {1, "notes.txt", "Not a picture file (bmp or jpg)"},
+        {2, "clip.mp4", "Not a Keldwyn movie file (vzf). Use Corvane Media Centre to convert."},
+        {13, "clip.png", "Not a gif file"},
+    };
+    for (const auto& c : cases) {
+        answer_with(c.pending, make_file(c.file));
+        EXPECT_EQ(message(), c.said) << c.file;
+    }
+    EXPECT_TRUE(QDir(show + "/bitmaps").isEmpty());
+    EXPECT_TRUE(QDir(show + "/movies").isEmpty());
+}
+
+TEST_F(MediaServers, MoviesAndGifsTakeTheirOwnBanks) {
+    answer_with(2, make_file("show.vzf"));
+    EXPECT_TRUE(QFile::exists(show + "/movies/movie001-001.vzf"));
+    EXPECT_EQ(message(), "Assigned movie to Movie bank 1 Mov 1");
+    answer_with(13, make_file("loop.gif"));
+    answer_with(13, make_file("loop2.GIF"));
+    EXPECT_TRUE(QFile::exists(show + "/movies/gif001-002.gif"));
+    EXPECT_EQ(message(), "Saved as gif001-002.gif");
+}
+
+TEST_F(MediaServers, LoadOnAPixelMapperHeadOpensTheChooserOnTheBitmaps) {
+    Personality* pix = make_type("Pix", {0, 9});
+    patch(1, 20, pix);
+    SettingsMediaServer& m = settings_record_state.media_servers[0];
+    m.words[0] = media_type_pixmap;
+    m.words[2] = 20;
+    m.words[3] = 1;
+    m.flags = 1;
+    engine::engine_init();
+    engine::es.buffers.output[1] = 2;   // library channel: picture bank 2
+    select_head(1);
+    title(mw);
+    ASSERT_EQ(media_load_kind(mw), 1);
+    press_button(mw, 211);
+    EXPECT_EQ(chooser_window, mw);
+    EXPECT_EQ(chooser_folder, (show + "/bitmaps/").toStdString());
+    EXPECT_EQ(get_media_window_state(mw).pending_dialog, 1);
+    engine::es.buffers.output[1] = 65;   // a movie bank
+    EXPECT_EQ(media_load_kind(mw), 2);
+    engine::es.buffers.output[1] = 10;   // neither
+    EXPECT_EQ(media_load_kind(mw), 0);
+}
+
+TEST_F(MediaServers, ServerMenuCancelsAndTakesOnlyAWellFormedAddress) {
+    SettingsMediaServer& m = settings_record_state.media_servers[0];
+    m.words[0] = media_type_stelmar;
+    title(mw);
+    // The server cells follow the four column cells of the header.
+    console_window(mw)->cursor = 4;
+    answer_with(3, "0");
+    EXPECT_EQ(message(), "Cancelled");
+    answer_with(3, "65532");   // Set Server IP
+    EXPECT_EQ(get_media_window_state(mw).pending_dialog, 7);
+    answer(mw, "127.0.0.1 ; touch x");
+    EXPECT_EQ(message(), "Invalid IP");
+    EXPECT_EQ(m.address, 0u);
+    get_media_window_state(mw).pending_dialog = 7;
+    answer(mw, "127.0.0.5");
+    EXPECT_EQ(m.address, 0x0500007Fu);
+    EXPECT_EQ(address_given, 0x0500007Fu);
+    EXPECT_EQ(message(), "Set IP");
+}
+
+}  // namespace
