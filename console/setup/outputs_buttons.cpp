@@ -22,6 +22,7 @@
 #include "console/windows/encoder_order.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -408,6 +409,7 @@ void outputs_button_action(int window, int id) {
             }
             break;
         case 401: next_filter(window, st); break;
+        case 405: window_move_rows(window, 0); break;   // a page, back with SHIFT
         case 403: outputs_set_view(window, heads ? outputs_view_heads : outputs_view_chans, 0); break;
         default: break;
         }
@@ -459,6 +461,7 @@ void outputs_encoder_turned(int window, int encoder) {
         return;
     }
     if (heads_view(st.view) || chans_view(st.view)) {
+        if (encoder == 405) window_move_rows(window, n);
         if (encoder == 407) {
             adjust_selected_heads_attribute(0, n, nullptr, false);
             mark_all_windows_dirty();

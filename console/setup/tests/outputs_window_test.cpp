@@ -246,6 +246,18 @@ TEST_F(OutputsWindow, FilterEncoderButtonCyclesTheHeadsSheetFilters) {
     EXPECT_EQ(outputs_window_state(ow).view, outputs_view_heads);
 }
 
+TEST_F(OutputsWindow, ScrollEncoderMovesTheCursorByRows) {
+    Personality* dim = make_type("Dim", {0});
+    for (uint32_t i = 1; i <= 40; ++i) patch(i, i, dim);
+    open_window(ow);
+    title(ow);
+    const uint32_t columns = console_window(ow)->columns;
+    console_window(ow)->cursor = 0;
+    turn_encoder(ow, 405, 3);
+    EXPECT_EQ(console_window(ow)->cursor, 3 * columns);
+    EXPECT_EQ(encoder_legend(405), "Scroll|Window|");
+}
+
 TEST_F(OutputsWindow, UniversePagingStopsAtTheFirstAndLastUniverse) {
     reset(2);
     open_dmx_view();
