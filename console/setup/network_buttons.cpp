@@ -18,6 +18,7 @@
 #include "core/show/console_shell_seam.h"
 // After the core headers: Qt keywords clash with record field names.
 #include "console/setup/network_window.h"
+#include "console/setup/outputs_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/encoder_order.h"
 #include "console/windows/item_operations.h"
@@ -421,6 +422,9 @@ int network_button_action(int id, int button) {
             mark_window_dirty(id);
         } else if (button == 207) {
             return node_button(id, shift);
+        } else if (button == 209) {
+            outputs_show_artnet();
+            post_window_message(outputs_window_id, message_command, command_open, 0);
         }
         return 1;
     case network_view_rdm: return rdm_button(id, button, shift);
@@ -428,6 +432,9 @@ int network_button_action(int id, int button) {
         if (button == 207) {
             rdmnet_request_endpoints();
             post_command_line_message("Requested RDMNET endpoints", false);
+        } else if (button == 209) {
+            outputs_show_sacn();
+            post_window_message(outputs_window_id, message_command, command_open, 0);
         }
         return 1;
     case network_view_pids: {

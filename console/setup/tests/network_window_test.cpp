@@ -21,6 +21,7 @@
 #include <string>
 
 #include "console/setup/network_window.h"
+#include "console/setup/outputs_window.h"
 #include "core/services/data_paths.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_keys.h"
@@ -369,6 +370,15 @@ TEST_F(NetworkFirmwareTest, AnImageIsCheckedForModelVersionAndSizeBeforeAnyUpgra
         answer(net, c.version);
         EXPECT_EQ(message(), c.said) << c.version;
     }
+}
+
+TEST_F(NetworkWindowTest, ViewStatsShowsTheProtocolInOutputs) {
+    view(network_view_artnet);
+    press_button(net, 209);
+    EXPECT_EQ(outputs_window_state(outputs_window_id).network_view, 1);
+    view(network_view_sacn);
+    press_button(net, 209);
+    EXPECT_EQ(outputs_window_state(outputs_window_id).network_view, 2);
 }
 
 TEST_F(NetworkWindowTest, SoftButtonsFollowOnlyTheCurrentWindow) {
