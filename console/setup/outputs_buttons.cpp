@@ -106,6 +106,7 @@ void dmx_buttons(int window, const OutputsWindowState& st) {
     button(window, 205, "VIEW", "VALS", 0x202 | lit(st.view == outputs_view_dmx));
     button(window, 206, "VIEW", "MOVE", 0x002 | lit(st.view == outputs_view_movement));
     button(window, 207, "VIEW", "CHART", 0x002 | lit(st.view == outputs_view_chart && !scope));
+    button(window, 208, "VIEW", "SCOPE", 0x102 | lit(st.view == outputs_view_chart && scope));
     button(window, 210, "VIEW", st.network_view == 2 ? "SACN" : "ARTNET", 0x002 | lit(st.network_view != 0));
     set_soft_button_shifted(210, "VIEW", "SACN", "", window, 210, 0x002 | lit(st.network_view == 2));
 }
@@ -132,6 +133,27 @@ void universe_button(int window, OutputsWindowState& st) {
         page_universe(window, st, shift_held() ? -1 : 1);
     }
     st.repaint = 1;
+    mark_window_dirty(window);
+}
+
+// The scope's channel: typed, or the first channel of the next universe (SHIFT: of this one, or
+// of the one before when it already is a first channel).
+void scope_button(int window, OutputsWindowState& st) {
+    const int32_t channels = int32_t(patch_channel_count());
+    if (command_line_text[0] || (command_mode & mode_set)) {
+        const long n = std::strtol(command_line_text, nullptr, 10);
+        if (n >= 1) st.scope_channel = int32_t(n > channels ? channels - 511 : n);   // too far: the last universe
+        set_command_line_text("");
+        command_mode = uint16_t(command_mode & ~mode_set);
+    } else if (shift_held()) {
+        if (st.scope_channel > 512) st.scope_channel = (st.scope_channel - 2) / 512 * 512 + 1;
+    } else {
+        const int32_t next = (st.scope_channel - 1) / 512 * 512 + 513;
+        st.scope_channel = next > channels ? channels - 511 : next;
+    }
+    if (st.scope_channel < 1) st.scope_channel = 1;
+    st.repaint = 1;
+    outputs_set_encoder_legend(window, 400);
     mark_window_dirty(window);
 }
 
@@ -343,6 +365,10 @@ void outputs_set_encoder_legend(int window, int encoder) {
             return;
         default: break;
         }
+    } else if (encoder == 400 && st.view == outputs_view_chart && (st.view_flags & outputs_scope)) {
+        std::snprintf(line2, sizeof line2, "%i-%i", (st.scope_channel - 1) / 512 + 1, (st.scope_channel - 1) % 512 + 1);
+        legend(window, encoder, "Chan", line2, "", 2);
+        return;
     } else if (encoder == 400) {
         std::snprintf(line2, sizeof line2, "%i", st.universe + 1);
         legend(window, encoder, "Universe", line2, "", 2);
@@ -430,7 +456,14 @@ void outputs_button_action(int window, int id) {
         else st.network_view = st.network_view == 1 ? 0 : 1;
         outputs_set_view(window, outputs_view_dmx, 0);
         break;
-    case 400: universe_button(window, st); break;
+    case 208:
+        st.view_flags |= outputs_scope;
+        outputs_set_view(window, outputs_view_chart, 0);
+        break;
+    case 400:
+        if (st.view == outputs_view_chart && (st.view_flags & outputs_scope)) scope_button(window, st);
+        else universe_button(window, st);
+        break;
     default: break;
     }
 }
@@ -468,7 +501,14 @@ void outputs_encoder_turned(int window, int encoder) {
         }
         return;
     }
-    if (encoder == 400) {
+    if (encoder == 400 && st.view == outputs_view_chart && (st.view_flags & outputs_scope)) {
+        // A step that would leave the channels is ignored.
+        const int32_t to = st.scope_channel + n;
+        if (to >= 1 && to <= int32_t(patch_channel_count())) st.scope_channel = to;
+        st.repaint = 1;
+        outputs_set_encoder_legend(window, 400);
+        mark_window_dirty(window);
+    } else if (encoder == 400) {
         page_universe(window, st, n > 0 ? 1 : -1);
         outputs_set_encoder_legend(window, 400);
     }

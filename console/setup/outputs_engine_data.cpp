@@ -5,6 +5,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_capture.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_tick.h"
 #include "core/heads/personality.h"
 #include "core/output/universe_settings.h"
 #include "core/show/channel_slots.h"
@@ -131,6 +132,35 @@ void paint_chart(int window, QPainter* p, OutputsWindowState& st) {
     }
 }
 
+// Ten seconds of one channel: 1000 samples of 10 ms, the engine's trace ring as it publishes it.
+void paint_scope(int window, QPainter* p, OutputsWindowState& st) {
+    ConsoleWindow* w = console_window(window);
+    st.repaint = 0;
+    const QColor background = scheme_colour(SchemeRole::background), text = scheme_colour(SchemeRole::text);
+    const int h = w->height;
+    p->fillRect(0, 0, w->width, h, background);
+    p->setPen(text);
+    p->drawLine(2, 2, 2, h - 2);
+    p->drawLine(2, h - 2, 1005, h - 2);
+    p->setPen(QColor(0x30, 0x30, 0x30));
+    for (int x = 105; x <= 1005; x += 100) p->drawLine(x, 5, x, h - 5);
+    for (int k = 1; k <= 16; ++k) {
+        const int y = h - 3 - k * (h - 10) / 16;
+        p->drawLine(3, y, 1005, y);
+    }
+    uint8_t samples[1000];
+    uint16_t position = 0;
+    engine::read_channel_trace(samples, &position);
+    auto y_of = [h](int v) { return (255 - v) * (h - 10) / 255 + 5; };
+    p->setPen(text);
+    for (int i = 0; i < 1000; ++i) {
+        if (i >= position && i <= position + 29) continue;   // the gap in front of the pen
+        const int c = samples[i], u = i > 0 ? samples[i - 1] : c;
+        if (i > 0 && c != u && i != position + 30) p->drawLine(i + 5, y_of(c), i + 5, y_of(u));
+        else p->drawPoint(i + 5, y_of(c));
+    }
+}
+
 }  // namespace
 
 OutputsEngineData& outputs_engine_data() { return data; }
@@ -192,6 +222,8 @@ int outputs_request_engine_data() {
             engine::engine_post_read_channel_levels(1, n, request_tag);
         }
     }
+    if (st.view == outputs_view_chart && (st.view_flags & outputs_scope))
+        engine::engine_post_channel_trace(uint32_t(st.scope_channel), outputs_inputs_mode() ? 0 : 1);
     engine::engine_post_read_channel_sources(1, n, uint16_t(engine::source_words_output), request_tag);
     return 1;
 }
@@ -210,6 +242,7 @@ int outputs_paint(int window, QPainter* painter) {
     OutputsWindowState& st = outputs_window_state(window);
     if (!painter || !console_window(window)) return 0;
     if (st.view == outputs_view_movement) paint_movement(window, painter, st);
+    else if (st.view == outputs_view_chart && (st.view_flags & outputs_scope)) paint_scope(window, painter, st);
     else if (st.view == outputs_view_chart) paint_chart(window, painter, st);
     else return 0;
     return 1;

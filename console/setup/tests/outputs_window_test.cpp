@@ -6,7 +6,9 @@
 #include "core/engine/engine_events.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine/engine_tick.h"
+#include "core/platform/clock.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
@@ -487,6 +489,60 @@ TEST_F(OutputsPlan, StelmarAnswerAfterEditingWasSwitchedOnChangesNothing) {
     answer(ow, "Y");
     EXPECT_TRUE(grid_table[1]->flags & 0x8);
     EXPECT_EQ(message(), "Stelmar on");
+}
+
+TEST_F(OutputsWindow, ScopeTracesTheChosenChannelOverTenSecondsWithAGapAtThePen) {
+    reset(2);
+    open_dmx_view();
+    press_button(ow, 208);
+    ASSERT_EQ(outputs_window_state(ow).view, outputs_view_chart);
+    EXPECT_EQ(encoder_legend(400), "Chan|1-1|");
+    const struct {
+        const char* typed;
+        bool shift;
+        int channel;
+    } presses[] = {{"", false, 513}, {"", false, 513}, {"", true, 1}, {"600", false, 600}, {"5000", false, 513},
+                   {"", true, 1}};
+    for (const auto& p : presses) {
+        type_text(p.typed);
+        set_key_down(key_shift, p.shift ? 1 : 0);
+        press_button(ow, 400);
+        EXPECT_EQ(outputs_window_state(ow).scope_channel, p.channel) << p.typed << p.shift;
+    }
+    set_key_down(key_shift, 0);
+    turn_encoder(ow, 400, -1);   // would leave the channels: ignored
+    EXPECT_EQ(outputs_window_state(ow).scope_channel, 1);
+    turn_encoder(ow, 400, 2);
+    EXPECT_EQ(encoder_legend(400), "Chan|1-3|");
+    turn_encoder(ow, 400, -2);
+
+    // The engine traces channel 1's input at full for the first half second.
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    engine::reset_engine_wall_clock();
+    press_button(ow, 211);   // INPUTS: the trace follows the DMX input
+    engine::es.buffers.dmx_input[0] = 255;
+    outputs_request_engine_data();
+    engine::engine_tick_once();
+    clock.advance_ms(500);
+    engine::engine_tick_once();
+    platform::set_clock(nullptr);
+    engine::reset_engine_wall_clock();
+
+    ConsoleWindow* w = console_window(ow);
+    w->width = 1020;
+    w->height = 265;
+    QImage image(1020, 265, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        EXPECT_EQ(outputs_paint(ow, &p), 1);
+    }
+    const QRgb text = scheme_colour(SchemeRole::text).rgb(), background = scheme_colour(SchemeRole::background).rgb();
+    EXPECT_EQ(image.pixel(2, 100), text);              // the axis
+    EXPECT_EQ(image.pixel(5 + 20, 5), text);           // full: at the top
+    EXPECT_EQ(image.pixel(5 + 60, 5), background);     // the 30 samples after the pen at 50 stay blank
+    EXPECT_EQ(image.pixel(5 + 60, 260), background);
+    EXPECT_EQ(image.pixel(5 + 200, 260), text);        // zero further on
 }
 
 }  // namespace
