@@ -14,6 +14,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/input/command_line_messages.h"
@@ -31,10 +32,19 @@ namespace {
 // Column kinds of the cue list (cue_stack_state.h numbers them for the column modes).
 enum : int {
     kind_status = 0, kind_cue_text = 2, kind_wait = 3, kind_halt = 4, kind_delay = 5, kind_fade = 6, kind_cue = 7,
-    kind_timing = 9, kind_block_fx = 14, kind_macro = 16, kind_comment = 17, kind_audio = 18, kind_media = 19,
+    kind_next = 8, kind_timing = 9, kind_track = 10, kind_zero_old_htp = 11, kind_zero_old_fx = 12,
+    kind_release_old = 13, kind_block_fx = 14, kind_cue_only = 15, kind_macro = 16, kind_comment = 17,
+    kind_audio = 18, kind_media = 19,
 };
 constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_trigger_b;
 constexpr uint32_t step_triggers = step_wait_for_go | step_timecode | step_remote | step_scheduled;
+constexpr uint32_t step_cue_only = 0x80000;
+
+// A number sets the flag when not 0 and clears it at 0; empty text toggles it.
+void set_flag(uint32_t& flags, uint32_t bit, const char* text) {
+    if (text[0] ? std::atoi(text) != 0 : !(flags & bit)) flags |= bit;
+    else flags &= ~bit;
+}
 
 Cue* step_cue(const CueStep& step) {
     return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
@@ -191,10 +201,25 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
             step.step_flags = (step.step_flags | step_follows_chase) & ~step_wait_for_go;
         push_cue_stack(s);
         break;
+    case kind_next: {
+        const float id_typed = float(std::atof(text));
+        for (uint32_t i = 0; text[0] && i < s->step_count; ++i)
+            if (cue_id_equal(s->steps[i].cue_id, id_typed)) {
+                step.next_step = uint16_t(i);
+                s->steps[i].second_step = uint16_t(row);
+                break;
+            }
+        push_cue_stack(s);
+        break;
+    }
+    case kind_track: set_step_tracking(step, text), push_cue_stack(s); break;
+    case kind_zero_old_htp: set_flag(step.step_flags, step_zero_old_htp, text), push_cue_stack(s); break;
+    case kind_zero_old_fx: set_flag(step.step_flags, step_zero_old_fx, text), push_cue_stack(s); break;
+    case kind_release_old: set_flag(step.step_flags, step_release_old, text), push_cue_stack(s); break;
+    case kind_cue_only: set_flag(step.step_flags, step_cue_only, text), push_cue_stack(s); break;
     case kind_block_fx:
         if (!c) return item_op_failed;
-        if (text[0] ? std::atoi(text) != 0 : !(c->cue_options & 1)) c->cue_options |= 1;
-        else c->cue_options &= ~1u;
+        set_flag(c->cue_options, 1, text);
         note_cue_changed(c);
         break;
     case kind_macro: set_text(step.macro_text, text, false), cue_stack_changed(s->number); break;

@@ -10,6 +10,7 @@
 #include "console/cues/cue_stack_options.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_steps.h"
+#include "console/cues/step_edits.h"
 #include "console/cues/cue_stack_timecode.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
@@ -56,7 +57,8 @@ const int32_t option_tab_codes[12] = {0x2200000a, 0x22000003, 0x22000010, 0x2200
 
 enum : int {
     kind_status = 0, kind_cue_id = 1, kind_cue_text = 2, kind_wait = 3, kind_halt = 4, kind_delay = cue_column_delay, kind_fade = cue_column_fade,
-    kind_cue = 7, kind_next = 8, kind_timing = 9, kind_block_fx = 14, kind_macro = 16, kind_comment = 17,
+    kind_cue = 7, kind_next = 8, kind_timing = 9, kind_track = 10, kind_zero_old_htp = 11, kind_zero_old_fx = 12,
+    kind_release_old = 13, kind_block_fx = 14, kind_cue_only = 15, kind_macro = 16, kind_comment = 17,
     kind_audio = 18, kind_media = 19,
 };
 
@@ -64,7 +66,7 @@ constexpr double ticks_per_second = 33.333;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
-constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000;
+constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000, step_cue_only = 0x80000;
 
 const Cue* step_cue(const CueStep& step) {
     return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
@@ -146,6 +148,21 @@ void list_cell(const CueStackWindowState& st, uint32_t row, uint32_t column, Win
         }
         break;
     case kind_timing: std::snprintf(text, sizeof text, "%s", step_is_chase(&step) ? "Chase" : "Cue"); break;
+    case kind_track:
+        std::snprintf(text, sizeof text, "%s%s%s", (step.step_flags & step_zero_old_htp) ? "  " : "H",
+                      (step.step_flags & step_release_old) ? "  " : "L", (step.step_flags & step_zero_old_fx) ? "  " : "F");
+        break;
+    case kind_zero_old_htp:
+    case kind_zero_old_fx:
+    case kind_release_old:
+    case kind_cue_only: {
+        const uint32_t bit = kind == kind_zero_old_htp ? step_zero_old_htp
+                             : kind == kind_zero_old_fx ? step_zero_old_fx
+                             : kind == kind_release_old ? step_release_old
+                                                        : step_cue_only;
+        std::snprintf(text, sizeof text, "%s", (step.step_flags & bit) ? "Yes" : "No");
+        break;
+    }
     case kind_block_fx:
         if (c) std::snprintf(text, sizeof text, "%s", (c->cue_options & 1) ? "Yes" : "No");
         break;

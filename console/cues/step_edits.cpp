@@ -72,3 +72,23 @@ void set_step_wait(const CueStack& stack, CueStep& step, const char* text, bool 
         }
     }
 }
+
+void set_step_tracking(CueStep& step, const char* text) {
+    uint32_t on = 0;   // bit 0 H, 1 L, 2 F
+    if (text && text[0]) {
+        for (const char* c = text; *c; ++c) {
+            if (*c == 'H' || *c == 'h') on |= 1;
+            if (*c == 'L' || *c == 'l') on |= 2;
+            if (*c == 'F' || *c == 'f') on |= 4;
+        }
+    } else {
+        const uint32_t now = ((step.step_flags & step_zero_old_htp) ? 0 : 1) | ((step.step_flags & step_release_old) ? 0 : 2) |
+                             ((step.step_flags & step_zero_old_fx) ? 0 : 4);
+        on = (now + 1) & 7;
+    }
+    // A letter shows that the step tracks: its bit is then clear.
+    step.step_flags |= step_zero_old_htp | step_release_old | step_zero_old_fx;
+    if (on & 1) step.step_flags &= ~step_zero_old_htp;
+    if (on & 2) step.step_flags &= ~step_release_old;
+    if (on & 4) step.step_flags &= ~step_zero_old_fx;
+}

@@ -10,6 +10,12 @@ struct CueStep;
 // empty or the step's old text. True when the cue was renamed.
 bool set_step_text(CueStep& step, const char* text);
 
+// The tracking letters H (zero old HTP off), L (release old channels off) and F (zero old FX off):
+// typed letters switch on those named and off the others; empty text steps the three as a count,
+// H lowest.
+void set_step_tracking(CueStep& step, const char* text);
+inline constexpr uint32_t step_zero_old_htp = 0x1000, step_release_old = 0x400, step_zero_old_fx = 0x200;
+
 // The step's wait or trigger time from typed text: "." or "F..." makes it follow; a remote step
 // takes the number; a timecode step adds ("+"), subtracts ("-") or takes the time; a scheduled
 // step takes the time of day; a plain wait takes seconds, and ignores "+"/"-" and every step of a

@@ -41,27 +41,6 @@ void set_step_time(CueStack& s, CueStep& step, const char* text, bool first) {
     recalc_stack_step_times(&s);
 }
 
-void set_tracking(CueStep& step, const char* text) {
-    uint32_t on = 0;   // bit 0 H, 1 L, 2 F
-    if (text[0]) {
-        for (const char* c = text; *c; ++c) {
-            if (*c == 'H' || *c == 'h') on |= 1;
-            if (*c == 'L' || *c == 'l') on |= 2;
-            if (*c == 'F' || *c == 'f') on |= 4;
-        }
-    } else {
-        const uint32_t now = ((step.step_flags & track_h) ? 0 : 1) | ((step.step_flags & track_l) ? 0 : 2) |
-                             ((step.step_flags & track_f) ? 0 : 4);
-        on = (now + 1) & 7;
-    }
-    // The letters are stored inverted: a set bit switches the letter off.
-    step.step_flags |= track_h | track_l | track_f;
-    if (on & 1) step.step_flags &= ~track_h;
-    if (on & 2) step.step_flags &= ~track_l;
-    if (on & 4) step.step_flags &= ~track_f;
-    timeline_push_stack();
-}
-
 int set_header(int id, ConsoleWindow& w, uint32_t row, uint32_t column, const char* text) {
     TimelineState& ts = timeline_state;
     CueStack* s = ts.shown;
@@ -76,7 +55,10 @@ int set_header(int id, ConsoleWindow& w, uint32_t row, uint32_t column, const ch
         cue_stack_changed(s->number);
         break;
     case 1: set_step_time(*s, step, text, (w.state & window_first_item) != 0); break;
-    case 2: set_tracking(step, text); break;
+    case 2:
+        set_step_tracking(step, text);
+        timeline_push_stack();
+        break;
     default: break;
     }
     return 1;

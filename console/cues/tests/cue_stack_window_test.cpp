@@ -198,6 +198,9 @@ TEST_F(CueStackWindow, SetOnTheCueListCellsChangesTheStepAndItsCue) {
         {0, 2, "Intro", "Intro"}, {0, 7, "Warm", "Q1 Warm"}, {0, 9, "", "Chase"}, {0, 9, "1", "Cue"},
         {0, 11, "1", "Yes"},     {0, 11, "", "No"},      {0, 14, "hold it", "hold it"}, {0, 15, "/sounds/a.wav", "a.wav"},
         {3, 0, "3", "End (3.00s)"},
+        // Track letters: typed, then counted on by empty SETs with H lowest.
+        {0, 10, "hf", "H  F"},   {0, 10, "", "  LF"},    {0, 10, "", "HLF"},       {0, 10, "", "      "},
+        {0, 17, "1", "Yes"},     {0, 17, "", "No"},      {0, 12, "1", "Yes"},      {0, 8, "1", "1.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.row) + "," + std::to_string(c.column));
