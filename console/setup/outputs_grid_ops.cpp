@@ -32,7 +32,8 @@ enum Prompt : uint16_t {
 };
 
 constexpr uint32_t max_grid_width = 1024, max_grid_height = 102401;
-constexpr uint32_t grid_stelmar_control = 0x8;   // the Stelmar pixel-map feed drives the grid
+constexpr uint32_t grid_stelmar_control = 0x8;
+constexpr uint32_t element_grid_options = 0x10700;   // head type options of a type with an element grid   // the Stelmar pixel-map feed drives the grid
 
 const SelectChoice group_choices[3] = {{0, "Grid based"}, {1, "Selected heads"}, {2, "Multi part heads"}};
 const SelectChoice direction_choices[6] = {{0, "Horiz"}, {1, "Vert"}, {4, "Dup ele (Horiz)"},
@@ -185,8 +186,22 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
             fill_grid_tile_pattern(g);
             break;
         }
-        // Heads whose type has an element grid would next choose their orientation; every other
-        // head goes in as it is.
+        // Heads whose type has an element grid choose their orientation first.
+        const ChannelSlot* first = selected_head_first ? selected_head_first : patched_head_list;
+        const Personality* type = first ? first->personality : nullptr;
+        if (type && (type->options & element_grid_options) && element_layout_of(type).count > 1) {
+            const ElementLayout l = element_layout_of(type);
+            const bool tall = l.height > l.width;
+            static SelectChoice orientations[4];
+            const char* names[4] = {"Horiz,L2R", "Vert,T2B", "Horiz,R2L", "Vert,B2T"};
+            for (int i = 0; i < 4; ++i) {
+                orientations[i].value = tall ? (i + 1) % 4 * 90 : i * 90;
+                std::snprintf(orientations[i].text, sizeof orientations[i].text, "%s", names[i]);
+            }
+            st.pending_prompt = prompt_orientation;
+            open_select_dialog(window, "Select head orientation", orientations, 4, 0, nullptr, nullptr);
+            break;
+        }
         insert_heads(window, st, 0);
         break;
     }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "console/setup/outputs_window.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
@@ -543,6 +544,23 @@ TEST_F(OutputsWindow, ScopeTracesTheChosenChannelOverTenSecondsWithAGapAtThePen)
     EXPECT_EQ(image.pixel(5 + 60, 5), background);     // the 30 samples after the pen at 50 stay blank
     EXPECT_EQ(image.pixel(5 + 60, 260), background);
     EXPECT_EQ(image.pixel(5 + 200, 260), text);        // zero further on
+}
+
+TEST_F(OutputsWindow, HeadsWithAnElementGridChooseTheirOrientationBeforeTheInsert) {
+    Personality* bar = make_type("Bar", {0, 0, 0, 0}, 0x100);
+    bar->element_count = 4;
+    patch(1, 1, bar);
+    open_window(ow);
+    press_button(ow, 202);
+    press_button(ow, 209);
+    answer(ow, "4/1");
+    press_button(ow, 210);
+    answer(ow, "0");
+    EXPECT_TRUE(select_dialog_open());
+    EXPECT_EQ(outputs_window_state(ow).pending_prompt, 9);
+    answer(ow, "0");
+    EXPECT_EQ(message(), "Inserted heads");
+    EXPECT_EQ(outputs_window_state(ow).pending_prompt, 0);
 }
 
 }  // namespace
