@@ -114,7 +114,13 @@ void update_patch_soft_buttons() {
         if ((id == 200 && view == patch_view_heads) || (id == 202 && view == patch_view_dmx)) style = 3;
         set_soft_button(id, labels[k].line1, labels[k].line2, "", patch_window_id, id, style);
     }
-    if (view == patch_view_channels) set_soft_button_shifted(209, "CHECK", "PATCH", "", patch_window_id, 209, 514);
+    if (view == patch_view_channels) {
+        set_soft_button_shifted(209, "CHECK", "PATCH", "", patch_window_id, 209, 514);
+        set_soft_button_shifted(211, "EXPORT", "CVTRACK", "", patch_window_id, 211, 2);
+    } else {
+        if (!changes_refused()) set_soft_button_shifted(210, "ADD", "VDIM", "", patch_window_id, 210, 514);
+        set_soft_button_shifted(211, "REMOVE", "VDIM", "", patch_window_id, 211, 2);
+    }
     for (int id = 212; id < 220; ++id) set_soft_button(id, "", "", "", patch_window_id, id, 0);
     set_soft_button(400, "Next Uni", "", "", patch_window_id, 400, 2);
     set_soft_button_shifted(400, "Prev Uni", "", "", patch_window_id, 400, 2);
@@ -177,10 +183,10 @@ int patch_item_command(int button) {
         return shift ? check_patch() : patch_import_heads(true);
     case 210:
         if (view == patch_view_channels) return patch_import_heads(false);
-        return shift ? 0 : patch_morph_heads();
+        return shift ? patch_change_vdims(true) : patch_morph_heads();
     case 211:
         if (view == patch_view_channels) return shift ? patch_export_tracking() : patch_export_heads();
-        return shift ? 0 : patch_choose_sort();
+        return shift ? patch_change_vdims(false) : patch_choose_sort();
     case 400: return step_universe(view, shift);
     case 401:
         if (view == patch_view_channels) return 0;

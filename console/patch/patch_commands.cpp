@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "console/patch/patch_items.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
 #include "core/files/file_access.h"
@@ -202,6 +203,20 @@ void morph_chosen_heads() {
     mark_all_windows_dirty();
 }
 
+// Pending 28 and 39 confirmed: REC or REM on the chosen cells; the pending code stays while the
+// items run so that the item callbacks know.
+void change_chosen_vdims(bool add) {
+    const uint16_t mode = add ? mode_record : mode_remove;
+    begin_patch_vdim_run();
+    command_mode |= mode;
+    apply_command_to_selection(patch_window_id, window_key_press | enter_key);
+    command_mode &= uint16_t(~mode);
+    patch_state.pending = pending_none;
+    // The rows stay as they were while the items run; the new and removed dimmers show now.
+    rebuild_patch_indexes();
+    mark_all_windows_dirty();
+}
+
 // A choice's value, or -1 when the answer is none.
 long chosen_value(const char* answer) {
     char* end = nullptr;
@@ -310,6 +325,12 @@ int answer_pending(const char* answer) {
         if (!answered_yes(answer)) return not_confirmed(), 1;
         set_command_line_text("");
         morph_chosen_heads();
+        return 1;
+    case pending_add_vdim:
+    case pending_remove_vdim:
+        if (!answered_yes(answer)) return not_confirmed(), 1;
+        set_command_line_text("");
+        change_chosen_vdims(pending == pending_add_vdim);
         return 1;
     case pending_head_file: take_chosen_head_file(answer); return 1;
     case pending_choose_head:
@@ -498,4 +519,9 @@ int patch_morph_heads() {
     char question[300];
     std::snprintf(question, sizeof question, "Morph head(s) into %s", personality_file_name(current_personality));
     return confirm_then(pending_morph, question);
+}
+
+int patch_change_vdims(bool add) {
+    return add ? confirm_then(pending_add_vdim, "Add vdim for head(s)")
+               : confirm_then(pending_remove_vdim, "Remove vdim for head(s)");
 }

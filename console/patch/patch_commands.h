@@ -26,6 +26,8 @@ int patch_clone_heads(bool copy_programming);
 int patch_test_show();
 // MORPH HEAD: confirms, then each chosen head becomes the chosen head type. 0 without one.
 int patch_morph_heads();
+// ADD VDIM / REMOVE VDIM: confirms, then each chosen head gains or loses its virtual dimmer. 1.
+int patch_change_vdims(bool add);
 // The choices of AUTO GROUPS, renumbering (AUTO GROUPS with SHIFT) and SORT. 1.
 int patch_choose_auto_groups();
 int patch_choose_renumbering();

@@ -1,6 +1,7 @@
 #include "console/patch/patch_items.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "console/patch/patch_vis.h"
 #include "console/patch/patch_rows.h"
@@ -14,6 +15,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/channel_slots.h"
+#include "core/show/dimmer_curves.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
 #include "core/show/head_moves.h"
@@ -66,7 +68,46 @@ int morph_cell_head(ConsoleWindow& w, uint16_t view, uint32_t row) {
     return morph_head(head) ? item_op_done : item_op_failed;
 }
 
+// REC / REM while adding or removing virtual dimmers: one head per row (in a range, the anchor
+// column's cells only), with progress on the command line for long runs.
+// Each new or removed dimmer reorders the rows: a run keeps the heads its rows had at its start.
+struct VdimRun {
+    std::vector<uint32_t> row_heads;
+    uint32_t done = 0;
+};
+VdimRun vdim_run;
+
+int change_cell_vdim(ConsoleWindow& w, uint32_t item, bool add) {
+    if ((w.state & window_selection) && item % w.columns != w.range_anchor % w.columns) return item_op_done;
+    const uint32_t row = item / w.columns;
+    const uint32_t head = row < vdim_run.row_heads.size() ? vdim_run.row_heads[row] : 0;
+    if (vdim_run.done == 0) {
+        post_command_line_message(add ? "Adding vdims..." : "Removing vdims...", false);
+    } else if (vdim_run.done % 10 == 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, add ? "Adding vdim %i..." : "Removing vdim %i...", int(vdim_run.done));
+        post_command_line_message(text, false);
+    }
+    ++vdim_run.done;
+    set_window_operation_message(add ? "Done vdim" : "Removed vdims");
+    if (!head) return item_op_done;
+    if (add) create_virtual_dimmer(head);
+    else remove_virtual_dimmers(head);
+    if (w.op_total == 0 || w.op_done + 1 >= w.op_total) mark_all_windows_dirty();
+    return item_op_done;
+}
+
 }  // namespace
+
+void begin_patch_vdim_run() {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    vdim_run = VdimRun{};
+    if (!w) return;
+    const uint16_t view = current_view(*w);
+    vdim_run.row_heads.assign(w->rows, 0);
+    for (uint32_t r = 0; r < w->rows; ++r)
+        vdim_run.row_heads[r] = view == patch_view_channels ? head_base_channel(r + 1) : patch_row_head(view, r);
+}
 
 int patch_record_item(uint32_t item) {
     ConsoleWindow* w = console_window(patch_window_id);
@@ -74,6 +115,7 @@ int patch_record_item(uint32_t item) {
     const uint16_t view = current_view(*w);
     const uint32_t row = item / w->columns;
     if (patch_state.pending == pending_morph) return morph_cell_head(*w, view, row);
+    if (patch_state.pending == pending_add_vdim) return change_cell_vdim(*w, item, true);
     const uint32_t start = view == patch_view_channels ? row + 1 : 0;
     const uint32_t universe = patch_shared.universe_filter ? patch_shared.filter_universe + 1u : 0u;
     if (!patch_heads_from_text(start, universe)) return item_op_failed;
@@ -86,6 +128,7 @@ int patch_remove_item(uint32_t item) {
     if (!w || w->columns == 0) return item_op_failed;
     const uint16_t view = current_view(*w);
     const uint32_t row = item / w->columns, column = item % w->columns;
+    if (patch_state.pending == pending_remove_vdim) return change_cell_vdim(*w, item, false);
     if (view == patch_view_vis) {
         LayoutItem* li = patch_vis_row_item(row);
         if (!li) return item_op_failed;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 int patch_record_item(uint32_t item);
+// Before ADD VDIM / REMOVE VDIM runs over the chosen cells: the heads of the rows as they are now.
+void begin_patch_vdim_run();
 int patch_remove_item(uint32_t item);
 // MOVE of a head from the source cell to the destination cell's channel (or the first free run
 // from the destination head in the Heads and DMX views).

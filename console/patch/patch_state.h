@@ -27,11 +27,13 @@ enum PatchPending : uint32_t {
     pending_patch_or_level = 14,  // "@" typed without a pending dialog
     pending_import_type = 26,     // "Patch only" or "Patch + Cues" of a USITT ASCII file
     pending_arrange = 27,         // how AUTO ARRANGE lays the head items out
+    pending_add_vdim = 28,        // confirmed: each REC item gives its head a virtual dimmer
     pending_first_patch = 31,     // "Auto insert heads into visualiser?"
     pending_fit_object = 32,      // the object FIT TO OBJECT hangs the items on
     pending_vis_source = 33,      // what the visualiser shows
     pending_insert_object = 34,   // the type of the object INSERT makes
     pending_hang_type = 36,       // the hang type FIT TO OBJECT gives the heads
+    pending_remove_vdim = 39,     // confirmed: each REM item takes its head's virtual dimmer away
 };
 
 struct PatchWindowState {

@@ -1330,3 +1330,43 @@ TEST_F(PatchFieldEdits, FurtherFieldsOpenTheirPrompts) {
 }
 
 }  // namespace
+
+namespace {
+
+// SHIFT with MORPH HEAD / SORT: after the question each chosen head gains or loses its virtual
+// dimmer; a range counts its anchor column's cells only.
+TEST_F(PatchWindow, AddVdimAndRemoveVdimChangeEachChosenHeadOnce) {
+    static Personality* dimmer_type = nullptr;
+    dimmer_type = generic_dimmer();
+    set_head_type_loader([](const char* name) { return std::strcmp(name, "generic_dimmer") == 0 ? dimmer_type : nullptr; });
+    Personality* led = make_type("led", {16, 17, 18});
+    patch(1, 1, led);
+    patch(10, 2, led);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    const struct {
+        int button;
+        const char* question;
+        const char* done;
+        uint32_t last_row;   // the range's rows from 0, over columns 0 to 2
+        uint32_t vdims;      // heads patched afterwards besides the two
+    } cases[] = {{210, "Add vdim for head(s)", "Done vdim", 1, 2},
+                 {211, "Remove vdim for head(s)", "Removed vdims", 3, 0}};   // each dimmer listed after its head
+    for (const auto& c : cases) {
+        key_down[key_shift] = 1;
+        press_button(pw, c.button);
+        key_down[key_shift] = 0;
+        ASSERT_EQ(confirm_dialog_state.open, 1) << c.button;
+        EXPECT_STREQ(confirm_dialog_state.question, c.question);
+        w->range_anchor = 0;
+        w->range_end = w->cursor = c.last_row * w->columns + 2;
+        w->state |= window_selection;
+        answer(pw, "Y");
+        EXPECT_EQ(message(), c.done) << c.button;
+        EXPECT_EQ(patched_head_count, 2 + c.vdims) << c.button;
+        EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+        EXPECT_EQ(button_label(c.button, true), c.button == 210 ? "ADD VDIM" : "REMOVE VDIM");
+    }
+}
+
+}  // namespace
