@@ -273,6 +273,8 @@ int cue_stack_encoder_turned(int id, int encoder) {
         post_command_line_message("Modification not allowed", true);
         return 0;
     }
+    if (encoder == 404 && steps != 0)
+        if (const int done = cue_stack_timecode_encoder(id, steps); done >= 0) return done;
     if (!s || steps == 0 || !stack_can_chase(s)) return 0;
     if (encoder == 406) {
         const int32_t x = int32_t(s->chase_crossfade) + steps;

@@ -37,6 +37,6 @@ CueStackWindowState& cue_stack_window_state(int id);
 int cue_stack_window_show_stack(int id, uint32_t n);
 // The column kind of list column c in the column mode; -1 for c of 20 or more.
 int cue_stack_column_kind(uint16_t mode, uint32_t column);
-inline constexpr int cue_column_delay = 5, cue_column_fade = 6;
+inline constexpr int cue_column_wait = 3, cue_column_delay = 5, cue_column_fade = 6;
 // Both records back to their start (tests, a new show).
 void reset_cue_stack_windows();

@@ -1,12 +1,16 @@
 #include "console/cues/cue_stack_timecode.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_timings.h"
 #include "console/cues/macro_window_steps.h"
+#include "console/cues/step_edits.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_macros.h"
 #include "core/input/status_line.h"
@@ -21,6 +25,7 @@
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_selection.h"
 
 namespace {
 
@@ -230,5 +235,55 @@ int timecode_view_remove(int id, uint32_t item) {
     if (!delete_key_macro_step(st.shown->option_list[st.track], row)) return 0;
     cue_stack_changed(st.shown->number);
     mark_windows_14_26_dirty();
+    return 1;
+}
+
+int cue_stack_timecode_encoder(int id, int32_t steps) {
+    CueStackWindowState& st = cue_stack_window_state(id);
+    CueStack* s = st.shown;
+    ConsoleWindow* w = console_window(id);
+    const bool view3 = view_of(id) == cue_view_timecode;
+    if (!s || !w || !w->columns || (!view3 && !stack_has_timecode(s))) return -1;
+    const uint16_t macro = view3 ? s->option_list[st.track % 10] : 0;
+    const KeyMacro* m = view3 ? track_macro(s, st.track) : nullptr;
+    if (view3 && !m) return 0;
+    // The chosen items this turn acts on, and the earliest of their times.
+    std::vector<uint32_t> items;
+    int64_t earliest = INT64_MAX;
+    uint32_t item = 0;
+    for (uint32_t n = 0; window_item_range(id, &item, n); ++n) {
+        const uint32_t row = item / w->columns;
+        if (view3) {
+            if (row >= m->step_count || item % w->columns != 1) continue;
+            earliest = std::min<int64_t>(earliest, m->steps[row].time);
+        } else {
+            if (row >= s->step_count || cue_stack_column_kind(st.column_mode, item % w->columns) != cue_column_wait ||
+                !(s->steps[row].step_flags & step_timecode))
+                continue;
+            earliest = std::min<int64_t>(earliest, s->steps[row].trigger_time);
+        }
+        items.push_back(item);
+    }
+    if (items.empty()) return view3 ? 0 : -1;
+    if (steps < 0 && earliest <= 0) {
+        clear_command_line_message();
+        return 0;
+    }
+    if (steps < 0 && earliest + steps < 0) steps = int32_t(-earliest);
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", int(steps));
+    set_command_line_text(text);
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (view3) {
+            set_key_macro_step_value(items[k], macro, timecode_view_columns, true, k == 0);
+        } else {
+            CueStep& step = s->steps[items[k] / w->columns];
+            set_step_wait(*s, step, text, true, k == 0, &st.run_was_timecode);
+        }
+    }
+    set_command_line_text("");
+    clear_command_line_message();
+    recalc_stack_step_times(s);
+    push_cue_stack(s);
     return 1;
 }

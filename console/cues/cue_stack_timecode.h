@@ -33,3 +33,7 @@ uint32_t timecode_view_rows(int id);
 void timecode_view_cell(int id, uint32_t item, WindowCell* cell);
 int timecode_view_set(int id, uint32_t item, bool first);
 int timecode_view_remove(int id, uint32_t item);
+// Encoder 404 in the timecode view, or on the Wait column of a stack with timecode: the chosen
+// times move by the turned frames or hundredths, never below 0. -1 when the encoder is not the
+// timecode's there.
+int cue_stack_timecode_encoder(int id, int32_t steps);

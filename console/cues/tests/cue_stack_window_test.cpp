@@ -752,6 +752,30 @@ TEST_F(CueStackTimecode, RemovingATrackFreesItsMacroAndTellsTheLinkedConsoles) {
 
 namespace {
 
+// Encoder 404 moves timecode times by the turned hundredths, and never below 0.
+TEST_F(CueStackTimecode, EncoderFourOFourMovesTimecodeTimesAndStopsAtZero) {
+    CueStack* s = timecode_stack();
+    s->steps[0].trigger_time = 200;   // 0/00/02.00
+    KeyMacro* track = make_macro(40, macro_timing_clock, 1050);
+    s->option_list[0] = 40;
+    show(csw, s);
+    ConsoleWindow* w = console_window(csw);
+    title(csw);
+    w->cursor = 0 * w->columns + cue_column_wait;
+    turn_encoder(csw, 404, -500);
+    EXPECT_EQ(s->steps[0].trigger_time, 0u);
+    turn_encoder(csw, 404, -10);   // already at 0: nothing
+    EXPECT_EQ(s->steps[0].trigger_time, 0u);
+    turn_encoder(csw, 404, 150);
+    EXPECT_EQ(s->steps[0].trigger_time, 150u);
+
+    press_button(csw, 202);
+    title(csw);
+    w->cursor = 0 * w->columns + 1;   // the Time of the track's first event
+    turn_encoder(csw, 404, 5);
+    EXPECT_EQ(track->steps[0].time, 1055u);
+}
+
 // The timecode view lists the selected track's events in the key macro columns.
 TEST_F(CueStackTimecode, TheTimecodeViewListsTheTracksEventsAndRemRemovesOne) {
     CueStack* s = make_stack(1);
