@@ -164,6 +164,13 @@ int outputs_plan_set_item(int window, uint32_t item) {
         mark_window_dirty(window);
         return 1;
     }
+    return outputs_plan_touch(window, item);
+}
+
+int outputs_plan_touch(int window, uint32_t item) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    const Grid* g = outputs_grid(st);
+    if (!g || !g->cells || item >= uint32_t(g->width) * g->height) return 0;
     const GridCell& c = g->cells[item];
     if (!(c.flags & cell_used)) return 0;
     const uint32_t ch = c.colour[0] ? c.colour[0] : c.intensity;

@@ -227,6 +227,10 @@ void outputs_window_init(int window) {
     c.moveItem = &outputs_plan_move_cell;
     c.copyItem = &outputs_plan_copy_cell;
     c.removeItem = &outputs_plan_remove_cell;
+    // A touch without a command mode arrives as a select.
+    c.selectItem = [](int id, uint32_t item) {
+        return outputs_window_state(id).view == outputs_view_plan ? outputs_plan_touch(id, item) : 0;
+    };
     c.setView = [](int id, uint16_t view, int) { outputs_set_view(id, view, 0); };
     c.helpTopic = &outputs_help_topic;
     w->paintTitle = &outputs_paint;

@@ -113,6 +113,8 @@ Grid* outputs_grid(const OutputsWindowState& st);
 void outputs_plan_layout(int window);
 void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell);
 int outputs_plan_set_item(int window, uint32_t item);
+// A touched cell selects its head alone (while a drag selects, adds it).
+int outputs_plan_touch(int window, uint32_t item);
 int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source);
 int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source);
 int outputs_plan_remove_cell(int window, uint32_t item);

@@ -12,6 +12,7 @@
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
+#include "core/show/groups.h"
 
 #include <gtest/gtest.h>
 
@@ -561,6 +562,50 @@ TEST_F(OutputsWindow, HeadsWithAnElementGridChooseTheirOrientationBeforeTheInser
     answer(ow, "0");
     EXPECT_EQ(message(), "Inserted heads");
     EXPECT_EQ(outputs_window_state(ow).pending_prompt, 0);
+}
+
+TEST_F(OutputsPlan, TouchingACellSelectsItsHeadAlone) {
+    select_head(1);
+    title(ow);
+    console_window(ow)->cursor = 2;
+    command_mode = mode_select;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+}
+
+TEST_F(OutputsPlan, TypedHeadsFillCellsOneAfterAnotherAndRemoveEmptiesOne) {
+    edit();
+    console_window(ow)->cursor = 3;
+    command_mode = mode_set;
+    answer(ow, "4");
+    command_mode = 0;
+    EXPECT_EQ(grid_table[1]->cells[3].head, 4u);
+    EXPECT_STREQ(command_line_text, "5");   // ready for the next cell
+    type_text("9");   // no such head: the cell stays
+    console_window(ow)->cursor = 0;
+    command_mode = mode_set;
+    press_enter(ow);
+    command_mode = 0;
+    EXPECT_EQ(grid_table[1]->cells[0].head, 1u);
+    type_text("");
+    apply_mode(ow, mode_remove, 1);
+    EXPECT_FALSE(grid_table[1]->cells[1].flags & cell_used);
+    EXPECT_TRUE(grid_table[1]->cells[0].flags & cell_used);
+}
+
+TEST_F(OutputsPlan, MakeGroupRecordsTheSelectionNamedByItsHeads) {
+    select_head(2);
+    select_head(3);
+    set_key_down(key_shift, 1);
+    press_button(ow, 207);
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(message().rfind("Recorded Group ", 0), 0u) << message();
+    const uint32_t n = uint32_t(std::atoi(message().c_str() + 15));
+    ASSERT_NE(group_table[n], nullptr);
+    EXPECT_EQ(group_table[n]->member_count, 2u);
+    EXPECT_STREQ(group_table[n]->name, "H2>3");
 }
 
 }  // namespace
