@@ -44,6 +44,28 @@ void first_of_attribute(uint32_t ch, uint32_t attribute, uint32_t flag, char* te
         }
 }
 
+// P Off / T Off: the "Off Nowrap" offset of the offset channel in degrees of the head type's range.
+void offset_text(uint32_t ch, int attribute, char* text, unsigned size) {
+    const ChannelSlot* s = head_offset_channel(ch, attribute);
+    if (!s || s->curve != 16 || s->low_level == 0) return;
+    const int v = int16_t(s->low_level);
+    const int range = attribute == 4 ? s->personality->pan_range : s->personality->tilt_range;
+    if (range) std::snprintf(text, size, "%i\u00ba", int(int64_t(v) * range / 65536));
+    else std::snprintf(text, size, "%i", v / 128);
+}
+
+// Ind Ele: "Ind" when a channel of element 2 and up is independent, "Dup" when none; empty without elements.
+void independent_text(uint32_t ch, char* text, unsigned size) {
+    const uint32_t first = head_base_channel(ch), n = head_channel_count(ch);
+    bool elements = false, independent = false;
+    for (uint32_t k = 0; k < n; ++k)
+        if (const ChannelSlot* s = slot_of(first + k); s && s->element > 1) {
+            elements = true;
+            independent |= (s->patch_flags & patch_independent) != 0;
+        }
+    if (elements) std::snprintf(text, size, "%s", independent ? "Ind" : "Dup");
+}
+
 // Min and max: the limit's high byte, as a percentage on intensity channels.
 void limit_text(const ChannelSlot& s, uint16_t limit, char* text, unsigned size) {
     const int dmx = limit >> 8;
@@ -144,6 +166,8 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
         case 8: first_of_attribute(ch, 4, patch_pan_tilt_swap, text, sizeof text); break;
         case 9: std::snprintf(text, sizeof text, "%s", merge_mode(*s)); break;
         case 10: format_patch_address(text, sizeof text, s->extra_source); break;
+        case 11:
+        case 12: offset_text(ch, column == 11 ? 4 : 5, text, sizeof text); break;
         case 14: std::snprintf(text, sizeof text, "%s", patch_choice_name(patch_shapes, patch_shape_count, head_plot_shape(*slot_of(ch)))); break;
         case 15: {
             const int angle = head_beam_angle(*slot_of(ch));
@@ -154,6 +178,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
         case 16:
             std::snprintf(text, sizeof text, "%s", patch_choice_name(patch_hang_types, patch_hang_type_count, head_hang_type(*s)));
             break;
+        case 17: independent_text(ch, text, sizeof text); break;
         case 13:
             if (!(s->patch_flags & patch_no_output)) {
                 const uint32_t n = (ch - 1) % 512 + 1;

@@ -47,6 +47,14 @@ uint16_t& head_beam_angle(ChannelSlot& s) { return s.window_half[0]; }
 uint16_t head_hang_type(const ChannelSlot& s) { return s.window_half[1]; }
 uint32_t& channel_colour_tag(ChannelSlot& s) { return s.window_word[0]; }
 
+ChannelSlot* head_offset_channel(uint32_t ch, int attribute) {
+    const uint32_t first = head_base_channel(ch);
+    const ChannelSlot* head = slot_of(first);
+    if (!head || !head->personality) return nullptr;
+    const uint16_t index = head->personality->coarse_channel_of[attribute];
+    return index == no_channel_index || index >= head_channel_count(first) ? nullptr : slot_of(first + index);
+}
+
 int patch_choice_index(const SelectChoice* table, int count, int32_t value) {
     for (int k = 0; k < count; ++k)
         if (table[k].value == value) return k;
@@ -68,6 +76,7 @@ enum PromptKind : int { prompt_text = 0, prompt_value = 1, prompt_choose = 2, pr
 constexpr int attribute_pan = 4, attribute_tilt = 5;
 
 const SelectChoice no_yes[2] = {{0, "No"}, {1, "Yes"}};
+const SelectChoice dup_ind[2] = {{0, "Dup"}, {1, "Ind"}};
 const SelectChoice curves[17] = {{0, "Linear"},  {1, "Square"},  {2, "Inv S law"}, {3, "S law"},   {4, "User 1"},
                                  {5, "User 2"},  {6, "User 3"},  {7, "User 4"},    {8, "User 5"},  {9, "User 6"},
                                  {10, "User 7"}, {11, "User 8"}, {12, "User 9"},   {13, "User 10"}, {14, "Limit"},
@@ -175,6 +184,36 @@ void set_swap(uint32_t ch, const char* text) {
     link_head_channels(first);
 }
 
+// Pan or tilt offset in degrees on the offset channel, as the "Off Nowrap" curve's signed offset
+// (in the low limit); 0 or empty text takes such an offset away.
+void set_offset(ChannelSlot& s, int attribute, const char* text) {
+    const double v = std::atof(text);
+    const uint16_t range = attribute == attribute_pan ? s.personality->pan_range : s.personality->tilt_range;
+    if (v != 0) {
+        const long offset = long(range ? v * 65536 / range : v * 128);
+        s.curve = 16;
+        s.patch_flags |= patch_curve_set;
+        s.low_level = uint16_t(offset + (v < 0 ? 65536 : 1));
+    } else if (s.curve == 16) {
+        s.curve = 0;
+        s.low_level = 0;
+        s.patch_flags &= ~patch_curve_set;
+    }
+}
+
+// Independent elements: every channel of element 2 and up; typed non-zero sets, 0 clears, empty toggles.
+void set_independent_elements(uint32_t ch, const char* text) {
+    bool any = false;
+    each_head_channel(ch, -1, [&](ChannelSlot& s) { any |= s.element > 1 && (s.patch_flags & patch_independent); });
+    const bool on = text[0] ? std::atof(text) != 0 : !any;
+    each_head_channel(ch, -1, [&](ChannelSlot& s) {
+        if (s.element <= 1) return;
+        if (on) s.patch_flags |= patch_independent;
+        else s.patch_flags &= ~patch_independent;
+    });
+    link_head_channels(head_base_channel(ch));
+}
+
 int set_head_number(ChannelSlot& head) {
     if (!set_head_number_from_text(&head, first_cell())) return 0;
     patch_state.head_numbers_changed = true;
@@ -248,10 +287,19 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     case 14:
         return choose("Set shape (Enter for default)", patch_shapes, patch_shape_count,
                       patch_choice_index(patch_shapes, patch_shape_count, head_plot_shape(*head)));
+    case 11:
+    case 12:
+        if (!head_offset_channel(c.channel, c.column == 11 ? attribute_pan : attribute_tilt)) return 0;
+        return set(prompt_value, c.column == 11 ? "Set pan offset" : "Set tilt offset");
     case 15: return set(prompt_value, "Set beam angle in degrees");
     case 16:
         return choose("Set hang type", patch_hang_types, patch_hang_type_count,
                       patch_choice_index(patch_hang_types, patch_hang_type_count, head_hang_type(*head)));
+    case 17: {
+        bool any = false;
+        each_head_channel(c.channel, -1, [&](ChannelSlot& x) { any |= x.element > 1 && (x.patch_flags & patch_independent); });
+        return choose("Set independent elements", dup_ind, 2, any ? 1 : 0);
+    }
     default: return 0;
     }
 }
@@ -342,6 +390,14 @@ int patch_set_item(uint32_t item) {
         return 1;
     case 8: set_swap(c.channel, text); break;
     case 9: each_head_channel(c.channel, -1, [&](ChannelSlot& x) { set_merge_mode(x, text); }); break;
+    case 11:
+    case 12: {
+        ChannelSlot* offset = head_offset_channel(c.channel, c.column == 11 ? attribute_pan : attribute_tilt);
+        if (!offset) return 0;
+        set_offset(*offset, c.column == 11 ? attribute_pan : attribute_tilt, text);
+        break;
+    }
+    case 17: set_independent_elements(c.channel, text); break;
     case 14: head_plot_shape(*head) = uint8_t(typed & 0xff); slave_patch_refused(); mark_window_dirty(patch_window_id); return 1;
     case 15:
         head_beam_angle(*head) = uint16_t(typed >= 0 && typed <= 179 ? typed : 0);

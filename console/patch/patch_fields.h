@@ -11,6 +11,8 @@ uint8_t& head_plot_shape(ChannelSlot& s);
 uint16_t& head_beam_angle(ChannelSlot& s);
 uint16_t head_hang_type(const ChannelSlot& s);
 uint32_t& channel_colour_tag(ChannelSlot& s);
+// The head's pan (attribute 4) or tilt (5) channel that carries its offset; null without one.
+ChannelSlot* head_offset_channel(uint32_t ch, int attribute);
 // The merge modes 0 "Norm" to 6 "Mul-In" a channel's flags and source give.
 int channel_merge_mode(const ChannelSlot& s);
 

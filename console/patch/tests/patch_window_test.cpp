@@ -1247,13 +1247,17 @@ namespace {
 // SET on the Heads, Channels and DMX views' further fields, read back in their cells.
 TEST_F(PatchFieldEdits, FurtherHeadAndChannelFieldsTakeTheTypedValue) {
     Personality* mover = make_type("mover", {0, 4, 5});
+    mover->pan_range = 540;   // degrees; the tilt range stays 0
     patch(1, 1, mover);
+    slot_of(2)->element = slot_of(3)->element = 2;
     const struct {
         int view_button;
         uint32_t row, column;
         const char* text;
         const char* shown;
     } cases[] = {
+        {200, 0, 11, "10", "10\u00ba"}, {200, 0, 11, "0", ""},     {200, 0, 12, "4", "4"},
+        {200, 0, 17, "", "Ind"},         {200, 0, 17, "0", "Dup"},
         {200, 0, 6, "1", "yes"},     {200, 0, 7, "", "yes"},      {200, 0, 8, "", "yes"},     {200, 0, 8, "0", "no"},
         {200, 0, 9, "o", "Over"},    {200, 0, 9, "", "Merge"},    {200, 0, 9, "+", "Norm"},   {200, 0, 14, "17", "Scanner"},
         {200, 0, 15, "180", "Default"}, {200, 0, 15, "30", "30 deg"}, {200, 0, 16, "515", "Top rear"},
@@ -1265,6 +1269,9 @@ TEST_F(PatchFieldEdits, FurtherHeadAndChannelFieldsTakeTheTypedValue) {
         set_cell(c.row, c.column, c.text);
         EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.view_button << " column " << c.column << " " << c.text;
     }
+    EXPECT_EQ(slot_of(3)->curve, 16);   // the tilt offset rides on the "Off Nowrap" curve
+    EXPECT_EQ(slot_of(3)->low_level, 4 * 128 + 1);
+    EXPECT_EQ(slot_of(2)->curve, 0);
     // The hang type reaches the visualiser's mount code and leaves the beam angle as it was.
     EXPECT_EQ(head_mount_code(1), 515u);
     press_button(pw, 200);
@@ -1303,6 +1310,7 @@ TEST_F(PatchFieldEdits, FurtherFieldsOpenTheirPrompts) {
         {200, 15, "Set beam angle in degrees", nullptr}, {200, 16, nullptr, "Set hang type"},
         {201, 5, "Set min", nullptr},      {201, 6, "Set max", nullptr},     {201, 9, nullptr, "Set merge"},
         {202, 3, "Set gel", nullptr},      {202, 6, "Set DMX address (universe-channel)", nullptr},
+        {200, 11, "Set pan offset", nullptr}, {200, 17, nullptr, "Set independent elements"},
     };
     for (const auto& c : cases) {
         press_button(pw, c.view_button);
