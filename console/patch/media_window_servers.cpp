@@ -1,6 +1,8 @@
 // MEDIA's questions about its media banks and server slots: LOAD PICTURE / MOVIE / GIF for a
 // pixel-mapper head, the copy of the chosen file into the show's first free bank entry, and the
-// answers to a server slot's menu (cancel, its IP address, thumbnails, removal).
+// answers to a server slot's menu (a pixel mapper or Stelmar server patched or chosen among the
+// patched heads, its IP address, thumbnails, removal).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +12,14 @@
 #include "core/files/library_files.h"
 #include "core/files/settings_record.h"
 #include "core/heads/personality.h"
+#include "core/heads/personality_registry.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/text_helpers.h"
 #include "core/show/channel_slots.h"
+#include "core/show/patch_window.h"
 #include "core/show/patching.h"
 #include "core/show/show_hooks.h"
 #include "core/services/data_paths.h"
@@ -36,8 +40,9 @@
 
 namespace {
 
-constexpr uint16_t pending_picture = 1, pending_movie = 2, pending_server_menu = 3, pending_ip = 7,
-                   pending_removal = 9, pending_gif = 13;
+constexpr uint16_t pending_picture = 1, pending_movie = 2, pending_server_menu = 3, pending_pix_layers = 6,
+                   pending_ip = 7, pending_stelmar_head = 8, pending_removal = 9, pending_pix_head = 11,
+                   pending_pix_head_layers = 12, pending_gif = 13;
 constexpr int bank_entries = 1023, gif_entries = 2047;
 constexpr uint32_t attr_library = 9;   // "Gobo2": the pixel mapper's library channel
 const SelectChoice removal_choices[3] = {{2, "Remove Server and Patch"}, {1, "Remove Server only"}, {0, "Cancel"}};
@@ -61,6 +66,88 @@ int cursor_slot(int window) {
 }
 
 void comment(const char* text) { post_command_line_message(text, false); }
+
+uint32_t pix_head_chosen = 0;   // the head picked for a pixel mapper while its layers are asked
+
+// Whether a server slot of the type already holds the head number in its range.
+bool held_by_slot(uint32_t type, uint32_t head) {
+    for (const SettingsMediaServer& m : settings_record_state.media_servers)
+        if (m.words[0] == type && head >= m.words[2] && head < m.words[2] + m.words[3]) return true;
+    return false;
+}
+
+uint32_t typed_number() {
+    const long n = std::strtol(command_line_text, nullptr, 10);
+    return n > 0 && n < 65536 ? uint32_t(n) : 0;
+}
+
+void ask_layers(int window, uint16_t pending) {
+    set_keyboard_dialog_keypad();
+    open_keyboard_dialog(window, "Enter number of layers", "");
+    get_media_window_state(window).pending_dialog = pending;
+}
+
+void offer_pixel_mappers(int window) {
+    begin_select_choices();
+    int n = 0;
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!personality_is_bitmap(s->personality) || held_by_slot(media_type_pixmap, s->head_number)) continue;
+        char text[40];
+        std::snprintf(text, sizeof text, "Hd No %u", s->head_number);
+        add_select_choice(text, s->head_number, 0);
+        ++n;
+    }
+    if (n) {
+        open_select_dialog_current(window, "Select patched Pix Map layers", nullptr);
+        get_media_window_state(window).pending_dialog = pending_pix_head;
+    } else {
+        ask_layers(window, pending_pix_layers);
+    }
+}
+
+void offer_stelmars(int window, int slot) {
+    begin_select_choices();
+    int n = 0;
+    uint32_t last_universe = 0xFFFFFFFF;
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        const Personality* p = s->personality;
+        if (!p || strcasecmp(p->manufacturer, "Stelmar") != 0 || !std::strstr(p->mode, "Layer") ||
+            held_by_slot(media_type_stelmar, s->head_number))
+            continue;
+        const uint32_t universe = (s->channel - 1) / 512 + 1;
+        if (universe == last_universe) continue;
+        last_universe = universe;
+        char text[40];
+        std::snprintf(text, sizeof text, "Uni %u Hd No %u", universe, s->head_number);
+        add_select_choice(text, s->head_number, 0);
+        ++n;
+    }
+    if (n) {
+        open_select_dialog_current(window, "Select patched Stelmar", nullptr);
+        get_media_window_state(window).pending_dialog = pending_stelmar_head;
+        return;
+    }
+    const uint32_t head = patch_stelmar_server(slot);
+    mark_all_windows_dirty();
+    media_soft_buttons(window);
+    if (!head || !head_number_index || !head_number_index[head]) return;
+    char text[80];
+    std::snprintf(text, sizeof text, "Patched Stelmar on console Uni %u head no %u", (head_number_index[head] - 1) / 512 + 1,
+                  head);
+    comment(text);
+}
+
+void take_slot(int slot, uint32_t type, const char* name, uint32_t first, uint32_t count) {
+    SettingsMediaServer& m = settings_record_state.media_servers[slot];
+    m.words[0] = type;
+    m.words[1] = 0;
+    m.words[2] = first;
+    m.words[3] = count;
+    std::snprintf(m.name, sizeof m.name, "%s", name);
+    show_hooks().link_media_server_heads();
+    comment("Selected patched server");
+    mark_all_windows_dirty();
+}
 void refuse(const char* text) { post_command_line_message(text, true); }
 
 void copy_picture() {
@@ -141,6 +228,8 @@ void server_menu(int window, int slot) {
     const long code = std::strtol(command_line_text, nullptr, 10);
     switch (code) {
     case 0: refuse("Cancelled"); break;
+    case 11: offer_pixel_mappers(window); break;
+    case 12: offer_stelmars(window, slot); break;
     case 0xFFFC:
         set_keyboard_dialog_keypad();
         open_keyboard_dialog(window, "Enter IP address of server", "");
@@ -242,6 +331,46 @@ int media_window_enter(int window, uint32_t key) {
     case pending_server_menu: close_select_dialog(); server_menu(window, cursor_slot(window)); break;
     case pending_ip: close_keyboard_dialog(); set_server_address(cursor_slot(window)); break;
     case pending_removal: close_select_dialog(); remove_server(cursor_slot(window)); break;
+    case pending_pix_layers: {
+        close_keyboard_dialog();
+        const int slot = cursor_slot(window);
+        if (slot < 0) {
+            refuse("Invalid Server");
+            break;
+        }
+        patch_pixel_map_heads(std::max<uint32_t>(typed_number(), 1), 0, slot);
+        media_soft_buttons(window);
+        comment("Patched Pixel Mapper");
+        mark_all_windows_dirty();
+        break;
+    }
+    case pending_pix_head: {
+        close_select_dialog();
+        if (cursor_slot(window) < 0) {
+            refuse("Invalid Server");
+            break;
+        }
+        pix_head_chosen = typed_number();
+        if (!pix_head_chosen) refuse("Cancelled");
+        else ask_layers(window, pending_pix_head_layers);
+        break;
+    }
+    case pending_pix_head_layers: {
+        close_keyboard_dialog();
+        const int slot = cursor_slot(window);
+        if (slot < 0) refuse("Invalid Server");
+        else take_slot(slot, media_type_pixmap, "Pix", pix_head_chosen, std::max<uint32_t>(typed_number(), 1));
+        break;
+    }
+    case pending_stelmar_head: {
+        close_select_dialog();
+        const int slot = cursor_slot(window);
+        const uint32_t head = typed_number();
+        if (slot < 0) refuse("Invalid Server");
+        else if (!head) refuse("Cancelled");
+        else take_slot(slot, media_type_stelmar, "Stelmar", head, 10);
+        break;
+    }
     default: break;
     }
     mark_data_windows_dirty();

@@ -14,6 +14,7 @@
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -170,6 +171,32 @@ TEST_F(MediaServers, ServerMenuCancelsAndTakesOnlyAWellFormedAddress) {
     EXPECT_EQ(m.address, 0x0500007Fu);
     EXPECT_EQ(address_given, 0x0500007Fu);
     EXPECT_EQ(message(), "Set IP");
+}
+
+TEST_F(MediaServers, AStelmarSlotTakesAPatchedStelmarAndAPixelMapperWithoutHeadsAsksForLayers) {
+    Personality* layer = make_type("Stelmar Layer", {0, 8});
+    std::snprintf(layer->manufacturer, sizeof layer->manufacturer, "%s", "STELMAR");
+    std::snprintf(layer->mode, sizeof layer->mode, "%s", "Layer 12ch");
+    patch(1, 30, layer);
+    patch(3, 31, layer);   // same universe: listed once
+    title(mw);
+    console_window(mw)->cursor = 4;   // the first server slot, free
+    answer_with(3, "12");
+    ASSERT_TRUE(select_dialog_open());
+    EXPECT_STREQ(select_dialog_state.prompt, "Select patched Stelmar");
+    ASSERT_EQ(select_choice_count(), 1);
+    EXPECT_STREQ(select_choices()[0].text, "Uni 1 Hd No 30");
+    answer(mw, "30");
+    const SettingsMediaServer& m = settings_record_state.media_servers[0];
+    EXPECT_EQ(m.words[0], media_type_stelmar);
+    EXPECT_EQ(m.words[2], 30u);
+    EXPECT_EQ(m.words[3], 10u);
+    EXPECT_STREQ(m.name, "Stelmar");
+    EXPECT_EQ(message(), "Selected patched server");
+
+    console_window(mw)->cursor = 5;
+    answer_with(3, "11");
+    EXPECT_EQ(get_media_window_state(mw).pending_dialog, 6);
 }
 
 }  // namespace
