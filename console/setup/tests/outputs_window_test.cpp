@@ -608,4 +608,25 @@ TEST_F(OutputsPlan, MakeGroupRecordsTheSelectionNamedByItsHeads) {
     EXPECT_STREQ(group_table[n]->name, "H2>3");
 }
 
+TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
+    open_dmx_view();
+    press_button(ow, 207);
+    ASSERT_EQ(outputs_window_state(ow).view, outputs_view_chart);
+    engine::es.buffers.output[0] = 240;   // a bar of 20 pixels
+    engine_round();
+    ConsoleWindow* w = console_window(ow);
+    w->width = 700;
+    w->height = 200;
+    QImage image(700, 200, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        EXPECT_EQ(outputs_paint(ow, &p), 1);
+    }
+    const QRgb level = scheme_colour(SchemeRole::cell_face).rgb(), rest = scheme_colour(SchemeRole::dim_face).rgb();
+    ASSERT_NE(level, rest);
+    EXPECT_EQ(image.pixel(50, 40), level);   // channel 1 from the row's bottom at 45 up to 25
+    EXPECT_EQ(image.pixel(50, 24), rest);
+    EXPECT_EQ(image.pixel(51, 40), rest);    // channel 2 at zero
+}
+
 }  // namespace
