@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/output/artnet.h"
 #include "core/files/file_access.h"
 #include "core/files/library_files.h"
 #include "core/files/settings_record.h"
@@ -235,7 +236,14 @@ void server_menu(int window, int slot) {
         open_keyboard_dialog(window, "Enter IP address of server", "");
         st.pending_dialog = pending_ip;
         break;
-    case 0xFFFD: fetch_thumbnails(slot); break;
+    case 0xFFFD: {
+        // A slot without an address takes that of the one Stelmar node answering the polls.
+        SettingsMediaServer& m = settings_record_state.media_servers[slot];
+        uint32_t address = 0;
+        if (!m.address && find_artnet_node_by_name("stelmar", &address) == 1) m.address = address;
+        fetch_thumbnails(slot);
+        break;
+    }
     case 0xFFFF:
         open_select_dialog(window, "Remove Server Info and Patched Server Heads?", removal_choices, 3, 2, nullptr, nullptr);
         st.pending_dialog = pending_removal;

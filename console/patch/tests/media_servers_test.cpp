@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "core/output/artnet.h"
 #include "core/engine/engine_state.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
@@ -197,6 +199,39 @@ TEST_F(MediaServers, AStelmarSlotTakesAPatchedStelmarAndAPixelMapperWithoutHeads
     console_window(mw)->cursor = 5;
     answer_with(3, "11");
     EXPECT_EQ(get_media_window_state(mw).pending_dialog, 6);
+}
+
+TEST_F(MediaServers, GetThumbsTakesTheOnlyStelmarNodesAddressAndRemovalCanUnpatch) {
+    auto node = [](int k, const char* name, uint32_t address) {
+        uint8_t* r = artnet_node_list[k].reply;
+        r[9] = 0x21;
+        std::memcpy(r + poll_reply::address, &address, 4);
+        std::snprintf(reinterpret_cast<char*>(r + poll_reply::short_name), 18, "%s", name);
+    };
+    reset_artnet_state();
+    node(0, "Stelmar A", 0x0200007F);
+    SettingsMediaServer& m = settings_record_state.media_servers[0];
+    m.words[0] = media_type_stelmar;
+    title(mw);
+    console_window(mw)->cursor = 4;
+    answer_with(3, "65533");   // Get Thumbs
+    EXPECT_EQ(m.address, 0x0200007Fu);
+    m.address = 0;
+    node(1, "my stelmar", 0x0300007F);   // two of them: neither is taken
+    answer_with(3, "65533");
+    EXPECT_EQ(m.address, 0u);
+    reset_artnet_state();
+
+    Personality* layer = make_type("Layer", {0, 8});
+    patch(1, 40, layer);
+    m.words[2] = 40;
+    m.words[3] = 1;
+    answer_with(3, "65535");   // Remove Server
+    ASSERT_TRUE(select_dialog_open());
+    answer(mw, "2");
+    EXPECT_EQ(message(), "Removed Server and Patch");
+    EXPECT_EQ(m.words[0], 0u);
+    EXPECT_EQ(channel_slot_table[1].personality, nullptr);
 }
 
 }  // namespace
