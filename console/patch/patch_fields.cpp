@@ -17,6 +17,7 @@
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/item_operations.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -214,6 +215,45 @@ void set_independent_elements(uint32_t ch, const char* text) {
     link_head_channels(head_base_channel(ch));
 }
 
+// The head's own address (Heads column 1, DMX column 4): typed text patches or moves it there;
+// empty text on a head without output offers the first free address for its type.
+int set_head_address(uint16_t view, ChannelSlot& head) {
+    const char* text = command_line_text;
+    if (!text[0]) {
+        if (!(head.patch_flags & patch_no_output)) {
+            set_window_operation_message(view == patch_view_dmx ? "Enter 0 or 'u' to unpatch from DMX address"
+                                                                : "Enter 'u' to unpatch from DMX address");
+            return 1;
+        }
+        const uint32_t from = patch_shared.universe_filter ? uint32_t(patch_shared.filter_universe) * 512 + 1 : 1;
+        const uint32_t at = find_free_address(from, head.personality);
+        if (!at) {
+            set_window_operation_message("Enter 'p' to patch to last used DMX address");
+            return 1;
+        }
+        char typed[24];
+        std::snprintf(typed, sizeof typed, "%i-%i", int((at - 1) / 512 + 1), int((at - 1) % 512 + 1));
+        set_command_line_text(typed);
+    }
+    const int moved = move_head_from_text(&head, first_cell());
+    // The following cells continue from the address this one set.
+    if (ConsoleWindow* w = console_window(patch_window_id)) w->state &= ~window_first_item;
+    patch_state.head_numbers_changed = true;
+    mark_window_dirty(patch_window_id);
+    return moved;
+}
+
+// DMX columns 5 to 9: the head's extra addresses 1 to 5.
+int set_extra_address(ChannelSlot& head, uint32_t index) {
+    if (!command_line_text[0]) {
+        if (head.extra_addresses[index]) set_window_operation_message("Enter 'u' to unpatch from DMX address");
+        return 1;
+    }
+    const int done = set_extra_address_from_text(&head, index, first_cell());
+    mark_window_dirty(patch_window_id);
+    return done;
+}
+
 int set_head_number(ChannelSlot& head) {
     if (!set_head_number_from_text(&head, first_cell())) return 0;
     patch_state.head_numbers_changed = true;
@@ -349,10 +389,12 @@ int patch_set_item(uint32_t item) {
         mark_window_dirty(patch_window_id);
         return 1;
     }
+    if (c.view == patch_view_dmx && c.column >= 4 && c.column <= 9)
+        return c.column == 4 ? set_head_address(c.view, *head) : set_extra_address(*head, c.column - 5);
     switch (c.column) {
     case 1:
         if (c.view == patch_view_dmx) return set_head_number(*head);
-        return 0;
+        return set_head_address(c.view, *head);
     case 2:
         if (c.view == patch_view_heads) return set_head_number(*head);
         set_head_name(c.channel, text);

@@ -1378,3 +1378,38 @@ TEST_F(PatchWindow, AddVdimAndRemoveVdimChangeEachChosenHeadOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// SET on the address cells: a typed address moves the head, "u" takes its output away, an empty
+// entry on a head without output takes the first free address; the DMX view's extra addresses.
+TEST_F(PatchFieldEdits, AddressCellsMoveTheHeadAndSetItsExtraAddresses) {
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    const struct {
+        int view_button;
+        uint32_t column;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {200, 1, "2-1", "2-001"}, {200, 1, "u", "unpatched"}, {200, 1, "", "1-001"},
+        {202, 4, "1-7", "1-007"}, {202, 5, "1-100", "1-100"}, {202, 6, "3-2", "3-002"}, {202, 5, "u", ""},
+    };
+    for (const auto& c : cases) {
+        press_button(pw, c.view_button);
+        set_cell(0, c.column, c.text);
+        if (keyboard_dialog_state.open) press_enter(pw);   // the empty entry's prompt, answered empty
+        command_mode = 0;
+        EXPECT_EQ(cell(pw, 0, c.column), c.shown) << c.view_button << " column " << c.column << " " << c.text;
+    }
+    EXPECT_NE(slot_of(7)->personality, nullptr);
+    EXPECT_EQ(slot_of(7)->extra_addresses[0], 0u);
+    EXPECT_EQ(slot_of(7)->extra_addresses[1], 2u * 512 + 2);
+    // Empty on a head with output: how to take it away.
+    set_cell(0, 4, "");
+    press_enter(pw);
+    command_mode = 0;
+    EXPECT_EQ(message(), "Enter 0 or 'u' to unpatch from DMX address");
+}
+
+}  // namespace
