@@ -158,7 +158,11 @@ void patch_all_rdm() {
 int rdm_button(int id, int button, bool shift) {
     RdmDevice d;
     switch (button) {
-    case 204: network_set_view(id, network_view_pids, 0); break;
+    case 204:
+        // The parameters are those of the cursor's device, not of the row painted last.
+        network_find_row(int32_t(cursor_row(id)));
+        network_set_view(id, network_view_pids, 0);
+        break;
     case 205:
         if (shift) {
             post_command_line_message("Getting ToD for all RDM ports", false);

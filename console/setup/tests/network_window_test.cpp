@@ -232,9 +232,12 @@ TEST_F(NetworkWindowTest, RdmFilterCountsAndAddressesStayInTheUniverse) {
 
 TEST_F(NetworkWindowTest, PidsViewKeepsTheRdmDeviceOthersForgetIt) {
     add_rdm(1, 0, 1);
+    add_rdm(2, 0, 2);
+    std::snprintf(rdm_find_device(RdmUid{0x7A70, 2})->manufacturer_label, 40, "%s", "Other");
     view(network_view_rdm);
     put_cursor(0, 0);
-    view(network_view_pids);
+    title(net);   // paints both rows
+    press_button(net, 204);
     EXPECT_EQ(title(net), "NET MANAGER (Maker )");
     view(network_view_artnet);
     view(network_view_pids);
