@@ -227,6 +227,7 @@ int rdm_button(int id, int button, bool shift) {
         break;
     case 402:
         rdm_set_test_mode(!rdm_test_mode());
+        network_encoder_legend(id, 402);
         if (cursor_rdm_device(id, &d)) rdm_identify_device(d, rdm_test_mode());
         break;
     default: break;

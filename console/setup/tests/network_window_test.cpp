@@ -303,6 +303,26 @@ TEST_F(NetworkWindowTest, ManualRepatchLightsItsEndButtonAndAutoAddressCanBeDecl
     EXPECT_EQ(message(), "Cancelled");
 }
 
+TEST_F(NetworkWindowTest, RdmTestModeIdentifiesTheDeviceUnderTheCursorOnly) {
+    add_rdm(1, 0, 1);
+    add_rdm(2, 0, 2);
+    view(network_view_rdm);
+    network_soft_buttons(net);
+    press_button(net, 402);
+    ASSERT_TRUE(rdm_test_mode());
+    EXPECT_EQ(encoder_legend(402), "RDM Test|On|");
+    for (uint32_t row : {0u, 1u}) {
+        put_cursor(row, 3);
+        post_window_message(net, message_command, command_cursor_moved, 0);
+        deliver();
+        EXPECT_EQ(bool(rdm_find_device(RdmUid{0x7A70, row + 1})->flags & rdm_flag_identify), true) << row;
+        EXPECT_EQ(bool(rdm_find_device(RdmUid{0x7A70, 2 - row})->flags & rdm_flag_identify), false) << row;
+    }
+    EXPECT_EQ(cell_state(net, 1, 0), 1);   // identifying
+    press_button(net, 402);
+    EXPECT_FALSE(rdm_find_device(RdmUid{0x7A70, 2})->flags & rdm_flag_identify);
+}
+
 class NetworkFirmwareTest : public NetworkWindowTest {
 protected:
     void SetUp() override {
