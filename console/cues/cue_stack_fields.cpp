@@ -231,3 +231,52 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
     mark_windows_14_26_dirty();
     return result;
 }
+
+int cue_stack_field_prompt(CueStack* s, uint32_t row, int column_kind, int* kind, char* prompt,
+                           const SelectChoice** list, int* count, int* choice, char* text) {
+    static const SelectChoice halts[5] = {{0, "No"}, {1, "Yes"}, {2, "Timecode"}, {3, "Remote"}, {4, "Sched"}};
+    static const SelectChoice timings[2] = {{0, "Chase"}, {1, "Cue"}};
+    static const SelectChoice no_yes[2] = {{0, "No"}, {1, "Yes"}};
+    if (!s || row >= s->step_count) return 0;
+    const CueStep& step = s->steps[row];
+    const Cue* c = step_cue(step);
+    auto say = [&](int k, const char* p, const char* initial = nullptr) {
+        *kind = k;
+        std::snprintf(prompt, 200, "%s", p);
+        if (initial) std::snprintf(text, 200, "%s", initial);
+        return 1;
+    };
+    auto pick = [&](const char* p, const SelectChoice* table, int n, int current) {
+        *list = table;
+        *count = n;
+        *choice = current;
+        return say(2, p);
+    };
+    auto flag = [&](const char* p, bool on) { return pick(p, no_yes, 2, on ? 1 : 0); };
+    switch (column_kind) {
+    case kind_status: return say(4, "");
+    case 1: return say(1, "Set cue id");
+    case kind_cue_text: return say(0, "Set name", step.text);
+    case kind_wait:
+        if ((step.step_flags & 0x8000) || step_is_chase(&step)) return say(4, "");
+        return say(1, (step.step_flags & step_timecode) ? "Set TC: hh/mm/ss.ff (+ or - to offset)"
+                                                        : "Set wait time (enter to follow)");
+    case kind_halt: return pick("Set halt type", halts, 5, halt_choice(step));
+    case kind_delay: return say(1, "Set delay time");
+    case kind_fade: return say(1, "Set fade time");
+    case kind_cue: return say(0, "Set cue name", "");
+    case kind_next: return say(1, "Set next cue");
+    case kind_timing: return pick("Set timing type", timings, 2, step_is_chase(&step) ? 0 : 1);
+    case kind_track: return say(0, "Set flags", "");
+    case kind_zero_old_htp: return flag("Set zero old htp", step.step_flags & step_zero_old_htp);
+    case kind_zero_old_fx: return flag("Set zero old FX", step.step_flags & step_zero_old_fx);
+    case kind_release_old: return flag("Set rel old chans", step.step_flags & step_release_old);
+    case kind_block_fx: return flag("Set Block FX from other playbacks", c && (c->cue_options & 1));
+    case kind_cue_only: return flag("Set Cue Only", step.step_flags & step_cue_only);
+    case kind_macro: return say(0, "Set macro", step.macro_text ? step.macro_text : "");
+    case kind_comment: return say(0, "Set comment", step.comment_text ? step.comment_text : "");
+    case kind_audio: return say(6, "Set audio file", step.audio_text ? step.audio_text : "");
+    case kind_media: return say(7, "Set media file", step.media_text ? step.media_text : "");
+    default: return say(4, "");
+    }
+}

@@ -287,3 +287,11 @@ int cue_stack_timecode_encoder(int id, int32_t steps) {
     push_cue_stack(s);
     return 1;
 }
+
+int timecode_view_prompt(int id, uint32_t item, int* kind, char* prompt, const SelectChoice** list, int* count,
+                         int* choice) {
+    const CueStackWindowState& st = cue_stack_window_state(id);
+    if (item / timecode_view_columns >= timecode_view_rows(id)) return 0;
+    return key_macro_step_prompt(kind, prompt, list, count, choice, item, st.shown->option_list[st.track],
+                                 timecode_view_columns);
+}

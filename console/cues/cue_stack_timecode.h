@@ -6,6 +6,7 @@
 
 struct CueStack;
 struct WindowCell;
+struct SelectChoice;
 
 // Option word A: the stack follows the console's external timecode.
 inline constexpr uint32_t stack_external_timecode = 0x20000000;
@@ -33,6 +34,8 @@ uint32_t timecode_view_rows(int id);
 void timecode_view_cell(int id, uint32_t item, WindowCell* cell);
 int timecode_view_set(int id, uint32_t item, bool first);
 int timecode_view_remove(int id, uint32_t item);
+int timecode_view_prompt(int id, uint32_t item, int* kind, char* prompt, const SelectChoice** list, int* count,
+                         int* choice);
 // Encoder 404 in the timecode view, or on the Wait column of a stack with timecode: the chosen
 // times move by the turned frames or hundredths, never below 0. -1 when the encoder is not the
 // timecode's there.

@@ -228,6 +228,20 @@ int set_cue_id(int id, CueStack* s, uint32_t index) {
     return item_op_done;
 }
 
+// The cue list's cells ask by their column kind; the timecode view's by the key macro columns.
+int cue_stack_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** list, int* count, int* choice,
+                          int*, char* text) {
+    ConsoleWindow* w = console_window(id);
+    if (!w || w->columns == 0) return 0;
+    CueStackWindowState& st = cue_stack_window_state(id);
+    const uint32_t row = w->cursor / w->columns, column = w->cursor % w->columns;
+    const uint16_t view = w->view & 0xff;
+    if (view == cue_view_timecode) return timecode_view_prompt(id, w->cursor, kind, prompt, list, count, choice);
+    if (view != cue_view_list) return 0;
+    return cue_stack_field_prompt(st.shown, row, cue_stack_column_kind(st.column_mode, column), kind, prompt, list,
+                                  count, choice, text);
+}
+
 }  // namespace
 
 void cue_stack_window_init(int id) {
@@ -247,6 +261,7 @@ void cue_stack_window_init(int id) {
     c.copyItem = &cue_stack_copy_item;
     c.recordItem = &cue_stack_record_item;
     c.setView = &cue_stack_set_view;
+    c.editPrompt = &cue_stack_edit_prompt;
     CueStackWindowState& st = cue_stack_window_state(id);
     st.locked = 0;
     st.locked_stack = 0;

@@ -33,6 +33,7 @@
 #include "console/windows/window_types.h"
 #include "console/windows/window_widgets.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_macros.h"
@@ -221,6 +222,39 @@ TEST_F(CueStackWindow, SetOnTheCueListCellsChangesTheStepAndItsCue) {
     EXPECT_EQ(cue->int_in_fade, 33);
     EXPECT_EQ(cue->int_out_fade, 99);
     EXPECT_EQ(cue->pos_fade, 0);
+}
+
+// SET without typed text asks by the cell's kind: choices with the current one marked, or a prompt.
+TEST_F(CueStackWindow, AnEmptySetAsksByTheCellsKind) {
+    CueStack* s = make_shown_stack_of_cues(2);
+    s->steps[1].step_flags |= step_timecode;
+    std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", "Intro");
+    struct Case {
+        uint32_t row, column;
+        const char* prompt;
+        int choices;   // 0: a keyboard
+        int current;
+    };
+    for (const Case& c : {Case{0, 4, "Set halt type", 5, 0}, Case{0, 9, "Set timing type", 2, 1},
+                          Case{0, 3, "Set wait time (enter to follow)", 0, 0},
+                          Case{1, 3, "Set TC: hh/mm/ss.ff (+ or - to offset)", 0, 0}, Case{0, 2, "Set name", 0, 0},
+                          Case{0, 12, "Set Cue Only", 2, 0}, Case{0, 17, "Set zero old htp", 2, 0}}) {
+        SCOPED_TRACE(c.prompt);
+        close_select_dialog();
+        keyboard_dialog_state = KeyboardDialogState{};
+        reset_command_state();   // a fresh SET: it asks first
+        set_cell(csw, c.row, c.column, "");
+        if (c.choices) {
+            ASSERT_EQ(select_dialog_state.open, 1);
+            EXPECT_STREQ(select_dialog_state.prompt, c.prompt);
+            EXPECT_EQ(select_dialog_state.count, c.choices);
+            EXPECT_EQ(select_dialog_state.cursor, c.current);
+        } else {
+            ASSERT_EQ(keyboard_dialog_state.open, 1);
+            EXPECT_STREQ(keyboard_dialog_state.prompt, c.prompt);
+        }
+    }
+    close_select_dialog();
 }
 
 TEST_F(CueStackWindow, AFadeBelowTheCuesOwnChannelTimesAsksBeforeDeletingThem) {
