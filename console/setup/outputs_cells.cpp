@@ -58,6 +58,17 @@ bool intensity_entry(const ChannelSlot& s) {
     return s.attribute == attribute_intensity || (s.attribute == attribute_virtual_dimmer && s.vdim_link);
 }
 
+// With CUE IDS: the cue id of the step that sets the channel, " %2.2f"; dim when that step is not
+// the stack's current one.
+void append_cue_id(uint32_t source, uint32_t ch, char* out, size_t size, WindowCell* cell) {
+    const CueStack* stack = source < playback_count ? playback_state.stack[source] : nullptr;
+    const uint16_t step = uint16_t(outputs_engine_value(ch) & 0x1fff);
+    if (!stack || !stack->steps || step >= stack->step_count) return;
+    const size_t used = std::strlen(out);
+    std::snprintf(out + used, size - used, " %2.2f", double(stack->steps[step].cue_id));
+    if (step != stack->current_step) cell->colour = 3;
+}
+
 void origin_text(uint32_t source, char* out, size_t size) {
     switch (source) {
     case source_preview: std::snprintf(out, size, "%s", "Pre"); return;
@@ -94,6 +105,7 @@ void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCe
     char text[40] = {};
     if (st.heads_value_mode == outputs_origin) {
         origin_text(source, text, sizeof text);
+        if (st.origin_mode == 1 && source < 202) append_cue_id(source, s.channel, text, sizeof text, cell);
     } else {
         const uint16_t reference = uint16_t(word >> 16);
         bool done = false;

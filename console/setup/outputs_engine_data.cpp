@@ -45,6 +45,12 @@ void input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t
     if (request == request_tag) copy_bytes(data.dmx_input, first, bytes, count);
 }
 
+void values_read(uint32_t request, uint32_t first, const uint16_t* words, uint32_t count) {
+    if (request != request_tag || first < 1 || first > data.channels || !data.engine_values) return;
+    if (count > data.channels - (first - 1)) count = data.channels - (first - 1);
+    std::memcpy(data.engine_values + first, words, size_t(count) * 2);
+}
+
 void sources_read(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words, uint32_t count) {
     if (request != request_tag || first < 1 || first > data.channels) return;
     uint32_t* to = mode == engine::source_words_input ? data.input_sources : data.output_sources;
@@ -172,7 +178,8 @@ bool allocate_outputs_engine_data(uint32_t channels) {
     data.dmx_input = static_cast<uint8_t*>(std::calloc(channels, 1));
     data.output_sources = static_cast<uint32_t*>(std::calloc(size_t(channels) + 1, 4));
     data.input_sources = static_cast<uint32_t*>(std::calloc(size_t(channels) + 1, 4));
-    if (!data.output_levels || !data.dmx_input || !data.output_sources || !data.input_sources) {
+    data.engine_values = static_cast<uint16_t*>(std::calloc(size_t(channels) + 1, 2));
+    if (!data.output_levels || !data.dmx_input || !data.output_sources || !data.input_sources || !data.engine_values) {
         free_outputs_engine_data();
         return false;
     }
@@ -187,6 +194,7 @@ void free_outputs_engine_data() {
     std::free(data.dmx_input);
     std::free(data.output_sources);
     std::free(data.input_sources);
+    std::free(data.engine_values);
     data = OutputsEngineData{};
 }
 
@@ -195,6 +203,7 @@ void connect_outputs_engine_answers() {
     h.levels_read = &levels_read;
     h.dmx_input_read = &input_read;
     h.channel_sources_read = &sources_read;
+    h.engine_values_read = &values_read;
 }
 
 int outputs_request_engine_data() {
@@ -221,6 +230,9 @@ int outputs_request_engine_data() {
         } else if (graphics) {
             engine::engine_post_read_channel_levels(1, n, request_tag);
         }
+        const bool heads = st.view == outputs_view_heads || st.view == outputs_view_heads_parked;
+        if (heads && st.heads_value_mode == outputs_origin && st.origin_mode == 1)
+            engine::engine_post_read_engine_values(1, n, 0, request_tag);
     }
     if (st.view == outputs_view_chart && (st.view_flags & outputs_scope))
         engine::engine_post_channel_trace(uint32_t(st.scope_channel), outputs_inputs_mode() ? 0 : 1);
@@ -236,6 +248,10 @@ uint32_t outputs_source_word(uint32_t ch) {
 uint8_t outputs_level(uint32_t ch) {
     if (ch < 1 || ch > data.channels) return 0;
     return outputs_inputs_mode() ? data.dmx_input[ch - 1] : data.output_levels[ch - 1];
+}
+
+uint16_t outputs_engine_value(uint32_t ch) {
+    return ch >= 1 && ch <= data.channels && data.engine_values ? data.engine_values[ch] : 0;
 }
 
 int outputs_paint(int window, QPainter* painter) {

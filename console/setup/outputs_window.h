@@ -94,6 +94,7 @@ struct OutputsEngineData {
     uint8_t* dmx_input;        // channel c at c - 1
     uint32_t* output_sources;  // channel c at c
     uint32_t* input_sources;   // channel c at c
+    uint16_t* engine_values;   // channel c at c: the driving playback's step in bits 0-12
     uint32_t channels;
 };
 OutputsEngineData& outputs_engine_data();
@@ -106,6 +107,7 @@ int outputs_request_engine_data();
 void connect_outputs_engine_answers();
 uint32_t outputs_source_word(uint32_t ch);
 uint8_t outputs_level(uint32_t ch);
+uint16_t outputs_engine_value(uint32_t ch);
 int outputs_paint(int window, QPainter* painter);
 
 // PLAN view.

@@ -93,6 +93,33 @@ void engine_read_channel_sources(const EngineCommand& c) {
     post_engine_event(ev);
 }
 
+void engine_read_engine_values(const EngineCommand& c) {
+    auto* b = get_pointer<EngineReadBlock>(c, 3);
+    const uint32_t first = c.args[0];
+    uint32_t count = 0;
+    if (b && first >= 1 && first <= es.channel_count) {
+        count = std::min({c.args[1] / 2, es.channel_count - (first - 1), b->capacity / 2});
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t ch = first + i;
+            uint32_t level = 0;
+            const EnginePlayback* p = driving_playback(es.live_channels[ch], ch, &level);
+            const uint16_t word = p ? uint16_t(p->step & 0x1fff) : 0;
+            std::memcpy(b->data + i * 2, &word, 2);
+        }
+    }
+    if (b) {
+        b->first = first;
+        b->count = count * 2;
+    }
+    EngineCommand ev;
+    ev.type = ev_engine_values_read;
+    ev.args[0] = first;
+    ev.args[1] = c.args[2] & ~capture_answer_flag;
+    ev.args[2] = count;
+    put_pointer(ev, 3, b);
+    post_engine_event(ev);
+}
+
 void engine_programmer_capture(const EngineCommand& c) {
     const uint32_t first = c.args[0];
     auto* sources = get_pointer<EngineReadBlock>(c, 3);

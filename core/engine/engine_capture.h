@@ -22,5 +22,8 @@ constexpr uint32_t source_words_input = 2;
 // playback 0-201, 203 the programmer, 204 parking, 208 the preview, 255 none; the level in bits
 // 8-15; the programmer value's reference word in bits 16-31) and hands it back with event 140.
 void engine_read_channel_sources(const EngineCommand& c);
+// Fills command 47's block with one u16 per channel: the step of the playback that drives it in
+// bits 0-12 (0 without one), and hands it back with event 146 (the options as posted).
+void engine_read_engine_values(const EngineCommand& c);
 
 }  // namespace engine

@@ -170,6 +170,7 @@ void dispatch(const EngineCommand& c) {
         case cmd_playback_channel_list: engine_playback_channel_list(c); break;
         case cmd_programmer_capture: engine_programmer_capture(c); break;
         case cmd_read_channel_sources: engine_read_channel_sources(c); break;
+        case cmd_read_engine_values: engine_read_engine_values(c); break;
         default:
             // Playback, cue, group, FX and read-back handlers live with the playback runtime;
             // until a handler takes a block, it goes straight back so nothing leaks.
@@ -182,7 +183,7 @@ void dispatch(const EngineCommand& c) {
 // the console may post every tick.
 bool reads_only(uint32_t type) {
     return type == cmd_read_output || type == cmd_read_input || type == cmd_channel_trace ||
-           type == cmd_read_channel_sources;
+           type == cmd_read_channel_sources || type == cmd_read_engine_values;
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ void handle(const EngineCommand& ev, DrainState& d) {
             if (w[1] & capture_answer_flag) {
                 hand_over_capture(ev, h);
                 std::free(get_pointer<void>(ev, 5));
+            } else if (const auto* b = get_pointer<EngineReadBlock>(ev, 3); b && h.engine_values_read) {
+                std::vector<uint16_t> words(b->count / 2);
+                if (!words.empty()) std::memcpy(words.data(), b->data, words.size() * 2);
+                h.engine_values_read(b->request, b->first, words.data(), uint32_t(words.size()));
             }
             std::free(get_pointer<void>(ev, 3));
             break;

@@ -35,6 +35,8 @@ struct EngineEventHandlers {
     // Command 33's answer: one source word per channel from first (mode as posted).
     void (*channel_sources_read)(uint32_t request, uint32_t mode, uint32_t first, const uint32_t* words,
                                  uint32_t count) = nullptr;
+    // Command 47's answer: one u16 per channel from first (the driving playback's step).
+    void (*engine_values_read)(uint32_t request, uint32_t first, const uint16_t* words, uint32_t count) = nullptr;
     // The programmer capture's answer for channels first .. first + count - 1: the readback words
     // and the driving playbacks' steps.
     void (*programmer_capture)(uint32_t first, const uint32_t* readback, const uint16_t* steps, uint32_t count) = nullptr;

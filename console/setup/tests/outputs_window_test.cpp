@@ -14,7 +14,24 @@
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+// Before the Qt headers, which take the word the playback slots are named by: playback 5 drives
+// channel 1 (an LTP channel) from the given step, or (step < 0) nothing does.
+void playback_five_drives_channel_one(int step) {
+    engine::EnginePlayback& p = engine::es.slots[5];
+    p.channels[1].owner = step < 0 ? 0 : 0x02;
+    p.step = uint16_t(step < 0 ? 0 : step);
+    p.next = nullptr;
+    engine::es.active_playbacks = step < 0 ? nullptr : &p;
+    if (step < 0) engine::es.live_channels[1].flags &= ~engine::ch_ltp;
+    else engine::es.live_channels[1].flags |= engine::ch_ltp;
+}
+}  // namespace
 
 #include <QColor>
 #include <QImage>
@@ -627,6 +644,33 @@ TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     EXPECT_EQ(image.pixel(50, 40), level);   // channel 1 from the row's bottom at 45 up to 25
     EXPECT_EQ(image.pixel(50, 24), rest);
     EXPECT_EQ(image.pixel(51, 40), rest);    // channel 2 at zero
+}
+
+TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel) {
+    patch(1, 1, make_type("Dim", {0}));
+    CueStack* stack = new_cue_stack(3);
+    stack->steps = new_cue_steps(3);
+    stack->step_count = 3;
+    stack->steps[1].cue_id = 2.5f;
+    stack->steps[2].cue_id = 3;
+    stack->current_step = 2;
+    playback_state.stack[5] = stack;
+    playback_five_drives_channel_one(1);
+    open_window(ow);
+    press_button(ow, 206);   // VIEW CUE IDS
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "6 2.50");
+    EXPECT_EQ(cell_state(ow, 0, 3), 3);   // not the stack's current step
+    playback_five_drives_channel_one(2);
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "6 3.00");
+    EXPECT_EQ(cell_state(ow, 0, 3), 2);
+    press_button(ow, 205);   // VIEW PLAYBACK: the playback alone
+    EXPECT_EQ(cell(ow, 0, 3), "6");
+    playback_five_drives_channel_one(-1);
+    playback_state.stack[5] = nullptr;
+    free_cue_steps(stack->steps, 3);
+    free_cue_stack(stack);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Command 33: the engine answers with one word per channel saying what drives it (parking over
+// Commands 33 and 47: the engine answers with one word per channel saying what drives it (parking over
 // the programmer over what plays), its level and the programmer value's reference.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,12 @@ protected:
     void TearDown() override {
         for (int slot : {int(slot_programmer), int(slot_parked_replace), int(slot_parked_floor), int(slot_preview_programmer)})
             for (uint32_t ch = 1; ch <= 5; ++ch) es.slots[slot].channels[ch].owner = 0;
+        es.slots[5].channels[1].owner = 0;
+        es.slots[5].step = 0;
+        es.active_playbacks = nullptr;
+        es.live_channels[1].flags &= ~ch_ltp;
         engine_event_handlers().channel_sources_read = nullptr;
+        engine_event_handlers().engine_values_read = nullptr;
         EngineTest::TearDown();
     }
 };
@@ -33,6 +38,9 @@ void sources_read(uint32_t, uint32_t mode, uint32_t first, const uint32_t* words
     answer_mode = mode;
     answer_first = first;
 }
+
+std::vector<uint16_t> steps;
+void values_read(uint32_t, uint32_t, const uint16_t* words, uint32_t count) { steps.assign(words, words + count); }
 
 void owns(int slot, uint32_t ch) { es.slots[slot].channels[ch].owner = 0x02; }
 
@@ -62,6 +70,26 @@ TEST_F(SourceWordsTest, EachChannelNamesItsDrivingSourceAndItsLevel) {
     ASSERT_EQ(answer.size(), 1u);
     EXPECT_EQ(answer_mode, source_words_input);
     EXPECT_EQ((answer[0] >> 8) & 0xff, 7u);
+}
+
+TEST_F(SourceWordsTest, APlayingStackNamesItsSlotAndTheStepThatSetsTheChannel) {
+    engine_event_handlers().channel_sources_read = sources_read;
+    engine_event_handlers().engine_values_read = values_read;
+    es.live_channels[1].flags |= ch_ltp;
+    es.slots[5].next = nullptr;
+    es.active_playbacks = &es.slots[5];
+    owns(5, 1);
+    es.slots[5].step = 7;
+    ASSERT_EQ(engine_post_read_channel_sources(1, 2, uint16_t(source_words_output), 0), 1);
+    ASSERT_EQ(engine_post_read_engine_values(1, 2, 0, 0), 1);
+    drain_engine_commands();
+    process_engine_events();
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0] & 0xff, 5u);
+    EXPECT_EQ(answer[1] & 0xff, 255u);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], 7);
+    EXPECT_EQ(steps[1], 0);
 }
 
 TEST_F(SourceWordsTest, ARequestBeyondTheChannelsIsCutToThem) {
