@@ -8,6 +8,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/setup_options.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_rdm.h"
 #include "core/output/keldnet.h"
@@ -41,7 +42,7 @@ uint32_t cursor_row(int id) {
 }
 
 void wings_warning() {
-    if (!keldnet_settings.wings_and_interfaces) show_message("Wings are disabled. Information will not appear here", true);
+    if (!setup_value(opt_wings_and_interfaces)) show_message("Wings are disabled. Information will not appear here", true);
 }
 
 void view_button(int id, int button, const char* name, uint32_t lit_view, int shown) {

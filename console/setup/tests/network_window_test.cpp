@@ -7,6 +7,7 @@
 #include "core/output/rdm_queue.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
 #include "core/show/console_shell_seam.h"
 #include "core/programmer/text_helpers.h"
 #include "console/windows/tests/window_harness.h"
@@ -42,7 +43,7 @@ protected:
         reset_artnet_state();
         reset_rdm_state();
         reset_network_window_state();
-        keldnet_settings.wings_and_interfaces = 1;
+        set_setup_value(opt_wings_and_interfaces, 1);
         console_settings.universe_count = 4;
         settings_record_state.universes = UniverseTable{};
         register_window_type(net, [](int id) { network_window_init(id); });
@@ -53,6 +54,7 @@ protected:
         reset_artnet_state();
         reset_rdm_state();
         set_data_folder(QString());
+        reset_setup_values();
         WindowHarness::TearDown();
     }
     void view(uint32_t v) {
@@ -402,6 +404,17 @@ TEST_F(NetworkWindowTest, ViewStatsShowsTheProtocolInOutputs) {
     view(network_view_sacn);
     press_button(net, 209);
     EXPECT_EQ(outputs_window_state(outputs_window_id).network_view, 2);
+}
+
+TEST_F(NetworkWindowTest, TheKeldnetViewWarnsWhileWingsAreDisabled) {
+    view(network_view_artnet);
+    press_button(net, 200);
+    EXPECT_EQ(network_window_state().view, uint32_t(network_view_devices));
+    EXPECT_EQ(message(), "");
+    set_setup_value(opt_wings_and_interfaces, 0);
+    press_button(net, 205);
+    EXPECT_EQ(network_window_state().view, uint32_t(network_view_ports));
+    EXPECT_EQ(message(), "Wings are disabled. Information will not appear here");
 }
 
 TEST_F(NetworkWindowTest, SoftButtonsFollowOnlyTheCurrentWindow) {
