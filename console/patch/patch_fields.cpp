@@ -1,5 +1,6 @@
 #include "console/patch/patch_fields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "core/input/status_line.h"
 #include "core/heads/gel_table.h"
 #include "core/show/channel_slots.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "core/show/show_link_seam.h"
@@ -99,9 +101,19 @@ bool cell_of(uint32_t item, Cell& out) {
     return out.channel != 0;
 }
 
+uint32_t set_cell_item = 0;   // the cell SET works on
+
+// The first cell of a SET. The framework's first-item flag is set when a run starts but stays set
+// over a range, so the cell tells: the range's first cell in the order the run walks it (from the
+// end when the range was drawn backwards).
 bool first_cell() {
     const ConsoleWindow* w = console_window(patch_window_id);
-    return w && (w->state & window_first_item);
+    if (!w || !(w->state & window_first_item)) return false;
+    if (!(w->state & window_selection) || w->selection_bits || w->columns == 0) return true;
+    const uint32_t c = w->columns, a = w->range_anchor, e = w->range_end;
+    const uint32_t top = std::min(a / c, e / c), bottom = std::max(a / c, e / c);
+    const uint32_t left = std::min(a % c, e % c), right = std::max(a % c, e % c);
+    return set_cell_item == (e < a ? bottom * c + right : top * c + left);
 }
 
 // Every channel of the head that carries the attribute (-1: every channel).
@@ -254,6 +266,63 @@ int set_extra_address(ChannelSlot& head, uint32_t index) {
     return done;
 }
 
+// "From": the source channel a channel copies or merges. The first cell of a SET reads the typed
+// address: absolute, the cells take it and the addresses after it by the step ("a/step"); with a
+// trailing "/" the cells' sources move by the difference to the first cell's own channel.
+struct SourceRun {
+    uint32_t next = 0;
+    uint32_t step = 1;
+    bool relative = false;
+    int64_t difference = 0;
+};
+SourceRun source_run;
+
+void begin_source_run(uint32_t own_channel) {
+    uint32_t address = 0, step = 0;
+    int slash = 0, plus = 0, step_given = 0, plain = 0;
+    parse_patch_address_text(command_line_text, &address, &step, &slash, &plus, &step_given, &plain);
+    source_run = SourceRun{};
+    source_run.relative = slash != 0;
+    if (source_run.relative) {
+        source_run.difference = int64_t(address) - int64_t(own_channel);
+        return;
+    }
+    if (plain && patch_shared.universe_filter) address += uint32_t(patch_shared.filter_universe) * 512;
+    source_run.next = address;
+    source_run.step = step_given ? step : 0;
+}
+
+// A source is taken only inside the patch.
+void take_source(ChannelSlot& s, int64_t source) {
+    if (source > 0 && source < int64_t(patch_channel_count())) s.extra_source = uint32_t(source);
+}
+
+void set_channel_source(ChannelSlot& s) {
+    if (first_cell()) begin_source_run(s.channel);
+    if (source_run.relative) return take_source(s, int64_t(s.extra_source) + source_run.difference);
+    take_source(s, source_run.next);
+    if (source_run.next) source_run.next += source_run.step ? source_run.step : 1;
+}
+
+void set_head_source(uint32_t ch) {
+    const uint32_t first = head_base_channel(ch), n = head_channel_count(ch);
+    ChannelSlot* head = slot_of(first);
+    if (!head) return;
+    if (first_cell()) begin_source_run(first);
+    if (source_run.relative) {
+        const int64_t from = int64_t(head->extra_source) + source_run.difference;
+        if (from <= 0) return;
+        for (uint32_t k = 0; k < n; ++k)
+            if (ChannelSlot* s = slot_of(first + k)) take_source(*s, from + k);
+        return;
+    }
+    // A head whose first channel carries 0x10 takes one address on every channel.
+    const bool same = (head->patch_flags & 0x10) != 0;
+    for (uint32_t k = 0; k < n; ++k)
+        if (ChannelSlot* s = slot_of(first + k)) take_source(*s, int64_t(source_run.next) + (same ? 0 : k));
+    if (source_run.next) source_run.next += source_run.step ? source_run.step : n;
+}
+
 int set_head_number(ChannelSlot& head) {
     if (!set_head_number_from_text(&head, first_cell())) return 0;
     patch_state.head_numbers_changed = true;
@@ -290,6 +359,7 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
         case 7: return choose("Set Curve", curves, 17, s->curve <= 16 ? s->curve : 0);
         case 8: return choose("Set Invert", no_yes, 2, (s->patch_flags & patch_inverted) ? 1 : 0);
         case 9: return choose("Set merge", patch_merge_modes, patch_merge_mode_count, channel_merge_mode(*s));
+        case 10: return s->extra_source ? set(prompt_value, "Set input chan") : 0;
         default: return c.column <= 12 ? set(prompt_fixed, "") : 0;
         }
     }
@@ -324,6 +394,7 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     switch (c.column) {
     case 8: return choose("Set swap", no_yes, 2, swapped(c.channel) ? 1 : 0);
     case 9: return choose("Set merge", patch_merge_modes, patch_merge_mode_count, channel_merge_mode(*head));
+    case 10: return head->extra_source ? set(prompt_value, "Set input chan") : 0;
     case 14:
         return choose("Set shape (Enter for default)", patch_shapes, patch_shape_count,
                       patch_choice_index(patch_shapes, patch_shape_count, head_plot_shape(*head)));
@@ -349,6 +420,7 @@ int patch_set_item(uint32_t item) {
         return patch_vis_set_item(item);
     Cell c{};
     if (!cell_of(item, c)) return 0;
+    set_cell_item = item;
     if (c.column != 0 && sync_slave_state) {
         post_command_line_message("Change of patch data not allowed in slave mode", true);
         return 0;
@@ -372,6 +444,7 @@ int patch_set_item(uint32_t item) {
         case 5:
         case 6: set_level_limit(*s, c.column == 6, text); break;
         case 9: set_merge_mode(*s, text); break;
+        case 10: set_channel_source(*s); break;
         case 7: {
             const long typed = text[0] ? std::strtol(text, nullptr, 10) : long(s->curve) + 1;
             s->curve = uint16_t(typed < 0 || typed > 16 ? 0 : typed);
@@ -432,6 +505,7 @@ int patch_set_item(uint32_t item) {
         return 1;
     case 8: set_swap(c.channel, text); break;
     case 9: each_head_channel(c.channel, -1, [&](ChannelSlot& x) { set_merge_mode(x, text); }); break;
+    case 10: set_head_source(c.channel); break;
     case 11:
     case 12: {
         ChannelSlot* offset = head_offset_channel(c.channel, c.column == 11 ? attribute_pan : attribute_tilt);

@@ -1413,3 +1413,59 @@ TEST_F(PatchFieldEdits, AddressCellsMoveTheHeadAndSetItsExtraAddresses) {
 }
 
 }  // namespace
+
+namespace {
+
+// "From" over a range of cells: an absolute address runs on by the step, a trailing "/" moves each
+// source by the difference to the first cell; a head's channels take consecutive sources.
+TEST_F(PatchFieldEdits, FromSetsTheSourcesOfAllChosenCells) {
+    Personality* dimmer = make_type("dim", {1});
+    for (uint32_t ch = 1; ch <= 3; ++ch) patch(ch, ch, dimmer);
+    press_button(pw, 201);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    const struct {
+        const char* text;
+        uint32_t sources[3];
+    } cases[] = {{"1-100", {100, 101, 102}}, {"1-10/2", {10, 12, 14}}, {"20/", {29, 31, 33}}, {"9-1", {29, 31, 33}}};   // beyond the patch: kept
+    for (const auto& c : cases) {
+        w->range_anchor = 10;
+        w->range_end = w->cursor = 2 * w->columns + 10;
+        w->state |= window_selection;
+        type_text(c.text);
+        command_mode = mode_set;
+        press_enter(pw);
+        command_mode = 0;
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(slot_of(k + 1)->extra_source, c.sources[k]) << c.text << " " << k;
+    }
+    EXPECT_EQ(cell(pw, 0, 10), "1-029");
+    EXPECT_EQ(cell(pw, 0, 9), "Copy");
+    Personality* mover = make_type("mover", {0, 4, 5});
+    patch(10, 10, mover);
+    press_button(pw, 200);
+    set_cell(3, 10, "2-1");
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(slot_of(10 + k)->extra_source, 513 + k) << k;
+    EXPECT_EQ(cell(pw, 3, 10), "2-001");
+}
+
+}  // namespace
+
+namespace {
+
+// A head number typed over a range of rows counts on from the first row.
+TEST_F(PatchFieldEdits, AHeadNumberOverARangeCountsOnFromTheFirstRow) {
+    Personality* dimmer = make_type("dim", {1});
+    for (uint32_t ch = 1; ch <= 3; ++ch) patch(ch, ch, dimmer);
+    title(pw);
+    ConsoleWindow* w = console_window(pw);
+    w->range_anchor = 2;
+    w->range_end = w->cursor = 2 * w->columns + 2;
+    w->state |= window_selection;
+    type_text("10");
+    command_mode = mode_set;
+    press_enter(pw);
+    command_mode = 0;
+    for (uint32_t ch = 1; ch <= 3; ++ch) EXPECT_EQ(slot_of(ch)->head_number, 9 + ch) << ch;
+}
+
+}  // namespace
