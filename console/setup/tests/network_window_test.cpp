@@ -325,6 +325,37 @@ TEST_F(NetworkWindowTest, RdmTestModeIdentifiesTheDeviceUnderTheCursorOnly) {
     EXPECT_FALSE(rdm_find_device(RdmUid{0x7A70, 2})->flags & rdm_flag_identify);
 }
 
+TEST_F(NetworkWindowTest, PidValuesAreCheckedBeforeTheirSet) {
+    add_rdm(1, 0, 1);
+    view(network_view_rdm);
+    put_cursor(0, 0);
+    press_button(net, 204);
+    RdmParameterDescription& settable = rdm_parameter_table.entries[0].description;
+    settable = RdmParameterDescription{};
+    settable.pid = 0x8001;
+    settable.data_type = 7;   // 32 bit, typed in hexadecimal
+    settable.command_class = 3;
+    RdmParameterDescription& read_only = rdm_parameter_table.entries[1].description;
+    read_only = settable;
+    read_only.pid = 0x8002;
+    read_only.command_class = 1;
+    rdm_parameter_table.count = 2;
+    const int queued = rdm_queued_requests();
+    const struct { uint32_t row; const char* typed; const char* said; int added; } cases[] = {
+        {0, "zz", "Invalid value", 0},
+        {0, "1F;", "Invalid value", 0},
+        {0, "1F", "Attempt to set PID data", 1},
+        {1, "1", "PID does not support setting", 0},
+    };
+    int expected = queued;
+    for (const auto& c : cases) {
+        set_cell(c.row, 2, c.typed);
+        expected += c.added;
+        EXPECT_EQ(message(), c.said) << c.typed;
+        EXPECT_EQ(rdm_queued_requests(), expected) << c.typed;
+    }
+}
+
 class NetworkFirmwareTest : public NetworkWindowTest {
 protected:
     void SetUp() override {
