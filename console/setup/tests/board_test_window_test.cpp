@@ -34,6 +34,7 @@ protected:
         QDir::setCurrent(dir.path());
         board_test = BoardTest{};
         panel_hardware.front = FrontPanelState{};
+        panel_hardware.debug_options = 0;
         for (uint32_t& w : wing_setup_word) w = 0;
         for (uint32_t& w : wing_detected_state) w = 0;
         reset_panel_traffic();
