@@ -11,6 +11,7 @@
 #include "core/platform/clock.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/programmer.h"
+#include "core/show/grid_fill.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 
@@ -671,6 +672,31 @@ TEST_F(OutputsWindow, CueIdsShowThePlaybackAndTheCueOfTheStepThatSetsTheChannel)
     playback_state.stack[5] = nullptr;
     free_cue_steps(stack->steps, 3);
     free_cue_stack(stack);
+}
+
+TEST_F(OutputsPlan, GroupGridsAreRecreatedAtOnceWhenGeneratedAndAfterYesWhenEdited) {
+    make_group(3, {1, 2});
+    ASSERT_EQ(build_group_grid(3, false), 1);
+    type_text("103");
+    press_button(ow, 400);
+    EXPECT_EQ(encoder_legend(400).rfind("Group 3|", 0), 0u) << encoder_legend(400);
+    press_button(ow, 211);
+    EXPECT_EQ(message(), "Recreated Grid from Group");
+    grid_table[103]->flags &= ~grid_generated;   // edited by hand since
+    press_button(ow, 211);
+    answer(ow, "N");
+    EXPECT_EQ(message(), "Cancelled");
+    press_button(ow, 211);
+    answer(ow, "Y");
+    EXPECT_EQ(message(), "Recreated Grid from Group");
+
+    type_text("1");
+    press_button(ow, 400);
+    press_button(ow, 403);
+    EXPECT_EQ(message(), "Grid set to auto multi head");
+    EXPECT_EQ(encoder_legend(403), "Multi Head|On|");
+    press_button(ow, 403);
+    EXPECT_EQ(message(), "Grid set to manual multi head");
 }
 
 }  // namespace
