@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "console/patch/patch_items.h"
+#include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
 #include "core/files/file_access.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr uint32_t enter_key = 13;
 constexpr uint32_t option_confirmation_requests = 45, never_confirm = 1;
 constexpr uint32_t copy_key = 169;
+constexpr int head_editor_window = 11;
 
 int answer_pending(const char* answer);
 
@@ -266,6 +268,38 @@ void clone_chosen_heads() {
     mark_all_windows_dirty();
 }
 
+// Pendings 12 and 13: the head type of the cursor row's head becomes the chosen one. Its file name
+// comes from the show, so it must name a plain file of the heads folder.
+bool rechoose_cursor_head() {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    const uint16_t view = current_view();
+    uint32_t ch = 0;
+    if (w && w->columns) {
+        const uint32_t row = w->cursor / w->columns;
+        ch = view == patch_view_channels ? row + 1 : patch_row_head(view, row);
+    }
+    const ChannelSlot* s = slot_of(ch);
+    Personality* p = s ? s->personality : nullptr;
+    set_command_line_text("");
+    if (!p) {
+        post_command_line_message("Could not re choose personality", true);
+        return false;
+    }
+    const std::string name = plain_name_in_folder(personality_file_name(p), heads_folder_path());
+    if (name.empty()) {
+        post_command_line_message("Head file must be in the heads folder", true);
+        return false;
+    }
+    current_personality = p;
+    std::snprintf(patch_state.chosen_file, sizeof patch_state.chosen_file, "%s", name.c_str());
+    char text[200];
+    std::snprintf(text, sizeof text, "Chose %s", personality_file_name(p));
+    post_command_line_message(text, false);
+    mark_window_dirty(head_editor_window);
+    mark_window_dirty(patch_window_id);
+    return true;
+}
+
 int answer_pending(const char* answer) {
     const uint32_t pending = patch_state.pending;
     switch (pending) {
@@ -333,6 +367,13 @@ int answer_pending(const char* answer) {
         change_chosen_vdims(pending == pending_add_vdim);
         return 1;
     case pending_head_file: take_chosen_head_file(answer); return 1;
+    case pending_rechoose_head:
+    case pending_edit_head:
+        if (!answered_yes(answer)) return not_confirmed(), 1;
+        patch_state.pending = pending_none;
+        if (rechoose_cursor_head() && pending == pending_edit_head)
+            post_window_message(head_editor_window, message_command, command_open, 0);
+        return 1;
     case pending_choose_head:
         if (!answered_yes(answer)) return not_confirmed(), 1;
         open_head_chooser(21);
@@ -372,6 +413,22 @@ int answer_pending(const char* answer) {
 int patch_choose_head_type() {
     patch_state.insert_after_choose = false;
     patch_state.pending = pending_choose_head;
+    return answer_pending("Y");
+}
+
+int patch_rechoose_cursor_head() {
+    patch_state.insert_after_choose = false;
+    patch_state.pending = pending_rechoose_head;
+    return answer_pending("Y");
+}
+
+int patch_edit_head(bool shift) {
+    const bool filtered = current_view() == patch_view_heads && patch_state.personality_filter != 0;
+    if (!shift && !filtered && (current_personality || patched_head_count == 0)) {
+        post_window_message(head_editor_window, message_command, command_open, 0);
+        return 1;
+    }
+    patch_state.pending = pending_edit_head;
     return answer_pending("Y");
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 
 int patch_choose_head_type();
+// CHOOSE CUR HEAD (CHOOSE HEAD with SHIFT): the cursor row's head type becomes the chosen one.
+// EDIT HEAD: the HEAD EDITOR on the chosen head type, or first on the cursor row's. 1.
+int patch_rechoose_cursor_head();
+int patch_edit_head(bool shift);
 // INSERT in the Vis view's head items: the head type chosen next gets a head item without a head. 1.
 int patch_choose_head_type_for_item();
 int patch_it();

@@ -15,6 +15,8 @@ enum PatchPending : uint32_t {
     pending_import_file = 3,      // the import file chooser's answer
     pending_head_file = 4,        // the head-file chooser's answer
     pending_choose_head = 5,      // edit confirmation, then the chooser
+    pending_rechoose_head = 12,   // the cursor head's type becomes the chosen one
+    pending_edit_head = 13,       // as 12, then the HEAD EDITOR opens on it
     pending_renumber = 7,         // how the head numbers are renumbered
     pending_auto_groups = 8,      // which automatic groups are made
     pending_patch_text = 9,       // the typed patch text ("5@2-1")

@@ -1,0 +1,89 @@
+// CHOOSE CUR HEAD and EDIT HEAD in the PATCH window: the cursor row's head type becomes the chosen
+// one, but only when the file name the show gives it is a plain name of the heads folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+#include <string>
+
+#include "core/input/key_codes.h"
+#include "core/show/channel_slots.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/patch/patch_box.h"
+#include "console/patch/patch_state.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
+#include "console/windows/tests/posted_messages.h"
+
+namespace {
+
+constexpr int pw = patch_window_id;
+
+class PatchHeadChoice : public WindowHarness {
+protected:
+    void SetUp() override {
+        WindowHarness::SetUp();
+        reset_patch_window_state();
+        current_personality = nullptr;
+        spot = make_type("spot", {0, 4, 5});
+        patch(1, 1, spot);
+        register_window_box(pw, &make_patch_box);
+        open_window(pw);
+        press_button(pw, 200);   // the Heads view, cursor on head 1
+    }
+    void TearDown() override {
+        current_personality = nullptr;
+        WindowHarness::TearDown();
+    }
+    void shifted(int button) {
+        set_key_down(key_shift, 1);
+        press_button(pw, button);
+        set_key_down(key_shift, 0);
+    }
+    Personality* spot = nullptr;
+};
+
+// The head type's file name is made of its manufacturer, name and mode, all read from the show.
+TEST_F(PatchHeadChoice, ChooseCurHeadTakesTheCursorHeadsTypeWhenItsFileIsInTheHeadsFolder) {
+    struct Case {
+        const char* manufacturer;
+        const char* file;   // null: refused
+    };
+    for (const Case& c : {Case{"Acme", "Acme_spot.hed"}, Case{"../../etc", nullptr}, Case{"sub/dir", nullptr},
+                          Case{"a\\b", nullptr}}) {
+        SCOPED_TRACE(c.manufacturer);
+        current_personality = nullptr;
+        patch_state.chosen_file[0] = 0;
+        std::snprintf(spot->manufacturer, sizeof spot->manufacturer, "%s", c.manufacturer);
+        shifted(204);
+        EXPECT_EQ(current_personality, c.file ? spot : nullptr);
+        EXPECT_STREQ(patch_state.chosen_file, c.file ? c.file : "");
+        EXPECT_EQ(message(), c.file ? std::string("Chose ") + c.file : "Head file must be in the heads folder");
+    }
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+}
+
+TEST_F(PatchHeadChoice, EditHeadOpensTheHeadEditorOnTheCursorHeadsType) {
+    std::snprintf(spot->manufacturer, sizeof spot->manufacturer, "%s", "Acme");
+    clear_window_messages();
+    set_key_down(key_shift, 1);
+    post_window_message(pw, message_command, command_soft_button, 207);
+    deliver_posted_to(pw);   // the PATCH window acts; what it posts stays queued
+    set_key_down(key_shift, 0);
+    EXPECT_EQ(current_personality, spot);
+    const std::vector<Posted> posted = posted_messages();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), Posted{11, message_command, command_open, 0}), posted.end());
+    clear_window_messages();
+
+    // Without a head under the cursor nothing is chosen.
+    current_personality = nullptr;
+    console_window(pw)->cursor = 5 * console_window(pw)->columns;
+    shifted(207);
+    EXPECT_EQ(current_personality, nullptr);
+    EXPECT_EQ(message(), "Could not re choose personality");
+}
+
+}  // namespace
