@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/heads/gel_table.h"
+#include "core/programmer/cue_table.h"
 #include "core/programmer/patch_handover.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/patch_tests.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
@@ -24,7 +27,33 @@ namespace {
 
 constexpr int shown_by[4] = {1, 25, 33, 34};
 
-uint8_t level_at(uint32_t ch) { return ch ? uint8_t((outputs_source_word(ch) >> 8) & 0xff) : 0; }
+// "Current cue": the levels come from the selected playback's current cue instead of the output.
+const Cue* shown_cue = nullptr;
+
+const Cue* current_cue_of_selected_playback() {
+    const CueStack* s = selected_playback < playback_count ? playback_state.stack[selected_playback] : nullptr;
+    if (!s || !s->steps || s->current_step >= s->step_count) return nullptr;
+    const uint16_t n = s->steps[s->current_step].cue_number;
+    return n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr;
+}
+
+uint8_t level_at(uint32_t ch) {
+    if (!ch) return 0;
+    if (shown_cue) {
+        for (uint32_t i = 0; i < shown_cue->entry_count; ++i)
+            if (shown_cue->entries[i].channel == ch) return shown_cue->entries[i].level;
+        return 0;
+    }
+    return uint8_t((outputs_source_word(ch) >> 8) & 0xff);
+}
+
+// 0xRRGGBB of the gel table as a cell colour word (red in the low byte).
+uint32_t gel_cell_colour(uint32_t ch) {
+    const ChannelSlot* head = slot_of(head_base_channel(ch));
+    if (!head || head->gel >= gel_count) return 0xffffff;
+    const uint32_t c = gel_table[head->gel].colour;
+    return ((c >> 16) & 0xff) | (c & 0xff00) | ((c & 0xff) << 16);
+}
 
 uint32_t cell_colour(const GridCell& c) {
     uint32_t rgb = 0;
@@ -32,7 +61,7 @@ uint32_t cell_colour(const GridCell& c) {
     for (int i = 0; i < 3; ++i) rgb |= uint32_t(level_at(c.colour[i])) << (8 * i);
     if (has_colour && !(c.flags & cell_type_option)) rgb = ~rgb & 0xffffff;
     if (c.intensity && !(c.flags & cell_base_intensity)) {
-        if (!has_colour) rgb = 0xffffff;
+        if (!has_colour) rgb = gel_cell_colour(c.intensity);
         // The intensity drawn as a level bar over the colour.
         rgb |= 0x40000000u | (uint32_t(level_at(c.intensity) / 4) << 24);
     }
@@ -110,11 +139,13 @@ void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell) {
     const GridCell& c = g->cells[item];
     if (!(c.flags & cell_used)) return;
     const bool editing = st.view_flags & outputs_grid_editing;
+    shown_cue = (st.view_flags & outputs_label_cue) ? current_cue_of_selected_playback() : nullptr;
     const uint32_t colour = cell_colour(c);
+    shown_cue = nullptr;
     const uint16_t labels = st.view_flags & (outputs_label_names | outputs_label_numbers | outputs_label_numbers_int);
     if (editing && (labels & (outputs_label_names | outputs_label_numbers))) cell->colour = 2;
     else if (editing) cell->colour = int32_t(colour | 0x80000000u | 0x3f000000u);
-    else cell->colour = int32_t((colour & 0x00ffffffu) | 0x80000000u);
+    else cell->colour = int32_t(colour | 0x80000000u);
     const uint32_t ch = cell_channel(c);
     const ChannelSlot* s = slot_of(ch);
     if (s && (s->selection_flags & SEL_SELECTED)) cell->cell_flags = uint16_t(cell->cell_flags | 0x0200);

@@ -699,4 +699,30 @@ TEST_F(OutputsPlan, GroupGridsAreRecreatedAtOnceWhenGeneratedAndAfterYesWhenEdit
     EXPECT_EQ(message(), "Grid set to manual multi head");
 }
 
+TEST_F(OutputsPlan, CurrentCueColoursTheCellsFromTheSelectedPlaybacksCue) {
+    Cue* cue = new_cue(7, 1, 0);
+    cue->entries[0] = CueEntry{2, 255, 0, 0};
+    cue_table[7] = cue;
+    CueStack* stack = new_cue_stack(3);
+    stack->steps = new_cue_steps(1);
+    stack->step_count = 1;
+    stack->steps[0].cue_number = 7;
+    playback_state.stack[selected_playback] = stack;
+    engine::es.buffers.output[0] = 255;   // the output says otherwise
+    engine_round();
+    press_button(ow, 204);
+    answer(ow, "8192");   // "Current cue"
+    EXPECT_EQ(title(ow).rfind("OUTPUTS (Cur Cue)", 0), 0u) << title(ow);
+    const uint32_t bar = 0x3f000000u;   // the intensity bar: level 255 ÷ 4
+    EXPECT_EQ(uint32_t(cell_state(ow, 0, 1)) & bar, bar);
+    EXPECT_EQ(uint32_t(cell_state(ow, 0, 0)) & bar, 0u);
+    press_button(ow, 204);
+    answer(ow, "0");   // "Colours": the output again
+    EXPECT_EQ(uint32_t(cell_state(ow, 0, 0)) & bar, bar);
+    EXPECT_EQ(uint32_t(cell_state(ow, 0, 1)) & bar, 0u);
+    playback_state.stack[selected_playback] = nullptr;
+    free_cue_steps(stack->steps, 1);
+    free_cue_stack(stack);
+}
+
 }  // namespace
