@@ -198,20 +198,50 @@ int outputs_plan_set_item(int window, uint32_t item) {
     return outputs_plan_touch(window, item);
 }
 
-int outputs_plan_touch(int window, uint32_t item) {
+int outputs_plan_select_cell_head(int window, uint32_t item, int mode) {
     const OutputsWindowState& st = outputs_window_state(window);
     const Grid* g = outputs_grid(st);
     if (!g || !g->cells || item >= uint32_t(g->width) * g->height) return 0;
     const GridCell& c = g->cells[item];
-    if (!(c.flags & cell_used)) return 0;
-    const uint32_t ch = c.colour[0] ? c.colour[0] : c.intensity;
-    if (!ch) return 0;
+    const uint32_t ch = (c.flags & cell_used) ? (c.intensity ? c.intensity : c.colour[0]) : 0;
+    if (!ch || !slot_of(ch) || !slot_of(ch)->personality) return 0;
     const uint32_t head = head_base_channel(ch);
-    if (st.head_select_from_drag) {
-        select_head(head);
+    const bool selected = channel_slot_table[head].selection_flags & SEL_SELECTED;
+    if (mode == 1 || (mode == 0 && (st.head_select_from_drag || !selected))) select_head(head);
+    else deselect_head(head);
+    return 1;
+}
+
+int outputs_plan_touch(int window, uint32_t item) {
+    const OutputsWindowState& st = outputs_window_state(window);
+    const Grid* g = outputs_grid(st);
+    if (!g || !g->cells || !g->width || item >= uint32_t(g->width) * g->height) return 0;
+    const uint32_t width = g->width, height = g->height, row = item / width, column = item % width;
+    auto used = [&](uint32_t i) { return (g->cells[i].flags & cell_used) != 0; };
+    if (used(item)) {
+        const bool additive = head_select_is_additive() || st.head_select_from_drag;
+        if (!additive) deselect_all_heads();
+        outputs_plan_select_cell_head(window, item, additive ? 0 : 1);
+    } else if (!(g->flags & grid_of_groups)) {
+        // An empty cell acts on the heads in a line beside it, as far as the first gap.
+        if (column == 0 || (column + 1 < width && used(item + 1))) {
+            for (uint32_t k = column + 1; k < width; ++k) {
+                if (!used(row * width + k)) {
+                    if (column == 0) continue;
+                    break;
+                }
+                outputs_plan_select_cell_head(window, row * width + k, 0);
+            }
+        } else if (column + 1 == width || used(item - 1)) {
+            for (uint32_t k = column; k-- > 0 && used(row * width + k);) outputs_plan_select_cell_head(window, row * width + k, 2);
+        } else if (row + 1 == height || (row > 0 && used(item - width))) {
+            for (uint32_t r = row; r-- > 0 && used(r * width + column);) outputs_plan_select_cell_head(window, r * width + column, 1);
+        } else {
+            for (uint32_t r = row + 1; r < height && used(r * width + column); ++r)
+                outputs_plan_select_cell_head(window, r * width + column, 0);
+        }
     } else {
-        deselect_all_heads();
-        select_head(head);
+        return 0;
     }
     rebuild_channel_order(false);
     mark_data_windows_dirty();

@@ -115,8 +115,11 @@ Grid* outputs_grid(const OutputsWindowState& st);
 void outputs_plan_layout(int window);
 void outputs_plan_cell_text(int window, uint32_t item, WindowCell* cell);
 int outputs_plan_set_item(int window, uint32_t item);
-// A touched cell selects its head alone (while a drag selects, adds it).
+// A touched cell selects its head alone (additive selection or a drag: adds or toggles it); an
+// empty cell acts on the heads in a line beside it.
 int outputs_plan_touch(int window, uint32_t item);
+// mode 1 selects the cell's head, 2 deselects it, 0 selects it during a drag and toggles it else.
+int outputs_plan_select_cell_head(int window, uint32_t item, int mode);
 int outputs_plan_move_cell(int window, uint32_t destination, uint32_t source);
 int outputs_plan_copy_cell(int window, uint32_t destination, uint32_t source);
 int outputs_plan_remove_cell(int window, uint32_t item);

@@ -593,6 +593,25 @@ TEST_F(OutputsPlan, TouchingACellSelectsItsHeadAlone) {
     EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
 }
 
+TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
+    auto touch = [&](uint32_t item) {
+        title(ow);
+        console_window(ow)->cursor = item;
+        command_mode = mode_select;
+        press_enter(ow);
+        command_mode = 0;
+    };
+    auto selected = [](uint32_t ch) { return (channel_slot_table[ch].selection_flags & SEL_SELECTED) != 0; };
+    for (uint32_t ch : {1u, 2u, 3u}) select_head(ch);
+    touch(3);   // the last column, heads to its left: deselected up to the gap
+    for (uint32_t ch : {1u, 2u, 3u}) EXPECT_FALSE(selected(ch)) << ch;
+    clear_grid_cell(grid_table[1], 0);
+    touch(0);   // column 0: every head to the right toggles
+    EXPECT_TRUE(selected(2));
+    EXPECT_TRUE(selected(3));
+    EXPECT_FALSE(selected(1));
+}
+
 TEST_F(OutputsPlan, TypedHeadsFillCellsOneAfterAnotherAndRemoveEmptiesOne) {
     edit();
     console_window(ow)->cursor = 3;
