@@ -11,6 +11,7 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/personality.h"
 #include "core/show/channel_slots.h"
+#include "core/programmer/patch_tests.h"
 #include "core/show/display_times.h"
 #include "core/show/programmer_seam.h"
 
@@ -99,7 +100,8 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
     char text[64] = "";
     if (!s->personality) {
         if (column == 0) format_patch_address(text, sizeof text, ch), put(cell, text);
-        cell.colour = unpatched_test_levels.count(ch) ? state_active : state_plain;
+        const bool tested = unpatched_test_levels.count(ch) || (s->selection_flags & prog_direct_test);
+        cell.colour = tested ? state_active : state_plain;
         return;
     }
     const PersonalityChannel* pc =

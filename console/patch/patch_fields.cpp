@@ -14,6 +14,12 @@
 #include "core/heads/gel_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/keypad_parse.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/patch_tests.h"
+#include "core/programmer/programmer.h"
+#include "core/show/selection.h"
+#include "core/show/head_moves.h"
 #include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "core/show/show_link_seam.h"
@@ -77,6 +83,7 @@ namespace {
 
 enum PromptKind : int { prompt_text = 0, prompt_value = 1, prompt_choose = 2, prompt_fixed = 4 };
 constexpr int attribute_pan = 4, attribute_tilt = 5;
+constexpr int intensity_window_id = 7;
 
 const SelectChoice no_yes[2] = {{0, "No"}, {1, "Yes"}};
 const SelectChoice dup_ind[2] = {{0, "Dup"}, {1, "Ind"}};
@@ -323,6 +330,67 @@ void set_head_source(uint32_t ch) {
     if (source_run.next) source_run.next += source_run.step ? source_run.step : n;
 }
 
+bool tests_disabled() {
+    static const uint32_t test_mode = setup_option_id("Test mode");
+    return test_mode && setup_option_equals(test_mode, 1);
+}
+
+uint8_t test_level() {
+    const uint16_t level = direct_test_level();
+    return uint8_t(level > 255 ? 255 : level);
+}
+
+// Column 0 of the Channels view: a patched channel goes into the programmer at the test level, or
+// out of it again.
+int test_channel_in_programmer(ChannelSlot& s) {
+    if (tests_disabled()) return 1;
+    if (s.selection_flags & SEL_IN_PROGRAMMER) remove_channel_from_programmer(s.channel, 0);
+    else set_channel_programmer_value(s.channel, test_level(), nullptr);
+    mark_window_dirty(intensity_window_id);
+    mark_window_dirty(patch_window_id);
+    return 1;
+}
+
+// Column 0 of the Heads and DMX views: the head is tested (or leaves the programmer) and selected,
+// alone unless selecting adds.
+int test_and_select_head(uint16_t view, uint32_t ch) {
+    if (tests_disabled()) return 1;
+    const uint32_t first = head_base_channel(ch);
+    bool in_programmer = false;
+    each_head_channel(first, -1, [&](ChannelSlot& s) { in_programmer |= (s.selection_flags & SEL_IN_PROGRAMMER) != 0; });
+    if (in_programmer) remove_head_elements_from_programmer(first);
+    else test_head(first);
+    if (head_select_is_additive()) {
+        toggle_head_selection(first);
+    } else {
+        deselect_all_heads();
+        select_head(first);
+    }
+    mark_data_windows_dirty();
+    if (view == patch_view_dmx) mark_window_dirty(intensity_window_id);
+    return 1;
+}
+
+// Unpatched channels of the Channels view: column 0 toggles a direct test level, column 4 moves
+// the head with the typed number here.
+int set_unpatched_channel(uint32_t ch, uint32_t column) {
+    if (column == 0) {
+        toggle_channel_test(ch, test_level());
+        mark_window_dirty(patch_window_id);
+        return 1;
+    }
+    if (column != 4) return 0;
+    const long n = std::strtol(command_line_text, nullptr, 10);
+    const uint32_t head = n >= 1 && n <= long(max_head_number) ? find_head_channel_by_number(uint32_t(n)) : 0;
+    if (!head) return 0;
+    suspend_running_patch_test();
+    const int moved = move_head_to_address(head_base_channel(head), ch, false);
+    resume_running_patch_test();
+    if (moved == 1) rebuild_patch_indexes();
+    mark_window_dirty(patch_window_id);
+    return moved;
+}
+
 int set_head_number(ChannelSlot& head) {
     if (!set_head_number_from_text(&head, first_cell())) return 0;
     patch_state.head_numbers_changed = true;
@@ -430,6 +498,7 @@ int patch_set_item(uint32_t item) {
         return 0;
     }
     ChannelSlot* s = slot_of(c.channel);
+    if (s && !s->personality && c.view == patch_view_channels) return set_unpatched_channel(c.channel, c.column);
     if (!s || !s->personality) return 0;
     if (!current_user_may_control_channel(c.channel)) {
         post_command_line_message("Not allowed for current User", true);
@@ -437,6 +506,7 @@ int patch_set_item(uint32_t item) {
     }
     const char* text = command_line_text;
     ChannelSlot* head = slot_of(head_base_channel(c.channel));
+    if (c.column == 0) return c.view == patch_view_channels ? test_channel_in_programmer(*s) : test_and_select_head(c.view, c.channel);
     if (c.view == patch_view_channels) {
         switch (c.column) {
         case 3: set_head_name(c.channel, text); return 1;

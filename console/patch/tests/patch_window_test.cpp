@@ -1469,3 +1469,34 @@ TEST_F(PatchFieldEdits, AHeadNumberOverARangeCountsOnFromTheFirstRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Column 0: a patched channel goes into the programmer at the test level and out again, an
+// unpatched one takes a direct test level; in the Heads view the head is tested and selected alone.
+TEST_F(PatchFieldEdits, TheFirstColumnTestsChannelsAndSelectsHeads) {
+    ASSERT_TRUE(allocate_programmer());
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    press_button(pw, 201);
+    const struct {
+        uint32_t row;
+        bool in_programmer, tested;
+    } cases[] = {{0, true, false}, {0, false, false}, {4, false, true}, {4, false, false}};
+    for (const auto& c : cases) {
+        set_cell(c.row, 0, "1");   // the text plays no part
+        const ChannelSlot* s = slot_of(c.row + 1);
+        EXPECT_EQ((s->selection_flags & SEL_IN_PROGRAMMER) != 0, c.in_programmer) << c.row;
+        EXPECT_EQ((s->selection_flags & prog_direct_test) != 0, c.tested) << c.row;
+        EXPECT_EQ(cell_state(pw, c.row, 0) == 1, c.in_programmer || c.tested) << c.row;
+    }
+    press_button(pw, 200);
+    select_head(1);
+    set_cell(1, 0, "1");
+    EXPECT_EQ(slot_of(1)->selection_flags & SEL_SELECTED, 0u);
+    EXPECT_NE(slot_of(2)->selection_flags & SEL_SELECTED, 0u);
+    EXPECT_NE(slot_of(2)->selection_flags & SEL_IN_PROGRAMMER, 0u);   // tested
+}
+
+}  // namespace
