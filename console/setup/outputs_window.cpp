@@ -319,12 +319,18 @@ int outputs_window_proc(int window, int message, uint16_t code, int parameter) {
         return 1;
     }
     if (message == message_pointer_release) {
+        // A drag over the plan selects every head of the dragged cells (a select here: SET with
+        // nothing typed would ask for a value).
         if (st.view == outputs_view_plan && !(st.view_flags & outputs_grid_editing) && !command_mode_active()) {
-            command_mode |= mode_set;
+            if (!head_select_is_additive()) {
+                deselect_all_heads();
+                rebuild_channel_order(false);
+            }
+            command_mode |= mode_select;
             st.head_select_from_drag = 1;
             apply_command_to_selection(window, uint32_t(key_enter) | window_key_press);
             st.head_select_from_drag = 0;
-            command_mode = uint16_t(command_mode & ~mode_set);
+            command_mode = uint16_t(command_mode & ~mode_select);
         }
         return 1;
     }

@@ -612,6 +612,20 @@ TEST_F(OutputsPlan, AnEmptyCellActsOnTheHeadsInLineBesideIt) {
     EXPECT_FALSE(selected(1));
 }
 
+TEST_F(OutputsPlan, ADragOverThePlanSelectsTheHeadsOfTheDraggedCells) {
+    select_head(1);
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->range_anchor = 1;
+    w->range_end = 2;
+    w->cursor = 2;
+    w->state |= window_selection;
+    outputs_window_proc(ow, message_pointer_release, 0, 0);   // as the pointer code hands the drag's end over
+    EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & SEL_SELECTED);
+    EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
+}
+
 TEST_F(OutputsPlan, TypedHeadsFillCellsOneAfterAnotherAndRemoveEmptiesOne) {
     edit();
     console_window(ow)->cursor = 3;
