@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 #include "console/patch/patch_items.h"
+#include "console/patch/patch_buttons.h"
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
@@ -268,6 +270,25 @@ void clone_chosen_heads() {
     mark_all_windows_dirty();
 }
 
+// Pendings 6 and 35: a head type of the library by its head-file name, tried in order.
+void choose_library_head(std::initializer_list<const char*> names, const char* chosen, const char* missing) {
+    patch_state.pending = pending_none;
+    set_command_line_text("");
+    Personality* p = nullptr;
+    for (const char* name : names)
+        if ((p = load_head_type_file(name)) != nullptr) break;
+    current_personality = p;
+    patch_state.chosen_file[0] = 0;
+    if (p) {
+        const std::string file = plain_name_in_folder(personality_file_name(p), heads_folder_path());
+        std::snprintf(patch_state.chosen_file, sizeof patch_state.chosen_file, "%s", file.c_str());
+    }
+    post_command_line_message(p ? chosen : missing, p == nullptr);
+    mark_window_dirty(patch_window_id);
+    mark_window_dirty(head_editor_window);
+    update_patch_soft_buttons();
+}
+
 // Pendings 12 and 13: the head type of the cursor row's head becomes the chosen one. Its file name
 // comes from the show, so it must name a plain file of the heads folder.
 bool rechoose_cursor_head() {
@@ -366,7 +387,49 @@ int answer_pending(const char* answer) {
         set_command_line_text("");
         change_chosen_vdims(pending == pending_add_vdim);
         return 1;
+    case pending_auto_palettes:
+        patch_state.pending = pending_none;
+        close_select_dialog();
+        set_command_line_text("");
+        patch_window_options.auto_palettes = uint16_t(patch_state.auto_palette_bits);
+        post_command_line_message("Auto palette set", false);
+        return 1;
     case pending_head_file: take_chosen_head_file(answer); return 1;
+    case pending_generic_dimmer:
+        if (!answered_yes(answer)) return not_confirmed(), 1;
+        choose_library_head({"generic dimmer", "generic_dimmer"}, "Chose Generic Dimmer", "Can't find Generic Dimmer");
+        return 1;
+    case pending_stelmar:
+        choose_library_head({"media server_stelmar"}, "Chose Stelmar", "Can't find Stelmar");
+        return 1;
+    case pending_head_kind_confirm: {
+        if (!answered_yes(answer)) return not_confirmed(), 1;
+        set_command_line_text("");
+        patch_state.pending = pending_head_kind;
+        static const SelectChoice kinds[] = {
+            {0, "Generic Dimmer"}, {1, "Generic LED"}, {3, "Stelmar"}, {2, "Media Server"}, {4, "Other Head"}};
+        open_select_dialog(patch_window_id, "Select head type", kinds, 5, 0, nullptr, nullptr);
+        return 1;
+    }
+    case pending_head_kind: {
+        close_select_dialog();
+        const long kind = chosen_value(answer);
+        set_command_line_text("");
+        switch (kind) {
+        case 0: patch_state.pending = pending_generic_dimmer; return answer_pending("Y");
+        case 3: patch_state.pending = pending_stelmar; return answer_pending("Y");
+        case 4: patch_state.pending = pending_choose_head; return answer_pending("Y");
+        case 1:
+        case 2:
+            // LED and media server types are chosen from the heads folder.
+            open_head_chooser(149);
+            return 1;
+        default:
+            patch_state.pending = pending_none;
+            clear_command_line_message();
+            return 1;
+        }
+    }
     case pending_rechoose_head:
     case pending_edit_head:
         if (!answered_yes(answer)) return not_confirmed(), 1;
@@ -413,6 +476,12 @@ int answer_pending(const char* answer) {
 int patch_choose_head_type() {
     patch_state.insert_after_choose = false;
     patch_state.pending = pending_choose_head;
+    return answer_pending("Y");
+}
+
+int patch_choose_head_kind(bool shift) {
+    patch_state.insert_after_choose = false;
+    patch_state.pending = shift ? pending_generic_dimmer : pending_head_kind_confirm;
     return answer_pending("Y");
 }
 
@@ -581,4 +650,13 @@ int patch_morph_heads() {
 int patch_change_vdims(bool add) {
     return add ? confirm_then(pending_add_vdim, "Add vdim for head(s)")
                : confirm_then(pending_remove_vdim, "Remove vdim for head(s)");
+}
+
+int patch_choose_auto_palettes() {
+    static const SelectChoice choices[] = {{1, "All"},   {2, "Group"}, {4, "Int"},    {8, "Pos"},   {16, "Col"},
+                                           {32, "Gobo"}, {64, "Rot"},  {128, "Shut"}, {256, "Iris"}, {512, "Zoom"}};
+    patch_state.pending = pending_auto_palettes;
+    patch_state.auto_palette_bits = patch_window_options.auto_palettes;
+    open_select_dialog(patch_window_id, "Select auto palettes", choices, 10, 0, &patch_state.auto_palette_bits, nullptr);
+    return 1;
 }

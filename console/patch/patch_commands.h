@@ -8,6 +8,8 @@ int patch_choose_head_type();
 // CHOOSE CUR HEAD (CHOOSE HEAD with SHIFT): the cursor row's head type becomes the chosen one.
 // EDIT HEAD: the HEAD EDITOR on the chosen head type, or first on the cursor row's. 1.
 int patch_rechoose_cursor_head();
+// CHOOSE DIM/MEDIA: asks the kind of head type (with SHIFT the generic dimmer at once). 1.
+int patch_choose_head_kind(bool shift);
 int patch_edit_head(bool shift);
 // INSERT in the Vis view's head items: the head type chosen next gets a head item without a head. 1.
 int patch_choose_head_type_for_item();
@@ -32,6 +34,8 @@ int patch_test_show();
 int patch_morph_heads();
 // ADD VDIM / REMOVE VDIM: confirms, then each chosen head gains or loses its virtual dimmer. 1.
 int patch_change_vdims(bool add);
+// Encoder button 407: the auto palettes of new heads, chosen as bits. 1.
+int patch_choose_auto_palettes();
 // The choices of AUTO GROUPS, renumbering (AUTO GROUPS with SHIFT) and SORT. 1.
 int patch_choose_auto_groups();
 int patch_choose_renumbering();

@@ -15,6 +15,7 @@ enum PatchPending : uint32_t {
     pending_import_file = 3,      // the import file chooser's answer
     pending_head_file = 4,        // the head-file chooser's answer
     pending_choose_head = 5,      // edit confirmation, then the chooser
+    pending_generic_dimmer = 6,   // the library's generic dimmer becomes the chosen type
     pending_rechoose_head = 12,   // the cursor head's type becomes the chosen one
     pending_edit_head = 13,       // as 12, then the HEAD EDITOR opens on it
     pending_renumber = 7,         // how the head numbers are renumbered
@@ -30,12 +31,16 @@ enum PatchPending : uint32_t {
     pending_import_type = 26,     // "Patch only" or "Patch + Cues" of a USITT ASCII file
     pending_arrange = 27,         // how AUTO ARRANGE lays the head items out
     pending_add_vdim = 28,        // confirmed: each REC item gives its head a virtual dimmer
+    pending_head_kind_confirm = 29,   // CHOOSE DIM/MEDIA: edit confirmation, then the kinds
+    pending_head_kind = 30,       // which kind of head type is chosen
     pending_first_patch = 31,     // "Auto insert heads into visualiser?"
+    pending_stelmar = 35,         // the library's Stelmar media server type
     pending_fit_object = 32,      // the object FIT TO OBJECT hangs the items on
     pending_vis_source = 33,      // what the visualiser shows
     pending_insert_object = 34,   // the type of the object INSERT makes
     pending_hang_type = 36,       // the hang type FIT TO OBJECT gives the heads
     pending_remove_vdim = 39,     // confirmed: each REM item takes its head's virtual dimmer away
+    pending_auto_palettes = 40,   // the auto palettes chosen (their bits)
 };
 
 struct PatchWindowState {
@@ -57,6 +62,7 @@ struct PatchWindowState {
     uint32_t hang_type = 0;              // the hang type (mount code) FIT TO OBJECT uses
     bool move_attached = false;          // moving an object carries what hangs on it
     uint32_t scroll_to_item = 0;         // a layout item id the Vis view brings into view
+    uint32_t auto_palette_bits = 0;      // the auto palettes while their choice is open
 };
 
 // Values of the window that other parts of the console read too.

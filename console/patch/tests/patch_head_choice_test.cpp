@@ -13,6 +13,7 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/patch_box.h"
 #include "console/patch/patch_state.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
@@ -84,6 +85,28 @@ TEST_F(PatchHeadChoice, EditHeadOpensTheHeadEditorOnTheCursorHeadsType) {
     shifted(207);
     EXPECT_EQ(current_personality, nullptr);
     EXPECT_EQ(message(), "Could not re choose personality");
+}
+
+// CHOOSE DIM/MEDIA asks the kind; the generic dimmer comes from the built-in head types.
+TEST_F(PatchHeadChoice, ChooseDimmerTakesTheGenericDimmerAndStelmarIsReportedMissing) {
+    press_button(pw, 205);
+    ASSERT_EQ(select_dialog_state.open, 1);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select head type");
+    ASSERT_EQ(select_dialog_state.count, 5);
+    EXPECT_STREQ(select_dialog_state.choices[2].text, "Stelmar");
+    answer(pw, "0");
+    ASSERT_NE(current_personality, nullptr);
+    EXPECT_EQ(message(), "Chose Generic Dimmer");
+    EXPECT_EQ(patch_state.pending, uint32_t(pending_none));
+
+    press_button(pw, 205);
+    answer(pw, "3");
+    EXPECT_EQ(current_personality, nullptr);
+    EXPECT_EQ(message(), "Can't find Stelmar");
+
+    shifted(205);   // the dimmer at once
+    EXPECT_NE(current_personality, nullptr);
+    EXPECT_EQ(message(), "Chose Generic Dimmer");
 }
 
 }  // namespace
