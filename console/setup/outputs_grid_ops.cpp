@@ -21,6 +21,7 @@
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -142,6 +143,28 @@ void insert_heads(int window, OutputsWindowState& st, uint16_t rotation) {
     mark_window_dirty(window);
 }
 
+// A marked range takes the selected heads (or, without a selection, the patched heads from the
+// first) cell by cell in the order the range was marked.
+void range_insert(int window, OutputsWindowState& st) {
+    uint32_t first = 0;
+    for (const ChannelSlot* s = selected_head_first; s && !first; s = s->next_selected)
+        if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) first = s->channel;
+    if (!first && selected_head_first) first = head_base_channel(selected_head_first->channel);
+    const bool selection = first != 0;
+    st.insert_next_channel = first;
+    const uint32_t head_channel = first ? first : (patched_head_list ? patched_head_list->channel : 0);
+    char text[24];
+    std::snprintf(text, sizeof text, "%u", head_channel ? unsigned(channel_slot_table[head_channel].head_number) : 0u);
+    set_command_line_text(text);
+    command_mode |= mode_set;
+    apply_command_to_selection(window, uint32_t(13) | uint32_t(window_key_press));
+    command_mode = uint16_t(command_mode & ~mode_set);
+    st.insert_next_channel = 0;
+    show_message(selection ? "Inserted selected heads using cursor select direction"
+                           : "Inserted patched heads using cursor select direction",
+                 false);
+}
+
 void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* text) {
     const long value = std::strtol(text, nullptr, 10);
     switch (prompt) {
@@ -182,8 +205,13 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
             break;
         }
         st.insert_direction = uint16_t(value);
+        set_command_line_text("");
         if (value == 0x200) {
             fill_grid_tile_pattern(g);
+            break;
+        }
+        if (const ConsoleWindow* w = console_window(window); w && (w->state & window_selection)) {
+            range_insert(window, st);
             break;
         }
         // Heads whose type has an element grid choose their orientation first.

@@ -81,6 +81,19 @@ void finish_change(Grid* g) {
     grid_changed(g->number);
 }
 
+// The first channel of the next selected head after ch (0: the first), skipping excluded heads
+// and channels that do not start a head; 0 at the end.
+uint32_t next_selected_head(uint32_t ch) {
+    const ChannelSlot* s = selected_head_first;
+    if (ch) {
+        while (s && s->channel != ch) s = s->next_selected;
+        if (s) s = s->next_selected;
+    }
+    for (; s; s = s->next_selected)
+        if (s->head_offset == 0 && !(s->selection_flags & SEL_EXCLUDED)) return s->channel;
+    return 0;
+}
+
 bool editable(int window, const Grid* g) {
     const OutputsWindowState& st = outputs_window_state(window);
     const ConsoleWindow* w = console_window(window);
@@ -181,15 +194,24 @@ int outputs_plan_set_item(int window, uint32_t item) {
     if (!g || !g->cells || item >= uint32_t(g->width) * g->height) return 0;
     if ((st.view_flags & outputs_grid_editing) && command_line_text[0]) {
         char* end = nullptr;
-        const long head = std::strtol(command_line_text, &end, 10);
+        long head = std::strtol(command_line_text, &end, 10);
         long element = 0;
         if (end && *end == '.') element = std::strtol(end + 1, nullptr, 10);
+        // A range insert takes the selected heads one after another.
+        const uint32_t taken = st.insert_next_channel;
+        if (taken) head = long(channel_slot_table[taken].head_number), element = 0;
         if (head <= 0 || head > long(max_head_number) || element < 0) return 0;
-        const uint32_t ch = (g->flags & grid_of_groups) ? 0 : find_head_channel_by_number(uint32_t(head));
+        const uint32_t ch = (g->flags & grid_of_groups) ? 0 : taken ? taken : find_head_channel_by_number(uint32_t(head));
         if (!(g->flags & grid_of_groups) && !ch) return 0;
         if (!set_grid_cell(g, item, uint32_t(head), ch, uint32_t(element), 0, cell_used)) return 0;
         char next[24];
-        std::snprintf(next, sizeof next, "%ld", head + 1);
+        if (taken) {
+            st.insert_next_channel = next_selected_head(taken);
+            std::snprintf(next, sizeof next, "%u",
+                          st.insert_next_channel ? unsigned(channel_slot_table[st.insert_next_channel].head_number) : 0u);
+        } else {
+            std::snprintf(next, sizeof next, "%ld", head + 1);
+        }
         set_command_line_text(next);
         finish_change(g);
         mark_window_dirty(window);

@@ -48,7 +48,7 @@ struct OutputsWindowState {
     int32_t universe_steps;
     int32_t head_test;
     uint32_t positioning;
-    uint16_t insert_next_channel;
+    uint32_t insert_next_channel;   // 32 bits: channels run past 65535
     uint16_t insert_direction;
     uint16_t universe;      // 0-based
     int32_t scope_channel;

@@ -626,6 +626,27 @@ TEST_F(OutputsPlan, ADragOverThePlanSelectsTheHeadsOfTheDraggedCells) {
     EXPECT_TRUE(channel_slot_table[3].selection_flags & SEL_SELECTED);
 }
 
+TEST_F(OutputsPlan, ARangeInsertPlacesTheSelectedHeadsAndNothingAfterThem) {
+    edit();
+    for (uint32_t i = 0; i < 4; ++i) clear_grid_cell(grid_table[1], i);
+    select_head(3);
+    select_head(1);
+    title(ow);
+    ConsoleWindow* w = console_window(ow);
+    w->range_anchor = 0;
+    w->range_end = 3;
+    w->cursor = 3;
+    w->state |= window_selection;
+    press_button(ow, 210);
+    answer(ow, "0");
+    EXPECT_EQ(message(), "Inserted selected heads using cursor select direction");
+    EXPECT_EQ(grid_table[1]->cells[0].head, 3u);   // in the order they were selected
+    EXPECT_EQ(grid_table[1]->cells[1].head, 1u);
+    EXPECT_FALSE(grid_table[1]->cells[2].flags & cell_used);
+    EXPECT_FALSE(grid_table[1]->cells[3].flags & cell_used);
+    EXPECT_EQ(outputs_window_state(ow).insert_next_channel, 0u);
+}
+
 TEST_F(OutputsPlan, TypedHeadsFillCellsOneAfterAnotherAndRemoveEmptiesOne) {
     edit();
     console_window(ow)->cursor = 3;
