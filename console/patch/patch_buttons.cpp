@@ -19,7 +19,6 @@
 #include "core/show/users.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/icon_assignment.h"
-#include "console/windows/item_operations.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_layout.h"
@@ -95,18 +94,6 @@ int toggle_patch_test(uint16_t view) {
     } else if (!head_was_tested) {
         if (const uint32_t head = patch_row_head(view, row)) start_patch_head_test(head);
     }
-    mark_window_dirty(patch_window_id);
-    return 1;
-}
-
-// Encoder button 405: one screen down (SHIFT: up), within the rows.
-int scroll_one_screen(bool up) {
-    ConsoleWindow* w = console_window(patch_window_id);
-    if (!w || w->columns == 0) return 0;
-    const int64_t rows = w->visible_rows ? w->visible_rows : 1;
-    const int64_t first = int64_t(w->first_item / w->columns) + (up ? -rows : rows);
-    w->first_item = uint32_t(first < 0 ? 0 : first) * w->columns;
-    keep_scroll_in_range(patch_window_id);
     mark_window_dirty(patch_window_id);
     return 1;
 }
@@ -218,13 +205,6 @@ int patch_item_command(int button) {
         mark_window_dirty(patch_window_id);
         return 1;
     case 402: return toggle_patch_test(view);
-    case 403:
-        // The pending command (or SET) on the chosen cells, as Enter gives it.
-        command_mode |= mode_set;
-        apply_command_to_selection(patch_window_id, window_key_press | 13);
-        return 1;
-    case 405: return scroll_one_screen(shift);
-    case 407: return patch_choose_auto_palettes();
     default: return 0;
     }
 }
