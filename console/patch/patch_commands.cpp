@@ -387,13 +387,6 @@ int answer_pending(const char* answer) {
         set_command_line_text("");
         change_chosen_vdims(pending == pending_add_vdim);
         return 1;
-    case pending_auto_palettes:
-        patch_state.pending = pending_none;
-        close_select_dialog();
-        set_command_line_text("");
-        patch_window_options.auto_palettes = uint16_t(patch_state.auto_palette_bits);
-        post_command_line_message("Auto palette set", false);
-        return 1;
     case pending_head_file: take_chosen_head_file(answer); return 1;
     case pending_generic_dimmer:
         if (!answered_yes(answer)) return not_confirmed(), 1;
@@ -650,13 +643,4 @@ int patch_morph_heads() {
 int patch_change_vdims(bool add) {
     return add ? confirm_then(pending_add_vdim, "Add vdim for head(s)")
                : confirm_then(pending_remove_vdim, "Remove vdim for head(s)");
-}
-
-int patch_choose_auto_palettes() {
-    static const SelectChoice choices[] = {{1, "All"},   {2, "Group"}, {4, "Int"},    {8, "Pos"},   {16, "Col"},
-                                           {32, "Gobo"}, {64, "Rot"},  {128, "Shut"}, {256, "Iris"}, {512, "Zoom"}};
-    patch_state.pending = pending_auto_palettes;
-    patch_state.auto_palette_bits = patch_window_options.auto_palettes;
-    open_select_dialog(patch_window_id, "Select auto palettes", choices, 10, 0, &patch_state.auto_palette_bits, nullptr);
-    return 1;
 }

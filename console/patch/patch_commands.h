@@ -34,8 +34,6 @@ int patch_test_show();
 int patch_morph_heads();
 // ADD VDIM / REMOVE VDIM: confirms, then each chosen head gains or loses its virtual dimmer. 1.
 int patch_change_vdims(bool add);
-// Encoder button 407: the auto palettes of new heads, chosen as bits. 1.
-int patch_choose_auto_palettes();
 // The choices of AUTO GROUPS, renumbering (AUTO GROUPS with SHIFT) and SORT. 1.
 int patch_choose_auto_groups();
 int patch_choose_renumbering();

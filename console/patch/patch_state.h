@@ -40,7 +40,6 @@ enum PatchPending : uint32_t {
     pending_insert_object = 34,   // the type of the object INSERT makes
     pending_hang_type = 36,       // the hang type FIT TO OBJECT gives the heads
     pending_remove_vdim = 39,     // confirmed: each REM item takes its head's virtual dimmer away
-    pending_auto_palettes = 40,   // the auto palettes chosen (their bits)
 };
 
 struct PatchWindowState {
@@ -62,7 +61,6 @@ struct PatchWindowState {
     uint32_t hang_type = 0;              // the hang type (mount code) FIT TO OBJECT uses
     bool move_attached = false;          // moving an object carries what hangs on it
     uint32_t scroll_to_item = 0;         // a layout item id the Vis view brings into view
-    uint32_t auto_palette_bits = 0;      // the auto palettes while their choice is open
 };
 
 // Values of the window that other parts of the console read too.
