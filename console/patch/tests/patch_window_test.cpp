@@ -1500,3 +1500,22 @@ TEST_F(PatchFieldEdits, TheFirstColumnTestsChannelsAndSelectsHeads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Hd no cell of an unpatched channel takes the head with the typed number there.
+TEST_F(PatchFieldEdits, AnUnpatchedChannelTakesTheHeadWhoseNumberIsTyped) {
+    Personality* pair = make_type("pair", {1, 4});
+    patch(1, 5, pair);
+    press_button(pw, 201);
+    set_cell(9, 4, "5");   // channel 10
+    EXPECT_EQ(slot_of(1)->personality, nullptr);
+    ASSERT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_EQ(slot_of(10)->head_number, 5u);
+    EXPECT_EQ(cell(pw, 9, 4), "5");
+    set_cell(19, 4, "8");   // no head 8: nothing moves
+    EXPECT_NE(slot_of(10)->personality, nullptr);
+    EXPECT_EQ(slot_of(20)->personality, nullptr);
+}
+
+}  // namespace
