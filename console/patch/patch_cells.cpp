@@ -80,14 +80,36 @@ void head_number_text(char* out, unsigned size, const ChannelSlot& s) {
     std::snprintf(out, size, "%s%s", number, (s.selection_flags & SEL_VDIM_ENTRY) ? "v" : "");
 }
 
-// The patch address of a head with an address of its own; for a multi-part head its part's first channel.
-void head_address_text(char* out, unsigned size, const ChannelSlot& s) {
+bool virtual_type(const ChannelSlot& s) { return s.personality && (s.personality->options & person_virtual_channels); }
+
+// The patch address of a head with an address of its own; for a multi-part head its part's first
+// channel. Without one: a virtual head type's channels are in the DMX view, as are extra addresses.
+void head_address_text(char* out, unsigned size, const ChannelSlot& s, bool dmx_view) {
     if (s.patch_flags & patch_no_output) {
-        std::snprintf(out, size, "%s", "unpatched");
+        bool extra = false;
+        for (uint32_t a : s.extra_addresses) extra |= a != 0;
+        const char* where = virtual_type(s) ? (dmx_view ? "virtual" : "virtual (view DMX)")
+                            : extra && !dmx_view ? "View DMX"
+                                                 : "unpatched";
+        std::snprintf(out, size, "%s", where);
         return;
     }
     format_patch_address(out, size, s.channel);
     if (s.patch_flags & patch_multipart) std::strncat(out, "*", size - std::strlen(out) - 1);
+}
+
+// Extra address n (0-4): a virtual head type names the channel each address drives, "<name>"
+// while it has none.
+void extra_address_text(const ChannelSlot& s, uint32_t n, char* out, unsigned size) {
+    const uint32_t address = s.extra_addresses[n];
+    const Personality* p = s.personality;
+    if (!virtual_type(s) || p->channel_count <= n) {
+        format_patch_address(out, size, address);
+        return;
+    }
+    const char* name = p->channels[n % p->channel_count].name;
+    if (address) std::snprintf(out, size, "%i-%03d %.15s", int((address - 1) / 512 + 1), int((address - 1) % 512 + 1), name);
+    else std::snprintf(out, size, "<%.15s>", name);
 }
 
 int32_t programmer_state(const ChannelSlot& s, int32_t otherwise) {
@@ -152,7 +174,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
             std::snprintf(text, sizeof text, "%s %s %s", p.manufacturer, p.short_name, p.mode);
             state = state_identity;
             break;
-        case 1: head_address_text(text, sizeof text, *s); break;
+        case 1: head_address_text(text, sizeof text, *s, false); break;
         case 2: head_number_text(text, sizeof text, *s); break;
         case 3: {
             // The tag's swatch, its RGB with red and blue exchanged; no text.
@@ -187,7 +209,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
                 for (int bit = 8; bit >= 0; --bit) text[8 - bit] = (n >> bit) & 1 ? '1' : '0';
                 text[9] = 0;
             } else {
-                head_address_text(text, sizeof text, *s);
+                head_address_text(text, sizeof text, *s, false);
             }
             break;
         default: break;
@@ -201,9 +223,9 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
         case 1: head_number_text(text, sizeof text, *s); break;
         case 2: std::snprintf(text, sizeof text, "%.15s", s->text); break;
         case 3: patch_gel_cell(*s, cell, text, sizeof text); break;
-        case 4: head_address_text(text, sizeof text, *s); break;
+        case 4: head_address_text(text, sizeof text, *s, true); break;
         default:
-            if (column >= 5 && column <= 9) format_patch_address(text, sizeof text, s->extra_addresses[column - 5]);
+            if (column >= 5 && column <= 9) extra_address_text(*s, column - 5, text, sizeof text);
             break;
         }
     }

@@ -1519,3 +1519,34 @@ TEST_F(PatchFieldEdits, AnUnpatchedChannelTakesTheHeadWhoseNumberIsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Heads without an address of their own: a virtual head type points to the DMX view, which names
+// the channel each extra address drives; a head with extra addresses says "View DMX".
+TEST_F(PatchWindow, HeadsWithoutTheirOwnAddressPointToTheDmxView) {
+    Personality* virt = make_type("vl", {16, 17, 18}, person_virtual_channels);
+    const char* const names[] = {"Red", "Green", "Blue"};
+    for (int k = 0; k < 3; ++k) std::snprintf(virt->channels[k].name, sizeof virt->channels[k].name, "%s", names[k]);
+    Personality* dimmer = make_type("dim", {1});
+    patch(1, 1, virt);
+    patch(10, 2, dimmer);
+    for (uint32_t ch : {1u, 2u, 3u, 10u}) slot_of(ch)->patch_flags |= patch_no_output;
+    slot_of(1)->extra_addresses[1] = 100;
+    slot_of(10)->extra_addresses[0] = 200;
+    const struct {
+        int view_button;
+        uint32_t row, column;
+        const char* shown;
+    } cases[] = {
+        {200, 0, 1, "virtual (view DMX)"}, {200, 1, 1, "View DMX"}, {202, 0, 4, "virtual"},   {202, 1, 4, "unpatched"},
+        {202, 0, 5, "<Red>"},              {202, 0, 6, "1-100 Green"}, {202, 0, 7, "<Blue>"}, {202, 0, 8, ""},
+        {202, 0, 9, ""},                   {202, 1, 5, "1-200"},
+    };
+    for (const auto& c : cases) {
+        press_button(pw, c.view_button);
+        EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.view_button << " " << c.row << " " << c.column;
+    }
+}
+
+}  // namespace
