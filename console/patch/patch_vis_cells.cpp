@@ -21,6 +21,7 @@
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -212,10 +213,13 @@ int set_attach(LayoutItem& i, const char* text) {
 int set_object_field(LayoutItem& i, uint32_t column, const char* text) {
     const float f = typed_value(text).value;
     switch (column) {
-    case 0:
+    case 0: {
         // Empty text steps to the next type, from the last back to the first.
-        i.kind = text[0] ? uint16_t(std::strtoul(text, nullptr, 10) % 8) : uint16_t((i.kind + 1) % 8);
+        const unsigned long kind = text[0] ? std::strtoul(text, nullptr, 10) : (i.kind + 1u) % 8;
+        if (kind > kind_room) return 0;
+        i.kind = uint16_t(kind);
         return 1;
+    }
     case 1: i.model_code = uint32_t(std::strtoul(text, nullptr, 10)); return 1;
     case 2: std::snprintf(i.name, sizeof i.name, "%.15s", text); return 1;
     case 3: i.length = f; return 1;
@@ -311,7 +315,7 @@ void draw_patch_vis(ConsoleWindow& w, uint32_t rows) {
 int choose_patch_vis_filter(int tab) {
     if (tab < 0 || tab >= vis_filter_count) return 0;
     patch_state.vis_filter = uint16_t(tab);
-    update_patch_vis_buttons();
+    if (soft_button_owner_window == patch_window_id) update_patch_vis_buttons();
     mark_window_dirty(patch_window_id);
     return 1;
 }
