@@ -112,6 +112,28 @@ void extra_address_text(const ChannelSlot& s, uint32_t n, char* out, unsigned si
     else std::snprintf(out, size, "<%.15s>", name);
 }
 
+// Attrib: a Generic Dimmer's gel; else the channel's name, its element and the multi-part marks.
+void attribute_text(const ChannelSlot& s, const PersonalityChannel* pc, WindowCell& cell, char* out, unsigned size) {
+    constexpr uint16_t generic_dimmer_id = 1;
+    if (s.personality->id == generic_dimmer_id) return patch_gel_cell(s, cell, out, size);
+    std::snprintf(out, size, "%.15s", pc ? pc->name : "");
+    auto add = [&](const char* text) { std::strncat(out, text, size - std::strlen(out) - 1); };
+    if (s.element) {
+        char element[16];
+        std::snprintf(element, sizeof element, " %i ", int(s.element));
+        add(element);
+    }
+    if (!(s.patch_flags & patch_multipart)) return;
+    const ChannelSlot* before = s.channel > 1 ? slot_of(s.channel - 1) : nullptr;
+    if (!(s.patch_flags & patch_first_part) &&
+        (s.channel == 1 || !before || !before->personality || !(before->patch_flags & patch_multipart)))
+        add(" ! ");
+    add("(M");
+    if (s.patch_flags & patch_first_part) add("F");
+    if (s.patch_flags & patch_main_part) add("M");
+    add(")");
+}
+
 int32_t programmer_state(const ChannelSlot& s, int32_t otherwise) {
     return (s.selection_flags & SEL_IN_PROGRAMMER) ? state_active : otherwise;
 }
@@ -120,10 +142,15 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
     const ChannelSlot* s = slot_of(ch);
     if (!s) return;
     char text[64] = "";
+    const bool tested = unpatched_test_levels.count(ch) || (s->selection_flags & prog_direct_test);
     if (!s->personality) {
-        if (column == 0) format_patch_address(text, sizeof text, ch), put(cell, text);
-        const bool tested = unpatched_test_levels.count(ch) || (s->selection_flags & prog_direct_test);
-        cell.colour = tested ? state_active : state_plain;
+        // A channel another head's extra address drives copies its source.
+        const bool driven = (s->patch_flags & patch_extra_address) != 0;
+        if (column == 0) format_patch_address(text, sizeof text, ch);
+        if (driven && column == 9) std::snprintf(text, sizeof text, "%s", "Copy");
+        if (driven && column == 10) format_patch_address(text, sizeof text, s->extra_source);
+        put(cell, text);
+        cell.colour = tested ? state_active : driven && (column == 9 || column == 10) ? state_patched : state_plain;
         return;
     }
     const PersonalityChannel* pc =
@@ -138,9 +165,7 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
         std::snprintf(text, sizeof text, "%s %s", s->personality->manufacturer, s->personality->short_name);
         if (state) state = state_identity;
         break;
-    case 2:
-        if (pc) std::snprintf(text, sizeof text, "%.15s", pc->name);
-        break;
+    case 2: attribute_text(*s, pc, cell, text, sizeof text); break;
     case 3: std::snprintf(text, sizeof text, "%.15s", s->text); break;
     case 4: head_number_text(text, sizeof text, *s); break;
     case 5: limit_text(*s, s->low_level, text, sizeof text); break;
@@ -159,7 +184,7 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
     default: break;
     }
     put(cell, text);
-    cell.colour = programmer_state(*s, state);
+    cell.colour = tested ? state_active : programmer_state(*s, state);
 }
 
 void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {

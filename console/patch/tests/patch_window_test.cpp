@@ -1550,3 +1550,32 @@ TEST_F(PatchWindow, HeadsWithoutTheirOwnAddressPointToTheDmxView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Channels view's Attrib: a Generic Dimmer's gel, else the channel's name with its element and
+// the multi-part marks; an unpatched channel an extra address drives shows Copy from its source.
+TEST_F(PatchWindow, ChannelCellsShowGelsElementsPartsAndDrivenChannels) {
+    Personality* led = make_type("led", {16, 17});
+    std::snprintf(led->channels[0].name, sizeof led->channels[0].name, "%s", "Red");
+    patch(5, 2, led);
+    slot_of(5)->element = 2;
+    slot_of(6)->patch_flags |= patch_multipart | patch_first_part | patch_main_part;
+    slot_of(20)->patch_flags |= patch_extra_address;
+    slot_of(20)->extra_source = 5;
+    Personality* dimmer = generic_dimmer();
+    ASSERT_EQ(dimmer->id, 1);
+    patch(1, 1, dimmer);
+    slot_of(1)->gel = 2080;
+    press_button(pw, 201);
+    const struct {
+        uint32_t row, column;
+        std::string shown;
+    } cases[] = {
+        {0, 2, gel_display_name(2080)}, {4, 2, "Red 2 "}, {5, 2, "(MFM)"}, {19, 9, "Copy"}, {19, 10, "1-005"}, {19, 0, "1-020"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.row << " " << c.column;
+    EXPECT_EQ(cell_state(pw, 19, 9), 2);
+}
+
+}  // namespace
