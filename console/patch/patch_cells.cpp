@@ -9,10 +9,12 @@
 #include "console/patch/patch_vis.h"
 #include "console/windows/window_records.h"
 #include "core/heads/gel_table.h"
+#include "core/input/setup_options.h"
 #include "core/heads/personality.h"
 #include "core/show/channel_slots.h"
 #include "core/programmer/patch_tests.h"
 #include "core/show/display_times.h"
+#include "core/show/users.h"
 #include "core/show/programmer_seam.h"
 
 namespace {
@@ -78,6 +80,15 @@ void head_number_text(char* out, unsigned size, const ChannelSlot& s) {
     char number[24];
     format_head_number(s.channel, number, sizeof number);
     std::snprintf(out, size, "%s%s", number, (s.selection_flags & SEL_VDIM_ENTRY) ? "v" : "");
+}
+
+// The Heads and DMX views' Hd no: with "Hide Vdims" on, a head whose virtual dimmer is hidden
+// says so with "+v".
+void listed_head_number_text(char* out, unsigned size, const ChannelSlot& s) {
+    static const uint32_t hide_vdims = setup_option_id("Hide Vdims");
+    head_number_text(out, size, s);
+    if (hide_vdims && setup_option_equals(hide_vdims, 1) && head_virtual_dimmer_channel(s.channel))
+        std::strncat(out, "+v", size - std::strlen(out) - 1);
 }
 
 bool virtual_type(const ChannelSlot& s) { return s.personality && (s.personality->options & person_virtual_channels); }
@@ -185,6 +196,7 @@ void channel_cell(uint32_t ch, uint32_t column, WindowCell& cell) {
     }
     put(cell, text);
     cell.colour = tested ? state_active : programmer_state(*s, state);
+    if (!current_user_may_control_channel(ch)) cell.colour = state_plain;
 }
 
 void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
@@ -200,7 +212,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
             state = state_identity;
             break;
         case 1: head_address_text(text, sizeof text, *s, false); break;
-        case 2: head_number_text(text, sizeof text, *s); break;
+        case 2: listed_head_number_text(text, sizeof text, *s); break;
         case 3: {
             // The tag's swatch, its RGB with red and blue exchanged; no text.
             const uint32_t tag = channel_colour_tag(*slot_of(ch));
@@ -245,7 +257,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
             std::snprintf(text, sizeof text, "%s %s", p.manufacturer, p.short_name);
             state = state_identity;
             break;
-        case 1: head_number_text(text, sizeof text, *s); break;
+        case 1: listed_head_number_text(text, sizeof text, *s); break;
         case 2: std::snprintf(text, sizeof text, "%.15s", s->text); break;
         case 3: patch_gel_cell(*s, cell, text, sizeof text); break;
         case 4: head_address_text(text, sizeof text, *s, true); break;
@@ -256,6 +268,7 @@ void head_cell(uint16_t view, uint32_t ch, uint32_t column, WindowCell& cell) {
     }
     put(cell, text);
     cell.colour = programmer_state(*s, state);
+    if (!current_user_may_control_channel(ch)) cell.colour = state_plain;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/programmer/palette_table.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/head_index.h"
+#include "core/show/dimmer_curves.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
@@ -1576,6 +1577,34 @@ TEST_F(PatchWindow, ChannelCellsShowGelsElementsPartsAndDrivenChannels) {
     };
     for (const auto& c : cases) EXPECT_EQ(cell(pw, c.row, c.column), c.shown) << c.row << " " << c.column;
     EXPECT_EQ(cell_state(pw, 19, 9), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// With "Hide Vdims" on, a head's virtual dimmer leaves the list and its head number says "+v".
+TEST_F(PatchWindow, HiddenVirtualDimmersShowOnTheirHeadsNumber) {
+    static Personality* dimmer_type = nullptr;
+    dimmer_type = generic_dimmer();
+    set_head_type_loader([](const char* name) { return std::strcmp(name, "generic_dimmer") == 0 ? dimmer_type : nullptr; });
+    Personality* led = make_type("led", {16, 17, 18});
+    patch(1, 1, led);
+    ASSERT_GT(create_virtual_dimmer(1), 0);
+    rebuild_patch_indexes();
+    const uint32_t hide = setup_option_id("Hide Vdims");
+    ASSERT_NE(hide, 0u);
+    const struct {
+        uint32_t hidden, rows;
+        const char* number;
+    } cases[] = {{0, 2, "1"}, {1, 1, "1+v"}};
+    for (const auto& c : cases) {
+        set_setup_value(hide, c.hidden);
+        title(pw);
+        EXPECT_EQ(console_window(pw)->rows, c.rows) << c.hidden;
+        EXPECT_EQ(cell(pw, 0, 2), c.number) << c.hidden;
+    }
+    set_setup_value(hide, 0);
 }
 
 }  // namespace
