@@ -1,5 +1,6 @@
 #include "console/patch/patch_items.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -130,6 +131,10 @@ int patch_remove_item(uint32_t item) {
     const uint32_t row = item / w->columns, column = item % w->columns;
     if (patch_state.pending == pending_remove_vdim) return change_cell_vdim(*w, item, false);
     if (view == patch_view_vis) {
+        // One removal per row, from the range's first column: the rows below move up after it.
+        const uint32_t first_column =
+            (w->state & window_selection) ? std::min(w->range_anchor % w->columns, w->range_end % w->columns) : column;
+        if (column != first_column) return item_op_done;
         LayoutItem* li = patch_vis_row_item(row);
         if (!li) return item_op_failed;
         const uint32_t id = li->id;

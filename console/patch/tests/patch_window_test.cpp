@@ -1608,3 +1608,27 @@ TEST_F(PatchWindow, HiddenVirtualDimmersShowOnTheirHeadsNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// REM over a range of the Vis view removes one item per row, whatever the columns.
+TEST_F(PatchVisView, RemoveOverARangeTakesOneItemPerRow) {
+    const uint32_t first = truss->id;
+    const uint32_t second = create_layout_object(kind_pipe, 0x20001, "Pipe A");
+    const uint32_t third = create_layout_object(kind_pipe, 0x20001, "Pipe B");
+    filter(2);
+    ConsoleWindow* w = console_window(pw);
+    ASSERT_EQ(w->rows, 3u);
+    w->range_anchor = 1;
+    w->range_end = w->cursor = w->columns + 3;   // rows 0 and 1, columns 1 to 3
+    w->state |= window_selection;
+    command_mode = mode_remove;
+    press_enter(pw);
+    command_mode = 0;
+    EXPECT_EQ(find_layout_item(first), nullptr);
+    EXPECT_EQ(find_layout_item(second), nullptr);
+    EXPECT_NE(find_layout_item(third), nullptr);
+    EXPECT_EQ(cell(pw, 0, 2), "Pipe B");
+}
+
+}  // namespace
