@@ -1,6 +1,5 @@
 #include "console/patch/patch_fields.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,24 +103,13 @@ bool cell_of(uint32_t item, Cell& out) {
     out.view = w->view & 0xff;
     out.row = item / w->columns;
     out.column = item % w->columns;
-    out.channel = out.view == patch_view_channels ? out.row + 1 : patch_row_head(out.view, out.row);
+    out.channel = out.view == patch_view_channels ? out.row + 1 : patch_cell_head(out.view, item);
     return out.channel != 0;
 }
 
 uint32_t set_cell_item = 0;   // the cell SET works on
 
-// The first cell of a SET. The framework's first-item flag is set when a run starts but stays set
-// over a range, so the cell tells: the range's first cell in the order the run walks it (from the
-// end when the range was drawn backwards).
-bool first_cell() {
-    const ConsoleWindow* w = console_window(patch_window_id);
-    if (!w || !(w->state & window_first_item)) return false;
-    if (!(w->state & window_selection) || w->selection_bits || w->columns == 0) return true;
-    const uint32_t c = w->columns, a = w->range_anchor, e = w->range_end;
-    const uint32_t top = std::min(a / c, e / c), bottom = std::max(a / c, e / c);
-    const uint32_t left = std::min(a % c, e % c), right = std::max(a % c, e % c);
-    return set_cell_item == (e < a ? bottom * c + right : top * c + left);
-}
+bool first_cell() { return patch_first_cell(set_cell_item); }
 
 // Every channel of the head that carries the attribute (-1: every channel).
 template <typename F>
@@ -404,6 +392,9 @@ int patch_edit_prompt(int* kind, char* prompt, const SelectChoice** list, int* c
     if (w && (w->view & 0xff) == patch_view_vis) return patch_vis_edit_prompt(kind, prompt, list, count, choice, text);
     Cell c{};
     if (!w || !cell_of(w->cursor, c)) return 0;
+    // The prompt names the cursor row's head as the row lookup finds it now.
+    if (c.view != patch_view_channels) c.channel = patch_row_head(c.view, c.row);
+    if (!c.channel) return 0;
     const ChannelSlot* s = slot_of(c.channel);
     if (!s || !s->personality) return 0;
     ChannelSlot* head = slot_of(head_base_channel(c.channel));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "console/patch/patch_vis.h"
 #include "console/patch/patch_rows.h"
@@ -55,8 +54,8 @@ int remove_dmx_address(uint32_t ch, uint32_t column) {
 
 // REC while a morph is confirmed: the row's head becomes the chosen head type, with progress on
 // the command line for long runs.
-int morph_cell_head(ConsoleWindow& w, uint16_t view, uint32_t row) {
-    const uint32_t head = patch_row_head(view, row);
+int morph_cell_head(ConsoleWindow& w, uint16_t view, uint32_t item) {
+    const uint32_t head = patch_cell_head(view, item);
     if (!head) return item_op_failed;
     if (w.state & window_first_item) {
         post_command_line_message("Starting morph...", false);
@@ -71,25 +70,21 @@ int morph_cell_head(ConsoleWindow& w, uint16_t view, uint32_t row) {
 
 // REC / REM while adding or removing virtual dimmers: one head per row (in a range, the anchor
 // column's cells only), with progress on the command line for long runs.
-// Each new or removed dimmer reorders the rows: a run keeps the heads its rows had at its start.
-struct VdimRun {
-    std::vector<uint32_t> row_heads;
-    uint32_t done = 0;
-};
-VdimRun vdim_run;
+// The cells counted in a vdim run, for its progress texts.
+uint32_t vdim_run_done = 0;
 
-int change_cell_vdim(ConsoleWindow& w, uint32_t item, bool add) {
+int change_cell_vdim(ConsoleWindow& w, uint16_t view, uint32_t item, bool add) {
+    // Each new or removed dimmer reorders the rows: the cell's head is the one its row had at the start.
+    const uint32_t head = view == patch_view_channels ? head_base_channel(item / w.columns + 1) : patch_cell_head(view, item);
     if ((w.state & window_selection) && item % w.columns != w.range_anchor % w.columns) return item_op_done;
-    const uint32_t row = item / w.columns;
-    const uint32_t head = row < vdim_run.row_heads.size() ? vdim_run.row_heads[row] : 0;
-    if (vdim_run.done == 0) {
+    if (vdim_run_done == 0) {
         post_command_line_message(add ? "Adding vdims..." : "Removing vdims...", false);
-    } else if (vdim_run.done % 10 == 0) {
+    } else if (vdim_run_done % 10 == 0) {
         char text[32];
-        std::snprintf(text, sizeof text, add ? "Adding vdim %i..." : "Removing vdim %i...", int(vdim_run.done));
+        std::snprintf(text, sizeof text, add ? "Adding vdim %i..." : "Removing vdim %i...", int(vdim_run_done));
         post_command_line_message(text, false);
     }
-    ++vdim_run.done;
+    ++vdim_run_done;
     set_window_operation_message(add ? "Done vdim" : "Removed vdims");
     if (!head) return item_op_done;
     if (add) create_virtual_dimmer(head);
@@ -100,23 +95,15 @@ int change_cell_vdim(ConsoleWindow& w, uint32_t item, bool add) {
 
 }  // namespace
 
-void begin_patch_vdim_run() {
-    const ConsoleWindow* w = console_window(patch_window_id);
-    vdim_run = VdimRun{};
-    if (!w) return;
-    const uint16_t view = current_view(*w);
-    vdim_run.row_heads.assign(w->rows, 0);
-    for (uint32_t r = 0; r < w->rows; ++r)
-        vdim_run.row_heads[r] = view == patch_view_channels ? head_base_channel(r + 1) : patch_row_head(view, r);
-}
+void begin_patch_vdim_run() { vdim_run_done = 0; }
 
 int patch_record_item(uint32_t item) {
     ConsoleWindow* w = console_window(patch_window_id);
     if (!w || w->columns == 0) return item_op_failed;
     const uint16_t view = current_view(*w);
     const uint32_t row = item / w->columns;
-    if (patch_state.pending == pending_morph) return morph_cell_head(*w, view, row);
-    if (patch_state.pending == pending_add_vdim) return change_cell_vdim(*w, item, true);
+    if (patch_state.pending == pending_morph) return morph_cell_head(*w, view, item);
+    if (patch_state.pending == pending_add_vdim) return change_cell_vdim(*w, view, item, true);
     const uint32_t start = view == patch_view_channels ? row + 1 : 0;
     const uint32_t universe = patch_shared.universe_filter ? patch_shared.filter_universe + 1u : 0u;
     if (!patch_heads_from_text(start, universe)) return item_op_failed;
@@ -129,7 +116,7 @@ int patch_remove_item(uint32_t item) {
     if (!w || w->columns == 0) return item_op_failed;
     const uint16_t view = current_view(*w);
     const uint32_t row = item / w->columns, column = item % w->columns;
-    if (patch_state.pending == pending_remove_vdim) return change_cell_vdim(*w, item, false);
+    if (patch_state.pending == pending_remove_vdim) return change_cell_vdim(*w, view, item, false);
     if (view == patch_view_vis) {
         // One removal per row, from the range's first column: the rows below move up after it.
         const uint32_t first_column =
@@ -145,7 +132,7 @@ int patch_remove_item(uint32_t item) {
         mark_window_dirty(patch_window_id);
         return item_op_done;
     }
-    uint32_t ch = view == patch_view_channels ? row + 1 : patch_row_head(view, row);
+    uint32_t ch = view == patch_view_channels ? row + 1 : patch_cell_head(view, item);
     const ChannelSlot* s = slot_of(ch);
     if (!s || !s->personality) return item_op_failed;
     if (view == patch_view_dmx && column >= 4 && column <= 9) return remove_dmx_address(ch, column);

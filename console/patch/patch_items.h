@@ -4,7 +4,7 @@
 #include <cstdint>
 
 int patch_record_item(uint32_t item);
-// Before ADD VDIM / REMOVE VDIM runs over the chosen cells: the heads of the rows as they are now.
+// Before ADD VDIM / REMOVE VDIM runs over the chosen cells: its progress counts from the start.
 void begin_patch_vdim_run();
 int patch_remove_item(uint32_t item);
 // MOVE of a head from the source cell to the destination cell's channel (or the first free run

@@ -1,11 +1,16 @@
 #include "console/patch/patch_rows.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "console/patch/patch_state.h"
 #include "core/heads/personality.h"
 #include "core/input/setup_options.h"
+#include "core/input/command_keys.h"
 #include "core/show/channel_slots.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/window_records.h"
 
 namespace {
 
@@ -76,4 +81,29 @@ void format_patch_address(char* out, unsigned size, uint32_t ch) {
         return;
     }
     std::snprintf(out, size, "%i-%03d", int((ch - 1) / 512 + 1), int((ch - 1) % 512 + 1));
+}
+
+bool patch_first_cell(uint32_t item) {
+    const ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || !(w->state & window_first_item)) return false;
+    if (!(w->state & window_selection) || w->selection_bits || w->columns == 0) return true;
+    const uint32_t c = w->columns, a = w->range_anchor, e = w->range_end;
+    const uint32_t top = std::min(a / c, e / c), bottom = std::max(a / c, e / c);
+    const uint32_t left = std::min(a % c, e % c), right = std::max(a % c, e % c);
+    const bool set_or_select = (command_mode & 0xff) == 0 || (command_mode & mode_set);
+    const bool backwards = (command_mode & mode_remove) || (set_or_select && e < a);
+    return item == (backwards ? bottom * c + right : top * c + left);
+}
+
+uint32_t patch_cell_head(uint16_t view, uint32_t item) {
+    static std::vector<uint32_t> row_heads;
+    const ConsoleWindow* w = console_window(patch_window_id);
+    if (!w || w->columns == 0) return 0;
+    const uint32_t row = item / w->columns;
+    if (!(w->state & window_selection)) return patch_row_head(view, row);
+    if (patch_first_cell(item)) {
+        row_heads.assign(w->rows, 0);
+        for (uint32_t r = 0; r < w->rows; ++r) row_heads[r] = patch_row_head(view, r);
+    }
+    return row < row_heads.size() && valid_channel(row_heads[row]) ? row_heads[row] : 0;
 }
