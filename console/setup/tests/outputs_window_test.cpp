@@ -131,8 +131,11 @@ TEST_F(OutputsWindow, HeadInTheProgrammerShowsProgAsItsSourceOneTickAfterTheRequ
 
     // VIEW VALS: the level the engine reports, 127 as exactly half.
     press_button(ow, 203);
+    // The engine's answer read without a step: a step would recompute the resting channel.
     engine::es.buffers.output[0] = 127;
-    engine_round();
+    outputs_request_engine_data();
+    engine::drain_engine_commands();
+    engine::process_engine_events();
     EXPECT_EQ(cell(ow, 0, 3), "50%");
     press_button(ow, 204);   // VIEW RAW
     EXPECT_EQ(cell(ow, 0, 3), "50%");
