@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/patch/media_window.h"
 #include "console/setup/board_test_window.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/production_test.h"
@@ -71,6 +72,8 @@ void connect_setup_window() {
             nodes_seen = latest_artnet_node_tick();
             mark_window_dirty(network_window_id);
         }
+        // MEDIA's server overview, and MEDIA while thumbnails arrive, are redrawn every pass.
+        media_windows_tick();
         return redraw_dirty_windows();
     });
 }

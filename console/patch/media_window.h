@@ -7,6 +7,9 @@
 // the console settings: a server's layers are the heads numbered from its first layer's head on.
 #include <cstdint>
 
+class QImage;
+class QPainter;
+
 struct WindowCell;
 
 inline constexpr int media_window_id = 28;
@@ -36,6 +39,9 @@ struct MediaWindowState {
     uint16_t header_rows = 0;
     uint16_t bank = 0;
     uint32_t saved_cursor = 0;
+    // The periodic redraw waits half a second of engine ticks after this stamp (0: no wait).
+    uint32_t hold_off_stamp = 0;
+    uint16_t waiting_thumbnails = 0;   // non-zero while a server's thumbnails are fetched
 };
 
 // Window 32's record for window 32, window 28's for every other id. The chosen head is checked
@@ -90,3 +96,21 @@ int media_first_free_picture();
 int media_first_free_movie();
 int media_load_kind(int window);
 int media_load_button(int window);
+
+// Encoders turned (REMOVE or SET held takes the attribute out of the programmer or activates
+// it), a release inside the header strip (a layer column presses Enter on its layer cell), and
+// the redraw of windows 28 and 32 on every pass while the overview is shown or thumbnails arrive.
+int media_encoder_turned(int window, int encoder);
+int media_header_click(int window, int x, int y);
+void media_window_tick(int window);
+int media_windows_tick();
+
+// The header strip with one column per layer of the chosen head's server, or in the OUTPUTS
+// view the overview of every server slot; the window's title painter, 1.
+int media_window_paint(int window, QPainter* painter);
+int paint_media_servers(int window, QPainter* painter);
+// A server slot's picture of w x h (layer -1: the whole output): a pixel mapper's grid in its
+// output colours; null when there is nothing to show. 1 when drawn.
+QImage media_thumbnail_image(int width, int height, int server, int layer, bool live);
+int draw_media_thumbnail(QPainter& painter, int x, int y, int width, int height, int server, int layer, bool live);
+int draw_server_live_image(QPainter& painter, int x, int y, int width, int height, int server);

@@ -16,6 +16,7 @@
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/typed_attribute_entry.h"
+#include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -308,13 +309,21 @@ int media_window_proc(int window, int message, uint16_t code, int parameter) {
     MediaWindowState& st = get_media_window_state(window);
     if (message == message_focus) {
         media_soft_buttons(window);
+        end_programmer_edit();
+        return 1;
+    }
+    if (message == message_pointer_release) {
+        media_header_click(window, parameter & 0xffff, (parameter >> 16) & 0xffff);
         return 1;
     }
     if (message != message_command) return 1;
     switch (code) {
     case command_key:
         // Enter: the answer to the window's question, else the pending command or the choice.
-        if ((parameter & window_key_press) && (parameter & 0xffff) == key_enter) media_window_enter(window, uint32_t(parameter));
+        if ((parameter & window_key_press) && (parameter & 0xffff) == key_enter) {
+            media_window_enter(window, uint32_t(parameter));
+            mark_data_windows_dirty();
+        }
         break;
     case command_soft_button: media_button(window, parameter); break;
     case command_button_held: media_choose_start(window, parameter); break;
@@ -322,18 +331,7 @@ int media_window_proc(int window, int message, uint16_t code, int parameter) {
         if (const ConsoleWindow* w = console_window(window)) st.first_visible = w->first_item;
         break;
     case command_cancel: st.pending_dialog = 0; break;
-    case command_encoder: {
-        uint32_t param = 0;
-        const int32_t steps = take_encoder_steps(parameter, param, window);
-        const uint32_t attribute = parameter >= encoder_first_id
-                                       ? media_encoder_attribute(window, uint32_t(parameter - encoder_first_id)) : attr_none;
-        if (steps && attribute < 64) {
-            adjust_selected_heads_attribute(attribute, steps, nullptr, false);
-            media_encoder_legend(window, parameter);
-            mark_data_windows_dirty();
-        }
-        break;
-    }
+    case command_encoder: media_encoder_turned(window, parameter); break;
     default: break;
     }
     return 1;

@@ -104,6 +104,7 @@ void media_window_init(int window) {
     c.removeItem = &media_remove_item;
     c.includeItem = [](int, uint32_t) { return 0; };
     c.helpTopic = [](int, char* topic) { std::snprintf(topic, 200, "%s", "Controlling Media Servers"); };
+    w->paintTitle = &media_window_paint;
     MediaWindowState& st = window == media_info_window_id ? media_info_state : media_state;
     st = MediaWindowState{};
     st.view = media_view_servers;

@@ -3,7 +3,9 @@
 #include "apps/corvane-console/console_wiring.h"
 #include "core/files/settings_record.h"
 #include "core/heads/builtin_heads.h"
+#include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/engine/engine_clock.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
@@ -72,6 +74,17 @@ TEST_F(LevelWindowsWiring, AWingMediaButtonChoosesTheMediaWindowsServerCell) {
     redraw_window_now(media_window_id);
     EXPECT_EQ(call_hook(SubsystemHook::media_window_select_item, media_window_id, 4), 1);   // server 1's cell
     EXPECT_TRUE(channel_slot_table[1].selection_flags & SEL_SELECTED);
+}
+
+TEST_F(LevelWindowsWiring, EveryPassRunsTheMediaWindowsTimer) {
+    open(media_window_id);
+    MediaWindowState& st = get_media_window_state(media_window_id);
+    const uint32_t kept = engine::engine_tick;
+    engine::engine_tick = 5000;
+    st.hold_off_stamp = 100;   // long passed: the pass clears it
+    run_base_task();
+    EXPECT_EQ(st.hold_off_stamp, 0u);
+    engine::engine_tick = kept;
 }
 
 }  // namespace
