@@ -114,3 +114,8 @@ int paint_media_servers(int window, QPainter* painter);
 QImage media_thumbnail_image(int width, int height, int server, int layer, bool live);
 int draw_media_thumbnail(QPainter& painter, int x, int y, int width, int height, int server, int layer, bool live);
 int draw_server_live_image(QPainter& painter, int x, int y, int width, int height, int server);
+
+// RECORD on a media item: a palette of its value on the chosen head's media channel (and the
+// head's value of the paired bank or text-page channel), named after the item; the palette's id,
+// 0 when the item is no media item or the head lacks the paired channel.
+int record_media_item_palette(int window, uint32_t item);

@@ -102,6 +102,9 @@ void media_window_init(int window) {
     c.windowProc = &media_window_proc;
     c.selectItem = &media_window_select_item;
     c.removeItem = &media_remove_item;
+    c.recordItem = [](int id, uint32_t item) {
+        return record_media_item_palette(id, item) ? item_op_done : item_op_failed;
+    };
     c.includeItem = [](int, uint32_t) { return 0; };
     c.helpTopic = [](int, char* topic) { std::snprintf(topic, 200, "%s", "Controlling Media Servers"); };
     w->paintTitle = &media_window_paint;

@@ -11,7 +11,10 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_state.h"
 #include "core/files/settings_record.h"
+#include "core/heads/attribute_ranges.h"
 #include "core/input/key_codes.h"
+#include "core/input/command_keys.h"
+#include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/grid_store.h"
 #include "console/windows/tests/window_harness.h"
@@ -38,6 +41,7 @@ protected:
     void SetUp() override {
         WindowHarness::SetUp();
         ASSERT_TRUE(allocate_programmer());
+        clear_palette_tables();
         saved_output_ = engine::es.buffers.output;
         saved_count_ = engine::es.channel_count;
         engine::es.buffers.output = output_.data();
@@ -69,6 +73,7 @@ protected:
         for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
         engine::es.buffers.output = saved_output_;
         engine::es.channel_count = saved_count_;
+        clear_palette_tables();
         free_programmer();
         WindowHarness::TearDown();
     }
@@ -199,6 +204,35 @@ TEST_F(MediaPaint, TheOverviewIsRedrawnEachPassOnceTheHoldOffHasPassed) {
     EXPECT_NE(window_dirty_flags[mw - 1], 0);
     st.waiting_thumbnails = 0;
     engine::engine_tick = kept;
+}
+
+TEST_F(MediaPaint, RecordOnAMediaItemMakesAPaletteOfItsValueAndTheHeadsBank) {
+    out(pix_channel + 2, 3);   // the layer's bank channel on the output
+    select_head(pix_channel);
+    title(mw);
+    const ConsoleWindow* w = console_window(mw);
+    const uint32_t first_media = w->columns * 2;
+    apply_mode(mw, mode_record, first_media + 2);
+    const Palette* made = nullptr;
+    for (auto& table : palette_tables)
+        for (const Palette* p : table)
+            if (p) made = p;
+    ASSERT_NE(made, nullptr) << message();
+    int applies = 0;
+    const AttributeRange* r = channel_range_entry(pix_channel + 1, 2, &applies);
+    EXPECT_STREQ(made->name, r->name);
+    bool file = false, bank = false;
+    for (uint32_t k = 0; k < made->entry_count; ++k) {
+        if (made->entries[k].channel == pix_channel + 1) file = made->entries[k].level == r->low;
+        if (made->entries[k].channel == pix_channel + 2) bank = made->entries[k].level == 3;
+    }
+    EXPECT_TRUE(file);
+    EXPECT_TRUE(bank);
+    // A header cell records nothing.
+    clear_palette_tables();
+    apply_mode(mw, mode_record, 4);
+    for (auto& table : palette_tables)
+        for (const Palette* p : table) EXPECT_EQ(p, nullptr);
 }
 
 }  // namespace
