@@ -66,11 +66,6 @@ void mark_record_windows() {
     for (int w : {cue_store_window_id, cue_window, output_window}) mark_window_dirty(w);
 }
 
-int refuse(const char* error) {
-    post_command_line_message(error, true);
-    return item_op_failed;
-}
-
 // The source of a MOVE or COPY was chosen in this window (or the operation began here).
 bool source_is_here(int id) { return operation_source_window() == 0 || operation_source_window() == id; }
 
@@ -240,7 +235,7 @@ int cue_store_record(int, uint32_t item) {
         show_message("Cue is empty", true);
         return item_op_failed;
     }
-    if (!merging && cue_at(q)) return refuse("Cue already in use");
+    if (!merging && cue_at(q)) return store_refuse("Cue already in use");
     if (!record_into_cue(q, 0)) {
         mark_record_windows();
         return item_op_failed;
@@ -268,12 +263,12 @@ int cue_store_set(int, uint32_t item) {
 int cue_store_move(int id, uint32_t destination, uint32_t source) {
     if (destination >= cue_items || source >= cue_items) return item_op_failed;
     const uint32_t d = destination + 1, s = source + 1;
-    if (!source_is_here(id)) return refuse("Move not allowed to this window");
-    if (!cue_at(s)) return refuse("Source Cue empty");
-    if (cue_at(d)) return refuse("Destination Cue in use");
-    if (get_cue_test_level(s)) return refuse("Source Cue active");
-    if (!current_user_may_use_cue(s)) return refuse("Not allowed by current User");
-    if (on_active_playback(s)) return refuse("Cue used by active Stack - move not allowed");
+    if (!source_is_here(id)) return store_refuse("Move not allowed to this window");
+    if (!cue_at(s)) return store_refuse("Source Cue empty");
+    if (cue_at(d)) return store_refuse("Destination Cue in use");
+    if (get_cue_test_level(s)) return store_refuse("Source Cue active");
+    if (!current_user_may_use_cue(s)) return store_refuse("Not allowed by current User");
+    if (on_active_playback(s)) return store_refuse("Cue used by active Stack - move not allowed");
 
     send_remove_cue(s);
     Cue* cue = cue_table[s];
@@ -304,10 +299,10 @@ int cue_store_move(int id, uint32_t destination, uint32_t source) {
 
 int cue_store_copy(int id, uint32_t destination, uint32_t source) {
     if (destination >= cue_items || source >= cue_items) return item_op_failed;
-    if (!source_is_here(id)) return refuse("Copy not allowed to this window");
-    if (!cue_at(source + 1)) return refuse("Source Cue empty");
-    if (cue_at(destination + 1)) return refuse("Destination Cue in use");
-    if (!current_user_may_use_cue(destination + 1)) return refuse("Not allowed by current User");
+    if (!source_is_here(id)) return store_refuse("Copy not allowed to this window");
+    if (!cue_at(source + 1)) return store_refuse("Source Cue empty");
+    if (cue_at(destination + 1)) return store_refuse("Destination Cue in use");
+    if (!current_user_may_use_cue(destination + 1)) return store_refuse("Not allowed by current User");
     const int copied = copy_cue(source + 1, destination + 1, record_options.copy_state ? 1 : 0);
     if (Cue* cue = cue_at(destination + 1)) note_cue_changed(cue);
     mark_record_windows();
@@ -317,8 +312,8 @@ int cue_store_copy(int id, uint32_t destination, uint32_t source) {
 int cue_store_remove(int id, uint32_t item) {
     if (item >= cue_items) return item_op_failed;
     const uint32_t q = item + 1;
-    if (get_cue_test_level(q)) return refuse("Cue active");
-    if (!current_user_may_use_cue(q)) return refuse("Not allowed by current User");
+    if (get_cue_test_level(q)) return store_refuse("Cue active");
+    if (!current_user_may_use_cue(q)) return store_refuse("Not allowed by current User");
     if (cue_at(q)) {
         const int answer = confirm_window_action(id, "Remove Cue(s).  Are you sure?");
         if (answer != item_op_done) return answer;
@@ -332,7 +327,7 @@ int cue_store_remove(int id, uint32_t item) {
 
 int cue_store_select(int id, uint32_t item) {
     if (item >= cue_items || !cue_at(item + 1)) return item_op_failed;
-    if (!current_user_may_use_cue(item + 1)) return refuse("Not allowed by current User");
+    if (!current_user_may_use_cue(item + 1)) return store_refuse("Not allowed by current User");
     return test_from_window(id, item + 1, ctrl_held());
 }
 
@@ -345,30 +340,7 @@ int cue_store_include(int, uint32_t item) {
 }
 
 int cue_store_window_proc(int id, int message, uint16_t code, int parameter) {
-    if (message == message_focus) {
-        relabel(id);
-        return 1;
-    }
-    if (message != message_command) return 1;
-    switch (code) {
-    case command_key:
-        if (!(parameter & window_key_press) || (parameter & 0xffff) != 13) break;
-        if (remove_unused_pending) {
-            remove_unused_pending = false;
-            if (store_take_yes_answer()) {
-                remove_all_unused_cues();
-                mark_all_windows_dirty();
-                clear_command_line_message();
-            }
-            break;
-        }
-        apply_command_to_selection(id, uint32_t(parameter));
-        break;
-    case command_cursor_moved: invalidate_window(id); break;
-    case command_encoder: store_scroll_turned(id); break;
-    case command_soft_button:
-    case command_held_released: button(id, parameter); break;
-    default: break;
-    }
-    return 1;
+    static const StoreWindowParts parts{
+        &relabel, &button, [](int) { return store_answer_remove_unused(remove_unused_pending, &remove_all_unused_cues); }};
+    return store_window_proc(id, message, code, parameter, parts);
 }

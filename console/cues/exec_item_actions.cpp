@@ -42,11 +42,7 @@ const ExecChoice exec_special_names[29] = {
     {21, "Global Tap"},
 };
 
-namespace {
-
-using H = SubsystemHook;
-
-int store_window_of(uint16_t type) {
+int exec_store_window_of(uint16_t type) {
     switch (type) {
     case exec_macro: return 20;
     case exec_cue_stack: return 13;
@@ -60,6 +56,10 @@ int store_window_of(uint16_t type) {
     default: return 0;
     }
 }
+
+namespace {
+
+using H = SubsystemHook;
 
 // The object's own window does what selecting it there does, in the view that lists the objects.
 int select_in_store(int store, uint32_t item) {
@@ -94,7 +94,7 @@ bool palette(uint16_t t) {
 
 // The palette or object chosen with a linked group selected and the block's timing typed.
 void press_through_store(uint32_t page, uint32_t cell, const ExecGridItem& i) {
-    const int store = store_window_of(i.kind);
+    const int store = exec_store_window_of(i.kind);
     const uint32_t group = exec_linked_group(page, cell);
     if (i.kind >= exec_fx && group) {
         if (i.kind == exec_group) return;

@@ -9,6 +9,8 @@ struct ExecChoice;
 struct ExecGridItem;
 extern const ExecChoice exec_special_names[29];
 
+// The store window whose cell and selection an item of the type borrows; 0 for the other types.
+int exec_store_window_of(uint16_t type);
 // 0 when nothing was done (missing grid or cell, empty cell, a grid of another user, Flash style).
 int exec_item_press(int id, uint32_t page, uint32_t cell);
 // selectItem of windows 27, 39 and 40: the press on the window's page.

@@ -45,22 +45,6 @@ uint32_t type_colour(uint16_t type) {
     }
 }
 
-// The store window whose cell and selection an item borrows; 0 for the other types.
-int store_window_of(uint16_t type) {
-    switch (type) {
-    case exec_macro: return 20;
-    case exec_cue_stack: return 13;
-    case exec_cue: return 16;
-    case exec_fx: return 24;
-    case exec_group: return 5;
-    case exec_colour_palette: return 9;
-    case exec_beam_palette: return 8;
-    case exec_position_palette: return 10;
-    case exec_intensity_palette: return 7;
-    default: return 0;
-    }
-}
-
 const char* label_format(uint16_t type) {
     switch (type) {
     case 1: return "M%i";
@@ -103,7 +87,7 @@ bool empty_at(const ExecGrid* g, uint32_t row, uint32_t column) {
 
 // The store window's own cell of the item's object, made in a scratch cell.
 void store_cell(const ExecGridItem& i, WindowCell* out) {
-    const int store = store_window_of(i.kind);
+    const int store = exec_store_window_of(i.kind);
     ConsoleWindow* w = console_window(store);
     WindowCell scratch{};
     if (w && w->callbacks.itemText) w->callbacks.itemText(store, i.reference, &scratch);

@@ -52,11 +52,6 @@ const StoreWindowLayout layout{"FX", fx_items, 25, {"ID", "Name", "Contents"}};
 Fx* fx_at(uint32_t f) { return f >= 1 && f <= max_fx_number ? fx_table[f] : nullptr; }
 Cue* cue_of(const Fx* fx) { return fx && fx->cue_number && fx->cue_number <= max_cue_number ? cue_table[fx->cue_number] : nullptr; }
 
-int refuse(const char* error) {
-    post_command_line_message(error, true);
-    return item_op_failed;
-}
-
 void mark_fx_windows() {
     for (int w : {fx_window_id, cue_window, output_window}) mark_window_dirty(w);
 }
@@ -255,7 +250,7 @@ void fx_window_item_text(int, uint32_t item, WindowCell* cell) {
 int fx_window_record(int, uint32_t item) {
     if (item >= fx_items) return item_op_failed;
     const uint32_t f = item + 1;
-    if (fx_at(f)) return refuse("FX already in use");
+    if (fx_at(f)) return store_refuse("FX already in use");
     const uint32_t q = find_free_cue_number(1);
     if (!q || !record_into_cue(q, 0)) {
         mark_fx_windows();
@@ -290,8 +285,8 @@ int fx_window_set(int, uint32_t item) {
 
 int fx_window_move(int, uint32_t destination, uint32_t source) {
     if (destination >= fx_items || source >= fx_items) return item_op_failed;
-    if (!fx_at(source + 1)) return refuse("Source FX empty");
-    if (fx_at(destination + 1)) return refuse("Destination FX in use");
+    if (!fx_at(source + 1)) return store_refuse("Source FX empty");
+    if (fx_at(destination + 1)) return store_refuse("Destination FX in use");
     Fx* fx = fx_table[source + 1];
     fx_table[source + 1] = nullptr;
     fx->id = uint16_t(destination + 1);
@@ -304,8 +299,8 @@ int fx_window_move(int, uint32_t destination, uint32_t source) {
 int fx_window_copy(int, uint32_t destination, uint32_t source) {
     if (destination >= fx_items || source >= fx_items) return item_op_failed;
     const Fx* from = fx_at(source + 1);
-    if (!from) return refuse("Source FX empty");
-    if (fx_at(destination + 1)) return refuse("Destination FX in use");
+    if (!from) return store_refuse("Source FX empty");
+    if (fx_at(destination + 1)) return store_refuse("Destination FX in use");
     Fx* fx = new_fx(uint16_t(destination + 1), from->map_count, from->type_count);
     if (!fx) return item_op_failed;
     std::memcpy(fx->name, from->name, sizeof fx->name);
@@ -324,7 +319,7 @@ int fx_window_copy(int, uint32_t destination, uint32_t source) {
     if (!complete) {
         if (fx->cue_number) remove_cue(fx->cue_number);
         free_fx(fx);
-        return refuse("FX not copied");
+        return store_refuse("FX not copied");
     }
     fx_table[destination + 1] = fx;
     mark_fx_windows();
@@ -371,23 +366,12 @@ int fx_window_include(int, uint32_t item) {
 }
 
 int fx_window_proc(int id, int message, uint16_t code, int parameter) {
-    if (message == message_focus) {
-        relabel(id);
-        return 1;
-    }
-    if (message != message_command) return 1;
-    switch (code) {
-    case command_key:
-        if (!(parameter & window_key_press) || (parameter & 0xffff) != 13) break;
-        if (library_pending) library_answer(id);
-        else apply_command_to_selection(id, uint32_t(parameter));
-        break;
-    case command_cursor_moved: invalidate_window(id); break;
-    case command_cancel: library_pending = library_none; break;
-    case command_encoder: encoder(id, parameter); break;
-    case command_soft_button:
-    case command_held_released: button(id, parameter); break;
-    default: break;
-    }
-    return 1;
+    static const StoreWindowParts parts{&relabel, &button,
+                                        [](int w) {
+                                            if (!library_pending) return false;
+                                            library_answer(w);
+                                            return true;
+                                        },
+                                        &encoder, [](int) { library_pending = library_none; }};
+    return store_window_proc(id, message, code, parameter, parts);
 }

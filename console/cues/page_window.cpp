@@ -157,6 +157,16 @@ void page_enter(int id, int parameter) {
     apply_command_to_selection(id, uint32_t(parameter));
 }
 
+// MOVE and COPY: two pages in range, and nothing on the destination yet.
+bool may_fill_page(uint32_t destination, uint32_t source) {
+    if (destination == source || destination >= page_items || source >= page_items) return false;
+    if (page_has_stacks(uint16_t(destination + 1))) {
+        post_command_line_message("Destination page not empty", true);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool page_has_stacks(uint16_t page) {
@@ -205,12 +215,8 @@ int page_window_set(int, uint32_t item) {
 }
 
 int page_window_move(int, uint32_t destination, uint32_t source) {
-    if (destination == source || destination >= page_items || source >= page_items) return item_op_failed;
+    if (!may_fill_page(destination, source)) return item_op_failed;
     const uint16_t d = uint16_t(destination + 1), s = uint16_t(source + 1);
-    if (page_has_stacks(d)) {
-        post_command_line_message("Destination page not empty", true);
-        return item_op_failed;
-    }
     Page& to = page_table[d];
     Page& from = page_table[s];
     for (int slot = 0; slot < playback_count; ++slot) {
@@ -232,12 +238,8 @@ int page_window_move(int, uint32_t destination, uint32_t source) {
 }
 
 int page_window_copy(int, uint32_t destination, uint32_t source) {
-    if (destination == source || destination >= page_items || source >= page_items) return item_op_failed;
+    if (!may_fill_page(destination, source)) return item_op_failed;
     const uint16_t d = uint16_t(destination + 1), s = uint16_t(source + 1);
-    if (page_has_stacks(d)) {
-        post_command_line_message("Destination page not empty", true);
-        return item_op_failed;
-    }
     Page& to = page_table[d];
     const Page& from = page_table[s];
     for (int slot = 0; slot < playback_count; ++slot) {

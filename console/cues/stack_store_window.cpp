@@ -52,11 +52,6 @@ const StoreButton buttons[] = {
 CueStack* stack_at(uint32_t s) { return s >= 1 && s <= max_cue_stack_number ? cue_stack_table[s] : nullptr; }
 Cue* cue_at(uint32_t q) { return q >= 1 && q <= max_cue_number ? cue_table[q] : nullptr; }
 
-int refuse(const char* error) {
-    post_command_line_message(error, true);
-    return item_op_failed;
-}
-
 bool on_active_playback(const CueStack* s) {
     for (uint16_t p = 0; p < playback_count; ++p)
         if (playback_state.active[p] && playback_state.stack[p] == s) return true;
@@ -91,7 +86,7 @@ const char* record_word() {
 // REC in merge or remove mode: the typed step's cue, or every step's once confirmed.
 int merge_into_stack(int id, uint32_t s) {
     CueStack* stack = stack_at(s);
-    if (!stack) return refuse("No Cue Stack to merge/remove with");
+    if (!stack) return store_refuse("No Cue Stack to merge/remove with");
     uint32_t index = 0;
     float typed_id = 0;
     if (command_line_text[0] && parse_step_number_text(s, &index, &typed_id)) {
@@ -241,7 +236,7 @@ int cue_stack_store_record(int id, uint32_t item) {
     if (item >= stack_items) return item_op_failed;
     // Recording cues in sequence goes into one stack at a time.
     if (record_multi_step && window_has_selection(id))
-        return refuse("Cannot record multiple items when recording multiple Cues");
+        return store_refuse("Cannot record multiple items when recording multiple Cues");
     const uint32_t s = item + 1;
     const bool first_item = !window_operation_message()[0];
     const int result = record_mode ? merge_into_stack(id, s) : record_new_step(s);
@@ -278,12 +273,12 @@ int cue_stack_store_move(int id, uint32_t destination, uint32_t source) {
     if (destination >= stack_items || source >= stack_items) return item_op_failed;
     const uint32_t d = destination + 1, s = source + 1;
     const int from = operation_source_window();
-    if (from && from != id) return refuse("Move not allowed to this window");
+    if (from && from != id) return store_refuse("Move not allowed to this window");
     CueStack* stack = stack_at(s);
-    if (!stack) return refuse("Source Cue Stack empty");
-    if (stack_at(d)) return refuse("Destination Cue Stack in use");
-    if (get_stack_test_level(s)) return refuse("Source Cue Stack active");
-    if (on_active_playback(stack)) return refuse("Cue Stack active - move not allowed");
+    if (!stack) return store_refuse("Source Cue Stack empty");
+    if (stack_at(d)) return store_refuse("Destination Cue Stack in use");
+    if (get_stack_test_level(s)) return store_refuse("Source Cue Stack active");
+    if (on_active_playback(stack)) return store_refuse("Cue Stack active - move not allowed");
     send_remove_cue_stack(s);
     // Pages and playbacks hold the record itself, so only its number changes.
     cue_stack_table[s] = nullptr;
@@ -311,10 +306,10 @@ int cue_stack_store_copy(int id, uint32_t destination, uint32_t source) {
         stack_recorded(*stack);
         return item_op_done;
     }
-    if (from && from != id) return refuse("Copy not allowed to this window");
+    if (from && from != id) return store_refuse("Copy not allowed to this window");
     if (source >= stack_items) return item_op_failed;
-    if (!stack_at(source + 1)) return refuse("Source Cue Stack empty");
-    if (stack_at(d)) return refuse("Destination Cue Stack in use");
+    if (!stack_at(source + 1)) return store_refuse("Source Cue Stack empty");
+    if (stack_at(d)) return store_refuse("Destination Cue Stack in use");
     const int copied = copy_cue_stack(source + 1, d, command_state.copy_unlinked != 0, 0);
     if (copied) cue_stack_changed(d);
     mark_stack_windows();
@@ -324,7 +319,7 @@ int cue_stack_store_copy(int id, uint32_t destination, uint32_t source) {
 int cue_stack_store_remove(int id, uint32_t item) {
     if (item >= stack_items) return item_op_failed;
     const uint32_t s = item + 1;
-    if (get_stack_test_level(s)) return refuse("Source Cue Stack active");
+    if (get_stack_test_level(s)) return store_refuse("Source Cue Stack active");
     if (stack_at(s)) {
         const int answer = confirm_window_action(id, "Remove Cue Stack(s).  Are you sure?");
         if (answer != item_op_done) return answer;
@@ -352,30 +347,8 @@ int cue_stack_store_include(int, uint32_t item) {
 }
 
 int cue_stack_store_window_proc(int id, int message, uint16_t code, int parameter) {
-    if (message == message_focus) {
-        store_label_buttons(id, buttons, int(sizeof buttons / sizeof buttons[0]), true);
-        return 1;
-    }
-    if (message != message_command) return 1;
-    switch (code) {
-    case command_key:
-        if (!(parameter & window_key_press) || (parameter & 0xffff) != 13) break;
-        if (remove_unused_pending) {
-            remove_unused_pending = false;
-            if (store_take_yes_answer()) {
-                remove_all_unused_stacks();
-                mark_all_windows_dirty();
-                clear_command_line_message();
-            }
-            break;
-        }
-        apply_command_to_selection(id, uint32_t(parameter));
-        break;
-    case command_cursor_moved: invalidate_window(id); break;
-    case command_encoder: store_scroll_turned(id); break;
-    case command_soft_button:
-    case command_held_released: button(id, parameter); break;
-    default: break;
-    }
-    return 1;
+    static const StoreWindowParts parts{
+        [](int w) { store_label_buttons(w, buttons, int(sizeof buttons / sizeof buttons[0]), true); }, &button,
+        [](int) { return store_answer_remove_unused(remove_unused_pending, &remove_all_unused_stacks); }};
+    return store_window_proc(id, message, code, parameter, parts);
 }

@@ -14,6 +14,7 @@
 #include "core/services/data_paths.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/confirm_dialog.h"
+#include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/select_dialog.h"
 #include "console/windows/soft_button.h"
@@ -64,6 +65,11 @@ void store_cell_empty(WindowCell* cell) {
     cell->media = 0;
     cell->value = 0;
     cell->cell_flags &= uint16_t(~(cell_valid | cell_picture));
+}
+
+int store_refuse(const char* error) {
+    post_command_line_message(error, true);
+    return item_op_failed;
 }
 
 bool store_setting_icon() { return command_state.set_icon != 0; }
@@ -124,6 +130,43 @@ bool store_take_yes_answer() {
     if (strcasecmp(answer.c_str(), "Y") == 0) return true;
     post_command_line_message("Not confirmed", true);
     return false;
+}
+
+bool store_answer_remove_unused(bool& pending, int (*remove)()) {
+    if (!pending) return false;
+    pending = false;
+    if (store_take_yes_answer()) {
+        remove();
+        mark_all_windows_dirty();
+        clear_command_line_message();
+    }
+    return true;
+}
+
+int store_window_proc(int id, int message, uint16_t code, int parameter, const StoreWindowParts& parts) {
+    if (message == message_focus) {
+        parts.relabel(id);
+        return 1;
+    }
+    if (message != message_command) return 1;
+    switch (code) {
+    case command_key:
+        if (!(parameter & window_key_press) || (parameter & 0xffff) != 13) break;
+        if (!parts.answer || !parts.answer(id)) apply_command_to_selection(id, uint32_t(parameter));
+        break;
+    case command_cursor_moved: invalidate_window(id); break;
+    case command_cancel:
+        if (parts.cancel) parts.cancel(id);
+        break;
+    case command_encoder:
+        if (parts.encoder) parts.encoder(id, parameter);
+        else store_scroll_turned(id);
+        break;
+    case command_soft_button:
+    case command_held_released: parts.button(id, parameter); break;
+    default: break;
+    }
+    return 1;
 }
 
 std::string store_show_folder_file(const std::string& typed, const char* ext) {

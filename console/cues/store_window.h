@@ -35,6 +35,9 @@ uint32_t store_typed_icon();
 // The typed text cut to 15 characters into the object's 16-character name field.
 void store_take_typed_name(char* name);
 
+// An item operation refused: the error on the command line, and the failed result.
+int store_refuse(const char* error);
+
 // The info line under the title (CUE STORE, CUE STACK STORE and FX).
 void store_set_info_text(int id, const char* text);
 
@@ -60,6 +63,22 @@ void store_ask(int id, const char* question);
 bool store_take_yes_answer();
 // The typed answer of a keyboard dialog or a file chooser, taken off the command line.
 std::string store_take_typed_answer();
+
+// The Enter that answers a REMOVE UNUSED question (pending set when it was asked): on "Y" remove
+// runs and every window redraws. False when no question was pending.
+bool store_answer_remove_unused(bool& pending, int (*remove)());
+
+// What a store window does itself in its window proc; store_window_proc does the rest: focus
+// relabels, Enter answers a pending question or else runs the command on the selection, a cursor
+// move redraws the info line, encoder 405 scrolls.
+struct StoreWindowParts {
+    void (*relabel)(int id);
+    void (*button)(int id, int button);
+    bool (*answer)(int id) = nullptr;             // true when the Enter answered a question
+    void (*encoder)(int id, int encoder) = nullptr;   // null: only the scroll encoder
+    void (*cancel)(int id) = nullptr;
+};
+int store_window_proc(int id, int message, uint16_t code, int parameter, const StoreWindowParts& parts);
 
 // The path in the show folder for a file name the operator typed or a chooser gave (with or
 // without the show folder in front), given the extension ext when it has none. Empty, after the
