@@ -15,7 +15,6 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
-#include "console/windows/encoder_order.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
@@ -76,12 +75,6 @@ void label_buttons(int id) {
     else if (view == colour_view_palettes) label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     else label_window_button(id, 205, "COL", "TYPE", 0x302);
     label_palette_item_buttons(id, &colour_window_cell);
-    if (halvard_layout() == halvard_layout_kind) {
-        static const int32_t order[encoder_order_count] = {4, 5, 6, 7, 0, 1, 2, 3};
-        set_encoder_order(order);
-    } else {
-        reset_encoder_order();
-    }
     attach_palette_encoders(id);
     label_encoders(id);
     soft_button_owner_window = id;
@@ -174,11 +167,7 @@ void colour_window_init(int id) {
 void colour_window_set_view(int id, uint16_t view, int quiet) {
     ConsoleWindow* w = console_window(id);
     if (!w || view >= colour_view_count) return;
-    switch_window_view(id, w->view & 0xff, view);
-    w->flags |= window_flag_title | window_flag_refill;
-    w->repaint_all = 1;
-    const char* titles[3] = {"ID", "Name", "Contents"};
-    for (int k = 0; k < 3; ++k) std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", titles[k]);
+    switch_palette_window_view(id, view);
     if (colour_gel_view(view)) state.last_gel_view = view;
     if (!quiet) {
         label_buttons(id);
@@ -212,11 +201,7 @@ void colour_window_title(int id) {
     }
     if (w->cursor >= w->item_count) w->cursor = w->item_count ? w->item_count - 1 : 0;
     if (encoder_count > 0) label_encoders(id);
-    char selection[200];
-    format_selection_title(selection, sizeof selection);
-    char title[300];
-    std::snprintf(title, sizeof title, "%s (%s)", text, selection);
-    set_window_title(id, title);
+    set_palette_window_title(id, text);
 }
 
 void colour_window_cell(int id, uint32_t item, WindowCell* cell) {

@@ -8,7 +8,9 @@
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
+#include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/boxs.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 
@@ -144,4 +146,28 @@ void palette_cell_text(int id, uint32_t item, WindowCell* cell) {
         cell->media = p->icon_id;
         cell->cell_flags |= cell_picture;
     }
+}
+
+void set_palette_window_title(int id, const char* text) {
+    char selection[200];
+    format_selection_title(selection, sizeof selection);
+    char title[300];
+    std::snprintf(title, sizeof title, "%s (%s)", text, selection);
+    set_window_title(id, title);
+}
+
+void set_palette_column_titles(int id) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    const char* titles[3] = {"ID", "Name", "Contents"};
+    for (int k = 0; k < 3; ++k) std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", titles[k]);
+}
+
+void switch_palette_window_view(int id, uint16_t view) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return;
+    switch_window_view(id, w->view & 0xff, view);
+    w->flags |= window_flag_title | window_flag_refill;
+    w->repaint_all = 1;
+    set_palette_column_titles(id);
 }

@@ -94,6 +94,12 @@ int palette_enter_key(int id, int parameter, int (*typed_item)(int id, const cha
 void set_palette_operation_message(const char* text);
 // VIEW PALETTE: the cursor's palette in the PALETTE VIEW window.
 void show_cursor_palette_in_view(int id);
+// The column titles of the palettes list.
+void set_palette_column_titles(int id);
+// A change of view: the view switched, title and cells redrawn in full, the column titles set.
+void switch_palette_window_view(int id, uint16_t view);
+// The window title: text and the selection in brackets.
+void set_palette_window_title(int id, const char* text);
 // The item buttons and the common encoder legends written by a window's relabel.
 void label_window_button(int id, int button, const char* line1, const char* line2, int style);
 
@@ -106,7 +112,8 @@ int palette_encoder_count();
 // The common legend of encoder button id (400-419) for an attribute; written only while the
 // window owns the encoder.
 void palette_encoder_legend(int id, int encoder, uint32_t attribute);
-// Attaches the encoders to the window and blanks them (before the legends).
+// Sets the encoder order of the panel layout, attaches the encoders to the window and blanks
+// them (before the legends).
 void attach_palette_encoders(int id);
 // The common turn: REMOVE, SET or MOVE held take the attribute out of the programmer, make it
 // active or hard; else the selected heads' attribute moves by the steps. invert: colour

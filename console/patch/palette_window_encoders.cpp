@@ -18,6 +18,7 @@
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/windows/encoder_order.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_messages.h"
@@ -54,6 +55,13 @@ uint32_t head_encoder_attribute(const ChannelSlot* head, uint32_t entry) {
 int palette_encoder_count() { return encoder_count > 20 ? 20 : encoder_count; }
 
 void attach_palette_encoders(int id) {
+    // The Halvard panel has its two encoder rows the other way round.
+    if (halvard_layout() == halvard_layout_kind) {
+        static const int32_t order[encoder_order_count] = {4, 5, 6, 7, 0, 1, 2, 3};
+        set_encoder_order(order);
+    } else {
+        reset_encoder_order();
+    }
     for (int k = 0; k < palette_encoder_count(); ++k) {
         const int encoder = first_encoder_button + k;
         attach_encoder(encoder, id, encoder);

@@ -14,8 +14,6 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/windows/boxs.h"
-#include "console/windows/encoder_order.h"
-#include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -89,12 +87,6 @@ void label_buttons(int id) {
         label_window_button(id, 205, "VIEW", "PALETTE", 0x302);
     }
     label_palette_item_buttons(id);
-    if (halvard_layout() == halvard_layout_kind) {
-        static const int32_t order[encoder_order_count] = {4, 5, 6, 7, 0, 1, 2, 3};
-        set_encoder_order(order);
-    } else {
-        reset_encoder_order();
-    }
     attach_palette_encoders(id);
     label_encoders(id);
     soft_button_owner_window = id;
@@ -146,8 +138,7 @@ void position_window_init(int id) {
     w->kind = 0;
     w->title_height = 0;
     w->item_count = palette_window_items;
-    const char* titles[3] = {"ID", "Name", "Contents"};
-    for (int k = 0; k < 3; ++k) std::snprintf(w->column_titles[k], sizeof w->column_titles[k], "%s", titles[k]);
+    set_palette_column_titles(id);
     ConsoleWindowCallbacks& c = w->callbacks;
     install_palette_item_callbacks(c);
     c.refreshItems = &position_window_title;
@@ -158,11 +149,7 @@ void position_window_init(int id) {
 void position_window_title(int id) {
     refresh_palette_current_head(id, false);
     label_encoders(id);
-    char selection[200];
-    format_selection_title(selection, sizeof selection);
-    char title[260];
-    std::snprintf(title, sizeof title, "POSITION (%s)", selection);
-    set_window_title(id, title);
+    set_palette_window_title(id, "POSITION");
 }
 
 int position_window_proc(int id, int message, uint16_t code, int parameter) {
