@@ -13,6 +13,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/test_stacks.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tap_tempo.h"
 #include "console/windows/tests/window_harness.h"
@@ -71,17 +72,7 @@ protected:
     }
     // A stack of n steps with ids 1, 2, 3... in the stack table.
     CueStack* make_stack(uint16_t n) {
-        CueStack* s = new_cue_stack(stack_number);
-        if (n) s->steps = new_cue_steps(n);
-        s->step_count = n;
-        for (uint16_t i = 0; i < n; ++i) {
-            s->steps[i].next_step = uint16_t((i + 1) % n);
-            s->steps[i].second_step = uint16_t((i + n - 1) % n);
-            s->steps[i].cue_id = float(i + 1);
-            s->steps[i].index = i;
-        }
-        cue_stack_table[stack_number] = s;
-        return s;
+        return put_ring_stack(stack_number, std::vector<uint16_t>(n, 0));
     }
     // A stack of n steps, step i playing cue i + 1 (each in the cue table), shown in window 14
     // with its rows drawn.

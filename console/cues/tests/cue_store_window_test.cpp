@@ -49,13 +49,6 @@ protected:
         cue_stack_table[n] = s;
         return s;
     }
-    // The line under the title with the cursor on item n.
-    std::string info(uint32_t n) {
-        title(cs);
-        console_window(cs)->cursor = n;
-        title(cs);
-        return console_window(cs)->message;
-    }
 };
 
 TEST_F(CueStoreWindow, CellsShowNameCountsAndTheSpecialCueMarkers) {
@@ -85,25 +78,25 @@ TEST_F(CueStoreWindow, TheUsageLineNamesStacksFxAndExecGridsInThatOrder) {
     exec_grid_table[4]->cells[5] = new_exec_grid_item(5);
     exec_grid_table[4]->cells[5]->kind = 3;
     exec_grid_table[4]->cells[5]->reference = 2;   // cue 3
-    EXPECT_EQ(info(0), "Q1 Wash used in CS3,7");
-    EXPECT_EQ(info(1), "Q2 used by FX 9");
-    EXPECT_EQ(info(2), "Q3 Grid used in Exec Grid 4 item 6");
-    EXPECT_EQ(info(3), "Q4 not used in any Cue Stacks.");
-    EXPECT_EQ(info(9), "Q10 not recorded");
+    EXPECT_EQ(info(cs, 0), "Q1 Wash used in CS3,7");
+    EXPECT_EQ(info(cs, 1), "Q2 used by FX 9");
+    EXPECT_EQ(info(cs, 2), "Q3 Grid used in Exec Grid 4 item 6");
+    EXPECT_EQ(info(cs, 3), "Q4 not used in any Cue Stacks.");
+    EXPECT_EQ(info(cs, 9), "Q10 not recorded");
 }
 
 TEST_F(CueStoreWindow, ALongStackListStopsAt188CharactersWithItsTrailingComma) {
     make_cue(1, "Wash");
     // "Q1 Wash used in CS" is 18 characters; 34 numbers of five characters make 188.
     for (uint16_t n = 1000; n < 1050; ++n) make_stack(n, 1);
-    const std::string line = info(0);
+    const std::string line = info(cs, 0);
     EXPECT_EQ(line.size(), 188u);
     EXPECT_EQ(line.back(), ',');
     EXPECT_EQ(line.substr(line.size() - 10), "1032,1033,");
 
     // A number that would pass 188 characters is left out and the comma before it stays.
     std::snprintf(cue_table[1]->name, sizeof cue_table[1]->name, "%s", "Washes");
-    const std::string shifted = info(0);
+    const std::string shifted = info(cs, 0);
     EXPECT_LE(shifted.size(), 188u);
     EXPECT_EQ(shifted.back(), ',');
     EXPECT_EQ(shifted.substr(shifted.size() - 5), "1032,");
@@ -161,14 +154,7 @@ TEST_F(CueStoreWindow, RemoveAnnouncesOnlyACueItRemoved) {
     make_cue(2, "Free");
     make_stack(4, 1);
     clear_show_link_calls();
-    for (uint32_t item : {0u, 1u}) {
-        title(cs);
-        console_window(cs)->cursor = item;
-        command_mode = mode_remove;
-        press_enter(cs);
-        answer(cs, "Y");
-        command_mode = 0;
-    }
+    for (uint32_t item : {0u, 1u}) remove_item(cs, item);
     EXPECT_NE(cue_table[1], nullptr);   // a stack still plays it
     EXPECT_EQ(cue_table[2], nullptr);
     EXPECT_EQ(show_link_calls.send_remove_cue, 1u);

@@ -11,6 +11,7 @@
 #include "core/engine/engine_state.h"
 #include "core/files/structure_records.h"
 #include "core/output/engine_senders.h"
+#include "core/output/tests/artnet_loopback.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/cue_table.h"
@@ -122,15 +123,11 @@ TEST_F(ExecuteWire, TheRemotePressOfPageFourCellThirteenTogglesTheStacksLevelsOn
 TEST_F(ExecuteWire, TheTestedStacksLevelGoesOutInTheArtDmxTsharkDecodes) {
     REQUIRE_PRIVATE_NETWORK();
     if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
-    constexpr uint16_t artnet_port = 6454;
-    Listener peer("127.255.255.255", artnet_port);
+    Listener peer("127.255.255.255", artnet_loopback_port);
     ASSERT_GT(peer.socket, 0);
     playbacks_.configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
     playbacks_.set_output_settings(0, 0);
-    engine::es.settings.own_ip = 0x7f000001;
-    engine::es.settings.subnet_mask = 0xff000000;
-    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
-    engine::reopen_network_outputs();
+    send_artnet_on_loopback();
     make_show();
     ASSERT_EQ(exec_item_remote_press(4, 12), 1);
     while (peer.take(50)) {
@@ -139,13 +136,7 @@ TEST_F(ExecuteWire, TheTestedStacksLevelGoesOutInTheArtDmxTsharkDecodes) {
     std::vector<uint8_t> last;
     while (auto p = peer.take(200)) last = *p;
     ASSERT_FALSE(last.empty()) << "no ArtDmx was sent";
-    const std::string folder = make_scratch_folder("cv-exec-wire");
-    ASSERT_FALSE(folder.empty());
-    const std::string pcap = folder + "/capture.pcap";
-    ASSERT_TRUE(write_pcap(pcap, {{0x0100007fu, 0xffffff7fu, artnet_port, artnet_port, last}}));
-    std::string data =
-        run_command("tshark -r '" + pcap + "' -T fields -e artnet.output.length -e dmx_chan.data_filter 2>/dev/null");
-    run_command("rm -rf '" + folder + "'");
+    const std::string data = tshark_artdmx_fields(last, "cv-exec-wire");
     ASSERT_EQ(data.substr(0, 4), "512\t") << data;
     EXPECT_EQ(data.substr(4 + 2 * (dimmer - 1), 2), "7f") << "the dimmer at the cue's 127";
 }

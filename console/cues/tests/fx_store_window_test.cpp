@@ -46,25 +46,11 @@ protected:
         fx_table[f] = fx;
         return fx;
     }
-    std::string info(uint32_t n) {
-        title(fw);
-        console_window(fw)->cursor = n;
-        title(fw);
-        return console_window(fw)->message;
-    }
     static std::vector<std::string> fx_names() {
         std::vector<std::string> names;
         for (const Fx* fx : fx_table)
             if (fx) names.push_back(fx->name);
         return names;
-    }
-    void remove_item(uint32_t n) {
-        title(fw);
-        console_window(fw)->cursor = n;
-        command_mode = mode_remove;
-        press_enter(fw);
-        answer(fw, "Y");
-        command_mode = 0;
     }
 };
 
@@ -77,10 +63,10 @@ TEST_F(FxStoreWindow, CellsAndTheContentsLine) {
     EXPECT_EQ(item(fw, 2), "F3|Orphan");
     EXPECT_EQ(item(fw, 3), "F4");
     EXPECT_EQ(item_state(fw, 3), 0);
-    EXPECT_EQ(info(0), "FX1 Circle with 0 FX");
-    EXPECT_EQ(info(1), "FX2 Ripple with 0 FX <generic>");
-    EXPECT_EQ(info(2), "FX3 has no FX");
-    EXPECT_EQ(info(3), "FX4 not recorded");
+    EXPECT_EQ(info(fw, 0), "FX1 Circle with 0 FX");
+    EXPECT_EQ(info(fw, 1), "FX2 Ripple with 0 FX <generic>");
+    EXPECT_EQ(info(fw, 2), "FX3 has no FX");
+    EXPECT_EQ(info(fw, 3), "FX4 not recorded");
     EXPECT_EQ(title(fw), "FX (No heads selected)");
 }
 
@@ -117,10 +103,10 @@ TEST_F(FxStoreWindow, CopyOfAnFxWithACueGivesItACueOfItsOwn) {
 TEST_F(FxStoreWindow, RemoveTakesTheFxAndItsCue) {
     make_fx(1, "Circle", 5);
     make_fx(2, "Orphan", 0);
-    remove_item(0);
+    remove_item(fw, 0);
     EXPECT_EQ(fx_table[1], nullptr);
     EXPECT_EQ(cue_table[5], nullptr);
-    remove_item(1);
+    remove_item(fw, 1);
     EXPECT_EQ(fx_table[2], nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "console/cues/tests/store_window_harness.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/test_stacks.h"
 #include "core/show/tests/show_hook_recorder.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/cue_store_window.h"
@@ -40,28 +41,9 @@ protected:
     }
     // Stack n named name with one step per cue given.
     static CueStack* make_stack(uint16_t n, const char* name, std::initializer_list<uint16_t> cues) {
-        CueStack* s = new_cue_stack(n);
+        CueStack* s = put_ring_stack(n, cues);
         std::snprintf(s->name, sizeof s->name, "%s", name);
-        const uint16_t count = uint16_t(cues.size());
-        if (count) s->steps = new_cue_steps(count);
-        s->step_count = count;
-        uint16_t i = 0;
-        for (uint16_t q : cues) {
-            s->steps[i].cue_number = q;
-            s->steps[i].cue_id = float(i + 1);
-            s->steps[i].next_step = uint16_t((i + 1) % count);
-            s->steps[i].second_step = uint16_t((i + count - 1) % count);
-            s->steps[i].index = i;
-            ++i;
-        }
-        cue_stack_table[n] = s;
         return s;
-    }
-    std::string info(uint32_t n) {
-        title(ss);
-        console_window(ss)->cursor = n;
-        title(ss);
-        return console_window(ss)->message;
     }
 };
 
@@ -86,10 +68,10 @@ TEST_F(StackStoreWindow, TheUsageLineNamesMainAndWingPlaybacks) {
     exec_grid_table[2]->cells[3] = new_exec_grid_item(3);
     exec_grid_table[2]->cells[3]->kind = 2;
     exec_grid_table[2]->cells[3]->reference = 5;   // stack 6
-    EXPECT_EQ(info(3), "CS4 Intro used on P1 PB3,P3 PB2-5");
-    EXPECT_EQ(info(4), "CS5 not used on any playbacks.");
-    EXPECT_EQ(info(5), "CS6 Grid used in Exec Grid 2 item 4");
-    EXPECT_EQ(info(6), "CS7 not recorded");
+    EXPECT_EQ(info(ss, 3), "CS4 Intro used on P1 PB3,P3 PB2-5");
+    EXPECT_EQ(info(ss, 4), "CS5 not used on any playbacks.");
+    EXPECT_EQ(info(ss, 5), "CS6 Grid used in Exec Grid 2 item 4");
+    EXPECT_EQ(info(ss, 6), "CS7 not recorded");
     free_exec_grid(exec_grid_table[2]);
     exec_grid_table[2] = nullptr;
 }
@@ -98,7 +80,7 @@ TEST_F(StackStoreWindow, ALongPlaybackListStopsNineCharactersShortWithItsComma) 
     make_cue(1, "A");
     CueStack* s = make_stack(4, "Intro", {1});
     for (uint16_t page = 1; page <= 40; ++page) page_table[page].stacks[0] = s;
-    const std::string line = info(3);
+    const std::string line = info(ss, 3);
     EXPECT_GE(line.size(), 181u);
     EXPECT_LE(line.size(), 189u);
     EXPECT_EQ(line.back(), ',');
@@ -165,14 +147,7 @@ TEST_F(StackStoreWindow, RemoveAnnouncesOnlyAStackItRemoved) {
     page_table[1].stacks[0] = make_stack(2, "On page", {1});
     make_stack(3, "Free", {1});
     clear_show_link_calls();
-    for (uint32_t item : {1u, 2u}) {
-        title(ss);
-        console_window(ss)->cursor = item;
-        command_mode = mode_remove;
-        press_enter(ss);
-        answer(ss, "Y");
-        command_mode = 0;
-    }
+    for (uint32_t item : {1u, 2u}) remove_item(ss, item);
     EXPECT_NE(cue_stack_table[2], nullptr);   // a page still holds it
     EXPECT_EQ(cue_stack_table[3], nullptr);
     EXPECT_EQ(show_link_calls.send_remove_cue_stack, 1u);

@@ -51,6 +51,22 @@ protected:
         press_enter(id);
         command_mode = 0;
     }
+    // The info line under the title with the cursor on item n.
+    std::string info(int id, uint32_t n) {
+        title(id);
+        console_window(id)->cursor = n;
+        title(id);
+        return console_window(id)->message;
+    }
+    // REM of item n, answered "Y".
+    void remove_item(int id, uint32_t n) {
+        title(id);
+        console_window(id)->cursor = n;
+        command_mode = mode_remove;
+        press_enter(id);
+        answer(id, "Y");
+        command_mode = 0;
+    }
     static std::string file_text(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;

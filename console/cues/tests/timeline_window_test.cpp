@@ -14,6 +14,7 @@
 #include "core/input/key_codes.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/test_stacks.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
 #include "console/windows/tests/window_harness.h"
@@ -56,26 +57,16 @@ protected:
     // Step i plays cue 100 + i holding the channel levels given for it.
     using Levels = std::vector<std::pair<uint32_t, uint8_t>>;
     CueStack* make_stack(const std::vector<Levels>& steps) {
-        const uint16_t n = uint16_t(steps.size());
-        CueStack* s = new_cue_stack(stack_number);
-        s->steps = new_cue_steps(n);
-        s->step_count = n;
-        uint16_t i = 0;
+        std::vector<uint16_t> cues;
         for (const auto& levels : steps) {
-            const uint16_t number = uint16_t(100 + i);
+            const uint16_t number = uint16_t(100 + cues.size());
             Cue* c = new_cue(number, uint32_t(levels.size()), 0);
             uint32_t k = 0;
             for (const auto& [channel, level] : levels) c->entries[k++] = {channel, level, 0, 0};
             cue_table[number] = c;
-            CueStep& step = s->steps[i];
-            step.cue_number = number;
-            step.cue_id = float(i + 1);
-            step.next_step = uint16_t((i + 1) % n);
-            step.second_step = uint16_t((i + n - 1) % n);
-            step.index = i;
-            ++i;
+            cues.push_back(number);
         }
-        cue_stack_table[stack_number] = s;
+        CueStack* s = put_ring_stack(stack_number, cues);
         playback_state.stack[0] = s;
         return s;
     }

@@ -12,6 +12,7 @@
 #include "core/heads/gel_table.h"
 #include "core/input/command_keys.h"
 #include "core/output/engine_senders.h"
+#include "core/output/tests/artnet_loopback.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/palette_table.h"
@@ -303,13 +304,9 @@ protected:
 
 TEST_F(ColourWindowOutput, TheSameGelOnAnRgbHeadPutsTheGelsBytesOnTheWire) {
     REQUIRE_PRIVATE_NETWORK();
-    constexpr uint16_t artnet_port = 6454;
-    Listener peer("127.255.255.255", artnet_port);
+    Listener peer("127.255.255.255", artnet_loopback_port);
     ASSERT_GT(peer.socket, 0);
-    engine::es.settings.own_ip = 0x7f000001;
-    engine::es.settings.subnet_mask = 0xff000000;
-    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
-    engine::reopen_network_outputs();
+    send_artnet_on_loopback();
 
     define_gel(5, "Amber", 0xffa030);
     open_window(cw);

@@ -12,6 +12,7 @@
 #include "core/heads/attributes.h"
 #include "core/input/setup_options.h"
 #include "core/output/engine_senders.h"
+#include "core/output/tests/artnet_loopback.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/attribute_columns.h"
@@ -26,6 +27,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/programmer/tests/test_stacks.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/cue_window.h"
@@ -82,21 +84,8 @@ protected:
     }
     // Stack 1 of steps playing these cues, held by playback 0 at the given step.
     static CueStack* hold_stack(std::initializer_list<uint16_t> cues, uint16_t current = 0) {
-        CueStack* s = new_cue_stack(1);
-        const uint16_t n = uint16_t(cues.size());
-        s->steps = new_cue_steps(n);
-        s->step_count = n;
-        uint16_t i = 0;
-        for (uint16_t cue : cues) {
-            s->steps[i].cue_number = cue;
-            s->steps[i].cue_id = float(i + 1);
-            s->steps[i].next_step = uint16_t((i + 1) % n);
-            s->steps[i].second_step = uint16_t((i + n - 1) % n);
-            s->steps[i].index = i;
-            ++i;
-        }
+        CueStack* s = put_ring_stack(1, cues);
         s->current_step = current;
-        cue_stack_table[1] = s;
         playback_state.stack[0] = s;
         return s;
     }
@@ -712,17 +701,21 @@ protected:
             playbacks_.tick();
         }
     }
+    // Cue 1 "Front" (dimmer 127, spot 64) playing on playback 0 with its fader at full.
+    void play_front_cue() {
+        engine::engine_post_cue_copy(1, make_cue(1, "Front", {{dimmer, 127}, {spot, 64}}), 0);
+        CueStack* s = playbacks_.make_stack(1, {{1, step_wait_for_go}}, sa_fader_controls_htp);
+        playbacks_.place(1, 0, s);
+        passes(1);
+        playback_state.fader_level[0] = 256;
+        update_playback_output_level(0);
+        press_playback_go(0);
+        passes(3);
+    }
 };
 
 TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityPutsFullOnTheChannel) {
-    engine::engine_post_cue_copy(1, make_cue(1, "Front", {{dimmer, 127}, {spot, 64}}), 0);
-    CueStack* s = playbacks_.make_stack(1, {{1, step_wait_for_go}}, sa_fader_controls_htp);
-    playbacks_.place(1, 0, s);
-    passes(1);
-    playback_state.fader_level[0] = 256;
-    update_playback_output_level(0);
-    press_playback_go(0);
-    passes(3);
+    play_front_cue();
     ASSERT_EQ(playbacks_.out(dimmer), 127) << "the cue plays";
     ASSERT_EQ(playbacks_.out(spot), 64);
 
@@ -738,24 +731,13 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityPutsFullOnTheChannel) {
 TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityGoesOutInTheArtDmxTsharkDecodes) {
     REQUIRE_PRIVATE_NETWORK();
     if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
-    constexpr uint16_t artnet_port = 6454;
-    Listener peer("127.255.255.255", artnet_port);
+    Listener peer("127.255.255.255", artnet_loopback_port);
     ASSERT_GT(peer.socket, 0);
     playbacks_.configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
     playbacks_.set_output_settings(0, 0);
-    engine::es.settings.own_ip = 0x7f000001;
-    engine::es.settings.subnet_mask = 0xff000000;
-    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
-    engine::reopen_network_outputs();
+    send_artnet_on_loopback();
 
-    engine::engine_post_cue_copy(1, make_cue(1, "Front", {{dimmer, 127}, {spot, 64}}), 0);
-    CueStack* s = playbacks_.make_stack(1, {{1, step_wait_for_go}}, sa_fader_controls_htp);
-    playbacks_.place(1, 0, s);
-    passes(1);
-    playback_state.fader_level[0] = 256;
-    update_playback_output_level(0);
-    press_playback_go(0);
-    passes(3);
+    play_front_cue();
     open_window(cw);
     set_cell(0, column_of(0), "100");
     while (peer.take(50)) {
@@ -766,12 +748,7 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityGoesOutInTheArtDmxTsharkD
     std::vector<uint8_t> last;
     while (auto p = peer.take(200)) last = *p;
     ASSERT_FALSE(last.empty()) << "no ArtDmx was sent";
-    const std::string folder = make_scratch_folder("cv-cue-window");
-    ASSERT_FALSE(folder.empty());
-    const std::string pcap = folder + "/capture.pcap";
-    ASSERT_TRUE(write_pcap(pcap, {{0x0100007fu, 0xffffff7fu, artnet_port, artnet_port, last}}));
-    std::string data = run_command("tshark -r '" + pcap + "' -T fields -e artnet.output.length -e dmx_chan.data_filter 2>/dev/null");
-    run_command("rm -rf '" + folder + "'");
+    std::string data = tshark_artdmx_fields(last, "cv-cue-window");
     ASSERT_EQ(data.substr(0, 4), "512\t") << data;
     data = data.substr(4);
     ASSERT_GE(data.size(), 2 * spot);

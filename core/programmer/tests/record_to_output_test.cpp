@@ -28,6 +28,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/input/status_line.h"
 #include "core/output/engine_senders.h"
+#include "core/output/tests/artnet_loopback.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/clear_locate.h"
@@ -471,14 +472,6 @@ std::string hex_of(const std::vector<uint8_t>& data, size_t n) {
         s += b;
     }
     return s;
-}
-
-// The engine sends real Art-Net from 127.0.0.1/8: the broadcast reaches a listener on loopback.
-void send_artnet_on_loopback() {
-    engine::es.settings.own_ip = 0x7f000001;        // 127.0.0.1, first octet in the top byte
-    engine::es.settings.subnet_mask = 0xff000000;   // 255.0.0.0
-    engine::install_dmx_sender(engine::SenderSlot::artnet, &artnet_engine_sender());
-    engine::reopen_network_outputs();
 }
 
 // Four pan/tilt heads at 30, 40, 50 and 60 under one FX wave of four steps (pan rising, tilt
