@@ -223,6 +223,17 @@ void fetch_thumbnails(int slot) {
     mark_all_windows_dirty();
 }
 
+// SETUP opened on its media-server view, through the action executor SETUP's record carries.
+void open_setup_media_view() {
+    constexpr int setup_window = 4;
+    constexpr uint32_t setup_media_view_action = 0x40003;
+    send_window_message(setup_window, message_command, command_open, 0);
+    const ConsoleWindow* w = console_window(setup_window);
+    if (!w || !w->callbacks.runAction) return;
+    using SetupAction = int (*)(int, uint32_t, int, int);
+    reinterpret_cast<SetupAction>(w->callbacks.runAction)(setup_window, setup_media_view_action, 0, 0);
+}
+
 void server_menu(int window, int slot) {
     MediaWindowState& st = get_media_window_state(window);
     if (slot < 0) return refuse("Select a server");
@@ -244,6 +255,7 @@ void server_menu(int window, int slot) {
         fetch_thumbnails(slot);
         break;
     }
+    case 0xFFFB: open_setup_media_view(); break;
     case 0xFFFF:
         open_select_dialog(window, "Remove Server Info and Patched Server Heads?", removal_choices, 3, 2, nullptr, nullptr);
         st.pending_dialog = pending_removal;

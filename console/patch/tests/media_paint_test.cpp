@@ -32,6 +32,14 @@ constexpr int mw = media_window_id;
 constexpr uint32_t pix_channel = 1, rgb_channel = 100, grid_number = 3;
 constexpr int caption = 22, left_edge = 2;   // where the painter's origin lies in a grab
 
+// SETUP stands in as a record whose action executor notes the action.
+uint32_t setup_action = 0;
+int note_setup_action(int, uint32_t code, int, int) {
+    setup_action = code;
+    return 1;
+}
+void setup_stand_in(int id) { console_window(id)->callbacks.runAction = reinterpret_cast<void*>(&note_setup_action); }
+
 bool near(QRgb c, int r, int g, int b) {
     return std::abs(qRed(c) - r) < 30 && std::abs(qGreen(c) - g) < 30 && std::abs(qBlue(c) - b) < 30;
 }
@@ -204,6 +212,17 @@ TEST_F(MediaPaint, TheOverviewIsRedrawnEachPassOnceTheHoldOffHasPassed) {
     EXPECT_NE(window_dirty_flags[mw - 1], 0);
     st.waiting_thumbnails = 0;
     engine::engine_tick = kept;
+}
+
+TEST_F(MediaPaint, AdvancedOptionsOpenSetupOnItsMediaServers) {
+    setup_action = 0;
+    register_window_type(4, &setup_stand_in);
+    title(mw);
+    console_window(mw)->cursor = 4;   // the pixel mapper's server cell
+    get_media_window_state(mw).pending_dialog = 3;
+    answer(mw, "65531");   // Adv Options
+    EXPECT_EQ(setup_action, 0x40003u);
+    EXPECT_EQ(get_media_window_state(mw).pending_dialog, 0);
 }
 
 TEST_F(MediaPaint, RecordOnAMediaItemMakesAPaletteOfItsValueAndTheHeadsBank) {
