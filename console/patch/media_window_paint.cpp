@@ -16,6 +16,8 @@
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/patch/media_window.h"
 #include "console/windows/drawing_helpers.h"
+#include "console/windows/icon_cache.h"
+#include "console/windows/icon_library.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_records.h"
 
@@ -114,9 +116,18 @@ void pixmap_layer(QPainter& painter, const QRect& box, uint32_t head) {
         return;   // the text pages are drawn by the server's own text entries, which the console keeps none of
     const uint32_t bank_ch = attribute_channel(head, attr_bank);
     uint8_t bank = output_value(bank_ch);
-    int32_t start = bank;
-    if (bank_ch && channel_range_name(bank_ch, bank, &start, false) && start >= 0 && start <= 255) bank = uint8_t(start);
-    if (bank >= 1 && bank < 128) draw_file(painter, box, bank_file(bank, output_value(attribute_channel(head, attr_file))));
+    if (bank_ch && channel_range_count(bank_ch)) {   // a bank is named by the start of its range
+        int applies = 0;
+        const AttributeRange* r = channel_range_entry(bank_ch, channel_range_position(bank_ch, bank), &applies);
+        if (r && applies && bank >= r->low && bank <= r->high) bank = r->low;
+    }
+    const uint8_t file = output_value(attribute_channel(head, attr_file));
+    if (bank >= 128) {
+        const uint32_t icon = file | (uint32_t(bank - 128) << 24);
+        draw_icon(painter, box.center() - QPoint(16, 16), 32, 32, find_cached_icon(icon), false, false, false);
+    } else if (bank >= 1) {
+        draw_file(painter, box, bank_file(bank, file));
+    }
 }
 
 void frame(QPainter& painter, const QRect& r) {

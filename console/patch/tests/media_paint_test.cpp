@@ -16,6 +16,7 @@
 #include "core/input/command_keys.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
+#include "core/services/data_paths.h"
 #include "core/show/grid_store.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
@@ -25,6 +26,9 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -139,6 +143,25 @@ TEST_F(MediaPaint, TheHeaderStripShowsTheChosenLayersPictureAndFallsBackToWhite)
     image = grab(mw);
     EXPECT_TRUE(near(at(image, left + (right - left) / 4, middle), 255, 255, 255)) << std::hex
                                                                                     << at(image, left + 5, middle);
+}
+
+TEST_F(MediaPaint, ADarkLayerShowsThePictureItsBankAndFileName) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const QString show = QString::fromUtf8(show_dir_path());
+    QDir().mkpath(show + "/bitmaps");
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(blue.save(show + "/bitmaps/bitmap001-001.png"));
+    out(pix_channel + 1, 1);   // file 1
+    out(pix_channel + 2, 1);   // of picture bank 1
+    select_head(pix_channel);
+    title(mw);
+    const int v = get_media_window_state(mw).column_width;
+    const QImage image = grab(mw);
+    set_data_folder(QString());
+    EXPECT_TRUE(near(at(image, 4 * v + v / 2, 35), 0, 0, 255)) << std::hex << at(image, 4 * v + v / 2, 35);
 }
 
 TEST_F(MediaPaint, AClickOnALayerColumnChoosesThatLayer) {
