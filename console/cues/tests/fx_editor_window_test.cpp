@@ -54,15 +54,6 @@ protected:
         title(fe);
         return w;
     }
-    void set_cell(uint32_t row, uint32_t column, const char* text) {
-        ConsoleWindow* w = console_window(fe);
-        title(fe);
-        w->cursor = row * w->columns + column;
-        type_text(text);
-        command_mode = mode_set;
-        press_enter(fe);
-        command_mode = 0;
-    }
     std::filesystem::path wave_file(const char* name) { return folder_ / "fx" / (std::string(name) + ".wve"); }
 };
 
@@ -83,12 +74,12 @@ TEST_F(FxEditorWindow, WithoutAWaveItAsksForOneAndWithOneNamesIt) {
 TEST_F(FxEditorWindow, HeadsThatWouldNeedGigabytesAreRefusedAndTheWaveKept) {
     FxWave* w = edit_wave("big", 1, 64, 509);
     w->samples[5] = 0x0107;
-    set_cell(1, 1, "65535");
+    set_cell_text(fe, 1, 1, "65535");
     EXPECT_EQ(message(), "Out of space for wave data");
     EXPECT_EQ(w->heads, 1);
     EXPECT_EQ(w->samples[5], 0x0107);
     EXPECT_EQ(cell(fe, 1, 1), "1");
-    set_cell(1, 1, "200");   // 6.5 million samples fit
+    set_cell_text(fe, 1, 1, "200");   // 6.5 million samples fit
     EXPECT_EQ(w->heads, 200);
     EXPECT_EQ(w->samples[5], 0x0107);
 }
@@ -99,30 +90,30 @@ TEST_F(FxEditorWindow, ChansCellsShowAndTakeValuesCurvesAndPalettes) {
     title(fe);
     EXPECT_EQ(console_window(fe)->columns, 6u);
     EXPECT_EQ(cell(fe, 0, 0), "001");
-    set_cell(0, 2, "200");
-    set_cell(0, 3, "1");
+    set_cell_text(fe, 0, 2, "200");
+    set_cell_text(fe, 0, 3, "1");
     EXPECT_EQ(cell(fe, 0, 2), "200");
     EXPECT_EQ(cell(fe, 0, 3), "1 Sin");
-    set_cell(0, 2, "256");   // out of range: kept
+    set_cell_text(fe, 0, 2, "256");   // out of range: kept
     EXPECT_EQ(cell(fe, 0, 2), "200");
     w->flags |= 0x20;        // colour palettes
     EXPECT_EQ(cell(fe, 0, 4), "C1");
-    set_cell(0, 4, "0");
+    set_cell_text(fe, 0, 4, "0");
     EXPECT_EQ(cell(fe, 0, 4), "C1");
-    set_cell(0, 4, "5");
+    set_cell_text(fe, 0, 4, "5");
     EXPECT_EQ(w->samples[1] & 0xff, 4);
     EXPECT_TRUE(fx_editor_state().edited);
 }
 
 TEST_F(FxEditorWindow, PalettesSetTheAddModeAndAnInbuiltWaveIsLocked) {
     FxWave* w = edit_wave("mode", 1, 1, 1);
-    set_cell(12, 1, "2");
+    set_cell_text(fe, 12, 1, "2");
     EXPECT_EQ(cell(fe, 12, 1), "Col");
     EXPECT_EQ(cell(fe, 3, 1), "Abs");
-    set_cell(12, 1, "0");
+    set_cell_text(fe, 12, 1, "0");
     EXPECT_EQ(cell(fe, 3, 1), "Normal");
     w->flags |= wave_inbuilt;
-    set_cell(12, 1, "1");
+    set_cell_text(fe, 12, 1, "1");
     EXPECT_EQ(message(), "In built FX - Save As new name before editing");
     EXPECT_EQ(cell(fe, 12, 1), "None");
 }
@@ -236,7 +227,7 @@ TEST_F(FxEditorWindow, SixHundredStepsShow1024ColumnsAndTheEncoderMovesChosenVal
 
 TEST_F(FxEditorWindow, ChooseOnAnEditedWaveAsksUnlessConfirmationsAreOff) {
     edit_wave("edited", 1, 1, 1);
-    set_cell(5, 1, "1");
+    set_cell_text(fe, 5, 1, "1");
     ASSERT_TRUE(fx_editor_state().edited);
     press_button(fe, 208);
     EXPECT_EQ(chooser_folder, "");

@@ -62,15 +62,6 @@ protected:
         press_button(mw, 201);
         return m;
     }
-    void set_cell(uint32_t row, uint32_t column, const char* text) {
-        ConsoleWindow* w = console_window(mw);
-        title(mw);
-        w->cursor = row * w->columns + column;
-        type_text(text);
-        command_mode = mode_set;
-        press_enter(mw);
-        command_mode = 0;
-    }
     void put_cursor(uint32_t item) {
         title(mw);
         console_window(mw)->cursor = item;
@@ -150,7 +141,7 @@ TEST_F(MacroWindow, ALevelStepsPercentCellAndItsSetAgree) {
     };
     for (const Case& c : {Case{"50", 128, "50%"}, Case{"1", 3, "1%"}, Case{"99", 253, "99%"}, Case{"100", 255, "100%"},
                           Case{"0", 0, "0%"}, Case{"49", 125, "49%"}}) {
-        set_cell(0, 5, c.typed);
+        set_cell_text(mw, 0, 5, c.typed);
         m = key_macro(7);
         EXPECT_EQ(m->steps[0].code >> 8, c.level) << c.typed;
         EXPECT_EQ(m->steps[0].code & 0xff, macro_action_level) << c.typed;
@@ -162,9 +153,9 @@ TEST_F(MacroWindow, ACueStackStepShowsTheStackItWasGiven) {
     show_macro(7, macro_timing_ticks, {KeyMacroStep{0, macro_step_cue_stack, macro_action_go, 0, 0}});
     EXPECT_EQ(cell(mw, 0, 2), "Cue Stack");
     EXPECT_EQ(cell(mw, 0, 3), "CS1");
-    set_cell(0, 3, "12");
+    set_cell_text(mw, 0, 3, "12");
     EXPECT_EQ(cell(mw, 0, 3), "CS12");
-    set_cell(0, 3, "2001");   // not a stack: unchanged
+    set_cell_text(mw, 0, 3, "2001");   // not a stack: unchanged
     EXPECT_EQ(cell(mw, 0, 3), "CS12");
 }
 
@@ -212,7 +203,7 @@ TEST_F(MacroWindow, CopyAndMoveNeedAnEmptyDestinationAndNamesKeep15Characters) {
     EXPECT_EQ(key_macro(6)->number, 6);
     EXPECT_EQ(key_macro(6)->steps[0].value, uint32_t('a'));
 
-    set_cell(0, 5, "A name of twenty chr");
+    set_cell_text(mw, 0, 5, "A name of twenty chr");
     EXPECT_STREQ(key_macro(6)->name, "A name of twent");
     EXPECT_EQ(cell(mw, 0, 5), "M6|(1)|A name of twent");
 }
@@ -242,21 +233,21 @@ TEST_F(MacroWindow, TheAutomationListInsertsEditsCopiesAndRemoves) {
     EXPECT_EQ(cell(mw, 0, 0), "None");
     EXPECT_EQ(cell(mw, 1, 0), "End");
 
-    set_cell(0, 0, "13");
+    set_cell_text(mw, 0, 0, "13");
     EXPECT_EQ(cell(mw, 0, 0), "Tracker");
     EXPECT_EQ(cell(mw, 0, 1), "Inside");
-    set_cell(0, 0, "");   // the next source after the last is the first
+    set_cell_text(mw, 0, 0, "");   // the next source after the last is the first
     EXPECT_EQ(cell(mw, 0, 0), "None");
 
-    set_cell(0, 0, "6");
-    set_cell(0, 1, "4");
+    set_cell_text(mw, 0, 0, "6");
+    set_cell_text(mw, 0, 1, "4");
     EXPECT_EQ(cell(mw, 0, 1), "8 Ranges");
-    set_cell(0, 3, "200");
+    set_cell_text(mw, 0, 3, "200");
     EXPECT_EQ(automation_at(0)->trigger_words[2], 192u);
     EXPECT_EQ(cell(mw, 0, 3), "Range 7 (192 to 223)");
-    set_cell(0, 8, "House lights");
-    set_cell(0, 4, "30");
-    set_cell(0, 5, "0");
+    set_cell_text(mw, 0, 8, "House lights");
+    set_cell_text(mw, 0, 4, "30");
+    set_cell_text(mw, 0, 5, "0");
     EXPECT_EQ(cell(mw, 0, 5), "M0 Stop all macros");
 
     put_cursor(9);
@@ -298,14 +289,14 @@ TEST_F(MacroWindow, AConsoleKeysDigitChangesWithItsPartnerStep) {
     KeyMacro* m = show_macro(8, 0,
                              {KeyMacroStep{0, 256, 0, press | '1', 0}, KeyMacroStep{1, 256, 0, '1', 0},
                               KeyMacroStep{2, 256, 0, press | '2', 0}, KeyMacroStep{3, 256, 0, '2', 0}});
-    set_cell(0, 3, "5");
+    set_cell_text(mw, 0, 3, "5");
     m = key_macro(8);
     EXPECT_EQ(m->steps[0].value, press | '5');
     EXPECT_EQ(m->steps[1].value, uint32_t('5'));
-    set_cell(3, 3, "7");   // a release takes its press along
+    set_cell_text(mw, 3, 3, "7");   // a release takes its press along
     EXPECT_EQ(m->steps[2].value, press | '7');
     EXPECT_EQ(m->steps[3].value, uint32_t('7'));
-    set_cell(3, 3, "x");   // not a digit: unchanged
+    set_cell_text(mw, 3, 3, "x");   // not a digit: unchanged
     EXPECT_EQ(m->steps[3].value, uint32_t('7'));
 }
 

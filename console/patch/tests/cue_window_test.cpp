@@ -89,14 +89,6 @@ protected:
         playback_state.stack[0] = s;
         return s;
     }
-    void set_cell(uint32_t row, uint32_t column, const char* text) {
-        title(cw);
-        console_window(cw)->cursor = row * console_window(cw)->columns + column;
-        type_text(text);
-        command_mode = mode_set;
-        press_enter(cw);
-        command_mode = 0;
-    }
 };
 
 TEST_F(CueWindow, ShowsThePlayingCueOneRowPerHead) {
@@ -213,14 +205,14 @@ TEST_F(CueWindow, SetOnALevelStoresItInTheCue) {
         const uint32_t column = column_of(k.channel == dimmer ? 0 : red_attribute);
         const uint32_t index = k.channel == dimmer ? 0 : 2;
         c->flags = 0;
-        set_cell(row, column, k.typed);
+        set_cell_text(cw, row, column, k.typed);
         EXPECT_EQ(int(c->entries[index].level), int(k.stored)) << k.typed;
         EXPECT_EQ(c->entries[index].reference, 0) << "a typed level leaves the palette";
         EXPECT_TRUE(c->flags & cue_flag_changed) << k.typed;
     }
     EXPECT_EQ(notes, 6) << "each edit is announced";
     const uint8_t before = c->entries[1].level;
-    set_cell(1, 1, "10");
+    set_cell_text(cw, 1, 1, "10");
     EXPECT_EQ(c->entries[1].level, before) << "the head type column holds no level";
 }
 
@@ -229,7 +221,7 @@ TEST_F(CueWindow, SetIsRefusedWithoutTheRightToModify) {
     hold_stack({1});
     open_window(cw);
     console_settings.modifications_disabled = 1;
-    set_cell(0, column_of(0), "100");
+    set_cell_text(cw, 0, column_of(0), "100");
     EXPECT_EQ(c->entries[0].level, 30);
     EXPECT_EQ(last_message(), "Modification not allowed");
     EXPECT_TRUE(last_message_is_error());
@@ -275,7 +267,7 @@ TEST_F(CueWindow, SetOnAnAdvancedTimeGivesTheEntryItsOwnTimes) {
     open_window(cw);
     console_window(cw)->callbacks.setView(cw, cue_view_advanced_times, 0);
     for (const Case& k : cases) {
-        set_cell(1, column_of(red_attribute), k.typed);
+        set_cell_text(cw, 1, column_of(red_attribute), k.typed);
         const CueTimeEntry& t = c->channel_times[1];
         EXPECT_EQ(t.delay, k.delay) << k.typed;
         EXPECT_EQ(t.fade, k.fade) << k.typed;
@@ -501,7 +493,7 @@ TEST_F(CueWindow, CueOptionsSetOrClearBlockFxOnlyWhenConfirmed) {
         }
     }
     const uint8_t before = c->entries[0].level;
-    set_cell(0, column_of(0), "100");
+    set_cell_text(cw, 0, column_of(0), "100");
     EXPECT_NE(c->entries[0].level, before) << "after the dialog Enter sets levels again";
 }
 
@@ -645,14 +637,14 @@ TEST_F(CueWindow, SimpleTimesShowAndSetTheCuesGeneralTimes) {
     };
     for (const Case& k : cases) {
         c->flags = 0;
-        set_cell(k.row, k.column, k.typed);
+        set_cell_text(cw, k.row, k.column, k.typed);
         EXPECT_EQ(*k.field, k.ticks) << k.row << "/" << k.column << " " << k.typed;
         EXPECT_TRUE(c->flags & cue_flag_changed);
     }
     EXPECT_EQ(c->longest_fade, 99) << "the longest fade follows";
     const uint16_t before = c->int_in_fade;
-    set_cell(1, 0, "5");
-    set_cell(1, 3, "5");
+    set_cell_text(cw, 1, 0, "5");
+    set_cell_text(cw, 1, 3, "5");
     EXPECT_EQ(c->int_in_fade, before) << "labels and the type column hold no time";
 
     ASSERT_EQ(cue_window_show_cue(1, nullptr, 0, 1), 1);
@@ -721,7 +713,7 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityPutsFullOnTheChannel) {
 
     open_window(cw);
     EXPECT_EQ(cell(cw, 0, column_of(0)), "50%");
-    set_cell(0, column_of(0), "100");
+    set_cell_text(cw, 0, column_of(0), "100");
     passes(3);
     EXPECT_EQ(playbacks_.out(dimmer), 255) << "the edit reaches the output at once";
     EXPECT_EQ(playbacks_.out(spot), 64) << "the other head keeps its level";
@@ -739,7 +731,7 @@ TEST_F(CueWindowOutput, SetHundredOnThePlayingIntensityGoesOutInTheArtDmxTsharkD
 
     play_front_cue();
     open_window(cw);
-    set_cell(0, column_of(0), "100");
+    set_cell_text(cw, 0, column_of(0), "100");
     while (peer.take(50)) {
     }
     passes(3);

@@ -80,14 +80,6 @@ protected:
         void TestBody() override {}
     };
     static void drain_engine() { EngineQueue::take_commands(); }
-    void set_cell(int id, uint32_t row, uint32_t column, const char* text) {
-        title(id);
-        console_window(id)->cursor = row * console_window(id)->columns + column;
-        type_text(text);
-        command_mode = mode_set;
-        press_enter(id);
-        command_mode = 0;
-    }
 };
 
 TEST_F(ProgInfo, LevelsShowPercentValueOrRangeNameAndAdvShowsTheRawValue) {
@@ -147,7 +139,7 @@ TEST_F(ProgInfo, SetOnALevelTakesPerCentForIntensityAndPlainValuesElsewhere) {
     set_channel_programmer_value(spot + 2, 1, nullptr);
     open_window(pi);
     for (const Case& c : cases) {
-        set_cell(pi, 0, column_of(c.attribute), c.typed);
+        set_cell_text(pi, 0, column_of(c.attribute), c.typed);
         EXPECT_EQ(at(spot + (c.attribute ? 2 : 0)).value, c.level) << c.typed;
     }
 }
@@ -158,12 +150,12 @@ TEST_F(ProgInfo, TypedTimesOnAnAdvancedTimeCellTruncateToTicks) {
     press_button(pi, 204);
     press_button(pi, 201);
     ASSERT_EQ(prog_info_state_of(pi).view, prog_view_advanced_times);
-    set_cell(pi, 0, column_of(0), "2/3");
+    set_cell_text(pi, 0, column_of(0), "2/3");
     EXPECT_EQ(at(spot).second_fade_time, 66) << "2 s delay";
     EXPECT_EQ(at(spot).fade_time, 99) << "3 s fade, truncated as every typed time";
     EXPECT_TRUE(at(spot).selection_flags & prog_own_times);
     EXPECT_EQ(cell_state(pi, 0, column_of(0)), 1) << "own times";
-    set_cell(pi, 0, column_of(0), "");
+    set_cell_text(pi, 0, column_of(0), "");
     EXPECT_FALSE(at(spot).selection_flags & prog_own_times);
     EXPECT_EQ(at(spot).fade_time, 0);
 }
@@ -176,10 +168,10 @@ TEST_F(ProgInfo, SimpleTimesSetTheGeneralTimesAndFxInHasNoDelay) {
     title(pi);
     EXPECT_EQ(console_window(pi)->rows, 72u) << "no head selected: every attribute in display order";
     EXPECT_EQ(cell(pi, 9, 1), "All");
-    set_cell(pi, 1, 2, "3");
+    set_cell_text(pi, 1, 2, "3");
     EXPECT_EQ(programmer_cue->int_in_fade, 99);
     EXPECT_EQ(cell(pi, 1, 2), "2.97s");
-    set_cell(pi, 6, 1, "5");
+    set_cell_text(pi, 6, 1, "5");
     EXPECT_EQ(programmer_cue->fx_in_delay, 0);
     EXPECT_EQ(cell(pi, 10, 1), "None");
 }
@@ -190,7 +182,7 @@ TEST_F(ProgInfo, TheIntTypeCellStepsTheFadeTypeAfterGivingTheChannelsTheGeneralT
     programmer_cue->int_in_fade = 99;    // 2.97 s
     open_window(pi);
     press_button(pi, 201);
-    set_cell(pi, 10, 3, "");
+    set_cell_text(pi, 10, 3, "");
     EXPECT_STREQ(select_dialog_state.prompt, "Set fade type") << "SET with nothing typed first offers the menu";
     EXPECT_FALSE(at(spot).selection_flags & prog_own_times);
     // SET again with nothing typed steps the type.
@@ -280,9 +272,9 @@ TEST_F(ProgInfoFxEdits, TypedPartsAndTurnedSpeedsAndSizesStayWithinTheirRanges) 
 }
 
 TEST_F(ProgInfoFxEdits, SetOnTheParametersRowAndRemoveOnTheNameRow) {
-    set_cell(pi, 3, 2, "2");   // Speed, without ADV column 2
+    set_cell_text(pi, 3, 2, "2");   // Speed, without ADV column 2
     EXPECT_EQ(fx->period_ms, 2000u);
-    set_cell(pi, 3, 3, "150");   // Xfade in per cent
+    set_cell_text(pi, 3, 3, "150");   // Xfade in per cent
     EXPECT_EQ(fx->xfade, 1000) << "at most 100 %";
     EXPECT_EQ(cell(pi, 3, 3), "100%");
     title(pi);
@@ -315,7 +307,7 @@ TEST_F(ProgInfoFxEdits, FxColumnsOfferTheirMenus) {
             EXPECT_EQ(count, c.count) << c.column;
         }
     }
-    set_cell(pi, 3, 7, "5");   // "Right/Left" chosen from the direction menu
+    set_cell_text(pi, 3, 7, "5");   // "Right/Left" chosen from the direction menu
     EXPECT_EQ(fx_direction_id(fx), 5);
     EXPECT_EQ(cell(pi, 3, 7), "Right/Left");
 }

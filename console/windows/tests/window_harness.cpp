@@ -75,6 +75,15 @@ void WindowHarness::apply_mode(int id, uint16_t mode, uint32_t item) {
     command_mode = 0;
 }
 
+void WindowHarness::set_cell_text(int id, uint32_t row, uint32_t column, const char* text) {
+    title(id);
+    if (ConsoleWindow* w = console_window(id)) w->cursor = row * w->columns + column;
+    type_text(text);
+    command_mode = mode_set;
+    press_enter(id);
+    command_mode = 0;
+}
+
 void WindowHarness::press_button(int id, int button) {
     post_window_message(id, message_command, command_soft_button, button);
     deliver();

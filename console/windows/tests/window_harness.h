@@ -32,6 +32,8 @@ protected:
     }
     // A command mode (REM, SET...) applied to one item with Enter; the mode ends afterwards.
     void apply_mode(int id, uint16_t mode, uint32_t item);
+    // SET of the typed text on the cell at row and column, with Enter; the mode ends afterwards.
+    void set_cell_text(int id, uint32_t row, uint32_t column, const char* text);
     void press_button(int id, int button);
     void turn_encoder(int id, int encoder, int steps);
     // Delivers what the window and its dialogs posted.
