@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/cues/head_editor_parts.h"
+#include "console/cues/store_window.h"
 #include "core/engine/engine_builders.h"
 #include "core/files/file_access.h"
 #include "core/files/head_library_compare.h"
@@ -67,15 +68,6 @@ void ask(int id, uint32_t pending, const char* question) {
         return;
     }
     open_confirm_dialog(id, question);
-}
-
-std::string take_answer() {
-    close_confirm_dialog();
-    close_select_dialog();
-    close_keyboard_dialog();
-    std::string answer = command_line_text;
-    set_command_line_text("");
-    return answer;
 }
 
 bool yes(const std::string& answer) {
@@ -659,11 +651,11 @@ int head_editor_answer(int id, int parameter) {
         apply_command_to_selection(id, uint32_t(parameter));
         mark_window_dirty(id);
         return 1;
-    case head_pending_save_as: save_as(id, take_answer().c_str()); return 1;
-    case head_pending_chosen_file: open_chosen_file(id, take_answer()); return 1;
+    case head_pending_save_as: save_as(id, store_take_typed_answer().c_str()); return 1;
+    case head_pending_chosen_file: open_chosen_file(id, store_take_typed_answer()); return 1;
     case head_pending_choose:
     case head_pending_new: {
-        const std::string answer = take_answer();
+        const std::string answer = store_take_typed_answer();
         s.pending = head_pending_none;
         if (!yes(answer)) return 1;
         clear_command_line_message();
@@ -678,23 +670,23 @@ int head_editor_answer(int id, int parameter) {
     }
     case head_pending_new_name:
         s.pending = head_pending_none;
-        new_head(id, take_answer());
+        new_head(id, store_take_typed_answer());
         return 1;
     case head_pending_import_ranges:
     case head_pending_import_palettes:
     case head_pending_import_macros:
         s.pending = head_pending_none;
-        import_csv(id, pending, take_answer());
+        import_csv(id, pending, store_take_typed_answer());
         return 1;
     case head_pending_reload: {
-        const std::string answer = take_answer();
+        const std::string answer = store_take_typed_answer();
         s.pending = head_pending_none;
         if (!current_personality || !yes(answer)) return 1;
         reload_head();
         return 1;
     }
     case head_pending_mode_name: {
-        std::string mode = take_answer().substr(0, 49);
+        std::string mode = store_take_typed_answer().substr(0, 49);
         s.pending = head_pending_none;
         const Personality* p = current_personality;
         if (!p) return 1;
@@ -706,7 +698,7 @@ int head_editor_answer(int id, int parameter) {
         return 1;
     }
     case head_pending_save: {
-        const std::string answer = take_answer();
+        const std::string answer = store_take_typed_answer();
         s.pending = head_pending_none;
         if (strcasecmp(answer.c_str(), "Y") == 0) {
             save_head(id);
@@ -719,7 +711,7 @@ int head_editor_answer(int id, int parameter) {
         return 1;
     }
     case head_pending_choose_mode: {
-        const std::string answer = take_answer();
+        const std::string answer = store_take_typed_answer();
         s.pending = head_pending_none;
         if (!current_personality || !yes(answer)) return 1;
         offer_modes(id);
@@ -727,10 +719,10 @@ int head_editor_answer(int id, int parameter) {
     }
     case head_pending_mode_number:
         s.pending = head_pending_none;
-        choose_mode(id, take_answer());
+        choose_mode(id, store_take_typed_answer());
         return 1;
     default:
-        take_answer();
+        store_take_typed_answer();
         s.pending = head_pending_none;
         return 1;
     }
