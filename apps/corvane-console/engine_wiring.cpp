@@ -236,6 +236,8 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::rdmnet, &run_rdmnet_stage);
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
+    // Command 59 reads the receivers' counters on the engine thread, for the OUTPUTS overviews.
+    engine::engine_hooks().receiver_counters = &network_receiver_counters;
     engine::engine_hooks().head_channel = &head_fx_channel;
     engine::engine_hooks().channel_info = &fx_channel_info;
     connect_control_surface();

@@ -107,6 +107,9 @@ void dmx_buttons(int window, const OutputsWindowState& st) {
     button(window, 206, "VIEW", "MOVE", 0x002 | lit(st.view == outputs_view_movement));
     button(window, 207, "VIEW", "CHART", 0x002 | lit(st.view == outputs_view_chart && !scope));
     button(window, 208, "VIEW", "SCOPE", 0x102 | lit(st.view == outputs_view_chart && scope));
+    static const char* const statistic_names[6] = {"MIN MAX", "", "MAX", "MIN", "NM DATA", "NM COUNT"};
+    const uint16_t f = st.input_filter;
+    button(window, 209, "VIEW", f >= 2 && f <= 5 ? statistic_names[f] : statistic_names[0], f >= 2 && f <= 5 ? 0x203 : 0x202);
     button(window, 210, "VIEW", st.network_view == 2 ? "SACN" : "ARTNET", 0x002 | lit(st.network_view != 0));
     set_soft_button_shifted(210, "VIEW", "SACN", "", window, 210, 0x002 | lit(st.network_view == 2));
 }
@@ -460,6 +463,7 @@ void outputs_button_action(int window, int id) {
         st.view_flags |= outputs_scope;
         outputs_set_view(window, outputs_view_chart, 0);
         break;
+    case 209: outputs_input_filter_button(window); break;
     case 400:
         if (st.view == outputs_view_chart && (st.view_flags & outputs_scope)) scope_button(window, st);
         else universe_button(window, st);

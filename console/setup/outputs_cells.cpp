@@ -252,8 +252,19 @@ void dmx_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCel
     const uint32_t ch = in_universe + 512u * st.universe;
     const ChannelSlot* s = slot_of(ch);
     if (!s) return;
-    std::snprintf(cell->text2, sizeof cell->text2, "%.3i", int(outputs_level(ch)));
+    uint8_t statistic = 0;
+    const bool with_statistic = outputs_input_statistic(st, ch, &statistic);
+    std::snprintf(cell->text2, sizeof cell->text2, "%.3i", int(with_statistic ? statistic : outputs_level(ch)));
     cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+    if (!patched_head_count) {
+        // Nothing patched: red marks where the statistic differs from the live input.
+        const uint8_t live = outputs_engine_data().dmx_input ? outputs_engine_data().dmx_input[ch - 1] : 0;
+        const bool marked = with_statistic && ((st.input_filter == 2 && statistic > live) ||
+                                               (st.input_filter == 3 && statistic < live) ||
+                                               (st.input_filter == 4 && statistic != 0));
+        if (marked) cell->colour = 1;
+        return;
+    }
     if (!s->personality) return;
     if (s->head_offset == 0) cell->paint_flags = uint16_t(cell->paint_flags | 4);
     if (s->patch_flags & patch_no_output) cell->colour = 0;
@@ -262,6 +273,18 @@ void dmx_cell(int window, const OutputsWindowState& st, uint32_t item, WindowCel
     else if ((s->patch_flags & 0x30) == 0x30) cell->colour = 4;
     else if (s->patch_flags & 0x20) cell->colour = 7;
     else cell->colour = 2;
+}
+
+// One universe of the Art-Net or sACN overview: its packets of the last second, red while more
+// than one source sends it.
+void network_cell(const OutputsWindowState& st, uint32_t item, WindowCell* cell) {
+    if (st.network_view == 2 && item >= 200) return;
+    uint32_t packets = 0, conflicts = 0;
+    outputs_network_counts(st.network_view, item, &packets, &conflicts);
+    std::snprintf(cell->text2, sizeof cell->text2, "%.2u", unsigned(packets));
+    cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+    if (conflicts) cell->colour = 1;
+    else if (packets) cell->colour = 2;
 }
 
 }  // namespace
@@ -363,7 +386,7 @@ void outputs_cell_text(int window, uint32_t item, WindowCell* cell) {
     else if (heads_view(st.view)) heads_cell(window, st, item, cell);
     else if (st.view == outputs_view_chans || st.view == outputs_view_chans_parked) chans_cell(window, st, item, cell);
     else if (st.view == outputs_view_dmx && !st.network_view) dmx_cell(window, st, item, cell);
-    else if (st.view == outputs_view_dmx) cell->cell_flags = uint16_t(cell->cell_flags | cell_drawn);
+    else if (st.view == outputs_view_dmx) network_cell(st, item, cell);
 }
 
 int outputs_set_item(int window, uint32_t item) {

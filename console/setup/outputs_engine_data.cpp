@@ -5,6 +5,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_capture.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_tick.h"
 #include "core/heads/personality.h"
 #include "core/output/universe_settings.h"
@@ -57,6 +58,33 @@ void sources_read(uint32_t request, uint32_t mode, uint32_t first, const uint32_
     if (!to) return;
     if (count > data.channels - (first - 1)) count = data.channels - (first - 1);
     std::memcpy(to + first, words, size_t(count) * 4);
+}
+
+void statistics_read(uint32_t request, uint16_t mode, uint32_t first, const uint8_t* bytes, uint32_t count) {
+    if (request != request_tag || !data.input_statistics || first >= data.channels) return;
+    if (count > data.channels - first) count = data.channels - first;
+    std::memcpy(data.input_statistics + first, bytes, count);
+    data.statistics_mode = mode;
+}
+
+void counters_read(uint32_t request, uint16_t protocol, const engine::ReceiverCounter* counters, uint32_t count) {
+    if (request != request_tag || (protocol != engine::receiver_artnet && protocol != engine::receiver_sacn)) return;
+    const int k = protocol == engine::receiver_artnet ? 0 : 1;
+    const uint32_t universes = k == 0 ? 256 : 200;
+    for (uint32_t u = 0; u < universes; ++u) {
+        data.network_packets[k][u] = u < count ? counters[u].packets : 0;
+        data.network_conflicts[k][u] = u < count ? counters[u].conflicts : 0;
+    }
+}
+
+// The overviews some OUTPUTS window shows: bit 0 Art-Net, bit 1 sACN.
+uint32_t overviews_shown() {
+    uint32_t shown = 0;
+    for (int window : {1, 25, 33, 34}) {
+        const OutputsWindowState& st = outputs_window_state(window);
+        if (st.view == outputs_view_dmx && (st.network_view == 1 || st.network_view == 2)) shown |= st.network_view;
+    }
+    return shown;
 }
 
 uint32_t channel_count() { return data.channels; }
@@ -179,7 +207,9 @@ bool allocate_outputs_engine_data(uint32_t channels) {
     data.output_sources = static_cast<uint32_t*>(std::calloc(size_t(channels) + 1, 4));
     data.input_sources = static_cast<uint32_t*>(std::calloc(size_t(channels) + 1, 4));
     data.engine_values = static_cast<uint16_t*>(std::calloc(size_t(channels) + 1, 2));
-    if (!data.output_levels || !data.dmx_input || !data.output_sources || !data.input_sources || !data.engine_values) {
+    data.input_statistics = static_cast<uint8_t*>(std::calloc(channels, 1));
+    if (!data.output_levels || !data.dmx_input || !data.output_sources || !data.input_sources || !data.engine_values ||
+        !data.input_statistics) {
         free_outputs_engine_data();
         return false;
     }
@@ -195,6 +225,7 @@ void free_outputs_engine_data() {
     std::free(data.output_sources);
     std::free(data.input_sources);
     std::free(data.engine_values);
+    std::free(data.input_statistics);
     data = OutputsEngineData{};
 }
 
@@ -204,6 +235,8 @@ void connect_outputs_engine_answers() {
     h.dmx_input_read = &input_read;
     h.channel_sources_read = &sources_read;
     h.engine_values_read = &values_read;
+    h.dmx_test_read = &statistics_read;
+    h.receiver_counters_read = &counters_read;
 }
 
 int outputs_request_engine_data() {
@@ -237,7 +270,30 @@ int outputs_request_engine_data() {
     if (st.view == outputs_view_chart && (st.view_flags & outputs_scope))
         engine::engine_post_channel_trace(uint32_t(st.scope_channel), outputs_inputs_mode() ? 0 : 1);
     engine::engine_post_read_channel_sources(1, n, uint16_t(engine::source_words_output), request_tag);
+    if (st.input_filter) engine::engine_post_dmx_test_buffer(0, n, data.input_statistics, n, st.input_filter, request_tag);
+    const uint32_t overviews = overviews_shown();
+    if (overviews & 1) engine::engine_post_read_receiver_counters(engine::receiver_artnet, request_tag);
+    if (overviews & 2) engine::engine_post_read_receiver_counters(engine::receiver_sacn, request_tag);
     return 1;
+}
+
+void outputs_post_input_statistic(uint16_t mode) {
+    data.statistics_mode = 0;
+    if (data.channels)
+        engine::engine_post_dmx_test_buffer(0, data.channels, data.input_statistics, data.channels,
+                                            uint16_t(mode | engine::dmx_test_restart), request_tag);
+}
+
+bool outputs_input_statistic(const OutputsWindowState& st, uint32_t ch, uint8_t* value) {
+    if (!st.input_filter || st.input_filter != data.statistics_mode || ch < 1 || ch > data.channels) return false;
+    *value = data.input_statistics[ch - 1];
+    return true;
+}
+
+void outputs_network_counts(uint16_t network_view, uint32_t universe, uint32_t* packets, uint32_t* conflicts) {
+    const bool known = (network_view == 1 && universe < 256) || (network_view == 2 && universe < 200);
+    *packets = known ? data.network_packets[network_view - 1][universe] : 0;
+    *conflicts = known ? data.network_conflicts[network_view - 1][universe] : 0;
 }
 
 uint32_t outputs_source_word(uint32_t ch) {

@@ -29,7 +29,7 @@ namespace {
 
 enum Prompt : uint16_t {
     prompt_confirm_size = 1, prompt_groups = 2, prompt_depth = 7, prompt_insert_direction = 8,
-    prompt_orientation = 9, prompt_size = 11, prompt_view_type = 12, prompt_recreate = 13, prompt_stelmar = 14,
+    prompt_orientation = 9, prompt_input_filter = 10, prompt_size = 11, prompt_view_type = 12, prompt_recreate = 13, prompt_stelmar = 14,
 };
 
 constexpr uint32_t max_grid_width = 1024, max_grid_height = 102401;
@@ -41,6 +41,16 @@ const SelectChoice direction_choices[6] = {{0, "Horiz"}, {1, "Vert"}, {4, "Dup e
                                            {5, "Dup ele (Vert)"}, {0x100, "3D"}, {0x200, "Col Web"}};
 const SelectChoice view_type_choices[5] = {{0x80, "Head names"}, {0x100, "Head nos"}, {0x200, "Head nos + Int"},
                                            {0, "Colours"}, {0x2000, "Current cue"}};
+const SelectChoice input_filter_choices[4] = {{2, "Max"}, {3, "Min"}, {4, "Non mid data"}, {5, "Non mid count"}};
+
+// A chosen statistic starts afresh in the engine; anything else stops it.
+void set_input_filter(int window, OutputsWindowState& st, long value) {
+    st.input_filter = value >= 2 && value <= 5 ? uint16_t(value) : 0;
+    outputs_post_input_statistic(st.input_filter);
+    st.repaint = 1;
+    outputs_set_soft_buttons(window);
+    mark_window_dirty(window);
+}
 
 bool recording_allowed() { return call_hook(SubsystemHook::recording_allowed) != 0; }
 
@@ -186,6 +196,7 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
         apply_size(window, st, st.saved_answer);
         break;
     case prompt_depth: set_depth(st, value); break;
+    case prompt_input_filter: set_input_filter(window, st, value); break;
     case prompt_view_type:
         st.view_flags = uint16_t((st.view_flags & ~outputs_label_bits) | (uint16_t(value) & outputs_label_bits));
         outputs_set_view(window, outputs_view_plan, 0);
@@ -320,6 +331,18 @@ void outputs_view_type_prompt(int window) {
     for (int i = 0; i < 5; ++i)
         if (uint16_t(view_type_choices[i].value) == current) cursor = i;
     open_select_dialog(window, "Select View Type", view_type_choices, 5, cursor, nullptr, nullptr);
+}
+
+void outputs_input_filter_button(int window) {
+    OutputsWindowState& st = outputs_window_state(window);
+    if (st.input_filter) {
+        set_input_filter(window, st, 0);
+        return;
+    }
+    st.pending_prompt = prompt_input_filter;
+    open_select_dialog(window, "Select input data filter?", input_filter_choices, 4, 0, nullptr, nullptr);
+    st.repaint = 1;
+    outputs_set_soft_buttons(window);
 }
 
 void outputs_recreate_group_grid(int window) {

@@ -95,7 +95,12 @@ struct OutputsEngineData {
     uint32_t* output_sources;  // channel c at c
     uint32_t* input_sources;   // channel c at c
     uint16_t* engine_values;   // channel c at c: the driving playback's step in bits 0-12
+    uint8_t* input_statistics; // channel c at c - 1
+    uint16_t statistics_mode;  // the statistic the copy holds, 0 before its first answer
     uint32_t channels;
+    // The network receivers' counters, Art-Net [0] (universes 0-255) and sACN [1] (0-199).
+    uint32_t network_packets[2][256];
+    uint32_t network_conflicts[2][256];
 };
 OutputsEngineData& outputs_engine_data();
 // Sized for the channel count; false when memory ran out.
@@ -108,6 +113,12 @@ void connect_outputs_engine_answers();
 uint32_t outputs_source_word(uint32_t ch);
 uint8_t outputs_level(uint32_t ch);
 uint16_t outputs_engine_value(uint32_t ch);
+// The chosen input statistic of a channel; false until the engine answered for that statistic.
+bool outputs_input_statistic(const OutputsWindowState& st, uint32_t ch, uint8_t* value);
+// Starts the input statistic `mode` afresh in the engine (0 stops it).
+void outputs_post_input_statistic(uint16_t mode);
+// Received packets in the last second and conflicting sources of an overview's universe.
+void outputs_network_counts(uint16_t network_view, uint32_t universe, uint32_t* packets, uint32_t* conflicts);
 int outputs_paint(int window, QPainter* painter);
 
 // PLAN view.
@@ -142,6 +153,8 @@ void outputs_view_type_prompt(int window);
 void outputs_record_group(int window);
 void outputs_recreate_group_grid(int window);
 void outputs_stelmar_prompt(int window);
+// Button 209 of the DMX views: stops the chosen input statistic, or asks for one.
+void outputs_input_filter_button(int window);
 
 // Soft buttons and encoders.
 int outputs_set_soft_buttons(int window);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/engine/engine_drain.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/input/command_line_messages.h"
@@ -365,13 +366,15 @@ int engine_post_remote_solo(uint16_t on) {
     return post(c);
 }
 
-int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buffer, uint32_t length, uint16_t mode) {
+int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buffer, uint32_t length, uint16_t mode,
+                                uint32_t request) {
     if (length > max_channels) return 0;
     // The engine works on its own copy, so the poster's buffer may go at any time.
     EngineReadBlock* b = new_engine_read_block(length);
     if (!b) return 0;
     if (buffer && length) std::memcpy(b->data, buffer, length);
     b->count = length;
+    b->request = request;
     EngineCommand c = make(cmd_dmx_test);
     c.args[0] = first;
     c.args[1] = end;
@@ -541,6 +544,16 @@ int engine_post_channel_trace(uint32_t channel, uint16_t source) {
     c.args[0] = channel;
     c.args[1] = source;
     return post(c);
+}
+
+int engine_post_read_receiver_counters(uint16_t protocol, uint32_t request) {
+    EngineReadBlock* b = new_engine_read_block(256 * sizeof(ReceiverCounter));
+    if (!b) return 0;
+    b->request = request;
+    EngineCommand c = make(cmd_read_receiver_counters);
+    c.args[0] = protocol;
+    put_pointer(c, 2, b);
+    return post(c, b);
 }
 
 }  // namespace engine

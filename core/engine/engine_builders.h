@@ -78,7 +78,9 @@ int engine_post_input_timestamp(uint16_t universe, uint16_t value);
 int engine_post_playback_rates(uint16_t slot, uint16_t time_rate, uint16_t options, uint16_t fx_rate);
 int engine_post_audio_levels(uint16_t spare, uint16_t beats, const uint8_t levels[15]);
 int engine_post_remote_solo(uint16_t on);
-int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buffer, uint32_t length, uint16_t mode);
+// Command 45: the input statistic or input check over indexes first .. end - 1 (DmxTestMode).
+int engine_post_dmx_test_buffer(uint32_t first, uint32_t end, const uint8_t* buffer, uint32_t length, uint16_t mode,
+                                uint32_t request = 0);
 int engine_post_channel_links(uint32_t first, uint32_t count);
 int engine_post_read_engine_values(uint32_t first, uint32_t count, uint16_t options, uint32_t request);
 int engine_post_playback_time_offset(uint16_t slot, uint32_t seconds, uint32_t hundredths);
@@ -94,5 +96,7 @@ int engine_post_step_range_lock(uint16_t slot, uint16_t options, uint16_t first,
 int engine_post_palette_list(const uint16_t* pairs, uint32_t count);
 int engine_post_vis_source(uint16_t source, uint16_t flags);
 int engine_post_channel_trace(uint32_t channel, uint16_t source);
+// Command 59: the Art-Net or sACN receivers' counters of every universe (ReceiverProtocol).
+int engine_post_read_receiver_counters(uint16_t protocol, uint32_t request);
 
 }  // namespace engine

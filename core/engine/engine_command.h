@@ -5,7 +5,7 @@
 namespace engine {
 
 struct EngineCommand {
-    uint16_t type = 0;   // command 1-58, event 128-147, 0 = no record
+    uint16_t type = 0;   // command 1-59, event 128-148, 0 = no record
     uint16_t spare = 0;
     uint32_t tick = 0;   // engine_tick when taken (commands) or posted (events)
     uint32_t args[9] = {};
@@ -82,6 +82,7 @@ enum CommandType : uint16_t {
     cmd_palette_list = 56,
     cmd_vis_source = 57,
     cmd_channel_trace = 58,
+    cmd_read_receiver_counters = 59,
 };
 
 enum EventType : uint16_t {
@@ -103,6 +104,7 @@ enum EventType : uint16_t {
     ev_dmx_test_done = 145,
     ev_engine_values_read = 146,
     ev_playback_audio = 147,
+    ev_receiver_counters_read = 148,
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_fx.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_playback_levels.h"
 #include "core/engine/engine_queues.h"
@@ -56,6 +57,9 @@ void return_attached(const EngineCommand& c) {
         case cmd_snapshot: post_engine_free(get_pointer<void>(c, 2)); break;
         case cmd_read_channel_sources: case cmd_read_engine_values: case cmd_dmx_test:
             post_engine_free(get_pointer<void>(c, 3));
+            break;
+        case cmd_read_receiver_counters:
+            post_engine_free(get_pointer<void>(c, 2));
             break;
         case cmd_programmer_capture:
             post_engine_free(get_pointer<void>(c, 3));
@@ -171,6 +175,8 @@ void dispatch(const EngineCommand& c) {
         case cmd_programmer_capture: engine_programmer_capture(c); break;
         case cmd_read_channel_sources: engine_read_channel_sources(c); break;
         case cmd_read_engine_values: engine_read_engine_values(c); break;
+        case cmd_dmx_test: engine_dmx_test(c); break;
+        case cmd_read_receiver_counters: engine_read_receiver_counters(c); break;
         default:
             // Playback, cue, group, FX and read-back handlers live with the playback runtime;
             // until a handler takes a block, it goes straight back so nothing leaks.
@@ -179,17 +185,18 @@ void dispatch(const EngineCommand& c) {
     }
 }
 
-// Commands that change no channel: the output and input readbacks and the channel trace, which
-// the console may post every tick.
+// Commands that change no channel: the output and input readbacks, the input statistics and the
+// channel trace, which the console may post every tick.
 bool reads_only(uint32_t type) {
     return type == cmd_read_output || type == cmd_read_input || type == cmd_channel_trace ||
-           type == cmd_read_channel_sources || type == cmd_read_engine_values;
+           type == cmd_read_channel_sources || type == cmd_read_engine_values || type == cmd_dmx_test ||
+           type == cmd_read_receiver_counters;
 }
 
 }  // namespace
 
 void apply_engine_command(const EngineCommand& c) {
-    if (c.type == 0 || c.type > cmd_channel_trace) return;
+    if (c.type == 0 || c.type > cmd_read_receiver_counters) return;
     // A command may change anything a level is computed from; the readers only read.
     if (!reads_only(c.type)) wake_all_channels();
     if (is_slot_command(c.type) && slot_of(c) > uint32_t(slot_preview_programmer)) {

@@ -9,6 +9,7 @@
 #include "core/engine/engine_capture.h"
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_fx_copy.h"
+#include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_queues.h"
 
 namespace engine {
@@ -119,10 +120,27 @@ void handle(const EngineCommand& ev, DrainState& d) {
         case ev_picture_request:
             if (h.picture_request) h.picture_request(ev);
             break;
-        case ev_dmx_test_done:
-            if (h.grab_input_to_programmer) h.grab_input_to_programmer();
-            std::free(get_pointer<void>(ev, 2));
+        case ev_dmx_test_done: {
+            auto* b = get_pointer<EngineReadBlock>(ev, 2);
+            const uint16_t mode = uint16_t(w[4] & 0xf);
+            if (b && h.dmx_test_read) h.dmx_test_read(b->request, mode, b->first, b->data, b->count);
+            // Only the input check's end means the capture's input states are complete.
+            if (mode == dmx_test_input_check && h.grab_input_to_programmer) h.grab_input_to_programmer();
+            std::free(b);
+            d.dirty = true;
             break;
+        }
+        case ev_receiver_counters_read: {
+            auto* b = get_pointer<EngineReadBlock>(ev, 2);
+            if (b && h.receiver_counters_read) {
+                std::vector<ReceiverCounter> counters(std::min<uint32_t>(w[1], b->count / sizeof(ReceiverCounter)));
+                if (!counters.empty()) std::memcpy(counters.data(), b->data, counters.size() * sizeof(ReceiverCounter));
+                h.receiver_counters_read(b->request, low16(w[0]), counters.data(), uint32_t(counters.size()));
+            }
+            std::free(b);
+            d.dirty = true;
+            break;
+        }
         case ev_engine_values_read:
             if ((w[1] & 1) && h.finish_cue_update) h.finish_cue_update();
             if (w[1] & capture_answer_flag) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/engine/engine_command.h"
+#include "core/engine/engine_hooks.h"
 
 namespace engine {
 
@@ -40,6 +41,11 @@ struct EngineEventHandlers {
     // The programmer capture's answer for channels first .. first + count - 1: the readback words
     // and the driving playbacks' steps.
     void (*programmer_capture)(uint32_t first, const uint32_t* readback, const uint16_t* steps, uint32_t count) = nullptr;
+    // Command 45's answer: the test bytes from index first (mode as posted, or the input check's end).
+    void (*dmx_test_read)(uint32_t request, uint16_t mode, uint32_t first, const uint8_t* bytes, uint32_t count) = nullptr;
+    // Command 59's answer: the receivers' counters of universes 0 .. count - 1.
+    void (*receiver_counters_read)(uint32_t request, uint16_t protocol, const ReceiverCounter* counters,
+                                   uint32_t count) = nullptr;
 };
 
 EngineEventHandlers& engine_event_handlers();

@@ -27,6 +27,14 @@ struct FxShowChannel {
     uint32_t partner;      // partner channel, 0 when none
 };
 
+// One universe of a network receiver's counters: the packets of its last second and the sources
+// it counted as conflicting in its last five-second period.
+struct ReceiverCounter {
+    uint32_t packets;
+    uint32_t conflicts;
+};
+enum ReceiverProtocol : uint16_t { receiver_artnet = 1, receiver_sacn = 2 };
+
 // The neutral defaults: nothing done, a zero (or the given) answer.
 template <class R, class... Args>
 R hook_nothing(Args...) {
@@ -58,6 +66,9 @@ struct EngineHooks {
     // view filled; close_pixel_grid gives the lock back.
     bool (*open_pixel_grid)(uint16_t number, PixelGridView* out) = &hook_nothing<bool, uint16_t, PixelGridView*>;
     void (*close_pixel_grid)(uint16_t number) = &hook_nothing<void, uint16_t>;
+    // Network receivers: their counters per universe (from 0) into out; how many were written.
+    uint32_t (*receiver_counters)(uint16_t protocol, ReceiverCounter* out, uint32_t capacity) =
+        &hook_nothing<uint32_t, uint16_t, ReceiverCounter*, uint32_t>;
 
     // --- Posting thread: FX copies read the show's patch and groups ---
     // The head first channels of a show group; null when the group has gone.
@@ -118,6 +129,7 @@ struct EngineHooks {
 #define CORVANE_ENGINE_HOOK_NAMES(X)                                                                  \
     X(vis_set_dmx_buffer) X(vis_live_dmx_buffer) X(wyg_link_is_live) X(takeover_peer_known)            \
     X(programmer_input_copy) X(set_input_timestamp) X(feed_grids) X(poll_position_tracker) X(open_pixel_grid) X(close_pixel_grid) \
+    X(receiver_counters)                                                                              \
     X(group_heads) X(channel_info) X(head_channel)                                                    \
     X(set_playback_fader_level) X(stored_playback_level) X(handle_playback_button) X(select_playback)  \
     X(selected_playback) X(update_all_playback_legends) X(follows_last_touched) X(ltp_activate_level)  \

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_state.h"
 
 namespace engine {
@@ -113,6 +114,7 @@ void dispatch_dmx_output(int steps) {
             for (SenderSlot s : {SenderSlot::capture, SenderSlot::vis_link, SenderSlot::vis_peer}) send_if(s, f);
     }
     if (es.sync_peer) send_if(SenderSlot::artnet_sync, f);
+    run_dmx_test();
 
     const uint32_t F = es.universe_flags[0], M = es.universe_mapping[0];
     f.usb_channels = (mode & 0x2) ? 120 : 512;

@@ -29,7 +29,8 @@ bool log_silent = false;
 bool event_returns_block(uint16_t type) {
     return type == ev_free_block || type == ev_free_stack || type == ev_free_cue || type == ev_free_fx_list ||
            type == ev_snapshot_done || type == ev_levels_read || type == ev_dmx_read ||
-           type == ev_channel_data || type == ev_dmx_test_done || type == ev_engine_values_read;
+           type == ev_channel_data || type == ev_dmx_test_done || type == ev_engine_values_read ||
+           type == ev_receiver_counters_read;
 }
 
 int post_engine_command(const EngineCommand& cmd) {

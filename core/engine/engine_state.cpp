@@ -14,6 +14,7 @@
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_hooks.h"
+#include "core/engine/engine_input_stats.h"
 #include "core/engine/engine_levels.h"
 #include "core/engine/engine_playback.h"
 #include "core/engine/engine_output.h"
@@ -349,6 +350,7 @@ void engine_init() {
     if (es.palette_list) post_engine_free(es.palette_list);
     es.palette_list = nullptr;
     es.palette_count = 0;
+    reset_dmx_test();
     es.active_list_changed = true;
     es.test_counter = 0;
     es.loopback_errors_held = false;

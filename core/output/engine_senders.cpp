@@ -1,5 +1,6 @@
 #include "core/output/engine_senders.h"
 
+#include "core/engine/engine_hooks.h"
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/output/artnet.h"
@@ -123,6 +124,25 @@ engine::DmxSender& shownet_engine_sender() {
 engine::DmxSender& keldnet_engine_sender() {
     static KeldnetSender sender;
     return sender;
+}
+
+uint32_t network_receiver_counters(uint16_t protocol, engine::ReceiverCounter* out, uint32_t capacity) {
+    const uint32_t* packets = nullptr;
+    const uint32_t* conflicts = nullptr;
+    uint32_t universes = 0;
+    if (protocol == engine::receiver_artnet) {
+        packets = artnet_statistics.receive_last_second;
+        conflicts = artnet_statistics.conflicts_last_period;
+        universes = 256;
+    } else if (protocol == engine::receiver_sacn) {
+        packets = sacn_statistics.receive_last_second;
+        conflicts = sacn_statistics.conflicts_last_period;
+        universes = uint32_t(max_universes);
+    }
+    if (!out) return 0;
+    const uint32_t n = universes < capacity ? universes : capacity;
+    for (uint32_t u = 0; u < n; ++u) out[u] = {packets[u], conflicts[u]};
+    return n;
 }
 
 void install_network_senders() {

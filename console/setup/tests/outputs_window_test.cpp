@@ -177,6 +177,43 @@ TEST_F(OutputsWindow, InputsModeShowsTheReceivedValues) {
     EXPECT_EQ(cell(ow, 0, 1), "005");
 }
 
+TEST_F(OutputsWindow, InputStatisticShowsTheEnginesHighestValueUntilItIsStopped) {
+    open_dmx_view();
+    press_button(ow, 211);   // INPUTS
+    EXPECT_EQ(button_label(209), "VIEW MIN MAX");
+    press_button(ow, 209);
+    answer(ow, "2");   // "Max"
+    EXPECT_EQ(outputs_window_state(ow).input_filter, 2);
+    EXPECT_EQ(button_label(209), "VIEW MAX");
+    engine::es.buffers.dmx_input[0] = 200;
+    engine_round();   // the engine starts the statistic and counts this step
+    engine::es.buffers.dmx_input[0] = 10;
+    engine_round();
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 1), "200");
+    EXPECT_EQ(cell_state(ow, 0, 1), 1);   // nothing patched: above the live input is red
+    EXPECT_EQ(cell_state(ow, 0, 2), 0);
+    patch(1, 1, make_type("Dim", {0}));
+    EXPECT_EQ(cell_state(ow, 0, 1), 2);   // a patched head takes the patch colours
+    press_button(ow, 209);   // stops it
+    EXPECT_EQ(outputs_window_state(ow).input_filter, 0);
+    EXPECT_EQ(button_label(209), "VIEW MIN MAX");
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 1), "010");
+}
+
+TEST_F(OutputsWindow, SacnOverviewHasTwoHundredUniverses) {
+    open_dmx_view();
+    outputs_show_sacn();
+    ASSERT_EQ(outputs_window_state(ow).network_view, 2);
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 0), "00");
+    EXPECT_EQ(cell_state(ow, 0, 0), 0);   // no packets
+    EXPECT_EQ(std::string(console_window(ow)->column_titles[15]), "15");
+    press_button(ow, 210);   // back to the DMX values
+    EXPECT_EQ(outputs_window_state(ow).network_view, 1);   // no SHIFT: Art-Net
+}
+
 TEST_F(OutputsWindow, GrabOfTheDmxSheetDrawsTheChannelNumbersInTheHeaders) {
     open_dmx_view();
     const QImage image = grab(ow);
