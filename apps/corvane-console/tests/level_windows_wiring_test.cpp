@@ -6,12 +6,18 @@
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_queues.h"
+#include "core/engine/engine_state.h"
+#include "core/show/console_shell_seam.h"
 #include "core/show/channel_slots.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/patch/media_window.h"
+#include "console/setup/outputs_window.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -77,6 +83,10 @@ TEST_F(LevelWindowsWiring, AWingMediaButtonChoosesTheMediaWindowsServerCell) {
 }
 
 TEST_F(LevelWindowsWiring, EveryPassRunsTheMediaWindowsTimer) {
+    console_settings.universe_count = 1;
+    ASSERT_TRUE(allocate_channel_slots());
+    engine::clear_engine_rings();
+    engine::engine_init();
     open(media_window_id);
     MediaWindowState& st = get_media_window_state(media_window_id);
     const uint32_t kept = engine::engine_tick;
@@ -85,6 +95,11 @@ TEST_F(LevelWindowsWiring, EveryPassRunsTheMediaWindowsTimer) {
     run_base_task();
     EXPECT_EQ(st.hold_off_stamp, 0u);
     engine::engine_tick = kept;
+    // The pass also asked the engine for the OUTPUTS data: answered and taken back.
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    engine::clear_engine_rings();
+    free_outputs_engine_data();
 }
 
 }  // namespace
