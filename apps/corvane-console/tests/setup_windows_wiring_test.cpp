@@ -1,0 +1,84 @@
+// The connected console's system windows: the start mode opens HELP on its splash, SETUP's file
+// manager action opens the FILE MANAGER on the show folder, and board-test mode opens BOARD TEST.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/input/board_test.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/services/data_paths.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "apps/corvane-console/tests/connected_console.h"
+#include "console/setup/board_test_window.h"
+#include "console/setup/file_manager.h"
+#include "console/setup/help_window.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/boxs.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr int opened[] = {help_window_id, file_manager_window_id, board_test_window_id, setup_window_id};
+
+class SetupWindowsWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_connected_console();
+        init_window_records();
+        clear_window_messages();
+        reset_help_state();
+        reset_file_manager_state();
+    }
+    void TearDown() override {
+        board_test = BoardTest{};
+        for (int id : opened) {
+            delete window_widget(id);
+            set_window_widget(id, nullptr);
+        }
+        reset_help_state();
+        reset_file_manager_state();
+        init_window_records();
+        clear_window_messages();
+        reset_subsystem_hooks();
+    }
+    static void deliver() {
+        for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    }
+};
+
+TEST_F(SetupWindowsWiring, TheSplashStartModeOpensHelpOnItsSplash) {
+    set_setup_value(opt_start_mode, 0);
+    apply_start_mode();
+    deliver();
+    EXPECT_TRUE(window_is_shown(help_window_id));
+    EXPECT_TRUE(help_splash_active());
+}
+
+TEST_F(SetupWindowsWiring, SetupsFileManagerActionOpensTheManagerOnTheShowFolder) {
+    run_setup_action(0x4003D, 1, 0);
+    deliver();
+    ASSERT_TRUE(window_is_shown(file_manager_window_id));
+    EXPECT_EQ(file_manager_state().caller_window, setup_window_id);
+    EXPECT_EQ(file_manager_state().mode_flags, chooser_manager_mode);
+    const ConsoleWindow* w = console_window(file_manager_window_id);
+    file_manager_title(file_manager_window_id);
+    EXPECT_EQ(std::string(w->title), std::string("FILE MANAGER (hard drive: ") + show_dir_path() + ")");
+}
+
+TEST_F(SetupWindowsWiring, BoardTestModeOpensTheBoardTestWindowOnItsTestView) {
+    set_board_test(true);
+    deliver();
+    ASSERT_TRUE(window_is_shown(board_test_window_id));
+    EXPECT_EQ(board_test_window_state().view, board_view_test);
+    EXPECT_STREQ(console_window(board_test_window_id)->type_name, "BOARD TEST : PRESS CTRL + SHIFT to exit");
+    set_board_test(false);
+    deliver();
+    EXPECT_FALSE(window_is_shown(board_test_window_id));
+}
+
+}  // namespace
