@@ -101,7 +101,6 @@ struct FileManagerState {
     HeadSearch search = {};
     std::vector<FileEntry> entries;
     std::vector<FileEntry> copy_entries;
-    bool copy_taken = false;
     char copy_folder[160] = {};
     char chosen_file[160] = {};
     int16_t chosen_on_usb = 0;

@@ -282,7 +282,6 @@ int file_manager_set_item(int id, uint32_t item) {
 int snapshot_copy_source() {
     FileManagerState& st = file_manager_state();
     st.copy_entries = st.entries;
-    st.copy_taken = !st.entries.empty();
     std::snprintf(st.copy_folder, sizeof st.copy_folder, "%s", st.folder);
     return 1;
 }
@@ -293,7 +292,7 @@ namespace {
 bool copy_paths(uint32_t source, QString& from, QString& to, char* from_text, char* to_text) {
     FileManagerState& st = file_manager_state();
     const uint32_t entry = st.view == fm_view_details ? source / fm_details_columns : source;
-    if (!st.copy_taken || entry >= st.copy_entries.size()) return false;
+    if (entry >= st.copy_entries.size()) return false;
     const char* typed = command_line_text;
     if (typed[0] && !file_manager_plain_name(typed)) {
         show_message("Invalid file name", true);
@@ -391,14 +390,7 @@ int file_manager_toggle_user_tag(int id) {
 }
 
 int start_recreate_index_job() {
-    return start_head_library_job(
-        [] {
-            const std::string folder = heads_folder_path();
-            generate_head_index(folder.c_str(), 100000);
-            write_head_index_file((folder + "/headindex.csv").c_str());
-            return 1;
-        },
-        "Please wait...");
+    return start_head_library_job([] { return build_head_index_table(true); }, "Please wait...");
 }
 
 int check_show_round_trip(const char* path) {

@@ -36,8 +36,7 @@ FileManagerState& file_manager_state() { return state; }
 static void lay_out_view(ConsoleWindow* w, uint16_t view);
 
 void reset_file_manager_state() {
-    state.~FileManagerState();
-    new (&state) FileManagerState();
+    state = FileManagerState{};
     usb_drive_root[0] = 0;
 }
 

@@ -103,10 +103,10 @@ void choose_manual(int id, const char* manual, const char* key) {
     update(id);
 }
 
+// The window records hold no size modes of their own (layout_params belong to the Qt boxes), so
+// the tutorial is the flag and its message.
 void set_tutorial(bool on) {
     state.tutorial = on;
-    for (int id = 1; id <= last_console_window_id; ++id)
-        if (ConsoleWindow* w = console_window(id)) w->layout_params[0] = uint16_t(on ? (id == help_window_id ? 1 : 2) : 0);
     show_message(on ? "Windows set to tutorial sizes" : "Windows set back to full size", false);
 }
 
@@ -374,10 +374,7 @@ int open_help_topic(const char* topic, int open_window) {
     clear_message();
     if (open_window) {
         close_all_windows();
-        if (ConsoleWindow* w = console_window(help_window_id)) {
-            w->screen = 0;
-            w->layout_params[0] = 0;
-        }
+        if (ConsoleWindow* w = console_window(help_window_id)) w->screen = 0;
         post_window_message(help_window_id, message_command, command_open);
         post_window_message(help_window_id, message_command, command_open);
     }
