@@ -143,6 +143,9 @@ static void lay_out_view(ConsoleWindow* w, uint16_t view) {
         w->item_count = 0;
         w->rows = 0;
     }
+    // The header holds the info line, with the column captions below it in the table views; in
+    // the heads view the head preview takes its place.
+    w->title_height = view == fm_view_heads ? 30 : view == fm_view_details || view == fm_view_search ? 40 : 20;
     state.needs_reread = true;
     w->repaint_all = 1;
     w->rebuild_cells = 1;

@@ -11,12 +11,14 @@
 #include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
 #include "core/input/command_keys.h"
+#include "core/input/setup_options.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "console/windows/boxs.h"
 #include "console/windows/item_operations.h"
 #include "console/windows/select_dialog.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -323,8 +325,9 @@ int paint_head_preview(int id, QPainter* painter) {
     if (modes == 0) return 0;
     if (modes > 1) text += listed;
     const QRect area(0, 0, w->client_width, 30);
-    painter->fillRect(area, QColor(0xd4, 0xd0, 0xc8));
-    painter->setPen(Qt::black);
+    // The button face, with black text on the light schemes and white on the black one.
+    painter->fillRect(area, scheme_colour(SchemeRole::background));
+    painter->setPen(setup_value(opt_colour_scheme) ? Qt::black : Qt::white);
     painter->drawText(area, Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(text.c_str()));
     return 1;
 }

@@ -36,6 +36,8 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "console/windows/window_colour_roles.h"
+#include <QImage>
 
 namespace {
 
@@ -246,6 +248,40 @@ TEST_F(FileManagerTest, TheTagColumnWritesTheLettersIntoTheHeadFile) {
     EXPECT_EQ(cell(fm, entry, 5), "LF");
     current_personality = nullptr;
     current_head_file_path[0] = 0;
+}
+
+TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintThePreview) {
+    auto entry = [](const char* maker, const char* name, const char* mode, const char* file) {
+        HeadIndexEntry e{};
+        std::snprintf(e.manufacturer, sizeof e.manufacturer, "%s", maker);
+        std::snprintf(e.name, sizeof e.name, "%s", name);
+        std::snprintf(e.mode, sizeof e.mode, "%s", mode);
+        std::snprintf(e.file, sizeof e.file, "%s", file);
+        e.channel_count = 8;
+        return e;
+    };
+    install_head_index({entry("Acme", "Spot", "Std", "Acme_Spot_Std"), entry("Acme", "Spot", "Ext", "Acme_Spot_Ext"),
+                        entry("Maker", "Wash", "Std", "Maker_Wash_Std")});
+    QDir(dir.path()).mkpath("show/heads");
+    open_chooser("show/heads", ".hed", chooser_simple_or_heads);
+    EXPECT_EQ(file_manager_state().view, fm_view_manufacturers);
+    EXPECT_EQ(console_window(fm)->item_count, 2u);
+    EXPECT_EQ(cell(fm, 0, 0), "Acme");
+    console_window(fm)->cursor = 0;
+    press_enter(fm);
+    title(fm);
+    EXPECT_EQ(file_manager_state().view, fm_view_heads);
+    EXPECT_EQ(cell(fm, 0, 0), "Spot");
+    // The preview writes the head and its two modes above the cells on the button face.
+    const QImage image = grab(fm);
+    ASSERT_FALSE(image.isNull());
+    const QColor face = scheme_colour(SchemeRole::background);
+    EXPECT_EQ(image.pixelColor(image.width() - 30, 22 + 25), face);
+    int text_pixels = 0;
+    for (int x = 0; x < 150; ++x)
+        for (int y = 22; y < 22 + 16; ++y) text_pixels += image.pixelColor(x, y) != face;
+    EXPECT_GT(text_pixels, 30);
+    install_head_index({});
 }
 
 TEST(FileTypes, ExtensionsAndClassWordsMatchAsTheFilterReadsThem) {
