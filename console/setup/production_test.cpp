@@ -226,15 +226,17 @@ void set_test_lamp(int lamp, int level) {
     }
 }
 
+// A prompt whose only answer is "Close".
+void close_prompt(const char* text) {
+    static const SelectChoice close_choice[1] = {{0, "Close"}};
+    open_select_dialog(board_test_window_id, text, close_choice, 1, 0, nullptr, nullptr);
+}
+
 void ask(const Step& s) {
     switch (s.ask) {
     case ask_confirm: open_confirm_dialog(board_test_window_id, s.prompt); break;
     case ask_keyboard: open_keyboard_dialog(board_test_window_id, s.prompt, ""); break;
-    case ask_close: {
-        static const SelectChoice close_choice[1] = {{0, "Close"}};
-        open_select_dialog(board_test_window_id, s.prompt, close_choice, 1, 0, nullptr, nullptr);
-        break;
-    }
+    case ask_close: close_prompt(s.prompt); break;
     default: break;
     }
 }
@@ -266,8 +268,7 @@ void set_up(uint16_t code) {
         char line[120];
         std::snprintf(line, sizeof line, ">>>>>>> %s <<<<<<<<", text);
         write_line(line);
-        static const SelectChoice close_choice[1] = {{0, "Close"}};
-        open_select_dialog(board_test_window_id, text, close_choice, 1, 0, nullptr, nullptr);
+        close_prompt(text);
         return;
     }
     case 59: {
@@ -545,8 +546,7 @@ int poll_production_test() {
         set_test_lamp(lamp, level);
     } else if (code == 56) {
         if (test.sub_state == 0 && (delayed_shutdown_tick != 0)) {
-            static const SelectChoice close_choice[1] = {{0, "Close"}};
-            open_select_dialog(board_test_window_id, "Reconnect power", close_choice, 1, 0, nullptr, nullptr);
+            close_prompt("Reconnect power");
             test.sub_state = 1;
         } else if (test.sub_state == 1 && !(delayed_shutdown_tick != 0)) {
             test.sub_state = 2;
