@@ -167,8 +167,6 @@ int snapshot_copy_source();
 int file_manager_answer_prompt(int id);
 // Asks for a value: answers at once when the command line holds text, else opens the keyboard.
 void file_manager_ask(int id, int16_t prompt, const char* question);
-// A typed name that may stand for a file or folder inside the current folder: one plain name.
-bool file_manager_plain_name(const char* typed);
 int check_show_round_trip(const char* path);
 // The show check of the entry under the cursor (encoder button 401).
 int file_manager_check_cursor_show(int id);

@@ -96,7 +96,7 @@ void answer_extension(int id) {
 void answer_folder_name(int id) {
     FileManagerState& st = file_manager_state();
     if (command_line_text[0]) {
-        if (!file_manager_plain_name(command_line_text)) {
+        if (!is_plain_file_name(command_line_text)) {
             show_message("Invalid folder", true);
         } else {
             const QString path = disk_path(st, st.folder, command_line_text);
@@ -268,7 +268,7 @@ int file_manager_set_item(int id, uint32_t item) {
     if (st.view == fm_view_details && item % fm_details_columns == 5) return set_head_tags(id, st, at);
     if (!command_line_text[0]) return item_op_failed;
     // A rename stays in the folder: one plain name, never a path.
-    if (!file_manager_plain_name(command_line_text)) {
+    if (!is_plain_file_name(command_line_text)) {
         show_message("Invalid file name", true);
         return item_op_failed;
     }
@@ -294,7 +294,7 @@ bool copy_paths(uint32_t source, QString& from, QString& to, char* from_text, ch
     const uint32_t entry = st.view == fm_view_details ? source / fm_details_columns : source;
     if (entry >= st.copy_entries.size()) return false;
     const char* typed = command_line_text;
-    if (typed[0] && !file_manager_plain_name(typed)) {
+    if (typed[0] && !is_plain_file_name(typed)) {
         show_message("Invalid file name", true);
         return false;
     }
@@ -354,7 +354,7 @@ int file_manager_remove_folder(int id) {
     const int at = file_manager_cursor_entry(id);
     if (at < 0) return 0;
     const FileEntry& e = st.entries[size_t(at)];
-    if (e.regular || !file_manager_plain_name(e.name) || !QDir().rmdir(disk_path(st, st.folder, e.name)))
+    if (e.regular || !is_plain_file_name(e.name) || !QDir().rmdir(disk_path(st, st.folder, e.name)))
         show_message("Folder not empty", true);
     else
         show_message("Folder removed", false);

@@ -52,14 +52,6 @@ void file_manager_entry_path(char* out, size_t size, const char* folder, const c
     else std::snprintf(out, size, "%s", name);
 }
 
-bool file_manager_plain_name(const char* typed) {
-    if (!typed || !typed[0]) return false;
-    if (std::strchr(typed, '/') || std::strchr(typed, '\\') || std::strstr(typed, "..")) return false;
-    for (const char* p = typed; *p; ++p)
-        if (static_cast<unsigned char>(*p) < 0x20) return false;
-    return true;
-}
-
 std::vector<std::string> removable_drive_roots() {
     std::vector<std::string> roots;
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes())

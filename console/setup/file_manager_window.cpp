@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "console/setup/file_manager.h"
+#include "core/files/file_access.h"
 #include "core/files/head_library_jobs.h"
 #include "core/files/personality_summary.h"
 #include "core/heads/head_index.h"
@@ -208,7 +209,7 @@ void open_folder(int id, const char* name) {
     if (std::strcmp(name, "..") == 0) {
         file_manager_up_level(id);
     } else {
-        if (!file_manager_plain_name(name)) return;
+        if (!is_plain_file_name(name)) return;
         char next[400];
         if (st.folder[0] && std::strcmp(st.folder, "./") != 0) std::snprintf(next, sizeof next, "%s/%s", st.folder, name);
         else std::snprintf(next, sizeof next, "%s", name);

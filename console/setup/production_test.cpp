@@ -207,7 +207,7 @@ bool open_results(const char* file_name) {
 
 // A serial number becomes part of a file name: one plain name of letters, digits, "-" and "_".
 bool usable_serial(const char* serial) {
-    if (!file_manager_plain_name(serial)) return false;
+    if (!is_plain_file_name(serial)) return false;
     for (const char* p = serial; *p; ++p)
         if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '-' && *p != '_') return false;
     return true;
