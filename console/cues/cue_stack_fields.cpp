@@ -46,9 +46,6 @@ void set_flag(uint32_t& flags, uint32_t bit, const char* text) {
     else flags &= ~bit;
 }
 
-Cue* step_cue(const CueStep& step) {
-    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
-}
 
 // Halt choices: 0 No, 1 Yes, 2 Timecode, 3 Remote, 4 Sched.
 int halt_choice(const CueStep& step) {
@@ -157,7 +154,7 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
     }
     if (row > s->step_count) return item_op_failed;
     CueStep& step = s->steps[row];
-    Cue* c = step_cue(step);
+    Cue* c = cue_by_number(step.cue_number);
     int result = item_op_done;
     switch (kind) {
     case kind_status: cue_stack_goto_cue(id, row); return item_op_failed;
@@ -239,7 +236,7 @@ int cue_stack_field_prompt(CueStack* s, uint32_t row, int column_kind, int* kind
     static const SelectChoice no_yes[2] = {{0, "No"}, {1, "Yes"}};
     if (!s || row >= s->step_count) return 0;
     const CueStep& step = s->steps[row];
-    const Cue* c = step_cue(step);
+    const Cue* c = cue_by_number(step.cue_number);
     auto say = [&](int k, const char* p, const char* initial = nullptr) {
         *kind = k;
         std::snprintf(prompt, 200, "%s", p);

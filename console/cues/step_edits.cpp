@@ -19,7 +19,7 @@ constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_trigger_b
 bool set_step_text(CueStep& step, const char* text) {
     char name[16];
     std::snprintf(name, sizeof name, "%.15s", text ? text : "");
-    Cue* c = step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
+    Cue* c = cue_by_number(step.cue_number);
     const bool rename = c && (!c->name[0] || std::strcmp(c->name, step.text) == 0);
     if (rename) {
         std::snprintf(c->name, sizeof c->name, "%s", name);

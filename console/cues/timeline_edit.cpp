@@ -29,9 +29,6 @@
 
 namespace {
 
-Cue* step_cue(const CueStep& step) {
-    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
-}
 
 // Row 1: the step's wait or trigger time; during an encoder edit the text is the turned steps.
 void set_step_time(CueStack& s, CueStep& step, const char* text, bool first) {
@@ -70,7 +67,7 @@ int set_channel(int id, ConsoleWindow& w, uint32_t row, uint32_t column, double 
     if (column == 0 || !s || row >= s->step_count || column - 1 >= timeline_rows.rows.size()) return 0;
     const uint32_t ch = timeline_rows.rows[column - 1].channel;
     if (!valid_channel(ch)) return 0;
-    Cue* c = step_cue(s->steps[row]);
+    Cue* c = cue_by_number(s->steps[row].cue_number);
     if (!c) return 1;
     CueEntry* e = nullptr;
     for (uint32_t k = 0; k < c->entry_count && !e; ++k)
@@ -160,7 +157,7 @@ bool timeline_cell_value(int id, uint32_t item, TimelineCellValue* out) {
     }
     if (column == 0 || row >= s->step_count || column - 1 >= timeline_rows.rows.size()) return false;
     const uint32_t ch = timeline_rows.rows[column - 1].channel;
-    const Cue* c = step_cue(s->steps[row]);
+    const Cue* c = cue_by_number(s->steps[row].cue_number);
     for (uint32_t k = 0; c && valid_channel(ch) && k < c->entry_count; ++k) {
         const CueEntry& e = c->entries[k];
         if (e.channel != ch || e.reference == cue_entry_removed) continue;

@@ -9,6 +9,7 @@
 #include "core/files/time_conversions.h"
 #include "core/heads/attribute_ranges.h"
 #include "core/programmer/attribute_columns.h"
+#include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/palette_table.h"
@@ -74,9 +75,6 @@ struct KeyHash {
     }
 };
 
-const Cue* step_cue(const CueStep& step) {
-    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
-}
 
 template <class F>
 void for_each_cue_channel(const Cue* c, F&& f) {
@@ -160,7 +158,7 @@ uint64_t rows_key(const CueStack* s, uint32_t first, uint32_t end) {
     k.add(patch_channel_count());
     k.add(patched_head_count);
     for (uint32_t i = first; s && i < end && i < s->step_count; ++i) {
-        const Cue* c = step_cue(s->steps[i]);
+        const Cue* c = cue_by_number(s->steps[i].cue_number);
         k.add(reinterpret_cast<uintptr_t>(c));
         for_each_cue_channel(c, [&](uint32_t ch) { k.add(ch); });
     }
@@ -293,7 +291,7 @@ void seed_previous(const CueStack& s, uint32_t upto, uint32_t first_row, uint32_
     if (!timeline_state.tracking) return;
     for (uint32_t i = 0; i < upto && i < s.step_count; ++i) {
         const CueStep& step = s.steps[i];
-        const Cue* c = step_cue(step);
+        const Cue* c = cue_by_number(step.cue_number);
         for (uint32_t r = previous.lo; r < previous.hi; ++r)
             if (previous[r] >= 0 && letter_stops(step, channel_slot_table[timeline_rows.rows[r].channel])) previous[r] = -1;
         for (uint32_t k = 0; c && k < c->entry_count; ++k) {
@@ -338,7 +336,7 @@ uint32_t timeline_build_rows(const CueStack* s, uint32_t first, uint32_t end) {
     static std::vector<uint8_t> used;
     used.assign(size_t(count) + 1, 0);
     for (uint32_t i = from; s && i < end && i < s->step_count; ++i)
-        for_each_cue_channel(step_cue(s->steps[i]), [&](uint32_t ch) {
+        for_each_cue_channel(cue_by_number(s->steps[i].cue_number), [&](uint32_t ch) {
             if (ch >= 1 && ch <= count && head_counts(ch)) used[ch] = 1;
         });
     for (uint32_t i = 0; head_start_order && i < patched_head_count; ++i) {
@@ -406,7 +404,7 @@ uint32_t timeline_draw(int id) {
     for (uint32_t j = 1; j <= m; ++j) {
         const uint32_t step_index = first + j - 1;
         const CueStep& step = s->steps[step_index];
-        const Cue* c = step_cue(step);
+        const Cue* c = cue_by_number(step.cue_number);
         std::fill(previous.got.begin(), previous.got.end(), 0);
         for (uint32_t k = 0; c && k < c->entry_count; ++k) {
             const CueEntry& e = c->entries[k];
@@ -509,7 +507,7 @@ uint32_t tracksheet_draw(int id) {
     seed_previous(*s, first_row, first_channel, shown_columns + 1);
     for (uint32_t r = first_row; r < first_row + visible + 1 && r < count; ++r) {
         const CueStep& step = s->steps[r];
-        const Cue* c = step_cue(step);
+        const Cue* c = cue_by_number(step.cue_number);
         if (WindowCell* cell = drawn.at(r, 0)) {
             char text[64];
             if (step.text[0]) std::snprintf(text, sizeof text, "%2.2f %.15s", double(step.cue_id), step.text);
@@ -602,7 +600,7 @@ void timeline_item_text(int id, uint32_t item, WindowCell* cell) {
         default: {
             if (timecode) std::snprintf(text, sizeof text, "%s", time);
             else std::snprintf(text, sizeof text, "%.2f", ticks_to_seconds(step.wait));
-            const uint32_t duration = std::min<uint32_t>(step_duration(*s, step, step_cue(step)), 0xffff);
+            const uint32_t duration = std::min<uint32_t>(step_duration(*s, step, cue_by_number(step.cue_number)), 0xffff);
             std::snprintf(cell->text1, sizeof cell->text1, "%s", text);
             set_graph(*cell, 0, graph_duration, uint8_t(duration >> 8), uint8_t(duration & 0xff), 0, 0);
             return;
@@ -629,7 +627,7 @@ int32_t timeline_step_progress() {
         const bool running = playback_state.step_running[pb] != 0;
         const uint32_t elapsed = running ? engine::engine_tick - step.start_tick : 0;
         if (step.runtime_flags & 1) {
-            const uint32_t total = step_duration(*s, step, step_cue(step));
+            const uint32_t total = step_duration(*s, step, cue_by_number(step.cue_number));
             position = total ? int32_t(std::min<uint64_t>(uint64_t(elapsed) * 255 / total, 255)) : running ? 255 : 0;
         } else if (playback_state.active[pb]) {
             position = running ? 255 : 0;

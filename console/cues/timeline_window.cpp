@@ -12,6 +12,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
+#include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/playback_tables.h"
@@ -38,9 +39,6 @@ constexpr uint16_t max_steps_per_screen = 1023;
 
 ConsoleWindow* window() { return console_window(timeline_window_id); }
 
-const Cue* step_cue(const CueStep& step) {
-    return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;
-}
 
 CueStack* stack_of(uint32_t n) { return n >= 1 && n <= max_cue_stack_number ? cue_stack_table[n] : nullptr; }
 
@@ -55,7 +53,7 @@ CueStack* choose_shown_stack() {
     TimelineState& ts = timeline_state;
     if (ts.locked) {
         CueStack* s = stack_of(ts.stack_number);
-        if (!s || !s->step_count || !step_cue(s->steps[std::min<uint32_t>(ts.first_step, s->step_count - 1)])) {
+        if (!s || !s->step_count || !cue_by_number(s->steps[std::min<uint32_t>(ts.first_step, s->step_count - 1)].cue_number)) {
             ts.locked = false;
             ts.shown = nullptr;
             label_choose("CUE");
@@ -82,7 +80,7 @@ void lock_by_number(int id) {
     if (s) {
         for (uint32_t i = 0; i < s->step_count; ++i) {
             if (!cue_id_equal(s->steps[i].cue_id, float(n))) continue;
-            if (!step_cue(s->steps[i])) {
+            if (!cue_by_number(s->steps[i].cue_number)) {
                 post_command_line_message("No Cue for this Cue id", true);
                 return;
             }
@@ -125,7 +123,7 @@ void view_cue(int id) {
         if (column == 0) return;
         index = uint32_t(ts.first_step) + column - 1;
     }
-    if (index >= s->step_count || !step_cue(s->steps[index])) return;
+    if (index >= s->step_count || !cue_by_number(s->steps[index].cue_number)) return;
     if (auto show = window_hooks().show_cue_in_cue_window) show(s->steps[index].cue_number, s->number, uint16_t(index), 0);
     send_window_message(12, message_command, command_open, 0);
     set_command_line_text("");
