@@ -187,7 +187,6 @@ bool remove_old_show_revisions(const char* name);
 int open_file_chooser(int caller, const char* start, const char* filter, int flags);
 int close_file_chooser(bool accept);
 int get_chosen_file(char* buffer);
-int file_manager_before_save();
 // Chooses the entry under the cursor (a file: handed back, or acted on in manager mode).
 int file_manager_choose_entry(int id, int entry);
 

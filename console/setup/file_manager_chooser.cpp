@@ -98,8 +98,6 @@ int get_chosen_file(char* buffer) {
     return st.chosen_on_usb ? 1 : 0;
 }
 
-int file_manager_before_save() { return 1; }
-
 int file_manager_choose_entry(int id, int entry) {
     FileManagerState& st = file_manager_state();
     ConsoleWindow* w = console_window(id);

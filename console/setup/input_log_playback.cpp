@@ -74,11 +74,6 @@ void perform() {
 
 bool log_playback_running() { return playback.file != nullptr; }
 
-void reset_log_playback() {
-    if (playback.file) std::fclose(playback.file);
-    playback = LogPlayback{};
-}
-
 static int read_next_playback_event() {
     while (playback.file && std::fgets(playback.line, sizeof playback.line, playback.file)) {
         parse_line(playback.line);

@@ -9,5 +9,3 @@ int replay_log_file(const char* path, int unused, int max_gap);
 // The base-task stage: runs every event that has fallen due.
 int run_log_playback();
 bool log_playback_running();
-// Back to idle, the file closed (tests and a program restart).
-void reset_log_playback();
