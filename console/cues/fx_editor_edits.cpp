@@ -1,4 +1,5 @@
 // The FX EDITOR's cell edits (typed and by encoder 404) and its preview graph of the cursor row.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "core/programmer/fx_table.h"
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/level_format.h"
+#include "core/show/keypad_parse.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QPainter>
 
@@ -21,8 +23,6 @@
 #include "console/windows/window_selection.h"
 
 namespace {
-
-constexpr double engine_tick_rate = 33.333;
 
 // "1"/"Y" on, "0"/"N" off, other text unchanged, empty toggled.
 void yes_no_text(uint16_t& word, uint16_t bit, const char* text, const char* on, const char* off) {
@@ -79,11 +79,7 @@ bool set_general(int id, FxWave& w, uint32_t row, const char* text, double v, in
     case 6:
         if (n >= 0 && n <= 100) percent_to_level(&w.default_size, float(n));
         break;
-    case 7: {
-        const double ticks = v * engine_tick_rate;
-        w.default_period = ticks < 1 ? 1 : ticks > 65535 ? 65535 : uint16_t(ticks);
-        break;
-    }
+    case 7: w.default_period = std::max<uint16_t>(1, seconds_to_ticks(v)); break;
     case 8: yes_no_text(f, wave_no_crossfade, text, "1Ss", "0Ff"); break;
     case 9: w.default_spread = uint16_t(n < 0 ? 0 : n > 6553500 ? 65535 : n / 100); break;
     case 10: w.default_width = uint16_t(n < 0 ? 0 : n > 6553 ? 65535 : n * 10); break;

@@ -240,3 +240,15 @@ TEST_F(FxEditorWindow, ChooseOnAnEditedWaveAsksUnlessConfirmationsAreOff) {
     EXPECT_EQ(fx_editor_state().pending, fx_pending_choose_file);
     reset_setup_values();
 }
+
+TEST_F(FxEditorWindow, TheDefaultPeriodTakesSecondsAsTicksKeptBetweenOneAndTheMost) {
+    FxWave* w = edit_wave("period", 1, 1, 4);
+    const struct {
+        const char* typed;
+        uint16_t ticks;
+    } cases[] = {{"3", 99}, {"0.5", 16}, {"0", 1}, {"-2", 1}, {"9999", 65535}};
+    for (const auto& c : cases) {
+        set_cell_text(fe, 7, 1, c.typed);
+        EXPECT_EQ(w->default_period, c.ticks) << c.typed;
+    }
+}
