@@ -60,12 +60,6 @@ const SelectChoice* inbuilt_choices() {
     return choices;
 }
 
-int choice_index(const SelectChoice* table, int count, int32_t value) {
-    for (int i = 0; i < count; ++i)
-        if (table[i].value == value) return i;
-    return 0;
-}
-
 uint16_t view_of(int id) {
     const ConsoleWindow* w = console_window(id);
     return w ? uint16_t(w->view & 0xff) : 0;
@@ -98,7 +92,7 @@ void label_encoders(int id) {
         set_encoder_legend(404, label, text, "", id, 404, 2, 0);
     else
         set_encoder_legend(404, "", "", "", id, 404, 0, 0);
-    const int option = choice_index(record_option_choices, 3, macro_window_state().record_options);
+    const int option = choice_table_index(record_option_choices, 3, macro_window_state().record_options);
     set_encoder_legend(400, "Macro", "Rec Options", record_option_choices[option].text, id, 400, 2, 0);
 }
 
@@ -239,12 +233,12 @@ int macro_button(int id, int b) {
     case 204:
         st.pending = macro_pending_timing;
         open_select_dialog(id, "Set macro timing", timing_choices, 4,
-                           choice_index(timing_choices, 4, int32_t(key_macro_default_timing)), nullptr, nullptr);
+                           choice_table_index(timing_choices, 4, int32_t(key_macro_default_timing)), nullptr, nullptr);
         return 1;
     case 400:
         st.pending = macro_pending_record_options;
         open_select_dialog(id, "Set macro record options", record_option_choices, 3,
-                           choice_index(record_option_choices, 3, st.record_options), nullptr, nullptr);
+                           choice_table_index(record_option_choices, 3, st.record_options), nullptr, nullptr);
         return 1;
     case 205:
         if (view == macro_view_data) {
