@@ -36,9 +36,7 @@ enum : int {
     kind_release_old = 13, kind_block_fx = 14, kind_cue_only = 15, kind_macro = 16, kind_comment = 17,
     kind_audio = 18, kind_media = 19,
 };
-constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_trigger_b;
 constexpr uint32_t step_triggers = step_wait_for_go | step_timecode | step_remote | step_scheduled;
-constexpr uint32_t step_cue_only = 0x80000;
 
 // A number sets the flag when not 0 and clears it at 0; empty text toggles it.
 void set_flag(uint32_t& flags, uint32_t bit, const char* text) {

@@ -66,7 +66,7 @@ constexpr double ticks_per_second = 33.333;
 
 void put(WindowCell* cell, const char* text) { std::snprintf(cell->text2, sizeof cell->text2, "%.39s", text); }
 
-constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000, step_cue_only = 0x80000;
+constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000;
 
 const Cue* step_cue(const CueStep& step) {
     return step.cue_number && step.cue_number <= max_cue_number ? cue_table[step.cue_number] : nullptr;

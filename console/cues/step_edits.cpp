@@ -10,12 +10,6 @@
 #include "core/programmer/cue_timecode.h"
 #include "core/show/keypad_parse.h"
 
-namespace {
-
-constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_trigger_b;
-
-}  // namespace
-
 bool set_step_text(CueStep& step, const char* text) {
     char name[16];
     std::snprintf(name, sizeof name, "%.15s", text ? text : "");

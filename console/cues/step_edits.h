@@ -3,6 +3,8 @@
 // wait or trigger time.
 #include <cstdint>
 
+#include "core/programmer/cue_table.h"
+
 struct CueStack;
 struct CueStep;
 
@@ -15,6 +17,8 @@ bool set_step_text(CueStep& step, const char* text);
 // H lowest.
 void set_step_tracking(CueStep& step, const char* text);
 inline constexpr uint32_t step_zero_old_htp = 0x1000, step_release_old = 0x400, step_zero_old_fx = 0x200;
+// The remote and scheduled halts beside go and timecode, and the step that plays its cue only.
+inline constexpr uint32_t step_remote = step_trigger_c, step_scheduled = step_trigger_b, step_cue_only = 0x80000;
 
 // The step's wait or trigger time from typed text: "." or "F..." makes it follow; a remote step
 // takes the number; a timecode step adds ("+"), subtracts ("-") or takes the time; a scheduled
