@@ -284,12 +284,6 @@ void set_function(AutomationRecord& a, uint32_t column, double number, uint32_t 
     else if (exec_action(f)) f2 = v;
 }
 
-struct Cache {
-    uint32_t position = 0;
-    AutomationRecord* entry = nullptr;
-};
-Cache cache;
-
 }  // namespace
 
 int choice_table_index(const SelectChoice* table, int count, int32_t value) {
@@ -305,24 +299,22 @@ uint32_t automation_count() {
 }
 
 AutomationRecord* automation_at(uint32_t n) {
+    MacroWindowState& st = macro_window_state();
     AutomationRecord* a = nullptr;
-    if (n != 0 && cache.entry && cache.position == n) {
-        a = cache.entry;
-    } else if (n != 0 && cache.entry && cache.position + 1 == n) {
-        a = cache.entry->next;
+    if (n != 0 && st.automation_entry && st.automation_position == n) {
+        a = st.automation_entry;
+    } else if (n != 0 && st.automation_entry && st.automation_position + 1u == n) {
+        a = st.automation_entry->next;
     } else {
         a = automation_records;
         for (uint32_t i = 0; a && i < n; ++i) a = a->next;
     }
-    cache = a ? Cache{n, a} : Cache{};
-    MacroWindowState& st = macro_window_state();
-    st.automation_position = uint16_t(cache.position);
-    st.automation_entry = cache.entry;
+    st.automation_position = a ? uint16_t(n) : 0;
+    st.automation_entry = a;
     return a;
 }
 
 void forget_automation_position() {
-    cache = Cache{};
     macro_window_state().automation_position = 0;
     macro_window_state().automation_entry = nullptr;
 }
