@@ -199,21 +199,10 @@ void beam_key_repeat() {
 }
 
 int beam_window_proc(int id, int message, uint16_t code, int parameter) {
-    ConsoleWindow* w = console_window(id);
-    if (!w) return 1;
-    if (message == message_focus) {
-        label_buttons(id);
-        end_programmer_edit();
-        return 1;
-    }
+    if (!console_window(id)) return 1;
+    if (palette_window_shared_message(id, message, code, parameter, &label_buttons, nullptr)) return 1;
     if (message != message_command) return 1;
     switch (code) {
-    case command_key:
-        if ((parameter & 0xffff) == key_enter && (parameter & key_press)) {
-            palette_enter_key(id, parameter, nullptr);
-            label_buttons(id);
-        }
-        break;
     case command_soft_button: press(id, parameter, false); break;
     case command_encoder_middle: press(id, parameter, true); break;
     case command_button_held: {
@@ -235,9 +224,6 @@ int beam_window_proc(int id, int message, uint16_t code, int parameter) {
         break;
     }
     case command_layout_value: beam_window_set_view(id, uint16_t(parameter & 0xff), 0); break;
-    case command_cursor_moved:
-        if (palette_first_item_moved(id)) label_buttons(id);
-        break;
     case command_cancel:
         if (ranges_shown(id) && current_window_id() == id) leave_palette_ranges(id, &beam_window_set_view);
         break;

@@ -243,24 +243,17 @@ void colour_key_repeat() {
 int colour_window_proc(int id, int message, uint16_t code, int parameter) {
     ConsoleWindow* w = console_window(id);
     if (!w) return 1;
-    if (message == message_focus) {
-        label_buttons(id);
-        end_programmer_edit();
+    // Enter answers the colour mode question before anything else.
+    if (state.mode_question && message == message_command && code == command_key &&
+        (parameter & 0xffff) == key_enter && (parameter & key_press)) {
+        answer_colour_mode(id);
         return 1;
     }
+    if (palette_window_shared_message(id, message, code, parameter, &label_buttons, &colour_typed_item)) return 1;
     if (message == message_pointer_move || message == message_pointer_release)
         return colour_strip_pointer(id, parameter & 0xffff, (parameter >> 16) & 0xffff);
     if (message != message_command) return 1;
     switch (code) {
-    case command_key:
-        if ((parameter & 0xffff) != key_enter || !(parameter & key_press)) break;
-        if (state.mode_question) {
-            answer_colour_mode(id);
-            break;
-        }
-        palette_enter_key(id, parameter, &colour_typed_item);
-        label_buttons(id);
-        break;
     case command_soft_button: press_button(id, parameter); break;
     case command_encoder_middle: {
         palette_encoder_press(id, encoder_attribute(id, parameter), true);
@@ -296,9 +289,6 @@ int colour_window_proc(int id, int message, uint16_t code, int parameter) {
         break;
     }
     case command_layout_value: colour_window_set_view(id, uint16_t(parameter & 0xff), 0); break;
-    case command_cursor_moved:
-        if (palette_first_item_moved(id)) label_buttons(id);
-        break;
     case command_cancel:
         if (ranges_view(*w) && current_window_id() == id) leave_palette_ranges(id, &colour_window_set_view);
         break;

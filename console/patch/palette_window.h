@@ -90,6 +90,11 @@ bool palette_first_item_moved(int id);
 // the typed number moves the cursor and the cursor item is selected. typed_item (null: number - 1)
 // turns the typed text into an item, or returns -1.
 int palette_enter_key(int id, int parameter, int (*typed_item)(int id, const char* text));
+// What every palette window's proc answers alike: focus relabels (relabel) and ends an open edit;
+// Enter runs palette_enter_key and relabels; a moved cursor relabels when the first item moved.
+// true when the message was one of these.
+bool palette_window_shared_message(int id, int message, uint16_t code, int parameter, void (*relabel)(int id),
+                                   int (*typed_item)(int id, const char* text));
 // The message an item operation leaves for the command line (also shown after a plain Enter).
 void set_palette_operation_message(const char* text);
 // VIEW PALETTE: the cursor's palette in the PALETTE VIEW window.

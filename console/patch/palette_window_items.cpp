@@ -23,6 +23,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
+#include "core/programmer/undo.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
@@ -306,4 +307,24 @@ int palette_enter_key(int id, int parameter, int (*typed_item)(int, const char*)
     if (operation_message[0]) post_command_line_message(operation_message, false);
     set_window_operation_message("");
     return 1;
+}
+
+bool palette_window_shared_message(int id, int message, uint16_t code, int parameter, void (*relabel)(int id),
+                                   int (*typed_item)(int id, const char* text)) {
+    if (message == message_focus) {
+        relabel(id);
+        end_programmer_edit();
+        return true;
+    }
+    if (message != message_command) return false;
+    if (code == command_key && (parameter & 0xffff) == key_enter && (parameter & key_press)) {
+        palette_enter_key(id, parameter, typed_item);
+        relabel(id);
+        return true;
+    }
+    if (code == command_cursor_moved) {
+        if (palette_first_item_moved(id)) relabel(id);
+        return true;
+    }
+    return false;
 }

@@ -154,26 +154,13 @@ void position_window_title(int id) {
 
 int position_window_proc(int id, int message, uint16_t code, int parameter) {
     if (!console_window(id)) return 1;
-    if (message == message_focus) {
-        label_buttons(id);
-        end_programmer_edit();
-        return 1;
-    }
+    if (palette_window_shared_message(id, message, code, parameter, &label_buttons, nullptr)) return 1;
     if (message != message_command) return 1;
     switch (code) {
-    case command_key:
-        if ((parameter & 0xffff) == key_enter && (parameter & key_press)) {
-            palette_enter_key(id, parameter, nullptr);
-            label_buttons(id);
-        }
-        break;
     case command_soft_button:
     case command_held_released: press(id, parameter, false); break;
     case command_encoder_middle: press(id, parameter, true); break;
     case command_encoder: turn(id, parameter); break;
-    case command_cursor_moved:
-        if (palette_first_item_moved(id)) label_buttons(id);
-        break;
     default: break;
     }
     return 1;
