@@ -28,6 +28,11 @@ constexpr int opened[] = {help_window_id, file_manager_window_id, board_test_win
 class SetupWindowsWiring : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No widget an earlier test left behind: each window is made afresh.
+        for (int id : opened) {
+            delete window_widget(id);
+            set_window_widget(id, nullptr);
+        }
         start_connected_console();
         init_window_records();
         clear_window_messages();
@@ -52,6 +57,9 @@ protected:
 };
 
 TEST_F(SetupWindowsWiring, TheSplashStartModeOpensHelpOnItsSplash) {
+    // A console of its own, started normally, whatever an earlier test left.
+    console_role = 0;
+    start_flags = StartFlags{};
     set_setup_value(opt_start_mode, 0);
     apply_start_mode();
     deliver();
