@@ -22,14 +22,9 @@ namespace {
 constexpr uint32_t option_select_heads_on_include = 28;
 constexpr uint16_t selected_heads_only = 3;
 
-bool passes_filter(const ChannelSlot& s) {
-    return !programmer_filter_on ||
-           (s.attribute < 64 && attribute_bit_test(s.attribute, &programmer_attribute_filter.filter));
-}
-
 // The attribute filter and, with "Selected heads", the selection and its element sub-selection.
 bool passes(const ChannelSlot& s) {
-    if (!s.personality || !passes_filter(s)) return false;
+    if (!s.personality || !passes_programmer_filter(s)) return false;
     if (record_channel_option != selected_heads_only) return true;
     return (s.selection_flags & SEL_SELECTED) && !(s.selection_flags & prog_out_of_step) &&
            channel_in_element_selection(s.channel);

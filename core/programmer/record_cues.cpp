@@ -27,12 +27,12 @@ bool record_multi_step = false;
 uint16_t last_recorded_cue = 1;
 bool programmer_filter_on = false;
 
-namespace {
-
-bool passes_filter(const ChannelSlot& s) {
+bool passes_programmer_filter(const ChannelSlot& s) {
     if (!programmer_filter_on) return true;
     return s.attribute < 64 && attribute_bit_test(s.attribute, &programmer_attribute_filter.filter);
 }
+
+namespace {
 
 bool in_programmer(const ChannelSlot& s) { return (s.selection_flags & prog_in_programmer) != 0; }
 
@@ -47,7 +47,7 @@ void mark_channels(uint32_t& marked, bool& timed) {
     case 0:
     case 1:
         for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-            if (s->personality && in_programmer(*s) && passes_filter(*s)) mark(*s, marked, timed);
+            if (s->personality && in_programmer(*s) && passes_programmer_filter(*s)) mark(*s, marked, timed);
         break;
     case 2:
         for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
@@ -57,12 +57,12 @@ void mark_channels(uint32_t& marked, bool& timed) {
             for (uint32_t k = 0; k < count && !any; ++k)
                 if (const ChannelSlot* c = slot_of(s->channel + k)) any = in_programmer(*c);
             for (uint32_t k = 0; any && k < count; ++k)
-                if (ChannelSlot* c = slot_of(s->channel + k); c && c->personality && passes_filter(*c)) mark(*c, marked, timed);
+                if (ChannelSlot* c = slot_of(s->channel + k); c && c->personality && passes_programmer_filter(*c)) mark(*c, marked, timed);
         }
         break;
     case 3:
         for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
-            if (s->personality && passes_filter(*s) && in_programmer(*s) && !(s->selection_flags & prog_out_of_step) &&
+            if (s->personality && passes_programmer_filter(*s) && in_programmer(*s) && !(s->selection_flags & prog_out_of_step) &&
                 channel_in_element_selection(s->channel))
                 mark(*s, marked, timed);
         break;

@@ -22,6 +22,9 @@ extern uint16_t last_recorded_cue;
 // The programmer attribute filter (its mask is programmer_attribute_filter.filter): while on,
 // only channels whose attribute bit is set in the mask take part.
 extern bool programmer_filter_on;
+struct ChannelSlot;
+// Whether the filter lets the channel take part (always while off).
+bool passes_programmer_filter(const ChannelSlot& s);
 
 constexpr int included_cue_lamp = 60;
 constexpr uint16_t cue_max_fx = 15;
