@@ -95,14 +95,6 @@ int fail(FxInstance* fx, const char* message) {
     return 0;
 }
 
-void append_to_programmer(FxInstance* fx) {
-    FxInstance** tail = &programmer_cue->fx_list;
-    while (*tail) tail = &(*tail)->next;
-    *tail = fx;
-    fx->next = nullptr;
-    ++programmer_cue->fx_count;
-}
-
 void mark_driven(uint32_t ch, FxInstance* fx) {
     if (ChannelSlot* s = slot_of(ch)) {
         s->selection_flags |= prog_fx_driven;
@@ -224,10 +216,18 @@ int add_programmer_fx(FxWave* wave, int zero_size, const uint32_t* values, int e
         for (uint32_t i = 0; i < n; ++i) mark_driven(fx->channels[i].channel, fx);
     }
     fx->channel_count = n;
-    append_to_programmer(fx);
+    append_programmer_fx(fx);
+    return 1;
+}
+
+void append_programmer_fx(FxInstance* fx) {
+    FxInstance** tail = &programmer_cue->fx_list;
+    while (*tail) tail = &(*tail)->next;
+    *tail = fx;
+    fx->next = nullptr;
+    ++programmer_cue->fx_count;
     mark_programmer_fx_changed(fx);
     programmer_fx_list_changed = true;
-    return 1;
 }
 
 int compute_fx_step_sizes(FxInstance* fx, uint32_t w, int32_t d) {

@@ -79,16 +79,6 @@ void clear_room_for(const FxInstance& fx) {
     }
 }
 
-void append_to_programmer(FxInstance* fx) {
-    FxInstance** tail = &programmer_cue->fx_list;
-    while (*tail) tail = &(*tail)->next;
-    *tail = fx;
-    fx->next = nullptr;
-    ++programmer_cue->fx_count;
-    programmer_fx_list_changed = true;
-    mark_programmer_fx_changed(fx);
-}
-
 void include_fx(const Cue& c) {
     uint16_t seen = 0;
     for (const FxInstance* f = c.fx_list; f && seen < c.fx_count; f = f->next, ++seen)
@@ -118,7 +108,7 @@ void include_fx(const Cue& c) {
             copy->channel_count = k;
         }
         copy->options &= uint16_t(~fx_handed_over);
-        append_to_programmer(copy);
+        append_programmer_fx(copy);
     }
 }
 
