@@ -298,25 +298,12 @@ uint32_t automation_count() {
     return n;
 }
 
+// A walk from the list's head each time: a remembered position would outlive the list when a show
+// load frees it, and the list holds few entries.
 AutomationRecord* automation_at(uint32_t n) {
-    MacroWindowState& st = macro_window_state();
-    AutomationRecord* a = nullptr;
-    if (n != 0 && st.automation_entry && st.automation_position == n) {
-        a = st.automation_entry;
-    } else if (n != 0 && st.automation_entry && st.automation_position + 1u == n) {
-        a = st.automation_entry->next;
-    } else {
-        a = automation_records;
-        for (uint32_t i = 0; a && i < n; ++i) a = a->next;
-    }
-    st.automation_position = a ? uint16_t(n) : 0;
-    st.automation_entry = a;
+    AutomationRecord* a = automation_records;
+    for (uint32_t i = 0; a && i < n; ++i) a = a->next;
     return a;
-}
-
-void forget_automation_position() {
-    macro_window_state().automation_position = 0;
-    macro_window_state().automation_entry = nullptr;
 }
 
 void automation_cell(WindowCell* cell, uint32_t item) {
@@ -498,7 +485,6 @@ int insert_automation(uint32_t row) {
     for (uint32_t i = 0; *link && i < row; ++i) link = &(*link)->next;
     a->next = *link;
     *link = a;
-    forget_automation_position();
     changed(a);
     return 1;
 }
@@ -511,5 +497,4 @@ void remove_automation(AutomationRecord* a) {
             std::free(a);
             break;
         }
-    forget_automation_position();
 }

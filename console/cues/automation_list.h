@@ -11,10 +11,8 @@ struct WindowCell;
 inline constexpr uint32_t automation_columns = 9;
 
 uint32_t automation_count();
-// The n-th automation (0-based) or null; consecutive positions do not walk the list again.
+// The n-th automation (0-based) or null.
 AutomationRecord* automation_at(uint32_t n);
-// Forgets the remembered position (after the list changed).
-void forget_automation_position();
 
 void automation_cell(WindowCell* cell, uint32_t item);
 int automation_prompt(int* kind, char* prompt, const SelectChoice** list, int* count, int* choice, uint32_t item);

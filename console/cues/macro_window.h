@@ -3,7 +3,6 @@
 // them), the steps of the chosen macro (DATA) and the automation list (AUTOM).
 #include <cstdint>
 
-struct AutomationRecord;
 struct WindowCell;
 
 inline constexpr int macro_window_id = 20;
@@ -15,8 +14,6 @@ enum MacroPending : uint16_t {
 
 struct MacroWindowState {
     int32_t record_options = 2;   // 0 "Keys", 2 "Cv Keys", 1 "Functions"
-    uint16_t automation_position = 0;
-    AutomationRecord* automation_entry = nullptr;
     bool relative_edit = false;   // encoder 404 is editing step times
     uint16_t view = 0;
     uint16_t pending = 0;
