@@ -11,7 +11,7 @@ void connect_outputs_windows() {
     connect_outputs_engine_answers();
     playback_hooks().mark_shown_grids_changed = &outputs_mark_shown_grids_changed;
     // The display stage: the TIMELINE's marker, and the OUTPUTS windows' requests for what the
-    // engine outputs (answered on its next tick) whether or not a window shows.
+    // engine outputs (answered on its next tick) while one is open.
     set_base_stage_function(BaseStage::display, [] {
         const int moved = timeline_check_progress();
         outputs_request_engine_data();

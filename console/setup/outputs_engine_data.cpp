@@ -1,5 +1,6 @@
-// The OUTPUTS windows' data from the engine: every GUI pass posts the read commands the shown view
-// needs, and the engine's answers (through its event queue, one tick later) fill the GUI's copies.
+// The OUTPUTS windows' data from the engine: every GUI pass with an OUTPUTS window open posts the
+// read commands the view needs, and the engine's answers (through its event queue, one tick
+// later) fill the GUI's copies.
 // Also the two views the window paints itself, the movement plot and the bar chart.
 // Before any Qt header: these records have members named like Qt keywords.
 #include "core/engine/engine_builders.h"
@@ -88,6 +89,15 @@ uint32_t overviews_shown() {
 }
 
 uint32_t channel_count() { return data.channels; }
+
+// Open anywhere, an external monitor too: some OUTPUTS window reads the copies.
+bool outputs_window_open() {
+    for (int window : {1, 25, 33, 34}) {
+        const ConsoleWindow* w = console_window(window);
+        if (w && (w->state & window_shown)) return true;
+    }
+    return false;
+}
 
 // 16-bit value of a channel: coarse × 256 + fine when the channel has a fine channel.
 uint32_t sixteen_bit(const ChannelSlot& s) {
@@ -244,7 +254,9 @@ int outputs_request_engine_data() {
     const uint32_t channels = patch_channel_count();
     if (channels && channels != data.channels && !allocate_outputs_engine_data(channels)) return 0;
     const uint32_t n = channel_count();
-    if (!n) return 0;
+    // Nothing reads the copies while no OUTPUTS window is open; the engine keeps a chosen input
+    // statistic counting meanwhile, and the first pass with a window open asks again.
+    if (!n || !outputs_window_open()) return 0;
     const OutputsWindowState& st = outputs_window_state(outputs_window_id);
     const uint32_t universe_first = uint32_t(st.universe) * universe_channels + 1;
     const bool graphics = st.view == outputs_view_movement || st.view == outputs_view_chart;

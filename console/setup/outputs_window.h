@@ -106,7 +106,8 @@ OutputsEngineData& outputs_engine_data();
 // Sized for the channel count; false when memory ran out.
 bool allocate_outputs_engine_data(uint32_t channels);
 void free_outputs_engine_data();
-// Once per GUI pass: posts the read commands the shown views need.
+// Once per GUI pass: posts the read commands the shown views need; nothing while no OUTPUTS
+// window is open.
 int outputs_request_engine_data();
 // Installs the answers' handlers in the engine's event path.
 void connect_outputs_engine_answers();

@@ -1,6 +1,6 @@
 // The started console's OUTPUTS windows: windows 1, 25, 33 and 34 are built as OUTPUTS, every
-// base-task pass asks the engine for the channels' sources, and the engine's answer reaches the
-// window's copy on the next pass.
+// base-task pass with one open asks the engine for the channels' sources, and the engine's answer
+// reaches the window's copy on the next pass.
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_drain.h"
@@ -20,14 +20,17 @@ void mark_channel_one_parked(uint8_t owner) { engine::es.slots[engine::slot_park
 // After the core headers: the widget headers bring Qt's keywords.
 #include "apps/corvane-console/tests/connected_console.h"
 #include "console/setup/outputs_window.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
+#include "console/windows/window_widgets.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPass) {
+TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPassWhileOneIsOpen) {
     start_connected_console();
     for (int id : {1, 25, 33, 34}) EXPECT_EQ(registered_window_type(id), &outputs_window_init) << id;
     EXPECT_EQ(playback_hooks().mark_shown_grids_changed, &outputs_mark_shown_grids_changed);
@@ -39,6 +42,17 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPass) {
     // Park channel 1 so that its source differs from "none".
     mark_channel_one_parked(0x02);
 
+    init_window_records();
+    clear_window_messages();
+    // No OUTPUTS window open: the passes ask nothing, the copy still knows no source.
+    run_base_task();
+    engine::drain_engine_commands();
+    run_base_task();
+    EXPECT_EQ(outputs_engine_data().output_sources[1] & 0xff, 0xffu);
+
+    post_window_message(outputs_window_id, message_command, command_open, 0);
+    for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    ASSERT_NE(window_widget(outputs_window_id), nullptr);
     run_base_task();
     engine::drain_engine_commands();
     run_base_task();
@@ -49,6 +63,10 @@ TEST(OutputsWiring, TheOutputsWindowsAreBuiltAndFedFromTheEngineEveryPass) {
     engine::drain_engine_commands();
     engine::process_engine_events();
     engine::clear_engine_rings();
+    delete window_widget(outputs_window_id);
+    set_window_widget(outputs_window_id, nullptr);
+    init_window_records();
+    clear_window_messages();
     free_outputs_engine_data();
 }
 
