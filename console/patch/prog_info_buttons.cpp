@@ -56,13 +56,6 @@ int lit(bool on, int style) { return on ? style | style_lit : style; }
 
 uint32_t fx_count() { return programmer_cue ? programmer_cue->fx_count : 0; }
 
-bool fx_in_programmer(const FxInstance* fx) {
-    uint32_t n = 0;
-    for (const FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr; f && n < fx_count(); f = f->next, ++n)
-        if (f == fx) return true;
-    return false;
-}
-
 // The cursor row's FX when two or more are in the programmer and the row is not the "All" row.
 FxInstance* cursor_fx(int id) {
     ConsoleWindow* w = console_window(id);

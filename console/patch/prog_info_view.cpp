@@ -98,14 +98,6 @@ uint32_t collect_fx_rows(ProgInfoState& st) {
     return last_parameters;
 }
 
-bool fx_in_programmer(const FxInstance* fx) {
-    if (!fx || !programmer_cue) return false;
-    uint32_t n = 0;
-    for (const FxInstance* f = programmer_cue->fx_list; f && n < programmer_cue->fx_count; f = f->next, ++n)
-        if (f == fx) return true;
-    return false;
-}
-
 bool programmer_has_channels() { return programmer_channel_list.head != nullptr; }
 uint32_t programmer_fx_count() { return programmer_cue ? programmer_cue->fx_count : 0; }
 
@@ -138,6 +130,14 @@ void write_column_headers(int id, ConsoleWindow& w) {
 }
 
 }  // namespace
+
+bool fx_in_programmer(const FxInstance* fx) {
+    if (!fx || !programmer_cue) return false;
+    uint32_t n = 0;
+    for (const FxInstance* f = programmer_cue->fx_list; f && n < programmer_cue->fx_count; f = f->next, ++n)
+        if (f == fx) return true;
+    return false;
+}
 
 ProgInfoState& prog_info_state_of(int id) { return id == prog_info_window_id ? info_state : prog_state; }
 
