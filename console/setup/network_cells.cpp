@@ -9,6 +9,7 @@
 #include "core/output/keldnet.h"
 #include "core/output/rdm_devices.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/socket.h"
 #include "core/show/console_shell_seam.h"
 // After the core headers: Qt keywords clash with record field names.
 #include "console/setup/network_window.h"
@@ -23,9 +24,7 @@ void put(WindowCell* cell, const char* format, A... args) {
     std::snprintf(cell->text2, sizeof cell->text2, format, args...);
 }
 
-void put_address(WindowCell* cell, uint32_t a) {
-    put(cell, "%i.%i.%i.%i", int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24));
-}
+void put_address(WindowCell* cell, uint32_t a) { format_ipv4(a, cell->text2, sizeof cell->text2); }
 
 const char* mode_switch_text(uint16_t model, uint8_t mode) {
     mode &= 0xF;
