@@ -12,6 +12,7 @@
 #include "core/programmer/fx_waves.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tap_tempo.h"
+#include "core/show/display_times.h"
 #include "core/show/groups.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
@@ -36,7 +37,6 @@ const char* exec_choice_name(const ExecChoice* table, int count, uint32_t code) 
 
 namespace {
 
-constexpr float tick_unit = 33.3333f;
 constexpr double ticks_per_second = 100.0 / 3.0;
 const char* const spread_suffixes[5] = {"*", "*/", "*+", "*-", "*."};
 
@@ -135,7 +135,7 @@ int exec_timing_to_command_line(uint32_t page, uint32_t cell) {
     for_each_linked(page, cell, [&](const ExecGridItem& i) {
         if (i.kind != exec_timing || !on(i)) return false;
         if (i.reference <= 4 && ticks < 0)
-            ticks = i.reference == 4 ? int32_t(i.parameter) : int32_t(float(i.reference) * tick_unit);
+            ticks = i.reference == 4 ? int32_t(i.parameter) : int32_t(float(i.reference) * engine_ticks_per_second);
         else if (i.reference >= 5 && i.reference <= 9 && !suffix[0])
             suffix = spread_suffixes[i.reference - 5];
         return false;
@@ -151,7 +151,7 @@ float exec_linked_time_ticks(uint32_t page, uint32_t cell) {
     float ticks = 0;
     for_each_linked(page, cell, [&](const ExecGridItem& i) {
         if (i.kind != exec_timing || !on(i)) return false;
-        ticks = i.reference >= 1 && i.reference <= 3 ? float(i.reference) * tick_unit
+        ticks = i.reference >= 1 && i.reference <= 3 ? float(i.reference) * engine_ticks_per_second
                 : i.reference == 4                  ? float(i.parameter)
                                                     : 0.0f;
         return true;

@@ -17,6 +17,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/stack_tests.h"
 #include "core/services/data_paths.h"
+#include "core/show/display_times.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
@@ -40,8 +41,6 @@
 #include "console/windows/window_selection.h"
 
 namespace {
-
-constexpr float tick_unit = 33.3333f;
 
 const char* const clock_names[10] = {"Timecode", "Timecode Full", "TC Sim",   "Start TC",        "Stop TC",
                                      "Restart TC", "Time 24h",    "Time 12h", "Next Sched Time", "Next Sched Event"};
@@ -401,7 +400,7 @@ int create_special_item(int id, uint32_t code, uint32_t value) {
 
 int create_timing_item(int id, uint32_t code, uint32_t value) {
     char name[40];
-    if (code == 4) std::snprintf(name, sizeof name, "%.01f secs", double(float(value) / tick_unit));
+    if (code == 4) std::snprintf(name, sizeof name, "%.01f secs", double(float(value) / engine_ticks_per_second));
     else std::snprintf(name, sizeof name, "%s", exec_choice_name(exec_timing_names, 10, code));
     return create_exec_item_at_cursor(id, exec_timing, code, value, name);
 }
@@ -589,7 +588,7 @@ int execute_dialog_answer(int id, int key) {
         break;
     case exec_dialog_seconds: {
         const double seconds = std::strtod(answer.c_str(), nullptr);
-        if (seconds >= 0 && seconds < 100000) create_timing_item(id, 4, uint32_t(seconds * tick_unit));
+        if (seconds >= 0 && seconds < 100000) create_timing_item(id, 4, uint32_t(seconds * engine_ticks_per_second));
         break;
     }
     case exec_dialog_busking_fx:
