@@ -119,8 +119,13 @@ void extra_address_text(const ChannelSlot& s, uint32_t n, char* out, unsigned si
         return;
     }
     const char* name = p->channels[n % p->channel_count].name;
-    if (address) std::snprintf(out, size, "%i-%03d %.15s", int((address - 1) / 512 + 1), int((address - 1) % 512 + 1), name);
-    else std::snprintf(out, size, "<%.15s>", name);
+    if (!address) {
+        std::snprintf(out, size, "<%.15s>", name);
+        return;
+    }
+    char at[24];
+    format_patch_address(at, sizeof at, address);
+    std::snprintf(out, size, "%s %.15s", at, name);
 }
 
 // Attrib: a Generic Dimmer's gel; else the channel's name, its element and the multi-part marks.
