@@ -78,26 +78,32 @@ void counters_read(uint32_t request, uint16_t protocol, const engine::ReceiverCo
     }
 }
 
-// The overviews some OUTPUTS window shows: bit 0 Art-Net, bit 1 sACN.
+constexpr int outputs_windows[] = {1, 25, 33, 34};
+
+// Open anywhere, an external monitor too: the window reads the copies.
+bool is_open(int window) {
+    const ConsoleWindow* w = console_window(window);
+    return w && (w->state & window_shown);
+}
+
+bool outputs_window_open() {
+    for (int window : outputs_windows)
+        if (is_open(window)) return true;
+    return false;
+}
+
+// The overviews some open OUTPUTS window shows: bit 0 Art-Net, bit 1 sACN.
 uint32_t overviews_shown() {
     uint32_t shown = 0;
-    for (int window : {1, 25, 33, 34}) {
+    for (int window : outputs_windows) {
         const OutputsWindowState& st = outputs_window_state(window);
-        if (st.view == outputs_view_dmx && (st.network_view == 1 || st.network_view == 2)) shown |= st.network_view;
+        if (is_open(window) && st.view == outputs_view_dmx && (st.network_view == 1 || st.network_view == 2))
+            shown |= st.network_view;
     }
     return shown;
 }
 
 uint32_t channel_count() { return data.channels; }
-
-// Open anywhere, an external monitor too: some OUTPUTS window reads the copies.
-bool outputs_window_open() {
-    for (int window : {1, 25, 33, 34}) {
-        const ConsoleWindow* w = console_window(window);
-        if (w && (w->state & window_shown)) return true;
-    }
-    return false;
-}
 
 // 16-bit value of a channel: coarse × 256 + fine when the channel has a fine channel.
 uint32_t sixteen_bit(const ChannelSlot& s) {

@@ -4,6 +4,7 @@
 // Before any Qt header: the engine state and the head records have members named like Qt keywords.
 #include "core/engine/engine_drain.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_clock.h"
@@ -44,6 +45,7 @@ void playback_five_drives_channel_one(int step) {
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/tests/window_harness.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 #include "core/input/command_keys.h"
@@ -212,6 +214,35 @@ TEST_F(OutputsWindow, SacnOverviewHasTwoHundredUniverses) {
     EXPECT_EQ(std::string(console_window(ow)->column_titles[15]), "15");
     press_button(ow, 210);   // back to the DMX values
     EXPECT_EQ(outputs_window_state(ow).network_view, 1);   // no SHIFT: Art-Net
+}
+
+int counter_reads = 0;
+uint32_t count_counter_reads(uint16_t, engine::ReceiverCounter*, uint32_t) { return ++counter_reads, 0; }
+
+TEST_F(OutputsWindow, OnlyOpenWindowsAskTheEngine) {
+    patch(1, 1, make_type("Dim", {0}));
+    engine::engine_hooks().receiver_counters = &count_counter_reads;
+    counter_reads = 0;
+    // Window 25 shows the Art-Net overview, then closes; window 1 stays open on its sheet.
+    open_window(25);
+    press_button(25, 201);
+    press_button(25, 204);
+    press_button(25, 210);
+    ASSERT_EQ(outputs_window_state(25).network_view, 1);
+    engine_round();
+    EXPECT_EQ(counter_reads, 1);
+    open_window(ow);
+    close_window_and_refocus(25);
+    deliver();
+    engine_round();
+    EXPECT_EQ(counter_reads, 1);   // the closed overview is not read
+    close_window_and_refocus(ow);
+    deliver();
+    engine::drain_engine_commands();
+    engine::process_engine_events();
+    outputs_request_engine_data();
+    EXPECT_EQ(engine::ring_count(engine::engine_command_queue), 0);   // nothing open: nothing asked
+    engine::engine_hooks().receiver_counters = &engine::hook_nothing<uint32_t, uint16_t, engine::ReceiverCounter*, uint32_t>;
 }
 
 TEST_F(OutputsWindow, GrabOfTheDmxSheetDrawsTheChannelNumbersInTheHeaders) {
