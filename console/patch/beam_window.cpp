@@ -122,22 +122,16 @@ uint32_t beam_encoder_attribute(int id, int encoder) {
 }
 
 void beam_window_init(int id) {
+    ConsoleWindowCallbacks* c = start_palette_window(id, "BEAM");
+    if (!c) return;
     ConsoleWindow* w = console_window(id);
-    if (!w) return;
-    std::snprintf(w->type_name, sizeof w->type_name, "%s", "BEAM");
-    w->kind = 0;
-    w->title_height = 0;
-    w->item_count = palette_window_items;
     w->view_count = 2;
     w->repaint_all = 1;
-    ConsoleWindowCallbacks& c = w->callbacks;
-    install_palette_item_callbacks(c);
-    c.refreshItems = &beam_window_title;
-    c.itemText = &beam_window_cell;
-    c.windowProc = &beam_window_proc;
-    c.selectItem = &beam_window_select_item;
-    c.setView = &beam_window_set_view;
-    palette_window_state(id) = PaletteWindowState{};
+    c->refreshItems = &beam_window_title;
+    c->itemText = &beam_window_cell;
+    c->windowProc = &beam_window_proc;
+    c->selectItem = &beam_window_select_item;
+    c->setView = &beam_window_set_view;
     palette_ranges_state(id) = PaletteRangesState{beam_view_ranges};
     beam_window_set_view(id, beam_view_palettes, 1);
 }

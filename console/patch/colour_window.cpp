@@ -139,27 +139,21 @@ void press_button(int id, int button) {
 ColourWindowState& colour_window_state() { return state; }
 
 void colour_window_init(int id) {
+    ConsoleWindowCallbacks* c = start_palette_window(id, "COLOUR");
+    if (!c) return;
     ConsoleWindow* w = console_window(id);
-    if (!w) return;
-    std::snprintf(w->type_name, sizeof w->type_name, "%s", "COLOUR");
-    w->kind = 0;
-    w->title_height = 0;
     w->repaint_all = 1;
-    w->item_count = palette_window_items;
     w->view_count = colour_view_count;
     w->view = 0;
-    ConsoleWindowCallbacks& c = w->callbacks;
-    install_palette_item_callbacks(c);
-    c.refreshItems = &colour_window_title;
-    c.itemText = &colour_window_cell;
-    c.windowProc = &colour_window_proc;
-    c.selectItem = &colour_window_select_item;
-    c.setView = &colour_window_set_view;
+    c->refreshItems = &colour_window_title;
+    c->itemText = &colour_window_cell;
+    c->windowProc = &colour_window_proc;
+    c->selectItem = &colour_window_select_item;
+    c->setView = &colour_window_set_view;
     w->paintTitle = &colour_window_background;
     const uint16_t last_gel_view = state.last_gel_view;
     state = ColourWindowState{};
     state.last_gel_view = last_gel_view;
-    palette_window_state(id) = PaletteWindowState{};
     palette_ranges_state(id) = PaletteRangesState{colour_view_ranges};
     colour_window_set_view(id, 0, 1);
 }

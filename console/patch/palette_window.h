@@ -73,6 +73,9 @@ int palette_move_item(int id, uint32_t destination, uint32_t source);
 int palette_copy_item(int id, uint32_t destination, uint32_t source);
 // itemText, recordItem, setItem, removeItem, includeItem, selectItem, moveItem and copyItem.
 void install_palette_item_callbacks(ConsoleWindowCallbacks& callbacks);
+// The start of a palette window's init: type name, the palettes list with its column titles and
+// item callbacks, fresh window state. The window then sets its own callbacks; null without a record.
+ConsoleWindowCallbacks* start_palette_window(int id, const char* type_name);
 
 // Applies palette item n by reference to the selected heads with the typed times; 0 when the
 // palette is missing.

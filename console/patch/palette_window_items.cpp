@@ -216,6 +216,19 @@ void install_palette_item_callbacks(ConsoleWindowCallbacks& c) {
     c.copyItem = &palette_copy_item;
 }
 
+ConsoleWindowCallbacks* start_palette_window(int id, const char* type_name) {
+    ConsoleWindow* w = console_window(id);
+    if (!w) return nullptr;
+    std::snprintf(w->type_name, sizeof w->type_name, "%s", type_name);
+    w->kind = 0;
+    w->title_height = 0;
+    w->item_count = palette_window_items;
+    set_palette_column_titles(id);
+    install_palette_item_callbacks(w->callbacks);
+    palette_window_state(id) = PaletteWindowState{};
+    return &w->callbacks;
+}
+
 void show_cursor_palette_in_view(int id) {
     const PaletteKind* kind = palette_kind_of_window(id);
     const ConsoleWindow* w = console_window(id);

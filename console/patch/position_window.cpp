@@ -132,18 +132,10 @@ uint32_t position_encoder_attribute(int id, int encoder) {
 }
 
 void position_window_init(int id) {
-    ConsoleWindow* w = console_window(id);
-    if (!w) return;
-    std::snprintf(w->type_name, sizeof w->type_name, "%s", "POSITION");
-    w->kind = 0;
-    w->title_height = 0;
-    w->item_count = palette_window_items;
-    set_palette_column_titles(id);
-    ConsoleWindowCallbacks& c = w->callbacks;
-    install_palette_item_callbacks(c);
-    c.refreshItems = &position_window_title;
-    c.windowProc = &position_window_proc;
-    palette_window_state(id) = PaletteWindowState{};
+    ConsoleWindowCallbacks* c = start_palette_window(id, "POSITION");
+    if (!c) return;
+    c->refreshItems = &position_window_title;
+    c->windowProc = &position_window_proc;
 }
 
 void position_window_title(int id) {
