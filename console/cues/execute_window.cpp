@@ -435,8 +435,9 @@ void exec_message_countdown() {
 }
 
 void exec_redraw_clock_pages() {
+    // A hidden window is repainted whole when shown, so only shown pages are looked through.
     for (int id : {execute_window_id, execute_window_2_id, execute_window_3_id})
-        if (exec_grid_has_clock_items(id)) mark_window_dirty(id);
+        if ((console_window(id)->state & window_shown) && exec_grid_has_clock_items(id)) mark_window_dirty(id);
 }
 
 void reset_execute_windows() {

@@ -118,6 +118,18 @@ TEST_F(ExecuteWindow, OnlyPagesHoldingAClockRedrawEveryPass) {
     EXPECT_EQ(window_dirty_flags[execute_window_2_id - 1], 1);
 }
 
+TEST_F(ExecuteWindow, AClockPageOfAWindowNotShownIsLeftAlone) {
+    make_grid(3, 2, 1);
+    add_exec_item(3, 0, exec_clock, 6, "", 0);
+    clear_window_messages();
+    exec_redraw_clock_pages();
+    EXPECT_EQ(window_dirty_flags[execute_window_3_id - 1], 0);
+    open_window(execute_window_3_id);
+    clear_window_messages();
+    exec_redraw_clock_pages();
+    EXPECT_EQ(window_dirty_flags[execute_window_3_id - 1], 1);
+}
+
 TEST_F(ExecuteWindow, TitlesNameTheWindowPageAndGrid) {
     open_window(execute_window_2_id);
     EXPECT_EQ(title(execute_window_2_id), "EXECUTE 2 (Page 2)");
