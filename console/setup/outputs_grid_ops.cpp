@@ -178,9 +178,10 @@ void range_insert(int window, OutputsWindowState& st) {
 void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* text) {
     const long value = std::strtol(text, nullptr, 10);
     switch (prompt) {
-    case prompt_size:
-        if (size_loses_cells(outputs_grid(st), std::strtol(text, nullptr, 10),
-                             std::strchr(text, '/') ? std::strtol(std::strchr(text, '/') + 1, nullptr, 10) : 0)) {
+    case prompt_size: {
+        long width = 0, height = 0, depth = 0;
+        // Text that is no size asks nothing: it is refused as it is applied.
+        if (parse_size(text, &width, &height, &depth) && size_loses_cells(outputs_grid(st), width, height)) {
             std::snprintf(st.saved_answer, sizeof st.saved_answer, "%s", text);
             st.pending_prompt = prompt_confirm_size;
             open_confirm_dialog(window, "Some heads will be removed from Grid.  Are you sure?");
@@ -188,6 +189,7 @@ void answer(int window, OutputsWindowState& st, uint16_t prompt, const char* tex
         }
         apply_size(window, st, text);
         break;
+    }
     case prompt_confirm_size:
         if (std::strcmp(text, "Y") != 0) {
             show_message("Cancelled", true);

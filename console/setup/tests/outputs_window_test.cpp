@@ -322,6 +322,32 @@ TEST_F(OutputsWindow, BadGridSizesAreRefusedAndLoseNothing) {
     EXPECT_EQ(grid_table[1], nullptr);
 }
 
+TEST_F(OutputsWindow, TextThatIsNoSizeIsRefusedWithoutAskingToRemoveHeads) {
+    Personality* dim = make_type("Dim", {0});
+    for (uint32_t i = 1; i <= 4; ++i) patch(i, i, dim);
+    open_window(ow);
+    press_button(ow, 202);
+    press_button(ow, 209);
+    answer(ow, "2/2");
+    ASSERT_NE(grid_table[1], nullptr);
+    for (uint32_t ch = 1; ch <= 4; ++ch) select_head(ch);
+    title(ow);
+    console_window(ow)->cursor = 0;
+    press_button(ow, 210);
+    answer(ow, "0");   // Horiz
+    ASSERT_EQ(cell(ow, 1, 1), "4");
+    for (const char* typed : {"abc", "1/x", "1"}) {
+        press_button(ow, 209);
+        answer(ow, typed);
+        EXPECT_EQ(message(), "Invalid size") << typed;
+        EXPECT_NE(outputs_window_state(ow).pending_prompt, 1) << typed;   // no removal question
+        EXPECT_EQ(cell(ow, 1, 1), "4") << typed;
+    }
+    press_button(ow, 209);
+    answer(ow, "1/1");   // a real cut still asks
+    EXPECT_EQ(outputs_window_state(ow).pending_prompt, 1);
+}
+
 TEST_F(OutputsWindow, FilterEncoderButtonCyclesTheHeadsSheetFilters) {
     patch(1, 1, make_type("Dim", {0}));
     open_window(ow);
