@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/processors.h"
 #include "core/platform/thread_name.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ inline void cpu_relax() {
 // Half the cores, less one for the engine thread, leaving the rest to the GUI, output and
 // input threads.
 uint32_t default_helpers() {
-    const uint32_t cores = std::thread::hardware_concurrency();
+    const uint32_t cores = platform::processor_count();
     return cores >= 4 ? std::min(most_helpers, cores / 2 - 1) : 0;
 }
 
