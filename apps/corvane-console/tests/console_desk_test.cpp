@@ -1,0 +1,118 @@
+// The started console as an operator meets it on a fresh data folder: its windows drawn, the soft
+// buttons of the window in front.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_widgets.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Console window ids.
+constexpr int window_setup = 4, window_patch = 3, window_beam = 8, window_fx = 24, window_page = 15,
+              window_playbacks = 17, window_cue_stack = 14, window_cue = 12, window_help = 19, window_execute = 27,
+              window_outputs = 1, window_file_manager = 18, window_network = 35;
+
+std::string file_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// Every face of the main bank and the encoders as the desk shows it now, one line each:
+// "<tag> <id> owner <window> <line1>|<line2>|<line3>" (encoders "<tag> enc <id> ...").
+void print_page(const char* tag) {
+    std::printf("%s front %d\n", tag, current_window_id());
+    for (int id = 200; id < 220; ++id) {
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        std::printf("%s %d owner %d %s|%s|%s\n", tag, id, soft_button_owner(id, 0), t.lines[0], t.lines[1], t.lines[2]);
+    }
+    for (int id = 400; id < 408; ++id) {
+        const EncoderLegendTexts t = encoder_legend_texts(id);
+        std::printf("%s enc %d owner %d %s|%s|%s\n", tag, id, encoder_owner(id, 0), t.lines[0], t.lines[1], t.lines[2]);
+    }
+}
+
+// The lines print_page wrote under the tag.
+std::vector<std::string> page_lines(const std::string& said, const std::string& tag) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = said.find("\n" + tag + " ", at)) != std::string::npos) {
+        const size_t end = said.find('\n', at + 1);
+        lines.push_back(said.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return lines;
+}
+
+// The steps that bring the desk past the splash, as an operator clicks "Continue Show".
+std::vector<DeskStep> past_the_splash() {
+    return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+}
+
+class ConsoleDesk : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
+        EXPECT_GT(console, 0);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        stop_console_program(console);
+        return file_text(output);
+    }
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString output = home + "/console-output.txt";
+};
+
+TEST_F(ConsoleDesk, TheSoftButtonsAndEncodersAreAlwaysThoseOfTheWindowInFront) {
+    std::vector<DeskStep> steps = past_the_splash();
+    // SETUP, PATCH and SETUP again; BEAM then FX; PAGE then PLAYBACKS.
+    const struct {
+        char key;
+        const char* tag;
+    } opened[] = {{'S', ""}, {'T', ""}, {'S', "setup"}, {'J', ""}, {'F', "fx"}, {'U', ""}, {'V', "playbacks"}};
+    for (const auto& o : opened) {
+        steps.push_back([o] { press_desk_shortcut(o.key); });
+        steps.push_back([] {});
+        if (o.tag[0]) steps.push_back([o] { print_page(o.tag); });
+    }
+    const std::string said = run(steps);
+    const struct {
+        const char* tag;
+        int window;
+        const char* foreign;   // a legend of the window opened before it
+    } fronts[] = {{"setup", 4, "Head Test"}, {"fx", 24, "Shutter"}, {"playbacks", 17, "PRELOAD"}};
+    for (const auto& f : fronts) {
+        const std::vector<std::string> lines = page_lines(said, f.tag);
+        ASSERT_EQ(lines.size(), 29u) << said;
+        EXPECT_EQ(lines[0], std::string(f.tag) + " front " + std::to_string(f.window));
+        for (size_t k = 1; k < lines.size(); ++k) {
+            const std::string& line = lines[k];
+            const size_t owner = line.find(" owner ") + 7;
+            const int window = std::stoi(line.substr(owner));
+            // A face with a legend belongs to the window in front; a blank one to nobody.
+            const bool blank = line.find(" ||", owner) != std::string::npos &&
+                               line.size() == line.find(" ||", owner) + 3;
+            if (!blank) {
+                EXPECT_EQ(window, f.window) << line;
+            }
+            EXPECT_EQ(line.find(f.foreign), std::string::npos) << line;
+        }
+    }
+}
+
+}  // namespace
