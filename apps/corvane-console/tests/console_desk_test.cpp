@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -54,6 +57,34 @@ std::vector<std::string> page_lines(const std::string& said, const std::string& 
         at = end;
     }
     return lines;
+}
+
+// The size of the blue face in the window's lower half (the splash's "Continue Show" button) and
+// the light and the dark pixels inside it, as "<tag> face <w>x<h> light <n> dark <m>".
+void print_face_text(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    QRect face;
+    // The lower half, left of the scroll bar: the title strip and the bar are blue as well.
+    for (int y = image.height() / 2; y < image.height(); ++y)
+        for (int x = 0; x < image.width() - 20; ++x)
+            if (image.pixel(x, y) == qRgb(0, 0, 0xFF)) face |= QRect(x, y, 1, 1);
+    int light = 0, dark = 0;
+    for (int y = face.top(); face.isValid() && y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++light;
+            if (c.red() < 80 && c.green() < 80 && c.blue() < 80) ++dark;
+        }
+    std::printf("%s face %dx%d light %d dark %d\n", tag, face.width(), face.height(), light, dark);
+}
+
+// The plain text of the window's text browser, on one line as "<tag> text <text>".
+void print_browser_text(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
+    QString text = browser ? browser->toPlainText() : QStringLiteral("<no browser>");
+    std::printf("%s text %s\n", tag, text.replace('\n', ' ').toUtf8().constData());
 }
 
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
@@ -113,6 +144,27 @@ TEST_F(ConsoleDesk, TheSoftButtonsAndEncodersAreAlwaysThoseOfTheWindowInFront) {
             EXPECT_EQ(line.find(f.foreign), std::string::npos) << line;
         }
     }
+}
+
+TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea) {
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_face_text("splash", window_help); },
+                                   [] { click_desk_widget(window_help); }, [] {}, [] { press_desk_shortcut('H'); },
+                                   [] {}, [] { print_browser_text("help", window_help); }};
+    const std::string said = run(steps);
+    // White text on the blue face, no dark text.
+    const size_t splash = said.find("splash face ");
+    ASSERT_NE(splash, std::string::npos) << said;
+    int width = 0, height = 0, light = 0, dark = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + splash, "splash face %dx%d light %d dark %d", &width, &height, &light, &dark), 4);
+    // The 100 by 50 button inside its frame.
+    EXPECT_GE(width, 90);
+    EXPECT_GE(height, 40);
+    EXPECT_GT(light, 50) << said.substr(splash, 60);
+    EXPECT_EQ(dark, 0) << said.substr(splash, 60);
+    // No manual in the scratch folder: the text area says which file is missing.
+    const std::string expected = "help text The manual is not installed on this console.  " + home.toStdString() +
+                                 "/manual/corvane/index.html was not found.";
+    EXPECT_NE(said.find(expected), std::string::npos) << said;
 }
 
 }  // namespace
