@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 
 using namespace std::chrono_literals;
@@ -85,6 +87,35 @@ void print_browser_text(const char* tag, int id) {
     const QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
     QString text = browser ? browser->toPlainText() : QStringLiteral("<no browser>");
     std::printf("%s text %s\n", tag, text.replace('\n', ' ').toUtf8().constData());
+}
+
+// What each of the first cells of a grid window's top row shows, as "<tag> cells <face> <text>
+// ...": the pixels that differ from the window's background (the cell's face) and, of those, the
+// ones that also differ from the face's own colour (its text). The cells start below the caption
+// (22 pixels) and the header; the background is read right of the row's last cell.
+void print_row_cells(const char* tag, int id, int cells) {
+    QWidget* w = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    std::printf("%s cells", tag);
+    if (!r || image.isNull()) return void(std::printf(" none\n"));
+    const int top = 22 + r->title_height, width = r->column_widths[0];
+    const QRgb background = image.pixel(2 + (cells + 1) * width, top + r->row_height / 2);
+    for (int k = 0; k < cells; ++k) {
+        const int left = 2 + k * width;
+        std::map<QRgb, int> counts;
+        for (int y = top; y < top + r->row_height && y < image.height(); ++y)
+            for (int x = left; x < left + width && x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        counts.erase(background);
+        int face = 0, text = 0;
+        QRgb face_colour = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > face) face = n, face_colour = colour;
+        for (const auto& [colour, n] : counts)
+            if (colour != face_colour) text += n;
+        std::printf(" %d %d", face + text, text);
+    }
+    std::printf("\n");
 }
 
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
@@ -165,6 +196,28 @@ TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea)
     const std::string expected = "help text The manual is not installed on this console.  " + home.toStdString() +
                                  "/manual/corvane/index.html was not found.";
     EXPECT_NE(said.find(expected), std::string::npos) << said;
+}
+
+TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
+    std::vector<DeskStep> steps = past_the_splash();
+    // SETUP, its FILE MANAGER button: the show folder, whose first entries are ".." and the
+    // folders the console made ("audio", "heads", "icons").
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(203); }, [] {},
+                                            [] {}, [] { print_row_cells("fm", window_file_manager, 4); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("fm cells ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int drawn[4] = {}, text[4] = {};
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "fm cells %d %d %d %d %d %d %d %d", &drawn[0], &text[0], &drawn[1],
+                          &text[1], &drawn[2], &text[2], &drawn[3], &text[3]),
+              8)
+        << said.substr(at, 80);
+    // Each of the four cells (73 by 25 pixels) has its face and its name: ".." a few dots, the
+    // folder names more.
+    for (int k = 0; k < 4; ++k) EXPECT_GT(drawn[k], 1000) << "cell " << k << ": " << said.substr(at, 80);
+    EXPECT_GT(text[0], 4) << said.substr(at, 80);
+    for (int k = 1; k < 4; ++k) EXPECT_GT(text[k], 40) << "cell " << k << ": " << said.substr(at, 80);
 }
 
 }  // namespace
