@@ -16,6 +16,7 @@
 
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
@@ -116,6 +117,22 @@ void print_row_cells(const char* tag, int id, int cells) {
         std::printf(" %d %d", face + text, text);
     }
     std::printf("\n");
+}
+
+// The text pixels of the window's message band (the 20 pixels below the caption), those that
+// differ from the band's own colour, as "<tag> band <n>"; 0 when no band is drawn.
+void print_band(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    std::map<QRgb, int> counts;
+    for (int y = 22; y < 42 && y < image.height(); ++y)
+        for (int x = 2; x < 300 && x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    int most = 0, all = 0;
+    for (const auto& [colour, n] : counts) {
+        most = std::max(most, n);
+        all += n;
+    }
+    std::printf("%s band %d\n", tag, all - most);
 }
 
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
@@ -220,4 +237,80 @@ TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
     for (int k = 1; k < 4; ++k) EXPECT_GT(text[k], 40) << "cell " << k << ": " << said.substr(at, 80);
 }
 
+TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
+    // The cue-cycle show: a dimmer and an RGB head patched.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('T'); }, [] {}, [] {},
+                                            [] { print_row_cells("patch", window_patch, 1); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("patch cells ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int drawn = 0, text = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "patch cells %d %d", &drawn, &text), 2) << said.substr(at, 40);
+    // The first row's "Head type" cell (160 by 18 pixels): its face and "Generic Dimmer".
+    EXPECT_GT(drawn, 1500) << said.substr(at, 40);
+    EXPECT_GT(text, 60) << said.substr(at, 40);
+}
+
+TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('Q'); }, [] {}, [] {},
+                                            [] { print_band("cue", window_cue); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("cue band ");
+    ASSERT_NE(at, std::string::npos) << said;
+    // "No cue." written in the band.
+    EXPECT_GT(std::atoi(said.c_str() + at + 9), 30) << said.substr(at, 20);
+}
+
+}  // namespace
+extern uint32_t patched_head_count;
+uint32_t patch_row_count(uint16_t view);
+namespace {
+void dump_patch() {
+    std::printf("patch heads %u rows %u/%u view %d state %x\n", patched_head_count, patch_row_count(0), patch_row_count(1), int(console_window(3)->view), unsigned(console_window(3)->state));
+}
+void dump(int id) {
+    if (id == 3) dump_patch();
+    const ConsoleWindow* w = console_window(id);
+    std::printf("rec kind %d columns %u rows %u items %u vis_rows %d vis_cols %d cells %u cw0 %d box_columns %d rh %d title_h %d client %dx%d\n",
+                int(w->kind), w->columns, w->rows, w->item_count, int(w->visible_rows), int(w->visible_columns), w->cell_count,
+                int(w->column_widths[0]), int(w->box_columns), int(w->row_height), int(w->title_height), int(w->client_width), int(w->client_height));
+}
+void shoot(const char* name, int id) {
+    dump(id);
+    const ConsoleWindow* r = console_window(id);
+    for (uint32_t k = 0; r->cells && k < 5 && k < r->cell_count; ++k)
+        std::printf("cell %u colour %d flags %x/%x text [%s|%s|%s]\n", k, int(r->cells[k].colour), unsigned(r->cells[k].cell_flags), unsigned(r->cells[k].paint_flags), r->cells[k].text1, r->cells[k].text2, r->cells[k].text3);
+    QWidget* w = window_widget(id);
+    if (!w) { std::printf("shot %s: no widget\n", name); return; }
+    w->grab().save(QString("/tmp/first48b-shots/%1.png").arg(name));
+    if (QWidget* top = w->window()) top->grab().save(QString("/tmp/first48b-shots/%1-desk.png").arg(name));
+}
+TEST_F(ConsoleDesk, DISABLED_Explore) {
+    if (getenv("EXPLORE_SHOW")) {
+        ShowFolderSpec spec;
+        spec.home = home.toStdString();
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    }
+    std::vector<DeskStep> steps = past_the_splash();
+    for (auto s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(203); }, [] {}, [] {},
+                                        [] { shoot("fm", window_file_manager); },
+                                        [] { press_desk_shortcut('E'); }, [] {}, [] { shoot("exec", window_execute); },
+                                        [] { press_desk_shortcut('O'); }, [] {}, [] { click_desk_widget(207); }, [] {}, [] { shoot("chart", window_outputs); },
+                                        [] { click_desk_widget(200); }, [] {}, [] { shoot("outheads", window_outputs); },
+                                        [] { press_desk_shortcut('T'); }, [] {}, [] { shoot("patch", window_patch); },
+                                        [] { press_desk_shortcut('L'); }, [] {}, [] { shoot("cuestack", window_cue_stack); },
+                                        [] { press_desk_shortcut('Q'); }, [] {}, [] { shoot("cue", window_cue); },
+                                        [] { press_desk_shortcut('T'); }, [] {}, [] { shoot("patch2", window_patch); }})
+        steps.push_back(s);
+    std::printf("%s", run(steps).c_str());
+}
 }  // namespace
