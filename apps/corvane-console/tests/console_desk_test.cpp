@@ -135,6 +135,26 @@ void print_band(const char* tag, int id) {
     std::printf("%s band %d\n", tag, all - most);
 }
 
+// The box around the text inside a one-cell window (the pixels, inside the cell's frame, that
+// differ from the cell's face), as "<tag> text <w>x<h>".
+void print_text_box(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    const QRect inside(10, 32, image.width() - 40, image.height() - 42);
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    QRgb face = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) most = n, face = colour;
+    QRect text;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixel(x, y) != face) text |= QRect(x, y, 1, 1);
+    std::printf("%s text %dx%d\n", tag, text.width(), text.height());
+}
+
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
 std::vector<DeskStep> past_the_splash() {
     return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
@@ -267,6 +287,21 @@ TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {
     ASSERT_NE(at, std::string::npos) << said;
     // "No cue." written in the band.
     EXPECT_GT(std::atoi(said.c_str() + at + 9), 30) << said.substr(at, 20);
+}
+
+TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('E'); }, [] {}, [] {},
+                                            [] { print_text_box("exec", window_execute); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("exec text ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "exec text %dx%d", &width, &height), 2) << said.substr(at, 30);
+    // "No grid size defined" on one line of at most 32-pixel text, not wrapped inside a word.
+    EXPECT_GT(width, 150) << said.substr(at, 30);
+    EXPECT_LT(height, 45) << said.substr(at, 30);
 }
 
 }  // namespace
