@@ -234,6 +234,14 @@ int save_show_file(const char* path, int update_status) {
     return 1;
 }
 
+int save_show_at_shutdown(const char* path, int update_status) {
+    if (show_load_state.loaded_with_errors) {
+        log_printf_plain("Show loaded with errors: %s not autosaved at shut-down", path);
+        return 0;
+    }
+    return save_show_file(path, update_status);
+}
+
 int save_show_with_message(const char* given) {
     char path[160];
     std::snprintf(path, sizeof path, "%s", given);
