@@ -495,6 +495,16 @@ void show_record_parse_error(RecordReader& r, const char* message) {
     r.record_failed = true;
     if (std::strncmp(message, r.last_error, sizeof r.last_error - 1) == 0) return;
     std::snprintf(r.last_error, sizeof r.last_error, "%s", message);
+    if (r.source_name) {
+        // Many files load in one go: the message must say which one failed.
+        const char* slash = std::strrchr(r.source_name, '/');
+        char text[160];
+        std::snprintf(text, sizeof text, "Line %i : %s in %s", r.line_number, r.last_error,
+                      slash ? slash + 1 : r.source_name);
+        post_command_line_message(text, true);
+        log_printf("Line %i : %s in %s", r.line_number, r.last_error, r.source_name);
+        return;
+    }
     char text[80];
     std::snprintf(text, sizeof text, "Line %i : %-50s", r.line_number, r.last_error);
     text[78] = 0;
