@@ -99,7 +99,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (bytes_of(output).indexOf("corvane-console running") < 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        while (wait_for && console_log_text(spec.home).find(wait_for) == std::string::npos &&
+        while (wait_for && bytes_of(output).indexOf(wait_for) < 0 &&
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const int status = stop_console_program(console);
