@@ -10,6 +10,9 @@
 
 constexpr int max_universes = 200;
 constexpr int dmx_slots = 512;
+// Datagrams one receive poll takes from a protocol's socket; the rest wait for the next pass, so
+// a flood costs the output pass a bounded time.
+constexpr int max_datagrams_per_poll = 1024;
 
 // The engine's values the senders and receivers read (engine thread).
 struct OutputEngineState {

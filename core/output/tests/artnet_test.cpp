@@ -4,7 +4,9 @@
 #include "core/engine/tests/engine_fixture.h"
 #include "core/output/artnet.h"
 #include "core/output/tests/output_hook_recorder.h"
+#include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,36 @@ struct ArtnetReceiveTest : engine_test::EngineTest {
     }
     uint8_t* frame(int u) { return input.data() + size_t(u) * dmx_slots; }
 };
+
+// Only a host of the console's subnet drives the output, and its frame is released ten seconds
+// after it stops; polls are answered at most twice a second per host.
+TEST_F(ArtnetReceiveTest, InputComesFromTheOwnSubnetAndTimesOut) {
+    platform::ManualClock clock;
+    clock.now_ms = 70000;
+    platform::set_clock(&clock);
+    output_engine.subnet_mask = 0x00FFFFFF;   // 255.255.255.0
+    engine_universe_table.flags[3] = universe_output_enabled | universe_artnet_input | (0x9 << 4);
+    receive(dmx(9, 40), 0x05001E7F);   // 127.30.0.5, outside 127.0.0.0/24
+    EXPECT_EQ(frame(3)[0], 0);
+    receive(dmx(9, 40));
+    EXPECT_EQ(frame(3)[0], 40);
+    clock.advance_ms(9999);
+    expire_dmx_input(input.data());
+    EXPECT_EQ(frame(3)[0], 40);
+    clock.advance_ms(1);
+    expire_dmx_input(input.data());
+    EXPECT_EQ(frame(3)[0], 0);
+
+    uint8_t poll[artnet_poll_size];
+    build_artnet_poll(poll);
+    const uint32_t refused = artnet_poll_reply_limit.refused;
+    for (int i = 0; i < 500; ++i) handle_artnet_datagram(poll, sizeof poll, peer_ip, input.data());
+    EXPECT_EQ(artnet_poll_reply_limit.refused - refused, 498u);
+    clock.advance_ms(1000);
+    handle_artnet_datagram(poll, sizeof poll, peer_ip, input.data());
+    EXPECT_EQ(artnet_poll_reply_limit.refused - refused, 498u);
+    platform::set_clock(nullptr);
+}
 
 TEST_F(ArtnetReceiveTest, DmxForAnInputAddressLandsInThatUniverse) {
     engine_universe_table.flags[3] = universe_output_enabled | universe_artnet_input | (0x9 << 4);
