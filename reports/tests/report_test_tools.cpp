@@ -37,9 +37,11 @@ void answer_file_dialog(const QString& path) {
     queue([path](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog) return false;
-        dialog->selectFile(path);
-        // The dialog may still be filling in its suggestion: the name field says what is chosen.
-        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(path);
+        if (!path.isEmpty()) {
+            dialog->selectFile(path);
+            // The dialog may still be filling in its suggestion: the name field says what is chosen.
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(path);
+        }
         static_cast<QDialog*>(dialog)->accept();
         return true;
     });
