@@ -283,14 +283,17 @@ void CorvaneReportDialog::pdf() {
                                                         tr("PDF Files (*.pdf)"));
     if (!remember_report_folder(chosen)) return;
     printer.setOutputFileName(chosen);
+    printTable(printer, &pdf_error_text);
+}
+
+void CorvaneReportDialog::printTable(QPrinter& printer, QString (*error_text)(int)) {
     applyColumnChoices();
     ReportDocument document(prefix);
     if (document.printTableReport(&printer, &model)) {
         accept();
         return;
     }
-    QMessageBox::warning(this, tr("Keldwyn Corvane"), pdf_error_text(document.lastError), QMessageBox::Ok);
-    document.lastError = 0;
+    QMessageBox::warning(this, tr("Keldwyn Corvane"), error_text(document.lastError), QMessageBox::Ok);
 }
 
 void CorvaneReportDialog::print() {
@@ -298,14 +301,7 @@ void CorvaneReportDialog::print() {
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle("Print " + model.tableName());
     if (dialog.exec() != QDialog::Accepted) return;
-    applyColumnChoices();
-    ReportDocument document(prefix);
-    if (document.printTableReport(&printer, &model)) {
-        accept();
-        return;
-    }
-    QMessageBox::warning(this, tr("Keldwyn Corvane"), print_error_text(document.lastError), QMessageBox::Ok);
-    document.lastError = 0;
+    printTable(printer, &print_error_text);
 }
 
 void CorvaneReportDialog::changeEvent(QEvent* event) {

@@ -11,6 +11,7 @@
 #include "reports/report_table_model.h"
 
 class QGroupBox;
+class QPrinter;
 class QDialogButtonBox;
 
 class CorvaneBoxesTableModel : public ReportTableModel {
@@ -70,6 +71,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The table into the printer; accepted when done, else the warning in error_text's words.
+    void printTable(QPrinter& printer, QString (*error_text)(int));
+
     CorvaneBoxesTableModel model;
     QString prefix;
     bool printableFlag = false;

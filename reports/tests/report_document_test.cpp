@@ -1,6 +1,7 @@
 // The report document as PDF, read back with poppler's tools: long tables run over pages with
 // their header and page number on each, the full report holds its pages in order, and a plot
 // page carries a drawing.
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -119,6 +120,15 @@ TEST_F(ReportDocumentPdf, APdfThatCannotBeCreatedIsErrorOne) {
     std::unique_ptr<FixtureTableModel> sheet(make_fixture_sheet(false, nullptr));
     EXPECT_FALSE(document.printTableReport(printer.get(), sheet.get()));
     EXPECT_EQ(document.lastError, 1);
+}
+
+TEST_F(ReportDocumentPdf, APdfThatCannotBeWrittenOutIsErrorTwo) {
+    // /dev/full takes the file but refuses every byte, as a full disc does.
+    if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto printer = pdf_printer("/dev/full");
+    ReportDocument document("Show.shw");
+    EXPECT_FALSE(document.print(printer.get(), std::make_shared<Vis::Room>(), Vis::ReportOptions()));
+    EXPECT_EQ(document.lastError, 2);
 }
 
 }  // namespace
