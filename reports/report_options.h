@@ -4,6 +4,8 @@
 #include <QFlags>
 #include <cstdint>
 
+#include "core/files/settings_record.h"
+
 namespace Vis {
 
 enum ReportOption : uint32_t {
@@ -24,11 +26,11 @@ Q_DECLARE_FLAGS(ReportOptions, ReportOption)
 }  // namespace Vis
 Q_DECLARE_OPERATORS_FOR_FLAGS(Vis::ReportOptions)
 
-// The console's report options word; 0xFFFF by default (everything).
-extern uint32_t saved_report_options;
-// The folder report files were last saved into (UTF-8, at most 159 bytes); "show" by default,
-// which names the show folder of the data folder.
-extern char report_folder[160];
+// The console's report options word (0xFFFF by default: everything) and the folder report files
+// were last saved into (UTF-8, at most 159 bytes; "show" by default, the show folder of the data
+// folder). Both live in the settings record of the status file, which keeps them between runs.
+inline uint32_t& saved_report_options = settings_record_state.line49_words[0];
+inline char (&report_folder)[160] = settings_record_state.second_show_folder;
 // Set by the stand-alone visualiser: its page headers name it.
 extern bool reports_in_visualiser;
 // Both back to their defaults.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include "core/files/status_file.h"
 #include "reports/fixture_table_model.h"
 #include "reports/report_dialog.h"
 #include "reports/report_options.h"
@@ -72,6 +73,23 @@ TEST_F(ReportFiles, AFolderTooLongForTheSettingIsNotRememberedCut) {
     std::strcpy(report_folder, "show");
     EXPECT_TRUE(remember_report_folder(deep + "/x.csv")) << "the file is still written";
     EXPECT_STREQ(report_folder, "show");
+}
+
+TEST_F(ReportFiles, TheOptionsAndTheFolderAreKeptInTheStatusFile) {
+    QTemporaryDir dir;
+    register_status_file_records();
+    const std::string path = (dir.path() + "/status.dat").toStdString();
+    char show[160];
+    for (const uint32_t options : {0x0013u, 0u}) {
+        saved_report_options = options;
+        std::strcpy(report_folder, "/shows/paper work");
+        ASSERT_EQ(save_status_file("", path.c_str()), 1);
+        reset_report_settings();
+        report_folder[0] = 0;
+        ASSERT_EQ(load_status_settings(path.c_str(), show), 1);
+        EXPECT_EQ(saved_report_options, options ? options : 0xFFFFu) << "a stored 0 reads back as everything";
+        EXPECT_STREQ(report_folder, "/shows/paper work");
+    }
 }
 
 }  // namespace
