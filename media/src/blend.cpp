@@ -2,12 +2,13 @@
 
 #include "media/src/gl_checks.h"
 
-#include <memory>
 
 namespace {
 
+// Plain pointers: a table still held at exit is left to the process, whose GL context is gone by
+// then.
 int table_users = 0;
-std::unique_ptr<Blend> table[4];
+Blend* table[4] = {};
 
 }  // namespace
 
@@ -45,15 +46,18 @@ void Blend::apply() {
 
 void blend_table_acquire() {
     if (table_users++ > 0) return;
-    table[0] = std::make_unique<Blend>(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD);
-    table[1] = std::make_unique<Blend>(GL_SRC_COLOR, GL_DST_COLOR, GL_FUNC_ADD);
-    table[2] = std::make_unique<Blend>(GL_SRC_COLOR, GL_DST_COLOR, GL_FUNC_SUBTRACT);
-    table[3] = std::make_unique<Blend>(GL_SRC_COLOR, GL_DST_COLOR, GL_MAX);
+    table[0] = new Blend(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD);
+    table[1] = new Blend(GL_SRC_COLOR, GL_DST_COLOR, GL_FUNC_ADD);
+    table[2] = new Blend(GL_SRC_COLOR, GL_DST_COLOR, GL_FUNC_SUBTRACT);
+    table[3] = new Blend(GL_SRC_COLOR, GL_DST_COLOR, GL_MAX);
 }
 
 void blend_table_release() {
     if (table_users == 0 || --table_users > 0) return;
-    for (auto& b : table) b.reset();
+    for (Blend*& b : table) {
+        delete b;
+        b = nullptr;
+    }
 }
 
 const Blend& blend_for_mode(int mode) {

@@ -74,7 +74,7 @@ void FrameBufferLayer::end() {
     if (save_requested_) {
         save_requested_ = false;
         const QByteArray path = save_path_.toUtf8();
-        if (fbo_->toImage(false).save(save_path_))
+        if (fbo_->toImage(true).convertToFormat(QImage::Format_RGB32).save(save_path_))
             media_log(LogCategory::D, "FrameBufferLayer save(%s)", path.constData());
         else
             media_log(LogCategory::E, "FrameBufferLayer save(%s) failed", path.constData());

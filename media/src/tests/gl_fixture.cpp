@@ -34,6 +34,13 @@ bool GlEnvironment::start(QString* why) {
     return true;
 }
 
+void GlEnvironment::stop() {
+    render.reset();
+    if (context) context->doneCurrent();
+    context.reset();
+    surface.reset();
+}
+
 LayerContext GlEnvironment::layer(LayerIndex index) const {
     LayerContext c = media_layer_context(index);
     c.render = render;

@@ -14,6 +14,8 @@ struct GlEnvironment {
     std::shared_ptr<RenderContext> render;
     // Creates the context; false (with the reason) when there is no OpenGL 3.2.
     bool start(QString* why);
+    // Ends the context while the application still runs.
+    void stop();
     // A layer identity that draws with this context.
     LayerContext layer(LayerIndex index) const;
 };

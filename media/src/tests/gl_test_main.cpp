@@ -14,5 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The drawing tests need OpenGL 3.2: %s\n", why.toUtf8().constData());
         return 1;
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    gl_environment().stop();
+    return result;
 }
