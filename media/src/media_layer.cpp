@@ -102,6 +102,10 @@ void MediaLayer::waitThreads() {
     worker_->decoder().close();
 }
 
+void MediaLayer::flushDecoder() {
+    if (video_thread_.isRunning()) QMetaObject::invokeMethod(worker_.get(), [] {}, Qt::BlockingQueuedConnection);
+}
+
 void MediaLayer::setPixelSink(IPixelLayer* sink) {
     if (sink && sink == sink_.get()) return;
     sink_.reset(sink ? sink : new NullPixelSink);

@@ -32,6 +32,8 @@ public:
     IPixelLayer* pixelSink() const { return sink_.get(); }
     void quitThreads();
     void waitThreads();
+    // Returns once the decoder has handled every request made before the call.
+    void flushDecoder();
 
     // The controller's operations.
     void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
