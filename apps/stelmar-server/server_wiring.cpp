@@ -6,6 +6,7 @@
 #include "media/src/dmx_decoder.h"
 #include "media/src/ffmpeg_log.h"
 #include "media/src/gl_resources.h"
+#include "media/src/keystone.h"
 #include "media/src/layer_controllers.h"
 #include "media/src/media_layer.h"
 #include "media/src/media_library.h"
@@ -29,6 +30,8 @@ struct ServerPlayer {
     std::unique_ptr<VideoWindow> window;
     std::vector<std::shared_ptr<MediaLayer>> layers;
     std::unique_ptr<MediaLibrary> library;
+    KeystoneMesh keystone;
+    std::shared_ptr<KeystoneErrorGrid> keystone_errors;
     ServerDmxInput input;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
@@ -51,6 +54,16 @@ bool ServerPlayer::start(QString* error) {
     decoder = std::make_unique<DMXDecoder>(&input, time);
 
     auto* output = new OutputLayerController(window.get(), library.get());
+    // The output draws to the screen through the keystone mesh; the error grid lies on top.
+    keystone.addUser(window->outputLayer());
+    window->outputLayer()->setVertexMesh(keystone.mesh());
+    LayerContext overlay = media_layer_context(9);
+    overlay.render = window->context().render;
+    keystone_errors = std::make_shared<KeystoneErrorGrid>(overlay.named("keystone"));
+    keystone_errors->setSize(QSize(1024, 1024));
+    window->addOverlay(keystone_errors.get());
+    output->addKeystoneTarget(&keystone);
+    output->addKeystoneTarget(keystone_errors.get());
     decoder->setController(9, new OutputLayerPersonality, output);
     decoder->setController(8, new TextLayerPersonality, nullptr);
     const QSize size = window->size();
@@ -96,6 +109,7 @@ void ServerPlayer::stop() {
     if (window) window->makeCurrent();
     decoder.reset();
     layers.clear();
+    keystone_errors.reset();
     if (window) {
         window->makeCurrent();
         blend_table_release();

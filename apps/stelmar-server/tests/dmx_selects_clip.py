@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb: ArtDmx sent to 127.0.0.1:6454 selects library 1 element 2 on layer 1;
 the output window's screen grab equals the engine's own snapshot and shows that clip's frame."""
-import os, socket, struct, subprocess, sys, tempfile, time
+import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 probe, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
@@ -90,10 +90,22 @@ try:
     send(universe({**{ch: 255 for ch in range(501, 513)}}))
     _, shot_tail = grab('tail')
     check(same(shot, shot_tail), 'channels 501 to 512 changed the picture')
+
+    # The top corners swapped: refused, the picture keeps its shape under the red error grid,
+    # whose crossing edges meet in the middle.
+    send(universe({24: 255, 25: 255, 32: 0, 33: 0}))
+    _, crossed = grab('crossed')
+    centre, clear = pixel(crossed, 300, 220), pixel(crossed, 450, 60)
+    check(centre[0] > 150 and centre[1] < 80, 'no red edge at the centre: %s' % (centre,))
+    check(all(abs(c - 128 * 86 // 255) <= 4 for c in clear), 'the kept picture under the grid is %s' % (clear,))
+    send(universe())
+    _, back = grab('back')
+    check(same(shot, back), 'valid corners again did not restore the picture')
 finally:
     try: ask('quit')
     except Exception: pass
     out.wait(10)
+    shutil.rmtree(work, ignore_errors=True)
 
 if out.returncode != 0: failures.append('the probe ended with %d' % out.returncode)
 for f in failures: print('FAIL:', f)
