@@ -1,7 +1,9 @@
 #include "apps/stelmar-server/server_wiring.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
+#include "core/files/small_status_files.h"
 #include "core/services/data_paths.h"
+#include "media/src/configuration.h"
 #include "media/src/blend.h"
 #include "media/src/dmx_decoder.h"
 #include "media/src/ffmpeg_log.h"
@@ -17,6 +19,7 @@
 #include "media/src/worker_object.h"
 
 #include <QDir>
+#include <QFile>
 #include <memory>
 #include <vector>
 
@@ -25,7 +28,11 @@ namespace {
 constexpr int media_layer_count = 8;
 
 // The engine's objects of the running server, built in dependency order and torn down in reverse.
+constexpr char status_file[] = "mpstatus.dat";
+
 struct ServerPlayer {
+    // The settings follow mpstatus.dat: read at start, written as they change.
+    Configuration configuration{[] { save_media_server_status_file(status_file); }};
     TimingEngine timing;
     std::unique_ptr<VideoWindow> window;
     std::vector<std::shared_ptr<MediaLayer>> layers;
@@ -46,7 +53,11 @@ bool ServerPlayer::start(QString* error) {
     init_media_gl_resources();
     FrameClockDriver& clock = timing.engine();
     TimeSource* time = &clock.clock();
-    window = std::make_unique<VideoWindow>(QRect(20, 30, 600, 440), time);
+    set_media_server_defaults();
+    if (QFile::exists(data_path(status_file))) load_media_server_status_file(status_file);
+    input.setUniverse(configuration.dmxUniverse());
+    QObject::connect(&configuration, &Configuration::dmxUniverseChanged, [this](unsigned u) { input.setUniverse(u); });
+    window = std::make_unique<VideoWindow>(configuration.windowRect(), time);
     if (!window->initialiseGLContext(error)) return false;
     blend_table_acquire();
     window->makeCurrent();
