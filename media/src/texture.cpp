@@ -161,6 +161,12 @@ void Texture::clear() {
     static const uint8_t transparent[4] = {0, 0, 0, 0};
     resize(1, 1);
     if (format_.bytesPerPixel() == 4) upload(transparent);
+    if (!clamp_to_edge_ && resolved_) {
+        // Filtering mixes the border into a single texel everywhere: a cleared texture's border is
+        // transparent too, so a mask without a picture hides nothing.
+        const float none[4] = {0, 0, 0, 0};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, none);
+    }
 }
 
 bool has_varying_alpha(const QImage& image) {
