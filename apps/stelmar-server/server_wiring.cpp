@@ -94,6 +94,9 @@ bool ServerPlayer::start(QString* error) {
         decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), library.get()));
         layers.push_back(layer);
     }
+    // The Layer-n stretch modes take the scale another layer's placement worked out.
+    for (auto& layer : layers)
+        for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &layers[j]->screenPlacement());
     decoder->buildDecodeOrder();
     window->connectOutput();
     window->setEnabled(true);

@@ -2,6 +2,8 @@
 
 #include "media/src/gl_checks.h"
 
+#include <QOpenGLContext>
+
 
 namespace {
 
@@ -32,7 +34,7 @@ Blend& Blend::operator=(const Blend& other) {
 }
 
 void Blend::resolve(int which) {
-    resolved_ = initializeOpenGLFunctions();
+    resolved_ = QOpenGLContext::currentContext() && initializeOpenGLFunctions();
     if (!resolved_) gl_initialisation_failed(which);
 }
 

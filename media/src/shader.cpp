@@ -3,6 +3,7 @@
 #include "media/src/gl_checks.h"
 #include "media/src/media_log.h"
 
+#include <QOpenGLContext>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ int shader_program_cache_size() { return int(program_cache().size()); }
 
 ShaderVariable::ShaderVariable(QOpenGLShaderProgram* program, const char* name, Kind kind)
     : program_(program), name_(name),
-      location_(kind == ATTRIBUTE ? program->attributeLocation(name) : program->uniformLocation(name)) {}
+      location_(!program ? -1 : kind == ATTRIBUTE ? program->attributeLocation(name) : program->uniformLocation(name)) {}
 
 ShaderVariable::ShaderVariable(QOpenGLShaderProgram* program, const char* name, float initial)
     : ShaderVariable(program, name, UNIFORM) {
@@ -77,7 +78,8 @@ void ShaderVariable::apply() const {
 
 Shader::Shader(const LayerContext& context, const char* name, const char* vertexResource, const char* fragmentResource)
     : context_(context.named(name)) {
-    if (!initializeOpenGLFunctions()) {
+    // Resolving without a current context would crash inside Qt.
+    if (!QOpenGLContext::currentContext() || !initializeOpenGLFunctions()) {
         gl_initialisation_failed(4);
         return;
     }

@@ -35,7 +35,7 @@ Texture::Texture(const LayerContext& owner, const char* name, const TextureForma
                  bool clampToEdge, QOpenGLShaderProgram* program, const char* sampler, int unitIndex)
     : format_(format), unit_(GL_TEXTURE0 + GLenum(unitIndex)), clamp_to_edge_(clampToEdge),
       filter_(nearest ? GL_NEAREST : GL_LINEAR), context_(owner.named(name)) {
-    if (!initializeOpenGLFunctions()) {
+    if (!QOpenGLContext::currentContext() || !initializeOpenGLFunctions()) {
         gl_initialisation_failed(5);
         return;
     }
@@ -49,7 +49,7 @@ Texture::Texture(const LayerContext& owner, const char* name, GLuint existingNam
     : format_(texture_format_rgba), name_(existingName), unit_(GL_TEXTURE0 + GLenum(unitIndex)),
       clamp_to_edge_(clampToEdge), filter_(nearest ? GL_NEAREST : GL_LINEAR), wraps_(true),
       context_(owner.named(name)) {
-    if (!initializeOpenGLFunctions()) {
+    if (!QOpenGLContext::currentContext() || !initializeOpenGLFunctions()) {
         gl_initialisation_failed(6);
         return;
     }

@@ -42,7 +42,9 @@ VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time) : time_(time) 
     format.setProfile(QSurfaceFormat::CoreProfile);
     setFormat(format);
     render_timer_.start();
-    connect(this, &VideoWindow::renderLayersSignal, this, &VideoWindow::renderLayersToFrameBuffer);
+    // Always queued: the composition runs on the window's thread after the request, and requests that
+    // arrive before it runs collapse into one.
+    connect(this, &VideoWindow::renderLayersSignal, this, &VideoWindow::renderLayersToFrameBuffer, Qt::QueuedConnection);
 }
 
 VideoWindow::~VideoWindow() {

@@ -65,3 +65,16 @@ TEST(GlErrorCheck, ErrorNames) {
     EXPECT_STREQ(gl_error_name(0x506), "GL_INVALID_FRAMEBUFFER_OPERATION");
     EXPECT_STREQ(gl_error_name(0x507), "<unknown>");
 }
+
+TEST(GlInitialisation, AStepThatCannotResolveItsFunctionsSaysSoAndNeverDraws) {
+    MediaLogCapture log;
+    gl_environment().context->doneCurrent();
+    PixelLayer layer(gl_environment().layer(0));
+    gl_environment().render->makeCurrent();
+    EXPECT_FALSE(layer.usable());
+    EXPECT_TRUE(gl_initialisation_has_failed());
+    EXPECT_EQ(log.matching("OpenGL initialisation failed [4]").size(), 1u);
+    layer.setEnabled(true);
+    EXPECT_EQ(render_to_image(layer, {8, 8}).pixel(4, 4), qRgb(0, 0, 0));
+    reset_gl_initialisation_failure();
+}
