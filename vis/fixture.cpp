@@ -234,9 +234,6 @@ QString Fixture::label(uint8_t kind, uint32_t) const {
     }
 }
 
-MovingFixture::MovingFixture(const FixtureSpec& s)
-    : Fixture(s), panRange(s.panRange), panOffset(s.panOffset), tiltRange(s.tiltRange), panTiltSpeed(s.panTiltSpeed) {}
-
 std::unique_ptr<Fixture> createFixture(const FixtureSpec& spec) {
     if (spec.kind == 5) return std::make_unique<SpecialFixture>(spec);
     switch (spec.type & 0xFF00) {
