@@ -188,6 +188,12 @@ bool StaticFixture::applyLayout(const ObjectLayout& layout) {
     return Fixture::applyLayout(layout);
 }
 
+void Fixture::setSelected(bool selected, bool additive) {
+    selectInConsole(selected, additive);
+    for (std::vector<LightElement>* v : {&elements, &subElements})
+        for (LightElement& e : *v) e.selectInConsole(selected, additive);
+}
+
 int Fixture::applyState(const AttributeState& s, ElementOverrides& o, bool) {
     if (masterIntensity) o.intensity = s.intensity;
     if (masterZoom) o.beamAngle = s.beamAngle;
