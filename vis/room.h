@@ -12,11 +12,13 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSize>
 #include <QString>
 #include <QVector3D>
 
 #include "vis/element_template.h"
 #include "vis/fixture.h"
+#include "vis/grid_from_plane.h"
 #include "vis/room_object.h"
 
 namespace Vis {
@@ -150,6 +152,9 @@ public Q_SLOTS:
     // Only try the room's lock: empty (or false) while another thread holds it.
     Vis::HeadPanTilts getFocusValues(const QVector3D& pos);
     bool getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan, uint16_t* tilt);
+    // A console grid from where the selected fixtures' beams meet the plane; on the GUI thread.
+    Vis::GridError createGridFromPlane(uint gridNo, const QSize& gridSize, const QVector3D& gridPos,
+                                       const QMatrix4x4& gridRot);
     void cloneRoom(const Vis::Room& src, bool newShow);
     void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
 
