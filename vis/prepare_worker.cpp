@@ -106,7 +106,8 @@ void PrepareWorker::prepare(RoomRenderer* renderer, RenderData* rd) {
         }
     });
     {
-        QMutexLocker hold(rd->mutex);
+        std::unique_lock<std::mutex> hold;
+        if (rd->mutex) hold = std::unique_lock<std::mutex>(*rd->mutex);
         if (room_changed || rd->dirty) {
             updateCamera(*rd);
             rd->dirty = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <QImage>
-#include <QMutex>
+#include <mutex>
 
 namespace Vis {
 
@@ -32,11 +32,11 @@ public:
     bool pending = false;
     int32_t texture = -1;
     int32_t format = 0x1908;   // GL_RGBA
-    QMutex imageMutex;
+    std::mutex imageMutex;
     std::map<uint32_t, PreviewImage> images;
 
 private:
-    QMutex requestMutex;
+    std::mutex requestMutex;
     std::vector<uint32_t> requests;
 };
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include <QMatrix4x4>
-#include <QMutex>
+#include <mutex>
+
 #include <QVector3D>
 
 namespace Vis {
@@ -17,7 +18,7 @@ constexpr float initial_field_of_view = 7.8823524f;
 
 struct RenderData {
     int32_t version = 0;
-    QMutex* mutex = nullptr;
+    std::mutex* mutex = nullptr;
     float roomDiagonal = 0;
     QVector3D roomDimensions;
     float beamBrightness = 1;

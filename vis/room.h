@@ -11,7 +11,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QRecursiveMutex>
+#include <mutex>
+
 #include <QSize>
 #include <QString>
 #include <QVector3D>
@@ -108,7 +109,8 @@ public:
     std::vector<uint32_t> groupIds() const;
     QString groupName(uint32_t group) const;
 
-    QRecursiveMutex& lock() { return mutex; }
+    // Recursive, with a timed try for the GUI side (std, so the thread checker sees it).
+    std::recursive_timed_mutex& lock() { return mutex; }
 
     uint32_t changeCounter = 1;
     uint32_t datumItemId = 0;
@@ -163,7 +165,7 @@ private:
     // The object another one hangs on, by the hung object's id.
     std::unordered_map<uint32_t, uint32_t> attachParents() const;
 
-    QRecursiveMutex mutex;
+    std::recursive_timed_mutex mutex;
     QElapsedTimer elementClock;
     std::vector<uint32_t> template_spans;
 };

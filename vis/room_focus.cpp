@@ -174,7 +174,7 @@ void Room::focusSelection(const QVector3D& pos) { focusSelection(pos, pos); }
 
 HeadPanTilts Room::getFocusValues(const QVector3D& pos) {
     HeadPanTilts out;
-    if (!lock().tryLock()) return out;
+    if (!lock().try_lock()) return out;
     out.reserve(objects.size());
     for (const uint32_t id : objectIds()) {
         RoomObject* o = object(id);
@@ -190,7 +190,7 @@ HeadPanTilts Room::getFocusValues(const QVector3D& pos) {
 }
 
 bool Room::getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan, uint16_t* tilt) {
-    if (!lock().tryLock()) return false;
+    if (!lock().try_lock()) return false;
     const ChannelSlot* s = slot_of(chan);
     std::pair<float, float> value{-1, -1};
     if (s) {

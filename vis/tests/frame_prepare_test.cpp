@@ -255,7 +255,7 @@ protected:
     PrepareWorker worker;
     RoomRenderer renderer;
     RenderData rd;
-    QMutex mutex;
+    std::mutex mutex;
 };
 
 TEST_F(PrepareTest, BoundsOfAnEmptyRoomAndTheNearPlaneInsideIt) {

@@ -66,7 +66,9 @@ TEST_F(GridFromPlane, OneHeadSitsInTheMiddleAndFourHeadsTakeTheirQuadrants) {
     ASSERT_NE(grid_table[7], nullptr);
     EXPECT_EQ(grid_table[7]->cells[12].head, 11u);
     for (uint32_t i = 0; i < 25; ++i) {
-        if (i != 12) EXPECT_EQ(grid_table[7]->cells[i].head, 0u) << i;
+        if (i != 12) {
+            EXPECT_EQ(grid_table[7]->cells[i].head, 0u) << i;
+        }
     }
 
     hang(2, 3, 1);

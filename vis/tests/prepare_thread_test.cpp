@@ -1,9 +1,10 @@
 // The prepare pass on its own thread while the GUI side keeps changing the room: the GUI only
 // ever try-locks the room for 5 ms, the worker locks room and render data one at a time, and the
-// frame cycle never stalls. Built for ThreadSanitizer as well.
+// frame cycle never stalls. The direct passes also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -17,12 +18,7 @@ namespace {
 
 using namespace Vis;
 
-TEST(PrepareThread, AThousandFramesWhileTheGuiTryLocksTheRoom) {
-    int argc = 1;
-    char name[] = "prepare_thread_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
+std::shared_ptr<Room> room_with_a_head() {
     auto room = std::make_shared<Room>();
     FixtureSpec spec;
     spec.type = 0x200;
@@ -37,8 +33,60 @@ TEST(PrepareThread, AThousandFramesWhileTheGuiTryLocksTheRoom) {
     fixture->applyLayout(layout);
     room->addObject(std::move(fixture));
     room->finishBuild(false);
+    return room;
+}
 
-    QMutex render_mutex;
+// The GUI tick's change of the room: move the head, change its light.
+void gui_tick(Room& room, int frame) {
+    RoomObject* o = room.object(3);
+    o->setPosition(QVector3D(float(frame % 7), 3, 0));
+    room.objectsMoved = true;
+    auto* f = static_cast<Fixture*>(o);
+    f->elements[0].intensity = float(frame % 2);
+    f->elements[0].lampOn = 1;
+    f->elements[0].colour = QVector3D(1, 1, 1);
+    ++f->elements[0].version;
+}
+
+// The passes themselves on a second thread, the GUI side only ever try-locking: the lock
+// discipline alone keeps room and render data consistent.
+TEST(PrepareThread, PassesAgainstTheGuiTryLocks) {
+    std::shared_ptr<Room> room = room_with_a_head();
+    std::mutex render_mutex;
+    RenderData rd;
+    rd.mutex = &render_mutex;
+    rd.setRoomDimensions({10, 4, 8});
+    RoomRenderer renderers[2];
+    for (RoomRenderer& r : renderers) r.initialised = true;
+    PrepareWorker worker;
+    worker.room = room;
+    std::atomic<int> frames{0};
+    std::thread prepare([&] {
+        for (int frame = 0; frame < 1000; ++frame) {
+            worker.prepare(&renderers[frame % 2], &rd);
+            frames.store(frame + 1);
+        }
+    });
+    int locked = 0;
+    for (int frame = 0; frames.load() < 1000; ++frame) {
+        if (withMutexTimeOut(room.get(), [&] { gui_tick(*room, frame); })) ++locked;
+        std::lock_guard hold(render_mutex);
+        rd.viewAngles.setY(float(frame));
+        rd.dirty = 1;
+    }
+    prepare.join();
+    EXPECT_GT(locked, 0);
+    for (RoomRenderer& r : renderers) EXPECT_EQ(r.beamRecords[3].size(), 1u);
+}
+
+TEST(PrepareThread, AThousandFramesWhileTheGuiTryLocksTheRoom) {
+    int argc = 1;
+    char name[] = "prepare_thread_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    std::shared_ptr<Room> room = room_with_a_head();
+    std::mutex render_mutex;
     RenderData rd;
     rd.mutex = &render_mutex;
     rd.setRoomDimensions({10, 4, 8});
@@ -63,19 +111,10 @@ TEST(PrepareThread, AThousandFramesWhileTheGuiTryLocksTheRoom) {
                                   Q_ARG(Vis::RenderData*, &rd), Q_ARG(bool, false));
         // The GUI tick meanwhile: move the head, change its light, turn the view.
         while (done.load() <= frame) {
-            const bool got = withMutexTimeOut(room.get(), [&] {
-                RoomObject* o = room->object(3);
-                o->setPosition(QVector3D(float(frame % 7), 3, 0));
-                room->objectsMoved = true;
-                auto* f = static_cast<Fixture*>(o);
-                f->elements[0].intensity = float(frame % 2);
-                f->elements[0].lampOn = 1;
-                f->elements[0].colour = QVector3D(1, 1, 1);
-                ++f->elements[0].version;
-            });
+            const bool got = withMutexTimeOut(room.get(), [&] { gui_tick(*room, frame); });
             got ? ++locked : ++busy;
             {
-                QMutexLocker hold(&render_mutex);
+                std::lock_guard hold(render_mutex);
                 rd.viewAngles.setY(float(frame));
                 rd.dirty = 1;
             }
