@@ -1,0 +1,38 @@
+#include "apps/corvane-console/net_wiring.h"
+
+#include "core/input/base_task.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_stage.h"
+#include "core/net/console_list.h"
+#include "core/net/peer_trust.h"
+#include "core/output/output_seams.h"
+
+void connect_net_to_console() {
+    set_subsystem_hook(SubsystemHook::reset_console_link_state, [](const HookArgs&) {
+        reset_comms_links();
+        reset_comms_stage();
+        reset_console_list();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
+        alloc_comms_buffers();
+        return 1;
+    });
+    // a is 1 for a normal quit; a quit without the normal-quit mark tells the peers kind 2.
+    set_subsystem_hook(SubsystemHook::send_link_closing, [](const HookArgs& a) {
+        send_console_closing(a.a ? 1 : 2);
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::close_comms_links, [](const HookArgs&) {
+        close_comms_links();
+        return 1;
+    });
+    // Only peers the trust registry knows may pop messages up or drive playback sync.
+    output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
+    output_hooks.handle_console_request = &queue_console_request;
+    output_hooks.record_console_reply = &queue_console_hello;
+    set_base_stage_function(BaseStage::comms_check, &comms_link_tick);
+    set_base_stage_function(BaseStage::check_consoles, &check_consoles_tick);
+}
