@@ -2,6 +2,7 @@
 
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/board_emulation.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_stage.h"
@@ -14,6 +15,7 @@ void connect_net_to_console() {
         reset_comms_links();
         reset_comms_stage();
         reset_console_list();
+        emu_board_reset();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
@@ -35,4 +37,5 @@ void connect_net_to_console() {
     output_hooks.record_console_reply = &queue_console_hello;
     set_base_stage_function(BaseStage::comms_check, &comms_link_tick);
     set_base_stage_function(BaseStage::check_consoles, &check_consoles_tick);
+    set_base_stage_function(BaseStage::check_em_board, &emu_board_tick);
 }
