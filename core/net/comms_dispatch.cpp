@@ -6,6 +6,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/programmer_sync.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
 
@@ -155,11 +156,13 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
         case comms_calibration_end:
             from_trusted(n, type);
             return 1;
+        case comms_programmer_sync:
+            if (from_trusted(n, type)) receive_programmer_sync(n, m, length);
+            return 1;
         case comms_item_sync:
         case comms_channel_ownership:
         case comms_consistency_table:
         case comms_item_command:
-        case comms_programmer_sync:
             from_trusted(n, type);
             return 1;
         // Type 36 from anyone would turn every universe into an input (a blackout).
