@@ -8,6 +8,7 @@
 #include "core/net/comms_stage.h"
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
+#include "core/net/remote_input.h"
 #include "core/output/output_seams.h"
 
 void connect_net_to_console() {
@@ -30,6 +31,14 @@ void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::close_comms_links, [](const HookArgs&) {
         close_comms_links();
         return 1;
+    });
+    // A console worked from here sends its pointer and button input to the console it works.
+    set_subsystem_hook(SubsystemHook::remote_display_active, [](const HookArgs&) { return remote_display_active() ? 1 : 0; });
+    set_subsystem_hook(SubsystemHook::forward_input_to_linked_console, [](const HookArgs& a) {
+        return forward_remote_input({uint16_t(a.a), remote_mouse, uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
+    });
+    set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
+        return forward_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
     });
     // Only peers the trust registry knows may pop messages up or drive playback sync.
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };

@@ -7,6 +7,8 @@
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
+#include "core/net/remote_input.h"
+#include "core/net/window_blocks.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
 
@@ -68,6 +70,9 @@ void handle_link_flags(int n, const uint8_t* m, uint32_t length) {
         flags &= uint16_t(~trusted_role_bits);
     }
     l.link_flags = flags;
+    // A visualiser or a slave takes no screens, nor does a peer we do not know.
+    if ((flags & (link_visualiser | link_show_sync)) || !peer_is_trusted(l.ip)) return;
+    take_window_block(n);
 }
 
 void handle_channel_words(const uint8_t* m, uint32_t length) {
@@ -150,9 +155,11 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             }
             return 1;
         // Remote input and the window actions drive the console like its own keys.
+        case comms_remote_input:
+            if (from_trusted(n, type)) handle_remote_input(n, m, length);
+            return 1;
         case comms_window_action:
         case comms_window_open_state:
-        case comms_remote_input:
         case comms_calibration_end:
             from_trusted(n, type);
             return 1;

@@ -8,6 +8,7 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/window_blocks.h"
 #include "core/platform/socket.h"
 
 #include <netinet/in.h>
@@ -409,6 +410,7 @@ void drop_comms_link(int n, const char* reason) {
     CommsLink& l = comms_links[n];
     char text[16];
     log_printf("Dropped comms to %s %s", ip_text(l.ip, text), reason ? reason : "");
+    if (l.has_window_block) window_block_total = 0;
     close_socket(l.socket);
     close_socket(l.pending_socket);
     l.ip = 0;
