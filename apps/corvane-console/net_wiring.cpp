@@ -40,6 +40,9 @@ void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
         return forward_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
     });
+    set_subsystem_hook(SubsystemHook::send_message_to_linked_consoles, [](const HookArgs& a) {
+        return send_message_to_session_consoles(uint16_t(a.a), uint32_t(a.b), a.text);
+    });
     // Only peers the trust registry knows may pop messages up or drive playback sync.
     output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
     output_hooks.handle_console_request = &queue_console_request;

@@ -314,6 +314,13 @@ int console_in_session(uint32_t ip) {
     return 0;
 }
 
+int send_message_to_session_consoles(uint16_t duration, uint32_t flags, const char* text) {
+    bool any = false;
+    for (const ConsoleListEntry& e : console_list) any = any || (e.heard_tick != 0 && same_session(e));
+    if (!any || !text) return 0;
+    return send_artnet_command(duration, flags, text) > 0 ? 1 : 0;
+}
+
 void reset_console_list() {
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
     forget_all_session_peers();

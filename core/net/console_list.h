@@ -59,5 +59,8 @@ int count_remote_consoles();
 int count_consoles_with_flags(uint16_t flags, uint32_t* first_ip);
 uint32_t first_active_console_ip();
 int console_in_session(uint32_t ip);
+// A message made on this console goes to the consoles of its session (the Art-Net message
+// packet, which they take only from consoles they trust); 1 when sent.
+int send_message_to_session_consoles(uint16_t duration, uint32_t flags, const char* text);
 
 void reset_console_list();

@@ -4,7 +4,14 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/output/artnet.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+
+#include <sys/socket.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +151,34 @@ TEST_F(ConsoleListTest, ListTextAndQueries) {
     EXPECT_EQ(first, ip(1));
     EXPECT_EQ(first_active_console_ip(), ip(1));
     EXPECT_EQ(console_in_session(ip(1)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A message made here goes out as the Art-Net message packet only while a console of this
+// session is listed.
+TEST_F(ConsoleListTest, MessagesGoToTheSessionOnlyWhenItHasConsoles) {
+    REQUIRE_PRIVATE_NETWORK();
+    Listener peer("127.0.0.2", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    artnet_state.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_TRUE(bind_socket(artnet_state.socket, make_ipv4(127, 0, 0, 1), 0));
+    artnet_state.broadcast_address = make_ipv4(127, 0, 0, 2);
+    set_setup_value(opt_net_session_id, 7);
+    EXPECT_EQ(send_message_to_session_consoles(5, 0, "Break"), 0);
+    hear(ip(1), 8);
+    EXPECT_EQ(send_message_to_session_consoles(5, 0, "Break"), 0);
+    hear(ip(2), 7);
+    EXPECT_EQ(send_message_to_session_consoles(5, 0, "Break"), 1);
+    auto packet = peer.take(500);
+    ASSERT_TRUE(packet);
+    ArtnetCommandView c;
+    ASSERT_TRUE(parse_artnet_command(packet->data(), packet->size(), c));
+    EXPECT_EQ(std::string(c.text, c.text_length).c_str(), std::string("Break"));
+    EXPECT_EQ(c.command, 5);
+    close_socket(artnet_state.socket);
 }
 
 }  // namespace
