@@ -217,7 +217,7 @@ void store_console_hello(uint32_t source, const uint8_t* r, size_t length) {
     }
     if (e->flags & hello_type_code) e->console_type = get_u32(r + 240);
     if (same_session(*e))
-        note_session_peer(source, e->heard_tick);
+        note_session_peer(source, current_engine_tick());
     else
         forget_session_peer(source);
 }

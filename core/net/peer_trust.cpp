@@ -34,7 +34,8 @@ Refusal refusals[refusal_capacity];
 int next_refusal = 0;
 
 bool heard_recently(const SessionPeer& p, uint32_t now) {
-    return p.address != 0 && now - p.heard_tick <= session_peer_trust_ticks;
+    // Signed: a peer noted a tick "ahead" of this thread's reading is fresh, not four billion ticks old.
+    return p.address != 0 && int32_t(now - p.heard_tick) <= int32_t(session_peer_trust_ticks);
 }
 
 }  // namespace
