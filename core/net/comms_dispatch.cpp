@@ -5,6 +5,7 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
+#include "core/net/control_sync.h"
 #include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
 #include "core/net/remote_input.h"
@@ -166,8 +167,10 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
         case comms_programmer_sync:
             if (from_trusted(n, type)) receive_programmer_sync(n, m, length);
             return 1;
-        case comms_item_sync:
         case comms_channel_ownership:
+            if (from_trusted(n, type)) receive_control_state(n, m, length);
+            return 1;
+        case comms_item_sync:
         case comms_consistency_table:
         case comms_item_command:
             from_trusted(n, type);
