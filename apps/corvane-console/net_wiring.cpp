@@ -10,6 +10,7 @@
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
+#include "core/net/sync_roles.h"
 #include "core/output/output_seams.h"
 
 void connect_net_to_console() {
@@ -18,6 +19,7 @@ void connect_net_to_console() {
         reset_comms_stage();
         reset_console_list();
         emu_board_reset();
+        reset_sync_watchdog();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
@@ -59,4 +61,5 @@ void connect_net_to_console() {
     set_base_stage_function(BaseStage::comms_check, &comms_link_tick);
     set_base_stage_function(BaseStage::check_consoles, &check_consoles_tick);
     set_base_stage_function(BaseStage::check_em_board, &emu_board_tick);
+    set_base_stage_function(BaseStage::check_multi_prog, &check_sync_link);
 }

@@ -5,6 +5,7 @@
 #include "core/net/comms_message.h"
 #include "core/net/comms_stage.h"
 #include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
@@ -58,6 +59,7 @@ struct CommsLinksTest : ::testing::Test {
         reset_peer_trust();
         reset_comms_links();
         reset_comms_stage();
+        reset_sync_watchdog();
         fake_tick = 1000;
         set_engine_tick_source([] { return fake_tick; }, [] { fake_tick = 0; });
         alloc_comms_buffers();
@@ -284,6 +286,30 @@ TEST_F(CommsLinksTest, AFullResendAreaDropsTheLinkNotATail) {
         ASSERT_EQ(std::memcmp(stream.data() + at, "KLCV", 4), 0) << at;
         EXPECT_EQ(stream[at + 10], uint8_t(at / 10000)) << at;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The sync watchdog: up while the link to the master is open; 20 s after it went, a slave that
+// was synchronised loses its sync once.
+TEST_F(CommsLinksTest, ASlaveLosesSyncTwentySecondsAfterItsLinkWent) {
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    set_setup_value(134, peer_ip);
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(check_sync_link(), 1);
+    EXPECT_EQ(show_sync_flags & 0x2, 0x2u);
+    show_sync_flags |= 0x4;
+    drop_comms_link(n, nullptr);
+    fake_tick += 600;
+    EXPECT_EQ(check_sync_link(), 0);
+    EXPECT_EQ(show_sync_flags, 0x4u);
+    fake_tick += 70;
+    check_sync_link();
+    EXPECT_EQ(show_sync_flags, 0u);
 }
 
 }  // namespace
