@@ -9,6 +9,7 @@
 #include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
 #include "core/net/remote_input.h"
+#include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
 #include "core/show/layout_items.h"
 #include "core/show/selection.h"
@@ -70,7 +71,9 @@ void handle_link_flags(int n, const uint8_t* m, uint32_t length) {
         log_refused_peer(l.ip, "link role bits");
         flags &= uint16_t(~trusted_role_bits);
     }
+    const bool was_visualiser = l.link_flags & link_visualiser;
     l.link_flags = flags;
+    if ((flags & link_visualiser) && !was_visualiser) visualiser_link_opened();
     // A visualiser or a slave takes no screens, nor does a peer we do not know.
     if ((flags & (link_visualiser | link_show_sync)) || !peer_is_trusted(l.ip)) return;
     take_window_block(n);
@@ -175,8 +178,10 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
         case comms_item_command:
             from_trusted(n, type);
             return 1;
-        // Type 36 from anyone would turn every universe into an input (a blackout).
         case comms_vis_view:
+            if (from_followed_console(n, type)) handle_vis_view(m, length);
+            return 1;
+        // Type 36 from anyone would turn every universe into an input (a blackout).
         case comms_universe_setup:
             from_followed_console(n, type);
             return 1;

@@ -8,6 +8,7 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
 #include "core/platform/socket.h"
 
@@ -263,6 +264,7 @@ int start_comms_link(uint32_t ip, uint16_t flags) {
         l.pending_socket = 0;
         open_link(l, s, ip);
         log_printf("Connected comms to %s", ip_text(ip, text));
+        if (l.link_flags & link_visualiser) visualiser_link_opened();
         return 1;
     }
     int free_link = -1;
@@ -292,6 +294,7 @@ int start_comms_link(uint32_t ip, uint16_t flags) {
     }
     open_link(l, s, ip);
     log_printf("Connected comms to %s", ip_text(ip, text));
+    if (l.link_flags & link_visualiser) visualiser_link_opened();
     return 1;
 }
 
@@ -411,11 +414,13 @@ void drop_comms_link(int n, const char* reason) {
     char text[16];
     log_printf("Dropped comms to %s %s", ip_text(l.ip, text), reason ? reason : "");
     if (l.has_window_block) window_block_total = 0;
+    const bool was_visualiser = l.socket && (l.link_flags & link_visualiser);
     close_socket(l.socket);
     close_socket(l.pending_socket);
     l.ip = 0;
     clear_counters(l);
     l.trusted = false;
+    if (was_visualiser && !any_link_is_visualiser()) last_visualiser_link_dropped();
 }
 
 void check_expired() {
