@@ -1,8 +1,22 @@
 #include "apps/corvane-console/remote_wiring.h"
 
+#include <cstring>
+
+#include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/remote/osc_output.h"
+#include "core/remote/remote_ports.h"
+#include "core/remote/remote_text.h"
 
 void connect_remote_to_console() {
-    set_subsystem_hook(SubsystemHook::send_osc_text, [](const HookArgs& a) { return send_osc_text(a.text); });
+    using H = SubsystemHook;
+    set_subsystem_hook(H::send_osc_text, [](const HookArgs& a) { return send_osc_text(a.text); });
+    set_subsystem_hook(H::run_remote_command_text, [](const HookArgs& a) {
+        if (!a.text) return 0;
+        const size_t length = a.a > 0 ? size_t(a.a) : std::strlen(a.text);
+        return parse_remote_text(a.text, length);
+    });
+    set_subsystem_hook(H::send_sync_dbo_state, [](const HookArgs& a) { return send_remote_dbo(a.a != 0); });
+    set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
+    set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
 }
