@@ -69,7 +69,11 @@ int receive_remote_commands() {
         uint16_t port = 0;
         const int n = receive_remote_datagram(buffer, sizeof buffer, &source, &port);
         if (n <= 0) break;
-        if (!remote_source_trusted(source)) continue;
+        if (!remote_source_trusted(source)) {
+            char address[16];
+            log_printf("Remote text from %s ignored: not a trusted sender", format_ipv4(source, address, sizeof address));
+            continue;
+        }
         execute_with_replies(buffer, size_t(n), ReplyTarget{false, source, port});
         ++executed;
     }
@@ -89,7 +93,7 @@ int receive_serial_remote_commands() {
             execute_remote_command(command);
             ++executed;
         } else if (serial_reader.pending >= serial_noise_limit) {
-            log_printf("Serial remote: %u bytes without a command dropped", unsigned(serial_reader.pending));
+            log_printf_plain("Serial remote: %u bytes without a command dropped", unsigned(serial_reader.pending));
             serial_reader.clear();
         }
     }
