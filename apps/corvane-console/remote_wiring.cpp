@@ -4,6 +4,7 @@
 
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_text.h"
@@ -19,4 +20,5 @@ void connect_remote_to_console() {
     set_subsystem_hook(H::send_sync_dbo_state, [](const HookArgs& a) { return send_remote_dbo(a.a != 0); });
     set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
+    set_base_stage_function(BaseStage::osc, &run_osc_stage);
 }
