@@ -185,4 +185,48 @@ TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     stop_process(l);
 }
 
+// Counts the lines oscdump printed for a message (each after its time tag).
+int lines_starting(const std::string& path, const std::string& start) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" " + start) != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReachesOscDump) {
+    if (!program_available("oscsend") || !program_available("tshark"))
+        GTEST_SKIP() << "oscsend/oscdump (liblo-tools) or tshark is not installed (scripts/install-deps.sh test)";
+    // OSC in and out on 8000, feedback to the node's 9000.
+    spec.setup_values = {{165, 3}, {163, 8000}, {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    const std::string dump = home + "/oscdump.txt", pcap = home + "/osc.pcap";
+    pid_t oscdump = spawn(net.in_peer_ns({"oscdump", "-L", "9000"}), dump);
+    pid_t capture = spawn(net.in_peer_ns({"tshark", "-i", "any", "-f", "udp port 9000", "-w", pcap}), home + "/tshark.txt");
+    ASSERT_GT(oscdump, 0);
+    ASSERT_GT(capture, 0);
+    std::this_thread::sleep_for(2s);
+
+    int status = 0;
+    const std::string sent = in_peer_shell(std::string("oscsend 127.10.0.1 8000 /rpc s ") + go_text, &status);
+    ASSERT_EQ(status, 0) << sent;
+    std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+
+    in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
+    std::this_thread::sleep_for(300ms);
+    in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(lines_starting(dump, "/pb/1 f 1.0"), 1) << "playback 1 at full, once\n" << run_command("cat '" + dump + "'");
+    for (int n = 2; n <= 10; ++n) EXPECT_EQ(lines_starting(dump, "/pb/" + std::to_string(n) + " f 0.0"), 1) << n;
+    stop_process(oscdump);
+    stop_process(capture);
+    std::this_thread::sleep_for(500ms);
+    const std::string decoded = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -T fields -e osc.message.header.path 2>/dev/null");
+    EXPECT_NE(decoded.find("/pb/10"), std::string::npos) << decoded;
+    const std::string malformed = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -Y _ws.malformed 2>/dev/null");
+    EXPECT_EQ(malformed, "") << malformed;
+}
+
 }  // namespace
