@@ -4,6 +4,7 @@
 
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/remote/midi_input.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_ports.h"
@@ -18,6 +19,16 @@ void connect_remote_to_console() {
         return parse_remote_text(a.text, length);
     });
     set_subsystem_hook(H::send_sync_dbo_state, [](const HookArgs& a) { return send_remote_dbo(a.a != 0); });
+    set_subsystem_hook(H::handle_midi_message, [](const HookArgs& a) {
+        return handle_midi_input(uint32_t(a.a), reinterpret_cast<const uint8_t*>(a.text), a.text ? a.out_size : 0);
+    });
+    set_subsystem_hook(H::handle_msc_message, [](const HookArgs& a) {
+        return handle_msc_input(reinterpret_cast<const uint8_t*>(a.text), a.text ? a.out_size : 0);
+    });
+    set_subsystem_hook(H::format_timecode_status, [](const HookArgs& a) {
+        format_timecode_status(a.out, a.out_size);
+        return 1;
+    });
     set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
