@@ -5,6 +5,7 @@
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/remote/midi_input.h"
+#include "core/remote/midi_port.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_ports.h"
@@ -32,4 +33,5 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
+    set_base_stage_function(BaseStage::check_external_midi, [] { return poll_midi_input() ? 1 : 0; });
 }
