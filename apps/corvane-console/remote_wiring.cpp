@@ -10,6 +10,7 @@
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_text.h"
+#include "core/remote/tcnet.h"
 
 void connect_remote_to_console() {
     using H = SubsystemHook;
@@ -33,5 +34,6 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
+    set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_base_stage_function(BaseStage::check_external_midi, [] { return poll_midi_input() ? 1 : 0; });
 }
