@@ -1,5 +1,7 @@
 // Any datagram on the OSC port: a message or a bundle, every argument reader on each message,
 // and the address table's reading of the address (the addresses that act need a show).
+#include <cstdint>
+
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_message.h"
 
@@ -7,7 +9,7 @@ namespace {
 
 void read_all(OscMessage m) {
     if (m.arguments > m.length) __builtin_trap();
-    volatile int sink = osc_arg_level100(m) + osc_arg_int(m) + osc_arg_bool(m) + osc_arg_numeric(m);
+    volatile int64_t sink = int64_t(osc_arg_level100(m)) + osc_arg_int(m) + osc_arg_bool(m) + osc_arg_numeric(m);
     (void)sink;
     uint8_t midi[4];
     osc_arg_midi(m, midi);
