@@ -17,6 +17,8 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/time_format.h"
+#include "core/remote/automations.h"
+#include "core/files/small_show_records.h"
 #include "core/remote/remote_text.h"
 #include "core/services/data_paths.h"
 
@@ -159,6 +161,8 @@ int handle_midi_input(uint32_t channel, const uint8_t* bytes, size_t length) {
     if (in_type == 0 || (in_type == 2 && channel != setup_value(opt_midi_in_chan)) || length == 0 || !bytes) return 0;
     remember(bytes, length);
     log_trace(24, bytes[0], length > 1 ? bytes[1] : 0, length > 2 ? bytes[2] : 0);
+    // While the show has MIDI-note automations they take every message and the map is not read.
+    if (midi_note_automations(channel, bytes, length)) return 1;
     if (!midi_map_table()) load_midi_table();
     const std::vector<MidiMapEntry>* table = midi_map_table();
     if (!table) {
@@ -305,7 +309,7 @@ void format_last_midi_message(char* out, size_t size) {
             std::snprintf(out, size, "MSC %02x%02x%02x%02x%02x%02x", b[3], b[4], b[5], b[6], b[7], b[8]);
         else
             std::snprintf(out, size, "Rx %02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
-    } else if (m.length <= 3 && !midi_map_table()) {
+    } else if (m.length <= 3 && !midi_map_table() && !automation_records) {
         std::snprintf(out, size, "No map file");
     } else if (m.length >= 3) {
         if (b[0] >= 0x90 && b[0] <= 0x9f) std::snprintf(out, size, "NON %i %i", b[1], b[2]);

@@ -12,6 +12,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/socket.h"
 #include "core/programmer/playback_levels.h"
+#include "core/remote/automations.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/remote_trust.h"
@@ -183,6 +184,8 @@ bool osc_receive_enabled() {
 
 int dispatch_osc_message(OscMessage& m) {
     if (!m.start || m.length == 0 || m.start[0] != '/') return 0;
+    const char* address = reinterpret_cast<const char*>(m.start);
+    if (osc_automations(m, address, strnlen(address, m.length))) return 1;
     std::vector<std::string> s;
     if (!split_address(m, s) || s.empty()) return 0;
     const std::string& head = s[0];
