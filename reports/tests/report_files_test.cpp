@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/files/status_file.h"
+#include "core/files/tests/engine_queue_drain.h"
 #include "reports/fixture_table_model.h"
 #include "reports/report_dialog.h"
 #include "reports/report_options.h"
@@ -87,6 +88,7 @@ TEST_F(ReportFiles, TheOptionsAndTheFolderAreKeptInTheStatusFile) {
         reset_report_settings();
         report_folder[0] = 0;
         ASSERT_EQ(load_status_settings(path.c_str(), show), 1);
+        drain_engine_queue();   // the settings posted the universes to the engine
         EXPECT_EQ(saved_report_options, options ? options : 0xFFFFu) << "a stored 0 reads back as everything";
         EXPECT_STREQ(report_folder, "/shows/paper work");
     }

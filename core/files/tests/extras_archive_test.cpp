@@ -178,7 +178,7 @@ TEST_F(ExtrasArchive, ABombOrACutArchiveLeavesTheShowIconsAsTheyWere) {
         bool cut;
     };
     std::string noise;
-    for (int i = 0; i < 300000; ++i) noise += char('a' + (i * 7919 % 26));
+    for (uint32_t i = 0; i < 300000; ++i) noise += char('a' + (i * 7919u % 26));
     const Case cases[] = {
         {"bomb", {{"icons/icon2a000001.mc2", AE_IFREG, std::string(9 << 20, '\0'), ""}}, false},
         {"cut", {{"icons/icon2a000001.mc2", AE_IFREG, "good", ""}, {"icons/icon2a000002.mc2", AE_IFREG, noise, ""}}, true},

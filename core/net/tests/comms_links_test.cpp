@@ -31,7 +31,7 @@ std::vector<uint8_t> message(uint16_t type, std::vector<uint8_t> payload) {
     std::vector<uint8_t> m(10 + payload.size());
     stamp_comms_header(m.data(), uint32_t(m.size()));
     put_u16(m.data() + 8, type);
-    std::memcpy(m.data() + 10, payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(m.data() + 10, payload.data(), payload.size());
     return m;
 }
 
