@@ -75,6 +75,8 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
     placement.setMirror(pos.mirror.value());
     placement.setStretchMode(pos.stretch.value());
+    layer_->maskPlacement().setMirror(p.mask.mirror.value());
+    layer_->maskPlacement().setStretchMode(p.mask.stretch.value());
     p.root().clearChanged();
 }
 
