@@ -368,8 +368,8 @@ void MediaLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
 
 void MediaLayer::buffersSwapped(TimeSource::TimeMs t) {
     sink_->updatePhysicalFx(t);
-    sink_->setMaskMatrix(mask_placement_.matrix());
-    model_matrix_ = screen_placement_.matrix();
+    sink_->setMaskMatrix(mask_placement_.matrixAt(t));
+    model_matrix_ = screen_placement_.matrixAt(t);
 }
 
 void MediaLayer::statusUpdate() {
