@@ -92,6 +92,7 @@ bool ServerPlayer::start(QString* error) {
         QObject::connect(&clock, &FrameClockDriver::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
         QObject::connect(layer.get(), &MediaLayer::speedChange, &clock, &FrameClockDriver::speedChange);
         QObject::connect(window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
+        QObject::connect(window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
         window->addLayer(layer);
         decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), library.get()));
         layers.push_back(layer);
