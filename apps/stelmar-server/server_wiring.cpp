@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct ServerPlayer {
     ServerDmxInput input;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
+    QTimer frame_rate;
 
     bool start(QString* error);
     void stop();
@@ -90,6 +92,7 @@ bool ServerPlayer::start(QString* error) {
         QObject::connect(&clock, &FrameClockDriver::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
         QObject::connect(layer.get(), &MediaLayer::speedChange, &clock, &FrameClockDriver::speedChange);
         QObject::connect(window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
+        QObject::connect(window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
         window->addLayer(layer);
         decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), library.get()));
         layers.push_back(layer);
@@ -109,6 +112,12 @@ bool ServerPlayer::start(QString* error) {
     dmx_thread = std::make_unique<WorkerObject>(decoder.get(), "dmx");
     decoder->setEnabled(true);
     dmx_thread->start(QThread::HighestPriority);
+    // The output's frame rate, once a second, for the log.
+    frame_rate.setInterval(1000);
+    QObject::connect(&frame_rate, &QTimer::timeout, [this] {
+        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", window->takeFrameCount());
+    });
+    frame_rate.start();
     window->show();
     timing.start();
     timing.enableRendering(true);
@@ -116,6 +125,7 @@ bool ServerPlayer::start(QString* error) {
 }
 
 void ServerPlayer::stop() {
+    frame_rate.stop();
     timing.stop();
     if (dmx_thread) dmx_thread->stop();
     for (auto& layer : layers) layer->quitThreads();

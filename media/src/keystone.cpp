@@ -1,7 +1,6 @@
 #include "media/src/keystone.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <cmath>
 
 namespace {
@@ -96,6 +95,12 @@ void KeystoneMesh::subdivide(unsigned r, unsigned c, unsigned s) {
     subdivide(r, c + h, h);
 }
 
+QRect centred_text_rect(QPainter& painter, int x, int y, const QString& text) {
+    QRect box = painter.boundingRect(QRect(), Qt::AlignCenter, text);
+    box.moveTo(x - (box.width() - 1) / 2, y - (box.height() - 1) / 2);
+    return box;
+}
+
 KeystoneErrorGrid::KeystoneErrorGrid(const LayerContext& context)
     : Overlay(context, true), quad_({0, 1}, {1, 1}, {1, 0}, {0, 0}) {}
 
@@ -130,14 +135,10 @@ void KeystoneErrorGrid::paint(QPainter& painter) {
     font.setPointSize(15);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QFontMetrics metrics(font);
     const char* const texts[4] = {"A,B", "E,F", "X,Y", "C,D"};   // at p0, p1, p2, p3
     QRect labels[4];
-    for (int k = 0; k < 4; ++k) {
-        const QRect box = metrics.boundingRect(texts[k]);
-        const QPoint centre(int(quad_.point(k).x()), int(h - quad_.point(k).y()));
-        labels[k] = QRect(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height());
-    }
+    for (int k = 0; k < 4; ++k)
+        labels[k] = centred_text_rect(painter, int(quad_.point(k).x()), int(h - quad_.point(k).y()), texts[k]);
     // The pairs (C,D)-(A,B), (E,F)-(A,B), (X,Y)-(C,D), (X,Y)-(E,F), (X,Y)-(A,B), (E,F)-(C,D).
     const int pairs[6][2] = {{3, 0}, {1, 0}, {2, 3}, {2, 1}, {2, 0}, {1, 3}};
     for (int pass = 0; pass < label_pass_limit; ++pass) {

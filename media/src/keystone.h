@@ -47,6 +47,9 @@ private:
     std::vector<MeshUser*> users_;
 };
 
+// The rectangle in which a label is drawn centred on (x, y).
+QRect centred_text_rect(QPainter& painter, int x, int y, const QString& text);
+
 class KeystoneErrorGrid : public Overlay, public Keystonable {
     Q_OBJECT
 public:

@@ -72,9 +72,11 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     if (p.position.mirror.changed()) layer_->setTile(p.position.mirror.value());
     const PositionGroup& pos = p.position;
     MediaPlacement& placement = layer_->screenPlacement();
-    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
+    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value(), timeMs());
     placement.setMirror(pos.mirror.value());
     placement.setStretchMode(pos.stretch.value());
+    layer_->maskPlacement().setMirror(p.mask.mirror.value());
+    layer_->maskPlacement().setStretchMode(p.mask.stretch.value());
     p.root().clearChanged();
 }
 

@@ -174,7 +174,9 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
     if (mode != AUDIO_ONLY) {
         MediaDecoder* decoder = &worker_->decoder();
         const AVCodecContext* video = decoder->videoCodec();
-        screen_placement_.setMediaSize(video ? QSize(video->width, video->height) : QSize(0, 0));
+        const QSize size = video ? QSize(video->width, video->height) : QSize(0, 0);
+        screen_placement_.setMediaSize(size);
+        mask_placement_.setScreenSize(size);
         playback_ = std::make_unique<Playback>(&relay_, context_, decoder, pending_.start, pending_.end, pending_.mode,
                                                pending_.speed);
         playback_->start();
@@ -237,7 +239,10 @@ void MediaLayer::setLevel(float x) {
     if (!playback_) statusUpdate();
 }
 
-void MediaLayer::setMask(const QString& path) { sink_->setMask(path); }
+void MediaLayer::setMask(const QString& path) {
+    sink_->setMask(path);
+    mask_placement_.setMediaSize(sink_->maskSize());
+}
 
 void MediaLayer::setColourFx(float red, float green, float blue, int fx, int p1, int p2, int p3) {
     sink_->setColourFx(red, green, blue, fx, p1, p2, p3);
@@ -363,7 +368,8 @@ void MediaLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
 
 void MediaLayer::buffersSwapped(TimeSource::TimeMs t) {
     sink_->updatePhysicalFx(t);
-    model_matrix_ = screen_placement_.matrix();
+    sink_->setMaskMatrix(mask_placement_.matrixAt(t));
+    model_matrix_ = screen_placement_.matrixAt(t);
 }
 
 void MediaLayer::statusUpdate() {

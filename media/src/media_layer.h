@@ -48,6 +48,8 @@ public:
     void setTile(int tile);
     // Where the picture sits on the output; the controller writes it, each swap reads it.
     MediaPlacement& screenPlacement() { return screen_placement_; }
+    // Where the mask sits on the picture (texture space).
+    MediaPlacement& maskPlacement() { return mask_placement_; }
     void setScreenSize(const QSize& size) { screen_placement_.setScreenSize(size); }
 
     bool isEnabled() const override { return sink_->isEnabled(); }
@@ -132,5 +134,6 @@ private:
     MediaMode media_mode_ = NO_MEDIA;
     QString short_name_;
     MediaPlacement screen_placement_;
+    MediaPlacement mask_placement_{MediaPlacement::TEXTURE, no_layer};
     QMatrix4x4 model_matrix_;
 };

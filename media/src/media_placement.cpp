@@ -3,18 +3,69 @@
 #include "media/src/media_log.h"
 #include "media/src/media_types.h"
 
-MediaPlacement::MediaPlacement(Space space, int layerIndex) : space_(space), layer_(layerIndex) {}
+#include <cmath>
+
+void MotionValue::set(float v, TimeSource::TimeMs now) {
+    previousTime = time;
+    previousValue = value;
+    time = now;
+    value = v;
+    if (time == -1 || previousTime == -1 || previousTime >= time) {
+        count = 0;
+        for (int k = 0; k < 4; ++k) rates[k] = values[k] = 0;
+        rateLeft = rateSum = valueLeft = valueSum = 0;
+        latestRate = averageRate = averageValue = 0;
+        return;
+    }
+    const float rate = (value - previousValue) / float(time - previousTime);
+    latestRate = rate;
+    if (averageValue != 0 && (std::fabs(value / averageValue) > 1.1 || std::fabs(value / averageValue) < 0.9)) {
+        count = 1;
+        for (int k = 0; k < 4; ++k) rates[k] = values[k] = 0;
+        rateLeft = rateSum = valueLeft = 0;
+        latestRate = averageRate = averageValue = 0;
+        values[0] = valueSum = value;
+        return;
+    }
+    ++count;
+    auto push = [](float (&history)[4], float& left, float& sum, float sample) {
+        sum = sum - left + sample;
+        left = history[3];
+        for (int k = 3; k > 0; --k) history[k] = history[k - 1];
+        history[0] = sample;
+    };
+    push(rates, rateLeft, rateSum, rate);
+    push(values, valueLeft, valueSum, value);
+    if (count > 1) {
+        averageRate = double(rateSum) / count;
+        averageValue = double(valueSum) / count;
+        if (count == 5) count = 4;
+    } else {
+        averageRate = averageValue = 0;
+    }
+}
+
+MediaPlacement::MediaPlacement(Space space, int layerIndex) : space_(space), layer_(layerIndex) {
+    motion_[2].value = motion_[3].value = 1;
+}
+
+void MediaPlacement::setScreenSize(const QSize& s) {
+    screen_ = s;
+    for (MotionValue& m : motion_) m.restartClock();
+}
+
+void MediaPlacement::setMediaSize(const QSize& s) {
+    media_ = s;
+    for (MotionValue& m : motion_) m.restartClock();
+}
 
 void MediaPlacement::setLayerPlacement(int index, const MediaPlacement* placement) {
     if (index >= 0 && index < 8 && placement != this) layers_[index] = placement;
 }
 
-void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ) {
-    offset_x_ = offsetX;
-    offset_y_ = offsetY;
-    zoom_x_ = zoomX;
-    zoom_y_ = zoomY;
-    rotate_ = rotateZ;
+void MediaPlacement::set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ, TimeSource::TimeMs now) {
+    const float v[5] = {offsetX, offsetY, zoomX, zoomY, rotateZ};
+    for (int k = 0; k < 5; ++k) motion_[k].set(v[k], now);
 }
 
 void MediaPlacement::setStretchMode(int mode) {
@@ -27,13 +78,21 @@ void MediaPlacement::setStretchMode(int mode) {
 }
 
 QMatrix4x4 MediaPlacement::matrix() {
+    return compute(motion_[0].value, motion_[1].value, motion_[2].value, motion_[3].value, motion_[4].value);
+}
+
+QMatrix4x4 MediaPlacement::matrixAt(TimeSource::TimeMs t) {
+    return compute(motion_[0].at(t), motion_[1].at(t), motion_[2].at(t), motion_[3].at(t), motion_[4].at(t));
+}
+
+QMatrix4x4 MediaPlacement::compute(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ) {
     QMatrix4x4 m;
     const bool texture = space_ == TEXTURE;
     if (texture) m.translate(0.5f, 0.5f, 0);
     const float k = texture ? 1.0f : 2.0f;
-    m.translate(k * offset_x_, k * offset_y_, 0);
-    m.rotate(-rotate_, 0, 0, 1);
-    m.scale(zoom_x_, zoom_y_, 1);
+    m.translate(k * offsetX, k * offsetY, 0);
+    m.rotate(-rotateZ, 0, 0, 1);
+    m.scale(zoomX, zoomY, 1);
     if (mirror_ & 1) m.scale(-1, 1, 1);
     if (mirror_ & 2) m.scale(1, -1, 1);
     double sx = 1, sy = 1;

@@ -303,4 +303,5 @@ void VideoWindow::updateSize() {
         output_layer_->resize(size.width(), size.height());
     }
     if (isExposed()) requestUpdate();
+    emit outputResized(QWindow::size());
 }

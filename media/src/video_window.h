@@ -66,6 +66,8 @@ signals:
     void masterVolumeChanged(float volume);
     void renderOverlays(const QMatrix4x4& matrix, SequenceNumber sequence);
     void buffersSwapped(TimeSource::TimeMs t);
+    // The output's new size in logical pixels, for the layers' placements.
+    void outputResized(const QSize& size);
 
 private slots:
     void renderLayersToFrameBuffer();
