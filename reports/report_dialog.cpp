@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
 #include "media/src/file_utils.h"
 #include "reports/fixture_table_model.h"
 #include "reports/position_table_models.h"
@@ -30,7 +31,9 @@ void warn(QWidget* parent, const QString& text) {
 }  // namespace
 
 QString report_csv_name(const char* show_file_name, const QString& table_name) {
-    return strip_file_extension(QString::fromUtf8(show_file_name ? show_file_name : "")) + "-" + table_name + ".csv";
+    // The show's folder part as the operator knows it: below the data folder, not from the root.
+    const QString show = strip_data_path(QString::fromUtf8(show_file_name ? show_file_name : ""));
+    return strip_file_extension(show) + "-" + table_name + ".csv";
 }
 
 ReportDialog::ReportDialog(std::shared_ptr<Vis::Room> r, QWidget* parent) : QDialog(parent), room(std::move(r)) {
