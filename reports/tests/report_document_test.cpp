@@ -122,6 +122,15 @@ TEST_F(ReportDocumentPdf, APdfThatCannotBeCreatedIsErrorOne) {
     EXPECT_EQ(document.lastError, 1);
 }
 
+TEST_F(ReportDocumentPdf, NoRoomIsAFailureAndWritesNothing) {
+    const QString path = dir.path() + "/none.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Show.shw");
+    EXPECT_FALSE(document.print(printer.get(), nullptr, Vis::ReportOptions(0xFFFF)));
+    EXPECT_EQ(document.lastError, ReportDocument::no_room_error);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 TEST_F(ReportDocumentPdf, APdfThatCannotBeWrittenOutIsErrorTwo) {
     // /dev/full takes the file but refuses every byte, as a full disc does.
     if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
