@@ -7,6 +7,7 @@
 #include "apps/corvane-console/input_wiring.h"
 #include "apps/corvane-console/key_macro_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
+#include "apps/corvane-console/net_wiring.h"
 #include "apps/corvane-console/outputs_wiring.h"
 #include "apps/corvane-console/patch_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
@@ -44,4 +45,5 @@ void connect_console_program() {
     connect_reports_to_console();
     connect_hardware_to_console();
     connect_remote_to_console();
+    connect_net_to_console();
 }
