@@ -47,7 +47,10 @@ ReportDialog::ReportDialog(std::shared_ptr<Vis::Room> r, QWidget* parent) : QDia
     connect(ui.positionCSVButton, &QPushButton::clicked, this, &ReportDialog::positionCSV);
     connect(ui.fixturePositionCSVButton, &QPushButton::clicked, this, &ReportDialog::fixturePositionCSV);
     connect(ui.buttonBox, &QDialogButtonBox::clicked, this, &ReportDialog::buttonClicked);
-    setReportOptions(Vis::ReportOptions(int(saved_report_options)));
+    // Another report dialog's choice reaches this one through the visualiser's settings.
+    if (vis_settings_exists())
+        connect(vis_get_settings().get(), &Vis::Settings::reportOptionsChanged, this, &ReportDialog::setReportOptions);
+    setReportOptions(saved_report_options);
 }
 
 void ReportDialog::setReportOptions(Vis::ReportOptions rp) {
@@ -60,7 +63,9 @@ void ReportDialog::buttonClicked(QAbstractButton* b) {
 }
 
 void ReportDialog::accept() {
-    saved_report_options = uint32_t(currentReportOptions(ui));
+    const Vis::ReportOptions o = currentReportOptions(ui);
+    saved_report_options = o;
+    if (vis_settings_exists()) vis_get_settings()->setReportOptions(o);
     QDialog::accept();
 }
 

@@ -65,6 +65,21 @@ TEST_F(ReportDialogs, ResetBringsBackTheStoredOptionsAndCancelStoresNothing) {
     EXPECT_EQ(saved_report_options, 0x0013u);
 }
 
+TEST_F(ReportDialogs, AnotherDialogsChoiceReachesAnOpenOneThroughTheVisualiserSettings) {
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    saved_report_options = 0xFFFF;
+    ReportDialog open(std::make_shared<Vis::Room>(), nullptr);
+    ReportDialog other(std::make_shared<Vis::Room>(), nullptr);
+    other.form().plotBox->setChecked(false);
+    other.accept();
+    EXPECT_EQ(saved_report_options, 0x1F37u);
+    EXPECT_EQ(settings->reportOptions, 0x1F37u);
+    EXPECT_FALSE(open.form().plotBox->isChecked());
+    open.form().plotBox->setChecked(true);
+    open.buttonClicked(open.form().buttonBox->button(QDialogButtonBox::Reset));
+    EXPECT_FALSE(open.form().plotBox->isChecked()) << "the followed choice is what Reset returns to";
+}
+
 TEST_F(ReportDialogs, FixtureExportWritesTheChosenFileAndAFailedWriteIsSaid) {
     Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
     head(513, 1, spot);
@@ -104,7 +119,7 @@ TEST_F(ReportDialogs, TheVisualisersDialogHasNoPrintButAPdfNamingIt) {
     printer.setOutputFileName(dir.path() + "/vis.pdf");
     ReportDocument document("Show.shw");
     head(1, 1, head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20));
-    EXPECT_TRUE(document.print(&printer, std::make_shared<Vis::Room>(), Vis::ReportOptions(0x0011)));
+    EXPECT_TRUE(document.print(&printer, std::make_shared<Vis::Room>(), 0x0011));
     reports_in_visualiser = false;
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return;
     EXPECT_NE(run_tool("pdftotext", {dir.path() + "/vis.pdf", "-"}).find("Keldwyn Quillon"), std::string::npos);
