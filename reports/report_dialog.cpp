@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
 #include "media/src/file_utils.h"
 #include "reports/fixture_table_model.h"
 #include "reports/position_table_models.h"
@@ -30,7 +31,9 @@ void warn(QWidget* parent, const QString& text) {
 }  // namespace
 
 QString report_csv_name(const char* show_file_name, const QString& table_name) {
-    return strip_file_extension(QString::fromUtf8(show_file_name ? show_file_name : "")) + "-" + table_name + ".csv";
+    // The show's folder part as the operator knows it: below the data folder, not from the root.
+    const QString show = strip_data_path(QString::fromUtf8(show_file_name ? show_file_name : ""));
+    return strip_file_extension(show) + "-" + table_name + ".csv";
 }
 
 ReportDialog::ReportDialog(std::shared_ptr<Vis::Room> r, QWidget* parent) : QDialog(parent), room(std::move(r)) {
@@ -44,7 +47,10 @@ ReportDialog::ReportDialog(std::shared_ptr<Vis::Room> r, QWidget* parent) : QDia
     connect(ui.positionCSVButton, &QPushButton::clicked, this, &ReportDialog::positionCSV);
     connect(ui.fixturePositionCSVButton, &QPushButton::clicked, this, &ReportDialog::fixturePositionCSV);
     connect(ui.buttonBox, &QDialogButtonBox::clicked, this, &ReportDialog::buttonClicked);
-    setReportOptions(Vis::ReportOptions(int(saved_report_options)));
+    // Another report dialog's choice reaches this one through the visualiser's settings.
+    if (vis_settings_exists())
+        connect(vis_get_settings().get(), &Vis::Settings::reportOptionsChanged, this, &ReportDialog::setReportOptions);
+    setReportOptions(saved_report_options);
 }
 
 void ReportDialog::setReportOptions(Vis::ReportOptions rp) {
@@ -57,7 +63,9 @@ void ReportDialog::buttonClicked(QAbstractButton* b) {
 }
 
 void ReportDialog::accept() {
-    saved_report_options = uint32_t(currentReportOptions(ui));
+    const Vis::ReportOptions o = currentReportOptions(ui);
+    saved_report_options = o;
+    if (vis_settings_exists()) vis_get_settings()->setReportOptions(o);
     QDialog::accept();
 }
 

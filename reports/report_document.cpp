@@ -219,7 +219,11 @@ bool ReportDocument::printTableReport(QPrinter* printer, ReportTableModel* model
 }
 
 bool ReportDocument::print(QPrinter* printer, std::shared_ptr<Vis::Room> room, Vis::ReportOptions options) {
-    if (!room) return true;
+    // Without a room there is nothing to report on: a failure, never an empty success.
+    if (!room) {
+        lastError = no_room_error;
+        return false;
+    }
     forVisualiser = reports_in_visualiser;
     if (!begin(printer)) return false;
     if (options & Vis::Plots) {

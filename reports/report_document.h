@@ -21,6 +21,9 @@ class Room;
 
 class ReportDocument {
 public:
+    // lastError: 1 the job could not begin, 2 a page or the output could not be written, 3 no room.
+    static constexpr int no_room_error = 3;
+
     explicit ReportDocument(const QString& fileName);
     ~ReportDocument();
     ReportDocument(const ReportDocument&) = delete;

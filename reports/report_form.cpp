@@ -83,18 +83,18 @@ ReportForm build_report_form(QDialog* dialog) {
 }
 
 Vis::ReportOptions currentReportOptions(const ReportForm& f) {
-    Vis::ReportOptions o;
-    o.setFlag(Vis::PatchSheets, f.patchBox->isChecked());
-    o.setFlag(Vis::FixtureSheet, f.fixturePatchBox->isChecked());
-    o.setFlag(Vis::SortByHeadNumber, f.fixtureHeadButton->isChecked());
-    o.setFlag(Vis::DimmerSheet, f.dimmerPatchBox->isChecked());
-    o.setFlag(Vis::Plots, f.plotBox->isChecked());
-    o.setFlag(Vis::HeadNumberPlots, f.headPlotBox->isChecked());
-    o.setFlag(Vis::DmxNumberPlots, f.DMXPlotBox->isChecked());
-    o.setFlag(Vis::FrontViewPlots, f.frontPlotBox->isChecked());
-    o.setFlag(Vis::RiggingPlots, f.riggingBox->isChecked());
-    o.setFlag(Vis::PositionPlots, f.individualPlotsBox->isChecked());
-    o.setFlag(Vis::RiggingSheet, f.positionBox->isChecked());
+    Vis::ReportOptions o = 0;
+    if (f.patchBox->isChecked()) o |= Vis::PatchSheets;
+    if (f.fixturePatchBox->isChecked()) o |= Vis::FixtureSheet;
+    if (f.fixtureHeadButton->isChecked()) o |= Vis::SortByHeadNumber;
+    if (f.dimmerPatchBox->isChecked()) o |= Vis::DimmerSheet;
+    if (f.plotBox->isChecked()) o |= Vis::Plots;
+    if (f.headPlotBox->isChecked()) o |= Vis::HeadNumberPlots;
+    if (f.DMXPlotBox->isChecked()) o |= Vis::DmxNumberPlots;
+    if (f.frontPlotBox->isChecked()) o |= Vis::FrontViewPlots;
+    if (f.riggingBox->isChecked()) o |= Vis::RiggingPlots;
+    if (f.individualPlotsBox->isChecked()) o |= Vis::PositionPlots;
+    if (f.positionBox->isChecked()) o |= Vis::RiggingSheet;
     return o;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// What a paperwork report holds: plots by kind, patch sheets and their order. One value shared by
-// the report dialogs and kept in the console's settings.
-#include <QFlags>
+// What a paperwork report holds: plots by kind, patch sheets and their order: the bits of a
+// Vis::ReportOptions word, one value shared by the report dialogs and kept in the console's settings.
 #include <cstdint>
 
 #include "core/files/settings_record.h"
+#include "vis/settings.h"
 
 namespace Vis {
 
@@ -21,10 +21,7 @@ enum ReportOption : uint32_t {
     FrontViewPlots = 0x1000,
     Plots = 0x8000,
 };
-Q_DECLARE_FLAGS(ReportOptions, ReportOption)
-
 }  // namespace Vis
-Q_DECLARE_OPERATORS_FOR_FLAGS(Vis::ReportOptions)
 
 // The console's report options word (0xFFFF by default: everything) and the folder report files
 // were last saved into (UTF-8, at most 159 bytes; "show" by default, the show folder of the data

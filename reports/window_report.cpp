@@ -32,8 +32,8 @@ CorvaneBoxesTableModel::CorvaneBoxesTableModel(unsigned id, QObject* parent) : R
     ConsoleWindow* w = console_window(int(id));
     if (!w) return;
     // The window brings its rows up to date first, as its next refresh would.
-    if (w->callbacks.refreshItems) w->callbacks.refreshItems(int(id));
-    else if (auto* boxs = qobject_cast<Boxs*>(window_widget(int(id)))) boxs->refreshItems();
+    if (auto* boxs = qobject_cast<Boxs*>(window_widget(int(id)))) boxs->refreshItems();
+    else if (w->callbacks.refreshItems) w->callbacks.refreshItems(int(id));
     kind = w->kind;
     const QByteArray title(w->title, int(strnlen(w->title, sizeof w->title)));
     if (!title.isEmpty() && title.size() < 30) setTableName(QString::fromUtf8(title));

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@
 #include "core/services/data_paths.h"
 #include "reports/paperwork_dialog.h"
 #include "reports/report_dialog.h"
+#include "reports/report_document.h"
 #include "reports/tests/report_show.h"
 #include "vis/room.h"
 
@@ -63,6 +65,21 @@ TEST_F(ReportDialogs, ResetBringsBackTheStoredOptionsAndCancelStoresNothing) {
     EXPECT_EQ(saved_report_options, 0x0013u);
 }
 
+TEST_F(ReportDialogs, AnotherDialogsChoiceReachesAnOpenOneThroughTheVisualiserSettings) {
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    saved_report_options = 0xFFFF;
+    ReportDialog open(std::make_shared<Vis::Room>(), nullptr);
+    ReportDialog other(std::make_shared<Vis::Room>(), nullptr);
+    other.form().plotBox->setChecked(false);
+    other.accept();
+    EXPECT_EQ(saved_report_options, 0x1F37u);
+    EXPECT_EQ(settings->reportOptions, 0x1F37u);
+    EXPECT_FALSE(open.form().plotBox->isChecked());
+    open.form().plotBox->setChecked(true);
+    open.buttonClicked(open.form().buttonBox->button(QDialogButtonBox::Reset));
+    EXPECT_FALSE(open.form().plotBox->isChecked()) << "the followed choice is what Reset returns to";
+}
+
 TEST_F(ReportDialogs, FixtureExportWritesTheChosenFileAndAFailedWriteIsSaid) {
     Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
     head(513, 1, spot);
@@ -86,6 +103,26 @@ TEST_F(ReportDialogs, FixtureExportWritesTheChosenFileAndAFailedWriteIsSaid) {
     dialog.fixtureCSV();
     EXPECT_TRUE(said.startsWith("Could not write the CSV file")) << said.toStdString();
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(ReportDialogs, TheVisualisersDialogHasNoPrintButAPdfNamingIt) {
+    reports_in_visualiser = true;
+    {
+        ReportDialog dialog(std::make_shared<Vis::Room>(), nullptr);
+        QStringList buttons;
+        for (QAbstractButton* b : dialog.form().buttonBox->buttons()) buttons << b->text();
+        EXPECT_FALSE(buttons.contains("Print...")) << buttons.join(", ").toStdString();
+        EXPECT_TRUE(buttons.contains("Create PDF..."));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + "/vis.pdf");
+    ReportDocument document("Show.shw");
+    head(1, 1, head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20));
+    EXPECT_TRUE(document.print(&printer, std::make_shared<Vis::Room>(), 0x0011));
+    reports_in_visualiser = false;
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return;
+    EXPECT_NE(run_tool("pdftotext", {dir.path() + "/vis.pdf", "-"}).find("Keldwyn Quillon"), std::string::npos);
 }
 
 TEST_F(ReportDialogs, PaperworkWritesTheShowsPdfIntoTheShowFolder) {

@@ -72,7 +72,7 @@ TEST_F(ReportDocumentPdf, NoOptionsGiveOneEmptyPage) {
     const QString path = dir.path() + "/empty.pdf";
     auto printer = pdf_printer(path);
     ReportDocument document("Show.shw");
-    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), Vis::ReportOptions()));
+    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0));
     EXPECT_EQ(pages(path), 1);
 }
 
@@ -89,7 +89,7 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     const QString path = dir.path() + "/all.pdf";
     auto printer = pdf_printer(path);
     ReportDocument document("My Show.shw");
-    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), Vis::ReportOptions(0xFFFF)));
+    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0xFFFF));
 
     std::string all;
     const int count = pages(path);
@@ -122,12 +122,21 @@ TEST_F(ReportDocumentPdf, APdfThatCannotBeCreatedIsErrorOne) {
     EXPECT_EQ(document.lastError, 1);
 }
 
+TEST_F(ReportDocumentPdf, NoRoomIsAFailureAndWritesNothing) {
+    const QString path = dir.path() + "/none.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Show.shw");
+    EXPECT_FALSE(document.print(printer.get(), nullptr, 0xFFFF));
+    EXPECT_EQ(document.lastError, ReportDocument::no_room_error);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 TEST_F(ReportDocumentPdf, APdfThatCannotBeWrittenOutIsErrorTwo) {
     // /dev/full takes the file but refuses every byte, as a full disc does.
     if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto printer = pdf_printer("/dev/full");
     ReportDocument document("Show.shw");
-    EXPECT_FALSE(document.print(printer.get(), std::make_shared<Vis::Room>(), Vis::ReportOptions()));
+    EXPECT_FALSE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0));
     EXPECT_EQ(document.lastError, 2);
 }
 

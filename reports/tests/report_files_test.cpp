@@ -8,6 +8,7 @@
 
 #include "core/files/status_file.h"
 #include "core/files/tests/engine_queue_drain.h"
+#include "core/services/data_paths.h"
 #include "reports/fixture_table_model.h"
 #include "reports/report_dialog.h"
 #include "reports/report_options.h"
@@ -50,6 +51,14 @@ TEST_F(ReportFiles, SuggestedNamesAreCleanedIntoTheRememberedFolder) {
     EXPECT_EQ(QFileInfo(report_save_path(report_csv_name("shows/Act 1.shw", "Positions"))).fileName(),
               "shows_Act_1-Positions.csv");
     EXPECT_EQ(show_base_name("shows/My Show.v2.shw"), "My Show");
+    {
+        QTemporaryDir data;
+        set_data_folder(data.path());
+        const QByteArray loaded = (data.path() + "/show/Gala.shw").toUtf8();
+        EXPECT_EQ(QFileInfo(report_save_path(report_csv_name(loaded.constData(), "Positions"))).fileName(),
+                  "show_Gala-Positions.csv") << "the folder part starts at the data folder";
+        set_data_folder(QString());
+    }
 
     QTemporaryDir dir;
     const QString folder = QFileInfo(dir.path()).canonicalFilePath();

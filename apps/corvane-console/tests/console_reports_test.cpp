@@ -121,8 +121,9 @@ TEST_F(ConsoleReports, PaperworkAndWindowsPrintToPdf) {
 
     EXPECT_NE(said.find("window report: Print PATCH"), std::string::npos) << said;
     const std::string patch = run_tool("pdftotext", {"-layout", patch_pdf_path, "-"});
-    EXPECT_NE(patch.find("Page 1"), std::string::npos) << said;
-    EXPECT_NE(patch.find("RGB"), std::string::npos) << patch;
+    // The show's two heads, one row each under the window's column titles.
+    for (const char* text : {"Gala : PATCH", "Head type", "Hd no", "Generic Dimmer", "1-001", "Generic RGB", "1-010", "Page 1"})
+        EXPECT_NE(patch.find(text), std::string::npos) << text << "\n" << patch;
     EXPECT_NE(said.find("window 41: This window can not be printed."), std::string::npos) << said;
 }
 
