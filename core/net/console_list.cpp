@@ -3,6 +3,7 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
@@ -122,6 +123,8 @@ void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size
     std::memcpy(r, &own, 4);   // network order, first octet first
     put_u16(r + 8, uint16_t(setup_value(opt_auto_backup)));
     uint16_t flags = hello_extended | hello_type_code | hello_console;
+    const uint32_t panel = panel_hardware.front.kind;
+    if (panel == 1 || panel == 3 || panel == 5) flags |= hello_panel;
     if (normal_role()) {
         if (setup_value(opt_enable_remote_access) == 1) flags |= hello_remote_access;
         if (setup_value(opt_show_data_sync_type) == 6) flags |= hello_master;

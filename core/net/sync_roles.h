@@ -4,7 +4,8 @@
 // hands channels to its slaves.
 #include <cstdint>
 
-// The slave's show-sync state: bit 0x2 the sync link is up, 0x4 synchronised.
+// The multi-console link state: bit 0x2 the sync link is up, 0x4 synchronised, 0x10 a control
+// link, 0x20 remote control was stopped.
 extern uint32_t show_sync_flags;
 
 bool sync_master();
