@@ -7,6 +7,7 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
 #include "core/output/artnet.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
@@ -44,7 +45,6 @@ HeardPacket heard[heard_capacity];
 int heard_count = 0;
 
 bool normal_role() { return console_role == 0; }
-bool sends_no_hellos() { return console_role == 1 || console_role == 3; }
 
 void put_text(uint8_t* dst, size_t size, const char* text) {
     std::memset(dst, 0, size);
@@ -170,7 +170,7 @@ void handle_console_request(uint32_t source, const uint32_t (&words)[5]) {
         if (request & 0x1) pending_answer = (pending_answer != 0 && pending_answer != int64_t(source)) ? -1 : source;
         return;
     }
-    if (sends_no_hellos()) return;
+    if (is_remote_client()) return;
     const bool broadcast = (request & 0x10) || several_nodes_at(source);
     send_hello_to(broadcast ? 0 : source, source);
 }

@@ -8,6 +8,10 @@
 // link, 0x20 remote control was stopped.
 extern uint32_t show_sync_flags;
 
+// This console works another one: started as a remote or multi-window client, or remote
+// control of another console is on.
+bool is_remote_client();
+
 bool sync_master();
 bool sync_slave();
 bool sync_control_master();
