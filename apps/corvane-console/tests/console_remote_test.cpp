@@ -32,16 +32,6 @@ constexpr uint16_t remote_port = 7700;
 // does not load the page stacks at start yet, so a lone "1G" finds no stack.
 constexpr const char* go_text = "70,1,1,1,256,0H1G";
 
-// The channels a frame of ola_recorder lights, "ch=level ..." ("dark" when none).
-std::string lit_channels(const std::string& frame) {
-    std::string s;
-    std::stringstream in(frame);
-    std::string value;
-    for (int ch = 1; std::getline(in, value, ','); ++ch)
-        if (value != "0") s += std::to_string(ch) + "=" + value + " ";
-    return s.empty() ? "dark" : s;
-}
-
 std::string cue_channels() {
     std::string s;
     for (const ShowFolderLevel& l : cycle_cue_levels)
