@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
@@ -169,6 +170,21 @@ TEST_F(RemoteCommands, ShowSaveNeedsRemoteControlOn) {
     const CommandLineMessage m = current_command_line_message();
     EXPECT_TRUE(m.error);
     EXPECT_NE(m.text.find("Remote show save is off"), std::string::npos) << m.text;
+}
+
+TEST_F(RemoteCommands, PaletteAndCueRequestsScrollTheirWindowWithinRange) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    set_subsystem_hook(SubsystemHook::window_item_visible, [](const HookArgs& a) {
+        shown.push_back(std::to_string(a.a) + ":" + std::to_string(a.b));
+        return 1;
+    });
+    run("11,5H10,1024H12,1025H13,5000H23,5001H20,0H");
+    EXPECT_EQ(shown, (std::vector<std::string>{"9:4", "10:1023", "16:4999"}));
+    run("3,1V");
+    EXPECT_TRUE(input_state.add_swap);
+    run("3,0V");
+    EXPECT_FALSE(input_state.add_swap);
 }
 
 }  // namespace
