@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint32_t opt_serial_remote_protocol = 107;
 
+bool executing = false;
+
 RemoteTextReader serial_reader;
 
 // Where the replies of the command being executed go: the datagram's sender, or the serial port.
@@ -74,7 +76,9 @@ int receive_remote_commands() {
             log_printf("Remote text from %s ignored: not a trusted sender", format_ipv4(source, address, sizeof address));
             continue;
         }
+        executing = true;
         execute_with_replies(buffer, size_t(n), ReplyTarget{false, source, port});
+        executing = false;
         ++executed;
     }
     return executed;
@@ -90,7 +94,9 @@ int receive_serial_remote_commands() {
     RemoteCommand command;
     for (int i = 0; i < n; ++i) {
         if (serial_reader.take(bytes[i], command)) {
+            executing = true;
             execute_remote_command(command);
+            executing = false;
             ++executed;
         } else if (serial_reader.pending >= serial_noise_limit) {
             log_printf_plain("Serial remote: %u bytes without a command dropped", unsigned(serial_reader.pending));
@@ -104,18 +110,25 @@ int receive_serial_remote_commands() {
 
 void reset_serial_remote_reader() { serial_reader.clear(); }
 
-int send_remote_text(const char* text, size_t length) {
-    int result = 0;
-    if (serial_mode() == 2 || serial_mode() == 3) {
-        write_serial_port(text, uint16_t(length));
-        result = 1;
-    }
-    if (ethernet_mode() & remote_mode_send) result = queue_remote_bytes(text, length);
+bool remote_commands_executing() { return executing; }
+
+int send_remote_text(const char* text, size_t length, bool playback_message) {
+    // A console that is executing what another sent does not send playback changes back: two
+    // consoles that follow each other would otherwise pass the same GO to and fro for ever.
+    if (playback_message && executing) return 0;
+    // In a net session only the master sends; this console has no master state yet.
+    if (setup_value(opt_net_session_mode) != 0) return 0;
+    int result = 1;
+    if (serial_mode() == 2 || serial_mode() == 3) write_serial_port(text, uint16_t(length));
+    const uint32_t sync_type = setup_value(opt_playback_sync_type);
+    if ((ethernet_mode() & remote_mode_send) ||
+        (sync_type != 0 && !(sync_type & 8) && !(ethernet_mode() & remote_mode_receive)))
+        result = queue_remote_bytes(text, length);
     return result;
 }
 
 int send_remote_dbo(bool on) {
     char text[16];
     const int n = std::snprintf(text, sizeof text, "2,%iV", on ? 1 : 0);
-    return send_remote_text(text, size_t(n));
+    return send_remote_text(text, size_t(n), true);
 }
