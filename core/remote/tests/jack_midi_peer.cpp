@@ -1,6 +1,8 @@
 #include "core/remote/tests/jack_midi_peer.h"
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +56,16 @@ bool JackMidiPeer::start(std::string& why) {
         why = "python3-rtmidi is not installed (scripts/install-deps.sh test)";
         return false;
     }
+    // JACK keeps its registry of servers and its semaphores in /dev/shm, machine-wide: the test's
+    // own mount namespace gives it an empty one, shared with the programs it starts.
+    // Once per test program: the JACK library keeps the registry it first mapped.
+    static const bool private_shm =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=256m,mode=1777") == 0;
+    if (!private_shm) {
+        why = "no private /dev/shm for the JACK server here (needs root and a single-threaded test)";
+        return false;
+    }
     const std::string server = "cvmidi" + std::to_string(getpid());
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
@@ -66,9 +78,11 @@ bool JackMidiPeer::start(std::string& why) {
         execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "1024", nullptr);
         _exit(127);
     }
+    // A loaded machine can take seconds to bring the server up.
     bool up = false;
-    for (int i = 0; i < 30 && !up; ++i) {
-        std::this_thread::sleep_for(100ms);
+    const auto limit = std::chrono::steady_clock::now() + 15s;
+    while (!up && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(200ms);
         up = jack_answers();
     }
     if (!up) {
@@ -77,7 +91,7 @@ bool JackMidiPeer::start(std::string& why) {
     }
     std::ofstream(folder + "/peer.py") << peer_script;
     peer = popen(("/usr/bin/python3 '" + folder + "/peer.py' > '" + folder + "/peer.log' 2>&1").c_str(), "w");
-    for (int i = 0; peer && i < 50; ++i) {
+    for (int i = 0; peer && i < 100; ++i) {
         if (run_command("cat '" + folder + "/peer.log'").find("ready") != std::string::npos) return true;
         std::this_thread::sleep_for(100ms);
     }

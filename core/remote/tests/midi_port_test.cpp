@@ -79,7 +79,7 @@ TEST_F(MidiPortTest, OpensByNamePrefixAndPostsOnlyWholeMessages) {
 TEST_F(MidiPortTest, APeerThatComesBackIsOpenedAgain) {
     std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "cvpeer");
     polls(1);
-    ASSERT_TRUE(midi_input_is_open());
+    ASSERT_TRUE(midi_input_is_open()) << "ports: " << list_midi_input_ports().size();
     tell("close");
     polls(12);
     EXPECT_FALSE(midi_input_is_open()) << "the gone device is noticed within ten polls";
