@@ -47,6 +47,7 @@ void connect_remote_to_console() {
         return 1;
     });
     install_remote_playback_sync();
+    set_base_stage_function(BaseStage::check_remote_send, &send_remote_status_round);
     set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
     set_base_stage_function(BaseStage::osc, &run_osc_stage);

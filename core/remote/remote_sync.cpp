@@ -7,13 +7,14 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/remote/remote_ports.h"
 
 namespace {
 
-constexpr uint32_t wing_numbering = 32;
+constexpr uint32_t periodic_status = 4, wing_numbering = 32;
 constexpr uint32_t opt_ltp_threshold = 135;
 
 const CueStack* loaded(uint16_t index) { return index < playback_count ? playback_state.stack[index] : nullptr; }
@@ -77,6 +78,26 @@ int send_remote_release(uint16_t index) {
     const uint32_t pb = remote_playback_number(index);
     if (!pb || !loaded(index)) return 0;
     return send(true, "%uR", pb);
+}
+
+int send_remote_wing_page(uint32_t wing, uint32_t page) { return send(false, "72,%u,%u,H", wing, page); }
+
+int send_remote_playback_status(uint16_t index) {
+    const uint32_t pb = remote_playback_number(index);
+    if (!pb) return 0;
+    const PlaybackStateTable& ps = playback_state;
+    const int level = ps.fader_level[index] < 0 ? 0 : ps.fader_level[index];
+    return send(false, "70,%u,%u,%u,%d,%uH", pb, unsigned(ps.current_step[index]) + 1, unsigned(ps.loaded_page[index]),
+                level, ps.active[index] ? 1u : 0u);
+}
+
+int send_remote_status_round() {
+    const uint32_t sync_type = setup_value(opt_playback_sync_type);
+    if (!(sync_type & periodic_status)) return 0;
+    if (!(sync_type & wing_numbering))
+        for (uint32_t w = 0; w < current_page_count; ++w) send_remote_wing_page(w, current_pages[w]);
+    for (uint16_t p = 0; p < 10; ++p) send_remote_playback_status(p);
+    return 1;
 }
 
 void install_remote_playback_sync() {

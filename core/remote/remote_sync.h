@@ -13,6 +13,12 @@ int send_remote_jump(uint16_t index, uint16_t step);
 int send_remote_level(uint16_t index, uint16_t level);
 int send_remote_level_activate(uint16_t index, uint16_t level);
 int send_remote_release(uint16_t index);
+// "72,wing,page,H" and "70,pb,step,page,level,active H": the state a following console takes over.
+int send_remote_wing_page(uint32_t wing, uint32_t page);
+int send_remote_playback_status(uint16_t index);
+// Base-task stage "check remote send": with "Playback sync type" bit 4, the page of every wing
+// and the status of the ten main playbacks.
+int send_remote_status_round();
 
 // The playback operations' sync messages go out as the remote text above.
 void install_remote_playback_sync();

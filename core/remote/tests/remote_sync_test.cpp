@@ -86,4 +86,18 @@ TEST_F(RemoteSync, ACommandFromAnotherConsoleIsNotSentBack) {
     playback_options.playback_sync_type = 0;
 }
 
+TEST_F(RemoteSync, TheStatusRoundCarriesPagesAndPlaybacks) {
+    EXPECT_EQ(send_remote_status_round(), 0) << "only with periodic status";
+    loaded(2, 3);
+    playback_state.current_step[2] = 1;
+    playback_state.fader_level[2] = 200;
+    playback_state.active[2] = 1;
+    set_setup_value(opt_playback_sync_type, 4);
+    EXPECT_EQ(send_remote_status_round(), 1);
+    const std::string out = queued();
+    EXPECT_EQ(out.rfind("72,0,1,H72,1,", 0), 0u) << out;
+    EXPECT_NE(out.find("70,3,2,1,200,1H"), std::string::npos) << out;
+    EXPECT_NE(out.find("70,1,1,1,0,0H"), std::string::npos) << out;
+}
+
 }  // namespace
