@@ -8,12 +8,14 @@
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
 #include "core/platform/socket.h"
+#include "core/remote/playback_mirror.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/remote_trust.h"
 
 namespace {
 
 constexpr uint32_t opt_serial_remote_protocol = 107;
+constexpr uint32_t opt_playback_sync_slave_mode = 151;
 
 bool executing = false;
 
@@ -62,8 +64,13 @@ bool serial_remote_receive_on() { return (serial_mode() & 1) != 0 && (serial_mod
 int receive_remote_commands() {
     flush_remote_bytes();
     if (!remote_udp_receive_on() || !remote_transport.socket) return 0;
-    // A console that only follows another's playbacks takes nothing while its sync is inhibited.
-    if (setup_value(opt_playback_sync_type) != 0 && setup_value(151) != 0 && setup_value(151) != 3) return 0;
+    // A console whose playback sync is inhibited records what it hears (slave mode 1) or takes
+    // nothing (slave mode 2).
+    if (setup_value(opt_playback_sync_type) != 0) {
+        const uint32_t slave_mode = setup_value(opt_playback_sync_slave_mode);
+        if (slave_mode == 2) return 0;
+        if (slave_mode == 1) return receive_mirrored_commands();
+    }
     int executed = 0;
     char buffer[remote_buffer_size];
     for (int i = 0; i < remote_datagrams_per_pass; ++i) {

@@ -13,6 +13,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/remote/playback_mirror.h"
 
 namespace {
 
@@ -185,6 +186,25 @@ TEST_F(RemoteCommands, PaletteAndCueRequestsScrollTheirWindowWithinRange) {
     EXPECT_TRUE(input_state.add_swap);
     run("3,0V");
     EXPECT_FALSE(input_state.add_swap);
+}
+
+void mirror(const RemoteCommand& c, void*) { record_mirrored_command(c); }
+
+TEST_F(RemoteCommands, TheMirrorRecordsStatusAndAppliesItOnBecomingMaster) {
+    CueStack* s = make_stack(40, {{1}, {1}, {1}});
+    place(3, 4, s);
+    drain();
+    reset_playback_mirror();
+    const std::string heard = "70,5,2,3,200,1H6G";
+    read_remote_commands(heard.data(), heard.size(), &mirror, nullptr);
+    EXPECT_FALSE(ps.active[4]) << "recorded only";
+    apply_playback_mirror();
+    tick();
+    EXPECT_EQ(ps.stack[4], s) << "page 3's stack";
+    EXPECT_TRUE(ps.active[4]);
+    EXPECT_EQ(ps.current_step[4], 1);
+    EXPECT_EQ(ps.fader_level[4], 200);
+    EXPECT_FALSE(ps.active[5]) << "a lone GO records no page";
 }
 
 }  // namespace
