@@ -92,7 +92,8 @@ void build_tcnet_announcement(uint8_t* out, uint16_t milliseconds) {
 }
 
 void take_tcnet_broadcast(const uint8_t* data, size_t length, uint32_t source) {
-    if (length < 24 || little16(data + 6) != 0x0202) return;
+    // The console hears its own announcement on the broadcast port; it is no node.
+    if (length < 24 || little16(data + 6) != 0x0202 || source == setup_value(opt_ip_address)) return;
     TcnetNode* slot = nullptr;
     for (TcnetNode& n : tcnet.nodes)
         if (n.address == source) slot = &n;
