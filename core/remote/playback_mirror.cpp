@@ -84,7 +84,8 @@ int receive_mirrored_commands() {
     for (int i = 0; i < remote_datagrams_per_pass; ++i) {
         uint32_t source = 0;
         const int n = receive_remote_datagram(buffer, sizeof buffer, &source, nullptr);
-        if (n <= 0) break;
+        if (n <= 0 && source == 0) break;
+        if (n <= 0) continue;
         if (!remote_source_trusted(source)) continue;
         read_remote_commands(buffer, size_t(n), &take, nullptr);
         ++read;

@@ -77,7 +77,10 @@ int receive_remote_commands() {
         uint32_t source = 0;
         uint16_t port = 0;
         const int n = receive_remote_datagram(buffer, sizeof buffer, &source, &port);
-        if (n <= 0) break;
+        // A refused datagram (it has a source) does not end the pass: a flood of them must not
+        // hold back the trusted sender's.
+        if (n <= 0 && source == 0) break;
+        if (n <= 0) continue;
         if (!remote_source_trusted(source)) {
             char address[16];
             log_printf("Remote text from %s ignored: not a trusted sender", format_ipv4(source, address, sizeof address));

@@ -53,8 +53,9 @@ struct RemotePortReplies : ::testing::Test {
 
 TEST_F(RemotePortReplies, NamesGoBackToTheAskingSenderOnly) {
     const int trusted = peer_at(2), other = peer_at(3);
+    // Datagrams of another host ahead of the trusted one do not hold it back.
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(send_datagram(other, make_ipv4(127, 0, 0, 1), 7701, "58,1,3H", 7), 7);
     ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,1,1023H", 10), 10);
-    ASSERT_EQ(send_datagram(other, make_ipv4(127, 0, 0, 1), 7701, "58,1,3H", 7), 7);
     ::usleep(20000);
     EXPECT_EQ(receive_remote_commands(), 1) << "the other host's datagram is not executed";
     ::usleep(20000);
