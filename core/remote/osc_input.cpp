@@ -217,7 +217,8 @@ int receive_osc() {
     if (!osc_receive_enabled() || !open_osc_socket()) return 0;
     int handled = 0;
     uint8_t buffer[osc_datagram_max];
-    for (;;) {
+    // Bounded, so a flood of datagrams cannot hold the GUI thread in this stage.
+    for (int i = 0; i < osc_datagrams_per_pass; ++i) {
         uint32_t source = 0;
         const int n = receive_datagram(osc_socket_handle(), buffer, sizeof buffer, &source, nullptr);
         if (n < 0) break;

@@ -46,13 +46,15 @@ int open_one(uint16_t port, const char* opened) {
 
 bool drain(int socket, void (*take)(const uint8_t*, size_t, uint32_t)) {
     uint8_t buffer[2048];
-    for (;;) {
+    // Bounded, so a flood of datagrams cannot hold the GUI thread in this stage.
+    for (int i = 0; i < 200; ++i) {
         uint32_t source = 0;
         const int n = receive_datagram(socket, buffer, sizeof buffer, &source, nullptr);
         if (n == receive_would_block) return true;
         if (n < 0) return false;
         take(buffer, size_t(n), source);
     }
+    return true;
 }
 
 }  // namespace
