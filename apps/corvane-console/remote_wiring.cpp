@@ -11,6 +11,7 @@
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_ports.h"
+#include "core/remote/remote_sync.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/remote/tcnet.h"
@@ -45,6 +46,8 @@ void connect_remote_to_console() {
         format_timecode_status(a.out, a.out_size);
         return 1;
     });
+    install_remote_playback_sync();
+    set_base_stage_function(BaseStage::check_remote_send, &send_remote_status_round);
     set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
     set_base_stage_function(BaseStage::osc, &run_osc_stage);

@@ -101,11 +101,12 @@ struct SettingsRecordState {
     uint32_t multi_console_state;
     uint32_t hardware_words[3];
     char second_show_folder[160];
-    char port_texts[4][160];
+    char port_texts[4][160];   // [midi_device_port_text]: the MIDI input device's name
     uint32_t keldnet_count;
     SettingsKeldnetDevice keldnet[settings_keldnet_devices];
 };
 extern SettingsRecordState settings_record_state;
+constexpr int midi_device_port_text = 0;
 void reset_settings_record_state();
 
 // Where a T record comes from; only the status file may change network services and addresses.

@@ -128,7 +128,6 @@ const Row rows[] = {
     yes_no_row(119, "Timecode generation"), typed(170, setup_choice32, "Timecode backward jumps"),
     yes_no_row(120, "MIDI in type"), typed(121, setup_number, "MIDI in chan"), yes_no_row(122, "MIDI out type"),
     typed(123, setup_number, "MIDI out chan"), yes_no_row(124, "MIDI show control type"),
-    typed(178, setup_text, "MIDI input device"),
     section("Multiple console settings"),
     yes_no_row(125, "Enable remote control"), yes_no_row(126, "Enable remote access"),
     typed(149, setup_choice32, "Net session mode"), typed(150, setup_signed, "Net session ID"),

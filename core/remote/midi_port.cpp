@@ -2,8 +2,11 @@
 
 #include <RtMidi.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "core/files/settings_record.h"
 #include "core/input/console_log.h"
 #include "core/input/input_events.h"
 #include "core/input/setup_options.h"
@@ -12,7 +15,6 @@
 namespace {
 
 constexpr uint32_t opt_timecode_decode = 118;
-constexpr uint32_t opt_midi_input_device = 178;
 constexpr uint32_t timecode_from_usb_midi = 5;
 
 struct MidiPort {
@@ -23,6 +25,7 @@ struct MidiPort {
     std::string device_name;
     unsigned polls = 0;
     unsigned reopen_at = 0;   // a poll count; 0 = no reopen pending
+    bool reported_missing = false;
 };
 MidiPort port;
 
@@ -51,7 +54,7 @@ RtMidiIn* input() {
 
 void store_device_name(const std::string& name) {
     port.device_name = name;
-    set_setup_text_value(opt_midi_input_device, name.substr(0, 159).c_str());
+    std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "%s", name.substr(0, 159).c_str());
 }
 
 bool begins_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
@@ -124,6 +127,7 @@ int open_midi_input(int index) {
         in->openPort(unsigned(index), "RtMidi Input");
         in->ignoreTypes(false, false, true);
         port.reopen_at = 0;
+        port.reported_missing = false;
         log_printf_plain("MIDI input %s open", name.c_str());
         return 0;
     } catch (const RtMidiError&) {
@@ -142,11 +146,16 @@ int open_midi_input_by_name(const std::string& name) {
         if (result != 0) port.reopen_at = port.polls + midi_reopen_polls;
         return result;
     }
+    if (!port.reported_missing) log_printf_plain("MIDI input %s not found (%u ports)", name.c_str(), unsigned(names.size()));
+    port.reported_missing = true;
     port.reopen_at = port.polls + midi_reopen_polls;
     return 1;
 }
 
-int open_saved_midi_input() { return open_midi_input_by_name(setup_text_value(opt_midi_input_device)); }
+int open_saved_midi_input() {
+    const char* saved = settings_record_state.port_texts[midi_device_port_text];
+    return open_midi_input_by_name(std::string(saved, strnlen(saved, 159)));
+}
 
 int midi_input_index() { return port.index; }
 
@@ -202,4 +211,5 @@ void reset_midi_port() {
     port.device_name.clear();
     port.polls = 0;
     port.reopen_at = 0;
+    port.reported_missing = false;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The console's one MIDI input port: chosen by name (remembered in "MIDI input device"), opened
+// The console's one MIDI input port: chosen by name (remembered in the console settings), opened
 // by the first port whose name begins with it, reopened after the device went away, and polled
 // into the console's MIDI and MSC input events. GUI thread; the MIDI library's own thread only
 // fills its queue.

@@ -7,7 +7,9 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/input/core_startup.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/input_events.h"
+#include "core/input/status_line.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/platform/socket.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr uint32_t one_second_ticks = 34;   // more than 33.3333 ticks
 constexpr int execute_window = 27;
+constexpr uint32_t exec_item_fader = 0x100, exec_item_signed_step = 0x800;
 
 bool segment_char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.';
@@ -134,9 +137,26 @@ bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
                 index = i + 1;
     }
     if (index == 0 || index > cells || !grid->cells[index - 1]) return true;
-    // A numeric argument presses on true only, so a controller's button release does not press again.
-    if (osc_arg_numeric(m) && !osc_arg_bool(m)) return true;
+    const uint32_t flags = grid->cells[index - 1]->flags;
+    const bool numeric = osc_arg_numeric(m);
+    char typed[16];
+    if (flags & exec_item_signed_step) {
+        // An item that steps by the typed amount: +2 for true, -2 for false.
+        if (!numeric) return true;
+        std::snprintf(typed, sizeof typed, "%i", osc_arg_bool(m) ? 2 : -2);
+        set_command_line_text(typed);
+    } else if ((flags & exec_item_fader) && numeric) {
+        int level = osc_arg_level100(m);
+        level = level < 3 ? 0 : level > 97 ? 100 : level;
+        std::snprintf(typed, sizeof typed, "%i", level);
+        set_command_line_text(typed);
+    } else if (numeric && !osc_arg_bool(m)) {
+        // A numeric argument presses on true only, so a controller's button release does not
+        // press again.
+        return true;
+    }
     call_hook(SubsystemHook::exec_item_press, execute_window, grid->id, int(index - 1));
+    show_message("", false);
     call_hook(SubsystemHook::mark_window_dirty, execute_window);
     return true;
 }
@@ -217,7 +237,8 @@ int receive_osc() {
     if (!osc_receive_enabled() || !open_osc_socket()) return 0;
     int handled = 0;
     uint8_t buffer[osc_datagram_max];
-    for (;;) {
+    // Bounded, so a flood of datagrams cannot hold the GUI thread in this stage.
+    for (int i = 0; i < osc_datagrams_per_pass; ++i) {
         uint32_t source = 0;
         const int n = receive_datagram(osc_socket_handle(), buffer, sizeof buffer, &source, nullptr);
         if (n < 0) break;

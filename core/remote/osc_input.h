@@ -8,6 +8,7 @@
 #include "core/remote/osc_message.h"
 
 constexpr size_t osc_datagram_max = 2048;
+constexpr int osc_datagrams_per_pass = 200;
 
 // True when this console is not another's client, "OSC mode" has its receive bit and a port.
 bool osc_receive_enabled();

@@ -21,7 +21,10 @@ int receive_serial_remote_commands();
 // Forgets a partly read serial command (the port was reopened).
 void reset_serial_remote_reader();
 
-// One outgoing message: to the serial port with its transmit bit, queued for UDP with its.
-int send_remote_text(const char* text, size_t length);
+// One outgoing message: to the serial port with its transmit bit, queued for UDP with its (or
+// for playback sync). A playback message is not sent while received commands are executed.
+int send_remote_text(const char* text, size_t length, bool playback_message);
+// True while commands received from the UDP port or the serial line are executed.
+bool remote_commands_executing();
 // "2,%iV": the DBO state to the synchronised consoles.
 int send_remote_dbo(bool on);

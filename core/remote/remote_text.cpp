@@ -7,6 +7,10 @@
 #include "core/engine/control_surface.h"
 #include "core/files/show_save.h"
 #include "core/input/command_line_messages.h"
+#include "core/engine/engine_builders.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/key_state.h"
+#include "core/input/playback_legends.h"
 #include "core/input/remote_trigger.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -80,6 +84,23 @@ void reply_item_names(uint32_t function, int window, uint32_t first, uint32_t la
         std::snprintf(line, sizeof line, "%u,%u,\"%s\"H", unsigned(function), unsigned(i), texts);
         reply(line);
     }
+}
+
+// Includes (or records) item n of a palette or cue window: its key, the item made visible, then
+// INCLUDE twice or RECORD twice (a confirmation dialog answered with its first choice).
+void include_or_record_item(uint32_t function, uint32_t n) {
+    static const uint32_t keys[] = {194, 195, 196, 205};
+    static const int windows[] = {10, 9, 8, 16};
+    const bool record = function >= 20;
+    const uint32_t kind = function % 10;
+    const uint32_t limit = kind == 3 ? max_cue_number : 1024;
+    if (n < 1 || n > limit) return;
+    press_and_release_key(keys[kind]);
+    call_hook(H::window_item_visible, windows[kind], int(n - 1));
+    const uint32_t action = record ? 175 : 174;
+    press_and_release_key(action);
+    press_and_release_key(action);
+    if (record && call_hook(H::confirm_dialog_open)) press_and_release_key('1');
 }
 
 void playback_status(const uint32_t* f, int count) {
@@ -160,6 +181,13 @@ void execute_h(const uint32_t* f, int count) {
         case 9:
             clear_programmer(0, false);
             call_hook(H::mark_all_windows_dirty);
+            break;
+        case 10: case 11: case 12: case 13:
+        case 20: case 21: case 22: case 23: include_or_record_item(function, n); break;
+        case 19: press_and_release_key(170); break;
+        case 41: case 42: case 43:
+            call_hook_text(H::run_key_macro, function == 41 ? "Lamp On" : function == 42 ? "Lamp Off" : "Reset");
+            mark_data_windows_dirty();
             break;
         case 30: select_previous_head(); mark_data_windows_dirty(); break;
         case 31: select_next_head(); mark_data_windows_dirty(); break;
@@ -296,9 +324,14 @@ void execute_remote_command(const RemoteCommand& c) {
     }
     if (c.letter == 'V') {
         const uint32_t kind = f[0], value = c.count >= 2 ? f[1] : 0;
+        if (kind == 1) engine::engine_post_remote_solo(value != 0);
         if (kind == 2) {
             call_hook(H::set_dbo_state, value != 0);
             engine::apply_all_fader_levels();
+        }
+        if (kind == 3) {
+            input_state.add_swap = value != 0;
+            update_all_playback_legends();
         }
         return;
     }

@@ -46,13 +46,15 @@ int open_one(uint16_t port, const char* opened) {
 
 bool drain(int socket, void (*take)(const uint8_t*, size_t, uint32_t)) {
     uint8_t buffer[2048];
-    for (;;) {
+    // Bounded, so a flood of datagrams cannot hold the GUI thread in this stage.
+    for (int i = 0; i < 200; ++i) {
         uint32_t source = 0;
         const int n = receive_datagram(socket, buffer, sizeof buffer, &source, nullptr);
         if (n == receive_would_block) return true;
         if (n < 0) return false;
         take(buffer, size_t(n), source);
     }
+    return true;
 }
 
 }  // namespace
@@ -92,7 +94,7 @@ void build_tcnet_announcement(uint8_t* out, uint16_t milliseconds) {
 }
 
 void take_tcnet_broadcast(const uint8_t* data, size_t length, uint32_t source) {
-    // The console hears its own announcement on the broadcast address: it is no node.
+    // The console hears its own announcement on the broadcast port; it is no node.
     if (length < 24 || little16(data + 6) != 0x0202 || source == setup_value(opt_ip_address)) return;
     TcnetNode* slot = nullptr;
     for (TcnetNode& n : tcnet.nodes)

@@ -21,6 +21,7 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
+#include "core/remote/tests/jack_midi_peer.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ constexpr uint16_t remote_port = 7700;
 // Playback 1 takes page 1's stack at full (the playback status command) and GOes. The console
 // does not load the page stacks at start yet, so a lone "1G" finds no stack.
 constexpr const char* go_text = "70,1,1,1,256,0H1G";
-
-// The channels a frame of ola_recorder lights, "ch=level ..." ("dark" when none).
-std::string lit_channels(const std::string& frame) {
-    std::string s;
-    std::stringstream in(frame);
-    std::string value;
-    for (int ch = 1; std::getline(in, value, ','); ++ch)
-        if (value != "0") s += std::to_string(ch) + "=" + value + " ";
-    return s.empty() ? "dark" : s;
-}
 
 std::string cue_channels() {
     std::string s;
@@ -227,6 +218,27 @@ TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReaches
     EXPECT_NE(decoded.find("/pb/10"), std::string::npos) << decoded;
     const std::string malformed = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -Y _ws.malformed 2>/dev/null");
     EXPECT_EQ(malformed, "") << malformed;
+}
+
+TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
+    JackMidiPeer peer;
+    std::string why;
+    if (!peer.start(why)) GTEST_SKIP() << why;
+    // MIDI in from any channel, the port whose name begins with "cvpeer".
+    spec.setup_values = {{120, 1}};
+    spec.midi_input_device = "cvpeer";
+    // The map: note-on 60 (any channel) takes page 1 and GOes playback 1, note-off 60 releases it.
+    const std::string map = show_folder_data_path(home) + "/show/miditable.txt";
+    start_console([map] {
+        std::ofstream(map) << "128,60,\"1R\"\n144,60,\"" << go_text << "\"\n";
+        return true;
+    });
+    peer.tell("144 60 100");
+    const std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+    stop_console_program(console);
+    EXPECT_NE(console_text().find("MIDI input cvpeer:notes open"), std::string::npos) << console_text();
 }
 
 }  // namespace

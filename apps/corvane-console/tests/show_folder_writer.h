@@ -36,6 +36,8 @@ struct ShowFolderSpec {
     bool pixel_map_fx = false;
     // Further setup options as (id, value), set after the ones above.
     std::vector<std::pair<uint32_t, uint32_t>> setup_values;
+    // The MIDI input device the settings remember (empty: none).
+    std::string midi_input_device;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
     bool with_autosave_copy = false;
 };

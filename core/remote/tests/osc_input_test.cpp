@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
@@ -158,6 +159,20 @@ TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
     send("/exec/2/21");
     send("/exec/2/4X9");
     EXPECT_EQ(presses, (std::vector<int>{213, 206}));
+
+    // A fader item is pressed with its level typed, ends snapped to 0 and 100.
+    grid->cells[0]->flags = 0x100;
+    static std::string typed;
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs&) {
+        typed = command_line_text;
+        return 1;
+    });
+    send("/exec/2/1,0.98");
+    EXPECT_EQ(typed, "100");
+    send("/exec/2/1,0.5");
+    EXPECT_EQ(typed, "50");
+    send("/exec/2/1,0.02");
+    EXPECT_EQ(typed, "0");
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/remote/playback_mirror.h"
 
 namespace {
 
@@ -169,6 +171,40 @@ TEST_F(RemoteCommands, ShowSaveNeedsRemoteControlOn) {
     const CommandLineMessage m = current_command_line_message();
     EXPECT_TRUE(m.error);
     EXPECT_NE(m.text.find("Remote show save is off"), std::string::npos) << m.text;
+}
+
+TEST_F(RemoteCommands, PaletteAndCueRequestsScrollTheirWindowWithinRange) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    set_subsystem_hook(SubsystemHook::window_item_visible, [](const HookArgs& a) {
+        shown.push_back(std::to_string(a.a) + ":" + std::to_string(a.b));
+        return 1;
+    });
+    run("11,5H10,1024H12,1025H13,5000H23,5001H20,0H");
+    EXPECT_EQ(shown, (std::vector<std::string>{"9:4", "10:1023", "16:4999"}));
+    run("3,1V");
+    EXPECT_TRUE(input_state.add_swap);
+    run("3,0V");
+    EXPECT_FALSE(input_state.add_swap);
+}
+
+void mirror(const RemoteCommand& c, void*) { record_mirrored_command(c); }
+
+TEST_F(RemoteCommands, TheMirrorRecordsStatusAndAppliesItOnBecomingMaster) {
+    CueStack* s = make_stack(40, {{1}, {1}, {1}});
+    place(3, 4, s);
+    drain();
+    reset_playback_mirror();
+    const std::string heard = "70,5,2,3,200,1H6G";
+    read_remote_commands(heard.data(), heard.size(), &mirror, nullptr);
+    EXPECT_FALSE(ps.active[4]) << "recorded only";
+    apply_playback_mirror();
+    tick();
+    EXPECT_EQ(ps.stack[4], s) << "page 3's stack";
+    EXPECT_TRUE(ps.active[4]);
+    EXPECT_EQ(ps.current_step[4], 1);
+    EXPECT_EQ(ps.fader_level[4], 200);
+    EXPECT_FALSE(ps.active[5]) << "a lone GO records no page";
 }
 
 }  // namespace
