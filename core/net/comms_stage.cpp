@@ -62,6 +62,7 @@ uint32_t followed_console_ip() { return sync_slave() ? setup_value(opt_show_data
 
 int comms_link_tick() {
     if (comms_closed) return 0;
+    take_setup_allow_list();   // the links and the receivers on other threads ask the registry
     const uint32_t now = current_engine_tick();
     const uint32_t sync_type = setup_value(opt_show_data_sync_type);
     const bool client = is_remote_client();

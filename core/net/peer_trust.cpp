@@ -5,12 +5,16 @@
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
+#include <string>
 #include <mutex>
 
 namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
+constexpr uint32_t opt_remote_allow_list = 177;
 constexpr int session_capacity = 10;
 constexpr int refusal_capacity = 8;
 constexpr uint32_t refusal_repeat_ticks = 34;
@@ -29,6 +33,9 @@ struct Refusal {
 std::mutex trust_mutex;
 SessionPeer session_peers[session_capacity];
 uint32_t allowed[peer_allow_capacity];
+// The addresses of the setup option "Remote allow list", as last taken in on the GUI thread.
+uint32_t allowed_by_setup[peer_allow_capacity];
+std::string allow_text_taken;
 uint32_t target = 0;
 Refusal refusals[refusal_capacity];
 int next_refusal = 0;
@@ -50,7 +57,31 @@ bool peer_is_trusted(uint32_t address) {
         if (p.address == address && heard_recently(p, now)) return true;
     for (uint32_t a : allowed)
         if (a == address) return true;
+    for (uint32_t a : allowed_by_setup)
+        if (a == address) return true;
     return false;
+}
+
+void take_setup_allow_list() {
+    const char* text = setup_text_value(opt_remote_allow_list);
+    if (allow_text_taken == text) return;
+    allow_text_taken = text;
+    uint32_t parsed[peer_allow_capacity] = {};
+    int count = 0;
+    std::string entry;
+    for (const char* c = text;; ++c) {
+        if (*c && *c != ' ' && *c != ',' && *c != ';') {
+            entry += *c;
+            continue;
+        }
+        in_addr address{};
+        if (!entry.empty() && count < peer_allow_capacity && inet_pton(AF_INET, entry.c_str(), &address) == 1)
+            parsed[count++] = address.s_addr;
+        entry.clear();
+        if (!*c) break;
+    }
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    std::memcpy(allowed_by_setup, parsed, sizeof parsed);
 }
 
 void note_session_peer(uint32_t address, uint32_t heard_tick) {
@@ -143,6 +174,8 @@ void reset_peer_trust() {
     std::lock_guard<std::mutex> lock(trust_mutex);
     std::memset(session_peers, 0, sizeof session_peers);
     std::memset(allowed, 0, sizeof allowed);
+    std::memset(allowed_by_setup, 0, sizeof allowed_by_setup);
+    allow_text_taken.clear();
     std::memset(refusals, 0, sizeof refusals);
     next_refusal = 0;
     target = 0;

@@ -23,7 +23,10 @@ void forget_all_session_peers();
 void set_remote_target(uint32_t address);
 uint32_t remote_target();
 
-// The operator's allow list; false when it is full.
+// The operator's allow list, also filled from the setup option "Remote allow list" (addresses
+// separated by blanks, commas or semicolons): take_setup_allow_list reads the option when it has
+// changed, on the GUI thread, which owns the setup options. False when the list is full.
+void take_setup_allow_list();
 bool allow_peer(uint32_t address);
 void disallow_peer(uint32_t address);
 
