@@ -1,6 +1,7 @@
 // The started console under a flood of discovery queries from another loopback address: a
 // Pathport datagram of 300 device queries and a stream of 14-byte ArtPolls draw a few replies a
 // second, not one per query, and the console's own ArtDmx keeps its rate. tshark counts both.
+// Its Art-Net and Pathport sockets are tied to its interface.
 #include "apps/corvane-console/tests/console_process.h"
 #include "core/files/settings_record.h"
 #include "core/files/status_file.h"
@@ -110,6 +111,17 @@ TEST_F(ConsoleFloodTest, QueryFloodsDrawAFewRepliesAndTheOutputKeepsItsRate) {
     for (auto end = std::chrono::steady_clock::now() + 20s; !sending && std::chrono::steady_clock::now() < end;)
         if (auto p = peer.take(200)) sending = is_artdmx(*p);
     ASSERT_TRUE(sending) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
+
+    // Pathport is tied to the console's interface as Art-Net is, not open on every interface.
+    if (program_available("ss")) {
+        const std::string sockets = run_command("ss -Huln");
+        for (const char* port : {":6454", ":3792"}) {
+            const size_t at = sockets.find(port);
+            ASSERT_NE(at, std::string::npos) << port << " not open:\n" << sockets;
+            const size_t line = sockets.rfind('\n', at) + 1;
+            EXPECT_NE(sockets.substr(line, at - line).find("%lo"), std::string::npos) << port << ":\n" << sockets;
+        }
+    }
 
     sender = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_TRUE(bind_socket(sender, inet_addr("127.0.0.5"), 0));
