@@ -651,6 +651,7 @@ void reset_settings_record_state() {
     S.configured_universes = 64;
     for (SettingsWingEntry& e : S.wings) e.words[0] = 8;
     for (uint32_t& v : S.fader_calibration) v = 70;
+    S.line49_words[0] = 0xffff;   // the report options: everything
     std::snprintf(S.second_show_folder, sizeof S.second_show_folder, "show");
 }
 

@@ -136,24 +136,22 @@ void handle_artnet_datagram(const uint8_t* data, size_t length, uint32_t source,
                 output_engine.network_timecode_flags |= 1;
             }
             break;
-        // The private console packets can pop dialogs and drive the console link: only linked
-        // consoles may send them.
-        case artnet_op_console_request:
-            if (output_hooks.is_linked_console(source)) {
-                uint32_t words[5];
-                if (parse_artnet_console_request(data, length, words))
-                    output_hooks.handle_console_request(source, words);
-                else
-                    ++artnet_state.dropped_datagrams;
-            }
+        // Discovery requests and hellos go to the multi-console code from any sender: it stores
+        // hellos by their source and asks its trust registry before acting on a request's
+        // take-over bits. Only the message packet is for linked consoles alone.
+        case artnet_op_console_request: {
+            uint32_t words[5];
+            if (parse_artnet_console_request(data, length, words))
+                output_hooks.handle_console_request(source, words);
+            else
+                ++artnet_state.dropped_datagrams;
             break;
+        }
         case artnet_op_console_reply:
-            if (output_hooks.is_linked_console(source)) {
-                if (length >= artnet_console_reply_size)
-                    output_hooks.record_console_reply(data + 12, 248);
-                else
-                    ++artnet_state.dropped_datagrams;
-            }
+            if (length >= artnet_console_reply_size)
+                output_hooks.record_console_reply(source, data + 12, 248);
+            else
+                ++artnet_state.dropped_datagrams;
             break;
         case artnet_op_console_command:
             if (output_hooks.is_linked_console(source)) console_command(data, length);

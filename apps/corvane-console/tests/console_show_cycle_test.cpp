@@ -4,6 +4,7 @@
 // playbacks back at the next start, refuses a damaged show without touching it or its backups,
 // plays PB1's cue when a GO key arrives in its input ring, and plays a head type's macro started
 // from the keypad.
+#include "core/platform/clock.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/tests/console_child.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -445,7 +446,15 @@ TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
     // The status a previous run left: PB1 active, written by the console's own writer.
     seed_active_playback();
-    ASSERT_EQ(save_playback_status_file("show/playbackstatus.dat"), 1);
+    {
+        // The started console weighs the file's stamp against its own clock, the machine's.
+        platform::ManualClock machine;
+        machine.wall_base_s = int64_t(std::time(nullptr));
+        platform::set_clock(&machine);
+        const int saved = save_playback_status_file("show/playbackstatus.dat");
+        platform::set_clock(nullptr);
+        ASSERT_EQ(saved, 1);
+    }
     reset_playback_state();
     const std::string status_file = data("show/playbackstatus.dat");
 

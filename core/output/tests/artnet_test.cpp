@@ -188,7 +188,9 @@ TEST_F(ArtnetReceiveTest, OwnAndLocalhostDatagramsAreIgnored) {
     EXPECT_EQ(frame(0)[0], 0);
 }
 
-TEST_F(ArtnetReceiveTest, PrivatePacketsNeedALinkedConsole) {
+// The message packet needs a linked console; discovery requests reach the multi-console code from
+// anyone (it decides whom to answer and whom to obey), with their source.
+TEST_F(ArtnetReceiveTest, MessagePacketsNeedALinkedConsoleDiscoveryDoesNot) {
     uint8_t cmd[artnet_command_max_size];
     size_t n = build_artnet_command(cmd, 3, 4, "Hello");
     uint32_t words[5] = {1, 0, 0, 0, 0};
@@ -197,14 +199,14 @@ TEST_F(ArtnetReceiveTest, PrivatePacketsNeedALinkedConsole) {
     receive(std::vector<uint8_t>(cmd, cmd + n));
     receive(std::vector<uint8_t>(req, req + sizeof req));
     EXPECT_TRUE(output_hook_record.dialog_texts.empty());
-    EXPECT_TRUE(output_hook_record.console_requests.empty());
+    EXPECT_EQ(output_hook_record.console_requests.size(), 1u);
 
     output_hooks.is_linked_console = [](uint32_t a) { return a == peer_ip ? 1 : 0; };
     receive(std::vector<uint8_t>(cmd, cmd + n));
     receive(std::vector<uint8_t>(req, req + sizeof req));
     ASSERT_EQ(output_hook_record.dialog_texts.size(), 1u);
     EXPECT_EQ(output_hook_record.dialog_texts[0], "Hello");
-    EXPECT_EQ(output_hook_record.console_requests.size(), 1u);
+    EXPECT_EQ(output_hook_record.console_requests.size(), 2u);
     output_engine.message_window = 4;
     receive(std::vector<uint8_t>(cmd, cmd + n));
     EXPECT_EQ(output_hook_record.dialog_texts.size(), 1u);
