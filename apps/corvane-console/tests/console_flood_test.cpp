@@ -3,9 +3,7 @@
 // second, not one per query, and the console's own ArtDmx keeps its rate. tshark counts both.
 // Its Art-Net and Pathport sockets are tied to its interface.
 #include "apps/corvane-console/tests/console_process.h"
-#include "core/files/settings_record.h"
-#include "core/files/status_file.h"
-#include "core/input/setup_options.h"
+#include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
 #include "core/output/pathport_codec.h"
@@ -13,14 +11,12 @@
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
-#include "core/services/data_paths.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -68,21 +64,6 @@ struct ConsoleFloodTest : ::testing::Test {
         if (!home.empty()) run_command("rm -rf '" + home + "'");
     }
 
-    // 127.0.0.1/8; Art-Net out on universe 1, Pathport in on universe 2.
-    bool write_status() {
-        const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
-        if (!QDir().mkpath(folder + "/show")) return false;
-        set_data_folder(folder);
-        register_status_file_records();
-        reset_settings_record_state();
-        reset_setup_values();
-        set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
-        set_setup_value(opt_subnet_mask, inet_addr("255.0.0.0"));
-        settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
-        settings_record_state.universes.flags[1] = universe_output_enabled | universe_pathport_input;
-        return save_status_file("", nullptr) == 1;
-    }
-
     // Captures loopback for the seconds given while send runs; the frames matching each filter.
     std::vector<int> capture(int seconds, const std::vector<std::string>& filters, const std::function<void()>& send) {
         const std::string pcap = home + "/capture-" + std::to_string(captures++) + ".pcap";
@@ -102,7 +83,9 @@ struct ConsoleFloodTest : ::testing::Test {
 };
 
 TEST_F(ConsoleFloodTest, QueryFloodsDrawAFewRepliesAndTheOutputKeepsItsRate) {
-    ASSERT_TRUE(write_status());
+    // 127.0.0.1/8; Art-Net out on universe 1, Pathport in on universe 2.
+    ASSERT_TRUE(write_loopback_status_file(
+        home, {universe_output_enabled | universe_artnet_output, universe_output_enabled | universe_pathport_input}));
     Listener peer("127.255.255.255", artnet_port);
     ASSERT_GT(peer.socket, 0);
     console = start_console_program(home, home + "/console-output.txt");
