@@ -244,8 +244,6 @@ int show_record_read_line(RecordReader& r, char* letters) {
     while (true) {
         if (!next_char(r, c)) {
             letters[n] = 0;
-            // Letters that run into the end of the text start a record that was cut off.
-            if (n > 0) r.cut_off = true;
             return n > 0 ? 1 : 0;
         }
         if (is_dropped(c) || c == ' ') continue;

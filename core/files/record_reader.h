@@ -50,8 +50,8 @@ struct RecordReader {
     // not one or does not fit, an over-long field); cleared when the next record starts.
     // Loaders drop a record with this flag set.
     bool record_failed = false;
-    // A record's letters or a skip ran into the end of the text before the record's semicolon:
-    // the text was cut inside a record. Cleared by show_record_begin only.
+    // A skip ran into the end of the text before the record's semicolon: the text was cut inside
+    // a record. Cleared by show_record_begin only.
     bool cut_off = false;
     char last_error[80] = {};
     // The file's name for the error messages of readers that load many files (head files); null

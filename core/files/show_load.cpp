@@ -96,6 +96,15 @@ bool read_show_records(RecordReader& r, int load_settings) {
     int records = 0;
     char letters[record_field_capacity];
     while (!r.end_of_text && show_record_read_line(r, letters)) {
+        // Letters that run into the end of the text: a record of ours was cut off there; other
+        // trailing bytes (an old editor's end-of-file mark) are passed over as before.
+        if (r.end_of_text) {
+            if (letters[0] == 'V' || show_record_loader(letters[0])) {
+                show_record_parse_error(r, "Show file ends inside a record");
+                ok = false;
+            }
+            break;
+        }
         ++records;
         if (!dispatch_record(r, letters, load_settings)) ok = false;
         if (!r.record_ended) show_record_skip_record(r);

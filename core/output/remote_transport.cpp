@@ -10,6 +10,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/output/output_seams.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 RemoteTransport remote_transport;
@@ -71,7 +72,9 @@ int open_remote_udp_port() {
     t.socket = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (!t.socket) return 0;
     enable_socket_reuse(t.socket);
-    if (!bind_socket(t.socket, 0, port)) {
+    // Tied to the console's interface, as every protocol socket is.
+    if (!bind_socket_to_own_interface(t.socket, setup_value(opt_ip_address), "Remote protocol") ||
+        !bind_socket(t.socket, 0, port)) {
         close_remote_udp_port();
         return 0;
     }

@@ -107,14 +107,23 @@ protected:
         return console_log_text(spec.home) + bytes_of(output).toStdString();
     }
 
+    // The files a run that loaded its show may rewrite: the run files and the show's autosave.
+    std::set<QString> files_of_a_loaded_show() const;
+
     QTemporaryDir root;
     int runs = 0;
     QString home, data, show;
     ShowFolderSpec spec;
 };
 
-// The status files and the backup archive are the console's own to rewrite at every run.
+// The status files are the console's own to rewrite at every run.
 const std::set<QString> run_files = {"show/status.dat", "show/laststatus.dat", "show/calibration.dat"};
+
+std::set<QString> ConsoleFileDamage::files_of_a_loaded_show() const {
+    std::set<QString> files = run_files;
+    files.insert("show/" + QString::fromStdString(spec.show_name) + ".sbk");
+    return files;
+}
 
 TEST_F(ConsoleFileDamage, AShowCutInsideItsOptionsRecordNeverReplacesItsAutosave) {
     QByteArray bytes = bytes_of(show);
@@ -147,8 +156,7 @@ TEST_F(ConsoleFileDamage, AStatusFileWithAnOutOfRangeUniverseCountFallsBackToThe
     damaged.replace(count, 4, "ffff");
     ASSERT_TRUE(write_bytes(status, damaged));
     const auto before = checksums(data);
-    std::set<QString> may_change = run_files;
-    may_change.insert("show/" + QString::fromStdString(spec.show_name) + ".sbk");
+    const std::set<QString> may_change = files_of_a_loaded_show();
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -185,9 +193,7 @@ TEST_F(ConsoleFileDamage, AnArchiveThatInflatesPastItsCapLeavesTheShowIconsAsThe
 
     const std::string text = run_once();
     // The show itself loaded: its autosave is rewritten at the shut-down.
-    std::set<QString> may_change = run_files;
-    may_change.insert("show/" + QString::fromStdString(spec.show_name) + ".sbk");
-    EXPECT_EQ(describe_changes(before, checksums(data), may_change), "") << text;
+    EXPECT_EQ(describe_changes(before, checksums(data), files_of_a_loaded_show()), "") << text;
     EXPECT_EQ(empty_files(data), "");
     EXPECT_EQ(QDir(icons).entryList(QDir::Files | QDir::Hidden), QStringList{"icon2a000009.mc2"});
     EXPECT_EQ(QDir(QFileInfo(show).path()).entryList({".icons-unpack-*"}, QDir::AllEntries | QDir::Hidden), QStringList{});
@@ -212,8 +218,7 @@ TEST_F(ConsoleFileDamage, ACutHeadFileIsRefusedByName) {
     const auto before = checksums(data);
 
     const std::string text = run_once("in maker_wash_std.hed");
-    std::set<QString> may_change = run_files;
-    may_change.insert("show/" + QString::fromStdString(spec.show_name) + ".sbk");
+    std::set<QString> may_change = files_of_a_loaded_show();
     may_change.insert("show/heads/headindex.csv");
     EXPECT_EQ(describe_changes(before, checksums(data), may_change), "") << text;
     EXPECT_EQ(empty_files(data), "");
@@ -225,9 +230,7 @@ TEST_F(ConsoleFileDamage, ACutHeadFileIsRefusedByName) {
 TEST_F(ConsoleFileDamage, ACleanRunWritesNoEmptyFile) {
     const auto before = checksums(data);
     const std::string text = run_once();
-    std::set<QString> may_change = run_files;
-    may_change.insert("show/" + QString::fromStdString(spec.show_name) + ".sbk");
-    EXPECT_EQ(describe_changes(before, checksums(data), may_change), "") << text;
+    EXPECT_EQ(describe_changes(before, checksums(data), files_of_a_loaded_show()), "") << text;
     EXPECT_EQ(empty_files(data), "");
     EXPECT_FALSE(QFileInfo::exists(data + "/efh.sbk"));
 }

@@ -1,10 +1,9 @@
 // The started console under a flood of discovery queries from another loopback address: a
 // Pathport datagram of 300 device queries and a stream of 14-byte ArtPolls draw a few replies a
 // second, not one per query, and the console's own ArtDmx keeps its rate. tshark counts both.
+// Its Art-Net and Pathport sockets are tied to its interface.
 #include "apps/corvane-console/tests/console_process.h"
-#include "core/files/settings_record.h"
-#include "core/files/status_file.h"
-#include "core/input/setup_options.h"
+#include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
 #include "core/output/pathport_codec.h"
@@ -12,14 +11,12 @@
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
-#include "core/services/data_paths.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -67,21 +64,6 @@ struct ConsoleFloodTest : ::testing::Test {
         if (!home.empty()) run_command("rm -rf '" + home + "'");
     }
 
-    // 127.0.0.1/8; Art-Net out on universe 1, Pathport in on universe 2.
-    bool write_status() {
-        const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
-        if (!QDir().mkpath(folder + "/show")) return false;
-        set_data_folder(folder);
-        register_status_file_records();
-        reset_settings_record_state();
-        reset_setup_values();
-        set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
-        set_setup_value(opt_subnet_mask, inet_addr("255.0.0.0"));
-        settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
-        settings_record_state.universes.flags[1] = universe_output_enabled | universe_pathport_input;
-        return save_status_file("", nullptr) == 1;
-    }
-
     // Captures loopback for the seconds given while send runs; the frames matching each filter.
     std::vector<int> capture(int seconds, const std::vector<std::string>& filters, const std::function<void()>& send) {
         const std::string pcap = home + "/capture-" + std::to_string(captures++) + ".pcap";
@@ -101,7 +83,9 @@ struct ConsoleFloodTest : ::testing::Test {
 };
 
 TEST_F(ConsoleFloodTest, QueryFloodsDrawAFewRepliesAndTheOutputKeepsItsRate) {
-    ASSERT_TRUE(write_status());
+    // 127.0.0.1/8; Art-Net out on universe 1, Pathport in on universe 2.
+    ASSERT_TRUE(write_loopback_status_file(
+        home, {universe_output_enabled | universe_artnet_output, universe_output_enabled | universe_pathport_input}));
     Listener peer("127.255.255.255", artnet_port);
     ASSERT_GT(peer.socket, 0);
     console = start_console_program(home, home + "/console-output.txt");
@@ -110,6 +94,17 @@ TEST_F(ConsoleFloodTest, QueryFloodsDrawAFewRepliesAndTheOutputKeepsItsRate) {
     for (auto end = std::chrono::steady_clock::now() + 20s; !sending && std::chrono::steady_clock::now() < end;)
         if (auto p = peer.take(200)) sending = is_artdmx(*p);
     ASSERT_TRUE(sending) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
+
+    // Pathport is tied to the console's interface as Art-Net is, not open on every interface.
+    if (program_available("ss")) {
+        const std::string sockets = run_command("ss -Huln");
+        for (const char* port : {":6454", ":3792"}) {
+            const size_t at = sockets.find(port);
+            ASSERT_NE(at, std::string::npos) << port << " not open:\n" << sockets;
+            const size_t line = sockets.rfind('\n', at) + 1;
+            EXPECT_NE(sockets.substr(line, at - line).find("%lo"), std::string::npos) << port << ":\n" << sockets;
+        }
+    }
 
     sender = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_TRUE(bind_socket(sender, inet_addr("127.0.0.5"), 0));

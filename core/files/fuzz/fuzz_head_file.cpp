@@ -6,6 +6,7 @@
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/command_line_messages.h"
+#include "core/show/object_store.h"
 
 #include <unistd.h>
 

@@ -106,6 +106,12 @@ TEST_F(ShowLoadRules, RecordsOfOtherSubsystemsAndUnknownLettersAreSkipped) {
     EXPECT_TRUE(cue_table[1]);
 }
 
+TEST_F(ShowLoadRules, AnEndOfFileMarkAfterTheLastRecordIsNoCutRecord) {
+    EXPECT_EQ(load(version + good_cue + "\x1a"), 1);
+    EXPECT_TRUE(cue_table[1]);
+    EXPECT_FALSE(show_load_state.loaded_with_errors);
+}
+
 int settings_records = 0;
 int count_settings_record(RecordReader&, const char*) { return ++settings_records, 0; }
 
