@@ -1,5 +1,8 @@
 // The started console as an operator meets it on a fresh data folder: its windows drawn, the soft
 // buttons of the window in front.
+// Before any Qt header: the core records have members named like Qt keywords.
+#include "core/programmer/programmer.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +21,7 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
@@ -153,6 +157,20 @@ void print_text_box(const char* tag, int id) {
         for (int x = inside.left(); x <= inside.right(); ++x)
             if (image.pixel(x, y) != face) text |= QRect(x, y, 1, 1);
     std::printf("%s text %dx%d\n", tag, text.width(), text.height());
+}
+
+// The colours the OUTPUTS chart shows for the first two channels of universe 1, halfway up their
+// bars, beside the window's text and background colours, as
+// "<tag> ch1 <rgb> ch2 <rgb> text <rgb> background <rgb>". The chart is painted from 2, 22 in
+// the widget; universe 1's bars stand on y 45, one pixel a channel from x 50, 21 pixels at full.
+void print_chart_bars(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    if (image.isNull()) return void(std::printf("%s none\n", tag));
+    const int y = 22 + 45 - 10;
+    std::printf("%s ch1 %06x ch2 %06x text %06x background %06x\n", tag, image.pixel(52, y) & 0xFFFFFF,
+                image.pixel(53, y) & 0xFFFFFF, scheme_colour(SchemeRole::text).rgb() & 0xFFFFFF,
+                scheme_colour(SchemeRole::background).rgb() & 0xFFFFFF);
 }
 
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
@@ -302,6 +320,41 @@ TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
     // "No grid size defined" on one line of at most 32-pixel text, not wrapped inside a word.
     EXPECT_GT(width, 150) << said.substr(at, 30);
     EXPECT_LT(height, 45) << said.substr(at, 30);
+}
+
+TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole) {
+    // The cue-cycle show: the dimmer at channel 1 on universe 1, which outputs on Art-Net.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             // What "1 FULL" leaves in the programmer: the dimmer at full.
+             [] {
+                 set_channel_programmer_value(1, 255, nullptr);
+                 send_programmer_to_engine(0);
+             },
+             [] { press_desk_shortcut('O'); }, [] {},
+             [] { std::printf("heading [%s]\n", console_window(window_outputs)->column_titles[3]); },
+             [] { click_desk_widget(201); }, [] {}, [] { click_desk_widget(204); }, [] {},   // CHANS, DMX
+             [] { click_desk_widget(207); }, [] {}, [] {},                                    // CHART
+             [] { print_chart_bars("chart", window_outputs); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    // The HEADS view's intensity column of a channel named "Intensity": the generic "Int".
+    EXPECT_NE(said.find("heading [Int]"), std::string::npos) << said;
+    const size_t at = said.find("chart ch1 ");
+    ASSERT_NE(at, std::string::npos) << said;
+    unsigned full = 0, empty = 0, text = 0, background = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "chart ch1 %x ch2 %x text %x background %x", &full, &empty, &text,
+                          &background),
+              4)
+        << said.substr(at, 80);
+    // Channel 1 at full: a bar in the text colour; channel 2 at 0 stays the grey above a level.
+    EXPECT_EQ(full, text) << said.substr(at, 80);
+    EXPECT_NE(full, background) << said.substr(at, 80);
+    EXPECT_NE(empty, full) << said.substr(at, 80);
 }
 
 }  // namespace
