@@ -720,9 +720,8 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
     read_fields(c);
     const uint16_t version = r.show_file_version;
     if (c.applies(group_mode)) {
-        // The stored scheme belongs to another screen; the console always takes its own.
-        set_setup_value(opt_colour_scheme, 3);
-        set_colour_scheme(3);
+        // The stored scheme belongs to another screen: the console keeps its own, the one its
+        // operator chose (the start-up read of the status file brings that back).
         if (version < 46) set_setup_value(option_id("Message Window"), 1);
         if (S.line49_words[0] == 0) {
             S.line49_words[0] = 0xffff;

@@ -1,6 +1,10 @@
 // The started console as an operator meets it on a fresh data folder: its windows drawn, the soft
 // buttons of the window in front.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/status_file.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/programmer/programmer.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/setup/setup_window.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
@@ -173,6 +178,16 @@ void print_chart_bars(const char* tag, int id) {
                 scheme_colour(SchemeRole::background).rgb() & 0xFFFFFF);
 }
 
+// The desk's panel colour (left of the encoders, below the menu bar) and the colour scheme
+// setting, as "<tag> panel <rgb> scheme <n>".
+void print_desk_colours(const char* tag) {
+    QWidget* w = window_widget(window_help);
+    QWidget* desk = w ? w->window() : nullptr;
+    const QImage image = desk ? desk->grab().toImage() : QImage();
+    std::printf("%s panel %06x scheme %u\n", tag, image.isNull() ? 0u : image.pixel(4, 300) & 0xFFFFFF,
+                setup_value(opt_colour_scheme));
+}
+
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
 std::vector<DeskStep> past_the_splash() {
     return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
@@ -182,6 +197,7 @@ class ConsoleDesk : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
     std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
+        QFile::remove(output);   // what an earlier start said
         pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
         EXPECT_GT(console, 0);
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -355,6 +371,36 @@ TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole
     EXPECT_EQ(full, text) << said.substr(at, 80);
     EXPECT_NE(full, background) << said.substr(at, 80);
     EXPECT_NE(empty, full) << said.substr(at, 80);
+}
+
+TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
+    // First start on a fresh data folder, stopped with SIGTERM (which saves what Quit saves); then
+    // started again, when it reads its status file and loads the show it saved.
+    std::string seen[2];
+    for (int start = 0; start < 2; ++start) {
+        std::vector<DeskStep> steps = past_the_splash();
+        // Three seconds more: the start-up has loaded the last show by then.
+        steps.insert(steps.end(), 10, [] {});
+        steps.push_back([] { print_desk_colours("desk"); });
+        // SETUP's SAVE SHOW under a name, as the operator saves the first job.
+        if (start == 0)
+            steps.push_back([] {
+                run_setup_action(0x40011, 1, 0);
+                set_command_line_text("firstjob");
+                continue_setup_step();
+            });
+        // The status file naming the show, as Quit writes it.
+        if (start == 0) steps.push_back([] { std::printf("status %d\n", save_status_file(current_show_name, nullptr)); });
+        steps.push_back([] {});
+        const std::string said = run(steps);
+        const size_t at = said.find("desk panel ");
+        ASSERT_NE(at, std::string::npos) << said;
+        seen[start] = said.substr(at, said.find('\n', at) - at);
+    }
+    // The light scheme 5 of a fresh console, its blue panel, both times.
+    EXPECT_EQ(seen[0], "desk panel 183c90 scheme 5");
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/show/firstjob.shw"));
 }
 
 }  // namespace

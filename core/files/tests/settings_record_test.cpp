@@ -142,15 +142,17 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     EXPECT_EQ(settings_record_state.keldnet_count, 1u);
     EXPECT_EQ(settings_record_state.keldnet[0].ports[1].number, 9u);
     EXPECT_STREQ(settings_record_state.universe_names[3], "Stage left");
-    // The colour scheme is the console's own after any load that carries the mode group.
-    set("Colour scheme", 5);
+    // The colour scheme stays the console's own through any load that carries the mode group:
+    // a file written with another scheme changes nothing on screen.
+    set("Colour scheme", 4);
     std::string again = write(SettingsSource::status_file);
+    set("Colour scheme", 5);
     EXPECT_EQ(load(again, settings_mask_all, SettingsSource::status_file), "show/a.shw");
-    EXPECT_EQ(value("Colour scheme"), 3u);
+    EXPECT_EQ(value("Colour scheme"), 5u);
     again = write(SettingsSource::status_file);
     load(again, settings_mask_all, SettingsSource::status_file);
     EXPECT_EQ(write(SettingsSource::status_file), again);
-    EXPECT_EQ(settings_calls.colour_scheme_set, 3u);
+    EXPECT_EQ(settings_calls.colour_scheme_set, 0u);
     // Each load with the network group handed the settings to the engine.
     const std::vector<uint16_t> posted = take_engine_command_types();
     EXPECT_GE(count_of(posted, engine::cmd_settings_a), 1u);
