@@ -5,6 +5,9 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/files/settings_to_engine.h"
+#include "core/output/artnet.h"
+#include "core/output/universe_settings.h"
 #include "core/programmer/programmer.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,8 @@
 #include <QTextBrowser>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <csignal>
 #include <map>
 #include <string>
 #include <thread>
@@ -25,6 +30,8 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/ola_peer_network.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
@@ -401,6 +408,68 @@ TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
     EXPECT_EQ(seen[0], "desk panel 183c90 scheme 5");
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/show/firstjob.shw"));
+}
+
+// The NET MANAGER's Art-Net rows as the window lists them, as "<tag> node <address>" lines.
+void print_artnet_nodes(const char* tag) {
+    for (int k = 0; k < artnet_node_capacity; ++k)
+        if (artnet_node_in_use(artnet_node_list[k])) {
+            const uint32_t a = artnet_node_address(artnet_node_list[k]);
+            std::printf("%s node %u.%u.%u.%u\n", tag, a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24);
+        }
+}
+
+TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTheArtNetNode) {
+    // The console starts on 127.0.0.1/8 with Art-Net on universe 1; SETUP then gives it
+    // 127.10.0.1/24, the network where OLA is an Art-Net node at 127.10.0.2 on a second host and
+    // tshark reads the wire.
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(net.enter_console());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string capture_folder = make_scratch_folder("cv-desk-poll");
+    ASSERT_FALSE(capture_folder.empty());
+    run_command("chmod 777 '" + capture_folder + "'");   // dumpcap writes as its own user
+    const std::string pcap = capture_folder + "/wire.pcap";
+    pid_t capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
+                          net.folder + "/tshark.log");
+    ASSERT_GT(capture, 0);
+    std::this_thread::sleep_for(1500ms);   // the capture needs a moment to start
+
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{// What SETUP does with a typed address and mask.
+                                            [] {
+                                                set_setup_value(opt_ip_address, 0x01000A7F);   // 127.10.0.1
+                                                set_setup_value(opt_subnet_mask, 0x00FFFFFF);
+                                                post_settings_to_engine();
+                                            },
+                                            [] {}, [] { press_desk_shortcut('S'); }, [] {},
+                                            [] { run_setup_action(0x4003E, 0, 0); }, [] {},   // NET MANAGER
+                                            [] { click_desk_widget(201); }, [] {},            // VIEW ARTNET
+                                            [] { click_desk_widget(206); }, [] {}, [] {}, [] {},   // REFRESH
+                                            [] { print_artnet_nodes("net"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    kill(capture, SIGINT);
+    wait_for_exit(capture, 3000ms);
+    EXPECT_NE(said.find("Message: Refreshing Art-Net node table"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("net node ") + OlaPeerNetwork::peer_address), std::string::npos) << said;
+    // The polls went out as the directed broadcast of the console's new network, and so did the
+    // DMX of universe 1.
+    const std::string polls = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x2000 && ip.src == " +
+                                          OlaPeerNetwork::console_address + "' -T fields -e ip.dst 2>/dev/null");
+    EXPECT_NE(polls.find("127.10.0.255\n"), std::string::npos) << polls << run_command("cat '" + net.folder + "/tshark.log'");
+    EXPECT_EQ(polls.find_first_not_of("127.10.0.255\n"), std::string::npos) << polls;
+    const std::string dmx = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
+                                        OlaPeerNetwork::console_address + "' -T fields -e ip.dst 2>/dev/null");
+    EXPECT_NE(dmx.find("127.10.0.255\n"), std::string::npos) << dmx;
+    run_command("rm -rf '" + capture_folder + "'");
 }
 
 }  // namespace
