@@ -1,11 +1,14 @@
-// The started console as an operator meets it on a fresh data folder: its windows drawn, the soft
-// buttons of the window in front.
+// The started console as an operator meets it: the soft buttons and encoders of the window in
+// front, the windows drawn (FILE MANAGER rows, PATCH on its first open, the CUE window's empty
+// message, HELP without a manual and the splash, EXECUTE without a grid, the OUTPUTS chart and
+// headings, each read back from a grab), the colour scheme across a restart, and NET MANAGER's
+// REFRESH against OLA as an Art-Net node on a second host.
 // Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/settings_to_engine.h"
 #include "core/files/status_file.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
-#include "core/files/settings_to_engine.h"
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/programmer.h"
@@ -20,8 +23,8 @@
 #include <QTextBrowser>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -30,22 +33,21 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
-#include "core/output/tests/peer_tools.h"
-#include "core/output/tests/ola_peer_network.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/tests/peer_tools.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 // Console window ids.
-constexpr int window_setup = 4, window_patch = 3, window_beam = 8, window_fx = 24, window_page = 15,
-              window_playbacks = 17, window_cue_stack = 14, window_cue = 12, window_help = 19, window_execute = 27,
-              window_outputs = 1, window_file_manager = 18, window_network = 35;
+constexpr int window_outputs = 1, window_patch = 3, window_cue = 12, window_file_manager = 18, window_help = 19,
+              window_execute = 27;
 
 std::string file_text(const QString& path) {
     QFile f(path);
