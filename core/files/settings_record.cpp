@@ -23,9 +23,6 @@ SettingsRecordState& S = settings_record_state;
 void apply_wing_settings() {
     if (settings_record_hooks.apply_wing_settings) settings_record_hooks.apply_wing_settings();
 }
-void set_colour_scheme(uint32_t scheme) {
-    if (settings_record_hooks.set_colour_scheme) settings_record_hooks.set_colour_scheme(scheme);
-}
 void set_ms_state(uint32_t state) {
     if (settings_record_hooks.set_ms_state) settings_record_hooks.set_ms_state(state);
 }

@@ -17,17 +17,15 @@
 
 namespace {
 
-// What the settings record asked of the shell, the windows and the multi-console link.
+// What the settings record asked of the shell and the multi-console link.
 struct SettingsCalls {
     uint32_t wing_settings_applied = 0;
-    uint32_t colour_scheme_set = 0;
     uint32_t ms_state = 0;
 } settings_calls;
 
 void install_settings_recorders() {
     settings_calls = {};
     settings_record_hooks.apply_wing_settings = [] { ++settings_calls.wing_settings_applied; };
-    settings_record_hooks.set_colour_scheme = [](uint32_t) { ++settings_calls.colour_scheme_set; };
     settings_record_hooks.set_ms_state = [](uint32_t state) { settings_calls.ms_state = state; };
 }
 
@@ -152,7 +150,6 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     again = write(SettingsSource::status_file);
     load(again, settings_mask_all, SettingsSource::status_file);
     EXPECT_EQ(write(SettingsSource::status_file), again);
-    EXPECT_EQ(settings_calls.colour_scheme_set, 0u);
     // Each load with the network group handed the settings to the engine.
     const std::vector<uint16_t> posted = take_engine_command_types();
     EXPECT_GE(count_of(posted, engine::cmd_settings_a), 1u);
