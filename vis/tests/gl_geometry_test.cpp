@@ -1,0 +1,114 @@
+// The geometry buffer on a real GL context (Mesa's software renderer on an X display of the
+// test's own): a fixture's box body uploaded and drawn through its range with an orthographic
+// camera lights the middle of the picture and leaves the corners to the background.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+
+#include "apps/corvane-console/tests/virtual_display.h"
+#include "vis/fixture_body.h"
+#include "vis/geometry_buffer.h"
+
+namespace {
+
+using namespace Vis;
+
+const char* vertex_shader = R"(#version 120
+attribute vec3 positions;
+attribute vec2 texCoords;
+attribute vec3 normals;
+uniform mat4 mvpMatrix;
+void main() { gl_Position = mvpMatrix * vec4(positions, 1.0); }
+)";
+const char* fragment_shader = R"(#version 120
+void main() { gl_FragColor = vec4(1.0, 1.0, 1.0, 1.0); }
+)";
+
+class GlGeometry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+        ASSERT_TRUE(display.start());
+        setenv("DISPLAY", display.name.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        static int argc = 1;
+        static char name[] = "gl_geometry_test";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        surface = std::make_unique<QOffscreenSurface>();
+        surface->create();
+        context = std::make_unique<QOpenGLContext>();
+        ASSERT_TRUE(context->create());
+        ASSERT_TRUE(context->makeCurrent(surface.get()));
+    }
+    void TearDown() override {
+        if (context) context->doneCurrent();
+        context.reset();
+        surface.reset();
+        app.reset();
+        unsetenv("DISPLAY");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    VirtualDisplay display;
+    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+};
+
+TEST_F(GlGeometry, ABoxBodyDrawnFromTheBufferLightsTheMiddle) {
+    GeometryBuffer g;
+    FixtureBody body;
+    const float size[3] = {1, 1, 1};
+    buildFixtureBody(body, g, 1, size, 0);
+    ASSERT_FALSE(body.body.empty());
+    g.createBuffers(false);
+    ASSERT_TRUE(g.upload());
+    EXPECT_TRUE(g.uploaded);
+
+    QOpenGLFramebufferObject target(64, 64, QOpenGLFramebufferObject::Depth);
+    ASSERT_TRUE(target.bind());
+    QOpenGLFunctions* gl = context->functions();
+    gl->glViewport(0, 0, 64, 64);
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    QOpenGLShaderProgram program;
+    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertex_shader));
+    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragment_shader));
+    program.bindAttributeLocation("positions", 0);
+    program.bindAttributeLocation("texCoords", 1);
+    program.bindAttributeLocation("normals", 2);
+    ASSERT_TRUE(program.link());
+    ASSERT_TRUE(program.bind());
+    QMatrix4x4 camera;
+    camera.ortho(-1, 1, -1, 1, -10, 10);   // 2 m across: the 1 m box fills the middle half
+    program.setUniformValue("mvpMatrix", camera);
+    ASSERT_TRUE(g.vertexBuffer->bind());
+    ASSERT_TRUE(g.indexBuffer->bind());
+    program.enableAttributeArray(0);
+    program.setAttributeBuffer(0, GL_FLOAT, 0, 3, sizeof(Vertex));
+    gl->glDrawElements(GL_TRIANGLES, body.body.triCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(body.body.triOffset)));
+    gl->glFinish();
+    const QImage picture = target.toImage();
+    target.release();
+    ASSERT_EQ(picture.width(), 64);
+    EXPECT_EQ(picture.pixelColor(32, 32), QColor(255, 255, 255));
+    EXPECT_EQ(picture.pixelColor(20, 44), QColor(255, 255, 255));
+    for (const QPoint& corner : {QPoint(1, 1), QPoint(62, 1), QPoint(1, 62), QPoint(62, 62)})
+        EXPECT_EQ(picture.pixelColor(corner), QColor(0, 0, 0)) << corner.x() << "," << corner.y();
+    g.destroyBuffers();
+    EXPECT_FALSE(g.uploaded);
+}
+
+}  // namespace
