@@ -3,10 +3,15 @@
 #include <cmath>
 
 #include "core/input/console_log.h"
+#include "vis/focus_line.h"
 
 namespace Vis {
 
-Room::Room(QObject* parent) : QObject(parent) { reset(); }
+Room::Room(QObject* parent) : QObject(parent) {
+    reset();
+    connect(vis_get_focus_line_data(), &FocusLineData::recalcLine, this,
+            qOverload<const QVector3D&, const QVector3D&>(&Room::focusSelection));
+}
 
 Room::~Room() {
     std::lock_guard hold(mutex);
