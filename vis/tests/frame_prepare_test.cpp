@@ -2,12 +2,14 @@
 // bounds, camera and copying rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "vis/beam_render_data.h"
 #include "vis/element.h"
 #include "vis/fixture.h"
+#include "vis/moving_meshes.h"
 #include "vis/object_mesh.h"
 #include "vis/prepare_worker.h"
 #include "vis/rigging_meshes.h"
@@ -319,6 +321,129 @@ TEST_F(PrepareTest, ObjectsWidenTheBoundsAndGetMeshes) {
     RoomRenderer idle;
     worker.prepare(&idle, &rd);
     EXPECT_EQ(idle.lastBuildCount, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Vis;
+
+FixtureSpec mover(uint32_t type) {
+    FixtureSpec s;
+    s.type = type;
+    s.kind = 1;
+    s.personalityId = 9;
+    s.panRange = 540, s.tiltRange = 270;
+    s.baseWidth = 0.4f, s.baseHeight = 0.1f, s.baseDepth = 0.3f;
+    s.headWidth = 0.2f, s.headHeight = 0.3f, s.headDepth = 0.2f;
+    s.yokeA = 0.03f, s.yokeB = 0.3f, s.yokeC = 0.08f;
+    return s;
+}
+
+TEST(MovingMeshes, TheYokeHangsBelowTheBaseAroundTheHead) {
+    GeometryBuffer g;
+    const uint32_t first = g.vertexCount();
+    const std::vector<DrawRange> parts = buildYoke(g, {0.4f, 0.1f, 0.3f}, 0.03f, 0.3f, 0.08f, {0.2f, 0.3f, 0.2f});
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(g.vertexCount() - first, 48u);
+    EXPECT_EQ(parts[0].triCount, 22 * 3);
+    EXPECT_EQ(parts[0].lineCount, 24 * 2);
+    EXPECT_EQ(parts[1].triCount, 6 * 3);
+    EXPECT_EQ(parts[1].lineCount, 0);
+    float lo_x = 1, hi_x = -1, lo_y = 1, hi_y = -1;
+    for (uint32_t i = first; i < g.vertexCount(); ++i) {
+        lo_x = std::min(lo_x, g.vertices[i].position[0]), hi_x = std::max(hi_x, g.vertices[i].position[0]);
+        lo_y = std::min(lo_y, g.vertices[i].position[1]), hi_y = std::max(hi_y, g.vertices[i].position[1]);
+    }
+    EXPECT_FLOAT_EQ(lo_x, -0.13f);
+    EXPECT_FLOAT_EQ(hi_x, 0.13f);
+    EXPECT_FLOAT_EQ(hi_y, -0.1f);
+    EXPECT_FLOAT_EQ(lo_y, -0.43f);
+}
+
+TEST(MovingMeshes, HeadsOfOneTypeShareBaseYokeAndHead) {
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    MovingHeadFixture a(mover(0x100));
+    a.setElement(0, {1, 0.05f}, AttributeState{});
+    ObjectLayout l;
+    l.itemId = 4;
+    l.channels = {{1}, {1}};
+    a.applyLayout(l);
+    MovingHeadFixture b = a;
+    b.itemId = 5;
+    auto ma = createObjectMesh(a, g, templates, bodies, data);
+    const size_t size = g.indices.size();
+    auto mb = createObjectMesh(b, g, templates, bodies, data);
+    EXPECT_EQ(g.indices.size(), size);
+    auto* wa = dynamic_cast<MovingFixtureMesh*>(ma.get());
+    auto* wb = dynamic_cast<MovingFixtureMesh*>(mb.get());
+    ASSERT_NE(wa, nullptr);
+    ASSERT_NE(wb, nullptr);
+    EXPECT_EQ(wa->range.triOffset, wb->range.triOffset);
+    ASSERT_EQ(wa->mountParts.size(), 2u);
+    EXPECT_EQ(wa->mountParts[0].triOffset, wb->mountParts[0].triOffset);
+    EXPECT_NE(wa->yokeDataIndex, wb->yokeDataIndex);
+    // Each frame rewrites the yoke record from the fixture's pan.
+    a.pan = 90;
+    ++a.panVersion;
+    a.updateMatrices();
+    BeamArray beams;
+    std::vector<BeamRenderData> records;
+    RenderData rd;
+    wa->syncWithObject(data, a);
+    wa->updateElements(beams, a, records, rd);
+    wa->writeMatrices(data, false, QMatrix4x4(), QMatrix4x4());
+    const QMatrix4x4 yoke(data.at(wa->yokeDataIndex)->modelMatrix);
+    EXPECT_NEAR(yoke.transposed().mapVector(QVector3D(1, 0, 0)).z(), -1, 1e-5);   // turned 90 degrees about y
+    const std::unique_ptr<ObjectMesh> copy = wa->clone();
+    EXPECT_NE(static_cast<MovingFixtureMesh*>(copy.get())->head.get(), wa->head.get());
+}
+
+TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    MovingMirrorFixture m(mover(0x300));
+    m.setElement(0, {1, 0.05f}, AttributeState{});
+    ObjectLayout l;
+    l.itemId = 6;
+    l.channels = {{1}, {1}};
+    m.applyLayout(l);
+    auto first = createObjectMesh(m, g, templates, bodies, data);
+    auto* w = dynamic_cast<MovingFixtureMesh*>(first.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->range.empty());
+    EXPECT_TRUE(w->mountParts.empty());
+    auto* head = static_cast<FixtureMesh*>(w->head.get());
+    EXPECT_FALSE(head->elementDraws.empty());
+    EXPECT_EQ(head->lensRange.triCount, 36);   // the mirror plate
+    MovingMirrorFixture later = m;
+    later.itemId = 7;
+    auto second = createObjectMesh(later, g, templates, bodies, data);
+    auto* head2 = static_cast<FixtureMesh*>(static_cast<MovingFixtureMesh*>(second.get())->head.get());
+    EXPECT_TRUE(head2->range.empty());
+    ASSERT_EQ(head2->elementDraws.size(), 1u);
+    EXPECT_EQ(head2->elementDraws[0].range.triOffset, head->lensRange.triOffset);
+
+    TemplateMeshCache others;
+    FixtureSpec s = mover(0x1400);
+    s.personalityId = 12;
+    MultiTiltFixture bars(s);
+    for (uint32_t i = 0; i < 4; ++i) bars.setElement(i, {1, 0.05f}, AttributeState{});
+    l.itemId = 8;
+    l.channels = {{1}, {1}, {2}, {3}, {4}};
+    bars.applyLayout(l);
+    auto mesh = createObjectMesh(bars, g, others, bodies, data);
+    auto* container = dynamic_cast<MultiTiltMesh*>(mesh.get());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->barMeshes.size(), 4u);
+    EXPECT_NE(container->barMeshes[0]->dataIndex, container->barMeshes[1]->dataIndex);
+    EXPECT_EQ(container->mountParts.size(), 2u);
 }
 
 }  // namespace
