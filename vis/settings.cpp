@@ -181,3 +181,8 @@ std::shared_ptr<Vis::Settings> vis_get_settings() {
 }
 
 bool vis_settings_exists() { return !settings_holder.expired(); }
+
+int vis_reduce_gpu_queue() {
+    if (std::shared_ptr<Vis::Settings> s = settings_holder.lock()) s->setReduceGPUQueue();
+    return 1;
+}
