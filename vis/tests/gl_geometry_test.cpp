@@ -17,6 +17,7 @@
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/fixture_body.h"
+#include "vis/gl_resources.h"
 #include "vis/geometry_buffer.h"
 
 namespace {
@@ -109,6 +110,29 @@ TEST_F(GlGeometry, ABoxBodyDrawnFromTheBufferLightsTheMiddle) {
         EXPECT_EQ(picture.pixelColor(corner), QColor(0, 0, 0)) << corner.x() << "," << corner.y();
     g.destroyBuffers();
     EXPECT_FALSE(g.uploaded);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlGeometry, FramebufferEntryPointsAndRenderTargets) {
+    Vis::FramebufferFunctions fb;
+    EXPECT_TRUE(fb.resolve());
+    EXPECT_NE(fb.blitFramebuffer, nullptr);
+    QOpenGLFunctions* gl = context->functions();
+    Vis::RenderTargetPair targets;
+    targets.create(*gl);
+    EXPECT_NE(targets.framebuffers[0], 0u);
+    EXPECT_NE(targets.textures[1], 0u);
+    EXPECT_TRUE(targets.resize(*gl, QSize(32, 16)));
+    EXPECT_FALSE(targets.resize(*gl, QSize(32, 16)));   // the same size allocates nothing
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffers[0]);
+    EXPECT_EQ(gl->glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targets.destroy(*gl);
+    EXPECT_EQ(targets.width, -1);
+    EXPECT_EQ(targets.framebuffers[0], 0u);
 }
 
 }  // namespace
