@@ -136,6 +136,48 @@ void FixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<Be
     }
 }
 
+void BulbStringMesh::updateElements(BeamArray&, RoomObject& o, std::vector<BeamRenderData>&, const RenderData&) {
+    const auto& f = static_cast<const Fixture&>(o);
+    for (size_t i = 0; i < f.elements.size() && i < bulbDraws.size(); ++i) {
+        const QVector3D c = f.elements[i].intensity * f.elements[i].colour;
+        bulbDraws[i].colour[0] = c.x(), bulbDraws[i].colour[1] = c.y(), bulbDraws[i].colour[2] = c.z();
+        bulbDraws[i].flags = f.elements[i].flags;
+    }
+}
+
+std::unique_ptr<BulbStringMesh> buildBulbStringMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
+                                                    ObjectDataArray& data) {
+    auto m = std::make_unique<BulbStringMesh>(data, f.itemId, true);
+    auto hit = templates.find(f.personalityId);
+    if (hit == templates.end()) {
+        const float K = f.elements.empty() ? 0 : f.elements.front().lensRadius, L = f.size.z();
+        TemplateMeshEntry entry;
+        QMatrix4x4 rod;
+        rod.translate(0, 0, -L / 2);
+        entry.mountRange = appendFrustum(g, K / 8, K / 8, L, 6, rod, QMatrix4x4());
+        QMatrix4x4 turn, flip;
+        rotationFromEulerDegrees(turn, -90, 0, 0);
+        rotationFromEulerDegrees(flip, 180, 0, 0);
+        for (const LightElement& e : f.elements) {
+            DrawRange r;
+            for (const QVector3D& c : e.cellPositions)
+                g.appendRange(r, appendEllipsoid(g, K, K, K, 20, lensDiscPlacement(f, c), turn * flip));
+            entry.lensParts.push_back(r);
+        }
+        hit = templates.emplace(f.personalityId, std::move(entry)).first;
+    }
+    m->range = hit->second.mountRange;
+    m->storeRanges(data, {});
+    m->colour = QVector3D(0.2f, 0.2f, 0.2f);
+    for (size_t k = 0; k < f.elements.size() && k < hit->second.lensParts.size(); ++k) {
+        BulbDraw d;
+        d.range = hit->second.lensParts[k];
+        d.elementNumber = uint32_t(k + 1);
+        m->bulbDraws.push_back(d);
+    }
+    return m;
+}
+
 int lensLayerForGobo(uint32_t gobo) {
     if (gobo >= 6 && gobo <= 14) return int(gobo) - 5;
     return gobo == 26 ? 10 : 0;
@@ -254,8 +296,8 @@ std::unique_ptr<ObjectMesh> createObjectMesh(const RoomObject& o, GeometryBuffer
         case 3: return buildMovingHeadMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
         case 4: return buildMovingMirrorMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
         case 5: return buildMultiTiltMesh(static_cast<const Fixture&>(o), g, templates, data);
-        case 7:
-        case 8: return buildFixtureMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
+        case 8: return buildBulbStringMesh(static_cast<const Fixture&>(o), g, templates, data);
+        case 7: return buildFixtureMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
         default: return nullptr;
     }
 }

@@ -149,6 +149,29 @@ public:
     DrawRange lensRange;
 };
 
+struct BulbDraw {
+    DrawRange range;
+    float colour[3] = {0, 0, 0};
+    uint32_t flags = 0;
+    uint32_t elementNumber = 0;
+};
+static_assert(sizeof(BulbDraw) == 40, "ten words");
+
+// A string of bulbs: a thin rod and a glowing sphere at every cell, without beams.
+class BulbStringMesh : public ObjectMesh {
+public:
+    using ObjectMesh::ObjectMesh;
+    std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<BulbStringMesh>(*this); }
+    bool updatesElements() const override { return true; }
+    void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
+                        const RenderData& rd) override;
+
+    std::vector<BulbDraw> bulbDraws;
+};
+
+std::unique_ptr<BulbStringMesh> buildBulbStringMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
+                                                    ObjectDataArray& data);
+
 // Where a lens disc of a cell lies in head coordinates.
 QMatrix4x4 lensDiscPlacement(const Fixture& f, const QVector3D& cell);
 // The texture-array layer a lens shows for a gobo texture number.

@@ -447,3 +447,43 @@ TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BulbString, ARodWithASpherePerCellLitByItsElement) {
+    using namespace Vis;
+    FixtureSpec s;
+    s.type = 0x200;
+    s.kind = 5;
+    s.personalityId = 21;
+    s.headWidth = 0.1f, s.headHeight = 0.1f, s.headDepth = 2.0f;
+    SpecialFixture f(s);
+    f.setElement(0, {1, 0.08f}, AttributeState{});
+    f.size = QVector3D(0.1f, 0.1f, 2.0f);
+    f.elements[0].cellPositions = {{0, 0, -0.5f}, {0, 0, 0.5f}};
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    const uint32_t first = g.vertexCount();
+    auto mesh = createObjectMesh(f, g, templates, bodies, data);
+    auto* bulbs = dynamic_cast<BulbStringMesh*>(mesh.get());
+    ASSERT_NE(bulbs, nullptr);
+    // The rod: radius 0.005 from z = -1 to 1.
+    const Vertex& rim = g.vertices[first];
+    EXPECT_NEAR(std::hypot(rim.position[0], rim.position[1]), 0.005f, 1e-6);
+    EXPECT_NEAR(rim.position[2], -1.0f, 1e-6);
+    EXPECT_NEAR(g.vertices[first + 7].position[2], 1.0f, 1e-6);
+    ASSERT_EQ(bulbs->bulbDraws.size(), 1u);
+    EXPECT_EQ(bulbs->bulbDraws[0].range.triCount, 2 * 1440);
+    f.elements[0].intensity = 0.5f;
+    f.elements[0].colour = QVector3D(1, 0.5f, 0);
+    BeamArray beams;
+    std::vector<BeamRenderData> none;
+    bulbs->updateElements(beams, f, none, RenderData{});
+    EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[0], 0.5f);
+    EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[1], 0.25f);
+    EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[2], 0.0f);
+}
+
+}  // namespace
