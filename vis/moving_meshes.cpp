@@ -8,20 +8,6 @@ namespace Vis {
 
 namespace {
 
-// The second record of a mesh: the moving mount. It carries the item id as well, so a click on
-// the yoke selects the fixture too.
-uint32_t append_yoke_record(ObjectDataArray& data, uint32_t itemId) { return append_object_record(data, itemId, true); }
-
-void write_yoke(ObjectDataArray& data, uint32_t index, bool& dirty, bool force, const QMatrix4x4& model,
-                const QMatrix4x4& yoke, const QMatrix4x4& view, const QMatrix4x4& vp) {
-    if (!dirty && !force) return;
-    if (ObjectData* d = data.at(index)) write_record_matrices(*d, model * yoke, view, vp);
-    dirty = false;
-}
-
-void set_range_words(ObjectDataArray& data, uint32_t index, const DrawRange& r) {
-    if (ObjectData* d = data.at(index)) write_record_range(*d, r);
-}
 
 DrawRange base_box(GeometryBuffer& g, const QVector3D& base) {
     const float size[3] = {base.x(), base.y(), base.z()};
@@ -99,27 +85,57 @@ std::vector<DrawRange> buildYoke(GeometryBuffer& g, const QVector3D& baseSize, f
     return {part0, part1};
 }
 
-MovingFixtureMesh::MovingFixtureMesh(ObjectDataArray& data, uint32_t itemId, std::unique_ptr<ObjectMesh> h)
-    : ObjectMesh(data, itemId, true), yokeDataIndex(append_yoke_record(data, itemId)), head(std::move(h)) {}
+// The second record carries the item id as well, so a click on the yoke selects the fixture too.
+YokedMesh::YokedMesh(ObjectDataArray& data, uint32_t itemId)
+    : ObjectMesh(data, itemId, true), yokeDataIndex(append_object_record(data, itemId, true)) {}
 
-MovingFixtureMesh::MovingFixtureMesh(const MovingFixtureMesh& o)
-    : ObjectMesh(o),
-      mountParts(o.mountParts),
-      yokeDataIndex(o.yokeDataIndex),
-      head(o.head ? o.head->clone() : nullptr),
-      yokeMatrix(o.yokeMatrix),
-      yokeDirty(true) {}
+void YokedMesh::writeYoke(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& vp) {
+    if (!yokeDirty && !force) return;
+    if (ObjectData* d = data.at(yokeDataIndex)) write_record_matrices(*d, modelMatrix * yokeMatrix, view, vp);
+    yokeDirty = false;
+}
+
+void YokedMesh::syncYoke(ObjectDataArray& data, const RoomObject& o) {
+    if (ObjectData* d = data.at(yokeDataIndex)) d->selectId[3] = selection_state(o.selectionInfo().second);
+}
+
+namespace {
+
+// The base box and the yoke of a head type, built by its first fixture; every mesh of the type
+// takes them from the cache entry.
+void take_base_and_yoke(YokedMesh& mesh, TemplateMeshEntry& entry, GeometryBuffer& g, ObjectDataArray& data,
+                        const MovingFixture& m, const QVector3D& width) {
+    if (entry.mountParts.empty()) {
+        entry.mountRange = base_box(g, m.baseSize);
+        std::vector<DrawRange> parts = buildYoke(g, m.baseSize, m.yokeA, m.yokeB, m.yokeC, width);
+        entry.mountMerged = g.mergeRanges(parts);
+        entry.mountParts = parts;
+    }
+    mesh.range = entry.mountRange;
+    mesh.mountParts = entry.mountParts;
+    mesh.storeRanges(data, {});
+    if (ObjectData* d = data.at(mesh.yokeDataIndex)) write_record_range(*d, entry.mountMerged);
+}
+
+}  // namespace
+
+MovingFixtureMesh::MovingFixtureMesh(ObjectDataArray& data, uint32_t itemId, std::unique_ptr<ObjectMesh> h)
+    : YokedMesh(data, itemId), head(std::move(h)) {}
+
+MovingFixtureMesh::MovingFixtureMesh(const MovingFixtureMesh& o) : YokedMesh(o), head(o.head ? o.head->clone() : nullptr) {
+    yokeDirty = true;
+}
 
 void MovingFixtureMesh::writeMatrices(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& vp) {
     ObjectMesh::writeMatrices(data, force, view, vp);
     if (head) head->writeMatrices(data, force, view, vp);
-    write_yoke(data, yokeDataIndex, yokeDirty, force, modelMatrix, yokeMatrix, view, vp);
+    writeYoke(data, force, view, vp);
 }
 
 void MovingFixtureMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
     ObjectMesh::syncWithObject(data, o);
     if (head) head->syncWithObject(data, o);
-    if (ObjectData* d = data.at(yokeDataIndex)) d->selectId[3] = selection_state(o.selectionInfo().second);
+    syncYoke(data, o);
 }
 
 void MovingFixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<BeamRenderData>& records,
@@ -130,17 +146,17 @@ void MovingFixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vec
 }
 
 MultiTiltMesh::MultiTiltMesh(ObjectDataArray& data, uint32_t itemId, std::vector<std::unique_ptr<FixtureMesh>> bars)
-    : ObjectMesh(data, itemId, true), yokeDataIndex(append_yoke_record(data, itemId)), barMeshes(std::move(bars)) {}
+    : YokedMesh(data, itemId), barMeshes(std::move(bars)) {}
 
-MultiTiltMesh::MultiTiltMesh(const MultiTiltMesh& o)
-    : ObjectMesh(o), mountParts(o.mountParts), yokeDataIndex(o.yokeDataIndex), yokeMatrix(o.yokeMatrix), yokeDirty(true) {
+MultiTiltMesh::MultiTiltMesh(const MultiTiltMesh& o) : YokedMesh(o) {
+    yokeDirty = true;
     for (const auto& b : o.barMeshes) barMeshes.emplace_back(static_cast<FixtureMesh*>(b->clone().release()));
 }
 
 void MultiTiltMesh::writeMatrices(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& vp) {
     ObjectMesh::writeMatrices(data, force, view, vp);
     for (const auto& b : barMeshes) b->ObjectMesh::writeMatrices(data, force, view, vp);
-    write_yoke(data, yokeDataIndex, yokeDirty, force, modelMatrix, yokeMatrix, view, vp);
+    writeYoke(data, force, view, vp);
 }
 
 void MultiTiltMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
@@ -152,7 +168,7 @@ void MultiTiltMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
         bar.matricesDirty = true;
         if (ObjectData* d = data.at(bar.dataIndex)) d->selectId[3] = selection_state(f.elements[b].flags);
     }
-    if (ObjectData* d = data.at(yokeDataIndex)) d->selectId[3] = selection_state(o.selectionInfo().second);
+    syncYoke(data, o);
 }
 
 void MultiTiltMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<BeamRenderData>& records,
@@ -183,17 +199,7 @@ std::unique_ptr<ObjectMesh> buildMovingHeadMesh(const Fixture& f, GeometryBuffer
     auto mesh = std::make_unique<MovingFixtureMesh>(data, f.itemId, buildFixtureMesh(f, g, templates, bodies, data));
     const auto hit = templates.find(f.personalityId);
     if (hit == templates.end()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
-    TemplateMeshEntry& entry = hit->second;
-    if (entry.mountParts.empty()) {
-        entry.mountRange = base_box(g, m.baseSize);
-        std::vector<DrawRange> parts = buildYoke(g, m.baseSize, m.yokeA, m.yokeB, m.yokeC, f.headSize);
-        entry.mountMerged = g.mergeRanges(parts);
-        entry.mountParts = parts;
-    }
-    mesh->range = entry.mountRange;
-    mesh->mountParts = entry.mountParts;
-    mesh->storeRanges(data, {});
-    set_range_words(data, mesh->yokeDataIndex, entry.mountMerged);
+    take_base_and_yoke(*mesh, hit->second, g, data, m, f.headSize);
     return mesh;
 }
 
@@ -279,18 +285,9 @@ std::unique_ptr<ObjectMesh> buildMultiTiltMesh(const Fixture& f, GeometryBuffer&
     const auto hit = templates.find(f.personalityId);
     if (hit == templates.end()) return std::make_unique<EmptyObjectMesh>(data, f.itemId, false);
     auto mesh = std::make_unique<MultiTiltMesh>(data, f.itemId, std::move(bars));
-    TemplateMeshEntry& entry = hit->second;
-    if (entry.mountParts.empty()) {
-        entry.mountRange = base_box(g, m.baseSize);
-        const QVector3D span(float(f.elements.size()) * f.headSize.x(), f.headSize.y(), f.headSize.z());
-        std::vector<DrawRange> parts = buildYoke(g, m.baseSize, m.yokeA, m.yokeB, m.yokeC, span);
-        entry.mountMerged = g.mergeRanges(parts);
-        entry.mountParts = parts;
-    }
-    mesh->range = entry.mountRange;
-    mesh->mountParts = entry.mountParts;
-    mesh->storeRanges(data, {});
-    set_range_words(data, mesh->yokeDataIndex, entry.mountMerged);
+    // The yoke spans all bars.
+    const QVector3D span(float(f.elements.size()) * f.headSize.x(), f.headSize.y(), f.headSize.z());
+    take_base_and_yoke(*mesh, hit->second, g, data, m, span);
     return mesh;
 }
 

@@ -12,41 +12,47 @@
 
 namespace Vis {
 
-class MovingFixtureMesh : public ObjectMesh {
+// What moving heads and multi-tilt heads share: the base in the mesh's own record, the moving
+// mount in a second record drawn with the fixture's yoke matrix.
+class YokedMesh : public ObjectMesh {
+public:
+    YokedMesh(ObjectDataArray& data, uint32_t itemId);
+    bool updatesElements() const override { return true; }
+    // The yoke record's matrices (when the yoke moved or when forced) and selection state.
+    void writeYoke(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& viewProjection);
+    void syncYoke(ObjectDataArray& data, const RoomObject& object);
+
+    std::vector<DrawRange> mountParts;
+    uint32_t yokeDataIndex = 0;
+    QMatrix4x4 yokeMatrix;
+    bool yokeDirty = true;
+};
+
+class MovingFixtureMesh : public YokedMesh {
 public:
     MovingFixtureMesh(ObjectDataArray& data, uint32_t itemId, std::unique_ptr<ObjectMesh> head);
     MovingFixtureMesh(const MovingFixtureMesh& other);
     std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<MovingFixtureMesh>(*this); }
     void writeMatrices(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& viewProjection) override;
     void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
-    bool updatesElements() const override { return true; }
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
 
-    std::vector<DrawRange> mountParts;
-    uint32_t yokeDataIndex = 0;
     std::unique_ptr<ObjectMesh> head;
-    QMatrix4x4 yokeMatrix;
-    bool yokeDirty = true;
 };
 
 // A multi-tilt head: base and yoke, and a head mesh per bar that tilts on its own.
-class MultiTiltMesh : public ObjectMesh {
+class MultiTiltMesh : public YokedMesh {
 public:
     MultiTiltMesh(ObjectDataArray& data, uint32_t itemId, std::vector<std::unique_ptr<FixtureMesh>> bars);
     MultiTiltMesh(const MultiTiltMesh& other);
     std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<MultiTiltMesh>(*this); }
     void writeMatrices(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& viewProjection) override;
     void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
-    bool updatesElements() const override { return true; }
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
 
-    std::vector<DrawRange> mountParts;
-    uint32_t yokeDataIndex = 0;
     std::vector<std::unique_ptr<FixtureMesh>> barMeshes;
-    QMatrix4x4 yokeMatrix;
-    bool yokeDirty = true;
 };
 
 // The U-shaped yoke below a base of this size: part 0 the outside (texture 22), part 1 the faces

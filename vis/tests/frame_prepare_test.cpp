@@ -362,17 +362,24 @@ TEST(MovingMeshes, TheYokeHangsBelowTheBaseAroundTheHead) {
     EXPECT_FLOAT_EQ(lo_y, -0.43f);
 }
 
+// A mover of one element laid out with that item id.
+template <typename Head>
+Head laid_out(uint32_t type, uint32_t itemId) {
+    Head h(mover(type));
+    h.setElement(0, {1, 0.05f}, AttributeState{});
+    ObjectLayout l;
+    l.itemId = itemId;
+    l.channels = {{1}, {1}};
+    h.applyLayout(l);
+    return h;
+}
+
 TEST(MovingMeshes, HeadsOfOneTypeShareBaseYokeAndHead) {
     GeometryBuffer g;
     TemplateMeshCache templates;
     BodyMeshCache bodies;
     ObjectDataArray data;
-    MovingHeadFixture a(mover(0x100));
-    a.setElement(0, {1, 0.05f}, AttributeState{});
-    ObjectLayout l;
-    l.itemId = 4;
-    l.channels = {{1}, {1}};
-    a.applyLayout(l);
+    MovingHeadFixture a = laid_out<MovingHeadFixture>(0x100, 4);
     MovingHeadFixture b = a;
     b.itemId = 5;
     auto ma = createObjectMesh(a, g, templates, bodies, data);
@@ -408,12 +415,8 @@ TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
     TemplateMeshCache templates;
     BodyMeshCache bodies;
     ObjectDataArray data;
-    MovingMirrorFixture m(mover(0x300));
-    m.setElement(0, {1, 0.05f}, AttributeState{});
+    MovingMirrorFixture m = laid_out<MovingMirrorFixture>(0x300, 6);
     ObjectLayout l;
-    l.itemId = 6;
-    l.channels = {{1}, {1}};
-    m.applyLayout(l);
     auto first = createObjectMesh(m, g, templates, bodies, data);
     auto* w = dynamic_cast<MovingFixtureMesh*>(first.get());
     ASSERT_NE(w, nullptr);
