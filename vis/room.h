@@ -57,6 +57,9 @@ struct CameraState {
     uint32_t kind = 0;
     uint8_t active = 0;
     uint32_t mode = 1;
+
+    // After a decode: the position from the orbit or the angles that look at the target.
+    void finish(const QVector3D& roomDimensions);
 };
 
 class Room : public QObject {
