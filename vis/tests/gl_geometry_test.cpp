@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QOffscreenSurface>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -19,6 +20,7 @@
 #include "vis/fixture_body.h"
 #include "vis/gl_resources.h"
 #include "vis/geometry_buffer.h"
+#include "vis/rigging_meshes.h"
 
 namespace {
 
@@ -133,6 +135,83 @@ TEST_F(GlGeometry, FramebufferEntryPointsAndRenderTargets) {
     targets.destroy(*gl);
     EXPECT_EQ(targets.width, -1);
     EXPECT_EQ(targets.framebuffers[0], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+const char* textured_vertex = R"(#version 120
+attribute vec3 positions;
+attribute vec2 texCoords;
+uniform mat4 mvpMatrix;
+varying vec2 uv;
+void main() { uv = texCoords; gl_Position = mvpMatrix * vec4(positions, 1.0); }
+)";
+const char* textured_fragment = R"(#version 120
+uniform sampler2D picture;
+varying vec2 uv;
+void main() { gl_FragColor = texture2D(picture, uv); }
+)";
+
+TEST_F(GlGeometry, AFourColourPictureOnABoxFormShowsEachColourInItsQuadrant) {
+    // The picture as a layout would name it: a PNG file, red, green, blue and white quarters.
+    QImage quarters(64, 64, QImage::Format_RGBA8888);
+    const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::white};   // top left, top right, bottom left, bottom right
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) quarters.setPixelColor(x, y, colours[(y >= 32) * 2 + (x >= 32)]);
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/quarters.png";
+    ASSERT_TRUE(quarters.save(file));
+    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGBA8888).mirrored();   // GL rows run upwards
+
+    Vis::GeometryBuffer g;
+    const Vis::FormGeometry box = Vis::appendFormBox(g, 2, 2, 0.5f);
+    g.createBuffers(false);
+    ASSERT_TRUE(g.upload());
+    QOpenGLFunctions* gl = context->functions();
+    GLuint texture = 0;
+    gl->glGenTextures(1, &texture);
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.constBits());
+
+    QOpenGLFramebufferObject target(64, 64);
+    ASSERT_TRUE(target.bind());
+    gl->glViewport(0, 0, 64, 64);
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    QOpenGLShaderProgram program;
+    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Vertex, textured_vertex));
+    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Fragment, textured_fragment));
+    program.bindAttributeLocation("positions", 0);
+    program.bindAttributeLocation("texCoords", 1);
+    ASSERT_TRUE(program.link());
+    ASSERT_TRUE(program.bind());
+    QMatrix4x4 camera;
+    camera.ortho(-1, 1, 0, 2, -10, 10);   // the box's 2 x 2 m front face fills the picture
+    program.setUniformValue("mvpMatrix", camera);
+    program.setUniformValue("picture", 0);
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, texture);   // making the frame buffer bound its own texture
+    ASSERT_TRUE(g.vertexBuffer->bind());
+    ASSERT_TRUE(g.indexBuffer->bind());
+    program.enableAttributeArray(0);
+    program.enableAttributeArray(1);
+    program.setAttributeBuffer(0, GL_FLOAT, 0, 3, sizeof(Vis::Vertex));
+    program.setAttributeBuffer(1, GL_FLOAT, 12, 2, sizeof(Vis::Vertex));
+    gl->glDrawElements(GL_TRIANGLES, box.face.triCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(box.face.triOffset)));
+    gl->glFinish();
+    const QImage shown = target.toImage();
+    target.release();
+    EXPECT_EQ(shown.pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(48, 16), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(16, 48), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(48, 48), QColor(Qt::white));
+    gl->glDeleteTextures(1, &texture);
+    g.destroyBuffers();
 }
 
 }  // namespace
