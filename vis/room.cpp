@@ -4,6 +4,7 @@
 
 #include "core/input/console_log.h"
 #include "vis/focus_line.h"
+#include "vis/room_slots.h"
 
 namespace Vis {
 
@@ -211,6 +212,8 @@ void Room::removeGroup(uint32_t g) {
 }
 
 void Room::requestSnapShot(uint32_t iconId, uint32_t options) { Q_EMIT snapshotRequested(iconId, options); }
+
+void Room::snapshotComplete(uint iconId) { vis_snapshot_ack(iconId); }
 
 RoomObject* Room::object(uint32_t itemId) {
     const auto o = objects.find(itemId);

@@ -154,6 +154,8 @@ public Q_SLOTS:
     void deselectAll();
     void focusSelection(const QVector3D& pos1, const QVector3D& pos2);
     void focusSelection(const QVector3D& pos);
+    // The views finished a snapshot of this room.
+    void snapshotComplete(uint iconId);
     // Only try the room's lock: empty (or false) while another thread holds it.
     Vis::HeadPanTilts getFocusValues(const QVector3D& pos);
     bool getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan, uint16_t* tilt);

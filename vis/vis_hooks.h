@@ -16,6 +16,8 @@ struct VisHooks {
     void (*apply_focus_entries)(const struct FocusEntry* entries, uint32_t count) = nullptr;
     // Console only: the focus line goes to the peer consoles.
     void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;
+    // Console only: a palette icon the visualiser drew is read again.
+    void (*reload_icon)(uint32_t iconId) = nullptr;
 };
 
 VisHooks& vis_hooks();
