@@ -14,9 +14,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QOpenGLFunctions_2_0>
 #include <QOpenGLShaderProgram>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "vis/beam_render_data.h"
+#include "vis/element.h"
 #include "vis/fixture_body.h"
 #include "vis/gl_resources.h"
 #include "vis/geometry_buffer.h"
@@ -212,6 +215,44 @@ TEST_F(GlGeometry, AFourColourPictureOnABoxFormShowsEachColourInItsQuadrant) {
     EXPECT_EQ(shown.pixelColor(48, 48), QColor(Qt::white));
     gl->glDeleteTextures(1, &texture);
     g.destroyBuffers();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlGeometry, TheFixedFunctionProjectionTakesTheBeamsMatrixAndPlanes) {
+    auto* gl = context->versionFunctions<QOpenGLFunctions_2_0>();
+    if (!gl || !gl->initializeOpenGLFunctions()) GTEST_SKIP() << "no fixed-function context";
+    Vis::BeamArray beams;
+    Vis::BeamRenderData beam(beams);
+    Vis::LightElement e;
+    e.intensity = 1, e.lampOn = 1, e.colour = QVector3D(1, 1, 1), e.enabled = 1;
+    e.focusedBeamAngle = 30, e.iris = 1, e.pointSourceDistance = 0.1f, e.version = 2;
+    Vis::RenderData rd;
+    rd.glPath = 0;
+    rd.setRoomDimensions({10, 4, 8});
+    QMatrix4x4 hung;
+    hung.translate(0, 5, 0);
+    beam.update(e, hung, QMatrix4x4(), rd, 1, beams);
+    ASSERT_TRUE(beam.visible);
+    QMatrix4x4 model;
+    model.translate(1, 0, 0);
+    gl->glMatrixMode(GL_MODELVIEW);
+    gl->glLoadIdentity();
+    beam.applyGL2Projection(model, *gl, beams);
+    float texture[16];
+    gl->glGetFloatv(GL_TEXTURE_MATRIX, texture);
+    const QMatrix4x4 expected = beam.textureMatrixGL2 * model;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(texture[i], expected.constData()[i], 1e-4) << i;
+    // The lens plane, moved to the point source: it faces down the beam.
+    GLdouble plane[4];
+    gl->glGetClipPlane(GL_CLIP_PLANE4, plane);
+    EXPECT_NEAR(plane[1], -1, 1e-6);
+    EXPECT_NEAR(plane[3], -0.1 + 5.1, 1e-4);
+    gl->glMatrixMode(GL_TEXTURE);
+    gl->glLoadIdentity();
+    gl->glMatrixMode(GL_MODELVIEW);
 }
 
 }  // namespace
