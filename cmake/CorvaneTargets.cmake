@@ -34,7 +34,8 @@ function(corvane_tests name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main corvane_options)
+  # corvane_test_main fixes the clock, time zone, locale and core count every test sees.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_test_main GTest::gtest corvane_options)
   # Every test also checks that no resting engine channel was changed without being woken.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "CORVANE_CHECK_RESTING=set:1")
@@ -50,4 +51,13 @@ function(corvane_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_options)
+endfunction()
+
+# corvane_display_test_environment(TEST): a test under Xvfb with Mesa. Under the sanitizers the X
+# keyboard library reads past a string that strict string checks reject, and Mesa's driver is
+# unloaded at exit with its allocations, which LeakSanitizer then cannot name: both are left out
+# for these tests only.
+function(corvane_display_test_environment test)
+  set_tests_properties(${test} PROPERTIES
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0:detect_leaks=0")
 endfunction()

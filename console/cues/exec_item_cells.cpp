@@ -21,6 +21,7 @@
 #include "console/cues/exec_item_actions.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/window_records.h"
+#include "core/platform/clock.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ int exec_item_cell_state(int id, uint32_t page, uint32_t cell, WindowCell* out, 
         break;
     case exec_clock:
         if (i.reference == 6 || i.reference == 7) {
-            const std::time_t now = std::time(nullptr);
+            const std::time_t now = std::time_t(platform::wall_time_s());
             std::tm local{};
             localtime_r(&now, &local);
             std::strftime(out->text2, sizeof out->text2, i.reference == 6 ? "%H:%M:%S" : "%I:%M:%S", &local);

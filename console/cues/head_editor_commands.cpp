@@ -49,6 +49,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "core/platform/clock.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void save_head(int id) {
     char path[160];
     if (!head_file_of(personality_file_name(p), path, sizeof path)) return;
     ++p->file_version;
-    p->save_date = int32_t(std::time(nullptr));
+    p->save_date = int32_t(platform::wall_time_s());
     std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", path);
     if (!save_personality_file(path, p)) {
         post_command_line_message("Save head failed", true);

@@ -26,6 +26,7 @@
 #include "core/input/panel_lamps.h"
 #include "core/input/base_task.h"
 #include "core/input/status_line.h"
+#include "core/platform/clock.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ bool complete(uint16_t code) {
         char file[120];
         std::snprintf(file, sizeof file, "%s_%s.txt", production_product_name(test.product), test.serial);
         if (open_results(file)) {
-            const std::time_t now = std::time(nullptr);
+            const std::time_t now = std::time_t(platform::wall_time_s());
             char date[64];
             std::snprintf(date, sizeof date, "%s", std::ctime(&now));
             if (char* nl = std::strchr(date, '\n')) *nl = 0;

@@ -144,8 +144,9 @@ int Boxs::paintHeader(QPainter& painter) {
             const QRect band(QPoint(0, top), QPoint(win.columns_width - 1, top + 20));
             painter.fillRect(band, scheme_colour(SchemeRole::light_face));
             painter.setPen(scheme_colour(SchemeRole::text));
-            painter.drawText(QRect(QPoint(10, band.top() + 5), QPoint(win.columns_width - 10, band.bottom())), 0,
-                             QString::fromUtf8(win.message));
+            // Centred in the band: a text from 5 pixels down lost its descenders.
+            painter.drawText(QRect(QPoint(10, band.top()), QPoint(win.columns_width - 10, band.bottom())),
+                             Qt::AlignVCenter, QString::fromUtf8(win.message));
         }
         if ((win.flags & 0x20) && win.item_count != 0) {
             const QRect strip(QPoint(0, win.title_height - 20), QPoint(win.client_width, win.title_height - 2));

@@ -168,9 +168,10 @@ void open_log_and_folders() {
                     if (same_name(name, "show\\lastshow.shw") || same_name(name, "show\\lastshow.sbk") ||
                         same_name(name, "show/lastshow.shw") || same_name(name, "show/lastshow.sbk"))
                         call_hook(H::make_backup_file_name);
+                    // The previous run's copies go only once the show they stand behind is in.
+                    for (const char* last : {"show/lastshow.shw", "show/lastshow.sbk"})
+                        if (QFile::exists(QString::fromUtf8(data_path_utf8(last)))) remove_utf8(data_path_utf8(last));
                 }
-                for (const char* last : {"show/lastshow.shw", "show/lastshow.sbk"})
-                    if (QFile::exists(QString::fromUtf8(data_path_utf8(last)))) remove_utf8(data_path_utf8(last));
             } else if (name[0]) {
                 last_show_loaded = uint32_t(call_hook_text(H::load_show_file, "show/lastshow.shw", 0));
                 if (last_show_loaded) call_hook(H::make_backup_file_name);

@@ -1,5 +1,7 @@
 #include "core/output/artnet.h"
 
+#include "core/output/dmx_input_guard.h"
+
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/input/command_line_messages.h"
@@ -53,6 +55,8 @@ void reset_artnet_state() {
     std::memset(&artnet_statistics, 0, sizeof artnet_statistics);
     std::memset(artnet_node_list, 0, sizeof artnet_node_list);
     std::memset(artnet_node_seen_tick, 0, sizeof artnet_node_seen_tick);
+    reset_reply_rate_limit(artnet_poll_reply_limit);
+    reset_dmx_input_guard();
 }
 
 int open_artnet_socket() {

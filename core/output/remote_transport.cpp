@@ -122,13 +122,16 @@ int flush_remote_bytes() {
     return 1;
 }
 
-int receive_remote_datagram(void* buffer, size_t limit) {
+int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, uint16_t* source_port) {
     RemoteTransport& t = remote_transport;
     if (!t.socket) return 0;
     uint8_t datagram[remote_buffer_size];
     uint32_t source = 0;
-    const int n = receive_datagram(t.socket, datagram, sizeof datagram, &source, nullptr);
+    uint16_t port = 0;
+    const int n = receive_datagram(t.socket, datagram, sizeof datagram, &source, &port);
     if (n <= 0) return 0;
+    if (source_out) *source_out = source;
+    if (source_port) *source_port = port;
     const bool trace = (setup_value(opt_debug_mode) & remote_trace_bit) != 0;
     if (trace) {
         uint8_t b[10] = {};

@@ -15,6 +15,7 @@ struct SystemClock : ClockSource {
 };
 
 SystemClock system_clock;
+std::atomic<ClockSource*> default_source{&system_clock};
 std::atomic<ClockSource*> current{&system_clock};
 
 }  // namespace
@@ -22,7 +23,11 @@ std::atomic<ClockSource*> current{&system_clock};
 ClockSource& clock() { return *current.load(std::memory_order_acquire); }
 
 void set_clock(ClockSource* source) {
-    current.store(source ? source : &system_clock, std::memory_order_release);
+    current.store(source ? source : default_source.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void set_default_clock(ClockSource* source) {
+    default_source.store(source ? source : &system_clock, std::memory_order_release);
 }
 
 }  // namespace platform

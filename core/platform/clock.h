@@ -13,7 +13,9 @@ struct ClockSource {
 
 // The clock every caller uses; the real one unless a test installed another.
 ClockSource& clock();
-void set_clock(ClockSource* source);   // null restores the real clock
+void set_clock(ClockSource* source);   // null restores the default clock
+// The clock set_clock(nullptr) goes back to: the real one unless a test program set its own.
+void set_default_clock(ClockSource* source);   // null makes the real clock the default again
 
 inline uint64_t monotonic_ms() { return clock().monotonic_ms(); }
 inline int64_t wall_time_s() { return clock().wall_time_s(); }

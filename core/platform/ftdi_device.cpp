@@ -32,7 +32,7 @@ std::vector<std::string> ftdi_ports() {
 // A text of the USB device the port belongs to ("serial", "product").
 bool usb_text(const std::string& port, const char* field, char* out, size_t size) {
     const std::string path = "/sys/bus/usb-serial/devices/" + port + "/../../" + field;
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = std::fopen(path.c_str(), "re");
     if (!f) return false;
     const bool got = std::fgets(out, int(size), f) != nullptr;
     std::fclose(f);

@@ -25,7 +25,7 @@ struct HidrawBackend final : HidBackend {
             if (std::strncmp(entry->d_name, "hidraw", 6) != 0) continue;
             char uevent_path[300];
             std::snprintf(uevent_path, sizeof uevent_path, "/sys/class/hidraw/%s/device/uevent", entry->d_name);
-            FILE* f = std::fopen(uevent_path, "r");
+            FILE* f = std::fopen(uevent_path, "re");
             if (!f) continue;
             char text[1024] = {};
             const size_t n = std::fread(text, 1, sizeof text - 1, f);

@@ -1,5 +1,8 @@
 #include "core/platform/network_interfaces.h"
 
+#include "core/input/console_log.h"
+#include "core/platform/socket.h"
+
 #include <cstdio>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -34,4 +37,14 @@ bool find_interface_for_address(uint32_t address, char (&name)[16]) {
         return true;
     }
     return false;
+}
+
+bool bind_socket_to_own_interface(int socket, uint32_t own, const char* protocol) {
+    char name[16];
+    if (!find_interface_for_address(own, name)) {
+        log_printf("%s closed - no interface has the console's IP address", protocol);
+        return false;
+    }
+    if (!bind_socket_to_interface(socket, name)) log_printf("%s bind to interface %s failed", protocol, name);
+    return true;
 }

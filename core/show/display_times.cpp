@@ -1,4 +1,5 @@
 #include "core/show/display_times.h"
+#include "core/platform/clock.h"
 
 #include <cstdio>
 #include <ctime>
@@ -32,7 +33,7 @@ double ms_to_seconds(uint32_t ms) { return ms / 1000.0; }
 
 int current_time_text(char* buffer, size_t size) {
     if (!buffer || size < 26) return 0;
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = std::time_t(platform::wall_time_s());
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(buffer, size, "%a %b %e %H:%M:%S %Y", &local);

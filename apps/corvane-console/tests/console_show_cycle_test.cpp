@@ -4,6 +4,7 @@
 // playbacks back at the next start, refuses a damaged show without touching it or its backups,
 // plays PB1's cue when a GO key arrives in its input ring, and plays a head type's macro started
 // from the keypad.
+#include "core/platform/clock.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/tests/console_child.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -98,16 +99,6 @@ std::string frame_of(const ShowFolderLevel (&levels)[N]) {
 
 // The frame of the cue's levels, or a dark one.
 std::string expected_frame(bool lit) { return lit ? frame_of(cycle_cue_levels) : frame_of(nullptr, 0); }
-
-// The channels a frame lights, "ch=level ..." ("dark" when none).
-std::string lit_channels(const std::string& frame) {
-    std::string s;
-    std::stringstream in(frame);
-    std::string value;
-    for (int ch = 1; std::getline(in, value, ','); ++ch)
-        if (value != "0") s += std::to_string(ch) + "=" + value + " ";
-    return s.empty() ? "dark" : s;
-}
 
 // For the seeded playback status file: PB1 (index 0) active on page 1 at its first step, full.
 void seed_active_playback() {
@@ -445,7 +436,15 @@ TEST_F(ConsoleShowCycleTest, LastActivePlaybacksComeBackAtTheNextStart) {
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
     // The status a previous run left: PB1 active, written by the console's own writer.
     seed_active_playback();
-    ASSERT_EQ(save_playback_status_file("show/playbackstatus.dat"), 1);
+    {
+        // The started console weighs the file's stamp against its own clock, the machine's.
+        platform::ManualClock machine;
+        machine.wall_base_s = int64_t(std::time(nullptr));
+        platform::set_clock(&machine);
+        const int saved = save_playback_status_file("show/playbackstatus.dat");
+        platform::set_clock(nullptr);
+        ASSERT_EQ(saved, 1);
+    }
     reset_playback_state();
     const std::string status_file = data("show/playbackstatus.dat");
 

@@ -89,8 +89,9 @@ protected:
         EXPECT_EQ(show_record_read_line(*r, letters), 1);
         EXPECT_STREQ(letters, "T");
         char show[160];
-        EXPECT_EQ(load_settings_record(*r, show, mask, source, true, false), 1);
+        const int loaded = load_settings_record(*r, show, mask, source, true, false);
         if (clean) {
+            EXPECT_EQ(loaded, 1);
             EXPECT_FALSE(r->record_failed) << r->last_error;
         }
         return show;
@@ -254,19 +255,36 @@ TEST_F(SettingsRecordTest, VersionWithoutHotTakeoverLineReadsTheNextLine) {
 }
 
 TEST_F(SettingsRecordTest, HostileCountsAreCappedByTheirTables) {
-    // 300 universes, 20 wings and 60 media servers: reads past the tables are dropped.
-    std::string text = "T,\"\",0,0,0,0,\"\",\n46,012c,";
-    for (int u = 0; u < 300; ++u) text += "80000000,";
-    text += "7f000001,0,ff000000,\"\",0,\n0,0014,";
-    for (int i = 0; i < 20; ++i) text += "1,2,3,4,5,6,7,\"w\",";
-    text += ";";
-    auto r = std::make_unique<RecordReader>();
-    show_record_reader_from_memory(*r, text.data(), text.size(), 0x55, 0);
-    char letters[record_field_capacity];
-    ASSERT_EQ(show_record_read_line(*r, letters), 1);
-    EXPECT_EQ(load_settings_record(*r, nullptr, settings_mask_all, SettingsSource::status_file, false, false), 1);
+    // 200 universes, 20 wings: reads past the wing table are dropped.
+    auto text_with = [](const char* universes, int count) {
+        std::string text = std::string("T,\"\",0,0,0,0,\"\",\n46,") + universes + ",";
+        for (int u = 0; u < count; ++u) text += "80000000,";
+        text += "7f000001,0,ff000000,\"\",0,\n0,0014,";
+        for (int i = 0; i < 20; ++i) text += "1,2,3,4,5,6,7,\"w\",";
+        return text + ";";
+    };
+    auto load_text = [](const std::string& text) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), 0x55, 0);
+        char letters[record_field_capacity];
+        EXPECT_EQ(show_record_read_line(*r, letters), 1);
+        return load_settings_record(*r, nullptr, settings_mask_all, SettingsSource::status_file, false, false);
+    };
+    EXPECT_EQ(load_text(text_with("00c8", 200)), 1);
     EXPECT_EQ(settings_record_state.universes.flags[199], universe_output_enabled);
     EXPECT_EQ(settings_record_state.wings[7].words[0], 1u);
+
+    // More universes than a console has (300, or ffff of a damaged file) would take the address
+    // fields that follow as flags: the record fails there and nothing after the count applies.
+    for (const char* count : {"012c", "ffff"}) {
+        SCOPED_TRACE(count);
+        reset_settings_record_state();
+        reset_setup_values();
+        EXPECT_EQ(load_text(text_with(count, 300)), 0);
+        EXPECT_EQ(settings_record_state.universes.flags[0], 0u);
+        EXPECT_EQ(settings_record_state.wings[0].words[0], 8u);
+        EXPECT_EQ(value("IP address"), 0u);
+    }
 }
 
 }  // namespace

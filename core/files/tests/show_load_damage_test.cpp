@@ -42,6 +42,8 @@ std::vector<Damage> damages() {
          "FX already allocated"},
         {"record cut mid-way", version + "S,0001,\"a\",2,0,0," + times + "1,ff,", "Show file ends inside a record"},
         {"missing semicolon at the end", version + "Q,0011,0001", "Show file ends inside a record"},
+        {"cut inside the letters", version + "S", "Show file ends inside a record"},
+        {"text but no record", "\\ a comment line and nothing else\n", "Show file holds no records"},
         {"entry count beyond the file", version + "S,0001,\"a\",ffffffff,0,0," + times + "1,ff;\n",
          "Count beyond end of record"},
         {"FX channel count beyond the file",

@@ -1,0 +1,307 @@
+// The started console as an operator meets it on a fresh data folder: its windows drawn, the soft
+// buttons of the window in front.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Console window ids.
+constexpr int window_setup = 4, window_patch = 3, window_beam = 8, window_fx = 24, window_page = 15,
+              window_playbacks = 17, window_cue_stack = 14, window_cue = 12, window_help = 19, window_execute = 27,
+              window_outputs = 1, window_file_manager = 18, window_network = 35;
+
+std::string file_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// Every face of the main bank and the encoders as the desk shows it now, one line each:
+// "<tag> <id> owner <window> <line1>|<line2>|<line3>" (encoders "<tag> enc <id> ...").
+void print_page(const char* tag) {
+    std::printf("%s front %d\n", tag, current_window_id());
+    for (int id = 200; id < 220; ++id) {
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        std::printf("%s %d owner %d %s|%s|%s\n", tag, id, soft_button_owner(id, 0), t.lines[0], t.lines[1], t.lines[2]);
+    }
+    for (int id = 400; id < 408; ++id) {
+        const EncoderLegendTexts t = encoder_legend_texts(id);
+        std::printf("%s enc %d owner %d %s|%s|%s\n", tag, id, encoder_owner(id, 0), t.lines[0], t.lines[1], t.lines[2]);
+    }
+}
+
+// The lines print_page wrote under the tag.
+std::vector<std::string> page_lines(const std::string& said, const std::string& tag) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = said.find("\n" + tag + " ", at)) != std::string::npos) {
+        const size_t end = said.find('\n', at + 1);
+        lines.push_back(said.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return lines;
+}
+
+// The size of the blue face in the window's lower half (the splash's "Continue Show" button) and
+// the light and the dark pixels inside it, as "<tag> face <w>x<h> light <n> dark <m>".
+void print_face_text(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    QRect face;
+    // The lower half, left of the scroll bar: the title strip and the bar are blue as well.
+    for (int y = image.height() / 2; y < image.height(); ++y)
+        for (int x = 0; x < image.width() - 20; ++x)
+            if (image.pixel(x, y) == qRgb(0, 0, 0xFF)) face |= QRect(x, y, 1, 1);
+    int light = 0, dark = 0;
+    for (int y = face.top(); face.isValid() && y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++light;
+            if (c.red() < 80 && c.green() < 80 && c.blue() < 80) ++dark;
+        }
+    std::printf("%s face %dx%d light %d dark %d\n", tag, face.width(), face.height(), light, dark);
+}
+
+// The plain text of the window's text browser, on one line as "<tag> text <text>".
+void print_browser_text(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
+    QString text = browser ? browser->toPlainText() : QStringLiteral("<no browser>");
+    std::printf("%s text %s\n", tag, text.replace('\n', ' ').toUtf8().constData());
+}
+
+// What each of the first cells of a grid window's top row shows, as "<tag> cells <face> <text>
+// ...": the pixels that differ from the window's background (the cell's face) and, of those, the
+// ones that also differ from the face's own colour (its text). The cells start below the caption
+// (22 pixels) and the header; the background is read right of the row's last cell.
+void print_row_cells(const char* tag, int id, int cells) {
+    QWidget* w = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    std::printf("%s cells", tag);
+    if (!r || image.isNull()) return void(std::printf(" none\n"));
+    const int top = 22 + r->title_height, width = r->column_widths[0];
+    const QRgb background = image.pixel(2 + (cells + 1) * width, top + r->row_height / 2);
+    for (int k = 0; k < cells; ++k) {
+        const int left = 2 + k * width;
+        std::map<QRgb, int> counts;
+        for (int y = top; y < top + r->row_height && y < image.height(); ++y)
+            for (int x = left; x < left + width && x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        counts.erase(background);
+        int face = 0, text = 0;
+        QRgb face_colour = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > face) face = n, face_colour = colour;
+        for (const auto& [colour, n] : counts)
+            if (colour != face_colour) text += n;
+        std::printf(" %d %d", face + text, text);
+    }
+    std::printf("\n");
+}
+
+// The text pixels of the window's message band (the 20 pixels below the caption), those that
+// differ from the band's own colour, as "<tag> band <n>"; 0 when no band is drawn.
+void print_band(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    std::map<QRgb, int> counts;
+    for (int y = 22; y < 42 && y < image.height(); ++y)
+        for (int x = 2; x < 300 && x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    int most = 0, all = 0;
+    for (const auto& [colour, n] : counts) {
+        most = std::max(most, n);
+        all += n;
+    }
+    std::printf("%s band %d\n", tag, all - most);
+}
+
+// The box around the text inside a one-cell window (the pixels, inside the cell's frame, that
+// differ from the cell's face), as "<tag> text <w>x<h>".
+void print_text_box(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    const QRect inside(10, 32, image.width() - 40, image.height() - 42);
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    QRgb face = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) most = n, face = colour;
+    QRect text;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixel(x, y) != face) text |= QRect(x, y, 1, 1);
+    std::printf("%s text %dx%d\n", tag, text.width(), text.height());
+}
+
+// The steps that bring the desk past the splash, as an operator clicks "Continue Show".
+std::vector<DeskStep> past_the_splash() {
+    return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+}
+
+class ConsoleDesk : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
+        EXPECT_GT(console, 0);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        stop_console_program(console);
+        return file_text(output);
+    }
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString output = home + "/console-output.txt";
+};
+
+TEST_F(ConsoleDesk, TheSoftButtonsAndEncodersAreAlwaysThoseOfTheWindowInFront) {
+    std::vector<DeskStep> steps = past_the_splash();
+    // SETUP, PATCH and SETUP again; BEAM then FX; PAGE then PLAYBACKS.
+    const struct {
+        char key;
+        const char* tag;
+    } opened[] = {{'S', ""}, {'T', ""}, {'S', "setup"}, {'J', ""}, {'F', "fx"}, {'U', ""}, {'V', "playbacks"}};
+    for (const auto& o : opened) {
+        steps.push_back([o] { press_desk_shortcut(o.key); });
+        steps.push_back([] {});
+        if (o.tag[0]) steps.push_back([o] { print_page(o.tag); });
+    }
+    const std::string said = run(steps);
+    const struct {
+        const char* tag;
+        int window;
+        const char* foreign;   // a legend of the window opened before it
+    } fronts[] = {{"setup", 4, "Head Test"}, {"fx", 24, "Shutter"}, {"playbacks", 17, "PRELOAD"}};
+    for (const auto& f : fronts) {
+        const std::vector<std::string> lines = page_lines(said, f.tag);
+        ASSERT_EQ(lines.size(), 29u) << said;
+        EXPECT_EQ(lines[0], std::string(f.tag) + " front " + std::to_string(f.window));
+        for (size_t k = 1; k < lines.size(); ++k) {
+            const std::string& line = lines[k];
+            const size_t owner = line.find(" owner ") + 7;
+            const int window = std::stoi(line.substr(owner));
+            // A face with a legend belongs to the window in front; a blank one to nobody.
+            const bool blank = line.find(" ||", owner) != std::string::npos &&
+                               line.size() == line.find(" ||", owner) + 3;
+            if (!blank) {
+                EXPECT_EQ(window, f.window) << line;
+            }
+            EXPECT_EQ(line.find(f.foreign), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea) {
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_face_text("splash", window_help); },
+                                   [] { click_desk_widget(window_help); }, [] {}, [] { press_desk_shortcut('H'); },
+                                   [] {}, [] { print_browser_text("help", window_help); }};
+    const std::string said = run(steps);
+    // White text on the blue face, no dark text.
+    const size_t splash = said.find("splash face ");
+    ASSERT_NE(splash, std::string::npos) << said;
+    int width = 0, height = 0, light = 0, dark = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + splash, "splash face %dx%d light %d dark %d", &width, &height, &light, &dark), 4);
+    // The 100 by 50 button inside its frame.
+    EXPECT_GE(width, 90);
+    EXPECT_GE(height, 40);
+    EXPECT_GT(light, 50) << said.substr(splash, 60);
+    EXPECT_EQ(dark, 0) << said.substr(splash, 60);
+    // No manual in the scratch folder: the text area says which file is missing.
+    const std::string expected = "help text The manual is not installed on this console.  " + home.toStdString() +
+                                 "/manual/corvane/index.html was not found.";
+    EXPECT_NE(said.find(expected), std::string::npos) << said;
+}
+
+TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
+    std::vector<DeskStep> steps = past_the_splash();
+    // SETUP, its FILE MANAGER button: the show folder, whose first entries are ".." and the
+    // folders the console made ("audio", "heads", "icons").
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(203); }, [] {},
+                                            [] {}, [] { print_row_cells("fm", window_file_manager, 4); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("fm cells ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int drawn[4] = {}, text[4] = {};
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "fm cells %d %d %d %d %d %d %d %d", &drawn[0], &text[0], &drawn[1],
+                          &text[1], &drawn[2], &text[2], &drawn[3], &text[3]),
+              8)
+        << said.substr(at, 80);
+    // Each of the four cells (73 by 25 pixels) has its face and its name: ".." a few dots, the
+    // folder names more.
+    for (int k = 0; k < 4; ++k) EXPECT_GT(drawn[k], 1000) << "cell " << k << ": " << said.substr(at, 80);
+    EXPECT_GT(text[0], 4) << said.substr(at, 80);
+    for (int k = 1; k < 4; ++k) EXPECT_GT(text[k], 40) << "cell " << k << ": " << said.substr(at, 80);
+}
+
+TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
+    // The cue-cycle show: a dimmer and an RGB head patched.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('T'); }, [] {}, [] {},
+                                            [] { print_row_cells("patch", window_patch, 1); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("patch cells ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int drawn = 0, text = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "patch cells %d %d", &drawn, &text), 2) << said.substr(at, 40);
+    // The first row's "Head type" cell (160 by 18 pixels): its face and "Generic Dimmer".
+    EXPECT_GT(drawn, 1500) << said.substr(at, 40);
+    EXPECT_GT(text, 60) << said.substr(at, 40);
+}
+
+TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('Q'); }, [] {}, [] {},
+                                            [] { print_band("cue", window_cue); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("cue band ");
+    ASSERT_NE(at, std::string::npos) << said;
+    // "No cue." written in the band.
+    EXPECT_GT(std::atoi(said.c_str() + at + 9), 30) << said.substr(at, 20);
+}
+
+TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('E'); }, [] {}, [] {},
+                                            [] { print_text_box("exec", window_execute); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("exec text ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "exec text %dx%d", &width, &height), 2) << said.substr(at, 30);
+    // "No grid size defined" on one line of at most 32-pixel text, not wrapped inside a word.
+    EXPECT_GT(width, 150) << said.substr(at, 30);
+    EXPECT_LT(height, 45) << said.substr(at, 30);
+}
+
+}  // namespace
