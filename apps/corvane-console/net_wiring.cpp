@@ -43,6 +43,11 @@ void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
         return forward_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
     });
+    // The multi-console link state (0x2 connected, 0x4 synchronised, 0x20 remote control stopped).
+    set_subsystem_hook(SubsystemHook::set_link_state_bits, [](const HookArgs& a) {
+        show_sync_flags |= uint32_t(a.a);
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::send_message_to_linked_consoles, [](const HookArgs& a) {
         return send_message_to_session_consoles(uint16_t(a.a), uint32_t(a.b), a.text);
     });

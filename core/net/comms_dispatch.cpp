@@ -7,6 +7,7 @@
 #include "core/net/comms_message.h"
 #include "core/net/control_sync.h"
 #include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
 #include "core/net/programmer_sync.h"
 #include "core/net/remote_input.h"
 #include "core/net/vis_link.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr uint32_t opt_show_data_sync_ip = 134;
 // Role bits a peer may claim only when the trust registry knows it.
 constexpr uint16_t trusted_role_bits = link_show_sync | link_visualiser | link_full_remote;
-
-bool is_remote_client() { return console_role == 1 || console_role == 3; }
 
 // The message came from a trusted peer; otherwise the refusal is logged.
 bool from_trusted(int n, uint16_t type) {

@@ -7,6 +7,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
 
 namespace {
 
@@ -14,15 +15,11 @@ constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t opt_enable_remote_control = 125;
 constexpr uint32_t opt_enable_remote_access = 126;
 constexpr uint32_t opt_keyboard_mode = 35;
-constexpr uint32_t sync_slave_control = 5;
-constexpr uint32_t sync_slave_prog = 3;
 
 bool cycled_once = false;
 uint32_t last_cycle_tick = 0;
 uint32_t seen_sync_type = 0;
 bool seen_remote_client = false;
-
-bool is_remote_client() { return console_role == 1 || console_role == 3; }
 
 uint16_t keyboard_flags() { return setup_value(opt_keyboard_mode) == 3 ? link_keyboard_mode : 0; }
 
@@ -61,11 +58,7 @@ void run_cycle() {
 
 }  // namespace
 
-uint32_t followed_console_ip() {
-    const uint32_t t = setup_value(opt_show_data_sync_type);
-    if (t != sync_slave_control && t != sync_slave_prog) return 0;
-    return setup_value(opt_show_data_sync_ip);
-}
+uint32_t followed_console_ip() { return sync_slave() ? setup_value(opt_show_data_sync_ip) : 0; }
 
 int comms_link_tick() {
     if (comms_closed) return 0;

@@ -3,9 +3,11 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
 #include "core/output/artnet.h"
 #include "core/platform/socket.h"
 #include "core/services/data_paths.h"
@@ -43,7 +45,6 @@ HeardPacket heard[heard_capacity];
 int heard_count = 0;
 
 bool normal_role() { return console_role == 0; }
-bool sends_no_hellos() { return console_role == 1 || console_role == 3; }
 
 void put_text(uint8_t* dst, size_t size, const char* text) {
     std::memset(dst, 0, size);
@@ -122,6 +123,8 @@ void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size
     std::memcpy(r, &own, 4);   // network order, first octet first
     put_u16(r + 8, uint16_t(setup_value(opt_auto_backup)));
     uint16_t flags = hello_extended | hello_type_code | hello_console;
+    const uint32_t panel = panel_hardware.front.kind;
+    if (panel == 1 || panel == 3 || panel == 5) flags |= hello_panel;
     if (normal_role()) {
         if (setup_value(opt_enable_remote_access) == 1) flags |= hello_remote_access;
         if (setup_value(opt_show_data_sync_type) == 6) flags |= hello_master;
@@ -167,7 +170,7 @@ void handle_console_request(uint32_t source, const uint32_t (&words)[5]) {
         if (request & 0x1) pending_answer = (pending_answer != 0 && pending_answer != int64_t(source)) ? -1 : source;
         return;
     }
-    if (sends_no_hellos()) return;
+    if (is_remote_client()) return;
     const bool broadcast = (request & 0x10) || several_nodes_at(source);
     send_hello_to(broadcast ? 0 : source, source);
 }

@@ -8,6 +8,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
 
 #include <cstring>
 
@@ -108,7 +109,7 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
 }
 
 bool remote_display_active() {
-    if (console_role != 1 && console_role != 3) return false;
+    if (!is_remote_client()) return false;
     const uint32_t target = remote_target();
     return target != 0 && find_link(target) >= 0;
 }

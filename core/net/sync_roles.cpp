@@ -1,6 +1,8 @@
 #include "core/net/sync_roles.h"
 
+#include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -15,6 +17,8 @@ constexpr uint32_t opt_show_data_sync_ip = 134;
 uint32_t watchdog_tick = 0;
 uint32_t sync_type() { return setup_value(opt_show_data_sync_type); }
 }  // namespace
+
+bool is_remote_client() { return console_role == 1 || console_role == 3 || remote_control_active; }
 
 bool sync_master() { return sync_type() == 4 || sync_type() == 6; }
 bool sync_slave() { return sync_type() == 3 || sync_type() == 5; }

@@ -4,8 +4,13 @@
 // hands channels to its slaves.
 #include <cstdint>
 
-// The slave's show-sync state: bit 0x2 the sync link is up, 0x4 synchronised.
+// The multi-console link state: bit 0x2 the sync link is up, 0x4 synchronised, 0x10 a control
+// link, 0x20 remote control was stopped.
 extern uint32_t show_sync_flags;
+
+// This console works another one: started as a remote or multi-window client, or remote
+// control of another console is on.
+bool is_remote_client();
 
 bool sync_master();
 bool sync_slave();
