@@ -1,6 +1,10 @@
 #include "apps/corvane-console/net_wiring.h"
 
+#include "core/engine/engine_events.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/system_status.h"
 #include "core/net/board_emulation.h"
@@ -8,6 +12,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_stage.h"
 #include "core/net/console_list.h"
+#include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
 #include "core/net/sync_roles.h"
@@ -20,6 +25,7 @@ void connect_net_to_console() {
         reset_console_list();
         emu_board_reset();
         reset_sync_watchdog();
+        reset_master_slave();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
@@ -67,4 +73,26 @@ void connect_net_to_console() {
     set_base_stage_function(BaseStage::check_consoles, &check_consoles_tick);
     set_base_stage_function(BaseStage::check_em_board, &emu_board_tick);
     set_base_stage_function(BaseStage::check_multi_prog, &check_sync_link);
+    // The master/slave election and the fade of a takeover snapshot.
+    set_base_stage_function(BaseStage::check_ms_state, &ms_state_tick);
+    set_base_stage_function(BaseStage::hot_takeover, &hot_takeover_fade_tick);
+    // The engine saw a master's DMX vanish (kind 1) or another console's reappear (kind 0).
+    engine::engine_event_handlers().handle_takeover_input = [](uint16_t universe, uint16_t kind, uint16_t, uint16_t,
+                                                              uint16_t) { apply_takeover_event(universe, kind, 0, 0, 0); };
+    // Only a console the trust registry knows may make the engine give up a universe.
+    engine::engine_hooks().takeover_peer_known = [](uint32_t address) { return peer_is_trusted(address); };
+    // A slave or disabled state kept in the status file is entered again at load.
+    settings_record_hooks.set_ms_state = [](uint32_t state) {
+        saved_ms_state = state;
+        set_ms_state(state);
+    };
+    // A saved show is announced to the consoles, and answers a pending request to fetch it.
+    show_file_hooks.send_console_status = [] {
+        show_saved_tick = current_engine_tick();
+        send_pending_console_hello();
+    };
+    set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
+        if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
+        return 1;
+    });
 }

@@ -59,6 +59,9 @@ int count_remote_consoles();
 int count_consoles_with_flags(uint16_t flags, uint32_t* first_ip);
 uint32_t first_active_console_ip();
 int console_in_session(uint32_t ip);
+// The first console of this session heard within the window (at least 66.6666 ticks) that reports
+// MASTER; while this console is MASTER too, only one that has been running longer. 0 = none.
+uint32_t find_master_console(double window_ticks);
 // A message made on this console goes to the consoles of its session (the Art-Net message
 // packet, which they take only from consoles they trust); 1 when sent.
 int send_message_to_session_consoles(uint16_t duration, uint32_t flags, const char* text);
