@@ -100,6 +100,12 @@ void save_swap_copy() {
 
 void set_sync_ip(uint32_t ip) { set_setup_value(opt_show_data_sync_ip, ip); }
 
+// A change of who drives the outputs goes to the command line and into the log.
+void report(const char* text) {
+    show_message(text, true);
+    log_printf("%s", text);
+}
+
 }  // namespace
 
 bool takeover_covers_all_universes() {
@@ -213,19 +219,19 @@ int ms_state_tick() {
         if (master_since_tick != 0 && !older_than(master_since_tick, five_seconds)) return 1;
         if (mode == 1) {
             log_trace(26, 9, master, 0);
-            show_message("Master clash - demoting to Disabled", true);
+            report("Master clash - demoting to Disabled");
             set_ms_state(ms_disable);
             set_sync_ip(0);
         } else {
             log_trace(26, 3, master, 0);
-            show_message("Master clash - demoting to Slave", true);
+            report("Master clash - demoting to Slave");
             set_ms_state(ms_slave);
             set_sync_ip(master);
         }
     } else if (master != 0) {
         const uint32_t old = setup_value(opt_show_data_sync_ip);
         if (master != old) {
-            if (old != 0) show_message("Resyncing to different Master", true);
+            if (old != 0) report("Resyncing to different Master");
             set_sync_ip(master);
         }
     } else {
@@ -237,7 +243,7 @@ int ms_state_tick() {
                 return 1;
             }
             if (demoted_tick == 0 || older_than(demoted_tick, five_seconds)) {
-                show_message("No Master found.  Promoting to Master", true);
+                report("No Master found.  Promoting to Master");
                 log_trace(26, 4, 0, 0);
                 set_ms_state(ms_master);
                 set_sync_ip(0);
@@ -246,7 +252,7 @@ int ms_state_tick() {
     }
     if ((ms_state == ms_slave || ms_state == ms_disable) && give_up_outputs()) {
         log_trace(26, 7, 0, 0);
-        show_message("Disabled universes that were enabled in net state SLAVE", true);
+        report("Disabled universes that were enabled in net state SLAVE");
     }
     return 1;
 }
@@ -267,9 +273,8 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
         if (request_flags & 0x2) {
             if (ms_state != ms_slave) {
                 log_trace(26, 12, 0, 0);
-                log_printf("Demoted to Slave by other console");
                 set_ms_state(ms_slave);
-                show_message("Demoted to Slave by other console", true);
+                report("Demoted to Slave by other console");
             }
         } else if (request_flags & 0x4) {
             set_setup_value(opt_hot_takeover_mode, own_mode == 1 ? 5 : 1);

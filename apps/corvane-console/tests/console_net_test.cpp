@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,9 +46,10 @@ bool enter_namespace(const std::string& ns) {
     return ok;
 }
 
-// A data folder below home whose status file gives the console its address on the /24, session 5
-// with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
-bool write_status(const std::string& home, const char* address, uint32_t followed) {
+// A data folder below home whose status file gives the console its address on the /24, session id
+// 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
+bool write_status(const std::string& home, const char* address, uint32_t followed,
+                  const std::function<void()>& more = nullptr) {
     const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
     if (!QDir().mkpath(folder + "/show")) return false;
     set_data_folder(folder);
@@ -59,13 +61,13 @@ bool write_status(const std::string& home, const char* address, uint32_t followe
     set_setup_value(opt_standard_logging, 0);
     set_setup_value(opt_extended_logging, 1);
     set_setup_value(126, 1);   // "Enable remote access"
-    set_setup_value(opt_net_session_mode, 1);
     set_setup_value(opt_net_session_id, 5);
     if (followed) {
         set_setup_value(opt_show_data_sync_type, 5);
         set_setup_value(134, followed);   // "Show data sync IP"
     }
     settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+    if (more) more();
     return save_status_file("", nullptr) == 1;
 }
 
@@ -121,8 +123,8 @@ struct ConsoleNetTest : ::testing::Test {
 
     std::string home(int i) { return scratch + "/home" + std::to_string(i); }
 
-    void start(int i, uint32_t followed) {
-        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed));
+    void start(int i, uint32_t followed, const std::function<void()>& more = nullptr) {
+        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed, more));
         const std::string ns = hosts[i].ns;
         consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_namespace(ns); });
         ASSERT_GT(consoles[i], 0);
@@ -218,6 +220,77 @@ TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
     EXPECT_NE(fields.find("127.10.0.2\t0x2051\t268"), std::string::npos) << fields;  // 260-byte hello
     EXPECT_NE(fields.find("127.10.0.1\t0x2051\t268"), std::string::npos) << fields;
     EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
+}
+
+// Mode 2 "Sync Auto Takeover", Equal Prog, a 2 s detect time and universe 1 a hot-takeover
+// universe: the console that starts second follows the first, and takes the output over within
+// the detect time when the master's process dies. tshark on the third host reads both consoles'
+// ArtDmx.
+void auto_takeover_session() {
+    set_setup_value(opt_net_session_mode, 2);
+    set_setup_value(opt_show_data_sync_type, 7);
+    set_setup_value(opt_hot_takeover_mode, 1);
+    set_setup_value(129, 67);   // "Hot takeover detect time": 2 s, the least a status file keeps
+    settings_record_state.universes.flags[0] |= universe_hot_takeover;
+}
+
+// The capture times (seconds) of the ArtDmx frames each console sent.
+std::vector<double> artdmx_times(const std::string& pcap, const std::string& source) {
+    const std::string text = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
+                                         source + "' -T fields -e frame.time_relative 2>/dev/null");
+    std::vector<double> times;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty()) times.push_back(std::stod(line));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return times;
+}
+
+TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
+    const std::string pcap = scratch + "/takeover.pcap";
+    capture_pid = run_command("ip netns exec " + hosts[2].ns + " dumpcap -q -i " + hosts[2].device +
+                              " -f 'udp port 6454' -a duration:90 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+    while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+    std::this_thread::sleep_for(1s);
+    start(0, 0, auto_takeover_session);
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    start(1, 0, auto_takeover_session);
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(1, "Set MS state SLAVE", 1s));
+    // The slave's own output stops; it may promote itself only 5 s after its demotion.
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);
+    kill(consoles[0], SIGKILL);
+    int status = 0;
+    waitpid(consoles[0], &status, 0);
+    consoles[0] = 0;
+    ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 10s)) << console_log_text(home(1));
+    std::this_thread::sleep_for(2s);
+    run_command("kill -INT " + capture_pid);
+    capture_pid.clear();
+    std::this_thread::sleep_for(1s);
+
+    const std::vector<double> master = artdmx_times(pcap, hosts[0].address);
+    const std::vector<double> slave = artdmx_times(pcap, hosts[1].address);
+    ASSERT_FALSE(master.empty());
+    ASSERT_FALSE(slave.empty());
+    const double last_of_master = master.back();
+    double first_after = -1;
+    for (double t : slave)
+        if (t > last_of_master) {
+            first_after = t;
+            break;
+        }
+    ASSERT_GT(first_after, 0) << "the slave sent no ArtDmx after the master died";
+    EXPECT_LE(first_after - last_of_master, 3.5) << "output gap of " << first_after - last_of_master << " s";
+    // In the last 5 s of the master the slave was silent.
+    int slave_frames_while_master = 0;
+    for (double t : slave) slave_frames_while_master += t > last_of_master - 5.0 && t < last_of_master;
+    EXPECT_EQ(slave_frames_while_master, 0);
 }
 
 }  // namespace
