@@ -12,6 +12,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_stage.h"
 #include "core/net/console_list.h"
+#include "core/net/file_transfer.h"
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
@@ -74,7 +75,15 @@ void connect_net_to_console() {
     set_base_stage_function(BaseStage::check_em_board, &emu_board_tick);
     set_base_stage_function(BaseStage::check_multi_prog, &check_sync_link);
     // The master/slave election and the fade of a takeover snapshot.
-    set_base_stage_function(BaseStage::check_ms_state, &ms_state_tick);
+    // The file-transfer server starts with the election, once remote access or show sync is on.
+    set_base_stage_function(BaseStage::check_ms_state, [] {
+        kftp_thread_tick();
+        return ms_state_tick();
+    });
+    set_subsystem_hook(SubsystemHook::stop_kftp_thread, [](const HookArgs&) {
+        stop_kftp_thread();
+        return 1;
+    });
     set_base_stage_function(BaseStage::hot_takeover, &hot_takeover_fade_tick);
     // The engine saw a master's DMX vanish (kind 1) or another console's reappear (kind 0).
     engine::engine_event_handlers().handle_takeover_input = [](uint16_t universe, uint16_t kind, uint16_t, uint16_t,

@@ -261,6 +261,7 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     start(1, 0, auto_takeover_session);
     ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
     EXPECT_TRUE(log_shows(1, "Set MS state SLAVE", 1s));
+    EXPECT_TRUE(log_shows(1, "Starting kftp task", 1s));
     // The slave's own output stops; it may promote itself only 5 s after its demotion.
     std::this_thread::sleep_for(6s);
     EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);
