@@ -13,11 +13,14 @@
 #include "core/net/comms_stage.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
+#include "core/net/item_sync.h"
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
 #include "core/net/sync_roles.h"
 #include "core/output/output_seams.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/show_hooks.h"
 
 void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::reset_console_link_state, [](const HookArgs&) {
@@ -27,6 +30,7 @@ void connect_net_to_console() {
         emu_board_reset();
         reset_sync_watchdog();
         reset_master_slave();
+        reset_item_sync();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
@@ -100,6 +104,10 @@ void connect_net_to_console() {
         show_saved_tick = current_engine_tick();
         send_pending_console_hello();
     };
+    // Cue edits and removals go to the master or the slaves; a slave out of step may not edit.
+    playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
+    playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };
+    show_hooks().send_remove_cue = [](uint32_t cue) { send_cue_removal(cue); };
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
         if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
         return 1;
