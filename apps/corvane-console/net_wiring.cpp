@@ -17,6 +17,7 @@
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
+#include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
 #include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
@@ -31,6 +32,7 @@ void connect_net_to_console() {
         reset_sync_watchdog();
         reset_master_slave();
         reset_item_sync();
+        reset_show_grab();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
@@ -84,7 +86,10 @@ void connect_net_to_console() {
         kftp_thread_tick();
         return ms_state_tick();
     });
+    // A slave fetches its master's show before it follows it item by item.
+    set_base_stage_function(BaseStage::check_show_sync, &show_sync_tick);
     set_subsystem_hook(SubsystemHook::stop_kftp_thread, [](const HookArgs&) {
+        finish_show_grab();
         stop_kftp_thread();
         return 1;
     });
@@ -98,6 +103,13 @@ void connect_net_to_console() {
     settings_record_hooks.set_ms_state = [](uint32_t state) {
         saved_ms_state = state;
         set_ms_state(state);
+    };
+    // The status file names every show file written; the hello names the same one.
+    static void (*write_status_name)(const char*) = nullptr;
+    write_status_name = show_file_hooks.save_status_file;
+    show_file_hooks.save_status_file = [](const char* show) {
+        note_saved_show(show);
+        if (write_status_name) write_status_name(show);
     };
     // A saved show is announced to the consoles, and answers a pending request to fetch it.
     show_file_hooks.send_console_status = [] {

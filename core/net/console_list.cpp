@@ -21,6 +21,7 @@
 #include <mutex>
 
 ConsoleListEntry console_list[console_list_size];
+char saved_show_name[160] = "";
 bool console_list_clear_requested = false;
 
 namespace {
@@ -136,8 +137,10 @@ void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size
     gethostname(host, sizeof host - 1);
     put_text(r + 12, 16, host);
     if (normal_role()) {
+        // The file last written for the show (an autosave goes to its .sbk): what a console that
+        // asked for a save fetches.
         char show[160];
-        std::snprintf(show, sizeof show, "%s", current_show_name);
+        std::snprintf(show, sizeof show, "%s", saved_show_name[0] ? saved_show_name : current_show_name);
         strip_data_path_in_place(show);
         put_text(r + 28, 80, show);
     }
@@ -347,7 +350,12 @@ int send_message_to_session_consoles(uint16_t duration, uint32_t flags, const ch
     return send_artnet_command(duration, flags, text) > 0 ? 1 : 0;
 }
 
+void note_saved_show(const char* path) {
+    std::snprintf(saved_show_name, sizeof saved_show_name, "%s", path ? path : "");
+}
+
 void reset_console_list() {
+    saved_show_name[0] = 0;
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
     forget_all_session_peers();
     console_list_clear_requested = false;

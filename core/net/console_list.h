@@ -35,6 +35,9 @@ struct ConsoleListEntry {
 };
 extern ConsoleListEntry console_list[console_list_size];
 extern bool console_list_clear_requested;
+// The show file this console last wrote (empty: none yet); the hello names it.
+extern char saved_show_name[160];
+void note_saved_show(const char* path);
 
 // Hello flags.
 constexpr uint16_t hello_remote_access = 0x0002, hello_master = 0x0020, hello_console = 0x0040,

@@ -262,6 +262,7 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
     if (request_flags != 0) {
         if ((request_flags & 0x1) && !sync_slave() && show_saved_tick >= show_save_request_tick) {
             show_save_request_tick = current_engine_tick();
+            log_printf("Show save requested by another console");
             request_autosave(false);
         }
         const uint32_t own_mode = setup_value(opt_net_session_mode);

@@ -4,6 +4,7 @@
 // packets from a capture on the first host.
 #include "apps/corvane-console/tests/console_process.h"
 #include "core/files/settings_record.h"
+#include "core/files/show_save.h"
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -49,7 +51,7 @@ bool enter_namespace(const std::string& ns) {
 // A data folder below home whose status file gives the console its address on the /24, session id
 // 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
 bool write_status(const std::string& home, const char* address, uint32_t followed,
-                  const std::function<void()>& more = nullptr) {
+                  const std::function<void()>& more = nullptr, const char* show = "") {
     const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
     if (!QDir().mkpath(folder + "/show")) return false;
     set_data_folder(folder);
@@ -68,7 +70,7 @@ bool write_status(const std::string& home, const char* address, uint32_t followe
     }
     settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
     if (more) more();
-    return save_status_file("", nullptr) == 1;
+    return save_status_file(show, nullptr) == 1;
 }
 
 struct ConsoleNetTest : ::testing::Test {
@@ -123,8 +125,8 @@ struct ConsoleNetTest : ::testing::Test {
 
     std::string home(int i) { return scratch + "/home" + std::to_string(i); }
 
-    void start(int i, uint32_t followed, const std::function<void()>& more = nullptr) {
-        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed, more));
+    void start(int i, uint32_t followed, const std::function<void()>& more = nullptr, const char* show = "") {
+        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed, more, show));
         const std::string ns = hosts[i].ns;
         consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_namespace(ns); });
         ASSERT_GT(consoles[i], 0);
@@ -256,12 +258,28 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
                               " -f 'udp port 6454' -a duration:90 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
     while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
     std::this_thread::sleep_for(1s);
-    start(0, 0, auto_takeover_session);
+    // The master runs a show of its own (an empty one, as this process writes it); the slave
+    // starts with none.
+    const std::string folder = home(0) + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/show")));
+    set_data_folder(QString::fromStdString(folder));
+    ASSERT_EQ(save_show_file((folder + "/show/net.shw").c_str(), 0), 1);
+    start(0, 0, auto_takeover_session, "show/net.shw");
     ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
     start(1, 0, auto_takeover_session);
     ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
     EXPECT_TRUE(log_shows(1, "Set MS state SLAVE", 1s));
     EXPECT_TRUE(log_shows(1, "Starting kftp task", 1s));
+    // The slave asks the master to save its show, fetches it over the file transfer and loads it.
+    EXPECT_TRUE(log_shows(1, "Synced to master show file", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(0, "KFTP got connection from 127.10.0.2", 1s)) << console_log_text(home(0));
+    // What the slave holds is the file the master saved for it, byte for byte.
+    const QString master_copy = QString::fromStdString(home(0) + "/Documents/Corvane/show/net.sbk");
+    const QString slave_copy = QString::fromStdString(home(1) + "/Documents/Corvane/show/net.sbk");
+    QFile a(master_copy), b(slave_copy);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly)) << master_copy.toStdString();
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << slave_copy.toStdString();
+    EXPECT_EQ(a.readAll(), b.readAll());
     // The slave's own output stops; it may promote itself only 5 s after its demotion.
     std::this_thread::sleep_for(6s);
     EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);
