@@ -11,6 +11,7 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_stage.h"
+#include "core/net/consistency.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/item_sync.h"
@@ -33,6 +34,7 @@ void connect_net_to_console() {
         reset_master_slave();
         reset_item_sync();
         reset_show_grab();
+        reset_consistency();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {

@@ -4,6 +4,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
+#include "core/net/consistency.h"
 #include "core/net/item_sync.h"
 #include "core/net/comms_message.h"
 #include "core/net/control_sync.h"
@@ -180,7 +181,7 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             if (from_trusted(n, type)) receive_item_command(n, m, length);
             return 1;
         case comms_consistency_table:
-            from_trusted(n, type);
+            if (from_trusted(n, type)) check_consistency(n, m, length);
             return 1;
         case comms_vis_view:
             if (from_followed_console(n, type)) handle_vis_view(m, length);

@@ -8,6 +8,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/consistency.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
 #include "core/net/sync_roles.h"
@@ -147,6 +148,8 @@ int show_sync_tick() {
     const uint32_t now = current_engine_tick();
     if (fetching || now <= next_sync_tick || !sync_slave()) return 1;
     const uint32_t master = setup_value(opt_show_data_sync_ip);
+    // A synchronised slave walks its counters past the master, one block a pass.
+    if (master != 0 && (show_sync_flags & 0x4)) slave_resync_step(false);
     if (master == 0 || !(show_sync_flags & 0x2) || (show_sync_flags & 0x4)) return 1;
     if (!grab_requested) {
         send_comms_udp_request(1);

@@ -7,6 +7,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
+#include "core/net/consistency.h"
 #include "core/net/comms_message.h"
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
@@ -116,8 +117,8 @@ struct ItemSyncTest : ProgrammerTest {
         for (size_t at = 0; at + 10 <= all.size();) {
             const uint32_t length = comms_header_length(all.data() + at);
             if (length < 10 || at + length > all.size()) break;
-            if (comms_message_type(all.data() + at) == comms_item_sync ||
-                comms_message_type(all.data() + at) == comms_item_command)
+            const uint16_t type = comms_message_type(all.data() + at);
+            if (type == comms_item_sync || type == comms_item_command || type == comms_consistency_table)
                 messages.emplace_back(all.begin() + long(at), all.begin() + long(at + length));
             at += length;
         }
@@ -231,6 +232,33 @@ TEST_F(ItemSyncTest, ARecordOfAnotherItemThanTheHeaderNamesIsSkipped) {
     EXPECT_STREQ(cue_table[5]->name, "front");
 }
 
+// A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
+TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWhatTheMasterLacks) {
+    reset_consistency();
+    make_cue(17, "seventeen", 5);
+    Message m(consistency_header_bytes + 4 * 100, 0);
+    put_u16(m.data() + 8, comms_consistency_table);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 2);
+    put_u16(m.data() + 16, 100);
+    put_u32(m.data() + consistency_header_bytes + 4 * 5, 3);    // cue 5 in step
+    put_u32(m.data() + consistency_header_bytes + 4 * 17, 2);   // cue 17 behind
+    put_u32(m.data() + consistency_header_bytes + 4 * 30, 4);   // cue 30 only on the slave
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 2u);
+    for (const Peer& p : peers) {
+        const std::vector<Message> out = received(p);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(comms_message_type(out[0].data()), comms_item_sync);
+        EXPECT_EQ(get_u32(out[0].data() + 24), 17u);
+        EXPECT_EQ(get_u16(out[0].data() + 10), sync_to_slaves);
+        EXPECT_EQ(comms_message_type(out[1].data()), comms_item_command);
+        EXPECT_EQ(get_u16(out[1].data() + 12), 2);
+        EXPECT_EQ(get_u32(out[1].data() + 24), 30u);
+    }
+}
+
 struct SlaveItemSyncTest : ItemSyncTest {
     void SetUp() override {
         ItemSyncTest::SetUp();
@@ -270,6 +298,24 @@ TEST_F(SlaveItemSyncTest, TheMastersRecordsApplyOnlyWhileSynchronisedAndOnlyFrom
     EXPECT_STREQ(cue_table[5]->name, "master");
     EXPECT_EQ(shown.back(), "Sync failed id 5 ");
     EXPECT_TRUE(received(peers[0]).empty()) << "a master's record was sent back";
+}
+
+// The walk sends cues 0-5000 in 51 blocks of 100 counters, then waits 60 s.
+TEST_F(SlaveItemSyncTest, ASynchronisedSlaveWalksItsCueCountersPastTheMaster) {
+    reset_consistency();
+    show_sync_flags |= 0x4;
+    ASSERT_EQ(slave_resync_step(true), 1);
+    std::vector<Message> m = received(peers[0]);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_master);
+    EXPECT_EQ(get_u16(m[0].data() + 16), 100);
+    EXPECT_EQ(get_u32(m[0].data() + consistency_header_bytes + 4 * 5), 3u);   // cue 5's counter
+    for (int i = 1; i < 51; ++i) slave_resync_step(false);
+    m = received(peers[0]);
+    ASSERT_EQ(m.size(), 50u);
+    EXPECT_EQ(get_u32(m.back().data() + 28), 5000u);
+    EXPECT_EQ(slave_resync_step(false), 0) << "a new walk before 60 s";
+    EXPECT_TRUE(received(peers[1]).empty());
 }
 
 TEST_F(SlaveItemSyncTest, TheMastersRemovalRemovesTheCue) {
