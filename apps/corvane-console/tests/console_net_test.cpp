@@ -180,7 +180,9 @@ TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
     start(0, 0);
     start(1, inet_addr(hosts[0].address.c_str()));
 
-    EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 20s)) << console_log_text(home(0));
+    // Outside an election the consoles ask every 20 s: the second one is heard at the first
+    // console's next request.
+    EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 25s)) << console_log_text(home(0));
     EXPECT_TRUE(log_shows(1, "RX new Keldwyn console from IP 127.10.0.1", 20s)) << console_log_text(home(1));
     // The follower asks on 4910; the followed console connects to it on 4911.
     EXPECT_TRUE(log_shows(0, "Connected comms to 127.10.0.2", 10s)) << console_log_text(home(0));
