@@ -137,9 +137,11 @@ void derive_sync_role() {
             break;
         default: break;
     }
-    set_sync_roles(master, slave, control_master);
-    sync_slave_state = slave;
     if (setup_value(opt_show_data_sync_type) != 0) set_setup_value(opt_enable_remote_access, 1);
+    sync_slave_state = slave;
+    // Run every pass; a control sync starts afresh only when the role really changed.
+    if (master == sync_master() && slave == sync_slave() && control_master == sync_control_master()) return;
+    set_sync_roles(master, slave, control_master);
     control_sync_state = 0;
 }
 
@@ -180,6 +182,8 @@ int set_ms_state(uint32_t state) {
 }
 
 int ms_state_tick() {
+    // "Show data sync type" may have changed since the last pass.
+    derive_sync_role();
     const uint32_t now = current_engine_tick();
     const uint32_t mode = setup_value(opt_net_session_mode);
     const uint32_t takeover = setup_value(opt_hot_takeover_mode);

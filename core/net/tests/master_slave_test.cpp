@@ -8,6 +8,7 @@
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
 #include "core/net/console_list.h"
+#include "core/net/control_sync.h"
 #include "core/net/peer_trust.h"
 #include "core/net/sync_roles.h"
 #include "core/platform/socket.h"
@@ -201,6 +202,21 @@ TEST_F(MasterSlaveTest, OutsideASessionWithNothingToTakeOverTheStateStaysNone) {
     settings_record_state.universes.flags[0] |= universe_output_enabled;
     ms_state_tick();
     EXPECT_EQ(ms_state, ms_master);
+}
+
+// The role is derived every pass; a running control sync is reset only when the role changes.
+TEST_F(MasterSlaveTest, EveryPassKeepsARunningControlSyncUntilTheRoleChanges) {
+    set_setup_value(opt_net_session_mode, 0);
+    set_setup_value(opt_show_data_sync_type, 6);   // Master Control
+    ms_state_tick();
+    EXPECT_TRUE(sync_control_master());
+    control_sync_state = 3;
+    for (int i = 0; i < 5; ++i) ms_state_tick();
+    EXPECT_EQ(control_sync_state, 3u);
+    set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+    ms_state_tick();
+    EXPECT_TRUE(sync_slave());
+    EXPECT_EQ(control_sync_state, 0u);
 }
 
 TEST_F(MasterSlaveTest, AnInputLossWithAnAutomaticFadeClearsTheProgrammerFiveTicksLater) {
