@@ -126,6 +126,11 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40013: return setup_save_profile_action(id);
     case 0x40016: return setup_save_settings_action(id);
     case 0x40017: return setup_zones_action(id);
+    case 0x4001A: return setup_take_control_action(id);
+    case 0x40021: return setup_release_control_action(id);
+    case 0x40027: return setup_resync_action(id);
+    case 0x4002D: return setup_inhibit_outputs_action(id);
+    case 0x40041: return setup_training_action(id);
     case 0x40020: set_board_test(true); return 1;
     case 0x40025:
         update_screen_geometry(1);

@@ -11,6 +11,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/system_status.h"
+#include "core/net/setup_follow_ups.h"
 #include "core/programmer/text_helpers.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/users.h"
@@ -107,7 +108,7 @@ int set_setup_option_from_text(int row, const char* text) {
         break;
     case setup_ticks:
         if (!typed) return 0;
-        set_setup_value(id, uint32_t(std::atof(text) * 33.3333 + 0.5));
+        set_setup_value(id, seconds_to_setting_ticks(std::atof(text)));
         break;
     case setup_hex16:
     case setup_mask32:
@@ -121,6 +122,7 @@ int set_setup_option_from_text(int row, const char* text) {
     }
     apply_setup_side_effects();
     sync_console_settings_from_options();
+    apply_net_option_follow_up(id);
     return 1;
 }
 

@@ -409,7 +409,9 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_touch_calibration:
     case setup_step_host_name:
     case setup_step_zones_chosen:
-    case setup_step_zone_action: return run_setup_console_step(id);
+    case setup_step_zone_action:
+    case setup_step_take_control:
+    case setup_step_training: return run_setup_console_step(id);
     case 67: return step_user_chosen();
     case 68: return step_password();
     default: return 1;

@@ -1,6 +1,7 @@
 // SETUP through its window messages: options set on cells, the views, the universe count, users
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
+#include "core/net/master_slave.h"
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
@@ -353,6 +354,31 @@ TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) 
     EXPECT_FALSE(touch_state.calibration_on);
     EXPECT_EQ(message(), "Exited calibrate mode");
     reset_touch_state();
+}
+
+// The DMX view's session buttons: take control after a YES, release it, inhibit the outputs and
+// release them again.
+TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) {
+    reset_master_slave();
+    press_button(setup, 202);   // VIEW DMX I/O
+    ASSERT_EQ(setup_state.current_view, setup_view_dmx);
+    set_setup_value(opt_net_session_mode, 2);
+    set_setup_value(opt_net_session_id, 5);
+    set_setup_value(opt_show_data_sync_type, 7);
+    set_setup_value(opt_hot_takeover_mode, 1);
+    press_button(setup, 207);   // TAKE CONTROL
+    answer(setup, "N");
+    EXPECT_EQ(ms_state, ms_none);
+    press_button(setup, 207);
+    answer(setup, "Y");
+    EXPECT_EQ(ms_state, ms_master);
+    press_button(setup, 208);   // RELEASE CONTROL
+    EXPECT_EQ(ms_state, ms_slave);
+    press_button(setup, 210);   // INHIBIT ALL
+    EXPECT_EQ(setup_value(opt_hot_takeover_mode), 4u);
+    press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
+    EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
+    reset_master_slave();
 }
 
 // Each patched head as "start:channels:type".
