@@ -1,7 +1,10 @@
-// stelmar-server: the stand-alone media server. It starts its media log, opens its output window
-// and plays on its eight layers what the DMX control universe selects, until SIGINT or SIGTERM.
+// stelmar-server: the stand-alone media server. It settles its data folder, starts its media log,
+// opens its output window and plays on its eight layers what the DMX control universe selects,
+// until SIGINT or SIGTERM. Every failure to start ends the program with exit code 1.
+#include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
+#include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
 #include "media/src/media_log.h"
 
@@ -9,30 +12,58 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr int start_failure = 1;
+
+int run_player_mode(QGuiApplication& app) {
+    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
+    QString error;
+    if (!start_media_engine(&error)) {
+        std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
+        return start_failure;
+    }
+    const int result = app.exec();
+    stop_media_engine();
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "app.exec() returned %d", result);
+    return result;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName("stelmar-server");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;
+    parser.setApplicationDescription("Keldwyn Media Server");
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption screengrab(QStringList{"s", "screengrab"},
+                                        QCoreApplication::translate("main", "Broadcast areas of the screen using CITP"));
+    parser.addOption(screengrab);
     parser.process(app);
 
     platform::set_current_thread_name("GUI");
+    if (!startup_data_folder_check()) return start_failure;
     if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
 
-    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
-
-    QString error;
-    if (!start_media_engine(&error)) {
-        std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
-        stop_media_log();
-        return 1;
+    int result = start_failure;
+    try {
+        if (parser.isSet(screengrab)) {
+            std::fprintf(stderr, "stelmar-server: screen capture is not part of this build\n");
+            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Screen capture is not part of this build");
+        } else {
+            result = run_player_mode(app);
+        }
+    } catch (const std::exception& e) {
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Exception while creating QGuiApplication and/or Player");
+        std::fprintf(stderr, "stelmar-server: %s\n", e.what());
+        result = start_failure;
     }
-    const int result = app.exec();
-    stop_media_engine();
-    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "app.exec() returned %d", result);
     stop_media_log();
+    run_power_action();
     return result;
 }
