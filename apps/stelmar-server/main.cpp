@@ -10,7 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <exception>
 
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int start_failure = 1;
 
-int run_player_mode(QGuiApplication& app) {
+int run_player_mode(QApplication& app) {
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
     QString error;
     if (!start_media_engine(&error)) {
@@ -34,7 +34,7 @@ int run_player_mode(QGuiApplication& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName("stelmar-server");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;

@@ -10,6 +10,7 @@
 #include "media/src/media_library.h"
 #include "media/src/media_log.h"
 #include "media/src/pixel_layer.h"
+#include "media/src/stelmar_window.h"
 #include "media/src/timing_engine.h"
 #include "media/src/video_window.h"
 #include "media/src/worker_object.h"
@@ -45,6 +46,7 @@ bool start_media_logger() { return start_media_log(QDir(data_path("log")).filePa
 struct Player::Engine {
     TimingEngine timing;
     std::unique_ptr<VideoWindow> window;
+    std::unique_ptr<StelmarWindow> main_window;
     std::vector<std::shared_ptr<MediaLayer>> layers;
     std::unique_ptr<MediaLibrary> library;
     KeystoneMesh keystone;
@@ -95,8 +97,9 @@ bool Player::setUp() {
     TimeSource* time = &clock.clock();
     set_media_server_defaults();
     const QString status = program.status_file;
+    bool status_loaded = false;
     if (!status.isEmpty()) {
-        if (QFile::exists(data_path(status))) load_media_server_status_file(status.toUtf8().constData());
+        if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
         // Written back at once, so a first start leaves its defaults for the operator to edit.
         save_media_server_status_file(status.toUtf8().constData());
     }
@@ -106,6 +109,14 @@ bool Player::setUp() {
     }
     e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
     if (!e.window->initialiseGLContext(&error_)) return false;
+    // A server without its settings file, or told to keep its size, starts in a window; otherwise
+    // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
+    const bool windowed = status.isEmpty() ? !configuration_.isFullScreen() || configuration_.isFlagSet(Configuration::WINDOW_START)
+                                           : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
+    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0,
+                                                    configuration_.windowRect());
+    e.main_window->applyStartState();
+    connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
     blend_table_acquire();
     e.blend_acquired = true;
     e.window->makeCurrent();
@@ -160,6 +171,7 @@ bool Player::setUp() {
         if (media_log_enabled(LogCategory::D))
             media_log(LogCategory::D, "Output %d frames a second", engine_->window->takeFrameCount());
     });
+    configuration_.setTracking(true);
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
     return true;
@@ -182,16 +194,18 @@ void Player::start() {
 void Player::showWindow() {
     if (!set_up_) return;
     visible_ = true;
-    engine_->window->show();
+    engine_->main_window->show();
     start();
 }
 
 void Player::hideWindow() {
     visible_ = false;
-    if (engine_ && engine_->window) engine_->window->hide();
+    if (engine_ && engine_->main_window) engine_->main_window->hide();
 }
 
 VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }
+
+StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
 
 void Player::stop() {
     if (!engine_) return;
@@ -209,7 +223,9 @@ void Player::stop() {
         e.window->makeCurrent();
         blend_table_release();
     }
+    // The container holds the output window only weakly once it is gone, so the window goes first.
     e.window.reset();
+    e.main_window.reset();
     engine_.reset();
     set_up_ = false;
     started_ = false;

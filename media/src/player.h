@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class StelmarWindow;
 class VideoWindow;
 
 // What differs per program, installed before the first Player::instance.
@@ -50,6 +51,7 @@ public:
     void hideWindow();
     bool isVisible() const { return visible_; }
     VideoWindow* outputWindow() const;
+    StelmarWindow* mainWindow() const;
     Configuration& configuration() { return configuration_; }
 
 signals:

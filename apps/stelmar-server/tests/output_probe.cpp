@@ -7,14 +7,14 @@
 #include "media/src/media_log.h"
 #include "media/src/video_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     platform::set_current_thread_name("GUI");
     if (!startup_data_folder_check()) return 1;
     start_server_log();
