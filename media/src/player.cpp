@@ -10,6 +10,7 @@
 #include "media/src/media_library.h"
 #include "media/src/media_log.h"
 #include "media/src/pixel_layer.h"
+#include "media/src/screens.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/timing_engine.h"
 #include "media/src/video_window.h"
@@ -47,6 +48,7 @@ struct Player::Engine {
     TimingEngine timing;
     std::unique_ptr<VideoWindow> window;
     std::unique_ptr<StelmarWindow> main_window;
+    Screens screens;
     std::vector<std::shared_ptr<MediaLayer>> layers;
     std::unique_ptr<MediaLibrary> library;
     KeystoneMesh keystone;
@@ -113,8 +115,13 @@ bool Player::setUp() {
     // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
     const bool windowed = status.isEmpty() ? !configuration_.isFullScreen() || configuration_.isFlagSet(Configuration::WINDOW_START)
                                            : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
-    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0,
-                                                    configuration_.windowRect());
+    // The configured rectangle, kept on a screen; a server without its settings file takes the
+    // default place on the output screen.
+    Screens::outputScreen();
+    const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
+                                                          : Screens::windowRect(configuration_.windowRect());
+    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
+    e.screens.attach(e.main_window.get());
     e.main_window->applyStartState();
     connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
     blend_table_acquire();

@@ -4,6 +4,7 @@
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
 #include "media/src/player.h"
+#include "media/src/screens.h"
 #include "media/src/video_window.h"
 
 #include <QAction>
@@ -169,8 +170,7 @@ void StelmarWindow::rememberScreenGeometry() {
     }
     const QRect g = geometry();
     normal_geometry_ = g;
-    QScreen* screen = QGuiApplication::screenAt(g.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    QScreen* screen = Screens::screenAt(g);
     // A screen-filling window is an output, not a window the operator placed.
     if (screen && g.size() == screen->geometry().size()) return;
     if (g == last_saved_geometry_) return;
