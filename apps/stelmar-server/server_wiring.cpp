@@ -28,6 +28,7 @@ bool start_media_engine(QString* error) {
     program.check_installation = &check_installation;
     program.dmx_input = dmx_input.get();
     program.status_file = "mpstatus.dat";
+    program.stand_alone = true;
     program.universe_changed = [](unsigned universe) { dmx_input->setUniverse(universe); };
     set_player_program(std::move(program));
     Player* player = Player::instance(true);

@@ -7,6 +7,7 @@
 #include "media/src/keystone.h"
 #include "media/src/layer_controllers.h"
 #include "media/src/media_layer.h"
+#include "media/src/media_helpers.h"
 #include "media/src/media_library.h"
 #include "media/src/media_log.h"
 #include "media/src/pixel_layer.h"
@@ -17,6 +18,7 @@
 #include "media/src/worker_object.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -56,6 +58,7 @@ struct Player::Engine {
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
     QTimer frame_rate;
+    QTimer date_stamp;
     bool blend_acquired = false;
 };
 
@@ -178,6 +181,16 @@ bool Player::setUp() {
         if (media_log_enabled(LogCategory::D))
             media_log(LogCategory::D, "Output %d frames a second", engine_->window->takeFrameCount());
     });
+    if (program.stand_alone) {
+        updateUniverse();
+        connect(&configuration_, &Configuration::dmxUniverseChanged, this, &Player::updateUniverse);
+        connect(&configuration_, &Configuration::dmxProtocolChanged, this, &Player::updateUniverse);
+    }
+    // A date stamp in the media log every 15 minutes, so a long log can be read against the clock.
+    e.date_stamp.setInterval(15 * 60 * 1000);
+    e.date_stamp.setTimerType(Qt::CoarseTimer);
+    connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
+    e.date_stamp.start();
     configuration_.setTracking(true);
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
@@ -196,6 +209,22 @@ void Player::start() {
     e.timing.start();
     e.timing.enableRendering(true);
     QTimer::singleShot(200, this, &Player::startedUp);
+}
+
+void Player::updateUniverse() {
+    const DmxInputProtocol& protocol = dmx_input_protocol(configuration_.dmxProtocol());
+    const int shown = int(configuration_.dmxUniverse()) - protocol.offset;
+    setServerName(QString("%1 universe %2").arg(protocol.name).arg(shown));
+}
+
+void Player::setServerName(const QString& name) {
+    server_name_ = name;
+    if (engine_ && engine_->main_window) engine_->main_window->setServerName(name);
+    emit serverNameChanged();
+}
+
+void Player::logDateTime() {
+    media_log(LogCategory::I, "%s", qPrintable(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")));
 }
 
 void Player::showWindow() {
@@ -218,6 +247,7 @@ void Player::stop() {
     if (!engine_) return;
     Engine& e = *engine_;
     e.frame_rate.stop();
+    e.date_stamp.stop();
     e.timing.stop();
     if (e.dmx_thread) e.dmx_thread->stop();
     for (auto& layer : e.layers) layer->quitThreads();

@@ -25,6 +25,8 @@ struct PlayerProgram {
     QString status_file;
     // Told on every change of the configured DMX universe.
     std::function<void(unsigned universe)> universe_changed;
+    // The stand-alone server names its control universe in the window title.
+    bool stand_alone = false;
 };
 void set_player_program(PlayerProgram program);
 
@@ -53,6 +55,9 @@ public:
     VideoWindow* outputWindow() const;
     StelmarWindow* mainWindow() const;
     Configuration& configuration() { return configuration_; }
+    // The title suffix: the main window shows "Stelmar" alone for an empty name.
+    void setServerName(const QString& name);
+    QString serverName() const { return server_name_; }
 
 signals:
     void shuttingDown();
@@ -70,6 +75,8 @@ private:
     void initialise();
     bool setUp();
     void stop();
+    void updateUniverse();
+    void logDateTime();
 
     struct Engine;
     bool ready_ = false;
@@ -78,6 +85,7 @@ private:
     bool started_ = false;
     bool visible_ = false;
     QString error_;
+    QString server_name_;
     std::unique_ptr<Engine> engine_;
 };
 

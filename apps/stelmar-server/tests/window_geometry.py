@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb with a window manager: the started server's main window is titled
-"Stelmar", goes full screen and back on shift+ctrl+F, remembers where the operator moved it in
+"Stelmar (Art-Net universe 0)", goes full screen and back on shift+ctrl+F, remembers where the operator moved it in
 mpstatus.dat, starts full screen when its settings file was read, and leaves full screen for the
 remembered geometry. SIGTERM ends it with exit code 0 and the log's stop line."""
 import glob, os, re, shutil, signal, subprocess, sys, tempfile, time
@@ -24,7 +24,7 @@ def until(probe, seconds=10):
     return probe()
 
 def window():
-    found = subprocess.run(['xdotool', 'search', '--name', '^Stelmar$'], capture_output=True, text=True).stdout.split()
+    found = subprocess.run(['xdotool', 'search', '--name', '^Stelmar \\(Art-Net universe 0\\)$'], capture_output=True, text=True).stdout.split()
     return found[0] if found else None
 
 def geometry(w):
@@ -55,7 +55,7 @@ try:
     # First start: no settings file, so a 600 x 440 window.
     proc = subprocess.Popen([server], cwd=work, env=env)
     w = until(window)
-    check(w is not None, 'a window titled Stelmar')
+    check(w is not None, 'a window titled by its control universe')
     if w:
         check(until(lambda: geometry(w)[2:] == (600, 440)), 'first start 600 x 440: %s' % (geometry(w),))
         subprocess.run(['xdotool', 'windowmove', '--sync', w, '100', '120'], check=True)

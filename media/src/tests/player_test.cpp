@@ -1,5 +1,7 @@
 #include "media/src/player.h"
 
+#include "media/src/media_helpers.h"
+#include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/video_window.h"
@@ -92,6 +94,38 @@ TEST_F(PlayerManagerLifetime, FollowsTheCurrentPlayerUntilItIsDeleted) {
     ASSERT_EQ(changed.size(), 3);
     EXPECT_EQ(changed[2][0].value<Player*>(), nullptr);
     EXPECT_EQ(manager.player(), nullptr);
+}
+
+TEST(DmxInputProtocol, RowsAndTheirNumbering) {
+    const DmxInputProtocol& sacn = dmx_input_protocol(1);
+    EXPECT_STREQ(sacn.name, "sACN");
+    EXPECT_EQ(sacn.first, 1);
+    EXPECT_EQ(sacn.last, 256);
+    EXPECT_EQ(sacn.offset, -1);
+    EXPECT_STREQ(dmx_input_protocol(4).name, "Art-Net");
+    EXPECT_STREQ(dmx_input_protocol(200).name, "Art-Net");
+    EXPECT_STREQ(dmx_input_protocol(3).name, "Polvane");
+}
+
+// The stand-alone server titles its window with the control universe as the protocol numbers it.
+TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
+    MediaLogCapture log;
+    PlayerProgram program;
+    program.stand_alone = true;
+    set_player_program(std::move(program));
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    player->configuration().setDmxProtocol(0);
+    player->configuration().setDmxUniverse(0);
+    player->configuration().setDmxUniverse(3);
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Art-Net universe 3)");
+    player->configuration().setDmxUniverse(0);
+    player->configuration().setDmxProtocol(1);
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (sACN universe 1)");
+    player->setServerName(QString());
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
+    player->configuration().setDmxProtocol(0);
+    delete player;
 }
 
 }  // namespace
