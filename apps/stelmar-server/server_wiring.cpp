@@ -29,7 +29,10 @@ bool start_media_engine(QString* error) {
     program.dmx_input = dmx_input.get();
     program.status_file = "mpstatus.dat";
     program.stand_alone = true;
-    program.universe_changed = [](unsigned universe) { dmx_input->setUniverse(universe); };
+    program.input_changed = [](unsigned universe, unsigned protocol) {
+        dmx_input->setProtocol(protocol);
+        dmx_input->setUniverse(universe);
+    };
     set_player_program(std::move(program));
     Player* player = Player::instance(true);
     if (!player) {

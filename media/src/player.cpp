@@ -108,9 +108,11 @@ bool Player::setUp() {
         // Written back at once, so a first start leaves its defaults for the operator to edit.
         save_media_server_status_file(status.toUtf8().constData());
     }
-    if (program.universe_changed) {
-        program.universe_changed(configuration_.dmxUniverse());
-        connect(&configuration_, &Configuration::dmxUniverseChanged, this, [](unsigned u) { program.universe_changed(u); });
+    if (program.input_changed) {
+        auto tell = [this] { program.input_changed(configuration_.dmxUniverse(), configuration_.dmxProtocol()); };
+        tell();
+        connect(&configuration_, &Configuration::dmxUniverseChanged, this, tell);
+        connect(&configuration_, &Configuration::dmxProtocolChanged, this, tell);
     }
     e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
     if (!e.window->initialiseGLContext(&error_)) return false;

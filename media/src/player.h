@@ -23,8 +23,8 @@ struct PlayerProgram {
     DmxInput* dmx_input = nullptr;
     // The settings file the configuration is read from and saved to as it changes; empty for none.
     QString status_file;
-    // Told on every change of the configured DMX universe.
-    std::function<void(unsigned universe)> universe_changed;
+    // Told the configured DMX universe and input protocol at set-up and on every change.
+    std::function<void(unsigned universe, unsigned protocol)> input_changed;
     // The stand-alone server names its control universe in the window title.
     bool stand_alone = false;
 };
