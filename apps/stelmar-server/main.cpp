@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QApplication>
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,16 @@
 namespace {
 
 constexpr int start_failure = 1;
+
+// Qt plugins of the installation: the "plugins" folder beside the program, never the working
+// folder, whose contents the program does not vouch for.
+void add_plugin_library_paths() {
+    QCoreApplication::addLibraryPath(QDir(QCoreApplication::applicationDirPath()).filePath("plugins"));
+    const QStringList paths = QCoreApplication::libraryPaths();
+    if (!media_log_enabled(LogCategory::D)) return;
+    if (paths.isEmpty()) media_log(LogCategory::D, "No library paths.");
+    for (const QString& path : paths) media_log(LogCategory::D, "Library path: %s", qPrintable(path));
+}
 
 int run_player_mode(QApplication& app) {
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
@@ -49,6 +60,7 @@ int main(int argc, char* argv[]) {
     platform::set_current_thread_name("GUI");
     if (!startup_data_folder_check()) return start_failure;
     if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
+    add_plugin_library_paths();
 
     int result = start_failure;
     try {

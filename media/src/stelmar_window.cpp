@@ -8,6 +8,7 @@
 #include "media/src/video_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QKeyEvent>
@@ -61,6 +62,8 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     configuration_->setWindowRect(rect.left(), rect.top(), rect.right(), rect.bottom());
     start_full_screen_ = startMode == 0;
 }
+
+StelmarWindow::~StelmarWindow() { restoreOverrideCursor(); }
 
 void StelmarWindow::buildMenus() {
     QMenu* file = menu_bar_->addMenu(tr("&File"));
@@ -133,6 +136,34 @@ void StelmarWindow::restoreNormalGeometry() {
     normal_geometry_ = last_saved_geometry_ = previous_saved_geometry_ = geometry();
 }
 
+void StelmarWindow::hideCursor() {
+    if (!isTopLevelWindow() || !isFullScreen() || !mouse_inside_) return;
+    if (!cursor_hidden_) {
+        media_log(LogCategory::M, "StelmarWindow::hideCursor()");
+        QApplication::setOverrideCursor(Qt::BlankCursor);
+    }
+    cursor_hidden_ = true;
+}
+
+void StelmarWindow::restoreOverrideCursor() {
+    if (!cursor_hidden_) return;
+    media_log(LogCategory::M, "StelmarWindow::restoreOverrideCursor()");
+    QApplication::restoreOverrideCursor();
+    cursor_hidden_ = false;
+}
+
+void StelmarWindow::enterEvent(QEvent*) {
+    media_log(LogCategory::M, "StelmarWindow::enterEvent()");
+    mouse_inside_ = true;
+    if (!menu_shown_by_key_) hideCursor();
+}
+
+void StelmarWindow::leaveEvent(QEvent*) {
+    media_log(LogCategory::M, "StelmarWindow::leaveEvent()");
+    mouse_inside_ = false;
+    restoreOverrideCursor();
+}
+
 void StelmarWindow::setBorderAndMenu(bool showBorder, bool onTop) {
     Qt::WindowFlags flags = windowFlags();
     if (showBorder) {
@@ -185,8 +216,10 @@ void StelmarWindow::stateChange(Qt::WindowStates state) {
     if (isMaximized()) configuration_->windowGeometryChanged(previous_saved_geometry_);
     const bool full = state == Qt::WindowFullScreen;
     if (full) {
+        hideCursor();
         menu_bar_->hide();
     } else {
+        restoreOverrideCursor();
         showBorderAndMenu(!configuration_->isFlagSet(Configuration::NO_BORDER), configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP));
     }
     configuration_->fullScreen(full);
@@ -198,6 +231,14 @@ bool StelmarWindow::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::KeyPress: keyPressEvent(static_cast<QKeyEvent*>(event)); return true;
         case QEvent::KeyRelease: keyReleaseEvent(static_cast<QKeyEvent*>(event)); return true;
+        case QEvent::Enter:
+            media_log(LogCategory::M, "event filter: Enter");
+            enterEvent(event);
+            return true;
+        case QEvent::Leave:
+            media_log(LogCategory::M, "event filter: Leave");
+            leaveEvent(event);
+            return true;
         default: break;
         }
     }
@@ -216,6 +257,7 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
         showing_menu_key_ = event->key();
         media_log(LogCategory::M, "Showing menu. showingMenuKey=%x", unsigned(showing_menu_key_));
         menu_shown_by_key_ = true;
+        restoreOverrideCursor();
     }
     QWidget::keyPressEvent(event);
 }
@@ -227,7 +269,10 @@ void StelmarWindow::keyReleaseEvent(QKeyEvent* event) {
         media_log(LogCategory::M, "Hiding menu again");
         showing_menu_key_ = 0x1FFFFFF;
         menu_bar_->hide();
-        menu_shown_by_key_ = false;
+        if (menu_shown_by_key_) {
+            menu_shown_by_key_ = false;
+            if (mouse_inside_) hideCursor();
+        }
     }
 }
 

@@ -17,6 +17,8 @@ public:
     // startMode 0 goes full screen at the first show; any other value shows rect.
     StelmarWindow(QWindow* output, Player* player, Configuration* configuration, int startMode, const QRect& rect,
                   QWidget* parent = nullptr);
+    // Gives the cursor back if this window hid it.
+    ~StelmarWindow() override;
 
     // The configured border and on-top state, applied without showing the window.
     void applyStartState();
@@ -37,6 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +56,9 @@ private:
     void rememberScreenGeometry();
     void stateChange(Qt::WindowStates state);
     bool isTopLevelWindow() const { return parentWidget() == nullptr; }
+    // A full-screen output shows no mouse cursor while the mouse is over it.
+    void hideCursor();
+    void restoreOverrideCursor();
 
     QWindow* output_;
     Player* player_;
@@ -62,4 +69,6 @@ private:
     bool first_show_ = true;
     int showing_menu_key_ = 0x1FFFFFF;
     bool menu_shown_by_key_ = false;
+    bool cursor_hidden_ = false;
+    bool mouse_inside_ = false;
 };

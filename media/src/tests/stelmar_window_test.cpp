@@ -3,6 +3,7 @@
 #include "media/src/configuration.h"
 #include "media/src/tests/media_log_capture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -75,6 +76,25 @@ TEST_F(StelmarWindowTest, AltRevealsTheHiddenMenuBarWhileHeld) {
     EXPECT_FALSE(window.menuBar()->isHidden());
     QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
     EXPECT_TRUE(window.menuBar()->isHidden());
+}
+
+TEST_F(StelmarWindowTest, AFullScreenOutputHidesTheCursorWhileTheMouseIsOverIt) {
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(output, &enter);   // the output window's events reach the main window
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);   // not while windowed
+    window.fullScreen(true);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);   // the revealed menu brings the cursor back
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    QApplication::sendEvent(output, &leave);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    window.fullScreen(false);
 }
 
 TEST_F(StelmarWindowTest, MovesAreRememberedButAScreenSizedWindowIsNot) {
