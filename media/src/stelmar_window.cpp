@@ -13,6 +13,7 @@
 #include <QHostInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -229,6 +230,9 @@ void StelmarWindow::stateChange(Qt::WindowStates state) {
 bool StelmarWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == output_) {
         switch (event->type()) {
+        case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::MouseButtonRelease: mouseReleaseEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::MouseMove: mouseMoveEvent(static_cast<QMouseEvent*>(event)); return true;
         case QEvent::KeyPress: keyPressEvent(static_cast<QKeyEvent*>(event)); return true;
         case QEvent::KeyRelease: keyReleaseEvent(static_cast<QKeyEvent*>(event)); return true;
         case QEvent::Enter:
@@ -244,6 +248,22 @@ bool StelmarWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+// Dragging anywhere over the output moves the window by the mouse's movement.
+void StelmarWindow::mousePressEvent(QMouseEvent* event) {
+    drag_position_ = event->globalPos();
+    dragging_ = true;
+}
+
+void StelmarWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) return;
+    const QPoint at = event->globalPos();
+    if (at == drag_position_) return;
+    move(pos() + (at - drag_position_));
+    drag_position_ = at;
+}
+
+void StelmarWindow::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
 
 void StelmarWindow::keyPressEvent(QKeyEvent* event) {
     media_log(LogCategory::M, "StelmarWindow::keyPressEvent() %x %s mod=%x", unsigned(event->key()), event->text().toUtf8().constData(),

@@ -37,6 +37,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEvent* event) override;
@@ -70,5 +73,7 @@ private:
     int showing_menu_key_ = 0x1FFFFFF;
     bool menu_shown_by_key_ = false;
     bool cursor_hidden_ = false;
+    QPoint drag_position_;
+    bool dragging_ = false;
     bool mouse_inside_ = false;
 };

@@ -97,6 +97,23 @@ TEST_F(StelmarWindowTest, AFullScreenOutputHidesTheCursorWhileTheMouseIsOverIt) 
     window.fullScreen(false);
 }
 
+TEST_F(StelmarWindowTest, DraggingOverTheOutputMovesTheWindow) {
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint start = window.pos();
+    auto send = [this](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(10, 10), QPointF(10, 10), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(output, &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(130, 90), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), start + QPoint(30, -10));
+    send(QEvent::MouseButtonRelease, QPoint(130, 90), Qt::NoButton);
+    send(QEvent::MouseMove, QPoint(200, 200), Qt::NoButton);   // released: no more moving
+    EXPECT_EQ(window.pos(), start + QPoint(30, -10));
+}
+
 TEST_F(StelmarWindowTest, MovesAreRememberedButAScreenSizedWindowIsNot) {
     StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
     window.show();
