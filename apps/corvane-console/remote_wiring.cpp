@@ -1,7 +1,11 @@
 #include "apps/corvane-console/remote_wiring.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "console/cues/exec_item_cells.h"
+#include "console/cues/execute_window.h"
+#include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
@@ -15,6 +19,9 @@
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/remote/tcnet.h"
+#include "core/remote/web_pages.h"
+#include "core/remote/web_server.h"
+#include "core/show/show_records.h"
 
 namespace {
 
@@ -23,6 +30,33 @@ void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullp
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
+}
+
+// The exec page shows the EXECUTE window's current page.
+const ExecGrid* shown_exec_grid() { return exec_grid(get_exec_page()); }
+
+int exec_cell_for_web(uint32_t item, char* out, size_t size) {
+    const ExecGrid* g = shown_exec_grid();
+    if (!g || item == 0 || item > exec_grid_cells(g)) return 0;
+    WindowCell cell{};
+    exec_item_cell(execute_window_id, get_exec_page(), item - 1, &cell);
+    const char* label = cell.text2[0] ? cell.text2 : cell.text1;
+    if (!label[0]) return 0;
+    std::snprintf(out, size, "%.39s", label);
+    const ExecGridItem* i = g->cells[item - 1];
+    return i && (i->run_state & exec_run_on) ? 2 : 1;
+}
+
+void connect_web_remote() {
+    WebExecSource source;
+    source.columns = [] { const ExecGrid* g = shown_exec_grid(); return g ? int(g->columns) : 0; };
+    source.rows = [] { const ExecGrid* g = shown_exec_grid(); return g ? int(g->rows) : 0; };
+    source.cell = &exec_cell_for_web;
+    set_web_exec_source(source);
+    set_subsystem_hook(SubsystemHook::stop_web_thread, [](const HookArgs&) {
+        stop_web_task();
+        return 1;
+    });
 }
 
 }  // namespace
@@ -48,7 +82,13 @@ void connect_remote_to_console() {
     });
     install_remote_playback_sync();
     set_base_stage_function(BaseStage::check_remote_send, &send_remote_status_round);
-    set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
+    connect_web_remote();
+    // The web server starts the first pass its option is on; its requests run here.
+    set_base_stage_function(BaseStage::remote_ethernet, [] {
+        start_web_task();
+        run_web_requests();
+        return receive_remote_commands();
+    });
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
