@@ -130,7 +130,7 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
 int start_web_task() {
     if (started || setup_value(opt_web_server) == 0) return 0;
     started = true;
-    log_printf("Starting web task");
+    log_printf_plain("Starting web task");
     {
         std::lock_guard<std::mutex> lock(queue_mutex);
         stopping = false;
@@ -142,7 +142,7 @@ int start_web_task() {
                               &handle_request, nullptr, MHD_OPTION_CONNECTION_TIMEOUT, web_client_timeout_seconds,
                               MHD_OPTION_CONNECTION_LIMIT, 16u, MHD_OPTION_PER_IP_CONNECTION_LIMIT, 8u,
                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(32768), MHD_OPTION_END);
-    if (!web_daemon) log_printf("Web server could not listen on port %u", unsigned(port));
+    if (!web_daemon) log_printf_plain("Web server could not listen on port %u", unsigned(port));
     return 0;
 }
 
