@@ -19,6 +19,7 @@
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/remote/tcnet.h"
+#include "core/remote/wand_remote.h"
 #include "core/remote/web_pages.h"
 #include "core/remote/web_server.h"
 #include "core/show/show_records.h"
@@ -45,6 +46,35 @@ int exec_cell_for_web(uint32_t item, char* out, size_t size) {
     std::snprintf(out, size, "%.39s", label);
     const ExecGridItem* i = g->cells[item - 1];
     return i && (i->run_state & exec_run_on) ? 2 : 1;
+}
+
+const ExecGridItem* grid_item(uint16_t grid, uint32_t cell) {
+    const ExecGrid* g = exec_grid(grid);
+    return g && cell < exec_grid_cells(g) ? g->cells[cell] : nullptr;
+}
+
+// The wand's cell word: the state of the item (1 for a running one), with 0x400 for flash items.
+uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
+    const ExecGridItem* i = grid_item(grid, cell);
+    if (!i) return 0;
+    uint16_t word = (i->run_state & exec_run_on) ? 1 : 0;
+    if (i->flags & exec_style_flash) word |= 0x400;
+    return word;
+}
+
+void connect_wand_remote() {
+    WandExecSource source;
+    source.grid_exists = [](uint16_t grid) { return exec_grid(grid) != nullptr; };
+    source.columns = [](uint16_t grid) { const ExecGrid* g = exec_grid(grid); return g ? int(g->columns) : 0; };
+    source.rows = [](uint16_t grid) { const ExecGrid* g = exec_grid(grid); return g ? int(g->rows) : 0; };
+    source.cell_word = &wand_cell_word;
+    source.cell_name = [](uint16_t grid, uint32_t cell, char* out, size_t size) {
+        const ExecGridItem* i = grid_item(grid, cell);
+        std::snprintf(out, size, "%.15s", i ? i->name : "");
+    };
+    set_wand_exec_source(source);
+    set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { return wand_remote_recently_seen(); });
+    set_base_stage_function(BaseStage::wand, &wand_tick);
 }
 
 void connect_web_remote() {
@@ -83,6 +113,7 @@ void connect_remote_to_console() {
     install_remote_playback_sync();
     set_base_stage_function(BaseStage::check_remote_send, &send_remote_status_round);
     connect_web_remote();
+    connect_wand_remote();
     // The web server starts the first pass its option is on; its requests run here.
     set_base_stage_function(BaseStage::remote_ethernet, [] {
         start_web_task();
