@@ -280,3 +280,17 @@ TEST_F(ConsoleRemoteTest, WebRemoteServesTheTrustedPeerAndItsUserPageGoesThePlay
     stop_console_program(console);
     EXPECT_NE(console_text().find("Starting web task"), std::string::npos) << console_text();
 }
+
+TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
+    // Remote control on, the peer trusted as the playback sync address.
+    spec.setup_values = {{125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    int status = 0;
+    const std::string said = net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/wand_peer.py " +
+                                             OlaPeerNetwork::console_address + " " + OlaPeerNetwork::peer_address,
+                                         &status);
+    EXPECT_EQ(status, 0) << said << console_text();
+    EXPECT_NE(said.find("answer 8001"), std::string::npos) << said;
+    stop_console_program(console);
+    EXPECT_NE(console_text().find("Wand UDP set as first available"), std::string::npos) << console_text();
+}
