@@ -20,7 +20,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
-#include "core/show/password_hash.h"
+#include "core/remote/remote_secrets.h"
 
 WandRemoteEntry wand_remote_table[wand_table_size + 1];
 
@@ -38,7 +38,6 @@ constexpr uint16_t wand_keys[wand_key_count] = {
 int wand_socket = 0;
 bool socket_tried = false;
 uint16_t sequence = 0;
-std::string key_hash;
 WandExecSource exec_source;
 uint8_t send_buffer[wand_header_size + wand_payload_capacity];
 
@@ -167,7 +166,7 @@ void answer_hello(const WandMessage& m, uint32_t source) {
     log_printf("Rcv Wand msg %04x from %s", unsigned(m.type), format_ipv4(source, address, sizeof address));
     char offered[64] = {};
     if (m.payload_length > 4) std::memcpy(offered, m.payload + 4, std::min(m.payload_length - 4, sizeof offered - 1));
-    if (!key_hash.empty() && !password_matches(key_hash, offered)) {
+    if (!remote_secret_accepts(opt_wand_key, offered)) {
         log_printf("Wand hello from %s refused: wrong key", address);
         return;
     }
@@ -183,8 +182,6 @@ void answer_hello(const WandMessage& m, uint32_t source) {
 }  // namespace
 
 void set_wand_exec_source(const WandExecSource& source) { exec_source = source; }
-
-void set_wand_key(const char* key) { key_hash = key && *key ? hash_password(key) : std::string(); }
 
 uint32_t wand_cell_to_item(int columns, uint32_t cell) {
     if (columns <= wand_max_grid_side) return cell;
@@ -300,6 +297,5 @@ void reset_wand_remote() {
     close_wand_socket();
     std::memset(wand_remote_table, 0, sizeof wand_remote_table);
     last_status = StatusMemory{};
-    key_hash.clear();
     sequence = 0;
 }

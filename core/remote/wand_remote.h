@@ -1,5 +1,6 @@
 #pragma once
-// The hand-held wand on UDP 4920: a wand says hello with its access key first, and only a wand
+// The hand-held wand on UDP 4920: a wand says hello with the "Wand key" of SETUP first (its own
+// key, never the wireless key), and only a wand
 // whose hello was accepted, from a trusted peer, is registered and obeyed. Registered wands press
 // console keys and exec buttons, ask for the exec page, and get the command line's status pushed.
 // GUI thread only.
@@ -29,9 +30,6 @@ struct WandExecSource {
     void (*cell_name)(uint16_t grid, uint32_t cell, char* out, size_t size) = nullptr;
 };
 void set_wand_exec_source(const WandExecSource& source);
-
-// The wand's own access key (never the wireless key), kept as a salted hash; empty: none asked.
-void set_wand_key(const char* key);
 
 // Base-task stage "wand": opens the socket the first time remote control is enabled, then
 // handles what the wands sent. 0 when remote control is off.

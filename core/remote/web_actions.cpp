@@ -10,6 +10,7 @@
 #include "core/files/file_access.h"
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/status_line.h"
@@ -17,6 +18,7 @@
 #include "core/net/comms_links.h"
 #include "core/platform/socket.h"
 #include "core/programmer/clear_locate.h"
+#include "core/remote/remote_secrets.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/web_pages.h"
 #include "core/services/data_paths.h"
@@ -98,9 +100,7 @@ const char* web_content_type(const std::string& path) {
 }
 
 WebReply web_error_reply(int code, const char* text) {
-    const int shown = code == 404 ? 404 : 500;
-    const char* reason = shown == 404 ? "Not found" : "Server error";
-    (void)reason;
+    const int shown = code == 404 || code == 401 ? code : 500;
     char body[512];
     std::snprintf(body, sizeof body,
                   "<html><head><title>Corvane error</title></head><body><h1>Error %d: %s</h1><p><a href=\"/\">Return "
@@ -172,6 +172,8 @@ int web_exec_action(const WebRequest& request) {
 
 WebReply answer_web_request(const WebRequest& request) {
     if (request.method != "GET") return web_error_reply(500, "Only GET is supported.");
+    if (!remote_secret_accepts(opt_web_server_password, request.login ? request.password.c_str() : nullptr))
+        return web_error_reply(401, "Login required");
     std::string target = request.path;
     if (target.empty() || target[0] != '/' || target.find('\0') != std::string::npos)
         return web_error_reply(500, "Invalid request");

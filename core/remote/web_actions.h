@@ -10,6 +10,8 @@ struct WebRequest {
     std::string method;
     std::string path;   // the request target without its query, decoded
     std::vector<std::pair<std::string, std::string>> query;   // decoded fields in order
+    bool login = false;     // the request carried a basic login
+    std::string password;   // its password (checked on the GUI thread, never kept)
 };
 
 struct WebReply {
@@ -20,7 +22,7 @@ struct WebReply {
 
 // The content type served for a path's extension; null when the extension is not served.
 const char* web_content_type(const std::string& path);
-// The error reply: "Not found" for 404, "Server error" for every other code.
+// The error reply: 404 and 401 as they are, every other code as 500.
 WebReply web_error_reply(int code, const char* text);
 
 WebReply answer_web_request(const WebRequest& request);

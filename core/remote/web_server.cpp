@@ -16,7 +16,6 @@
 #include "core/input/setup_options.h"
 #include "core/net/peer_trust.h"
 #include "core/remote/web_actions.h"
-#include "core/show/password_hash.h"
 
 namespace {
 
@@ -32,9 +31,6 @@ std::mutex queue_mutex;
 std::condition_variable answered;
 std::deque<std::shared_ptr<PendingRequest>> waiting;
 bool stopping = false;
-
-std::mutex password_mutex;
-std::string password_hash;
 
 MHD_Daemon* web_daemon = nullptr;
 bool started = false;
@@ -61,21 +57,6 @@ MHD_Result send_reply(MHD_Connection* connection, const WebReply& reply) {
     const MHD_Result result = MHD_queue_response(connection, unsigned(reply.code), response);
     MHD_destroy_response(response);
     return result;
-}
-
-bool login_accepted(MHD_Connection* connection) {
-    std::string stored;
-    {
-        std::lock_guard<std::mutex> lock(password_mutex);
-        stored = password_hash;
-    }
-    if (stored.empty()) return true;
-    char* password = nullptr;
-    char* user = MHD_basic_auth_get_username_password(connection, &password);
-    const bool ok = password && password_matches(stored, password);
-    MHD_free(user);
-    MHD_free(password);
-    return ok;
 }
 
 // Hands the request to the GUI thread and waits for its answer.
@@ -109,20 +90,26 @@ MHD_Result handle_request(void*, MHD_Connection* connection, const char* url, co
         return MHD_YES;
     }
     if (std::strcmp(method, "GET") != 0) return send_reply(connection, web_error_reply(500, "Only GET is supported."));
-    if (!login_accepted(connection)) {
-        const WebReply reply = web_error_reply(401, "Login required");
-        MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()),
-                                                                 MHD_RESPMEM_MUST_COPY);
-        if (!response) return MHD_NO;
-        const MHD_Result result = MHD_queue_basic_auth_fail_response(connection, "Corvane", response);
-        MHD_destroy_response(response);
-        return result;
-    }
     WebRequest request;
     request.method = method;
     request.path = url ? url : "";
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &add_field, &request);
-    return send_reply(connection, answer_on_gui_thread(std::move(request)));
+    char* password = nullptr;
+    if (char* user = MHD_basic_auth_get_username_password(connection, &password)) {
+        request.login = password != nullptr;
+        if (password) request.password = password;
+        MHD_free(user);
+    }
+    MHD_free(password);
+    const WebReply reply = answer_on_gui_thread(std::move(request));
+    if (reply.code != 401) return send_reply(connection, reply);
+    MHD_Response* response =
+        MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type.c_str());
+    const MHD_Result result = MHD_queue_basic_auth_fail_response(connection, "Corvane", response);
+    MHD_destroy_response(response);
+    return result;
 }
 
 }  // namespace
@@ -186,14 +173,4 @@ int run_web_requests() {
         ++ran;
     }
     return ran;
-}
-
-void set_web_password(const char* password) {
-    std::lock_guard<std::mutex> lock(password_mutex);
-    password_hash = password && *password ? hash_password(password) : std::string();
-}
-
-bool web_password_set() {
-    std::lock_guard<std::mutex> lock(password_mutex);
-    return !password_hash.empty();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in web server: off unless the "Web server" setup option is on, it listens on the
-// "Web server port" and answers GET requests from trusted peers. Requests are parsed by the HTTP
+// "Web server port" and answers GET requests from trusted peers, with the "Web server password"
+// (any user name) when one is set. Requests are parsed by the HTTP
 // library on its own thread; what they ask of the console runs on the GUI thread, which drains
 // the hand-over queue in a base-task stage.
 #include <cstdint>
@@ -14,11 +15,6 @@ uint16_t web_task_port();   // the bound port (0 when not running)
 
 // GUI thread: runs the requests that are waiting. Returns how many ran.
 int run_web_requests();
-
-// The optional password of the web remote (HTTP basic login, any user name); kept only as a
-// salted hash. Empty clears it.
-void set_web_password(const char* password);
-bool web_password_set();
 
 // Longest wait for the GUI thread to answer a request, and for a client to send its request.
 constexpr unsigned web_client_timeout_seconds = 5;

@@ -130,6 +130,8 @@ protected:
         wand_tick();
     }
     void TearDown() override {
+        set_setup_text_value(opt_wand_key, "");
+        set_setup_text_value(opt_wireless_key, "");
         reset_wand_remote();
         reset_peer_trust();
         reset_subsystem_hooks();
@@ -140,8 +142,11 @@ protected:
 TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
     TestWand wand("127.0.0.2");
     ASSERT_GE(wand.socket, 0);
-    set_wand_key("wand-key");
+    set_setup_text_value(opt_wand_key, "wand-key");
+    set_setup_text_value(opt_wireless_key, "wifi-key");
     EXPECT_TRUE(wand.exchange(wand_hello, words({0, 0}, "wrong")).empty());
+    // The wireless network's key is not the wand's.
+    EXPECT_TRUE(wand.exchange(wand_hello, words({0, 0}, "wifi-key")).empty());
     EXPECT_EQ(wand_remote_table[1].address, 0u);
     // Nothing but a hello is obeyed from a wand that has not been let in.
     EXPECT_TRUE(wand.exchange(wand_exec_page_request, words({3, 0})).empty());

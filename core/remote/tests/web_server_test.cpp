@@ -27,6 +27,7 @@
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
 #include "core/programmer/programmer.h"
+#include "core/remote/remote_secrets.h"
 #include "core/remote/web_pages.h"
 #include "core/services/data_paths.h"
 
@@ -80,7 +81,7 @@ protected:
     }
     void TearDown() override {
         stop_web_task();
-        set_web_password("");
+        set_setup_text_value(opt_web_server_password, "");
         reset_peer_trust();
         reset_subsystem_hooks();
         set_data_folder(QString());
@@ -166,7 +167,10 @@ TEST_F(WebServerTest, AnUntrustedPeerIsNotServed) {
 }
 
 TEST_F(WebServerTest, WithAPasswordOnlyTheRightLoginIsServed) {
-    set_web_password("s3cret");
+    set_setup_text_value(opt_web_server_password, "s3cret");
+    take_remote_secrets();
+    // Only its hash is kept.
+    EXPECT_EQ(std::string(setup_text_value(opt_web_server_password)).find("s3cret"), std::string::npos);
     EXPECT_EQ(get("", "/").code, 401);
     EXPECT_EQ(get("-u op:wrong", "/").code, 401);
     EXPECT_EQ(get("-u op:s3cret", "/").code, 200);
