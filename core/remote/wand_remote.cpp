@@ -20,7 +20,12 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
+#include "core/heads/personality.h"
+#include "core/programmer/attribute_values.h"
+#include "core/remote/remote_colour.h"
 #include "core/remote/remote_secrets.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
 
 WandRemoteEntry wand_remote_table[wand_table_size + 1];
 
@@ -161,6 +166,32 @@ void send_exec_page(WandRemoteEntry& wand, uint16_t requested) {
     }
 }
 
+// A colour pick (cyan, magenta, yellow bytes) for the selected heads: heads that mix by hue and
+// saturation take it converted, the others the three bytes on their mixing attributes.
+void apply_wand_colour(const WandMessage& m) {
+    if (m.payload_length < 3) return;
+    const ChannelSlot* head = first_selected_slot();
+    if (!head) return;
+    const uint32_t channel = head->channel;
+    const uint8_t cyan = m.payload[0], magenta = m.payload[1], yellow = m.payload[2];
+    const Personality* type = head_personality(channel);
+    if (type && (type->options & person_hsi_mixing)) {
+        double hue = 0, saturation = 0, lightness = 0;
+        remote_colour::rgb_to_hsl(255 - cyan, 255 - magenta, 255 - yellow, &hue, &saturation, &lightness);
+        set_selected_heads_attribute(16, uint32_t(hue * 255), nullptr, 1);
+        set_selected_heads_attribute(17, uint32_t(saturation * 255), nullptr, 1);
+        set_selected_heads_attribute(0, uint32_t(lightness * 255), nullptr, 1);
+    } else {
+        set_selected_heads_attribute(16, cyan, nullptr, 1);
+        set_selected_heads_attribute(17, magenta, nullptr, 1);
+        set_selected_heads_attribute(18, yellow, nullptr, 1);
+    }
+    call_hook(SubsystemHook::mark_window_dirty, 9);
+    char text[80];
+    std::snprintf(text, sizeof text, "Hd %u cyan %i mag %i yel %i", unsigned(head->head_number), cyan, magenta, yellow);
+    post_command_line_message(text, false);
+}
+
 void answer_hello(const WandMessage& m, uint32_t source) {
     char address[20];
     log_printf("Rcv Wand msg %04x from %s", unsigned(m.type), format_ipv4(source, address, sizeof address));
@@ -223,6 +254,10 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_exec_page(*wand, 1);
         break;
     }
+    case wand_colour:
+        apply_wand_colour(m);
+        send_wand_status(false);
+        break;
     case wand_exec_page_request:
         send_exec_page(*wand, id);
         send_wand_status(false);
