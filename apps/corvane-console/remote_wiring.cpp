@@ -1,10 +1,12 @@
 #include "apps/corvane-console/remote_wiring.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
@@ -77,7 +79,34 @@ void connect_wand_remote() {
     set_base_stage_function(BaseStage::wand, &wand_tick);
 }
 
+bool web_window_snapshot(int id, WebWindowSnapshot* out) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return false;
+    out->name = w->type_name[0] ? w->type_name : w->title;
+    for (uint16_t v = 0; v < w->view_count && v < window_max_views; ++v) {
+        char name[20];
+        if (w->view_names) std::snprintf(name, sizeof name, "%.15s", w->view_names[v]);
+        else std::snprintf(name, sizeof name, "View %i", v + 1);
+        out->views.emplace_back(name);
+    }
+    out->current_view = w->view & 0xff;
+    for (int c = 0; c < window_titled_columns && w->column_titles[c][0]; ++c) out->column_titles.emplace_back(w->column_titles[c]);
+    if (!w->callbacks.itemText || w->columns == 0) return true;
+    const uint32_t items = std::min<uint32_t>(w->item_count, uint32_t(web_window_cell_limit));
+    for (uint32_t item = 0; item < items; ++item) {
+        if (item % w->columns == 0) out->rows.emplace_back();
+        WindowCell cell{};
+        w->callbacks.itemText(id, item, &cell);
+        out->rows.back().push_back({cell.text1, cell.text2, cell.text3});
+    }
+    return true;
+}
+
 void connect_web_remote() {
+    WebWindowSource windows;
+    windows.snapshot = &web_window_snapshot;
+    windows.set_view = [](int id, int view) { return window_set_view(id, uint16_t(view), 0); };
+    set_web_window_source(windows);
     WebExecSource source;
     source.columns = [] { const ExecGrid* g = shown_exec_grid(); return g ? int(g->columns) : 0; };
     source.rows = [] { const ExecGrid* g = shown_exec_grid(); return g ? int(g->rows) : 0; };

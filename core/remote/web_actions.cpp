@@ -203,8 +203,17 @@ WebReply answer_web_request(const WebRequest& request) {
         web_exec_action(request);
         write_exec_page();
     }
-    if (equals_nocase(page, "index.html")) write_index_pages();
+    if (equals_nocase(page, "index.html")) {
+        write_index_pages();
+        write_all_window_pages();
+    }
     if (equals_nocase(page, "network.html")) write_network_page();
     if (equals_nocase(page, "startremote.html")) start_comms_link(make_ipv4(127, 0, 0, 1), 0);
+    for (int window = 1; window <= web_window_count; ++window) {
+        if (!web_window_has_page(window) || !equals_nocase(page, web_window_page_name(window).c_str())) continue;
+        web_window_view_action(window, first_field_number(request));
+        write_window_page(window);
+        break;
+    }
     return file_reply(web_page_path(page.c_str()), type);
 }

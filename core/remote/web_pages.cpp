@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -22,6 +23,7 @@ namespace {
 constexpr uint32_t opt_web_server = 87, opt_web_server_port = 88;
 
 WebExecSource exec_source;
+WebWindowSource window_source;
 
 const char* page_head =
     "<html>\n<head><META NAME=\"HandheldFriendly\" content=\"True\"><META NAME=\"MobileOptimized\" "
@@ -275,4 +277,84 @@ int write_network_page() {
     put(f, "</TABLE>\n");
     std::fclose(f);
     return 1;
+}
+
+void set_web_window_source(const WebWindowSource& source) { window_source = source; }
+
+bool web_window_has_page(int window) { return window >= 1 && window <= web_window_count && window != 21 && window != 25; }
+
+namespace {
+
+bool window_snapshot(int window, WebWindowSnapshot* out) {
+    return web_window_has_page(window) && window_source.snapshot && window_source.snapshot(window, out) &&
+           !out->name.empty();
+}
+
+std::string page_name_of(const std::string& name) {
+    std::string page = name.substr(0, 150);
+    for (char& c : page) c = c == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(c)));
+    return page + ".html";
+}
+
+}  // namespace
+
+std::string web_window_page_name(int window) {
+    WebWindowSnapshot w;
+    return window_snapshot(window, &w) ? page_name_of(w.name) : std::string();
+}
+
+int write_window_page(int window) {
+    WebWindowSnapshot w;
+    if (!window_snapshot(window, &w)) return 0;
+    const std::string page = page_name_of(w.name);
+    // A window name that would leave the web folder gets no page.
+    if (!is_plain_file_name(page.c_str())) return 0;
+    FILE* f = open_page(page.c_str());
+    if (!f) return 0;
+    const std::string host = host_name(), name = html_escape(w.name.c_str());
+    put(f, "<FORM ACTION=\"/" + html_escape(page.c_str()) + "\" name=\"modes\" METHOD=GET>");
+    put(f, "<a href=\"wins.html\">Change window</a>\n");
+    if (w.views.size() > 1) {
+        put(f, "<P><TABLE border=\"1\">\n");
+        for (size_t i = 0; i < w.views.size(); ++i)
+            put(f, "<TD><INPUT type=\"submit\" name=\"" + std::to_string(i + 1) + "\" value=\"" +
+                       html_escape(w.views[i].substr(0, 16).c_str()) +
+                       (int(i) == w.current_view ? "\" style=\"background-color:blue\">" : "\">"));
+        put(f, "</TABLE>\n");
+    }
+    put(f, "<TABLE border=\"1\" summary=\"" + host + " Corvane " + name + " Window\">\n<CAPTION><EM>" + name +
+               " WINDOW</EM></CAPTION>\n");
+    if (!w.column_titles.empty()) {
+        put(f, "<TR>");
+        for (size_t i = 0; i < w.column_titles.size() && i < 128; ++i)
+            put(f, "<TH>" + html_escape(w.column_titles[i].c_str()));
+        put(f, "\n");
+    }
+    size_t cells = 0;
+    for (const auto& row : w.rows) {
+        put(f, "<TR>");
+        for (const auto& cell : row) {
+            if (++cells > web_window_cell_limit) break;
+            std::string text = "<TD>" + html_escape(cell[0].c_str());
+            for (int t = 1; t < 3; ++t)
+                if (!cell[t].empty()) text += " " + html_escape(cell[t].c_str());
+            put(f, text);
+        }
+        put(f, "\n");
+        if (cells > web_window_cell_limit) break;
+    }
+    put(f, "</TABLE>\n");
+    std::fclose(f);
+    return 1;
+}
+
+int write_all_window_pages() {
+    for (int window = 1; window <= web_window_count; ++window)
+        if (web_window_has_page(window)) write_window_page(window);
+    return 1;
+}
+
+int web_window_view_action(int window, int view_field) {
+    if (view_field <= 0 || !window_source.set_view) return 0;
+    return window_source.set_view(window, view_field - 1) ? 1 : 0;
 }

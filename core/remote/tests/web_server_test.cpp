@@ -220,4 +220,44 @@ TEST_F(WebServerTest, ExecLabelsHoldingMarkupAreEscaped) {
     EXPECT_EQ(parsed, "VALUE <script>alert(1)</script> background-color:red\nVALUE A\"&B None\n");
 }
 
+std::vector<std::pair<int, int>> views_chosen;
+
+// Window 14 "Cue Stack" with two views and a cell whose text holds markup; window 12 "Cue" with one.
+bool fake_window(int id, WebWindowSnapshot* out) {
+    if (id == 14) {
+        out->name = "Cue Stack";
+        out->views = {"Cue Stack", "Options"};
+        out->column_titles = {"Step", "Name"};
+        out->rows = {{{"1", "", ""}, {"<b>Intro</b>", "x", ""}}};
+        return true;
+    }
+    if (id == 12) {
+        out->name = "Cue";
+        out->views = {"Cue"};
+        return true;
+    }
+    return false;
+}
+
+TEST_F(WebServerTest, AWindowPageShowsItsCellsAndItsViewButtonsChooseTheView) {
+    WebWindowSource source;
+    source.snapshot = &fake_window;
+    source.set_view = [](int id, int view) {
+        views_chosen.emplace_back(id, view);
+        return 1;
+    };
+    set_web_window_source(source);
+    views_chosen.clear();
+    const Answer a = get("", "/cue_stack.html?2=Options");
+    const Answer single = get("", "/cue.html");
+    set_web_window_source(WebWindowSource{});
+    EXPECT_EQ(views_chosen, (std::vector<std::pair<int, int>>{{14, 1}}));
+    ASSERT_EQ(a.code, 200);
+    EXPECT_NE(a.body.find("<FORM ACTION=\"/cue_stack.html\" name=\"modes\" METHOD=GET>"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("<TD><INPUT type=\"submit\" name=\"2\" value=\"Options\">"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("<TR><TH>Step<TH>Name\n<TR><TD>1<TD>&lt;b&gt;Intro&lt;/b&gt; x\n"), std::string::npos) << a.body;
+    ASSERT_EQ(single.code, 200);
+    EXPECT_EQ(single.body.find("<P><TABLE"), std::string::npos) << single.body;
+}
+
 }  // namespace
