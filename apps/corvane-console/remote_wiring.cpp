@@ -65,16 +65,7 @@ uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
 }
 
 void connect_wand_remote() {
-    WandExecSource source;
-    source.grid_exists = [](uint16_t grid) { return exec_grid(grid) != nullptr; };
-    source.columns = [](uint16_t grid) { const ExecGrid* g = exec_grid(grid); return g ? int(g->columns) : 0; };
-    source.rows = [](uint16_t grid) { const ExecGrid* g = exec_grid(grid); return g ? int(g->rows) : 0; };
-    source.cell_word = &wand_cell_word;
-    source.cell_name = [](uint16_t grid, uint32_t cell, char* out, size_t size) {
-        const ExecGridItem* i = grid_item(grid, cell);
-        std::snprintf(out, size, "%.15s", i ? i->name : "");
-    };
-    set_wand_exec_source(source);
+    set_wand_cell_word_source(&wand_cell_word);
     set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { return wand_remote_recently_seen(); });
     set_base_stage_function(BaseStage::wand, &wand_tick);
 }

@@ -12,7 +12,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
-#include "core/input/engine_tick_source.h"
+#include "core/engine/engine_clock.h"
 #include "core/input/key_codes.h"
 #include "core/input/key_dispatch.h"
 #include "core/input/setup_options.h"
@@ -22,12 +22,13 @@
 #include "core/platform/socket.h"
 #include "core/heads/personality.h"
 #include "core/programmer/attribute_values.h"
+#include "core/programmer/wand_remotes.h"
 #include "core/remote/remote_colour.h"
 #include "core/remote/remote_secrets.h"
 #include "core/show/channel_slots.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
 #include "core/show/selection.h"
-
-WandRemoteEntry wand_remote_table[wand_table_size + 1];
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr uint16_t wand_keys[wand_key_count] = {
 int wand_socket = 0;
 bool socket_tried = false;
 uint16_t sequence = 0;
-WandExecSource exec_source;
+uint16_t (*cell_word_source)(uint16_t grid, uint32_t cell) = nullptr;
 uint8_t send_buffer[wand_header_size + wand_payload_capacity];
 
 struct StatusMemory {
@@ -52,30 +53,20 @@ struct StatusMemory {
     char text[100] = {};
 } last_status;
 
-bool heard_lately(const WandRemoteEntry& e) {
-    return e.address && current_engine_tick() - e.heard_tick < wand_present_ticks;
-}
+bool heard_lately(const WandRemote& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
 
-WandRemoteEntry* find_wand(uint32_t address) {
-    for (int i = 1; i <= wand_table_size; ++i)
-        if (wand_remote_table[i].address == address) return &wand_remote_table[i];
+int32_t wand_id(uint32_t address) { return int32_t(address); }
+
+WandRemote* find_wand(uint32_t address) {
+    for (WandRemote& r : wand_remote_table)
+        if (address && r.id == wand_id(address)) return &r;
     return nullptr;
 }
 
-// A new wand takes the first free entry, else the one heard longest ago.
-WandRemoteEntry* register_wand(uint32_t address) {
-    if (WandRemoteEntry* e = find_wand(address)) {
-        e->heard_tick = current_engine_tick();
-        return e;
-    }
-    WandRemoteEntry* chosen = nullptr;
-    for (int i = 1; i <= wand_table_size && !chosen; ++i)
-        if (!wand_remote_table[i].address) chosen = &wand_remote_table[i];
-    for (int i = 1; i <= wand_table_size && !chosen; ++i)
-        if (!heard_lately(wand_remote_table[i])) chosen = &wand_remote_table[i];
-    if (!chosen) return nullptr;
-    *chosen = WandRemoteEntry{address, 0, current_engine_tick()};
-    return chosen;
+const ExecGrid* grid_of(uint16_t grid) { return grid && grid <= max_exec_grids ? exec_grid_table[grid] : nullptr; }
+
+const ExecGridItem* grid_item(const ExecGrid* g, uint32_t cell) {
+    return g && g->cells && cell < uint32_t(g->rows) * g->columns ? g->cells[cell] : nullptr;
 }
 
 // The payload area, cleared so that no message carries the bytes of an earlier one.
@@ -119,27 +110,30 @@ void status_text(char* out, size_t size) {
     std::snprintf(out, size, "%s\n%s", message.c_str(), command_line_text);
 }
 
-void send_exec_page(WandRemoteEntry& wand, uint16_t requested) {
-    uint16_t grid = requested == 1 ? wand.exec_grid : requested;
-    const bool exists = grid && exec_source.grid_exists && exec_source.grid_exists(grid);
-    if (exists) wand.exec_grid = grid;
+void send_exec_page(uint32_t address, uint16_t requested) {
+    const uint16_t stored = get_wand_remote_value(wand_id(address));
+    const uint16_t grid = requested == 1 ? stored : requested;
+    const ExecGrid* g = grid_of(grid);
+    if (g) set_wand_remote_value(wand_id(address), grid);
     uint8_t* p = payload_area();
-    if (!exists) {
-        send_wand_message(wand.address, wand_exec_page, 826);
+    if (!g) {
+        send_wand_message(address, wand_exec_page, 826);
         return;
     }
-    const int columns = exec_source.columns(grid), rows = exec_source.rows(grid);
-    const int shown_columns = std::min<int>(columns, wand_max_grid_side), shown_rows = std::min<int>(rows, wand_max_grid_side);
-    p[0] = 2;
+    const int columns = g->columns;
+    const int shown_columns = std::min<int>(columns, wand_max_grid_side), shown_rows = std::min<int>(g->rows, wand_max_grid_side);
+    std::memcpy(p, &g->flags, 4);
+    p[0] |= 2;
     put16(p + 4, grid);
     put16(p + 6, uint16_t(shown_columns));
     put16(p + 8, uint16_t(shown_rows));
+    std::memcpy(p + 10, g->name, 15);
     for (int r = 0; r < shown_rows; ++r)
         for (int c = 0; c < shown_columns; ++c) {
             const uint32_t cell = uint32_t(r * columns + c);
-            put16(p + 26 + 2 * (r * wand_max_grid_side + c), exec_source.cell_word ? exec_source.cell_word(grid, cell) : 0);
+            put16(p + 26 + 2 * (r * wand_max_grid_side + c), cell_word_source ? cell_word_source(grid, cell) : 0);
         }
-    send_wand_message(wand.address, wand_exec_page, 826);
+    send_wand_message(address, wand_exec_page, 826);
     // The names in messages of about 1000 bytes of names each.
     uint16_t first = 0, count = 0;
     size_t used = 10;
@@ -148,7 +142,8 @@ void send_exec_page(WandRemoteEntry& wand, uint16_t requested) {
     for (int i = 0; i < cells; ++i) {
         char name[16] = {};
         const int r = i / wand_max_grid_side, c = i % wand_max_grid_side;
-        if (c < shown_columns && exec_source.cell_name) exec_source.cell_name(grid, uint32_t(r * columns + c), name, sizeof name);
+        if (c < shown_columns)
+            if (const ExecGridItem* item = grid_item(g, uint32_t(r * columns + c))) std::snprintf(name, sizeof name, "%.15s", item->name);
         const size_t n = std::strlen(name) + 1;
         std::memcpy(p + used, name, n);
         used += n;
@@ -157,7 +152,7 @@ void send_exec_page(WandRemoteEntry& wand, uint16_t requested) {
             put16(p + 4, uint16_t(call_hook(SubsystemHook::exec_page)));
             put16(p + 6, count);
             put16(p + 8, first);
-            send_wand_message(wand.address, wand_exec_names, uint16_t(used));
+            send_wand_message(address, wand_exec_names, uint16_t(used));
             first = uint16_t(first + count);
             count = 0;
             used = 10;
@@ -201,7 +196,7 @@ void answer_hello(const WandMessage& m, uint32_t source) {
         log_printf("Wand hello from %s refused: wrong key", address);
         return;
     }
-    if (!register_wand(source)) return;
+    note_wand_remote_seen(wand_id(source));
     uint8_t* p = payload_area();
     char host[64] = {};
     if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
@@ -212,12 +207,7 @@ void answer_hello(const WandMessage& m, uint32_t source) {
 
 }  // namespace
 
-void set_wand_exec_source(const WandExecSource& source) { exec_source = source; }
-
-uint32_t wand_cell_to_item(int columns, uint32_t cell) {
-    if (columns <= wand_max_grid_side) return cell;
-    return cell + uint32_t(columns - wand_max_grid_side) * (cell / wand_max_grid_side);
-}
+void set_wand_cell_word_source(uint16_t (*cell_word)(uint16_t grid, uint32_t cell)) { cell_word_source = cell_word; }
 
 void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
     WandMessage m;
@@ -231,9 +221,9 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         return;
     }
     // Only a wand whose hello was accepted is obeyed.
-    WandRemoteEntry* wand = find_wand(source);
-    if (!wand) return;
-    wand->heard_tick = current_engine_tick();
+    if (!find_wand(source)) return;
+    note_wand_remote_seen(wand_id(source));
+    const uint16_t grid = get_wand_remote_value(wand_id(source));
     const uint16_t id = wand_word(m, 0), value = wand_word(m, 2);
     switch (m.type) {
     case wand_key:
@@ -242,16 +232,16 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_wand_status(false);
         break;
     case wand_exec_button: {
-        if (!wand->exec_grid || !exec_source.columns) return;
-        const uint32_t cell = wand_cell_to_item(exec_source.columns(wand->exec_grid), id);
+        if (!grid_of(grid)) return;
+        const uint32_t cell = map_wand_grid_item(grid, id);
         log_printf("Remote button id %i, status %04x", int(id), unsigned(value));
         if (value & 1) {
-            call_hook(SubsystemHook::exec_item_release, wand->exec_grid, int(cell));
-            call_hook(SubsystemHook::exec_item_press, 27, wand->exec_grid, int(cell));
+            call_hook(SubsystemHook::exec_item_release, grid, int(cell));
+            call_hook(SubsystemHook::exec_item_press, 27, grid, int(cell));
         } else {
-            call_hook(SubsystemHook::exec_item_flash_on, wand->exec_grid, int(cell));
+            call_hook(SubsystemHook::exec_item_flash_on, grid, int(cell));
         }
-        send_exec_page(*wand, 1);
+        send_exec_page(source, 1);
         break;
     }
     case wand_colour:
@@ -259,7 +249,7 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_wand_status(false);
         break;
     case wand_exec_page_request:
-        send_exec_page(*wand, id);
+        send_exec_page(source, id);
         send_wand_status(false);
         break;
     default: break;
@@ -275,22 +265,22 @@ int send_wand_status(bool force) {
     last_status.bits = bits;
     std::snprintf(last_status.text, sizeof last_status.text, "%s", text);
     int sent = 0;
-    for (int i = 1; i <= wand_table_size; ++i) {
-        if (!heard_lately(wand_remote_table[i])) continue;
+    for (const WandRemote& r : wand_remote_table) {
+        if (!heard_lately(r)) continue;
         uint8_t* p = payload_area();
         p[0] = uint8_t(bits);
         p[1] = uint8_t(bits >> 8);
         p[2] = uint8_t(bits >> 16);
         p[3] = uint8_t(bits >> 24);
         std::memcpy(p + 16, text, std::strlen(text) + 1);
-        sent += send_wand_message(wand_remote_table[i].address, wand_status, 116);
+        sent += send_wand_message(uint32_t(r.id), wand_status, 116);
     }
     return sent;
 }
 
 int wand_remote_recently_seen() {
-    for (int i = 1; i <= wand_table_size; ++i)
-        if (heard_lately(wand_remote_table[i])) {
+    for (const WandRemote& r : wand_remote_table)
+        if (heard_lately(r)) {
             send_wand_status(false);
             return 1;
         }
@@ -330,7 +320,7 @@ void close_wand_socket() {
 
 void reset_wand_remote() {
     close_wand_socket();
-    std::memset(wand_remote_table, 0, sizeof wand_remote_table);
+    for (WandRemote& r : wand_remote_table) r = WandRemote{};
     last_status = StatusMemory{};
     sequence = 0;
 }

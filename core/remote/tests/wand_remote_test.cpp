@@ -17,8 +17,13 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/files/structure_records.h"
 #include "core/net/peer_trust.h"
+#include "core/programmer/wand_remotes.h"
 #include "core/output/tests/private_network.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
 
 namespace {
 
@@ -118,15 +123,13 @@ protected:
             return 1;
         });
         set_subsystem_hook(SubsystemHook::exec_item_release, [](const HookArgs&) { return 1; });
-        WandExecSource source;
-        source.grid_exists = [](uint16_t grid) { return grid == 3; };
-        source.columns = [](uint16_t) { return 24; };
-        source.rows = [](uint16_t) { return 2; };
-        source.cell_word = [](uint16_t, uint32_t cell) { return uint16_t(cell == 25 ? 1 : 0); };
-        source.cell_name = [](uint16_t, uint32_t cell, char* out, size_t size) {
-            std::snprintf(out, size, "%s", cell == 25 ? "Chase" : "");
-        };
-        set_wand_exec_source(source);
+        // Grid 3: two rows of 24, "Chase" running in grid cell 25.
+        clear_exec_grids();
+        exec_grid_table[3] = new_exec_grid(3, 2, 24);
+        ExecGridItem* chase = new_exec_grid_item(25);
+        std::snprintf(chase->name, sizeof chase->name, "Chase");
+        exec_grid_table[3]->cells[25] = chase;
+        set_wand_cell_word_source([](uint16_t, uint32_t cell) { return uint16_t(cell == 25 ? 1 : 0); });
         wand_tick();
     }
     void TearDown() override {
@@ -135,7 +138,8 @@ protected:
         reset_wand_remote();
         reset_peer_trust();
         reset_subsystem_hooks();
-        set_wand_exec_source(WandExecSource{});
+        set_wand_cell_word_source(nullptr);
+        clear_exec_grids();
     }
 };
 
@@ -147,7 +151,7 @@ TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
     EXPECT_TRUE(wand.exchange(wand_hello, words({0, 0}, "wrong")).empty());
     // The wireless network's key is not the wand's.
     EXPECT_TRUE(wand.exchange(wand_hello, words({0, 0}, "wifi-key")).empty());
-    EXPECT_EQ(wand_remote_table[1].address, 0u);
+    EXPECT_EQ(wand_remote_table[0].id, 0);
     // Nothing but a hello is obeyed from a wand that has not been let in.
     EXPECT_TRUE(wand.exchange(wand_exec_page_request, words({3, 0})).empty());
     EXPECT_TRUE(wand.exchange(wand_exec_button, words({21, 1})).empty());
@@ -156,19 +160,17 @@ TEST_F(WandRemoteTest, OnlyAHelloWithTheWandKeyRegistersTheWand) {
     const std::vector<Received> answer = wand.exchange(wand_hello, words({0, 0}, "wand-key"));
     ASSERT_EQ(types(answer), (std::vector<uint16_t>{wand_hello_answer, wand_status}));
     EXPECT_EQ(answer[0].payload.size(), 20u);
-    EXPECT_EQ(wand_remote_table[1].address, inet_addr("127.0.0.2"));
+    EXPECT_EQ(wand_remote_table[0].id, int32_t(inet_addr("127.0.0.2")));
 }
 
 TEST_F(WandRemoteTest, ASenderThatIsNotTrustedGetsNothing) {
     TestWand stranger("127.0.0.3");
     ASSERT_GE(stranger.socket, 0);
     EXPECT_TRUE(stranger.exchange(wand_hello, words({0, 0}, "")).empty());
-    EXPECT_EQ(wand_remote_table[1].address, 0u);
+    EXPECT_EQ(wand_remote_table[0].id, 0);
 }
 
 TEST_F(WandRemoteTest, ExecButtonsOfAWideGridPressTheGridsOwnCell) {
-    EXPECT_EQ(wand_cell_to_item(24, 21), 25u);
-    EXPECT_EQ(wand_cell_to_item(10, 21), 21u);
     TestWand wand("127.0.0.2");
     ASSERT_GE(wand.socket, 0);
     wand.exchange(wand_hello, words({0, 0}, ""));
@@ -180,7 +182,11 @@ TEST_F(WandRemoteTest, ExecButtonsOfAWideGridPressTheGridsOwnCell) {
     EXPECT_EQ(page[0].payload[8], 2);
     // Wand cell 21 (second row, second cell) holds grid cell 25.
     EXPECT_EQ(page[0].payload[26 + 2 * 21], 1);
-    EXPECT_EQ(page[1].type, wand_exec_names);
+    ASSERT_EQ(page[1].type, wand_exec_names);
+    // Names from offset 10, one per wand cell: the 22nd is the chase's.
+    const char* name = reinterpret_cast<const char*>(page[1].payload.data() + 10);
+    for (int i = 0; i < 21; ++i) name += std::strlen(name) + 1;
+    EXPECT_STREQ(name, "Chase");
 
     wand.exchange(wand_exec_button, words({21, 1}));
     EXPECT_EQ(presses, (std::vector<std::vector<int>>{{27, 3, 25}}));
