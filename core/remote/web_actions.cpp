@@ -18,6 +18,9 @@
 #include "core/net/comms_links.h"
 #include "core/platform/socket.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/playback_tables.h"
 #include "core/remote/remote_secrets.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/web_pages.h"
@@ -82,9 +85,21 @@ WebReply file_reply(const std::string& absolute, const char* type) {
     return WebReply{200, type, bytes.str()};
 }
 
-void show_step_text(const char* prefix, const char* fallback) {
-    (void)prefix;
-    post_command_line_message(fallback, false);
+// The cue the keypad's go or back button leads to, shown before the key acts: GO runs the
+// selected playback's current step, BACK goes to the step before it.
+void show_step_text(bool go) {
+    const uint16_t p = selected_playback;
+    const CueStack* stack = p < playback_count ? playback_state.stack[p] : nullptr;
+    if (go && stack && !playback_state.active[p]) {
+        post_command_line_message("Activating", false);
+        return;
+    }
+    const CueStep* step = stack ? stack_step_at(stack, playback_state.current_step[p]) : nullptr;
+    if (step && !go) step = stack_step_at(stack, step->second_step);
+    char text[80];
+    if (step) std::snprintf(text, sizeof text, "%s Cue Id %2.2f %.15s", go ? "Go" : "Back", double(step->cue_id), step->text);
+    else std::snprintf(text, sizeof text, "%s", go ? "Go" : "Back");
+    post_command_line_message(text, false);
 }
 
 }  // namespace
@@ -128,10 +143,10 @@ int web_remote_keypad_action(const WebRequest& request) {
                 return 1;
             }
         if (button == "<") {
-            show_step_text("Back Cue Id", "Back");
+            show_step_text(false);
             press_and_release_key(287);
         } else if (button == ">") {
-            show_step_text("Go Cue Id", "Go");
+            show_step_text(true);
             press_and_release_key(286);
         }
         return 1;

@@ -26,6 +26,8 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/remote/remote_secrets.h"
 #include "core/remote/web_pages.h"
@@ -218,6 +220,35 @@ TEST_F(WebServerTest, ExecLabelsHoldingMarkupAreEscaped) {
         "        if tag == \"input\": print(\"VALUE\", dict(attrs).get(\"value\"), dict(attrs).get(\"style\"))\n"
         "P().feed(open(sys.argv[1]).read())' '" + page + "'");
     EXPECT_EQ(parsed, "VALUE <script>alert(1)</script> background-color:red\nVALUE A\"&B None\n");
+}
+
+TEST_F(WebServerTest, GoAndBackShowTheCueTheyLeadTo) {
+    CueStep steps[2]{};
+    steps[0].cue_id = 1;
+    std::snprintf(steps[0].text, sizeof steps[0].text, "Intro");
+    steps[1].cue_id = 2;
+    std::snprintf(steps[1].text, sizeof steps[1].text, "Verse");
+    steps[1].second_step = 0;
+    CueStack stack{};
+    stack.steps = steps;
+    stack.step_count = 2;
+    const uint16_t p = selected_playback;
+    playback_state.stack[p] = &stack;
+    playback_state.current_step[p] = 1;
+    struct Case {
+        uint16_t active;
+        const char* button;
+        const char* shown;
+    } cases[] = {{1, "++>++", "Go Cue Id 2.00 Verse"}, {1, "++<++", "Back Cue Id 1.00 Intro"}, {0, "++>++", "Activating"}};
+    for (const Case& c : cases) {
+        playback_state.active[p] = c.active;
+        playback_state.current_step[p] = 1;
+        const Answer a = get("", std::string("/remote.html?ans=&cmd=") + c.button);
+        EXPECT_NE(a.body.find(c.shown), std::string::npos) << c.button << ": " << a.body;
+    }
+    playback_state.stack[p] = nullptr;
+    playback_state.active[p] = 0;
+    playback_state.current_step[p] = 0;
 }
 
 std::vector<std::pair<int, int>> views_chosen;
