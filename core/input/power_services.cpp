@@ -30,7 +30,7 @@ constexpr int automation_power_kind = 10;
 constexpr int confirm_power_fail = 4;
 
 bool file_present(const char* name) {
-    if (FILE* f = std::fopen(name, "r")) {
+    if (FILE* f = std::fopen(name, "re")) {
         std::fclose(f);
         return true;
     }
