@@ -365,6 +365,8 @@ TEST_F(MainWindowProcess, ThePlaybackRoleHasNoMenuBar) {
     // The panel's background reaches the window's top edge only where no menu bar stands above it.
     constexpr uint32_t panel_blue = 0x183c90;
     for (const bool playback : {false, true}) {
+        // Each start on a fresh data folder: the first one's shut-down keeps its settings for the next.
+        QDir(home + "/Documents/Corvane").removeRecursively();
         console = start(playback ? std::vector<std::string>{"playback"} : std::vector<std::string>{});
         ASSERT_GT(console, 0);
         const unsigned long id = shown_window("Corvane PC");
