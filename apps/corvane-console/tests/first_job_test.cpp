@@ -237,6 +237,26 @@ void restart_go() {
     go_on_pb1();
 }
 
+// After the restart from the Quit: GO on PB1; File > Save with Return (overwrite the show named
+// in the status file) answered yes; then New Show answered yes.
+void restart_go_save_new_show() {
+    restart_go();
+    then(4500, [] {
+        run_setup_action(0x40011, 0, 0);
+        answer(setup_window_id, "");
+        report_message("overwrite asked");
+        answer(setup_window_id, "Y");
+        report_message("overwritten");
+        run_setup_action(0x40024, 0, 0);
+        report_message("new show asked");
+        answer(setup_window_id, "Y");
+        report_message("new show");
+        std::printf("after the new show: cue 1 %s, PB1 %s, %u heads\n", cue_table[1] ? "kept" : "gone",
+                    playback_state.stack[0] ? "loaded" : "empty", unsigned(patched_head_count));
+        say("new show done");
+    });
+}
+
 // SETUP only, then the parent's SIGTERM: nothing saved by hand.
 void set_up_only() {
     install_program_stop_signals();
@@ -361,15 +381,30 @@ struct FirstJobTest : ::testing::Test {
         EXPECT_TRUE(output_has("/show/firstjob.shw]")) << output();
     }
 
+    // The show the Quit's autosave left (firstjob.sbk) is the one loaded: Save with Return asks
+    // about the show file it writes, firstjob.shw, and writes that; New Show then erases it all
+    // and the wire goes dark.
+    void check_save_and_new_show() {
+        const std::vector<std::string> changes = levels_seen("new show done", 20s);
+        const std::string run = file_bytes(output_file(runs));
+        EXPECT_NE(run.find("overwrite asked: page 1 [Overwrite " + data("show/firstjob.shw") + " file?]"), std::string::npos) << run;
+        EXPECT_NE(run.find("overwritten: page 1 [Show saved " + data("show/firstjob.shw") + "]"), std::string::npos) << run;
+        EXPECT_NE(run.find("new show: page 1 [Programming erased.]"), std::string::npos) << run;
+        EXPECT_NE(run.find("after the new show: cue 1 gone, PB1 empty, 0 heads"), std::string::npos) << run;
+        ASSERT_FALSE(changes.empty()) << run;
+        EXPECT_EQ(changes.back(), "dark") << joined(changes);
+    }
+
     // The second start loads the saved show from the status file and GO on PB1 plays its cue.
-    void restart_and_play_again() {
+    void restart_and_play_again(void (*action)() = &restart_go) {
         ASSERT_NE(file_bytes(data("show/status.dat")).find("firstjob"), std::string::npos)
             << "the status file names no saved show\n" << output();
-        start(&restart_go);
+        start(action);
         const std::vector<std::string> changes = levels_seen("GO 1 played", 30s);
         ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx after the restart\n" << output();
         EXPECT_EQ(changes.back(), lit) << "after the restart: " << joined(changes) << "\n" << output();
         EXPECT_NE(file_bytes(output_file(runs)).find("restarted: page 1"), std::string::npos) << output();
+        if (action == &restart_go_save_new_show) check_save_and_new_show();
         const int status = stop_console_program(console);
         EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     }
@@ -382,7 +417,7 @@ TEST_F(FirstJobTest, RecordedOnPb1SavedAndQuitThePlaybackPlaysAgainAfterTheResta
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output();
     check_first_run(changes);
     EXPECT_TRUE(output_has("quit answered")) << output();
-    restart_and_play_again();
+    restart_and_play_again(&restart_go_save_new_show);
 }
 
 TEST_F(FirstJobTest, RecordedOnPb1SavedAndStoppedBySigtermThePlaybackPlaysAgainAfterTheRestart) {
