@@ -347,7 +347,7 @@ TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
     ASSERT_GT(again, 0) << output_of(output());
     // Beyond the standard three, the new program starts with no descriptor of the old one.
     for (const QFileInfo& fd : QDir("/proc/" + QString::number(again) + "/fd").entryInfoList(QDir::System | QDir::Files))
-        EXPECT_NE(fd.symLinkTarget(), first_log) << "descriptor " << fd.fileName().toStdString() << " of the restarted program";
+        EXPECT_NE(fd.symLinkTarget().toStdString(), first_log.toStdString()) << "descriptor " << fd.fileName().toStdString() << " of the restarted program";
     EXPECT_EQ(wait_for_title(display.name, "Corvane PC").size(), 1u) << window_tree(display.name);
     // Not the test's child: ended by its pid, and waited for until it is gone.
     kill(again, SIGTERM);
