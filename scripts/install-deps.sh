@@ -12,7 +12,7 @@ build_packages=(
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb x11-utils xdotool tshark ola faketime socat liblo-tools iproute2 util-linux locales fonts-liberation
+  xvfb x11-utils tshark ola faketime socat liblo-tools iproute2 util-linux locales fonts-liberation
   libarchive-tools
 )
 
