@@ -1,5 +1,5 @@
-// The two ends of bench/console_load.sh: "write HOME UNIVERSES" writes the load show's data folder
-// through the show folder writer; "receive SECONDS UNIVERSES" counts the ArtDmx that reach the
+// The two ends of bench/console_load.sh: "write HOME UNIVERSES [fading]" writes the load show's data
+// folder through the show folder writer (with "fading", every channel fades on every tick); "receive SECONDS UNIVERSES" counts the ArtDmx that reach the
 // directed broadcast 127.255.255.255 per Port-Address and prints the frames per second and how many
 // frames brought new levels.
 #include "apps/corvane-console/tests/show_folder_writer.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-int write_folder(const char* home, int universes) {
+int write_folder(const char* home, int universes, bool fading) {
     ShowFolderSpec spec;
     spec.home = home;
     spec.show_name = "load";
@@ -26,6 +26,7 @@ int write_folder(const char* home, int universes) {
     spec.subnet_mask = "255.0.0.0";
     spec.artnet_universes = universes;
     spec.dimmer_universes = universes;
+    spec.fading_load = fading;
     spec.activate_playbacks = 1;   // the chase on PB1 starts at start-up
     std::string why;
     if (!write_show_folder(spec, why)) {
@@ -83,10 +84,11 @@ int receive(double seconds, int universes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int universes = argc > 3 ? std::atoi(argv[3]) : 0;
-    if (argc == 4 && std::strcmp(argv[1], "write") == 0 && universes >= 1 && universes <= 200)
-        return write_folder(argv[2], universes);
+    const bool fading = argc == 5 && std::strcmp(argv[4], "fading") == 0;
+    if ((argc == 4 || fading) && std::strcmp(argv[1], "write") == 0 && universes >= 1 && universes <= 200)
+        return write_folder(argv[2], universes, fading);
     if (argc == 4 && std::strcmp(argv[1], "receive") == 0 && universes >= 1 && universes <= 200 && std::atof(argv[2]) > 0)
         return receive(std::atof(argv[2]), universes);
-    std::fprintf(stderr, "usage: %s write HOME UNIVERSES | receive SECONDS UNIVERSES (UNIVERSES 1-200)\n", argv[0]);
+    std::fprintf(stderr, "usage: %s write HOME UNIVERSES [fading] | receive SECONDS UNIVERSES (UNIVERSES 1-200)\n", argv[0]);
     return 2;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "core/engine/engine_builders.h"
@@ -153,6 +154,40 @@ void BM_EngineStepFullShow(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineStepFullShow)->Arg(0)->Arg(20)->Arg(160)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The same steps at the engine's pace (helpers asleep before each step), with the second argument's
+// number of walk helpers: the step's time and the whole process's CPU time per step, so the walk
+// size from which sharing pays shows side by side with walking alone.
+void BM_EngineStepFullShowPaced(benchmark::State& state) {
+    build_show(int(state.range(0)));
+    const uint32_t helpers = walk_helper_count();
+    set_walk_helper_count(uint32_t(state.range(1)));
+    set_walk_share_threshold(1);
+    const uint32_t active = es.live_active.count;
+    auto process_cpu_us = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    };
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const double before = process_cpu_us();
+        state.ResumeTiming();
+        run_engine_step();
+        benchmark::DoNotOptimize(es.buffers.output[0]);
+        state.PauseTiming();
+        cpu += process_cpu_us() - before;
+        state.ResumeTiming();
+    }
+    state.counters["active_channels"] = active;
+    state.counters["process_cpu_us"] = cpu / double(state.iterations());
+    set_walk_share_threshold(8192);
+    set_walk_helper_count(helpers);
+}
+BENCHMARK(BM_EngineStepFullShowPaced)
+    ->ArgsProduct({{2, 5, 10, 20, 40, 160}, {0, 3}})->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // 200 playbacks running their cue stacks over 100000 patched channels (6250 heads of 16, one
 // intensity and 15 LTP channels each): every playback drives its own 500 channels, the even ones
 // with a four-step chase that crossfades, the odd ones with a two-step stack whose cues fade with
@@ -279,24 +314,24 @@ void BM_EngineStepPlaybacks(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineStepPlaybacks)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same step at the engine's own pace: the step follows a pause in which the walk helpers
-// went back to sleep, and the engine thread's wake-up call shortly before the step, as at every
-// 30 ms tick (back-to-back steps keep the helpers awake). The second argument leaves the call out.
+// The same step at the engine's own pace: each step follows a pause in which the walk helpers
+// went to sleep, as at every 30 ms tick (back-to-back steps keep the helpers awake). The second
+// argument is the number of helpers, so the hand-off's cost and gain show side by side.
 void BM_EngineStepPlaybacksPaced(benchmark::State& state) {
     build_playback_show(uint32_t(state.range(0)));
-    const bool rouse = state.range(1) != 0;
+    const uint32_t helpers = walk_helper_count();
+    set_walk_helper_count(uint32_t(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3) - walk_rouse_lead);
-        if (rouse) rouse_walk_helpers();
-        std::this_thread::sleep_for(walk_rouse_lead);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
         state.ResumeTiming();
         run_engine_step();
         benchmark::DoNotOptimize(es.buffers.output[0]);
         process_engine_events();
     }
+    set_walk_helper_count(helpers);
 }
-BENCHMARK(BM_EngineStepPlaybacksPaced)->Args({300, 1})->Args({1000, 1})->Args({300, 0})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineStepPlaybacksPaced)->Args({300, 3})->Args({300, 0})->Args({1000, 3})->Args({1000, 0})->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The playback runtime's share of that step: step timers, step starts with their channel fades
 // and source hand-overs, without the per-channel level computation and output.

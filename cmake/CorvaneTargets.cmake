@@ -52,3 +52,12 @@ function(corvane_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_options)
 endfunction()
+
+# corvane_display_test_environment(TEST): a test under Xvfb with Mesa. Under the sanitizers the X
+# keyboard library reads past a string that strict string checks reject, and Mesa's driver is
+# unloaded at exit with its allocations, which LeakSanitizer then cannot name: both are left out
+# for these tests only.
+function(corvane_display_test_environment test)
+  set_tests_properties(${test} PROPERTIES
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0:detect_leaks=0")
+endfunction()

@@ -28,7 +28,8 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
 # channel walk's helper threads get a build of their own.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_TSAN=ON -DCORVANE_SANITIZE=OFF -DCORVANE_WERROR=$werror
-cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_hardware_tests
+cmake --build build/tsan -j "$jobs" --target corvane_grid_lock_tests corvane_engine_tests corvane_hardware_tests \
+  corvane_vis_prepare_thread_tests
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/show/corvane_grid_lock_tests
 # The channel walk shared with helper threads.
 CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/engine/corvane_engine_tests \
@@ -36,6 +37,10 @@ CORVANE_CHECK_RESTING=1 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66
 # The Polvane worker's hand-offs with the GUI thread.
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/core/output/corvane_hardware_tests \
   --gtest_filter='PolvaneWorker*'
+# The visualiser's prepare passes against the GUI side's room try-locks (the pass handed over by
+# Qt's queued signals runs in the ordinary test run: Qt's event loop is not built for the checker).
+QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66} build/tsan/vis/corvane_vis_prepare_thread_tests \
+  --gtest_filter='PrepareThread.PassesAgainst*'
 
 # Fuzzers: clang with libFuzzer, a short fixed run each.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$checked_flags" \

@@ -1,11 +1,19 @@
 #include "vis/element.h"
 
+#include "core/show/selection.h"
 #include "vis/room_slots.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Vis {
+
+void Element::selectInConsole(bool selected, bool additive) {
+    const uint32_t c = firstChannel();
+    if (c == 0) return;
+    if (selected) select_head_and_update(c, additive);
+    else deselect_head_and_update(c);
+}
 
 bool Element::setSelectionNumber(uint32_t n) {
     if (n == selectionNumber) return false;

@@ -54,6 +54,8 @@ public:
     virtual void collectChannels(std::vector<uint32_t>&) const {}
     virtual bool isSelected() const { return (flags & 2) != 0; }
 
+    // Selects or deselects the head owning the first channel in the console.
+    void selectInConsole(bool selected, bool additive);
     bool setSelectionNumber(uint32_t n);
     // Reads the first channel's selection: its bit 1 unchanged, 257 changed to selected, 256 to not.
     uint32_t refreshSelection();

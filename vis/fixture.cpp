@@ -188,6 +188,12 @@ bool StaticFixture::applyLayout(const ObjectLayout& layout) {
     return Fixture::applyLayout(layout);
 }
 
+void Fixture::setSelected(bool selected, bool additive) {
+    selectInConsole(selected, additive);
+    for (std::vector<LightElement>* v : {&elements, &subElements})
+        for (LightElement& e : *v) e.selectInConsole(selected, additive);
+}
+
 int Fixture::applyState(const AttributeState& s, ElementOverrides& o, bool) {
     if (masterIntensity) o.intensity = s.intensity;
     if (masterZoom) o.beamAngle = s.beamAngle;
@@ -233,9 +239,6 @@ QString Fixture::label(uint8_t kind, uint32_t) const {
         default: return {};
     }
 }
-
-MovingFixture::MovingFixture(const FixtureSpec& s)
-    : Fixture(s), panRange(s.panRange), panOffset(s.panOffset), tiltRange(s.tiltRange), panTiltSpeed(s.panTiltSpeed) {}
 
 std::unique_ptr<Fixture> createFixture(const FixtureSpec& spec) {
     if (spec.kind == 5) return std::make_unique<SpecialFixture>(spec);

@@ -56,7 +56,7 @@ public:
 
     // The fixture-level attributes, before its elements take their own.
     int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
-    void setSelected(bool, bool) override {}
+    void setSelected(bool selected, bool additive) override;
     void collectChannels(std::vector<uint32_t>& out) const override;
     bool isSelected() const override;
     PlaneHit beamHitOnPlane(const QVector3D& point, const QVector3D& normal, const QMatrix4x4& frame) const override;
@@ -108,13 +108,35 @@ public:
     int renderKind() const override { return 8; }
 };
 
-// Heads with moving parts keep their pan and tilt limits; their motion comes with the moving
-// fixtures' own code.
-class MovingFixture : public Fixture {
+// Heads that pan and tilt: decoded pan and tilt become target angles that the head follows at
+// its speed; the head matrices turn the beam about the pan/tilt pivot.
+class MovingFixture : public StaticFixture {
 public:
     explicit MovingFixture(const FixtureSpec& spec);
-    int32_t panRange = 0, panOffset = 0, tiltRange = 0;
-    float panTiltSpeed = 0;
+    bool applyLayout(const ObjectLayout& layout) override;
+    int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
+    void advance(uint32_t ms) override;
+    bool updateMatrices() override;
+    void updatePivot() override;
+    // The pan and tilt fractions that aim the beam at a point (Element interface).
+    std::pair<float, float> panTiltForPoint(const QVector3D& target, bool useEdgeRule, double base) override;
+    bool canFocus() const override { return true; }
+
+    QVector3D baseSize;
+    float pan = 0, panSpeed = 0, panTarget = 0;
+    int32_t panVersion = 1, panApplied = 0;
+    float tilt = 0, tiltSpeed = 0, tiltTarget = 0;
+    int32_t tiltVersion = 1, tiltApplied = 0;
+    float yokeA = 0, yokeB = 0, yokeC = 0;
+    QMatrix4x4 yokeMatrix;
+    float panRange = 0, panOffset = 0, tiltRange = 0;
+    float layoutPanOffset = 0, layoutTiltOffset = 0;
+    uint8_t panInvert = 0, tiltInvert = 0;
+
+protected:
+    virtual void turnHead();
+    // Beam matrix and lens origin from the pivot and the head rotation.
+    void placeBeam();
 };
 
 class MovingHeadFixture : public MovingFixture {
@@ -125,20 +147,43 @@ public:
     int renderKind() const override { return 3; }
 };
 
-class MovingMirrorFixture : public MovingFixture {
+// A fixed body whose mirror pans about the beam axis and tilts.
+class MovingMirrorFixture : public MovingHeadFixture {
 public:
-    using MovingFixture::MovingFixture;
+    using MovingHeadFixture::MovingHeadFixture;
     std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MovingMirrorFixture>(*this); }
     uint32_t typeCode() const override { return type_moving_mirror; }
     int renderKind() const override { return 4; }
+    void updatePivot() override;
+
+protected:
+    void turnHead() override;
 };
 
+struct TiltBar {
+    float tilt = 0, speed = 0, target = 0;
+    int32_t version = 1, applied = 0;
+    QVector3D pivot;
+    QMatrix4x4 beamMatrix;
+    QMatrix4x4 tiltMatrix;
+    QVector3D lensOrigin;
+};
+
+// One pan for the whole head and a tilting bar per element.
 class MultiTiltFixture : public MovingFixture {
 public:
-    using MovingFixture::MovingFixture;
+    explicit MultiTiltFixture(const FixtureSpec& spec);
     std::unique_ptr<RoomObject> clone() const override { return std::make_unique<MultiTiltFixture>(*this); }
     uint32_t typeCode() const override { return type_multi_tilt; }
     int renderKind() const override { return 5; }
+    bool applyLayout(const ObjectLayout& layout) override;
+    int applyState(const AttributeState& s, ElementOverrides& o, bool immediate) override;
+    void advance(uint32_t ms) override;
+    bool updateMatrices() override;
+    std::pair<float, float> panTiltForPoint(const QVector3D&, bool, double) override { return {0, 0}; }
+    bool canFocus() const override { return false; }
+
+    std::vector<TiltBar> bars;
 };
 
 // The prototype fixture of a head type, or null (logged) when its FixtureType names no class.

@@ -9,7 +9,7 @@ namespace Vis {
 Room::Room(QObject* parent) : QObject(parent) { reset(); }
 
 Room::~Room() {
-    QMutexLocker hold(&mutex);
+    std::lock_guard hold(mutex);
     clear();
 }
 
@@ -274,7 +274,7 @@ void Room::setDimensionsAndDatum(const QVector3D& d, const QVector3D& p) {
 }
 
 void Room::cloneRoom(const Room& src, bool newShow) {
-    QMutexLocker hold(&mutex);
+    std::lock_guard hold(mutex);
     reset();
     for (const auto& [id, o] : src.objects) {
         std::unique_ptr<RoomObject> copy = o->clone();

@@ -11,12 +11,15 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QRecursiveMutex>
+#include <mutex>
+
+#include <QSize>
 #include <QString>
 #include <QVector3D>
 
 #include "vis/element_template.h"
 #include "vis/fixture.h"
+#include "vis/grid_from_plane.h"
 #include "vis/room_object.h"
 
 namespace Vis {
@@ -32,6 +35,15 @@ struct TrackerMark {
     bool stale = false;
     QString label;
 };
+
+struct HeadPanTilt {
+    uint32_t channel = 0;
+    float pan = 0, tilt = 0;
+};
+using HeadPanTilts = std::vector<HeadPanTilt>;
+
+// The text shown when a focus leaves some heads where they were.
+constexpr const char* focus_failed_message = "Not all heads could be focused on that point";
 
 struct RoomGroup {
     QString name;
@@ -79,6 +91,12 @@ public:
     void updateGroup(uint32_t group, const QString& name);
     void removeGroup(uint32_t group);
     void requestSnapShot(uint32_t iconId, uint32_t options);
+    // The console's selection read back into the elements, once per tick under the room's mutex.
+    void syncSelection();
+    // Pan and tilt fractions that aim an element at a point from the focus base of that type.
+    std::pair<float, float> panTiltWithBase(Element& e, const QVector3D& target, uint8_t type, uint32_t palette);
+    // Item ids of a console group's members in the group's order (0 where the room has none).
+    std::vector<uint32_t> groupMembers(uint32_t group);
 
     RoomObject* object(uint32_t itemId);
     std::vector<uint32_t> objectIds() const;
@@ -91,7 +109,8 @@ public:
     std::vector<uint32_t> groupIds() const;
     QString groupName(uint32_t group) const;
 
-    QRecursiveMutex& lock() { return mutex; }
+    // Recursive, with a timed try for the GUI side (std, so the thread checker sees it).
+    std::recursive_timed_mutex& lock() { return mutex; }
 
     uint32_t changeCounter = 1;
     uint32_t datumItemId = 0;
@@ -114,6 +133,8 @@ public:
     bool objectsMoved = true;
 
 Q_SIGNALS:
+    void hasCvSelectionChanged(bool any);
+    void attributeTargetsStateChanged();
     void resetting();
     void roomHasBeenCreated();
     void newShowFile();
@@ -126,6 +147,16 @@ Q_SIGNALS:
     void objectMoved(uint itemId);
 
 public Q_SLOTS:
+    void selectTarget(uint itemId, uint elementId, bool selectFixture);
+    void deselectAll();
+    void focusSelection(const QVector3D& pos1, const QVector3D& pos2);
+    void focusSelection(const QVector3D& pos);
+    // Only try the room's lock: empty (or false) while another thread holds it.
+    Vis::HeadPanTilts getFocusValues(const QVector3D& pos);
+    bool getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan, uint16_t* tilt);
+    // A console grid from where the selected fixtures' beams meet the plane; on the GUI thread.
+    Vis::GridError createGridFromPlane(uint gridNo, const QSize& gridSize, const QVector3D& gridPos,
+                                       const QMatrix4x4& gridRot);
     void cloneRoom(const Vis::Room& src, bool newShow);
     void setDimensionsAndDatum(const QVector3D& dimensions, const QVector3D& datum);
 
@@ -134,7 +165,7 @@ private:
     // The object another one hangs on, by the hung object's id.
     std::unordered_map<uint32_t, uint32_t> attachParents() const;
 
-    QRecursiveMutex mutex;
+    std::recursive_timed_mutex mutex;
     QElapsedTimer elementClock;
     std::vector<uint32_t> template_spans;
 };

@@ -1,5 +1,8 @@
 #include "vis/room_slots.h"
 
+#include <chrono>
+#include <thread>
+
 #include <QDeadlineTimer>
 
 #include "core/input/console_log.h"
@@ -65,7 +68,7 @@ void withMutex(Vis::Room* room, const std::function<void()>& fn) {
         log_printf_plain("withMutex() called with null mutex");
         return;
     }
-    QMutexLocker hold(&room->lock());
+    std::lock_guard hold(room->lock());
     fn();
 }
 
@@ -74,7 +77,12 @@ bool withMutexTimeOut(Vis::Room* room, const std::function<void()>& fn) {
         log_printf_plain("withMutexTimeOut() called with null mutex");
         return false;
     }
-    if (!room->lock().tryLock(5)) return false;
+    // Polled rather than a timed lock: the timed pthread lock is invisible to the thread checker.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (!room->lock().try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
     fn();
     room->lock().unlock();
     return true;

@@ -172,4 +172,5 @@ void vis_sync_room_with_console(Vis::Room& room, bool layoutMoved) {
     room.objectsMoved = false;
     refresh_layout(room, layoutMoved);
     if (vis_has_views()) vis_decode_layout_heads(room, vis_dmx_image(), 0);
+    room.syncSelection();
 }

@@ -7,10 +7,12 @@
 #include "apps/corvane-console/input_wiring.h"
 #include "apps/corvane-console/key_macro_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
+#include "apps/corvane-console/net_wiring.h"
 #include "apps/corvane-console/outputs_wiring.h"
 #include "apps/corvane-console/patch_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/remote_wiring.h"
+#include "apps/corvane-console/reports_wiring.h"
 #include "apps/corvane-console/setup_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
 #include "apps/corvane-console/show_file_wiring.h"
@@ -40,6 +42,8 @@ void connect_console_program() {
     connect_key_macros_to_console();
     connect_wing_sections_to_console();
     connect_main_window_hooks();
+    connect_reports_to_console();
     connect_hardware_to_console();
     connect_remote_to_console();
+    connect_net_to_console();
 }

@@ -10,6 +10,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/board_emulation.h"
 #include "core/output/ftdi_wing_io.h"
 #include "core/output/wing_dmx.h"
 #include "core/output/hardware_scan.h"
@@ -41,8 +42,13 @@ void connect_panel_links() {
         return a.text ? ftdi_write_firmware(a.a, bytes_of(a), uint16_t(length_of(a))) : 0;
     });
     set_subsystem_hook(H::close_usb_device, [](const HookArgs& a) { return ftdi_close_device(a.a); });
+    // Without a serial or USB front panel the on-screen panel plays the board.
     set_subsystem_hook(H::write_front_panel_link, [](const HookArgs& a) {
-        return a.text ? board_serial_write(a.text, length_of(a)) : 0;
+        if (!a.text) return 0;
+        const int taken = board_serial_write(a.text, length_of(a));
+        if (!board_serial.board_serial_mode && panel_hardware.front.kind == 0)
+            emu_board_in_put(reinterpret_cast<const uint8_t*>(a.text), length_of(a));
+        return taken;
     });
     set_subsystem_hook(H::read_front_panel_link, [](const HookArgs& a) {
         return a.out ? board_serial_read(a.out, length_of(a)) : 0;

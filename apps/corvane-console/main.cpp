@@ -1,6 +1,7 @@
 // corvane-console: settles its data folder, opens the main window (which starts the console core
 // and drives it every 40 ms) and stops through the core's own shut-down, also on SIGINT or SIGTERM.
 #include "apps/corvane-console/console_wiring.h"
+#include "apps/corvane-console/main_window_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
 #include "console/shell/calibration_dialog.h"
@@ -65,11 +66,7 @@ void print_command_line_message(const CommandLineMessage& message) {
 
 // The program's widgets on the main window's panel, before the core starts and posts to them.
 void fill_panel(QWidget* panel) {
-    create_console_dialogs(panel);
-    create_status_widgets(panel);
-    create_soft_buttons();
-    new CalibrateDialog(panel->window());   // enters itself in the widget table
-    connect_command_line_widget(qobject_cast<CommandButton*>(window_widget(command_button_id)));
+    fill_console_panel(panel);
     if (!has_display()) set_command_line_sink(&print_command_line_message);
 }
 

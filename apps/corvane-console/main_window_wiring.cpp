@@ -1,5 +1,6 @@
 #include "apps/corvane-console/main_window_wiring.h"
 
+#include "apps/corvane-console/window_wiring.h"
 #include "console/shell/calibration_dialog.h"
 #include "console/shell/command_line_errors.h"
 #include "console/shell/layout_buttons.h"
@@ -7,6 +8,9 @@
 #include "console/shell/panel_input.h"
 #include "console/shell/panel_modes.h"
 #include "console/shell/window_layouts.h"
+#include "console/windows/command_button.h"
+#include "console/windows/panel_widgets.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
@@ -57,4 +61,12 @@ void connect_main_window_hooks() {
         main_window->raise();
         main_window->activateWindow();
     };
+}
+
+void fill_console_panel(QWidget* panel) {
+    create_console_dialogs(panel);
+    create_status_widgets(panel);
+    create_soft_buttons();
+    new CalibrateDialog(panel->window());   // enters itself in the widget table
+    connect_command_line_widget(qobject_cast<CommandButton*>(window_widget(command_button_id)));
 }

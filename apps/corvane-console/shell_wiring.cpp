@@ -8,6 +8,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_keys.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/vis_link.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/formatting_settings.h"
 #include "core/programmer/level_format.h"
@@ -167,6 +168,7 @@ int show_file_name(const HookArgs& args) {
 // Base-task stages.
 int selection_stage() {
     engine::refresh_selection_wings();
+    check_selection_for_vis();
     return 0;
 }
 

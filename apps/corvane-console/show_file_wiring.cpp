@@ -60,7 +60,8 @@ int fresh_backup_name(const HookArgs&) {
     return 1;
 }
 
-int save_show(const HookArgs& args) { return save_show_file(show_path(args).c_str(), args.a); }
+// The one caller is the shut-down's autosave.
+int save_show(const HookArgs& args) { return save_show_at_shutdown(show_path(args).c_str(), args.a); }
 
 int open_emergency(const HookArgs&) {
     open_emergency_file();

@@ -1,10 +1,15 @@
 #include "apps/corvane-console/vis_wiring.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/engine/engine_hooks.h"
 #include "core/engine/engine_tick.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/palettes.h"
 #include "core/show/show_hooks.h"
+#include "vis/console_levels.h"
 #include "vis/dmx_image.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
@@ -20,9 +25,26 @@ uint32_t read_engine_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
     return engine::read_published_frame(which, 1, dst, count);
 }
 
+// A focus from the visualiser: the values go into the programmer for the selected heads as one
+// unnamed position palette that nothing refers to afterwards.
+void apply_focus_entries(const FocusEntry* entries, uint32_t count) {
+    std::vector<PaletteEntry> list;
+    list.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) list.push_back({entries[i].channel, entries[i].value, 0, 0});
+    std::stable_sort(list.begin(), list.end(), [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
+    Palette object{};
+    object.id = palette_id(2, 0);
+    object.flags = 1;
+    object.entry_count = uint32_t(list.size());
+    object.capacity = object.entry_count;
+    object.entries = list.data();
+    apply_palette_to_selected_heads(object.id, ~uint64_t(0), false, &object, nullptr);
+}
+
 }  // namespace
 
 void connect_visualiser_to_console() {
+    vis_hooks().apply_focus_entries = &apply_focus_entries;
     vis_hooks().read_dmx_frame = &read_engine_frame;
     engine::EngineHooks& e = engine::engine_hooks();
     e.vis_set_dmx_buffer = &vis_set_dmx_buffer;

@@ -1,5 +1,5 @@
-// stelmar-server: the stand-alone media server. For now it starts its media log and runs the
-// media engine's frame clock until SIGINT or SIGTERM.
+// stelmar-server: the stand-alone media server. It starts its media log, opens its output window
+// and plays on its eight layers what the DMX control universe selects, until SIGINT or SIGTERM.
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
 #include "core/services/stop_signals.h"
@@ -7,10 +7,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName("stelmar-server");
     QCoreApplication::setApplicationVersion("1.8.0.5");
     QCommandLineParser parser;
@@ -23,7 +24,12 @@ int main(int argc, char* argv[]) {
 
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
 
-    start_media_engine();
+    QString error;
+    if (!start_media_engine(&error)) {
+        std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
+        stop_media_log();
+        return 1;
+    }
     const int result = app.exec();
     stop_media_engine();
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "app.exec() returned %d", result);

@@ -190,6 +190,7 @@ void cue_window_draw_title(int id) {
         st.row_starts.clear();
         w->rows = w->item_count = w->cursor = w->first_item = 0;
         std::snprintf(w->message, sizeof w->message, "%s", "No cue.");
+        w->flags |= window_flag_message_band;
         cue_window_encoder_legends(id);
         return;
     }
@@ -204,9 +205,17 @@ void cue_window_draw_title(int id) {
     w->item_count = w->rows * w->columns;
     if (w->cursor >= w->item_count || w->first_item >= w->item_count) w->cursor = w->first_item = 0;
     write_column_titles(*w);
-    if (w->rows) w->message[0] = 0;
-    else std::snprintf(w->message, sizeof w->message, "%s",
-                       st.view == cue_view_levels ? "No levels in the cue." : "No levels or times in the cue.");
+    // The empty message shows in the band where the rows would be.
+    if (w->rows) {
+        w->message[0] = 0;
+        w->flags &= uint16_t(~window_flag_message_band);
+    } else {
+        std::snprintf(w->message, sizeof w->message, "%s",
+                      st.view == cue_view_levels ? "No levels in the cue."
+                      : st.view == cue_view_fx   ? "No FX in the cue."
+                                                 : "No levels or times in the cue.");
+        w->flags |= window_flag_message_band;
+    }
     char title[200];
     format_title(title, sizeof title);
     std::snprintf(w->title, sizeof w->title, "%s", title);

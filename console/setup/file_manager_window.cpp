@@ -281,9 +281,12 @@ void file_manager_item_text(int id, uint32_t item, WindowCell* cell) {
     cell->media = 0;
     if (!w || item >= w->item_count) {
         cell->colour = 0;
+        cell->cell_flags &= uint16_t(~cell_drawn);
         return;
     }
+    // Every item of the list is a drawn cell, an empty one too (a details column without text).
     cell->colour = 2;
+    cell->cell_flags |= cell_drawn;
     if (st.view == fm_view_search) {
         const uint32_t row = item / 2, column = item % 2;
         if (row >= fm_search_rows) return;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -72,7 +73,8 @@ void paint_splash(int id, QPainter& p) {
     QRect button(W / 2 - 50, 2 * H / 3, 100, 50);
     draw_soft_button(p, button, 1, 3);
     p.fillRect(button, scheme_colour(SchemeRole::accent_face));
-    p.setPen(scheme_colour(SchemeRole::text));
+    // The text colour that goes with the accent face, so the label reads on it in every scheme.
+    p.setPen(scheme_colour(SchemeRole::accent_text));
     p.drawText(button, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Continue Show"));
 }
 
@@ -191,7 +193,14 @@ int create_help_browser() {
 void show_help_page(const QString& value) {
     if (!browser) return;
     const int hash = value.indexOf(QLatin1Char('#'));
-    QUrl url = QUrl::fromLocalFile(QDir::currentPath() + "/manual/" + (hash < 0 ? value : value.left(hash)));
+    const QString page = QDir::currentPath() + "/manual/" + (hash < 0 ? value : value.left(hash));
+    if (!QFileInfo(page).isFile()) {
+        // A white page would look like a fault of the window: say what is missing instead.
+        browser->setPlainText(QStringLiteral("The manual is not installed on this console.\n\n%1 was not found.")
+                                  .arg(QDir::toNativeSeparators(page)));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(page);
     if (hash >= 0) url.setFragment(value.mid(hash + 1));
     browser->setSource(url);
 }

@@ -137,6 +137,12 @@ void CvMainWindow::buildMenus() {
         a->setStatusTip(QString::fromLatin1(e.tip));
         connect(a, &QAction::triggered, this, [&e] { run_setup_action(e.code, e.first, 0); });
     }
+    QAction* print_window = file->addAction(tr("Print Window"));
+    print_window->setToolTip(tr("Print the contents of the active window"));
+    connect(print_window, &QAction::triggered, this, &CvMainWindow::file_print_window);
+    QAction* paperwork = file->addAction(tr("Print Paperwork"));
+    paperwork->setToolTip(tr("Print patch and plot for this show file"));
+    connect(paperwork, &QAction::triggered, this, &CvMainWindow::file_paperwork);
     file->addSeparator();
     QAction* quit = file->addAction(tr("Quit"));
     quit->setStatusTip(tr("Quit Corvane"));

@@ -90,6 +90,8 @@ public slots:
     // The menu entries that ask through a dialog of their own.
     void file_save_copy();
     void file_open_explorer();
+    void file_print_window();
+    void file_paperwork();
     void tools_change_file_loc();
     void tools_import_head();
     void help_about();

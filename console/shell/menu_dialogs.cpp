@@ -15,6 +15,9 @@
 #include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
 #include "console/windows/file_location_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
 #include "core/files/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
@@ -100,6 +103,16 @@ void CvMainWindow::file_save_copy() {
 }
 
 void CvMainWindow::file_open_explorer() { open_in_file_browser(explorer_show_folder()); }
+
+void CvMainWindow::file_print_window() {
+    const int id = current_window_id();
+    if (id == 0 || id == no_current_window_id) return;
+    if (auto open = window_hooks().open_window_report) open(id);
+}
+
+void CvMainWindow::file_paperwork() {
+    if (auto open = window_hooks().open_paperwork) open();
+}
 
 void CvMainWindow::tools_change_file_loc() {
     if (data_dir_is_default()) {

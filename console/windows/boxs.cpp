@@ -355,6 +355,9 @@ int set_window_visible(int id, int how) {
         w.state |= 0x100;
         place_window(id);
     }
+    // A window shown draws its rows on the next pass, also one whose box had no room for cells
+    // when it was made (its first redraw lays them out).
+    mark_window_dirty(id);
     return 1;
 }
 

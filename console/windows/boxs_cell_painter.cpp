@@ -1,5 +1,6 @@
 // Boxs::paintCell: one WindowCell of a console window drawn into the rectangle the window
 // painter gives it: a timeline bar, a fader, or an ordinary face with texts, icon or picture.
+#include <algorithm>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -172,7 +173,11 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
     QRect r(QPoint(x, y), QPoint(x + width - 1, y + height - 1));
     if (r.right() > win.client_width + 1) r.setRight(win.client_width + 1);
     const int smaller = std::min(r.width(), r.height());
-    const int text_pixels = smaller > 60 ? smaller / 4 : formatting_settings.big_text_mode == 3 ? 14 : 0;
+    // Large cells get larger text, up to a size that still reads as a label, not a poster.
+    constexpr int largest_cell_text = 32;
+    const int text_pixels = smaller > 60 ? std::min(smaller / 4, largest_cell_text)
+                            : formatting_settings.big_text_mode == 3 ? 14
+                                                                       : 0;
     const QColor background = scheme_colour(SchemeRole::background);
     auto take_rows = [&](bool top, int rows, const QColor& colour) {
         if (rows <= 0) return;

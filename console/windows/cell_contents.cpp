@@ -1,6 +1,8 @@
 #include "console/windows/cell_contents.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -31,6 +33,21 @@ void set_pixel_size(QPainter& painter, int pixels) {
     painter.setFont(font);
 }
 bool is_execute(int id) { return id == 27 || id == 39 || id == 40; }
+
+// Sets the largest pixel size from the given one down to 10 at which the text, wrapped at its
+// blanks, fits the area; false (the size left at 10) when none does.
+bool fit_whole_words(QPainter& painter, const QRect& area, const QString& text, int pixels) {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int size = pixels; size >= 10; --size) {
+        set_pixel_size(painter, size);
+        const QFontMetrics metrics = painter.fontMetrics();
+        bool words_fit = true;
+        for (const QString& word : words) words_fit = words_fit && metrics.horizontalAdvance(word) <= area.width();
+        const QRect needed = metrics.boundingRect(area, Qt::TextWordWrap, text);
+        if (words_fit && needed.height() <= area.height()) return true;
+    }
+    return false;
+}
 
 // The picture file with "from" replaced by "to" when that file exists, else empty.
 QString companion_picture(const QString& path, const char* from, const char* to) {
@@ -275,5 +292,12 @@ void paint_text_contents(QPainter& painter, const ConsoleWindow& window, const W
     }
     if (cell_height <= 44 && moved > 14 && second.startsWith(QLatin1String("All "))) area.setTop(area.top() - 15);
     if ((cell.cell_flags & cell_round) && !text_pixels) set_pixel_size(painter, 14);
-    painter.drawText(area, (joined ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter) | wrap, second);
+    const int align = joined ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter;
+    // Whole words where they fit: a larger size steps down until every word fits the width and
+    // the lines the height; only text that does not fit even then breaks inside its words.
+    if (text_pixels && fit_whole_words(painter, area, second, text_pixels)) {
+        painter.drawText(area, align | Qt::TextWordWrap, second);
+        return;
+    }
+    painter.drawText(area, align | wrap, second);
 }

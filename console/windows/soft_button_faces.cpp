@@ -170,7 +170,9 @@ SoftButton* find_soft_button_in_window(int id, int window) {
 }
 
 SoftButton* find_soft_button(int id, int window) {
-    if (SoftButton* b = find_soft_button_in_window(id, window)) return b;
+    // A console window behind the front one owns no button: what it writes would stay on the
+    // buttons of the window in front.
+    if (is_console_window(window)) return find_soft_button_in_window(id, window);
     return soft_button_widget(id);
 }
 
@@ -305,6 +307,28 @@ void clear_all_soft_buttons() {
     for (int id = 200; id <= 259; ++id) clear(id);
     for (int id = 400; id <= 419; ++id) clear(id);
     for (int id = 700; id <= 739; ++id) set_encoder_legend(id, "", "", "", 0, 0, 0, 0);
+}
+
+void clear_main_soft_buttons() {
+    for (int id = bank_first; id < bank_first + 20; ++id) {
+        SoftButton* b = soft_button_widget(id);
+        if (!b) continue;
+        ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
+        for (int slot : {face_normal, face_shift, face_ctrl}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
+    }
+    for (int id = 400; id <= 419; ++id) {
+        SoftButton* b = soft_button_widget(id);
+        if (!b) continue;
+        {
+            ChangeWatch<ButtonFace> watch(b, b->faces[face_normal]);
+            for (int slot : {face_normal, face_shift, face_ctrl}) write_face(b->faces[slot], "", "", "", 0, 0, 0);
+        }
+        if (keeps_intensity_legend(b, 0)) continue;
+        ChangeWatch<EncoderFace> watch(b, b->encoderFaces[face_normal]);
+        for (int slot : {face_normal, face_shift, face_ctrl})
+            write_encoder_face(b->encoderFaces[slot], "", "", "", 0, 0, 0, 0);
+        mark_display_stale(b);
+    }
 }
 
 void clear_fader_button_images() {

@@ -14,7 +14,8 @@ SoftButton* soft_button_widget(int id);
 // The button the window owns for the id: a bank or encoder copy on the window's own monitor, or
 // the main one while the window is in front; null otherwise.
 SoftButton* find_soft_button_in_window(int id, int window);
-// find_soft_button_in_window, else the widget under the id.
+// For a console window (1-42) find_soft_button_in_window, so a window behind others writes and
+// takes nothing; for any other id the widget under the id.
 SoftButton* find_soft_button(int id, int window);
 int soft_button_in_window(int id, int window);
 // The window of face 0, and of encoder face 0.
@@ -47,6 +48,10 @@ struct SoftButtonTexts {
 SoftButtonTexts soft_button_face_texts(int id);
 SoftButtonTexts soft_button_normal_texts(int id);
 void clear_all_soft_buttons();
+// The main screen's bank 200-219 and encoders 400-419 blank, all faces, their commands going
+// nowhere (the encoder X intensity legend stays where the setting keeps it): a window brought to
+// the front then writes only its own page.
+void clear_main_soft_buttons();
 void clear_fader_button_images();
 
 // Encoder faces 0 and 1; clears the slow flag.

@@ -36,7 +36,31 @@ void StatusButton::setRemoteLines(const QString& line1, const QString& line2) {
     update();
 }
 
+// Everything the paint below reads, in one string: equal strings paint equal pictures.
+QString StatusButton::shownState() const {
+    const int remote = call_hook(SubsystemHook::remote_control_active);
+    QString state = QString::number(remote) + QLatin1Char(halvard_layout_active() ? 'H' : '-') +
+                    QLatin1Char(scheme_is_dark() ? 'D' : 'L') + scheme_colour(SchemeRole::light_face).name() +
+                    scheme_colour(SchemeRole::text).name() + scheme_colour(SchemeRole::background).name();
+    if (remote) return state + line1_ + QLatin1Char('\n') + line2_;
+    // Meters move with the sound: while they show, every update repaints.
+    if (audio_meters_shown()) return QString();
+    char text[status_text_size];
+    format_status_datetime(text);
+    state += QString::fromUtf8(text) + QLatin1Char('\n');
+    format_programmer_summary(text);
+    state += QString::fromUtf8(text) + QLatin1Char('\n');
+    format_crossfade_master_text(text);
+    return state + QString::fromUtf8(text);
+}
+
+bool StatusButton::shownStateChanged() const {
+    const QString now = shownState();
+    return now.isEmpty() || now != paintedState_;
+}
+
 void StatusButton::paintEvent(QPaintEvent*) {
+    paintedState_ = shownState();
     QPainter painter(this);
     set_fractional_dpi_antialiasing(*this, painter);
     painter.setFont(QApplication::font());

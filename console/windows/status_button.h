@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QString>
 
+#include "console/windows/window_widgets.h"
+
 inline constexpr int status_button_id = 103;
 inline constexpr int status_line_length = 159;
 
-class StatusButton : public QPushButton {
+class StatusButton : public QPushButton, public ChangeCheckedWidget {
 public:
     explicit StatusButton(QWidget* panel);
 
@@ -17,6 +19,8 @@ public:
     QString line2() const { return line2_; }
     // The other console's status lines (each cut to 159 characters).
     void setRemoteLines(const QString& line1, const QString& line2);
+    // What a paint now would show (texts, colours, layout) differs from the last paint.
+    bool shownStateChanged() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,7 +29,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    QString shownState() const;
     QString line1_, line2_;
+    QString paintedState_;
 };
 
 // The first line shown while remote-controlling: "NETW " for remote-control mode 2, else "REM ",

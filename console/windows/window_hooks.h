@@ -29,7 +29,11 @@
     /* the CUE window locked to a cue, from step of stack (0: none); 1 when it shows the cue */    \
     X(show_cue_in_cue_window, int, (uint16_t cue, uint16_t stack, uint16_t step, int times_view), "cue window") \
     /* the 3D visualiser shown (its own window, or console window 36 in the one-window layouts) */ \
-    X(show_visualiser, void, (), "main window")
+    X(show_visualiser, void, (), "main window")                                                     \
+    /* File, Print Window: the window's contents as a table, headed by the show's base name */     \
+    X(open_window_report, void, (int window), "reports")                                            \
+    /* File, Print Paperwork: the report dialog on the visualiser's live room */                   \
+    X(open_paperwork, void, (), "reports")
 
 struct WindowHooks {
 #define CORVANE_WINDOW_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;

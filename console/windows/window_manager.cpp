@@ -32,6 +32,8 @@ constexpr int execute_window = 27;
 constexpr uint32_t recent_selection_ticks = 5000 / 30;
 
 ConsoleWindow* list_head = nullptr;
+// The window whose page the main screen's soft buttons and encoders hold; 0 for none.
+int main_page_window = 0;
 ConsoleWindow* last_activated = nullptr;
 uint16_t quadrants[screen_count][4];
 
@@ -104,6 +106,14 @@ void request_quit() {
     if (auto quit = window_hooks().request_quit) quit();
 }
 
+// A window that comes to the front of the main screen starts from blank buttons, so nothing of
+// the window before it stays there; with no window in front the buttons are blank.
+void load_main_page(int id) {
+    if (id == main_page_window) return;
+    main_page_window = id;
+    clear_main_soft_buttons();
+}
+
 }  // namespace
 
 int current_window_id() { return list_head ? list_head->id : no_current_window_id; }
@@ -155,6 +165,9 @@ void window_list_remove(int id) {
     const bool held_quarter = holds_a_quarter(*w);
     unlink(w);
     if (!list_head) soft_button_owner_window = 0;
+    bool main_front = false;
+    for (const ConsoleWindow* p = list_head; p && !main_front; p = p->next) main_front = quadrant_screen(*p) == 0;
+    if (!main_front) load_main_page(0);
     recompute_quadrants();
     if (held_quarter)
         for (int s = 0; s < screen_count; ++s)
@@ -186,8 +199,10 @@ void update_window_soft_buttons() {
         const int s = quadrant_screen(*w);
         if (s < 0 || s >= screen_count || done[s]) continue;
         done[s] = true;
+        if (s == 0) load_main_page(w->id);
         notify_window_focus(w->id);
     }
+    if (!done[0]) load_main_page(0);
 }
 
 void open_window_temporarily(int id) {
@@ -372,6 +387,7 @@ void reset_window_manager() {
     last_activated = nullptr;
     recompute_quadrants();
     soft_button_owner_window = 0;
+    main_page_window = 0;
     window_reraise_active = false;
 }
 

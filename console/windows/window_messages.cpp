@@ -103,6 +103,7 @@ int dispatch_window_message(int window, int message, uint16_t code, int paramete
             box->window_proc_entry(message_focus_lost, code, parameter);
         break;
     case message_update:
+        if (auto* checked = dynamic_cast<ChangeCheckedWidget*>(widget); checked && !checked->shownStateChanged()) break;
         widget->update();
         break;
     case message_close:

@@ -14,6 +14,14 @@ QWidget* window_widget(int id);
 void set_window_widget(int id, QWidget* widget);
 
 // Widgets of ids 100 and up that take command 273 themselves (soft buttons, encoders, dialogs).
+// A widget that a pass's update message repaints only when what it would show has changed: the
+// status line is asked to update on every pass, and drawing its text takes most of an idle GUI.
+class ChangeCheckedWidget {
+public:
+    virtual ~ChangeCheckedWidget() = default;
+    virtual bool shownStateChanged() const = 0;
+};
+
 class WindowCommandTarget {
 public:
     virtual ~WindowCommandTarget() = default;

@@ -46,9 +46,6 @@ void engine_thread_body() {
     auto next = std::chrono::steady_clock::now() + tick_period;
     std::unique_lock<std::mutex> lock(stop_mutex);
     while (!stop_requested) {
-        // The walk helpers are woken a little before the tick, so the step does not wait for them.
-        if (stop_signal.wait_until(lock, next - walk_rouse_lead, [] { return stop_requested; })) break;
-        rouse_walk_helpers();
         if (stop_signal.wait_until(lock, next, [] { return stop_requested; })) break;
         lock.unlock();
         engine_tick_once();

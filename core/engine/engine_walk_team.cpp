@@ -17,10 +17,11 @@ namespace {
 constexpr uint32_t most_helpers = 3;
 constexpr uint32_t default_share_threshold = 8192;
 constexpr uint32_t least_chunk = 2048;
-constexpr int spins_before_sleep = 20000;
-// A helper keeps watching this long after a job before it sleeps: the step's fade starts follow
-// its walk within the step, and a helper woken from sleep comes too late for their short jobs.
-constexpr std::chrono::microseconds helper_watch{1500};
+// After a job, a helper and the engine thread look for the next one (or the last chunks) this
+// long before they sleep on the futex: long enough for jobs that follow at once, short enough
+// that an idle helper costs nothing. A sleeping helper that wakes late only loses its share,
+// since chunks are claimed, not assigned.
+constexpr std::chrono::microseconds idle_look{4};
 
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -61,7 +62,6 @@ struct WalkTeam {
     std::atomic<uint32_t> done{0};
     std::atomic<bool> stopping{false};
     bool in_job = false;   // engine thread only: a job runs, so a nested one runs alone
-    bool shared_since_rouse = false;   // engine thread only: a job went to the helpers
 
     ~WalkTeam() { stop(); }
 
@@ -108,9 +108,9 @@ struct WalkTeam {
     }
 
     void watch_for_job(uint32_t seen) const {
-        const auto until = std::chrono::steady_clock::now() + helper_watch;
+        const auto until = std::chrono::steady_clock::now() + idle_look;
         while (generation.load(std::memory_order_acquire) == seen) {
-            for (int i = 0; i < 64; ++i) cpu_relax();
+            cpu_relax();
             if (std::chrono::steady_clock::now() >= until) return;
         }
     }
@@ -156,7 +156,6 @@ void run_team_chunks(uint32_t count, uint32_t chunks, WalkChunkFn fn, void* cont
     }
     if (!t.started) t.start();
     t.in_job = true;
-    t.shared_since_rouse = true;
     t.fn = fn;
     t.context = context;
     t.count = count;
@@ -169,22 +168,12 @@ void run_team_chunks(uint32_t count, uint32_t chunks, WalkChunkFn fn, void* cont
     t.generation.store(gen, std::memory_order_release);
     t.generation.notify_all();
     t.take_chunks(gen, 0);
-    // The last chunks finish about when the engine thread's do: spin a little before sleeping.
-    for (int i = 0; i < spins_before_sleep && t.done.load(std::memory_order_acquire) != chunks; ++i) cpu_relax();
+    // The last chunks finish about when the engine thread's do: look a little before sleeping.
+    const auto until = std::chrono::steady_clock::now() + idle_look;
+    while (t.done.load(std::memory_order_acquire) != chunks && std::chrono::steady_clock::now() < until) cpu_relax();
     for (uint32_t d; (d = t.done.load(std::memory_order_acquire)) != chunks;)
         t.done.wait(d, std::memory_order_acquire);
     t.in_job = false;
-}
-
-void rouse_walk_helpers() {
-    WalkTeam& t = team();
-    if (!t.started || t.in_job || !t.shared_since_rouse) return;
-    t.shared_since_rouse = false;
-    // A job of no chunks: the helpers wake, find nothing to do and watch for the step's jobs.
-    const uint32_t gen = t.generation.load(std::memory_order_relaxed) + 1;
-    t.job.store(job_word(gen, 0), std::memory_order_release);
-    t.generation.store(gen, std::memory_order_release);
-    t.generation.notify_all();
 }
 
 uint32_t walk_helper_count() { return team().wanted; }

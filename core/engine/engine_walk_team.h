@@ -1,9 +1,8 @@
 #pragma once
 // Helper threads that share the engine step's channel walk and its larger step starts. The
 // engine thread cuts a job into chunks, which it and the helpers claim one at a time, so a
-// helper slow to wake costs nothing but its share. After a job the helpers watch for the next
-// one for a short while, then sleep until the engine thread wakes them shortly before a step.
-#include <chrono>
+// helper slow to wake costs nothing but its share. Helpers without a job sleep until the engine
+// thread posts one, so they cost nothing while the show has nothing to walk.
 #include <cstdint>
 
 namespace engine {
@@ -21,11 +20,6 @@ void run_walk_chunks(uint32_t count, WalkChunkFn fn, void* context);
 // The same over exactly `chunks` chunks (at most max_walk_chunks), for shorter jobs than walks.
 // Each chunk still runs once; without helpers, or inside another job, all run here in order.
 void run_team_chunks(uint32_t count, uint32_t chunks, WalkChunkFn fn, void* context);
-// Wakes sleeping helpers ahead of a step, so that they are watching when its walk comes: waking
-// from sleep takes a good part of a step's budget on some machines. Does nothing when the last
-// step gave the helpers no job.
-constexpr auto walk_rouse_lead = std::chrono::microseconds(500);
-void rouse_walk_helpers();
 // The number of helper threads (0 walks on the engine thread alone). Started on first use;
 // changing it stops the running helpers first.
 uint32_t walk_helper_count();

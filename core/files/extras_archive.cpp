@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -60,27 +62,107 @@ const char* refusal_of(struct archive_entry* entry, std::string& name) {
     return refused_icon_file_name(name.c_str());
 }
 
-// Copies a member's data blocks to the disk writer at their offsets.
-void copy_member_data(struct archive* in, struct archive* out, const char* archive, const std::string& path) {
+// What one archive may unpack: the show icons are small pictures, so a member or a total beyond
+// these is a damaged or hostile archive (a few hundred bytes can inflate to gigabytes).
+constexpr int64_t member_byte_cap = int64_t(8) << 20;
+constexpr int64_t archive_byte_cap = int64_t(64) << 20;
+constexpr int archive_member_cap = 4096;
+
+// Copies a member's data to out, counting it against the caps; false when the archive could not
+// be read, the file not written, or a cap was passed (the member's file is then incomplete).
+bool copy_member_data(struct archive* in, FILE* out, const char* archive, const std::string& path, int64_t& total) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    int64_t member = 0;
     for (;;) {
         const int r = archive_read_data_block(in, &block, &size, &offset);
-        if (r == ARCHIVE_EOF) return;
-        struct archive* failed = nullptr;
+        if (r == ARCHIVE_EOF) return true;
         if (r < ARCHIVE_OK) {
             log_archive_failure("Read data", archive, in);
-            failed = in;
-        } else if (archive_write_data_block(out, block, size, offset) < ARCHIVE_OK) {
-            log_archive_failure("Write data", archive, out);
-            failed = out;
+            log_archive_failure(("Copy data to file:" + path).c_str(), archive, in);
+            return false;
         }
-        if (failed) {
-            log_archive_failure(("Copy data to file:" + path).c_str(), archive, failed);
-            return;
+        // Sparse members give their blocks at offsets: the file ends where the last block does.
+        const int64_t end = int64_t(offset) + int64_t(size);
+        if (offset < 0 || end > member_byte_cap || total + (end - member) > archive_byte_cap) {
+            log_printf("Copy data to file:%s failed.  Archive:%s member larger than allowed", path.c_str(), archive);
+            return false;
+        }
+        if (end > member) {
+            total += end - member;
+            member = end;
+        }
+        if (std::fseek(out, long(offset), SEEK_SET) != 0 || std::fwrite(block, 1, size, out) != size) {
+            log_system_failure("Write data to file:" + path, archive, errno);
+            return false;
         }
     }
+}
+
+// A fresh folder beside folder/icons for the unpacked members; empty when it cannot be made.
+std::string make_staging_folder(const std::string& folder) {
+    std::string pattern = folder + "/.icons-unpack-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+void remove_staging_folder(const std::string& staging) {
+    if (!staging.empty()) QDir(QString::fromStdString(staging)).removeRecursively();
+}
+
+// Reads the whole archive into staging; the plain names written there, or false when the archive
+// cannot be opened or is damaged anywhere (then nothing it holds may be used).
+bool unpack_to_staging(const char* archive, const std::string& staging, std::vector<std::string>& names) {
+    struct archive* in = archive_read_new();
+    archive_read_support_format_all(in);
+    archive_read_support_filter_all(in);
+    bool ok = false;
+    if (archive_read_open_filename(in, archive, 10240) != ARCHIVE_OK) {
+        log_archive_failure((std::string("Open archive:") + archive).c_str(), archive, in);
+    } else {
+        ok = true;
+        int64_t total = 0;
+        int members = 0;
+        for (;;) {
+            struct archive_entry* entry = nullptr;
+            const int r = archive_read_next_header(in, &entry);
+            if (r == ARCHIVE_EOF) break;
+            if (r < ARCHIVE_WARN || ++members > archive_member_cap) {
+                log_archive_failure((std::string("Read file header from:") + archive).c_str(), archive, in);
+                ok = false;
+                break;
+            }
+            std::string name;
+            if (const char* why = refusal_of(entry, name)) {
+                log_printf_plain("Skipped member %s (%s).  Archive:%s",
+                                 archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "", why, archive);
+                continue;
+            }
+            const std::string path = staging + "/" + name;
+            // A name given twice: the later member wins, as it would on disk.
+            ::unlink(path.c_str());
+            FILE* out = fopen_utf8(path.c_str(), "wb");
+            if (!out) {
+                log_system_failure("Create file:" + path, archive, errno);
+                ok = false;
+                break;
+            }
+            const bool copied = copy_member_data(in, out, archive, path, total);
+            const bool closed = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+            std::fclose(out);
+            if (!copied || !closed) {
+                if (copied) log_system_failure("Finish creating file:" + path, archive, errno);
+                ok = false;
+                break;
+            }
+            ::chmod(path.c_str(), 0644);
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    }
+    archive_read_close(in);
+    archive_read_free(in);
+    return ok;
 }
 
 }  // namespace
@@ -158,53 +240,31 @@ bool write_extras_archive(const char* archive, const std::vector<std::string>& r
     return true;
 }
 
-int extract_extras_archive(const char* archive, const char* folder) {
-    struct archive* in = archive_read_new();
-    archive_read_support_format_all(in);
-    archive_read_support_filter_all(in);
-    struct archive* out = archive_write_disk_new();
-    // Unlinking first means a symlink planted at a member's place is replaced, never followed.
-    archive_write_disk_set_options(out, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_UNLINK);
-    archive_write_disk_set_standard_lookup(out);
-    int written = -1;
-    if (archive_read_open_filename(in, archive, 10240) != ARCHIVE_OK) {
-        log_archive_failure((std::string("Open archive:") + archive).c_str(), archive, in);
-    } else {
-        written = 0;
-        const std::string target_folder = std::string(folder) + "/" + icons_folder + "/";
-        for (;;) {
-            struct archive_entry* entry = nullptr;
-            const int r = archive_read_next_header(in, &entry);
-            if (r == ARCHIVE_EOF) break;
-            if (r < ARCHIVE_WARN) {
-                log_archive_failure((std::string("Read file header from:") + archive).c_str(), archive, in);
-                if (r == ARCHIVE_FATAL) break;
-                continue;
-            }
-            std::string name;
-            if (const char* why = refusal_of(entry, name)) {
-                log_printf_plain("Skipped member %s (%s).  Archive:%s", archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "",
-                           why, archive);
-                continue;
-            }
-            const std::string path = target_folder + name;
-            archive_entry_set_pathname(entry, path.c_str());
-            archive_entry_set_perm(entry, 0644);
-            if (archive_write_header(out, entry) != ARCHIVE_OK) {
-                log_archive_failure(("Create file:" + path).c_str(), archive, out);
-                continue;
-            }
-            if (archive_entry_size(entry) > 0) copy_member_data(in, out, archive, path);
-            if (archive_write_finish_entry(out) != ARCHIVE_OK)
-                log_archive_failure(("Finish creating file:" + path).c_str(), archive, out);
-            else
-                ++written;
-        }
+int extract_extras_archive(const char* archive, const char* folder, bool replace_show_icons) {
+    const std::string staging = make_staging_folder(folder);
+    if (staging.empty()) {
+        log_system_failure(std::string("Create folder in:") + folder, archive, errno);
+        return -1;
     }
-    archive_read_close(in);
-    archive_read_free(in);
-    archive_write_close(out);
-    archive_write_free(out);
+    std::vector<std::string> names;
+    if (!unpack_to_staging(archive, staging, names)) {
+        remove_staging_folder(staging);
+        log_printf_plain("Show extras archive %s is damaged: the show icons were left as they were", archive);
+        return -1;
+    }
+    const std::string target_folder = std::string(folder) + "/" + icons_folder;
+    if (replace_show_icons) clean_show_icon_files();
+    if (!names.empty()) ::mkdir(target_folder.c_str(), 0777);
+    int written = 0;
+    for (const std::string& name : names) {
+        const std::string from = staging + "/" + name, to = target_folder + "/" + name;
+        // One rename per file: a symlink planted at the target is replaced, never followed.
+        if (::rename(from.c_str(), to.c_str()) == 0)
+            ++written;
+        else
+            log_system_failure("Move file:" + to, archive, errno);
+    }
+    remove_staging_folder(staging);
     return written;
 }
 
@@ -229,8 +289,7 @@ void clean_show_icon_files() {
 bool load_show_extras(const char* show_path) {
     const std::string archive = show_extras_archive_path(show_path);
     if (!QFileInfo::exists(QString::fromStdString(archive))) return false;
-    clean_show_icon_files();
     const QString folder = QFileInfo(show_file_path(QString())).absoluteFilePath();
-    extract_extras_archive(archive.c_str(), folder.toUtf8().constData());
-    return true;
+    // The previous show's icons go only once the whole archive has been read without a fault.
+    return extract_extras_archive(archive.c_str(), folder.toUtf8().constData(), true) >= 0;
 }

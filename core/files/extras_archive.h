@@ -22,9 +22,12 @@ bool write_extras_archive(const char* archive, const std::vector<std::string>& r
 
 // Unpacks the members named icons/<plain name> into folder/icons. Absolute names, "..",
 // anything but a regular file (folders, symlinks, hard links, devices) and names of show or
-// status files are skipped with a log line. Returns the number of files written, -1 when the
-// archive cannot be opened.
-int extract_extras_archive(const char* archive, const char* folder);
+// status files are skipped with a log line. The whole archive is read into a folder of its own
+// first, with a cap on each member, on the total and on the member count; only an archive read
+// to its end without a fault is moved into place (replace_show_icons: the show icon files are
+// deleted just before). Returns the number of files written, -1 when the archive cannot be
+// opened or is damaged, and then nothing in the icons folder changed.
+int extract_extras_archive(const char* archive, const char* folder, bool replace_show_icons = false);
 
 // After a save: archives the icon data files of the show icons in use (icon numbers n of
 // 0x2A000000 + n, ascending). None in use writes nothing and keeps an existing archive.
@@ -33,6 +36,7 @@ void save_show_extras(const char* show_path, const std::vector<uint32_t>& icons_
 // Deletes the show icons' data files (icon2a*.mc2) of the show folder's icons folder.
 void clean_show_icon_files();
 
-// After a load: when the show has an archive, the previous show's icon files are removed and the
-// archive unpacked (true: the icon list needs a rescan); without one nothing changes.
+// After a load: when the show has an archive that reads whole, the previous show's icon files are
+// replaced by its members (true: the icon list needs a rescan); without one, or with a damaged
+// one, nothing changes.
 bool load_show_extras(const char* show_path);

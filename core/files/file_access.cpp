@@ -42,13 +42,13 @@ bool folder_is_writable(const char* folder) {
     return ok;
 }
 
-// Creates the file (and its folder) when missing and sets its modification time to now.
+// Sets a library file's modification time to now. A missing one is not made: an empty head or
+// icon file would stand in the library as a damaged one, and the folder's own probe has shown
+// it can be written.
 bool touch_file(const char* folder, const char* name) {
     if (!make_folder(folder)) return false;
     std::string path = std::string(folder) + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "ae");
-    if (!f) return false;
-    std::fclose(f);
+    if (access(path.c_str(), F_OK) != 0) return folder_is_writable(folder);
     return utime(path.c_str(), nullptr) == 0;
 }
 

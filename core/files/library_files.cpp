@@ -1,6 +1,7 @@
 #include "core/files/library_files.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,14 +83,30 @@ std::string expanded_stamp(const std::string& marker) {
     return stamp;
 }
 
-// Ends one output file; false when anything written to it was lost.
-bool close_output(FILE*& file, RecordWriter& w) {
-    if (!file) return true;
-    const bool ok = !w.write_failed && std::fflush(file) == 0 && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
+// One output file, written under a temporary name beside its target: only a complete file takes
+// the target's name, so a stop or a kill part way leaves the old file or none, never a part.
+struct OutputFile {
+    FILE* file = nullptr;
+    std::string temp, target;   // target empty: a scratch file that is always removed
+    explicit operator bool() const { return file != nullptr; }
+};
+
+bool open_output(OutputFile& out, const std::string& target, bool scratch = false) {
+    out.file = open_temp_beside(target.c_str(), out.temp);
+    out.target = scratch ? std::string() : target;
+    return out.file != nullptr;
+}
+
+// Ends one output file; false when anything written to it was lost (then the target is untouched).
+bool close_output(OutputFile& out, RecordWriter& w) {
+    if (!out.file) return true;
+    const bool ok = finish_record_file(out.file, w);
+    out.file = nullptr;
     show_record_writer_to_file(w, nullptr);
-    return ok && closed;
+    const bool placed = ok && !out.target.empty() && replace_file_atomically(out.temp.c_str(), out.target.c_str());
+    if (!placed) remove_utf8(out.temp.c_str());
+    if (!out.target.empty()) ::chmod(out.target.c_str(), 0644);
+    return out.target.empty() ? ok : placed;
 }
 
 bool write_marker(const std::string& path, const std::string& stamp) {
@@ -118,9 +135,9 @@ bool is_library_head_file(const char* path) {
 
 int expand_heads_library(const char* folder) {
     const std::string old_stamp = expanded_stamp(in_folder(folder, "heads.exp"));
-    const std::string probe_path = in_folder(folder, "dummy");
-    FILE* out = fopen_utf8(probe_path.c_str(), "wb");
-    if (!out) {
+    // The writability probe also takes what the pack holds before its first entry; it never stays.
+    OutputFile out;
+    if (!open_output(out, in_folder(folder, "dummy"), true)) {
         post_command_line_message("Not able to write head files - check permissions", false);
         log_printf("Not able to write head files - check permissions");
         return 0;
@@ -129,7 +146,8 @@ int expand_heads_library(const char* folder) {
     FILE* pack = fopen_utf8(pack_path.c_str(), "rb");
     if (!pack) {
         log_printf("Could not open heads.all %s", pack_path.c_str());
-        std::fclose(out);
+        auto w = std::make_unique<RecordWriter>();
+        close_output(out, *w);
         return 0;
     }
     remove_utf8(in_folder(folder, "JB Lighting_VScanP2_P2 Hog.hed").c_str());
@@ -140,7 +158,7 @@ int expand_heads_library(const char* folder) {
     r->unscrambling = true;
     r->key = record_scramble_seed;
     show_record_begin(*r);
-    show_record_writer_to_file(*w, out);
+    show_record_writer_to_file(*w, out.file);
     std::string stamp;
     bool first = true, ok = true;
     int heads = 0;
@@ -181,13 +199,12 @@ int expand_heads_library(const char* folder) {
             log_printf("Kept the operator's head file %s", path.c_str());
             continue;
         }
-        out = fopen_utf8(path.c_str(), "wb");
-        if (!out || std::fputs(expanded_line, out) < 0) {
+        if (!open_output(out, path) || std::fputs(expanded_line, out.file) < 0) {
             post_command_line_message("Error expanding heads", false);
             log_printf("Error expanding heads %s", path.c_str());
             return stop(0);
         }
-        show_record_writer_to_file(*w, out);
+        show_record_writer_to_file(*w, out.file);
         show_record_start_scrambling(*w);
         ++heads;
     }
@@ -200,7 +217,6 @@ int expand_heads_library(const char* folder) {
         log_printf("Error expanding heads %s", pack_path.c_str());
         return 0;
     }
-    remove_utf8(probe_path.c_str());
     if (!write_marker(in_folder(folder, "heads.exp"), stamp)) {
         log_printf("Error expanding heads %s", in_folder(folder, "heads.exp").c_str());
         return 0;
@@ -218,7 +234,7 @@ void extract_personality_from_library(const char* folder, const char* file_name)
     r->unscrambling = true;
     r->key = record_scramble_seed;
     show_record_begin(*r);
-    FILE* out = nullptr;
+    OutputFile out;
     bool writing = false, written = false;
     char letters[record_field_capacity];
     while (show_record_read_line_copy(*r, out ? w.get() : nullptr, letters)) {
@@ -234,10 +250,9 @@ void extract_personality_from_library(const char* folder, const char* file_name)
         char name[pack_text_size], stamp[pack_text_size];
         read_pack_entry_header(*r, name, stamp);
         if (strcasecmp(name, file_name) != 0) continue;   // other head files are passed over
-        out = fopen_utf8(in_folder(folder, file_name).c_str(), "wb");
-        if (!out) break;
-        std::fputs(expanded_line, out);
-        show_record_writer_to_file(*w, out);
+        if (!open_output(out, in_folder(folder, file_name))) break;
+        std::fputs(expanded_line, out.file);
+        show_record_writer_to_file(*w, out.file);
         writing = true;
     }
     (void)written;
@@ -252,15 +267,15 @@ void copy_head_file_plain(const char* path) {
     set_file_extension(dst, ".hd1", true);
     FILE* in = fopen_utf8(path, "rb");
     if (!in) return;
-    FILE* out = fopen_utf8(dst, "wb");
-    if (!out) {
+    OutputFile out;
+    if (!open_output(out, dst)) {
         std::fclose(in);
         return;
     }
     auto r = std::make_unique<RecordReader>();
     auto w = std::make_unique<RecordWriter>();
     show_record_reader_from_file(*r, in);
-    show_record_writer_to_file(*w, out);
+    show_record_writer_to_file(*w, out.file);
     w->scrambling_suppressed = true;
     // A saved head file is scrambled from its first byte; an expanded one after its plain marker.
     show_record_begin(*r);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/files/file_access.h"
+#include "core/platform/csv_cells.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
@@ -24,15 +25,6 @@
 #include "core/show/show_link_seam.h"
 
 namespace {
-
-// Quoted only when it has to be, so plain names stay as the paperwork programs expect them.
-std::string csv_cell(const char* text) {
-    const std::string s(text ? text : "");
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string quoted = "\"";
-    for (char c : s) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
 
 std::string gel_text(uint16_t gel) {
     if (gel < gel_count && gel_table[gel].defined) return std::string(gel_table[gel].name).substr(0, 29);

@@ -165,8 +165,10 @@ bool names_match(const Personality* t, const char* file_name, const char* manufa
            strcasecmp(t->mode, mode) == 0;
 }
 
+// False when the record ended before every channel the count claims was read.
 bool read_channels(RecordReader& r, Personality* p) {
-    for (u16 c = 0; c < p->channel_count && !r.record_ended; ++c) {
+    u16 c = 0;
+    for (; c < p->channel_count && !r.record_ended; ++c) {
         PersonalityChannel& ch = p->channels[c];
         ch = PersonalityChannel{};   // a replaced head type keeps nothing of its old channels
         show_record_read_text(r, ch.name, 16);
@@ -182,7 +184,7 @@ bool read_channels(RecordReader& r, Personality* p) {
         const u16 value = show_record_read_hex(r);
         if (index < p->channel_count) p->channels[index].locate = static_cast<u16>(0x100 | (value & 0xff));
     }
-    return !r.record_ended || r.record_failed == false;
+    return c == p->channel_count;
 }
 
 bool read_ranges_presets_macros(RecordReader& r, Personality* p, u16 ranges, u16 presets, u16 macros) {
@@ -336,6 +338,12 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
     read_names(r, file_name, manufacturer, mode, short_name);
     const u16 channels = show_record_read_hex(r);
     if (r.record_failed) return nullptr;
+    // A head is patched into one universe: more channels than that is a damaged record, whose
+    // count would otherwise allocate and index a head of up to 65,535 channels.
+    if (channels > head_channel_cap) {
+        show_record_parse_error(r, "Channel count out of range");
+        return nullptr;
+    }
     if (strict && id > max_personality_id) {
         show_record_parse_error(r, "Personality ID oor");
         return nullptr;
@@ -397,8 +405,19 @@ Personality* read_personality_record(RecordReader& r, bool strict, uint16_t* fil
         p->dmx_max = show_record_read_hex(r);
         p->options = show_record_read_hex32(r);
     }
+    // Each channel has at most one range per DMX value.
+    if (ranges > std::max<u32>(p->channel_count, 1) * 256u) {
+        show_record_parse_error(r, "Range count out of range");
+        ranges = 0;
+    }
     if (from_library_pack) p->options |= person_library_marks;
-    read_channels(r, p);
+    // Channels the count claims but the record does not hold: the file was cut or damaged.
+    if (!read_channels(r, p)) {
+        show_record_parse_error(r, "Count beyond end of record");
+        if (detached) free_personality(p);
+        else if (p != replace) release_unused_personality(p, false);
+        return nullptr;
+    }
     if (r.show_file_version <= 76) derive_colour_mixing(p);
     if (r.show_file_version > 6) {
         if (!read_ranges_presets_macros(r, p, ranges, presets, macros)) {
@@ -765,10 +784,12 @@ Personality* read_personality_file(const char* path, Personality* replace, bool 
     }
     show_record_reader_from_file(*r, f);
     r->show_file_version = 0;
+    r->source_name = path;
     show_record_clear_last_error(*r);
     show_record_begin(*r);
     r->expanded_personality_marker = false;
     Personality* result = nullptr;
+    bool failed = false;
     char letters[record_field_capacity];
     while (show_record_read_line(*r, letters)) {
         if (std::strcmp(letters, "V") == 0) {
@@ -780,10 +801,24 @@ Personality* read_personality_file(const char* path, Personality* replace, bool 
             result = read_personality_record(*r, false, &id, replace, r->expanded_personality_marker,
                                              detached);
             if (!result) break;
+            if (!r->record_ended) show_record_skip_record(*r);
+            // A file that ends inside its head type holds only part of it.
+            if (r->cut_off) {
+                show_record_parse_error(*r, "Head file ends inside a record");
+                failed = true;
+                break;
+            }
         }
     }
     std::fclose(f);
     delete r;
+    if (failed && result && result != replace) {
+        if (detached)
+            free_personality(result);
+        else
+            release_unused_personality(result, false);
+        result = nullptr;
+    }
     return result;
 }
 

@@ -108,7 +108,8 @@ int read_personality_summary(const char* path, PersonalitySummary& out) {
     std::fclose(probe);
     // The one P reader fills a head type apart from the loaded ones; the summary is taken from it.
     Personality* p = read_personality_file_detached(path);
-    if (!p) return 1;
+    // A file that opens but holds no complete head type has no summary to give.
+    if (!p) return 0;
     const uint16_t version = head_file_version(path);
     if (version < 26 || !p->mode[0]) std::snprintf(out.description, sizeof out.description, "%s",
                                                    version < 26 ? p->mode : p->short_name);

@@ -20,7 +20,8 @@ struct PersonalitySummary {
     uint16_t esta_manufacturer_id, rdm_model_id, rdm_personality;
 };
 
-// 1 when the file opened (the summary is filled from its first P record), else 0.
+// 1 when the file opened and holds a complete head type (the summary is filled from its first P
+// record), else 0.
 int read_personality_summary(const char* path, PersonalitySummary& out);
 
 // The head file of a two-part head type's companion in the heads folder: "manufacturer_short

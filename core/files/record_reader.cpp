@@ -220,6 +220,7 @@ void show_record_begin(RecordReader& r) {
     r.record_ended = true;
     r.in_quotes = false;
     r.record_failed = false;
+    r.cut_off = false;
     if (!fetch_line(r)) {
         r.end_of_text = true;
         return;
@@ -387,8 +388,10 @@ void show_record_read_text(RecordReader& r, char* dst, size_t size) {
 
 void show_record_skip_record(RecordReader& r) {
     char c;
+    bool closed = false, open = !r.record_ended;
     while (next_char(r, c)) {
         if (c == '"') {
+            open = true;
             r.in_quotes = !r.in_quotes;
             continue;
         }
@@ -397,8 +400,13 @@ void show_record_skip_record(RecordReader& r) {
             skip_comment(r, false);
             continue;
         }
-        if (c == ';') break;
+        if (c == ';') {
+            closed = true;
+            break;
+        }
+        if (!is_dropped(c) && c != ' ') open = true;
     }
+    if (!closed && open) r.cut_off = true;
     r.in_quotes = false;
     r.record_ended = true;
 }
@@ -485,6 +493,16 @@ void show_record_parse_error(RecordReader& r, const char* message) {
     r.record_failed = true;
     if (std::strncmp(message, r.last_error, sizeof r.last_error - 1) == 0) return;
     std::snprintf(r.last_error, sizeof r.last_error, "%s", message);
+    if (r.source_name) {
+        // Many files load in one go: the message must say which one failed.
+        const char* slash = std::strrchr(r.source_name, '/');
+        char text[160];
+        std::snprintf(text, sizeof text, "Line %i : %s in %s", r.line_number, r.last_error,
+                      slash ? slash + 1 : r.source_name);
+        post_command_line_message(text, true);
+        log_printf("Line %i : %s in %s", r.line_number, r.last_error, r.source_name);
+        return;
+    }
     char text[80];
     std::snprintf(text, sizeof text, "Line %i : %-50s", r.line_number, r.last_error);
     text[78] = 0;

@@ -50,7 +50,13 @@ struct RecordReader {
     // not one or does not fit, an over-long field); cleared when the next record starts.
     // Loaders drop a record with this flag set.
     bool record_failed = false;
+    // A skip ran into the end of the text before the record's semicolon: the text was cut inside
+    // a record. Cleared by show_record_begin only.
+    bool cut_off = false;
     char last_error[80] = {};
+    // The file's name for the error messages of readers that load many files (head files); null
+    // for a show, whose errors name only the line.
+    const char* source_name = nullptr;
 };
 
 // Sources. A file reader clears the unscrambling flag; set it after this call for a file known
@@ -92,6 +98,7 @@ void show_record_copy_skip(RecordReader& r, RecordWriter& out);
 void show_record_copy_record(RecordReader& r, RecordWriter& out);
 
 // Reports a problem in a record as "Line %i : %-50s" on the command line and in the log, once
-// for a run of identical messages; marks the current record failed.
+// for a run of identical messages, followed by " in <file>" when the reader has a source name;
+// marks the current record failed.
 void show_record_parse_error(RecordReader& r, const char* message);
 void show_record_clear_last_error(RecordReader& r);

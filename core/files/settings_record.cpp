@@ -23,9 +23,6 @@ SettingsRecordState& S = settings_record_state;
 void apply_wing_settings() {
     if (settings_record_hooks.apply_wing_settings) settings_record_hooks.apply_wing_settings();
 }
-void set_colour_scheme(uint32_t scheme) {
-    if (settings_record_hooks.set_colour_scheme) settings_record_hooks.set_colour_scheme(scheme);
-}
 void set_ms_state(uint32_t state) {
     if (settings_record_hooks.set_ms_state) settings_record_hooks.set_ms_state(state);
 }
@@ -407,6 +404,13 @@ void read_special(LoadContext& c, const Field& f) {
         }
         case sp_universe_flags:
             c.universes_read = show_record_read_hex(r);
+            // A count past the console's universes would take the fields after the flags (the
+            // addresses among them) as flags: the record has failed here.
+            if (c.universes_read > max_universes) {
+                show_record_parse_error(r, "Number out of range");
+                c.universes_read = 0;
+                return;
+            }
             for (uint32_t u = 0; u < c.universes_read; ++u) {
                 uint32_t v = show_record_read_hex32(r);
                 if (v & universe_hot_takeover) v &= ~universe_output_enabled;
@@ -644,6 +648,7 @@ void reset_settings_record_state() {
     S.configured_universes = 64;
     for (SettingsWingEntry& e : S.wings) e.words[0] = 8;
     for (uint32_t& v : S.fader_calibration) v = 70;
+    S.line49_words[0] = 0xffff;   // the report options: everything
     std::snprintf(S.second_show_folder, sizeof S.second_show_folder, "show");
 }
 
@@ -699,13 +704,18 @@ void apply_old_version_rules(const LoadContext& c) {
     }
 }
 
-void read_fields(LoadContext& c) {
+// Reads the fields in order; false when one failed, and then no field after it was applied (they
+// would be read from the wrong places).
+bool read_fields(LoadContext& c) {
     const uint16_t version = c.r.show_file_version;
     for (const Field& f : fields()) {
         if (f.since && version < f.since) continue;
         read_field(c, f);
+        if (c.r.record_failed) break;
     }
+    const bool ok = !c.r.record_failed;
     show_record_skip_record(c.r);
+    return ok;
 }
 
 }  // namespace
@@ -717,12 +727,11 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
     const uint32_t multi_console_state_before = S.multi_console_state;
     const uint32_t line49_second_before = S.line49_words[1];
     const float floats_before[2] = {S.line49_floats[0], S.line49_floats[1]};
-    read_fields(c);
+    if (!read_fields(c)) return 0;
     const uint16_t version = r.show_file_version;
     if (c.applies(group_mode)) {
-        // The stored scheme belongs to another screen; the console always takes its own.
-        set_setup_value(opt_colour_scheme, 3);
-        set_colour_scheme(3);
+        // The stored scheme belongs to another screen: the console keeps its own, the one its
+        // operator chose (the start-up read of the status file brings that back).
         if (version < 46) set_setup_value(option_id("Message Window"), 1);
         if (S.line49_words[0] == 0) {
             S.line49_words[0] = 0xffff;
@@ -742,6 +751,5 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
 
 int load_startup_settings(RecordReader& r) {
     LoadContext c{r, 0, SettingsSource::status_file, true, false, false, nullptr};
-    read_fields(c);
-    return 1;
+    return read_fields(c) ? 1 : 0;
 }

@@ -101,11 +101,12 @@ struct SettingsRecordState {
     uint32_t multi_console_state;
     uint32_t hardware_words[3];
     char second_show_folder[160];
-    char port_texts[4][160];
+    char port_texts[4][160];   // [midi_device_port_text]: the MIDI input device's name
     uint32_t keldnet_count;
     SettingsKeldnetDevice keldnet[settings_keldnet_devices];
 };
 extern SettingsRecordState settings_record_state;
+constexpr int midi_device_port_text = 0;
 void reset_settings_record_state();
 
 // Where a T record comes from; only the status file may change network services and addresses.
@@ -114,20 +115,20 @@ enum class SettingsSource { show_file, status_file };
 // Writes the T record. The wireless key goes only into the status file.
 void write_settings_record(RecordWriter& w, const char* show_path, SettingsSource source);
 // Reads one T record whose letters have been read, applying the groups allowed by mask.
-// show_path_out (160 bytes, may be null) receives the record's show path. Returns 1.
+// show_path_out (160 bytes, may be null) receives the record's show path. 1 when every field was
+// read; 0 when one failed (a bad number, a count out of range), and no field after it was applied.
 int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, SettingsSource source,
                          bool apply_calibration, bool merge_media_servers);
 // The early start-up read: keeps only the addresses, colour scheme, media texts, universe count,
-// "Country" and "Extended logging".
+// "Country" and "Extended logging". 0 when a field failed, as above.
 int load_startup_settings(RecordReader& r);
 
-// Calls the settings record makes up into the console shell, the console windows and the
+// Calls the settings record makes up into the console shell and the
 // multi-console link; a program fills those it has, an empty one does nothing. The settings reach
 // the engine directly (post_settings_to_engine).
 struct SettingsRecordHooks {
     // Applies the wing entries to the wing ports and their flags.
     void (*apply_wing_settings)() = nullptr;
-    void (*set_colour_scheme)(uint32_t scheme) = nullptr;
     // The master/slave state of this console.
     void (*set_ms_state)(uint32_t state) = nullptr;
 };

@@ -95,17 +95,33 @@ bool read_show_records(RecordReader& r, int load_settings) {
     show_record_clear_last_error(r);
     show_record_begin(r);
     bool ok = true;
+    int records = 0;
     char letters[record_field_capacity];
     while (!r.end_of_text && show_record_read_line(r, letters)) {
-        if (!dispatch_record(r, letters, load_settings)) ok = false;
-        // A record that runs into the end of the text was cut off.
-        if (!r.record_ended) {
-            show_record_skip_record(r);
-            if (r.end_of_text) {
+        // Letters that run into the end of the text: a record of ours was cut off there; other
+        // trailing bytes (an old editor's end-of-file mark) are passed over as before.
+        if (r.end_of_text) {
+            if (letters[0] == 'V' || show_record_loader(letters[0])) {
                 show_record_parse_error(r, "Show file ends inside a record");
                 ok = false;
             }
+            break;
         }
+        ++records;
+        if (!dispatch_record(r, letters, load_settings)) ok = false;
+        if (!r.record_ended) show_record_skip_record(r);
+        // A record that runs into the end of the text was cut off, whether its loader or the
+        // skip above met the end: what followed it in the file is missing.
+        if (r.cut_off) {
+            show_record_parse_error(r, "Show file ends inside a record");
+            ok = false;
+            break;
+        }
+    }
+    // Text that holds no record at all is no show, even when nothing in it failed.
+    if (records == 0 && (r.file ? r.block_bytes_read > 0 : r.memory_length > 0)) {
+        show_record_parse_error(r, "Show file holds no records");
+        ok = false;
     }
     return ok;
 }

@@ -36,6 +36,19 @@ namespace {
 
 FILE* emergency_file;
 char emergency_path[160];
+// The emergency file is held open without a name until a save needs it, so that a run that is
+// killed leaves no empty file behind.
+bool emergency_unnamed = false;
+
+// Gives the unnamed emergency file its name; false when it cannot be linked.
+bool name_emergency_file(FILE* file) {
+    if (!emergency_unnamed) return true;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fileno(file));
+    ::unlink(emergency_path);
+    emergency_unnamed = false;
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, emergency_path, AT_SYMLINK_FOLLOW) == 0;
+}
 
 struct InstallShowPath {
     InstallShowPath() { set_current_show_path_buffer(current_show_name); }
@@ -198,6 +211,7 @@ int save_show_file(const char* path, int update_status) {
             file = emergency_file;
             emergency_file = nullptr;
             used_emergency = true;
+            if (!name_emergency_file(file)) log_printf("Failed to name the emergency file %s.", temp);
         }
         if (!file) {
             show_message("Can't write show file", true);
@@ -232,6 +246,14 @@ int save_show_file(const char* path, int update_status) {
         return 0;
     }
     return 1;
+}
+
+int save_show_at_shutdown(const char* path, int update_status) {
+    if (show_load_state.loaded_with_errors) {
+        log_printf_plain("Show loaded with errors: %s not autosaved at shut-down", path);
+        return 0;
+    }
+    return save_show_file(path, update_status);
 }
 
 int save_show_with_message(const char* given) {
@@ -416,13 +438,23 @@ void open_emergency_file() {
     if (file_exists(old.c_str())) remove_utf8(old.c_str());
     std::snprintf(emergency_path, sizeof emergency_path, "%s", data_file("efh.sbk").c_str());
     if (emergency_file) std::fclose(emergency_file);
-    emergency_file = fopen_utf8(emergency_path, "wb");
+    // An empty one is what a killed run left; one with a show in it stays until a save needs the
+    // name again.
+    struct stat st;
+    if (::stat(emergency_path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) remove_utf8(emergency_path);
+    const int fd = ::open(folder_of_path(emergency_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    emergency_file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!emergency_file && fd >= 0) ::close(fd);
+    emergency_unnamed = emergency_file != nullptr;
+    // A file system without unnamed files: the named file as before.
+    if (!emergency_file) emergency_file = fopen_utf8(emergency_path, "wb");
 }
 
 void close_emergency_file() {
     if (!emergency_file) return;
     std::fclose(emergency_file);
-    remove_utf8(emergency_path);
+    if (!emergency_unnamed) remove_utf8(emergency_path);
+    emergency_unnamed = false;
     emergency_file = nullptr;
 }
 

@@ -38,6 +38,9 @@ struct ShowSaveState {
 extern ShowSaveState show_save_state;
 
 int save_show_file(const char* path, int update_status);
+// The shut-down's autosave to path: refused (0, logged) while the show loaded with errors and
+// has been neither saved nor confirmed, so an empty or partial show never replaces a good copy.
+int save_show_at_shutdown(const char* path, int update_status);
 // The header, the V record, the settings and the setup options: how every show file begins.
 void write_opening_sections(RecordWriter& w, const char* saved_as);
 // Writes the header and every record in show-file order; 0 when a write failed.

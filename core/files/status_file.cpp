@@ -60,7 +60,7 @@ int read_status_records(const char* path, char* show_path_out, bool full, uint16
     auto r = std::make_unique<RecordReader>();
     show_record_reader_from_file(*r, file);
     show_record_begin(*r);
-    bool have_version = false, have_settings = false;
+    bool have_version = false, have_settings = false, failed = false;
     char letters[record_field_capacity];
     while (!r->end_of_text && show_record_read_line(*r, letters)) {
         if (std::strcmp(letters, "V") == 0) {
@@ -69,18 +69,22 @@ int read_status_records(const char* path, char* show_path_out, bool full, uint16
         } else if (std::strcmp(letters, "T") == 0) {
             // Without a version the fields cannot be placed; the next fall-back is safer.
             if (!have_version) break;
-            if (full)
-                load_settings_record(*r, show_path_out, mask, source, source == SettingsSource::status_file, false);
-            else
-                load_startup_settings(*r);
+            const int read = full ? load_settings_record(*r, show_path_out, mask, source,
+                                                         source == SettingsSource::status_file, false)
+                                  : load_startup_settings(*r);
             have_settings = true;
+            // A settings record that failed part way: the next fall-back holds the whole set.
+            if (!read) failed = true;
+            break;
         }
     }
     std::fclose(file);
-    return have_version && have_settings ? 1 : 0;
+    if (failed) log_printf_plain("Status file %s has a damaged settings record", path);
+    return have_version && have_settings && !failed ? 1 : 0;
 }
 
 int settings_loader(RecordReader& r, const char*) {
+    // A show's settings never fail its load; a damaged record applies nothing past its fault.
     load_settings_record(r, nullptr, show_load_state.settings_load_mask, SettingsSource::show_file, false, false);
     return 1;
 }
@@ -157,6 +161,7 @@ int load_status_file(char* show_path_out, const char* profile) {
     }
     const std::string status = data_path_utf8(status_file_name);
     const std::string last = data_path_utf8(last_status_file_name);
+    // Only a status file that loaded whole becomes the last good copy.
     if (load_status_settings(status.c_str(), show_path_out)) {
         log_printf_plain("Status show file %s", show_path_out);
         copy_file_atomically(status.c_str(), last.c_str());
@@ -165,6 +170,7 @@ int load_status_file(char* show_path_out, const char* profile) {
     log_printf_plain("Unable to read status file");
     if (load_status_settings(last.c_str(), show_path_out)) {
         log_printf_plain("Loaded status last file");
+        if (file_exists(status.c_str())) show_message("Status file damaged - last good status loaded", true);
         return 1;
     }
     log_printf_plain("Unable to read status last file");
@@ -179,23 +185,22 @@ int load_status_file(char* show_path_out, const char* profile) {
 int load_startup_status() {
     const std::string status = data_path_utf8(status_file_name);
     const std::string last = data_path_utf8(last_status_file_name);
-    const char* path = nullptr;
-    bool factory = false;
-    if (file_exists(status.c_str()))
-        path = status.c_str();
-    else if (file_exists(last.c_str()))
-        path = last.c_str();
-    else if (file_exists(factory_status_file_name)) {
-        path = factory_status_file_name;
-        factory = true;
+    // The first that reads whole: a damaged status file falls back as a missing one does.
+    int loaded = 0;
+    bool factory = false, any = false;
+    for (const char* path : {status.c_str(), last.c_str(), factory_status_file_name}) {
+        if (!file_exists(path)) continue;
+        any = true;
+        factory = path == factory_status_file_name;
+        loaded = read_status_records(path, nullptr, false);
+        if (loaded) break;
     }
-    if (!path) {
+    if (!any) {
         show_message("Can't open status file", true);
         load_core_params_file();
         load_calibration_file();
         return 0;
     }
-    int loaded = read_status_records(path, nullptr, false);
     if (factory) {
         load_core_params_file();
         load_calibration_file();

@@ -9,6 +9,8 @@ extern Personality* personality_list;
 extern Personality* current_personality;
 
 constexpr uint16_t max_personality_id = 99;
+// The most channels one head type may have: it is patched into a single universe.
+constexpr uint16_t head_channel_cap = 512;
 
 int register_personality(const char* file_name, uint16_t* id, uint16_t channel_count, bool strict, Personality** out);
 int release_unused_personality(Personality* p, bool announce);

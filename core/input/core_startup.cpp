@@ -101,11 +101,14 @@ int start_console_core() {
     else if (start_flags.remote)
         console_role = 1;
     call_hook(H::init_console_windows);
-    call_hook(H::read_console_status);
+    const bool status_read = call_hook(H::read_console_status) != 0;
     channel_count = universe_count * 512;
     call_hook(H::post_universe_count, int(universe_count));
-    set_setup_value(opt_colour_scheme, 5);
-    call_hook(H::set_colour_scheme, 5);
+    // The scheme the status file kept (the operator's last choice); 5 on a console without one.
+    const uint32_t stored_scheme = setup_value(opt_colour_scheme);
+    const uint32_t scheme = status_read && stored_scheme >= 1 && stored_scheme <= 5 ? stored_scheme : 5;
+    set_setup_value(opt_colour_scheme, scheme);
+    call_hook(H::set_colour_scheme, int(scheme));
     call_hook(H::start_engine_thread);
     call_hook(H::reset_main_window_layout);
     call_hook(H::build_console_windows);
@@ -182,9 +185,10 @@ void open_log_and_folders() {
                     if (same_name(name, "show\\lastshow.shw") || same_name(name, "show\\lastshow.sbk") ||
                         same_name(name, "show/lastshow.shw") || same_name(name, "show/lastshow.sbk"))
                         call_hook(H::make_backup_file_name);
+                    // The previous run's copies go only once the show they stand behind is in.
+                    for (const char* last : {"show/lastshow.shw", "show/lastshow.sbk"})
+                        if (QFile::exists(QString::fromUtf8(data_path_utf8(last)))) remove_utf8(data_path_utf8(last));
                 }
-                for (const char* last : {"show/lastshow.shw", "show/lastshow.sbk"})
-                    if (QFile::exists(QString::fromUtf8(data_path_utf8(last)))) remove_utf8(data_path_utf8(last));
             } else if (name[0]) {
                 last_show_loaded = uint32_t(call_hook_text(H::load_show_file, "show/lastshow.shw", 0));
                 if (last_show_loaded) call_hook(H::make_backup_file_name);

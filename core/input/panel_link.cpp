@@ -51,6 +51,9 @@ struct EncoderTurns {
 };
 EncoderTurns turns[256];
 
+// The level the panel last sent for each main fader (the board's own record of its faders).
+int sent_fader[max_main_fader + 1] = {};
+
 void queue(uint8_t code, uint8_t second, uint8_t third) {
     const uint8_t message[3] = {code, uint8_t(0x80 | second), uint8_t(0x80 | third)};
     panel_link_write(message, 3);
@@ -132,7 +135,16 @@ void panel_key_down(uint32_t key) { queue_key(panel_message_key, key, true); }
 void panel_key_up(uint32_t key) { queue_key(panel_message_key, key, false); }
 void panel_extra_key_down(uint32_t key) { queue_key(panel_message_extra_key, key, true); }
 void panel_extra_key_up(uint32_t key) { queue_key(panel_message_extra_key, key, false); }
-void panel_fader_moved(uint32_t fader, uint32_t level) { queue_fader(panel_message_fader, fader, level); }
+void panel_fader_moved(uint32_t fader, uint32_t level) {
+    if (fader <= max_main_fader) sent_fader[fader] = int(level & 0xff);
+    queue_fader(panel_message_fader, fader, level);
+}
+
+int panel_fader_position(uint32_t fader) { return fader <= max_main_fader ? sent_fader[fader] : 0; }
+
+void resend_panel_fader(uint32_t fader) {
+    if (fader <= max_main_fader) queue_fader(panel_message_fader, fader, uint32_t(sent_fader[fader]));
+}
 void panel_wing_fader_moved(uint32_t fader, uint32_t level) { queue_fader(panel_message_wing_fader, fader, level); }
 
 void panel_encoder_turned(uint32_t encoder, int32_t steps, bool accelerate) {
@@ -172,4 +184,5 @@ void reset_panel_link() {
     ring = Ring{};
     seen = fresh_seen();
     for (EncoderTurns& t : turns) t = EncoderTurns{};
+    std::fill(std::begin(sent_fader), std::end(sent_fader), 0);
 }

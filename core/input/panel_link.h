@@ -20,6 +20,9 @@ void panel_extra_key_down(uint32_t key);
 void panel_extra_key_up(uint32_t key);
 void panel_fader_moved(uint32_t fader, uint32_t level);
 void panel_wing_fader_moved(uint32_t fader, uint32_t level);
+// The level main fader 0-12 last sent, and that level sent again (a board asked for its faders).
+int panel_fader_position(uint32_t fader);
+void resend_panel_fader(uint32_t fader);
 // Steps turned; turns in quick succession count up and, with accelerate, multiply the steps.
 void panel_encoder_turned(uint32_t encoder, int32_t steps, bool accelerate);
 

@@ -136,6 +136,7 @@ const Row rows[] = {
     yes_no_row(128, "Hot takeover fade type"), typed(130, setup_ticks, "Hot takeover fade time"),
     yes_no_row(131, "Playback sync type"), typed(132, setup_ipv4, "Playback sync IP"),
     {133, setup_choice16, "Show data sync type", list(show_sync)}, typed(134, setup_ipv4, "Show data sync IP"),
+    typed(177, setup_text, "Remote allow list"),
     section("Hardware settings"),
     typed(135, setup_number, "Level above 0 to activate LTP"), typed(136, setup_number, "Hysteresis on fader / encoder moves"),
     yes_no_row(137, "Encoder damping"), typed(138, setup_choice32, "Touch screen"), typed(139, setup_choice32, "Encoders"),

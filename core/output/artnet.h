@@ -3,6 +3,7 @@
 // follows it, node discovery with the node list, timecode and the console's private packets.
 #include "core/output/artnet_codec.h"
 #include "core/output/output_seams.h"
+#include "core/output/reply_rate_limit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ struct ArtnetNode {
 };
 
 extern ArtnetState artnet_state;
+// ArtPollReplies: at most a few a second to each polling host.
+extern ReplyRateLimit artnet_poll_reply_limit;
 extern ArtnetStatistics artnet_statistics;
 extern ArtnetNode artnet_node_list[artnet_node_capacity];
 extern uint32_t artnet_node_seen_tick[artnet_node_capacity];

@@ -3,6 +3,8 @@
 #include "core/engine/engine_state.h"
 #include "core/engine/engine_universe_modes.h"
 #include "core/output/artnet_rdm.h"
+#include "core/output/dmx_input_guard.h"
+#include "core/output/reply_rate_limit.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+ReplyRateLimit artnet_poll_reply_limit;
 
 namespace {
 
@@ -68,7 +72,10 @@ void dmx_input(const uint8_t* data, size_t length, uint32_t source, uint8_t* inp
         const uint8_t second_slot = dmx.slot_count > 1 ? dmx.slots[1] : 0;
         note_universe_input(k, source, second_slot, universe_artnet_output, p);
         if (f & (universe_output_enabled | universe_hot_takeover)) {
+            // Only a host of our own subnet may drive the output; its frame holds while it sends.
+            if (!dmx_input_source_allowed(source)) break;
             std::memcpy(input_frames + size_t(k) * dmx_slots, dmx.slots, dmx.slot_count);
+            note_dmx_input_held(k, artnet_source_timeout_ms);
             taken = true;
             break;
         }
@@ -108,7 +115,9 @@ void handle_artnet_datagram(const uint8_t* data, size_t length, uint32_t source,
     }
     switch (opcode) {
         case artnet_op_poll:
-            if (output_engine.console_role == 0) send_artnet_poll_reply();
+            // A reply is larger than the poll and goes to everyone: a few per asking host.
+            if (output_engine.console_role == 0 && reply_allowed(artnet_poll_reply_limit, source))
+                send_artnet_poll_reply();
             break;
         case artnet_op_poll_reply:
             update_artnet_node_list(data, length);
@@ -127,24 +136,22 @@ void handle_artnet_datagram(const uint8_t* data, size_t length, uint32_t source,
                 output_engine.network_timecode_flags |= 1;
             }
             break;
-        // The private console packets can pop dialogs and drive the console link: only linked
-        // consoles may send them.
-        case artnet_op_console_request:
-            if (output_hooks.is_linked_console(source)) {
-                uint32_t words[5];
-                if (parse_artnet_console_request(data, length, words))
-                    output_hooks.handle_console_request(source, words);
-                else
-                    ++artnet_state.dropped_datagrams;
-            }
+        // Discovery requests and hellos go to the multi-console code from any sender: it stores
+        // hellos by their source and asks its trust registry before acting on a request's
+        // take-over bits. Only the message packet is for linked consoles alone.
+        case artnet_op_console_request: {
+            uint32_t words[5];
+            if (parse_artnet_console_request(data, length, words))
+                output_hooks.handle_console_request(source, words);
+            else
+                ++artnet_state.dropped_datagrams;
             break;
+        }
         case artnet_op_console_reply:
-            if (output_hooks.is_linked_console(source)) {
-                if (length >= artnet_console_reply_size)
-                    output_hooks.record_console_reply(data + 12, 248);
-                else
-                    ++artnet_state.dropped_datagrams;
-            }
+            if (length >= artnet_console_reply_size)
+                output_hooks.record_console_reply(source, data + 12, 248);
+            else
+                ++artnet_state.dropped_datagrams;
             break;
         case artnet_op_console_command:
             if (output_hooks.is_linked_console(source)) console_command(data, length);
@@ -184,13 +191,15 @@ void roll_artnet_periods() {
 int artnet_receive(uint8_t* input_frames) {
     if (artnet_state.socket == 0) return 0;
     static uint8_t buffer[5000];   // engine thread only
-    for (;;) {
+    // A flood waits in the socket (and overflows there) rather than holding up the output pass.
+    for (int taken = 0; taken < max_datagrams_per_poll; ++taken) {
         uint32_t source = 0;
         int n = receive_datagram(artnet_state.socket, buffer, sizeof buffer, &source, nullptr);
         if (n == receive_would_block) break;
         if (n == receive_failed) return 0;
         handle_artnet_datagram(buffer, size_t(n), source, input_frames);
     }
+    expire_dmx_input(input_frames);
     roll_artnet_periods();
     return 1;
 }

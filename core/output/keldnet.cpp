@@ -4,6 +4,7 @@
 #include "core/input/console_log.h"
 #include "core/output/destination_map.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -221,6 +222,10 @@ int open_keldnet_socket() {
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
     enable_socket_reuse(s);
+    if (!bind_socket_to_own_interface(s, own, "Keldnet")) {
+        close_socket(s);
+        return 0;
+    }
     if (!bind_socket(s, 0, keldnet_port) || !set_socket_nonblocking(s) || !set_multicast_interface(s, own)) {
         close_socket(s);
         log_printf("Keldnet socket failed to open.");

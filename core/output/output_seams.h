@@ -10,6 +10,9 @@
 
 constexpr int max_universes = 200;
 constexpr int dmx_slots = 512;
+// Datagrams one receive poll takes from a protocol's socket; the rest wait for the next pass, so
+// a flood costs the output pass a bounded time.
+constexpr int max_datagrams_per_poll = 1024;
 
 // The engine's values the senders and receivers read (engine thread).
 struct OutputEngineState {
@@ -39,7 +42,9 @@ struct OutputHooks {
     int (*is_linked_console)(uint32_t address) = &engine::hook_nothing<int, uint32_t>;
     void (*handle_console_request)(uint32_t source, const uint32_t (&request)[5]) =
         &engine::hook_nothing<void, uint32_t, const uint32_t (&)[5]>;
-    void (*record_console_reply)(const uint8_t* reply, int length) = &engine::hook_nothing<void, const uint8_t*, int>;
+    // The 248-byte hello record and the address it came from.
+    void (*record_console_reply)(uint32_t source, const uint8_t* reply, int length) =
+        &engine::hook_nothing<void, uint32_t, const uint8_t*, int>;
     int (*open_message_dialog)(const char* text, int first_seconds, int second_seconds, uint32_t value) =
         &engine::hook_nothing<int, const char*, int, int, uint32_t>;
     void (*begin_select_choices)() = &engine::hook_nothing<void>;

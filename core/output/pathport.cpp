@@ -4,7 +4,9 @@
 #include "core/engine/engine_state.h"
 #include "core/input/console_log.h"
 #include "core/output/destination_map.h"
+#include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 
 PathportState pathport_state;
+ReplyRateLimit pathport_query_reply_limit;
 
 namespace {
 
@@ -60,7 +63,9 @@ void take_dmx_block(const PathportDmx& dmx, uint32_t source, uint32_t source_fie
             if (!(f & (universe_output_enabled | universe_hot_takeover)) || !(f & universe_pathport_input)) continue;
             if (universe_input_address(k) != universe) continue;
             note_universe_input(k, source, count > 0 ? dmx.values[0] : 0, universe_pathport_output, universe);
+            if (!dmx_input_source_allowed(source)) break;
             if (count > 0) std::memcpy(input_frames + size_t(k) * dmx_slots + offset, dmx.values, size_t(count));
+            note_dmx_input_held(k, artnet_source_timeout_ms);
             break;
         }
     }
@@ -78,6 +83,7 @@ void take_dmx_block(const PathportDmx& dmx, uint32_t source, uint32_t source_fie
 void reset_pathport_state() {
     close_socket(pathport_state.socket);
     pathport_state = PathportState{};
+    reset_reply_rate_limit(pathport_query_reply_limit);
 }
 
 int open_pathport_socket() {
@@ -85,6 +91,10 @@ int open_pathport_socket() {
     if (!socket_needed() || !pathport_state.open_pending || own == 0) return 0;
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (s == 0) return 0;
+    if (!bind_socket_to_own_interface(s, own, "Pathport")) {
+        close_socket(s);
+        return 0;
+    }
     bool ok = bind_socket(s, 0, pathport_port) && set_socket_nonblocking(s) && enable_socket_broadcast(s) &&
               set_multicast_interface(s, own);
     for (uint32_t group : {pathport_all_group(), pathport_reply_group(), pathport_dmx_group()})
@@ -160,13 +170,14 @@ int pathport_receive(uint8_t* input_frames) {
     if (pathport_state.socket == 0) open_pathport_socket();
     if (pathport_state.socket == 0) return 0;
     static uint8_t buffer[1526];   // engine thread only
-    for (;;) {
+    for (int taken = 0; taken < max_datagrams_per_poll; ++taken) {
         uint32_t source = 0;
         const int n = receive_datagram(pathport_state.socket, buffer, sizeof buffer, &source, nullptr);
         if (n == receive_would_block) break;
         if (n == receive_failed) return 0;
         handle_pathport_datagram(buffer, size_t(n), source, input_frames);
     }
+    expire_dmx_input(input_frames);
     return 1;
 }
 
@@ -181,12 +192,16 @@ void handle_pathport_datagram(const uint8_t* data, size_t length, uint32_t sourc
     size_t offset = pathport_header_size;
     PathportBlock block;
     size_t next = 0;
+    bool queried = false;
     while (read_pathport_block(data, length, offset, block, next)) {
         PathportDmx dmx;
         if (read_pathport_dmx(block, dmx))
             take_dmx_block(dmx, source, h.source, input_frames);
         else if (block.type == pathport_block_device_query)
-            send_pathport_device_reply();
+            queried = true;
         offset = next;
     }
+    // However many queries one datagram repeats, it is answered once, and a host that keeps
+    // asking is answered a few times a second.
+    if (queried && reply_allowed(pathport_query_reply_limit, source)) send_pathport_device_reply();
 }

@@ -3,6 +3,7 @@
 // reply every two seconds and on request, and DMX input into the engine's input frames.
 #include "core/output/output_seams.h"
 #include "core/output/pathport_codec.h"
+#include "core/output/reply_rate_limit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@ struct PathportState {
     uint32_t dropped_datagrams = 0;
 };
 extern PathportState pathport_state;
+// Device replies to queries: one per query datagram, at most a few a second to each host.
+extern ReplyRateLimit pathport_query_reply_limit;
 
 void reset_pathport_state();   // closes the socket (tests)
 

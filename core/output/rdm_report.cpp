@@ -4,18 +4,7 @@
 
 #include <cstdio>
 
-std::string rdm_csv_text_cell(const char* text) {
-    std::string cell = "\"";
-    if (text && (*text == '=' || *text == '+' || *text == '-' || *text == '@')) cell += '\'';
-    for (const char* p = text; p && *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) continue;
-        if (c == '"') cell += '"';
-        cell += char(c);
-    }
-    cell += '"';
-    return cell;
-}
+#include "core/platform/csv_cells.h"
 
 int rdm_write_report(const RdmDevice* device) {
     if (!device) return 0;
@@ -30,12 +19,12 @@ int rdm_write_report_to(const RdmDevice* device, const char* path) {
     const RdmDevice& d = *device;
     std::fprintf(f, "FIXTURE,%04X,%08X,%i,%i,%i,%i,%i,%i,%s,%s,%s\n", d.manufacturer_id, d.device_id, d.model_id,
                  d.personality, d.personality_count, d.footprint, d.dmx_address, int(rdm_parameter_table.count),
-                 rdm_csv_text_cell(d.manufacturer_label).c_str(), rdm_csv_text_cell(d.model_description).c_str(),
-                 rdm_csv_text_cell(d.personality_description).c_str());
+                 csv_quoted_cell(d.manufacturer_label).c_str(), csv_quoted_cell(d.model_description).c_str(),
+                 csv_quoted_cell(d.personality_description).c_str());
     std::fprintf(f, "MODES\n");
     for (int p = 1; p <= d.personality_count && p < rdm_personality_capacity; ++p) {
         const RdmPersonality& m = rdm_personality_table[p];
-        std::fprintf(f, "%i,%i,%s\n", m.number, m.slots_required, rdm_csv_text_cell(m.description).c_str());
+        std::fprintf(f, "%i,%i,%s\n", m.number, m.slots_required, csv_quoted_cell(m.description).c_str());
     }
     std::fprintf(f, "SLOTS\n");
     for (int s = 0; s < d.footprint; ++s) {
@@ -45,14 +34,14 @@ int rdm_write_report_to(const RdmDevice* device, const char* path) {
         }
         const RdmSlot& slot = rdm_slot_table[s];
         std::fprintf(f, "%i,%i,%i,%s\n", slot.type, slot.default_value, slot.label_id,
-                     rdm_csv_text_cell(slot.description).c_str());
+                     csv_quoted_cell(slot.description).c_str());
     }
     std::fprintf(f, "PIDS\n");
     for (int i = 0; i < rdm_parameter_table.count && i < rdm_parameter_capacity; ++i) {
         const RdmParameter& e = rdm_parameter_table.entries[i];
         const RdmParameterDescription& p = e.description;
         std::fprintf(f, "%i,%i,%i,%i,%i,%i,%i,%i,%i,%i,%s,", p.pid, p.pdl_size, p.data_type, p.command_class, p.type,
-                     p.unit, p.prefix, p.lowest, p.highest, p.default_value, rdm_csv_text_cell(p.description).c_str());
+                     p.unit, p.prefix, p.lowest, p.highest, p.default_value, csv_quoted_cell(p.description).c_str());
         for (uint8_t b : e.value) std::fprintf(f, "%i,", b);
         std::fprintf(f, "\n");
     }

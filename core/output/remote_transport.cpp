@@ -10,6 +10,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/output/output_seams.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 RemoteTransport remote_transport;
@@ -71,7 +72,9 @@ int open_remote_udp_port() {
     t.socket = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (!t.socket) return 0;
     enable_socket_reuse(t.socket);
-    if (!bind_socket(t.socket, 0, port)) {
+    // Tied to the console's interface, as every protocol socket is.
+    if (!bind_socket_to_own_interface(t.socket, setup_value(opt_ip_address), "Remote protocol") ||
+        !bind_socket(t.socket, 0, port)) {
         close_remote_udp_port();
         return 0;
     }
@@ -122,13 +125,16 @@ int flush_remote_bytes() {
     return 1;
 }
 
-int receive_remote_datagram(void* buffer, size_t limit) {
+int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source_out, uint16_t* source_port) {
     RemoteTransport& t = remote_transport;
     if (!t.socket) return 0;
     uint8_t datagram[remote_buffer_size];
     uint32_t source = 0;
-    const int n = receive_datagram(t.socket, datagram, sizeof datagram, &source, nullptr);
+    uint16_t port = 0;
+    const int n = receive_datagram(t.socket, datagram, sizeof datagram, &source, &port);
     if (n <= 0) return 0;
+    if (source_out) *source_out = source;
+    if (source_port) *source_port = port;
     const bool trace = (setup_value(opt_debug_mode) & remote_trace_bit) != 0;
     if (trace) {
         uint8_t b[10] = {};

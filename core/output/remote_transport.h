@@ -34,8 +34,9 @@ int send_remote_datagram(const void* payload, size_t length);
 // 0 when the message was dropped (1000 bytes or more).
 int queue_remote_bytes(const void* data, size_t length);
 int flush_remote_bytes();
-// The payload of one waiting datagram from an obeyed sender, or 0.
-int receive_remote_datagram(void* buffer, size_t limit);
+// The payload of one waiting datagram from an obeyed sender, or 0; the sender's address and port
+// when asked for.
+int receive_remote_datagram(void* buffer, size_t limit, uint32_t* source = nullptr, uint16_t* source_port = nullptr);
 
 // Builds the frame around a payload of at most remote_payload_max bytes; returns its size.
 size_t build_remote_frame(uint8_t* out, const void* payload, size_t length, uint8_t sequence, uint8_t last_received);

@@ -4,7 +4,9 @@
 #include "core/engine/engine_state.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/clock.h"
 #include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
@@ -22,7 +24,6 @@ namespace {
 
 constexpr double one_second_ticks = 33.3333;
 constexpr double five_second_ticks = 166.6665;
-constexpr uint32_t source_timeout_ticks = 66;   // 66.6666 ticks, two seconds
 
 DatagramBatch packet_batch;   // the packets of one output pass, sent together
 bool in_output_pass = false;
@@ -90,7 +91,7 @@ int sacn_output_universe(int u, const uint8_t* output_frames, uint8_t* input_fra
 
 // The source merge of one input universe; false when the packet's data is dropped.
 void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* input_frames) {
-    const uint32_t t = output_engine.engine_tick;
+    const uint64_t now = platform::monotonic_ms();
     const uint16_t n = std::min<uint16_t>(p.slot_count, dmx_slots);
     const bool merge = merge_enabled();
     SacnSource* slots = sacn_source_table[k];
@@ -102,8 +103,8 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
         SacnSource& s = slots[i];
         if (s.active && std::memcmp(s.cid, p.cid, 16) == 0) {
             own = &s;
-            s.expiry = t + source_timeout_ticks;
-        } else if (s.active && t <= s.expiry) {
+            s.expiry_ms = now + sacn_source_timeout_ms;
+        } else if (s.active && now <= s.expiry_ms) {
             highest = std::max<int>(highest, s.priority);
             if (s.priority == priority) ++equal;
         } else if (s.active) {
@@ -117,7 +118,7 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
         if (!free_slot) return;
         own = free_slot;
         own->active = true;
-        own->expiry = t + source_timeout_ticks;
+        own->expiry_ms = now + sacn_source_timeout_ms;
         std::memcpy(own->cid, p.cid, 16);
         own->priority = priority;
         own->count = 0;
@@ -143,7 +144,34 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
     }
 }
 
+// The universe's sources after one has gone: none left clears its input frame.
+void source_gone(int k, SacnSource& s, uint8_t* input_frames) {
+    s.active = false;
+    s.has_buffer = false;
+    s.count = 0;
+    for (const SacnSource& other : sacn_source_table[k])
+        if (other.active) return;
+    release_dmx_input(k, input_frames);
+}
+
+// A source that ends its stream is gone at once.
+void end_source_stream(const SacnPacketView& p, uint8_t* input_frames) {
+    const int address = int(p.universe) - 1;
+    for (int k = 0; k < max_universes; ++k) {
+        if (!(engine_universe_table.flags[k] & universe_sacn_input) || int(universe_input_address(k)) != address) continue;
+        for (SacnSource& s : sacn_source_table[k])
+            if (s.active && std::memcmp(s.cid, p.cid, 16) == 0) source_gone(k, s, input_frames);
+    }
+}
+
 }  // namespace
+
+void expire_sacn_sources(uint8_t* input_frames) {
+    const uint64_t now = platform::monotonic_ms();
+    for (int k = 0; k < max_universes; ++k)
+        for (SacnSource& s : sacn_source_table[k])
+            if (s.active && now > s.expiry_ms) source_gone(k, s, input_frames);
+}
 
 void reset_sacn_state() {
     close_socket(sacn_state.socket);
@@ -241,7 +269,16 @@ int poll_sacn_input(uint8_t* input_frames) {
 
 void handle_sacn_datagram(const uint8_t* data, size_t length, uint32_t source, uint8_t* input_frames) {
     SacnPacketView p;
-    if (!parse_sacn_packet(data, length, p) || !sacn_packet_has_levels(p)) {
+    if (!parse_sacn_packet(data, length, p)) {
+        ++sacn_state.dropped_datagrams;
+        return;
+    }
+    const bool allowed = dmx_input_source_allowed(source);
+    if ((p.options & sacn_option_terminated) && allowed && output_engine.console_role != 2) {
+        end_source_stream(p, input_frames);
+        return;
+    }
+    if (!sacn_packet_has_levels(p)) {
         ++sacn_state.dropped_datagrams;
         return;
     }
@@ -270,7 +307,8 @@ void handle_sacn_datagram(const uint8_t* data, size_t length, uint32_t source, u
         if (std::memcmp(p.cid, acn_component_id, 16) != 0 && priority == output_engine.sacn_transmit_priority)
             note_universe_input(k, source, p.slot_count > 1 ? p.slots[1] : 0, universe_sacn_output, uint16_t(address));
         if (f & (universe_output_enabled | universe_hot_takeover)) {
-            merge_source(k, p, priority, input_frames);
+            // Only hosts of our own subnet may drive the output.
+            if (allowed) merge_source(k, p, priority, input_frames);
             break;
         }
     }
@@ -307,13 +345,14 @@ int sacn_receive(uint8_t* input_frames) {
     if (sacn_state.socket == 0) open_sacn_socket();
     if (sacn_state.socket == 0) return 0;
     static uint8_t buffer[1526];   // engine thread only
-    for (;;) {
+    for (int taken = 0; taken < max_datagrams_per_poll; ++taken) {
         uint32_t source = 0;
         int n = receive_datagram(sacn_state.socket, buffer, sizeof buffer, &source, nullptr);
         if (n == receive_would_block) break;
         if (n == receive_failed) return 0;
         handle_sacn_datagram(buffer, size_t(n), source, input_frames);
     }
+    expire_sacn_sources(input_frames);
     roll_sacn_periods();
     return 1;
 }

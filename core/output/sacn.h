@@ -22,7 +22,7 @@ struct SacnStatistics {
 constexpr int sacn_sources_per_universe = 5;
 struct SacnSource {
     bool active;
-    uint32_t expiry;          // tick after which the source counts as gone
+    uint64_t expiry_ms;       // monotonic time after which the source counts as gone
     uint8_t cid[16];
     uint8_t priority;
     uint32_t count;           // slots kept in buffer; 0 when the buffer is not part of the merge
@@ -57,6 +57,9 @@ int open_sacn_socket();
 int sacn_output(const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int sacn_send_universe(int universe, const uint8_t* output_frames, uint8_t* input_frames, uint32_t output_rate_mode);
 int poll_sacn_input(uint8_t* input_frames);
+// Drops the sources whose 2.5 s passed without a packet; a universe left without a source has its
+// input frame cleared.
+void expire_sacn_sources(uint8_t* input_frames);
 int sacn_receive(uint8_t* input_frames);
 void reset_sacn_conflicts();
 // One datagram as sacn_receive examines it (no socket involved).

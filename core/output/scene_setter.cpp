@@ -11,6 +11,7 @@
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
 #include "core/input/panel_lamps.h"
+#include "core/platform/network_interfaces.h"
 #include "core/input/scene_setter_input.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/serial_ports.h"
@@ -55,6 +56,11 @@ SceneSetterSlot* slot_of_address(uint32_t address) {
         if (slot.address == address) return &slot;
     return nullptr;
 }
+
+// The one check of who may work a device's faders and keys: the host that registered the
+// configured device address (registration_slot) and nobody else. A trust registry of hosts
+// would be asked here.
+bool device_trusted(const SceneSetterSlot* slot, uint32_t source) { return slot && slot->ip == source; }
 uint32_t slot_index(const SceneSetterSlot* slot) { return uint32_t(slot - scene_setters.slots); }
 
 bool slot_reachable(uint32_t slot) {
@@ -79,8 +85,12 @@ int registration_slot(uint32_t address) {
 bool register_device(uint32_t address, uint32_t source) {
     const int slot = registration_slot(address);
     if (slot < 0) return false;
-    scene_setters.slots[slot].address = uint16_t(address);
-    scene_setters.slots[slot].ip = source;
+    SceneSetterSlot& s = scene_setters.slots[slot];
+    // A device that is online keeps its slot: another host cannot take it over by claiming its
+    // address.
+    if (s.address == address && s.online && s.ip != source) return false;
+    s.address = uint16_t(address);
+    s.ip = source;
     return true;
 }
 
@@ -135,7 +145,8 @@ int open_scene_setter_socket() {
     s.socket = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (!s.socket) return 0;
     enable_socket_reuse(s.socket);
-    if (!bind_socket(s.socket, 0, s.port)) {
+    if (!bind_socket_to_own_interface(s.socket, settings().own_address, "Scene setter") ||
+        !bind_socket(s.socket, 0, s.port)) {
         close_socket(s.socket);
         return 0;
     }
@@ -200,6 +211,8 @@ void handle_scene_setter_packet(const uint8_t* data, size_t length, uint32_t sou
     const size_t body_length = length - 10;
     auto byte = [&](size_t i) -> uint8_t { return i < body_length ? body[i] : 0; };
     SceneSetterSlot* slot = slot_of_address(address);
+    // Events only from the device's own host; any other host may at most ask to register.
+    if (slot && !device_trusted(slot, source)) slot = nullptr;
     bool register_it = false;
     uint8_t reply_to = address;
     switch (type) {

@@ -3,7 +3,9 @@
 #include "core/engine/engine_output.h"
 #include "core/engine/engine_state.h"
 #include "core/input/console_log.h"
+#include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/network_interfaces.h"
 #include "core/platform/socket.h"
 
 #include <algorithm>
@@ -40,6 +42,10 @@ int open_shownet_socket() {
     if (s == 0) return 0;
     // Shared with a visualiser on the same machine, which takes the same broadcasts.
     enable_socket_reuse(s);
+    if (!bind_socket_to_own_interface(s, output_engine.ip_address, "Shownet")) {
+        close_socket(s);
+        return 0;
+    }
     if (!bind_socket(s, 0, shownet_port) || !set_socket_nonblocking(s) || !enable_socket_broadcast(s)) {
         socket_error_text("Shownet socket failed");
         close_socket(s);
@@ -104,13 +110,14 @@ int poll_shownet_input(uint8_t* input_frames) {
 int shownet_receive(uint8_t* input_frames) {
     if (shownet_state.socket == 0) return 0;
     static uint8_t buffer[1526];   // engine thread only
-    for (;;) {
+    for (int taken = 0; taken < max_datagrams_per_poll; ++taken) {
         uint32_t source = 0;
         const int n = receive_datagram(shownet_state.socket, buffer, sizeof buffer, &source, nullptr);
         if (n == receive_would_block) break;
         if (n == receive_failed) return 0;
         handle_shownet_datagram(buffer, size_t(n), source, input_frames);
     }
+    expire_dmx_input(input_frames);
     return 1;
 }
 
@@ -128,7 +135,9 @@ void handle_shownet_datagram(const uint8_t* data, size_t length, uint32_t source
         if (!(f & (universe_output_enabled | universe_hot_takeover)) || !(f & universe_shownet_input)) continue;
         if (universe_input_address(k) != dmx.universe) continue;
         note_universe_input(k, source, dmx.image[0], universe_shownet_output, dmx.universe);
+        if (!dmx_input_source_allowed(source)) break;
         std::memcpy(input_frames + size_t(k) * dmx_slots + dmx.offset, dmx.image + dmx.offset, size_t(dmx.count));
+        note_dmx_input_held(k, artnet_source_timeout_ms);
         break;
     }
     for (int k = 0; k < max_universes; ++k) {

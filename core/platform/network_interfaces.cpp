@@ -1,6 +1,12 @@
 #include "core/platform/network_interfaces.h"
 
+#include "core/input/console_log.h"
+#include "core/platform/socket.h"
+
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
@@ -34,4 +40,30 @@ bool find_interface_for_address(uint32_t address, char (&name)[16]) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Each protocol says once per address that it stays closed: the sockets are retried every pass.
+bool first_refusal(const char* protocol, uint32_t own) {
+    static std::mutex lock;
+    static std::map<std::string, uint32_t> refused;
+    std::lock_guard<std::mutex> held(lock);
+    auto [it, added] = refused.emplace(protocol, own);
+    if (!added && it->second == own) return false;
+    it->second = own;
+    return true;
+}
+
+}  // namespace
+
+bool bind_socket_to_own_interface(int socket, uint32_t own, const char* protocol) {
+    char name[16];
+    if (!find_interface_for_address(own, name)) {
+        if (first_refusal(protocol, own))
+            log_printf_plain("%s closed - no interface has the console's IP address", protocol);
+        return false;
+    }
+    if (!bind_socket_to_interface(socket, name)) log_printf_plain("%s bind to interface %s failed", protocol, name);
+    return true;
 }

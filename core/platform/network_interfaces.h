@@ -14,3 +14,7 @@ std::vector<InterfaceAddress> host_interface_addresses();
 int interface_has_address(uint32_t address, uint32_t mask);
 // Name of the interface holding the address (any mask); false when no interface holds it.
 bool find_interface_for_address(uint32_t address, char (&name)[16]);
+// Ties a protocol socket to the interface holding own (network byte order), as every protocol
+// socket of the console is, so it hears only the network the console is on: false when no
+// interface holds own; a binding the system refuses is logged and the socket stays usable.
+bool bind_socket_to_own_interface(int socket, uint32_t own, const char* protocol);

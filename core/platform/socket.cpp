@@ -144,6 +144,52 @@ int poll_connect(int socket, uint32_t seconds) {
     return wait_writable(socket, &wait);
 }
 
+bool listen_socket(int socket, int backlog) { return ::listen(socket, backlog) == 0; }
+
+int accept_connection(int listener, uint32_t* peer_address) {
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    int s;
+    do {
+        s = ::accept4(listener, reinterpret_cast<sockaddr*>(&a), &length, SOCK_CLOEXEC);
+    } while (s < 0 && errno == EINTR);
+    if (s < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    if (s == 0) {
+        int moved = fcntl(s, F_DUPFD_CLOEXEC, 1);
+        ::close(s);
+        if (moved < 0) return -1;
+        s = moved;
+    }
+    if (peer_address) *peer_address = a.sin_addr.s_addr;
+    return s;
+}
+
+int connect_ipv4(int socket, uint32_t address, uint16_t port, uint32_t timeout_ms) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address;
+    a.sin_port = htons(port);
+    return connect_with_timeout(socket, &a, sizeof a, timeout_ms);
+}
+
+int send_stream(int socket, const void* data, size_t length) {
+    ssize_t n;
+    do {
+        n = ::send(socket, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    return int(n);
+}
+
+int receive_stream(int socket, void* buffer, size_t capacity) {
+    ssize_t n;
+    do {
+        n = ::recv(socket, buffer, capacity, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? receive_would_block : receive_failed;
+    return int(n);
+}
+
 int send_datagram(int socket, uint32_t address, uint16_t port, const void* data, size_t length) {
     sockaddr_in a{};
     a.sin_family = AF_INET;

@@ -32,6 +32,18 @@ int connect_with_timeout(int socket, const sockaddr_in* address, unsigned addres
 // Waits up to the given seconds for a pending connect: 0 connected, 1 time-out, -1 failure.
 int poll_connect(int socket, uint32_t seconds);
 
+// Stream sockets. listen_socket: listen() with the backlog. accept_connection: the accepted
+// socket (never 0) with the peer's address, 0 when none is waiting, -1 on any other error.
+bool listen_socket(int socket, int backlog);
+int accept_connection(int listener, uint32_t* peer_address);
+// Non-blocking connect to address:port with the wait of connect_with_timeout.
+int connect_ipv4(int socket, uint32_t address, uint16_t port, uint32_t timeout_ms);
+// Sends what the socket takes without waiting: the bytes sent (0 when it would block), or -1.
+int send_stream(int socket, const void* data, size_t length);
+// Takes what is waiting, at most capacity bytes: the count, 0 when the peer closed the connection,
+// receive_would_block or receive_failed.
+int receive_stream(int socket, void* buffer, size_t capacity);
+
 // Sends one datagram; the number of bytes sent, or -1.
 int send_datagram(int socket, uint32_t address, uint16_t port, const void* data, size_t length);
 

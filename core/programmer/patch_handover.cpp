@@ -170,17 +170,27 @@ uint32_t largest_group_grid() {
     return best ? 100 + best : 0;
 }
 
+// Each patched head start, or only `only` when one is given: refreshing one head never walks the
+// whole rig, so patching a rig head by head stays linear.
+template <class Fn> void for_each_head_start(ChannelSlot* only, Fn fn) {
+    if (only) {
+        if (patched_start(only) && (only->selection_flags & SEL_PATCHED_LIST)) fn(only);
+        return;
+    }
+    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
+        if (patched_start(s)) fn(s);
+}
+
 void set_pixmap_heads(ChannelSlot* only) {
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
-        if (!patched_start(s) || (only && s != only)) continue;
-        if (!std::strstr(s->text, "PixMap")) continue;
+    for_each_head_start(only, [](ChannelSlot* s) {
+        if (!std::strstr(s->text, "PixMap")) return;
         const uint32_t count = head_channel_count(s->channel);
         ChannelSlot* pix = nullptr;
         for (uint32_t k = 0; k < count && !pix; ++k) {
             ChannelSlot* c = slot_of(s->channel + k);
             if (c && (c->patch_flags & pixmap_bits)) pix = c;
         }
-        if (!pix) continue;
+        if (!pix) return;
         int g = 0, second = 1;
         if (std::strlen(s->text) > 6) std::sscanf(s->text + 6, "%i-%i", &g, &second);
         if (g < 1 || g > static_cast<int>(max_grid_number) || !grid_table[g]) g = static_cast<int>(largest_group_grid());
@@ -188,7 +198,7 @@ void set_pixmap_heads(ChannelSlot* only) {
             const uint16_t v = static_cast<uint16_t>(g | defined);
             pix->locate_value = pix->default_value = pix->high_light = pix->low_light = v;
         }
-    }
+    });
 }
 
 void apply_special_cue(uint16_t number, uint16_t ChannelSlot::*field, ChannelSlot* only) {
@@ -224,15 +234,13 @@ void refresh_head_attribute_info(uint32_t ch) {
         only = slot_of(s->channel - s->head_offset);
     }
     bool pixmap = false;
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-        if (patched_start(s) && (!only || s == only)) copy_head_type_values(s, &pixmap);
+    for_each_head_start(only, [&pixmap](ChannelSlot* s) { copy_head_type_values(s, &pixmap); });
     if (pixmap) set_pixmap_heads(only);
     apply_special_cue(show_settings.locate_cue, &ChannelSlot::locate_value, only);
     apply_special_cue(show_settings.default_cue, &ChannelSlot::default_value, only);
     apply_special_cue(show_settings.highlight_cue, &ChannelSlot::high_light, only);
     apply_special_cue(show_settings.lowlight_cue, &ChannelSlot::low_light, only);
-    for (ChannelSlot* s = patched_head_list; s; s = s->next_patched)
-        if (patched_start(s) && (!only || s == only)) default_lowlight(s);
+    for_each_head_start(only, [](ChannelSlot* s) { default_lowlight(s); });
 }
 
 int compare_channels_by_head_number(uint32_t a, uint32_t b) {

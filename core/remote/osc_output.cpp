@@ -53,6 +53,8 @@ void close_osc_socket() {
     osc_socket.own_address = 0;
 }
 
+int osc_socket_handle() { return osc_socket.socket; }
+
 bool send_osc_datagram(const void* data, size_t length) {
     if (console_role != 0 || !open_osc_socket()) return false;
     uint32_t to = setup_value(opt_osc_tx_ip);

@@ -8,6 +8,8 @@ bool osc_transmit_enabled();
 // Opens the socket, or keeps the open one while the receive port and own address are unchanged.
 bool open_osc_socket();
 void close_osc_socket();
+// The open socket's descriptor, 0 when closed (the receiver reads it).
+int osc_socket_handle();
 // One datagram to the transmit address; false when nothing could be sent.
 bool send_osc_datagram(const void* data, size_t length);
 // Builds the message from its text form and sends it: 1 when sent, 0 when the text is not a

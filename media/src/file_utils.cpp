@@ -155,7 +155,10 @@ QString& empty_qstring() {
 void qstring_to_buffer(const QString& text, char* buffer, int size) {
     if (size < 1) return;
     const QByteArray utf8 = text.toUtf8();
-    const int length = std::min(int(utf8.size()), size - 1);
+    int length = std::min(int(utf8.size()), size - 1);
+    // A cut never splits a character: the buffer stays valid UTF-8.
+    if (length < utf8.size())
+        while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
     std::memcpy(buffer, utf8.constData(), size_t(length));
     buffer[length] = 0;
 }

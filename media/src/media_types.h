@@ -1,6 +1,7 @@
 #pragma once
 // The small types every part of the media engine passes around.
 #include <cstdint>
+#include <memory>
 
 // An output frame's number, printed "~%lld".
 using SequenceNumber = uint64_t;
@@ -11,11 +12,22 @@ using FrameNumber = uint32_t;
 
 constexpr LayerIndex no_layer = 9999;
 
-// Who a line of the log or a clock slot belongs to.
+// The output window's GL context and surface, shared by every layer that draws into it.
+struct RenderContext;
+
+// Who a line of the log or a clock slot belongs to, and for drawing code the GL context it uses.
 struct LayerContext {
     LayerIndex index = no_layer;
     char letter = '-';
     const char* name = "";
+    std::shared_ptr<RenderContext> render;
+
+    // The same layer under another name (a literal that outlives the copy).
+    LayerContext named(const char* newName) const {
+        LayerContext c = *this;
+        c.name = newName;
+        return c;
+    }
 };
 
 // The letter of a layer index: '1' to '8' for the media layers, 't' text, 'o' output, 'h' HUD.

@@ -52,7 +52,7 @@ TEST_F(RoomSlots, ABusyRoomIsSkippedAfterFiveMilliseconds) {
     Room room;
     std::atomic<bool> held{false}, release{false};
     std::thread prepare([&] {
-        QMutexLocker hold(&room.lock());
+        std::lock_guard hold(room.lock());
         held = true;
         while (!release) std::this_thread::yield();
     });

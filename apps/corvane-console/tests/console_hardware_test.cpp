@@ -150,15 +150,26 @@ struct ConsoleOnShow {
 
 // The same program set up for the remote protocol opens its port, and only then.
 TEST(ConsoleHardware, TheRemotePortOpensWhenSetUp) {
-    ConsoleOnShow console;
-    ShowFolderSpec spec;
     const unsigned port = 30000 + unsigned(::getpid()) % 20000;
-    spec.setup_values = {{opt_ethernet_remote_protocol, 1}, {opt_playback_sync_port, port},
-                         {opt_playback_sync_ip, inet_addr("127.0.0.2")}};
-    ASSERT_TRUE(console.start(spec));
-    console.wait_for("corvane-console running");
-    const std::string text = console.stop();
-    EXPECT_NE(text.find("Remote protocol port " + std::to_string(port) + " open"), std::string::npos) << text;
+    // The port is tied to the interface holding the console's address, as every protocol socket:
+    // an address no interface holds (127.10.0.1 here) opens nothing.
+    for (const char* address : {"127.0.0.1", "127.10.0.1"}) {
+        SCOPED_TRACE(address);
+        ConsoleOnShow console;
+        ShowFolderSpec spec;
+        spec.ip_address = address;
+        spec.setup_values = {{opt_ethernet_remote_protocol, 1}, {opt_playback_sync_port, port},
+                             {opt_playback_sync_ip, inet_addr("127.0.0.2")}};
+        ASSERT_TRUE(console.start(spec));
+        console.wait_for("corvane-console running");
+        const std::string text = console.stop();
+        const bool opened = text.find("Remote protocol port " + std::to_string(port) + " open") != std::string::npos;
+        EXPECT_EQ(opened, address[4] == '0') << text;
+        if (!opened) {
+            EXPECT_NE(text.find("Remote protocol closed - no interface has the console's IP address"), std::string::npos)
+                << text;
+        }
+    }
 }
 
 // Started as a wand, the program plays the device side of the scene-setter protocol on its port.

@@ -100,16 +100,6 @@ std::string frame_of(const ShowFolderLevel (&levels)[N]) {
 // The frame of the cue's levels, or a dark one.
 std::string expected_frame(bool lit) { return lit ? frame_of(cycle_cue_levels) : frame_of(nullptr, 0); }
 
-// The channels a frame lights, "ch=level ..." ("dark" when none).
-std::string lit_channels(const std::string& frame) {
-    std::string s;
-    std::stringstream in(frame);
-    std::string value;
-    for (int ch = 1; std::getline(in, value, ','); ++ch)
-        if (value != "0") s += std::to_string(ch) + "=" + value + " ";
-    return s.empty() ? "dark" : s;
-}
-
 // For the seeded playback status file: PB1 (index 0) active on page 1 at its first step, full.
 void seed_active_playback() {
     reset_playback_state();

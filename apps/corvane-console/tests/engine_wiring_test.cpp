@@ -122,7 +122,9 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
         EXPECT_TRUE(listed(names, open)) << open;
     names.clear();
     list_unconnected_output_hooks(names);
-    EXPECT_TRUE(listed(names, "is_linked_console"));
+    // The multi-console code answers for the console packets and whom to obey.
+    for (const char* connected : {"is_linked_console", "handle_console_request", "record_console_reply"})
+        EXPECT_FALSE(listed(names, connected)) << connected;
     engine::reset_engine_hooks();
     reset_subsystem_hooks();
     reset_base_stage_functions();

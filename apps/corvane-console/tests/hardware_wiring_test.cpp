@@ -17,9 +17,11 @@
 #include "core/input/panel_devices.h"
 #include "core/input/panel_firmware.h"
 #include "core/input/panel_lamps.h"
+#include "core/input/panel_link.h"
 #include "core/input/panel_messages.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/board_emulation.h"
 #include "core/output/ftdi_wing_io.h"
 #include "core/output/serial_ports.h"
 #include "core/output/tests/fake_ftdi.h"
@@ -263,6 +265,27 @@ TEST_F(PanelLinks, FirmwareGoesToTheLoaderInBlocksOfAThousand) {
                                                "Sent firmware 2000", "Sent all firmware data", "Programmed ok"}));
     EXPECT_EQ(loader.devices[0].writes.back(), (Bytes{0x78})) << "the loader is left at the end";
     platform::set_ftdi_backend(&fake);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a serial or USB front panel the core's board messages reach the board the on-screen
+// panel plays: the start-up request is answered and lamps are kept.
+TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
+    emu_board_reset();
+    reset_panel_link();
+    call_hook(H::init_panel_hardware);
+    const uint8_t lamp[] = {0x07, 0x82, 0x80 | 12, 0x81};
+    send_to_front_panel(lamp, 4);
+    emu_board_tick();
+    EXPECT_EQ(emu_board.key_lamp[12], 1);
+    uint8_t out[64];
+    const int n = panel_link_read(out, sizeof out);
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x20, 0x80, 0x80}));
+    emu_board_reset();
 }
 
 }  // namespace

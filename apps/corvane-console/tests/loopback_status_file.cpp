@@ -10,6 +10,10 @@
 #include <QDir>
 
 bool write_loopback_status_file(const std::string& home, uint32_t universe_flags) {
+    return write_loopback_status_file(home, std::vector<uint32_t>{universe_flags});
+}
+
+bool write_loopback_status_file(const std::string& home, const std::vector<uint32_t>& universe_flags) {
     const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
     if (!QDir().mkpath(folder + "/show")) return false;
     set_data_folder(folder);
@@ -19,6 +23,7 @@ bool write_loopback_status_file(const std::string& home, uint32_t universe_flags
     // The setup table keeps an address with its first octet in the low byte, as inet_addr gives it.
     set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
     set_setup_value(opt_subnet_mask, inet_addr("255.0.0.0"));
-    settings_record_state.universes.flags[0] = universe_flags;
+    for (size_t u = 0; u < universe_flags.size() && u < max_universes; ++u)
+        settings_record_state.universes.flags[u] = universe_flags[u];
     return save_status_file("", nullptr) == 1;
 }

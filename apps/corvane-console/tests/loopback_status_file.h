@@ -3,6 +3,9 @@
 // universe 1: the protocol tests start the real program on it and read its packets on loopback.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // True when the folder and the status file were written.
 bool write_loopback_status_file(const std::string& home, uint32_t universe_flags);
+// The same with the flags of universes 1, 2, ... in order.
+bool write_loopback_status_file(const std::string& home, const std::vector<uint32_t>& universe_flags);

@@ -1,5 +1,6 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 
+#include "core/show/keypad_parse.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/settings_record.h"
@@ -183,7 +184,7 @@ bool build_pixel_map_show(bool with_fx, std::string& why) {
     return one_cue_on_pb1(pixel_map_cue_levels, std::size(pixel_map_cue_levels), why);
 }
 
-bool build_load_show(int universes, std::string& why) {
+bool build_load_show(int universes, bool fading, std::string& why) {
     Personality* pack = dimmer_pack_16();
     const uint32_t channels = uint32_t(universes) * 512;
     for (uint32_t start = 1, head = 1; start <= channels; start += 16, ++head)
@@ -200,6 +201,13 @@ bool build_load_show(int universes, std::string& why) {
     recalc_cue_max_times(b);
     CueStack* stack = add_stack(1, {1, 2}, 2000, why);
     if (!stack) return false;
+    if (fading) {
+        // Each step fades in and out over all of its 2 s.
+        const uint16_t two_seconds = seconds_to_ticks(2.0);
+        stack->int_in_fade = stack->int_out_fade = two_seconds;
+        stack->colour_fade = stack->beam_fade = stack->pos_fade = two_seconds;
+        stack->chase_crossfade = 256;
+    }
     page_table[1].stacks[0] = stack;
     return true;
 }
@@ -235,6 +243,7 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
     set_setup_value(opt_subnet_mask, inet_addr(spec.subnet_mask));
     set_setup_value(opt_activate_playbacks, spec.activate_playbacks);
     for (const auto& [id, value] : spec.setup_values) set_setup_value(id, value);
+    std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "%s", spec.midi_input_device.c_str());
     UniverseTable& t = settings_record_state.universes;
     for (int u = 0; u < spec.artnet_universes && u < max_universes; ++u) {
         // Universe index u sends on Port-Address u + 1: universe nibble, sub-net, net.
@@ -262,7 +271,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         return false;
     }
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, why)
-                 : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, why)
+                 : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                                              : build_cycle_show(why);
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);

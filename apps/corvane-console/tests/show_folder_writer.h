@@ -24,6 +24,9 @@ struct ShowFolderSpec {
     // The load show (dimmer_universes > 0) instead: 16-channel dimmers on every slot of that many
     // universes and a two-step chase on PB1 whose 2 s steps change every channel.
     int dimmer_universes = 0;
+    // With dimmer_universes: the chase crossfades over its whole step, so every channel fades on
+    // every tick instead of changing once a step.
+    bool fading_load = false;
     // The pixel-map show instead (pixel_map_show): a pixel_grid_width x pixel_grid_height grid of
     // RGB heads (cell i is head i + 1 on channels 1 + 3i .. 3 + 3i) and a pixel-map head from
     // pixel_map_head_channel playing on it, its levels in PB1's one cue.
@@ -33,6 +36,8 @@ struct ShowFolderSpec {
     bool pixel_map_fx = false;
     // Further setup options as (id, value), set after the ones above.
     std::vector<std::pair<uint32_t, uint32_t>> setup_values;
+    // The MIDI input device the settings remember (empty: none).
+    std::string midi_input_device;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
     bool with_autosave_copy = false;
 };

@@ -10,13 +10,20 @@
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
+#include "core/output/tests/artnet_loopback.h"
+#include "core/output/tests/private_network.h"
+#include "core/programmer/patch_handover.h"
+#include "core/programmer/programmer.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/groups.h"
 #include "core/show/layout_items.h"
 #include "core/show/patching.h"
+#include "core/show/selection.h"
 #include "core/show/show_hooks.h"
+#include "vis/console_levels.h"
 #include "vis/fixture.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
@@ -80,6 +87,74 @@ TEST_F(VisWiring, AnRgbHeadLitThroughTheEngineShowsItsLevelsAtTheNextTick) {
     EXPECT_FLOAT_EQ(head->elements[0].colour.x(), 1.0f);
     EXPECT_FLOAT_EQ(head->elements[0].colour.y(), 0.0f);
     EXPECT_FLOAT_EQ(head->elements[0].colour.z(), 128.0f / 255.0f);
+}
+
+TEST_F(VisWiring, AHeadSelectedInTheConsoleIsFocusedFromTheRoomThroughTheEngine) {
+    REQUIRE_PRIVATE_NETWORK();
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
+    Listener peer("127.255.255.255", artnet_loopback_port);
+    ASSERT_GT(peer.socket, 0);
+    configure_universes(1, 0x80000000u | 0x01000000u);   // output on, Art-Net
+    set_output_settings(0, 0);
+    send_artnet_on_loopback();
+    ASSERT_TRUE(allocate_programmer());
+    ASSERT_EQ(patch_personality_at(1, 1, generic_spot_16ch(), "Spot"), 1);
+    rebuild_patch_indexes();
+    post_full_patch_to_engine();
+    const uint32_t item = create_head_layout_item(1);
+    LayoutItem* placed = find_layout_item(item);
+    ASSERT_NE(placed, nullptr);
+    placed->y = 6;
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    vis_add_view();
+    engine_tick();
+    vis_update_rooms();
+    auto* head = dynamic_cast<Vis::MovingFixture*>(live->object(item));
+    ASSERT_NE(head, nullptr);
+    EXPECT_FALSE(head->flags & 2);
+
+    select_head_and_update(1, false);
+    vis_update_rooms();
+    EXPECT_TRUE(head->flags & 2);
+    EXPECT_EQ(head->selectionNumber, 1u);
+    EXPECT_TRUE(live->hasCvSelection);
+
+    // Aim two metres forward of the point below the head.
+    const QVector3D target = head->pivot + QVector3D(0, -head->pivot.y(), 2);
+    const auto [pan, tilt] = head->panTiltForPoint(target, true, 0.5);
+    ASSERT_GE(tilt, 0);
+    ASSERT_LE(tilt, 1);
+    live->focusSelection(target);
+    while (peer.take(50)) {
+    }
+    for (int i = 0; i < 4; ++i) engine_tick();
+    std::vector<uint8_t> last;
+    while (auto packet = peer.take(200)) last = *packet;
+    ASSERT_FALSE(last.empty()) << "no ArtDmx was sent";
+    const std::string data = tshark_artdmx_fields(last, "cv-vis-focus");
+    ASSERT_EQ(data.substr(0, 4), "512\t") << data;
+    const AttributeChannels p = vis_attribute_channels(1, attribute_pan), t = vis_attribute_channels(1, attribute_tilt);
+    ASSERT_NE(p.fine, 0u);
+    ASSERT_NE(t.fine, 0u);
+    const uint32_t pan16 = uint32_t(pan * 65535), tilt16 = uint32_t(tilt * 65535);
+    auto byte = [&](uint32_t ch) { return std::stoi(data.substr(4 + 2 * (ch - 1), 2), nullptr, 16); };
+    EXPECT_EQ(uint32_t(byte(p.coarse)), pan16 >> 8) << data;
+    EXPECT_EQ(uint32_t(byte(t.coarse)), tilt16 >> 8) << data;
+    // The fine bytes are in the programmer (the engine's output of fine channels is its own matter).
+    EXPECT_EQ(slot_of(p.fine)->value, pan16 & 0xFF);
+    EXPECT_EQ(slot_of(t.fine)->value, tilt16 & 0xFF);
+
+    // A point the head cannot reach leaves it where it is, with the error on the command line.
+    head->tiltRange = 10;
+    live->focusSelection(head->pivot + QVector3D(0, 3, 0.5f));
+    for (int i = 0; i < 3; ++i) engine_tick();
+    std::vector<uint8_t> after(512);
+    engine::read_published_frame(engine::PublishedFrame::output, 1, after.data(), 512);
+    EXPECT_EQ(after[t.coarse - 1], tilt16 >> 8);
+    EXPECT_EQ(after[p.coarse - 1], pan16 >> 8);
+    bool told = false;
+    for (const auto& m : recent_command_line_messages()) told = told || m.text.find(Vis::focus_failed_message) != std::string::npos;
+    EXPECT_TRUE(told);
 }
 
 TEST_F(VisWiring, GroupChangesOfTheShowReachTheLiveRoom) {

@@ -63,4 +63,22 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
     EXPECT_TRUE(text.trimmed().section('\n', -1).contains("I GUI      Stopping logger at "));
 }
 
+TEST(StelmarServer, BelowOpenGl32ItSaysSoAndFails) {
+    QTemporaryDir work;
+    QProcess server;
+    server.setWorkingDirectory(work.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", work.path());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.insert("MESA_GL_VERSION_OVERRIDE", "3.1");
+    server.setProcessEnvironment(env);
+    server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+    ASSERT_TRUE(server.waitForFinished(20000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(server.exitCode(), 0);
+    const QString errors = QString::fromUtf8(server.readAllStandardError());
+    EXPECT_TRUE(errors.contains("Stelmar needs OpenGL 3.2 or above.\nThe version detected is 3.1")) << errors.toStdString();
+    EXPECT_TRUE(log_text(QDir(work.filePath("log"))).contains(" F GUI      Stelmar needs OpenGL 3.2. Detected 3.1"));
+}
+
 }  // namespace

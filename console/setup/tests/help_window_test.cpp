@@ -42,6 +42,12 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // An installed page of the manual.
+    void write_page(const char* name) {
+        QFile f(QString("manual/corvane/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>page</body></html>");
+    }
     QTemporaryDir dir;
     QString kept;
 };
@@ -112,6 +118,7 @@ TEST_F(HelpWindowTest, AnotherStartModeEndsTheSplashOnTheFirstMessage) {
 
 TEST_F(HelpWindowTest, ATopicOpensItsPageAndAnUnknownOneSaysSo) {
     write_index("stacks.html\tx\t_cue_stack\n");
+    write_page("stacks.html");
     set_setup_value(opt_start_mode, 1);
     open_window(help_window_id);
     dispatch_window_message(help_window_id, message_focus, 0, 0);
@@ -125,6 +132,7 @@ TEST_F(HelpWindowTest, ATopicOpensItsPageAndAnUnknownOneSaysSo) {
 
 TEST_F(HelpWindowTest, ButtonHelpOpensTheKeysTopicOnceAndEndsWhateverTheKey) {
     write_index("keys.html\tx\tbuttonenter\n");
+    write_page("keys.html");
     set_setup_value(opt_start_mode, 1);
     open_window(help_window_id);
     dispatch_window_message(help_window_id, message_focus, 0, 0);

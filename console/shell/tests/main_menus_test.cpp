@@ -17,6 +17,9 @@
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
 #include "core/input/core_startup.h"
 
 namespace {
@@ -131,4 +134,28 @@ TEST_F(MainMenusTest, TheSetupEntriesOpenSetupOnTheirViewAndTheFileEntriesAskThe
     EXPECT_NE(confirm_dialog_state.open, 0);
     close_confirm_dialog();
     setup_state = SetupWindowState{};
+}
+
+TEST_F(MainMenusTest, PrintWindowHandsTheCurrentWindowToTheReportsAndPaperworkOpensThem) {
+    static int reported = -1, paperwork = 0;
+    reported = -1, paperwork = 0;
+    window_hooks().open_window_report = [](int id) { reported = id; };
+    window_hooks().open_paperwork = [] { ++paperwork; };
+    QAction* print = entry("&File", "Print Window");
+    QAction* paper = entry("&File", "Print Paperwork");
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(print->toolTip(), "Print the contents of the active window");
+    EXPECT_EQ(paper->toolTip(), "Print patch and plot for this show file");
+    const std::vector<std::string> file = texts("&File");
+    EXPECT_EQ(std::vector<std::string>(file.end() - 4, file.end()),
+              (std::vector<std::string>{"Print Window", "Print Paperwork", "-", "Quit"}));
+
+    const int current = current_window_id();
+    print->trigger();
+    EXPECT_EQ(reported, current == 0 || current == no_current_window_id ? -1 : current);
+    paper->trigger();
+    EXPECT_EQ(paperwork, 1);
+    window_hooks().open_window_report = nullptr;
+    window_hooks().open_paperwork = nullptr;
 }

@@ -166,14 +166,28 @@ TEST_F(SoftButtons, TheModifiersPickTheFaceThatIsReadAndSent) {
     EXPECT_STREQ(soft_button_face_texts(260).lines[0], "");
 }
 
-TEST_F(SoftButtons, OnlyTheFrontWindowOwnsTheBankButAnyWindowWritesIt) {
+TEST_F(SoftButtons, OnlyTheFrontWindowOwnsAndWritesTheBankAndTheEncoders) {
     EXPECT_EQ(soft_button_in_window(200, page_window), 1);
     EXPECT_EQ(soft_button_in_window(200, 13), 0);
     EXPECT_EQ(soft_button_in_window(200, 109), 0);
+    set_soft_button(200, "OWN", "", "", page_window, 0, 2);
+    set_encoder_legend(404, "Own", "", "", page_window, 4, 0, 0);
+    // A window behind the front one writes nothing: its legends would stay on the front window's.
     set_soft_button(200, "LATE", "", "", 13, 0, 0);
-    EXPECT_EQ(soft_button_owner(200, page_window), 13);
+    set_soft_button_plain(200, "LATE", "", "", 0, 13);
     attach_encoder(404, 13, 9);
-    EXPECT_EQ(encoder_owner(404, page_window), 13);
+    set_encoder_legend(404, "Late", "", "", 13, 9, 0, 0);
+    EXPECT_EQ(soft_button_owner(200, page_window), page_window);
+    EXPECT_STREQ(soft_button_normal_texts(200).lines[0], "OWN");
+    EXPECT_EQ(encoder_owner(404, page_window), page_window);
+    EXPECT_STREQ(encoder_legend_texts(404).lines[0], "Own");
+    uint32_t param = 0;
+    add_encoder_steps(404, 3);
+    EXPECT_EQ(take_encoder_steps(404, param, 13), 0);
+    EXPECT_EQ(take_encoder_steps(404, param, page_window), 3);
+    // Ids that are no console window (0, the dialogs) still write the panel's own buttons.
+    set_soft_button(201, "ANY", "", "", 0, 0, 0);
+    EXPECT_STREQ(soft_button_normal_texts(201).lines[0], "ANY");
 }
 
 TEST_F(SoftButtons, AnEncoderCommandIsForwardedToTheEncodersWindowWithTheButtonId) {
@@ -279,6 +293,11 @@ TEST_F(SoftButtons, IntensityAlwaysOnXKeepsEncoderXForTheGroupAndIntensityWindow
     set_encoder_legend(407, "Pan", "", "", page_window, 1, 0, 0);
     EXPECT_STREQ(x.legend[0], "Pan");
     set_key_down(key_shift, 0);
+    clear_window_record(7);
+    console_window_table[7].id = 7;
+    window_list_push_front(7);   // INTENSITY in front: its blank page resends the displays
+    ASSERT_GT(stale.size(), 1u);
+    stale.resize(1);
     set_encoder_legend(407, "Level", "", "", 7, 1, 0, 0);
     EXPECT_STREQ(x.legend[0], "Level");
     // Encoder X is position 0 on the panel's displays; plain texts do not resend it.

@@ -14,6 +14,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/key_sources.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/platform/clock.h"
 
 namespace {
 
@@ -104,6 +105,50 @@ TEST_F(StatusButtonTest, AClickIsRefusedWhenLockedForwardedWhenRemoteAndClosesTh
     EXPECT_EQ(fast_dialog_owner(), 1);
     close_fast_dialog();
     set_window_widget(105, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(StatusButtonTest, APassUpdateRepaintsOnlyWhenTheShownTextChanges) {
+    platform::ManualClock clock;
+    clock.wall_base_s = 1718452800;   // 15 Jun 2024 12:00:00
+    platform::set_clock(&clock);
+    button.show();
+    QApplication::processEvents();
+    PaintCounter counter;
+    button.installEventFilter(&counter);
+    button.repaint();
+    ASSERT_EQ(counter.paints, 1);
+
+    clock.advance_ms(400);   // the same second: nothing the line shows has changed
+    dispatch_window_message(status_button_id, message_update, 0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+
+    clock.advance_ms(700);   // the clock's seconds moved on
+    dispatch_window_message(status_button_id, message_update, 0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_TRUE(button.line1().contains(QStringLiteral("12:00:01"))) << button.line1().toStdString();
+
+    set_colour_scheme(3);   // a dark scheme repaints though the texts are the same
+    dispatch_window_message(status_button_id, message_update, 0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 3);
+    button.removeEventFilter(&counter);
+    button.hide();
+    platform::set_clock(nullptr);
 }
 
 }  // namespace

@@ -168,4 +168,37 @@ TEST_F(ExtrasArchive, ADamagedArchiveEndsAfterOneLoggedLine) {
     EXPECT_FALSE(QFileInfo::exists(icons));
 }
 
+// A few hundred bytes that inflate past the member cap, and an archive cut short after a good
+// member: neither writes anything, and the previous show's icons stay.
+TEST_F(ExtrasArchive, ABombOrACutArchiveLeavesTheShowIconsAsTheyWere) {
+    const std::string archive = dir.path().toStdString() + "/show/Concert.xhw";
+    struct Case {
+        const char* what;
+        std::vector<PlannedMember> members;
+        bool cut;
+    };
+    std::string noise;
+    for (uint32_t i = 0; i < 300000; ++i) noise += char('a' + (i * 7919u % 26));
+    const Case cases[] = {
+        {"bomb", {{"icons/icon2a000001.mc2", AE_IFREG, std::string(9 << 20, '\0'), ""}}, false},
+        {"cut", {{"icons/icon2a000001.mc2", AE_IFREG, "good", ""}, {"icons/icon2a000002.mc2", AE_IFREG, noise, ""}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(icons + "/icon2a000003.mc2", "previous show");
+        ASSERT_TRUE(write_test_archive(archive, c.members));
+        if (c.cut) {
+            QFile f(QString::fromStdString(archive));
+            ASSERT_TRUE(f.resize(f.size() / 2));
+        }
+        EXPECT_LT(QFileInfo(QString::fromStdString(archive)).size(), 200000);
+        EXPECT_FALSE(load_show_extras(show.c_str()));
+        EXPECT_EQ(QDir(icons).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"icon2a000003.mc2"});
+        EXPECT_EQ(QDir(dir.path() + "/show").entryList({".icons-unpack-*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList{});
+        EXPECT_NE(log_text().find("Show extras archive " + archive + " is damaged"), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 #include "core/files/file_access.h"
 #include "core/services/data_paths.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utime.h>
 
 TEST(FileExtension, SetAndReplace) {
     struct Case {
@@ -87,8 +90,21 @@ TEST(DataFolderTree, CreatesFoldersAndTouchesShippedFiles) {
     EXPECT_TRUE(check_data_folder_tree());
     for (const char* sub : {"log", "show/heads", "show/icons", "backuparchive"})
         EXPECT_TRUE(QDir(folder.path() + "/" + sub).exists()) << sub;
-    EXPECT_TRUE(QFile::exists(folder.path() + "/show/icons/icon0a00000b.mc2"));
+    // A shipped file that is missing is not made as an empty one; one that is there is touched.
+    const QString icon = folder.path() + "/show/icons/icon0a00000b.mc2";
+    EXPECT_FALSE(QFile::exists(icon));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/show/heads/generic_dimmer.hed"));
     EXPECT_FALSE(QFile::exists(folder.path() + "/log/dummy"));
+    {
+        QFile f(icon);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("icon");
+    }
+    const utimbuf old_times{1000000000, 1000000000};
+    ASSERT_EQ(utime(icon.toUtf8().constData(), &old_times), 0);
+    EXPECT_TRUE(check_data_folder_tree());
+    EXPECT_GT(QFileInfo(icon).lastModified().toSecsSinceEpoch(), 1000000000);
+    EXPECT_EQ(QFileInfo(icon).size(), 4);
     set_data_folder("/proc/not-writable");
     EXPECT_FALSE(check_data_folder_tree());
     set_data_folder(QString());

@@ -1,4 +1,5 @@
 #include "core/files/personality_records.h"
+#include "core/files/personality_summary.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/files/show_import.h"
@@ -293,12 +294,50 @@ TEST_F(PersonalityRecords, DamagedRecordsAreReportedByLine) {
 }
 
 TEST_F(PersonalityRecords, CountsBeyondTheTextStopAtTheRecordEnd) {
-    Personality* p = read_text("P,0004,\"huge\",\"M\",\"X\",\"S\",0400,ffff,00ff,ffff,0,0,1,1,1,0,\"a\",1,0;");
+    // Channels: more than a universe, or more than the record holds, is no head type at all.
+    for (const char* channels : {"ffff", "0200"}) {
+        SCOPED_TRACE(channels);
+        clear_personality_list();
+        clear_recent_command_line_messages();
+        const std::string text = std::string("P,0004,\"huge\",\"M\",\"X\",\"S\",") + channels +
+                                 ",0000,0000,0000,0,0,1,1,1,0,\"a\",1,0;";
+        EXPECT_EQ(read_text(text), nullptr);
+        EXPECT_EQ(personality_list, nullptr);
+        EXPECT_TRUE(any_message(channels[0] == 'f' ? "Channel count out of range" : "Count beyond end of record"));
+    }
+    // Ranges, presets and macros: their loops stop at the record's end.
+    Personality* p = read_text("P,0005,\"huge\",\"M\",\"X\",\"S\",0001,00ff,00ff,ffff,0,0,1,1,1,0,\"a\",1,0,0;");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->channel_count, 0x400);
+    EXPECT_EQ(p->channel_count, 1);
     EXPECT_STREQ(p->channels[0].name, "a");
     EXPECT_EQ(p->preset_count, 0);
     EXPECT_EQ(p->macro_count, 0);
+    EXPECT_LE(p->range_count, 256);
+}
+
+// A head file cut inside its record, or with more channels than a head can have, loads as
+// nothing, and the message names the file.
+TEST_F(PersonalityRecords, ACutOrOversizedHeadFileIsRefusedByName) {
+    QTemporaryDir dir;
+    uint16_t id = 8;
+    Personality* p = nullptr;
+    ASSERT_EQ(register_personality("maker_wash_std", &id, 4, true, &p), 1);
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "Maker");
+    std::snprintf(p->short_name, sizeof p->short_name, "Wash");
+    const std::string path = (dir.path() + "/maker_wash_std.hed").toStdString();
+    ASSERT_EQ(save_personality_file(path.c_str(), p), 1);
+    clear_personality_list();
+    PersonalitySummary s;
+    ASSERT_EQ(read_personality_summary(path.c_str(), s), 1);
+    EXPECT_EQ(s.channel_total, 4u);
+
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.resize(f.size() * 2 / 3));
+    clear_recent_command_line_messages();
+    EXPECT_EQ(read_personality_summary(path.c_str(), s), 0);
+    EXPECT_EQ(load_personality(path.c_str(), nullptr), nullptr);
+    EXPECT_EQ(personality_list, nullptr);
+    EXPECT_TRUE(any_message("in maker_wash_std.hed"));
 }
 
 TEST_F(PersonalityRecords, OutOfRangeIndexesAreClampedToTheHead) {

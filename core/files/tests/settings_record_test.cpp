@@ -17,17 +17,15 @@
 
 namespace {
 
-// What the settings record asked of the shell, the windows and the multi-console link.
+// What the settings record asked of the shell and the multi-console link.
 struct SettingsCalls {
     uint32_t wing_settings_applied = 0;
-    uint32_t colour_scheme_set = 0;
     uint32_t ms_state = 0;
 } settings_calls;
 
 void install_settings_recorders() {
     settings_calls = {};
     settings_record_hooks.apply_wing_settings = [] { ++settings_calls.wing_settings_applied; };
-    settings_record_hooks.set_colour_scheme = [](uint32_t) { ++settings_calls.colour_scheme_set; };
     settings_record_hooks.set_ms_state = [](uint32_t state) { settings_calls.ms_state = state; };
 }
 
@@ -89,8 +87,9 @@ protected:
         EXPECT_EQ(show_record_read_line(*r, letters), 1);
         EXPECT_STREQ(letters, "T");
         char show[160];
-        EXPECT_EQ(load_settings_record(*r, show, mask, source, true, false), 1);
+        const int loaded = load_settings_record(*r, show, mask, source, true, false);
         if (clean) {
+            EXPECT_EQ(loaded, 1);
             EXPECT_FALSE(r->record_failed) << r->last_error;
         }
         return show;
@@ -142,15 +141,16 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     EXPECT_EQ(settings_record_state.keldnet_count, 1u);
     EXPECT_EQ(settings_record_state.keldnet[0].ports[1].number, 9u);
     EXPECT_STREQ(settings_record_state.universe_names[3], "Stage left");
-    // The colour scheme is the console's own after any load that carries the mode group.
-    set("Colour scheme", 5);
+    // The colour scheme stays the console's own through any load that carries the mode group:
+    // a file written with another scheme changes nothing on screen.
+    set("Colour scheme", 4);
     std::string again = write(SettingsSource::status_file);
+    set("Colour scheme", 5);
     EXPECT_EQ(load(again, settings_mask_all, SettingsSource::status_file), "show/a.shw");
-    EXPECT_EQ(value("Colour scheme"), 3u);
+    EXPECT_EQ(value("Colour scheme"), 5u);
     again = write(SettingsSource::status_file);
     load(again, settings_mask_all, SettingsSource::status_file);
     EXPECT_EQ(write(SettingsSource::status_file), again);
-    EXPECT_EQ(settings_calls.colour_scheme_set, 3u);
     // Each load with the network group handed the settings to the engine.
     const std::vector<uint16_t> posted = take_engine_command_types();
     EXPECT_GE(count_of(posted, engine::cmd_settings_a), 1u);
@@ -254,19 +254,36 @@ TEST_F(SettingsRecordTest, VersionWithoutHotTakeoverLineReadsTheNextLine) {
 }
 
 TEST_F(SettingsRecordTest, HostileCountsAreCappedByTheirTables) {
-    // 300 universes, 20 wings and 60 media servers: reads past the tables are dropped.
-    std::string text = "T,\"\",0,0,0,0,\"\",\n46,012c,";
-    for (int u = 0; u < 300; ++u) text += "80000000,";
-    text += "7f000001,0,ff000000,\"\",0,\n0,0014,";
-    for (int i = 0; i < 20; ++i) text += "1,2,3,4,5,6,7,\"w\",";
-    text += ";";
-    auto r = std::make_unique<RecordReader>();
-    show_record_reader_from_memory(*r, text.data(), text.size(), 0x55, 0);
-    char letters[record_field_capacity];
-    ASSERT_EQ(show_record_read_line(*r, letters), 1);
-    EXPECT_EQ(load_settings_record(*r, nullptr, settings_mask_all, SettingsSource::status_file, false, false), 1);
+    // 200 universes, 20 wings: reads past the wing table are dropped.
+    auto text_with = [](const char* universes, int count) {
+        std::string text = std::string("T,\"\",0,0,0,0,\"\",\n46,") + universes + ",";
+        for (int u = 0; u < count; ++u) text += "80000000,";
+        text += "7f000001,0,ff000000,\"\",0,\n0,0014,";
+        for (int i = 0; i < 20; ++i) text += "1,2,3,4,5,6,7,\"w\",";
+        return text + ";";
+    };
+    auto load_text = [](const std::string& text) {
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), 0x55, 0);
+        char letters[record_field_capacity];
+        EXPECT_EQ(show_record_read_line(*r, letters), 1);
+        return load_settings_record(*r, nullptr, settings_mask_all, SettingsSource::status_file, false, false);
+    };
+    EXPECT_EQ(load_text(text_with("00c8", 200)), 1);
     EXPECT_EQ(settings_record_state.universes.flags[199], universe_output_enabled);
     EXPECT_EQ(settings_record_state.wings[7].words[0], 1u);
+
+    // More universes than a console has (300, or ffff of a damaged file) would take the address
+    // fields that follow as flags: the record fails there and nothing after the count applies.
+    for (const char* count : {"012c", "ffff"}) {
+        SCOPED_TRACE(count);
+        reset_settings_record_state();
+        reset_setup_values();
+        EXPECT_EQ(load_text(text_with(count, 300)), 0);
+        EXPECT_EQ(settings_record_state.universes.flags[0], 0u);
+        EXPECT_EQ(settings_record_state.wings[0].words[0], 8u);
+        EXPECT_EQ(value("IP address"), 0u);
+    }
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ std::vector<Damage> damages() {
          "FX already allocated"},
         {"record cut mid-way", version + "S,0001,\"a\",2,0,0," + times + "1,ff,", "Show file ends inside a record"},
         {"missing semicolon at the end", version + "Q,0011,0001", "Show file ends inside a record"},
+        {"cut inside the letters", version + "S", "Show file ends inside a record"},
+        {"text but no record", "\\ a comment line and nothing else\n", "Show file holds no records"},
         {"entry count beyond the file", version + "S,0001,\"a\",ffffffff,0,0," + times + "1,ff;\n",
          "Count beyond end of record"},
         {"FX channel count beyond the file",
@@ -102,6 +104,12 @@ TEST_F(ShowLoadRules, RecordsOfOtherSubsystemsAndUnknownLettersAreSkipped) {
     std::string text = version + "E2,1,2;\ngx,1;\nJ,\"a\";\nef,1;\nt1,1;\nT,1,2,3;\nG,0001,\"g\",;\n" + good_cue;
     EXPECT_EQ(load(text), 1);
     EXPECT_TRUE(cue_table[1]);
+}
+
+TEST_F(ShowLoadRules, AnEndOfFileMarkAfterTheLastRecordIsNoCutRecord) {
+    EXPECT_EQ(load(version + good_cue + "\x1a"), 1);
+    EXPECT_TRUE(cue_table[1]);
+    EXPECT_FALSE(show_load_state.loaded_with_errors);
 }
 
 int settings_records = 0;

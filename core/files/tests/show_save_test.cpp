@@ -168,6 +168,30 @@ TEST_F(ShowSave, EmergencyFileServesOnce) {
     EXPECT_NE(read_whole_file(path).find("\"rescued\""), std::string::npos);
 }
 
+// Held open without a name: a run killed while it waits leaves no empty efh.sbk, a left-over empty
+// one is cleared, one that holds an emergency save is kept, and the shut-down leaves nothing.
+TEST_F(ShowSave, TheWaitingEmergencyFileHasNoNameOnDisk) {
+    const QString efh = dir.path() + "/efh.sbk";
+    QFile(efh).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::exists(efh));
+    open_emergency_file();
+    EXPECT_FALSE(QFile::exists(efh));
+    close_emergency_file();
+    {
+        QFile f(efh);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("V,0055;");
+    }
+    open_emergency_file();
+    EXPECT_EQ(read_whole_file(efh.toStdString()), "V,0055;");
+    close_emergency_file();
+    EXPECT_EQ(read_whole_file(efh.toStdString()), "V,0055;");
+    QFile::remove(efh);
+    open_emergency_file();
+    close_emergency_file();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
 TEST_F(ShowSave, PlaybackStartModeWritesNothing) {
     start_flags.playback_only = 1;
     EXPECT_EQ(save_named("x"), 0);

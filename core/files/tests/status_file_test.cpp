@@ -5,7 +5,9 @@
 #include "core/files/tests/file_hook_recorder.h"
 #include "core/files/status_file.h"
 #include "core/files/tests/engine_queue_drain.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
+#include "core/files/show_record_table.h"
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
@@ -145,6 +147,68 @@ TEST_F(StatusFileTest, StartupReadKeepsOnlyItsFields) {
 }  // namespace
 
 namespace {
+
+// The options record's reader skips what it does not know to the record's end: a show cut inside
+// it must still fail, or the empty show it leaves would be autosaved over the good copies.
+TEST_F(StatusFileTest, AShowCutInsideItsOptionsRecordFailsItsLoad) {
+    register_status_file_records();
+    static char buffer[200000];
+    auto w = std::make_unique<RecordWriter>();
+    show_record_writer_to_memory(*w, buffer, sizeof buffer);
+    show_record_printf(*w, "V,0055,\"Corvane 1\",01080005,0000,0000,;\n");
+    write_show_section(*w, ShowSection::options);
+    const std::string text(buffer, show_record_bytes_written(*w));
+    const size_t y = text.find("\nY,");
+    ASSERT_NE(y, std::string::npos);
+    EXPECT_EQ(load_show_text(text.data(), text.size(), 0), 1);
+    EXPECT_FALSE(show_load_state.loaded_with_errors);
+    const std::string cut = text.substr(0, y + (text.size() - y) / 2);
+    EXPECT_EQ(load_show_text(cut.data(), cut.size(), 0), 0);
+    EXPECT_TRUE(show_load_state.loaded_with_errors);
+    bool told = false;
+    for (const auto& m : recent_command_line_messages()) told |= m.text == "Show loaded with errors";
+    EXPECT_TRUE(told);
+}
+
+// A status file whose universe count is out of range is not applied past the count, falls back to
+// the last good copy, and never replaces that copy.
+TEST_F(StatusFileTest, ADamagedStatusFileFallsBackAndKeepsTheLastGoodCopy) {
+    set_setup_value(opt_ip_address, 0x7f0a0001);
+    ASSERT_EQ(save_status_file("show/x.shw", nullptr), 1);
+    const std::string status = path(status_file_name), last = path(last_status_file_name);
+    const std::string good = read_all(status);
+    std::ofstream(last, std::ios::binary) << good;
+    // The universe count is the second field of the T record's second line.
+    std::string damaged = good;
+    const size_t line = damaged.find('\n', damaged.find("\nT,") + 1) + 1;
+    const size_t count = damaged.find(',', line) + 1;
+    ASSERT_EQ(damaged.substr(count, 5), "0002,");
+    damaged.replace(count, 4, "ffff");
+    std::ofstream(status, std::ios::binary | std::ios::trunc) << damaged;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        clear_recent_command_line_messages();
+        reset_setup_values();
+        EXPECT_EQ(load_startup_status(), 1);
+        EXPECT_EQ(setup_value(opt_ip_address), 0x7f0a0001u);
+        reset_setup_values();
+        char show[160];
+        EXPECT_EQ(load_status_file(show, nullptr), 1);
+        EXPECT_STREQ(show, "show/x.shw");
+        EXPECT_EQ(setup_value(opt_ip_address), 0x7f0a0001u);
+        EXPECT_EQ(read_all(last), good);
+        EXPECT_EQ(read_all(status), damaged);
+        bool told = false;
+        for (const auto& m : recent_command_line_messages()) told |= m.text == "Status file damaged - last good status loaded";
+        EXPECT_TRUE(told);
+    }
+    EXPECT_NE(log_text().find("has a damaged settings record"), std::string::npos);
+    // The shut-down's write puts good values back.
+    ASSERT_EQ(save_status_file("show/x.shw", nullptr), 1);
+    EXPECT_NE(read_all(status), damaged);
+    char show[160];
+    EXPECT_EQ(load_status_settings(status.c_str(), show), 1);
+}
 
 TEST_F(StatusFileTest, ShowLoadAppliesOnlyTheShowsSettings) {
     register_status_file_records();

@@ -4,7 +4,9 @@
 #include "core/engine/tests/engine_fixture.h"
 #include "core/output/artnet.h"
 #include "core/output/tests/output_hook_recorder.h"
+#include "core/output/dmx_input_guard.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,36 @@ struct ArtnetReceiveTest : engine_test::EngineTest {
     }
     uint8_t* frame(int u) { return input.data() + size_t(u) * dmx_slots; }
 };
+
+// Only a host of the console's subnet drives the output, and its frame is released ten seconds
+// after it stops; polls are answered at most twice a second per host.
+TEST_F(ArtnetReceiveTest, InputComesFromTheOwnSubnetAndTimesOut) {
+    platform::ManualClock clock;
+    clock.now_ms = 70000;
+    platform::set_clock(&clock);
+    output_engine.subnet_mask = 0x00FFFFFF;   // 255.255.255.0
+    engine_universe_table.flags[3] = universe_output_enabled | universe_artnet_input | (0x9 << 4);
+    receive(dmx(9, 40), 0x05001E7F);   // 127.30.0.5, outside 127.0.0.0/24
+    EXPECT_EQ(frame(3)[0], 0);
+    receive(dmx(9, 40));
+    EXPECT_EQ(frame(3)[0], 40);
+    clock.advance_ms(9999);
+    expire_dmx_input(input.data());
+    EXPECT_EQ(frame(3)[0], 40);
+    clock.advance_ms(1);
+    expire_dmx_input(input.data());
+    EXPECT_EQ(frame(3)[0], 0);
+
+    uint8_t poll[artnet_poll_size];
+    build_artnet_poll(poll);
+    const uint32_t refused = artnet_poll_reply_limit.refused;
+    for (int i = 0; i < 500; ++i) handle_artnet_datagram(poll, sizeof poll, peer_ip, input.data());
+    EXPECT_EQ(artnet_poll_reply_limit.refused - refused, 498u);
+    clock.advance_ms(1000);
+    handle_artnet_datagram(poll, sizeof poll, peer_ip, input.data());
+    EXPECT_EQ(artnet_poll_reply_limit.refused - refused, 498u);
+    platform::set_clock(nullptr);
+}
 
 TEST_F(ArtnetReceiveTest, DmxForAnInputAddressLandsInThatUniverse) {
     engine_universe_table.flags[3] = universe_output_enabled | universe_artnet_input | (0x9 << 4);
@@ -156,7 +188,9 @@ TEST_F(ArtnetReceiveTest, OwnAndLocalhostDatagramsAreIgnored) {
     EXPECT_EQ(frame(0)[0], 0);
 }
 
-TEST_F(ArtnetReceiveTest, PrivatePacketsNeedALinkedConsole) {
+// The message packet needs a linked console; discovery requests reach the multi-console code from
+// anyone (it decides whom to answer and whom to obey), with their source.
+TEST_F(ArtnetReceiveTest, MessagePacketsNeedALinkedConsoleDiscoveryDoesNot) {
     uint8_t cmd[artnet_command_max_size];
     size_t n = build_artnet_command(cmd, 3, 4, "Hello");
     uint32_t words[5] = {1, 0, 0, 0, 0};
@@ -165,14 +199,14 @@ TEST_F(ArtnetReceiveTest, PrivatePacketsNeedALinkedConsole) {
     receive(std::vector<uint8_t>(cmd, cmd + n));
     receive(std::vector<uint8_t>(req, req + sizeof req));
     EXPECT_TRUE(output_hook_record.dialog_texts.empty());
-    EXPECT_TRUE(output_hook_record.console_requests.empty());
+    EXPECT_EQ(output_hook_record.console_requests.size(), 1u);
 
     output_hooks.is_linked_console = [](uint32_t a) { return a == peer_ip ? 1 : 0; };
     receive(std::vector<uint8_t>(cmd, cmd + n));
     receive(std::vector<uint8_t>(req, req + sizeof req));
     ASSERT_EQ(output_hook_record.dialog_texts.size(), 1u);
     EXPECT_EQ(output_hook_record.dialog_texts[0], "Hello");
-    EXPECT_EQ(output_hook_record.console_requests.size(), 1u);
+    EXPECT_EQ(output_hook_record.console_requests.size(), 2u);
     output_engine.message_window = 4;
     receive(std::vector<uint8_t>(cmd, cmd + n));
     EXPECT_EQ(output_hook_record.dialog_texts.size(), 1u);

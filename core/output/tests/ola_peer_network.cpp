@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -243,4 +244,13 @@ bool OlaRecording::stop(std::vector<std::string>& frames) {
     while (std::getline(in, line))
         if (line.rfind(prefix, 0) == 0) frames.push_back(line.substr(prefix.size()));
     return ended;
+}
+
+std::string lit_channels(const std::string& frame) {
+    std::string s;
+    std::stringstream in(frame);
+    std::string value;
+    for (int ch = 1; std::getline(in, value, ','); ++ch)
+        if (value != "0") s += std::to_string(ch) + "=" + value + " ";
+    return s.empty() ? "dark" : s;
 }

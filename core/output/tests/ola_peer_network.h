@@ -53,6 +53,9 @@ private:
     int find_device(const char* name);
 };
 
+// The channels one recorded frame lights, "ch=level ..." ("dark" when none).
+std::string lit_channels(const std::string& frame);
+
 // ola_recorder in the node's namespace recording one universe; stop() ends the recording the
 // recorder's own way and returns the frames of that universe as the text ola_recorder wrote
 // ("v1,v2,...", 512 values each).

@@ -23,7 +23,7 @@ void record_output_hooks() {
     output_hooks.handle_console_request = [](uint32_t source, const uint32_t (&)[5]) {
         output_hook_record.console_requests.push_back(source);
     };
-    output_hooks.record_console_reply = [](const uint8_t*, int) { ++output_hook_record.console_replies; };
+    output_hooks.record_console_reply = [](uint32_t, const uint8_t*, int) { ++output_hook_record.console_replies; };
     output_hooks.open_message_dialog = [](const char* text, int, int, uint32_t) {
         output_hook_record.dialog_texts.emplace_back(text);
         return 1;

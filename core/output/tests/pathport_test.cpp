@@ -2,11 +2,13 @@
 // over real sockets with the groups pointed at a loopback peer.
 #include "core/engine/tests/engine_fixture.h"
 #include "core/output/destination_map.h"
+#include "core/output/dmx_input_guard.h"
 #include "core/output/pathport.h"
 #include "core/output/tests/output_hook_recorder.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/clock.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -229,6 +231,63 @@ TEST_F(PathportOutputTest, DeviceQueryIsAnswered) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(be16(reply->data() + 20), 0x0302);
     EXPECT_EQ(std::memcmp(reply->data() + 28, &own_ip, 4), 0);
+}
+
+// One datagram of 300 queries is answered once, and a host that keeps asking is answered at most
+// twice a second: no reply multiplies what was sent to us.
+TEST_F(PathportOutputTest, QueriesAreAnsweredOncePerDatagramAndAFewTimesASecond) {
+    platform::ManualClock clock;
+    clock.now_ms = 50000;
+    platform::set_clock(&clock);
+    engine_universe_table.flags[0] = universe_output_enabled | universe_pathport_input;
+    Listener peer("127.0.0.9", 13792);
+    ASSERT_EQ(open_pathport_socket(), 1);
+    std::vector<uint8_t> query(20, 0);
+    query[0] = 0xED;
+    query[1] = 0x01;
+    query[2] = 2;
+    std::memcpy(query.data() + 12, &peer_ip, 4);
+    const uint8_t all[4] = {239, 255, 237, 255};
+    std::memcpy(query.data() + 16, all, 4);
+    for (int b = 0; b < 300; ++b) query.insert(query.end(), {0x03, 0x01, 0, 0});
+    auto replies = [&] {
+        int n = 0;
+        while (peer.take(100)) ++n;
+        return n;
+    };
+    handle_pathport_datagram(query.data(), query.size(), peer_ip, in.data());
+    EXPECT_EQ(replies(), 1);
+    for (int d = 0; d < 50; ++d) handle_pathport_datagram(query.data(), query.size(), peer_ip, in.data());
+    EXPECT_EQ(replies(), 1) << "two a second in all";
+    clock.advance_ms(1000);
+    handle_pathport_datagram(query.data(), query.size(), peer_ip, in.data());
+    EXPECT_EQ(replies(), 1);
+    EXPECT_EQ(pathport_query_reply_limit.refused, 49u);
+    platform::set_clock(nullptr);
+}
+
+// DMX from a host outside the console's subnet never reaches the output; a held frame is released
+// ten seconds after its sender stopped.
+TEST_F(PathportReceiveTest, OnlyTheOwnSubnetFeedsTheInputAndItsFrameTimesOut) {
+    platform::ManualClock clock;
+    clock.now_ms = 50000;
+    platform::set_clock(&clock);
+    output_engine.subnet_mask = inet_addr("255.255.255.0");
+    const uint8_t dmx_group[4] = {239, 255, 237, 1};
+    const uint32_t outside = inet_addr("127.20.0.5");
+    auto foreign = dmx_datagram(outside, dmx_group, 512, 10, 9);
+    handle_pathport_datagram(foreign.data(), foreign.size(), outside, input.data());
+    EXPECT_EQ(slot(3, 0), 0) << "a host outside 127.0.0.0/24";
+    auto p = dmx_datagram(peer_ip, dmx_group, 512, 10, 9);
+    handle_pathport_datagram(p.data(), p.size(), peer_ip, input.data());
+    EXPECT_EQ(slot(3, 0), 9);
+    clock.advance_ms(9999);
+    expire_dmx_input(input.data());
+    EXPECT_EQ(slot(3, 0), 9);
+    clock.advance_ms(1);
+    expire_dmx_input(input.data());
+    EXPECT_EQ(slot(3, 0), 0);
+    platform::set_clock(nullptr);
 }
 
 }  // namespace

@@ -13,23 +13,6 @@
 
 namespace {
 
-struct CellCase {
-    const char* text;
-    const char* cell;
-};
-
-struct RdmCsvCell : ::testing::TestWithParam<CellCase> {};
-
-TEST_P(RdmCsvCell, IsQuotedEscapedAndNeverAFormula) { EXPECT_EQ(rdm_csv_text_cell(GetParam().text), GetParam().cell); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, RdmCsvCell,
-                         ::testing::Values(CellCase{"Acme", "\"Acme\""}, CellCase{"", "\"\""},
-                                           CellCase{"12\" par", "\"12\"\" par\""},
-                                           CellCase{"a,b\nc", "\"a,bc\""},
-                                           CellCase{"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
-                                           CellCase{"+1", "\"'+1\""}, CellCase{"-cmd", "\"'-cmd\""},
-                                           CellCase{"@SUM(A1)", "\"'@SUM(A1)\""}, CellCase{"a=b", "\"a=b\""}));
-
 TEST(RdmReport, DeviceBlockWithModesAndSlotsBeyondTheTable) {
     reset_rdm_state();
     const std::string folder = make_scratch_folder("cv-rdm-report");

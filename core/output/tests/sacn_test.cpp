@@ -3,6 +3,7 @@
 #include "core/output/sacn.h"
 #include "core/output/tests/output_hook_recorder.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ struct SacnReceiveTest : engine_test::EngineTest {
         std::memset(universe_input_monitor, 0, sizeof universe_input_monitor);
         output_engine.ip_address = own_ip;
         output_engine.engine_tick = 1000;
+        clock.now_ms = 100000;
+        platform::set_clock(&clock);
         // Universe 2 listens to sACN universe 5 (input address 4).
         engine_universe_table.flags[2] = universe_output_enabled | universe_sacn_input | (0x4 << 4);
     }
@@ -44,17 +47,22 @@ struct SacnReceiveTest : engine_test::EngineTest {
     void receive(const std::vector<uint8_t>& p, uint32_t source) {
         handle_sacn_datagram(p.data(), p.size(), source, input.data());
     }
+    void TearDown() override {
+        platform::set_clock(nullptr);
+        EngineTest::TearDown();
+    }
     uint8_t slot(int u, int j) { return input[size_t(u) * dmx_slots + j]; }
+    platform::ManualClock clock;
 };
 
 TEST_F(SacnReceiveTest, HigherPriorityWinsUntilItExpires) {
     receive(packet(1, 120, 5, {200}), source_a);
     receive(packet(2, 100, 5, {50}), source_b);
     EXPECT_EQ(slot(2, 0), 200);
-    output_engine.engine_tick = 1040;
+    clock.advance_ms(2400);
     receive(packet(2, 100, 5, {51}), source_b);
     EXPECT_EQ(slot(2, 0), 200);
-    output_engine.engine_tick = 1067;   // two seconds after the 120 source stopped
+    clock.advance_ms(101);   // 2.5 s after the 120 source stopped
     receive(packet(2, 100, 5, {52}), source_b);
     EXPECT_EQ(slot(2, 0), 52);
 }
@@ -82,7 +90,7 @@ TEST_F(SacnReceiveTest, ASixthSourceWaitsForAFreeSlot) {
     for (uint8_t s = 1; s <= 5; ++s) receive(packet(s, 100, 5, {s}), source_a + s);
     receive(packet(6, 100, 5, {66}), source_b);
     EXPECT_EQ(slot(2, 0), 5);
-    output_engine.engine_tick = 1067;
+    clock.advance_ms(2501);
     receive(packet(6, 100, 5, {66}), source_b);
     EXPECT_EQ(slot(2, 0), 66);
 }
@@ -110,11 +118,37 @@ TEST_F(SacnReceiveTest, NonLevelDataAndRoleTwoAreIgnored) {
     p[112] = sacn_option_terminated;
     receive(p, source_a);
     EXPECT_EQ(slot(2, 0), 0);
-    EXPECT_EQ(sacn_state.dropped_datagrams, 2u);
+    // The stream's end is no level data, but no damaged datagram either.
+    EXPECT_EQ(sacn_state.dropped_datagrams, 1u);
     output_engine.console_role = 2;
     receive(packet(1, 100, 5, {77}), source_a);
     EXPECT_EQ(slot(2, 0), 0);
     EXPECT_EQ(sacn_statistics.receive_total[5], 0u);
+}
+
+// A source that stops is dropped 2.5 s after its last packet and the universe is released; one
+// that ends its stream is released at once; a host outside the subnet never feeds the output.
+TEST_F(SacnReceiveTest, StoppedOrEndedSourcesReleaseTheUniverse) {
+    output_engine.subnet_mask = 0x00FFFFFF;   // 127.0.0.0/24
+    receive(packet(1, 100, 5, {90}), 0x05001E7F);   // 127.30.0.5
+    EXPECT_EQ(slot(2, 0), 0);
+    receive(packet(1, 100, 5, {90}), source_a);
+    EXPECT_EQ(slot(2, 0), 90);
+    clock.advance_ms(2500);
+    expire_sacn_sources(input.data());
+    EXPECT_EQ(slot(2, 0), 90);
+    clock.advance_ms(1);
+    expire_sacn_sources(input.data());
+    EXPECT_EQ(slot(2, 0), 0);
+
+    receive(packet(2, 100, 5, {70}), source_b);
+    EXPECT_EQ(slot(2, 0), 70);
+    std::vector<uint8_t> end = packet(2, 100, 5, {70});
+    end[112] = sacn_option_terminated;
+    receive(end, 0x05001E7F);
+    EXPECT_EQ(slot(2, 0), 70) << "only its own subnet may end a stream";
+    receive(end, source_b);
+    EXPECT_EQ(slot(2, 0), 0);
 }
 
 TEST_F(SacnReceiveTest, StatisticsCountConflictsOutsideTheResetGrace) {

@@ -185,6 +185,25 @@ TEST_F(SceneSetterNetwork, DevicesOutsideTheConsolesNetworkAreNotObeyed) {
     EXPECT_TRUE(reached.empty());
 }
 
+// Another host of the console's network that claims a registered device's address neither works
+// its keys and faders nor takes its slot.
+TEST_F(SceneSetterNetwork, OnlyTheRegisteredHostWorksADevice) {
+    announce(3);
+    device_sends(0, 0, 7, frame(3, ss_key, {5, 0xFF}));
+    stage(11);
+    device_sends(0, 0, 7, frame(3, ss_fader, {2, 100}));
+    stage(12);
+    device_sends(0, 0, 7, frame(3, ss_faders, {9, 9, 9, 9}));
+    stage(13);
+    device_sends(0, 0, 7, frame(3, ss_announce, {3, 1}));
+    stage(14);
+    EXPECT_TRUE(reached.empty());
+    EXPECT_EQ(scene_setters.slots[2].ip, make_ipv4(127, 0, 0, 2));
+    device_sends(0, 0, 2, frame(3, ss_key, {5, 0xFF}));
+    stage(15);
+    EXPECT_EQ(reached, (std::vector<std::string>{"press(18,2,1)"}));
+}
+
 TEST_F(SceneSetterNetwork, LampsAndTextsGoOutOnlyWhenTheyChange) {
     announce(3);
     EXPECT_EQ(set_scene_setter_lamp(2, 7, 1), 1);

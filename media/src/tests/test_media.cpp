@@ -45,10 +45,12 @@ ProbedVideo probe_video(const QString& file) {
     return probed;
 }
 
-QByteArray reference_frame(const QString& file, int n, const QString& pixel_format) {
-    return run_tool(CORVANE_FFMPEG, {"-v", "error", "-nostdin", "-threads", "1", "-i", file, "-vf",
-                                     QString("select=eq(n\\,%1)").arg(n), "-fps_mode", "passthrough", "-frames:v", "1",
-                                     "-f", "rawvideo", "-pix_fmt", pixel_format, "-"});
+QByteArray reference_frame(const QString& file, int n, const QString& pixel_format, bool exactConversion) {
+    QStringList args{"-v", "error", "-nostdin", "-threads", "1", "-i", file, "-vf",
+                     QString("select=eq(n\\,%1)").arg(n), "-fps_mode", "passthrough", "-frames:v", "1",
+                     "-f", "rawvideo", "-pix_fmt", pixel_format};
+    if (exactConversion) args << "-sws_flags" << "accurate_rnd+full_chroma_int";
+    return run_tool(CORVANE_FFMPEG, args << "-");
 }
 
 namespace {

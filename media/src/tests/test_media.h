@@ -28,8 +28,9 @@ struct ProbedVideo {
 };
 ProbedVideo probe_video(const QString& file);
 
-// Frame n of the first video stream as ffmpeg decodes it, raw in the given pixel format.
-QByteArray reference_frame(const QString& file, int n, const QString& pixel_format);
+// Frame n of the first video stream as ffmpeg decodes it, raw in the given pixel format; with
+// exactConversion its colour conversion rounds exactly instead of taking its fast tables.
+QByteArray reference_frame(const QString& file, int n, const QString& pixel_format, bool exactConversion = false);
 
 // The scratch media of this test program: each clip (mjpeg.avi, h264_intra.mp4, h264_gop.mp4,
 // still.png, qtrle.mov, pcm.mov, aac.mp4, cover.mp3, vorbis.ogg; 64x48, 25 frames a second, one

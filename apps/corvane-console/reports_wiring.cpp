@@ -1,0 +1,14 @@
+#include "apps/corvane-console/reports_wiring.h"
+
+#include "console/shell/main_window.h"
+#include "console/windows/window_hooks.h"
+#include "core/input/core_startup.h"
+#include "reports/report_dialog.h"
+#include "reports/window_report.h"
+
+void connect_reports_to_console() {
+    window_hooks().open_window_report = [](int window) {
+        open_window_report_dialog(unsigned(window), show_base_name(current_show_name));
+    };
+    window_hooks().open_paperwork = [] { open_paperwork_dialog(main_window); };
+}

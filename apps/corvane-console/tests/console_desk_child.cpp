@@ -1,0 +1,95 @@
+#include "apps/corvane-console/tests/console_desk_child.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+#include "apps/corvane-console/console_wiring.h"
+#include "apps/corvane-console/main_window_wiring.h"
+#include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
+#include "console/windows/window_widgets.h"
+#include "core/input/base_task.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/platform/thread_name.h"
+#include "core/services/data_folder_check.h"
+#include "core/services/stop_signals.h"
+
+namespace {
+
+void print_message(const CommandLineMessage& m) {
+    if (!m.progress) std::printf("%s: %s\n", m.error ? "Error" : "Message", m.text.c_str());
+    std::fflush(stdout);
+}
+
+CvMainWindow* desk = nullptr;
+
+void fill_panel(QWidget* panel) {
+    fill_console_panel(panel);
+    set_command_line_sink(&print_message);
+}
+
+}  // namespace
+
+void press_desk_shortcut(char letter) {
+    if (desk) QTest::keyClick(desk->panel(), letter, Qt::ControlModifier);
+}
+
+void type_desk_key(int qt_key) {
+    if (desk) QTest::keyClick(desk->panel(), Qt::Key(qt_key));
+}
+
+void click_desk_widget(int id) {
+    if (QWidget* widget = window_widget(id)) QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+pid_t start_console_desk_child(const std::string& home, const std::string& output_file, std::vector<DeskStep> steps,
+                               std::chrono::milliseconds between) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (chdir(home.c_str()) != 0) _exit(126);
+    if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
+    static int argc = 1;
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Corvane");
+    platform::set_current_thread_name("GUI");
+    if (!startup_data_folder_check()) _exit(124);
+    set_application_exit([](int code) { QCoreApplication::exit(code); });
+    connect_console_program();
+    auto window = std::make_unique<CvMainWindow>(argc, argv, &fill_panel);
+    if (!install_stop_signals(&app, [] {
+            if (!shutdown_request) shutdown_console(1, 0);
+        }))
+        _exit(123);
+    desk = window.get();
+    window->show();
+    resize_panel(uint16_t(window->panel()->width()), uint16_t(window->panel()->height()));
+    auto queue = std::make_shared<std::vector<DeskStep>>(std::move(steps));
+    auto next = std::make_shared<size_t>(0);
+    QTimer runner;
+    QObject::connect(&runner, &QTimer::timeout, [queue, next, &runner] {
+        if (*next < queue->size()) {
+            (*queue)[(*next)++]();
+        } else {
+            runner.stop();
+            std::printf("steps done\n");
+        }
+        std::fflush(stdout);
+    });
+    runner.start(int(between.count()));
+    const int code = app.exec();
+    std::fflush(stdout);
+    _exit(code);
+}

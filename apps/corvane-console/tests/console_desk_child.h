@@ -1,0 +1,24 @@
+#pragma once
+// The console as its main function starts it (data folder check, wiring, the main window with its
+// panel, which starts the core and drives it every 40 ms), on Qt's offscreen platform in a child of
+// the test, with its output in a file. The operator's steps run one after the other, each a while
+// after the last, and print what they find; after the last one the child prints "steps done" and
+// runs on until SIGTERM, which shuts it down as Quit does.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+using DeskStep = std::function<void()>;
+
+// Forks; the pid, or -1 when the fork failed.
+pid_t start_console_desk_child(const std::string& home, const std::string& output_file, std::vector<DeskStep> steps,
+                               std::chrono::milliseconds between = std::chrono::milliseconds(300));
+
+// Operator input in the child: a CTRL + letter shortcut of the PC keyboard (CTRL+T opens PATCH),
+// a key typed on the PC keyboard, and a left click on a widget of the panel by its id (a soft
+// button, an encoder, a console window).
+void press_desk_shortcut(char letter);
+void type_desk_key(int qt_key);
+void click_desk_widget(int id);

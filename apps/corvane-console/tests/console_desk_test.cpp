@@ -1,0 +1,477 @@
+// The started console as an operator meets it: the soft buttons and encoders of the window in
+// front, the windows drawn (FILE MANAGER rows, PATCH on its first open, the CUE window's empty
+// message, HELP without a manual and the splash, EXECUTE without a grid, the OUTPUTS chart and
+// headings, each read back from a grab), the colour scheme across a restart, and NET MANAGER's
+// REFRESH against OLA as an Art-Net node on a second host.
+// Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/settings_to_engine.h"
+#include "core/files/status_file.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/output/artnet.h"
+#include "core/output/universe_settings.h"
+#include "core/programmer/programmer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <chrono>
+#include <cstdio>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_colour_roles.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/tests/peer_tools.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Console window ids.
+constexpr int window_outputs = 1, window_patch = 3, window_cue = 12, window_file_manager = 18, window_help = 19,
+              window_execute = 27;
+
+std::string file_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// Every face of the main bank and the encoders as the desk shows it now, one line each:
+// "<tag> <id> owner <window> <line1>|<line2>|<line3>" (encoders "<tag> enc <id> ...").
+void print_page(const char* tag) {
+    std::printf("%s front %d\n", tag, current_window_id());
+    for (int id = 200; id < 220; ++id) {
+        const SoftButtonTexts t = soft_button_normal_texts(id);
+        std::printf("%s %d owner %d %s|%s|%s\n", tag, id, soft_button_owner(id, 0), t.lines[0], t.lines[1], t.lines[2]);
+    }
+    for (int id = 400; id < 408; ++id) {
+        const EncoderLegendTexts t = encoder_legend_texts(id);
+        std::printf("%s enc %d owner %d %s|%s|%s\n", tag, id, encoder_owner(id, 0), t.lines[0], t.lines[1], t.lines[2]);
+    }
+}
+
+// The lines print_page wrote under the tag.
+std::vector<std::string> page_lines(const std::string& said, const std::string& tag) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = said.find("\n" + tag + " ", at)) != std::string::npos) {
+        const size_t end = said.find('\n', at + 1);
+        lines.push_back(said.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return lines;
+}
+
+// The size of the blue face in the window's lower half (the splash's "Continue Show" button) and
+// the light and the dark pixels inside it, as "<tag> face <w>x<h> light <n> dark <m>".
+void print_face_text(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    QRect face;
+    // The lower half, left of the scroll bar: the title strip and the bar are blue as well.
+    for (int y = image.height() / 2; y < image.height(); ++y)
+        for (int x = 0; x < image.width() - 20; ++x)
+            if (image.pixel(x, y) == qRgb(0, 0, 0xFF)) face |= QRect(x, y, 1, 1);
+    int light = 0, dark = 0;
+    for (int y = face.top(); face.isValid() && y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++light;
+            if (c.red() < 80 && c.green() < 80 && c.blue() < 80) ++dark;
+        }
+    std::printf("%s face %dx%d light %d dark %d\n", tag, face.width(), face.height(), light, dark);
+}
+
+// The plain text of the window's text browser, on one line as "<tag> text <text>".
+void print_browser_text(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QTextBrowser* browser = w ? w->findChild<QTextBrowser*>() : nullptr;
+    QString text = browser ? browser->toPlainText() : QStringLiteral("<no browser>");
+    std::printf("%s text %s\n", tag, text.replace('\n', ' ').toUtf8().constData());
+}
+
+// What each of the first cells of a grid window's top row shows, as "<tag> cells <face> <text>
+// ...": the pixels that differ from the window's background (the cell's face) and, of those, the
+// ones that also differ from the face's own colour (its text). The cells start below the caption
+// (22 pixels) and the header; the background is read right of the row's last cell.
+void print_row_cells(const char* tag, int id, int cells) {
+    QWidget* w = window_widget(id);
+    const ConsoleWindow* r = console_window(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    std::printf("%s cells", tag);
+    if (!r || image.isNull()) return void(std::printf(" none\n"));
+    const int top = 22 + r->title_height, width = r->column_widths[0];
+    const QRgb background = image.pixel(2 + (cells + 1) * width, top + r->row_height / 2);
+    for (int k = 0; k < cells; ++k) {
+        const int left = 2 + k * width;
+        std::map<QRgb, int> counts;
+        for (int y = top; y < top + r->row_height && y < image.height(); ++y)
+            for (int x = left; x < left + width && x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        counts.erase(background);
+        int face = 0, text = 0;
+        QRgb face_colour = 0;
+        for (const auto& [colour, n] : counts)
+            if (n > face) face = n, face_colour = colour;
+        for (const auto& [colour, n] : counts)
+            if (colour != face_colour) text += n;
+        std::printf(" %d %d", face + text, text);
+    }
+    std::printf("\n");
+}
+
+// The text pixels of the window's message band (the 20 pixels below the caption), those that
+// differ from the band's own colour, as "<tag> band <n>"; 0 when no band is drawn.
+void print_band(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    std::map<QRgb, int> counts;
+    for (int y = 22; y < 42 && y < image.height(); ++y)
+        for (int x = 2; x < 300 && x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    int most = 0, all = 0;
+    for (const auto& [colour, n] : counts) {
+        most = std::max(most, n);
+        all += n;
+    }
+    std::printf("%s band %d\n", tag, all - most);
+}
+
+// The box around the text inside a one-cell window (the pixels, inside the cell's frame, that
+// differ from the cell's face), as "<tag> text <w>x<h>".
+void print_text_box(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    const QRect inside(10, 32, image.width() - 40, image.height() - 42);
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    QRgb face = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) most = n, face = colour;
+    QRect text;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixel(x, y) != face) text |= QRect(x, y, 1, 1);
+    std::printf("%s text %dx%d\n", tag, text.width(), text.height());
+}
+
+// The colours the OUTPUTS chart shows for the first two channels of universe 1, halfway up their
+// bars, beside the window's text and background colours, as
+// "<tag> ch1 <rgb> ch2 <rgb> text <rgb> background <rgb>". The chart is painted from 2, 22 in
+// the widget; universe 1's bars stand on y 45, one pixel a channel from x 50, 21 pixels at full.
+void print_chart_bars(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    if (image.isNull()) return void(std::printf("%s none\n", tag));
+    const int y = 22 + 45 - 10;
+    std::printf("%s ch1 %06x ch2 %06x text %06x background %06x\n", tag, image.pixel(52, y) & 0xFFFFFF,
+                image.pixel(53, y) & 0xFFFFFF, scheme_colour(SchemeRole::text).rgb() & 0xFFFFFF,
+                scheme_colour(SchemeRole::background).rgb() & 0xFFFFFF);
+}
+
+// The desk's panel colour (left of the encoders, below the menu bar) and the colour scheme
+// setting, as "<tag> panel <rgb> scheme <n>".
+void print_desk_colours(const char* tag) {
+    QWidget* w = window_widget(window_help);
+    QWidget* desk = w ? w->window() : nullptr;
+    const QImage image = desk ? desk->grab().toImage() : QImage();
+    std::printf("%s panel %06x scheme %u\n", tag, image.isNull() ? 0u : image.pixel(4, 300) & 0xFFFFFF,
+                setup_value(opt_colour_scheme));
+}
+
+// The steps that bring the desk past the splash, as an operator clicks "Continue Show".
+std::vector<DeskStep> past_the_splash() {
+    return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
+}
+
+class ConsoleDesk : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
+    std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
+        QFile::remove(output);   // what an earlier start said
+        pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
+        EXPECT_GT(console, 0);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        stop_console_program(console);
+        return file_text(output);
+    }
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString output = home + "/console-output.txt";
+};
+
+TEST_F(ConsoleDesk, TheSoftButtonsAndEncodersAreAlwaysThoseOfTheWindowInFront) {
+    std::vector<DeskStep> steps = past_the_splash();
+    // SETUP, PATCH and SETUP again; BEAM then FX; PAGE then PLAYBACKS.
+    const struct {
+        char key;
+        const char* tag;
+    } opened[] = {{'S', ""}, {'T', ""}, {'S', "setup"}, {'J', ""}, {'F', "fx"}, {'U', ""}, {'V', "playbacks"}};
+    for (const auto& o : opened) {
+        steps.push_back([o] { press_desk_shortcut(o.key); });
+        steps.push_back([] {});
+        if (o.tag[0]) steps.push_back([o] { print_page(o.tag); });
+    }
+    const std::string said = run(steps);
+    const struct {
+        const char* tag;
+        int window;
+        const char* foreign;   // a legend of the window opened before it
+    } fronts[] = {{"setup", 4, "Head Test"}, {"fx", 24, "Shutter"}, {"playbacks", 17, "PRELOAD"}};
+    for (const auto& f : fronts) {
+        const std::vector<std::string> lines = page_lines(said, f.tag);
+        ASSERT_EQ(lines.size(), 29u) << said;
+        EXPECT_EQ(lines[0], std::string(f.tag) + " front " + std::to_string(f.window));
+        for (size_t k = 1; k < lines.size(); ++k) {
+            const std::string& line = lines[k];
+            const size_t owner = line.find(" owner ") + 7;
+            const int window = std::stoi(line.substr(owner));
+            // A face with a legend belongs to the window in front; a blank one to nobody.
+            const bool blank = line.find(" ||", owner) != std::string::npos &&
+                               line.size() == line.find(" ||", owner) + 3;
+            if (!blank) {
+                EXPECT_EQ(window, f.window) << line;
+            }
+            EXPECT_EQ(line.find(f.foreign), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(ConsoleDesk, TheSplashButtonReadsAndHelpWithoutManualSaysSoInItsTextArea) {
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { print_face_text("splash", window_help); },
+                                   [] { click_desk_widget(window_help); }, [] {}, [] { press_desk_shortcut('H'); },
+                                   [] {}, [] { print_browser_text("help", window_help); }};
+    const std::string said = run(steps);
+    // White text on the blue face, no dark text.
+    const size_t splash = said.find("splash face ");
+    ASSERT_NE(splash, std::string::npos) << said;
+    int width = 0, height = 0, light = 0, dark = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + splash, "splash face %dx%d light %d dark %d", &width, &height, &light, &dark), 4);
+    // The 100 by 50 button inside its frame.
+    EXPECT_GE(width, 90);
+    EXPECT_GE(height, 40);
+    EXPECT_GT(light, 50) << said.substr(splash, 60);
+    EXPECT_EQ(dark, 0) << said.substr(splash, 60);
+    // No manual in the scratch folder: the text area says which file is missing.
+    const std::string expected = "help text The manual is not installed on this console.  " + home.toStdString() +
+                                 "/manual/corvane/index.html was not found.";
+    EXPECT_NE(said.find(expected), std::string::npos) << said;
+}
+
+TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
+    std::vector<DeskStep> steps = past_the_splash();
+    // SETUP, its FILE MANAGER button: the show folder, whose first entries are ".." and the
+    // folders the console made ("audio", "heads", "icons").
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(203); }, [] {},
+                                            [] {}, [] { print_row_cells("fm", window_file_manager, 4); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("fm cells ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int drawn[4] = {}, text[4] = {};
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "fm cells %d %d %d %d %d %d %d %d", &drawn[0], &text[0], &drawn[1],
+                          &text[1], &drawn[2], &text[2], &drawn[3], &text[3]),
+              8)
+        << said.substr(at, 80);
+    // Each of the four cells (73 by 25 pixels) has its face and its name: ".." a few dots, the
+    // folder names more.
+    for (int k = 0; k < 4; ++k) EXPECT_GT(drawn[k], 1000) << "cell " << k << ": " << said.substr(at, 80);
+    EXPECT_GT(text[0], 4) << said.substr(at, 80);
+    for (int k = 1; k < 4; ++k) EXPECT_GT(text[k], 40) << "cell " << k << ": " << said.substr(at, 80);
+}
+
+TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
+    // The cue-cycle show: a dimmer and an RGB head patched.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('T'); }, [] {}, [] {},
+                                            [] { print_row_cells("patch", window_patch, 1); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("patch cells ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int drawn = 0, text = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "patch cells %d %d", &drawn, &text), 2) << said.substr(at, 40);
+    // The first row's "Head type" cell (160 by 18 pixels): its face and "Generic Dimmer".
+    EXPECT_GT(drawn, 1500) << said.substr(at, 40);
+    EXPECT_GT(text, 60) << said.substr(at, 40);
+}
+
+TEST_F(ConsoleDesk, TheCueWindowSaysSoWhenThereIsNoCue) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('Q'); }, [] {}, [] {},
+                                            [] { print_band("cue", window_cue); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("cue band ");
+    ASSERT_NE(at, std::string::npos) << said;
+    // "No cue." written in the band.
+    EXPECT_GT(std::atoi(said.c_str() + at + 9), 30) << said.substr(at, 20);
+}
+
+TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('E'); }, [] {}, [] {},
+                                            [] { print_text_box("exec", window_execute); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t at = said.find("exec text ");
+    ASSERT_NE(at, std::string::npos) << said;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "exec text %dx%d", &width, &height), 2) << said.substr(at, 30);
+    // "No grid size defined" on one line of at most 32-pixel text, not wrapped inside a word.
+    EXPECT_GT(width, 150) << said.substr(at, 30);
+    EXPECT_LT(height, 45) << said.substr(at, 30);
+}
+
+TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole) {
+    // The cue-cycle show: the dimmer at channel 1 on universe 1, which outputs on Art-Net.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             // What "1 FULL" leaves in the programmer: the dimmer at full.
+             [] {
+                 set_channel_programmer_value(1, 255, nullptr);
+                 send_programmer_to_engine(0);
+             },
+             [] { press_desk_shortcut('O'); }, [] {},
+             [] { std::printf("heading [%s]\n", console_window(window_outputs)->column_titles[3]); },
+             [] { click_desk_widget(201); }, [] {}, [] { click_desk_widget(204); }, [] {},   // CHANS, DMX
+             [] { click_desk_widget(207); }, [] {}, [] {},                                    // CHART
+             [] { print_chart_bars("chart", window_outputs); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    // The HEADS view's intensity column of a channel named "Intensity": the generic "Int".
+    EXPECT_NE(said.find("heading [Int]"), std::string::npos) << said;
+    const size_t at = said.find("chart ch1 ");
+    ASSERT_NE(at, std::string::npos) << said;
+    unsigned full = 0, empty = 0, text = 0, background = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "chart ch1 %x ch2 %x text %x background %x", &full, &empty, &text,
+                          &background),
+              4)
+        << said.substr(at, 80);
+    // Channel 1 at full: a bar in the text colour; channel 2 at 0 stays the grey above a level.
+    EXPECT_EQ(full, text) << said.substr(at, 80);
+    EXPECT_NE(full, background) << said.substr(at, 80);
+    EXPECT_NE(empty, full) << said.substr(at, 80);
+}
+
+TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
+    // First start on a fresh data folder, stopped with SIGTERM (which saves what Quit saves); then
+    // started again, when it reads its status file and loads the show it saved.
+    std::string seen[2];
+    for (int start = 0; start < 2; ++start) {
+        std::vector<DeskStep> steps = past_the_splash();
+        // Three seconds more: the start-up has loaded the last show by then.
+        steps.insert(steps.end(), 10, [] {});
+        steps.push_back([] { print_desk_colours("desk"); });
+        // SETUP's SAVE SHOW under a name, as the operator saves the first job.
+        if (start == 0)
+            steps.push_back([] {
+                run_setup_action(0x40011, 1, 0);
+                set_command_line_text("firstjob");
+                continue_setup_step();
+            });
+        // The status file naming the show, as Quit writes it.
+        if (start == 0) steps.push_back([] { std::printf("status %d\n", save_status_file(current_show_name, nullptr)); });
+        steps.push_back([] {});
+        const std::string said = run(steps);
+        const size_t at = said.find("desk panel ");
+        ASSERT_NE(at, std::string::npos) << said;
+        seen[start] = said.substr(at, said.find('\n', at) - at);
+    }
+    // The light scheme 5 of a fresh console, its blue panel, both times.
+    EXPECT_EQ(seen[0], "desk panel 183c90 scheme 5");
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/show/firstjob.shw"));
+}
+
+// The NET MANAGER's Art-Net rows as the window lists them, as "<tag> node <address>" lines.
+void print_artnet_nodes(const char* tag) {
+    for (int k = 0; k < artnet_node_capacity; ++k)
+        if (artnet_node_in_use(artnet_node_list[k])) {
+            const uint32_t a = artnet_node_address(artnet_node_list[k]);
+            std::printf("%s node %u.%u.%u.%u\n", tag, a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24);
+        }
+}
+
+TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTheArtNetNode) {
+    // The console starts on 127.0.0.1/8 with Art-Net on universe 1; SETUP then gives it
+    // 127.10.0.1/24, the network where OLA is an Art-Net node at 127.10.0.2 on a second host and
+    // tshark reads the wire.
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(net.enter_console());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string capture_folder = make_scratch_folder("cv-desk-poll");
+    ASSERT_FALSE(capture_folder.empty());
+    run_command("chmod 777 '" + capture_folder + "'");   // dumpcap writes as its own user
+    const std::string pcap = capture_folder + "/wire.pcap";
+    pid_t capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
+                          net.folder + "/tshark.log");
+    ASSERT_GT(capture, 0);
+    std::this_thread::sleep_for(1500ms);   // the capture needs a moment to start
+
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{// What SETUP does with a typed address and mask.
+                                            [] {
+                                                set_setup_value(opt_ip_address, 0x01000A7F);   // 127.10.0.1
+                                                set_setup_value(opt_subnet_mask, 0x00FFFFFF);
+                                                post_settings_to_engine();
+                                            },
+                                            [] {}, [] { press_desk_shortcut('S'); }, [] {},
+                                            [] { run_setup_action(0x4003E, 0, 0); }, [] {},   // NET MANAGER
+                                            [] { click_desk_widget(201); }, [] {},            // VIEW ARTNET
+                                            [] { click_desk_widget(206); }, [] {}, [] {}, [] {},   // REFRESH
+                                            [] { print_artnet_nodes("net"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    kill(capture, SIGINT);
+    wait_for_exit(capture, 3000ms);
+    EXPECT_NE(said.find("Message: Refreshing Art-Net node table"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("net node ") + OlaPeerNetwork::peer_address), std::string::npos) << said;
+    // The polls went out as the directed broadcast of the console's new network, and so did the
+    // DMX of universe 1.
+    const std::string polls = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x2000 && ip.src == " +
+                                          OlaPeerNetwork::console_address + "' -T fields -e ip.dst 2>/dev/null");
+    EXPECT_NE(polls.find("127.10.0.255\n"), std::string::npos) << polls << run_command("cat '" + net.folder + "/tshark.log'");
+    EXPECT_EQ(polls.find_first_not_of("127.10.0.255\n"), std::string::npos) << polls;
+    const std::string dmx = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
+                                        OlaPeerNetwork::console_address + "' -T fields -e ip.dst 2>/dev/null");
+    EXPECT_NE(dmx.find("127.10.0.255\n"), std::string::npos) << dmx;
+    run_command("rm -rf '" + capture_folder + "'");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Two started consoles of one net session on two hosts (network namespaces on a bridge, 127.10.0.x)
+// find each other over Art-Net, list each other and keep a console link on 4911; a third host
+// outside the session is refused; a stopped peer's link times out. tshark reads the discovery
+// packets from a capture on the first host.
+#include "apps/corvane-console/tests/console_process.h"
+#include "core/files/settings_record.h"
+#include "core/files/status_file.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_message.h"
+#include "core/output/artnet_codec.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/universe_settings.h"
+#include "core/services/data_paths.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Host {
+    std::string ns, device, address;
+};
+
+bool enter_namespace(const std::string& ns) {
+    const int fd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = setns(fd, CLONE_NEWNET) == 0;
+    close(fd);
+    return ok;
+}
+
+// A data folder below home whose status file gives the console its address on the /24, session 5
+// with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
+bool write_status(const std::string& home, const char* address, uint32_t followed) {
+    const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
+    if (!QDir().mkpath(folder + "/show")) return false;
+    set_data_folder(folder);
+    register_status_file_records();
+    reset_settings_record_state();
+    reset_setup_values();
+    set_setup_value(opt_ip_address, inet_addr(address));
+    set_setup_value(opt_subnet_mask, inet_addr("255.255.255.0"));
+    set_setup_value(opt_standard_logging, 0);
+    set_setup_value(opt_extended_logging, 1);
+    set_setup_value(126, 1);   // "Enable remote access"
+    set_setup_value(opt_net_session_mode, 1);
+    set_setup_value(opt_net_session_id, 5);
+    if (followed) {
+        set_setup_value(opt_show_data_sync_type, 5);
+        set_setup_value(134, followed);   // "Show data sync IP"
+    }
+    settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+    return save_status_file("", nullptr) == 1;
+}
+
+struct ConsoleNetTest : ::testing::Test {
+    std::string tag = std::to_string(getpid());
+    std::string hub = "cvn-h-" + tag;
+    Host hosts[3];
+    std::string scratch;
+    pid_t consoles[2] = {0, 0};
+    std::string capture_pid;
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+        if (!program_available("tshark") || !program_available("dumpcap"))
+            GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
+        const char names[3] = {'a', 'b', 'c'};
+        int status = 0;
+        run_command("ip netns add " + hub + " && ip netns exec " + hub +
+                        " sh -c 'ip link set lo up; ip link add br0 type bridge; ip link set br0 up' 2>&1",
+                    &status);
+        ASSERT_EQ(status, 0) << "cannot make the hub namespace";
+        for (int i = 0; i < 3; ++i) {
+            Host& h = hosts[i];
+            h.ns = std::string("cvn-") + names[i] + "-" + tag;
+            h.device = std::string("cvn") + names[i] + tag;
+            const std::string far = std::string("cvh") + names[i] + tag;
+            h.address = "127.10.0." + std::to_string(i + 1);
+            run_command("ip netns add " + h.ns + " && ip link add " + h.device + " type veth peer name " + far +
+                            " && ip link set " + h.device + " netns " + h.ns + " && ip link set " + far + " netns " + hub +
+                            " && ip netns exec " + hub + " ip link set " + far + " master br0 up && ip netns exec " + h.ns +
+                            " sh -c 'ip link set lo up; ip addr add " + h.address + "/24 dev " + h.device + "; ip link set " +
+                            h.device + " up; sysctl -qw net.ipv4.conf.all.route_localnet=1 net.ipv4.conf." + h.device +
+                            ".route_localnet=1' 2>&1",
+                        &status);
+            ASSERT_EQ(status, 0) << "cannot make host " << h.ns;
+        }
+        scratch = make_scratch_folder("cv-console-net");
+        ASSERT_FALSE(scratch.empty());
+    }
+
+    void TearDown() override {
+        for (pid_t& p : consoles)
+            if (p > 0) {
+                kill(p, SIGCONT);
+                stop_console_program(p);
+            }
+        if (!capture_pid.empty()) run_command("kill " + capture_pid + " 2>/dev/null");
+        for (const Host& h : hosts)
+            if (!h.ns.empty()) run_command("ip netns del " + h.ns + " 2>/dev/null");
+        run_command("ip netns del " + hub + " 2>/dev/null");
+        if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
+    }
+
+    std::string home(int i) { return scratch + "/home" + std::to_string(i); }
+
+    void start(int i, uint32_t followed) {
+        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed));
+        const std::string ns = hosts[i].ns;
+        consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_namespace(ns); });
+        ASSERT_GT(consoles[i], 0);
+    }
+
+    // Waits up to the limit for the console's log to hold the text.
+    bool log_shows(int i, const std::string& text, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            if (console_log_text(home(i)).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(200ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    // One datagram from the third host (a child process in its namespace sends it).
+    void send_from_stranger(const std::string& to, uint16_t port, const void* data, size_t length) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!enter_namespace(hosts[2].ns)) _exit(1);
+            send_datagram_here(to, port, data, length);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(status, 0);
+    }
+
+    void send_datagram_here(const std::string& to, uint16_t port, const void* data, size_t length) {
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        int yes = 1;
+        setsockopt(s, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr(hosts[2].address.c_str());
+        a.sin_port = htons(port == artnet_port ? artnet_port : 0);
+        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        a.sin_addr.s_addr = inet_addr(to.c_str());
+        a.sin_port = htons(port);
+        sendto(s, data, length, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        close(s);
+    }
+};
+
+TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
+    const std::string pcap = scratch + "/discovery.pcap";
+    capture_pid = run_command("ip netns exec " + hosts[0].ns + " dumpcap -q -i " + hosts[0].device +
+                              " -f 'udp port 6454' -a duration:60 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+    while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+    std::this_thread::sleep_for(1s);
+    start(0, 0);
+    start(1, inet_addr(hosts[0].address.c_str()));
+
+    EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 20s)) << console_log_text(home(0));
+    EXPECT_TRUE(log_shows(1, "RX new Keldwyn console from IP 127.10.0.1", 20s)) << console_log_text(home(1));
+    // The follower asks on 4910; the followed console connects to it on 4911.
+    EXPECT_TRUE(log_shows(0, "Connected comms to 127.10.0.2", 10s)) << console_log_text(home(0));
+    EXPECT_TRUE(log_shows(1, "Accepted remote connection from 127.10.0.1", 10s)) << console_log_text(home(1));
+
+    // The third host is in no session: its link request, take-over request and a hello in the
+    // first console's name are refused.
+    uint8_t request[comms_link_request_size];
+    build_link_request(request, link_show_sync, "stranger");
+    send_from_stranger(hosts[0].address, comms_request_port, request, sizeof request);
+    const uint32_t demote[5] = {0x0a, 1, 5, 1, 0};
+    uint8_t take_over[artnet_console_request_size];
+    build_artnet_console_request(take_over, demote);
+    send_from_stranger(hosts[0].address, artnet_port, take_over, sizeof take_over);
+    uint8_t packet[artnet_console_reply_size];
+    uint8_t record[248] = {};
+    const uint32_t claimed = inet_addr(hosts[1].address.c_str());
+    std::memcpy(record, &claimed, 4);
+    build_artnet_console_reply(packet, record);
+    send_from_stranger(hosts[0].address, artnet_port, packet, sizeof packet);
+    EXPECT_TRUE(log_shows(0, "Refused link request from untrusted 127.10.0.3", 5s)) << console_log_text(home(0));
+    EXPECT_TRUE(log_shows(0, "Refused console request from untrusted 127.10.0.3", 5s));
+    EXPECT_TRUE(log_shows(0, "Ignored console hello for 127.10.0.2 from 127.10.0.3", 5s));
+    EXPECT_EQ(console_log_text(home(0)).find("Trying to connect comms to 127.10.0.3"), std::string::npos);
+
+    // A stopped follower sends no hellos: its link is gone within 21 s.
+    EXPECT_EQ(console_log_text(home(0)).find("Dropped comms to 127.10.0.2"), std::string::npos);
+    kill(consoles[1], SIGSTOP);
+    EXPECT_TRUE(log_shows(0, "Dropped comms to 127.10.0.2 comms time out in check_expired.", 23s))
+        << console_log_text(home(0));
+    kill(consoles[1], SIGCONT);
+
+    run_command("kill -INT " + capture_pid);
+    capture_pid.clear();
+    std::this_thread::sleep_for(1s);
+    const std::string fields = run_command("tshark -r '" + pcap +
+                                           "' -Y 'artnet' -T fields -e ip.src -e artnet.header.opcode -e udp.length 2>/dev/null");
+    EXPECT_NE(fields.find("127.10.0.2\t0x2050\t40"), std::string::npos) << fields;   // 32-byte request
+    EXPECT_NE(fields.find("127.10.0.2\t0x2051\t268"), std::string::npos) << fields;  // 260-byte hello
+    EXPECT_NE(fields.find("127.10.0.1\t0x2051\t268"), std::string::npos) << fields;
+    EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The started console driven from outside: remote text by UDP from the configured sender (and not
+// from any other host), and over a serial line, with OLA watching the playback's cue on the wire.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/remote/tests/jack_midi_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t remote_port = 7700;
+// Playback 1 takes page 1's stack at full (the playback status command) and GOes. The console
+// does not load the page stacks at start yet, so a lone "1G" finds no stack.
+constexpr const char* go_text = "70,1,1,1,256,0H1G";
+
+std::string cue_channels() {
+    std::string s;
+    for (const ShowFolderLevel& l : cycle_cue_levels)
+        if (l.level) s += std::to_string(l.channel) + "=" + std::to_string(l.level) + " ";
+    return s;
+}
+
+struct ConsoleRemoteTest : ::testing::Test {
+    OlaPeerNetwork net;
+    std::string home;
+    ShowFolderSpec spec;
+    pid_t console = 0;
+    int recordings = 0;
+
+    void SetUp() override {
+        if (!program_available("socat")) GTEST_SKIP() << "socat is not installed (scripts/install-deps.sh test)";
+        std::string why;
+        if (!net.start(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(net.patch_input(0, 1)) << "ola_patch of the node's input port to universe 1 failed";
+        home = make_scratch_folder("cv-console-remote");
+        ASSERT_FALSE(home.empty());
+        spec.home = home;
+    }
+    void TearDown() override {
+        if (console > 0) stop_console_program(console);
+        if (!home.empty()) run_command("rm -rf '" + home + "'");
+    }
+
+    void start_console(const std::function<bool()>& before = {}) {
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        console = start_console_program(home, home + "/console-output.txt", [this, before] {
+            return net.enter_console() && (!before || before());
+        });
+        ASSERT_GT(console, 0);
+        // The start-up and the output hold-off after it.
+        std::this_thread::sleep_for(8s);
+    }
+
+    std::string console_text() {
+        return console_log_text(home) + run_command("cat '" + home + "/console-output.txt' 2>/dev/null");
+    }
+
+    // Frames of universe 1 for a while, or until the cue's levels show.
+    std::vector<std::string> frames_for(std::chrono::milliseconds limit, bool until_lit) {
+        OlaRecording recording(net, 1, "remote" + std::to_string(++recordings));
+        EXPECT_TRUE(recording.started());
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(250ms);
+            if (!until_lit) continue;
+            std::ifstream in(recording.file);
+            std::stringstream s;
+            s << in.rdbuf();
+            if (s.str().find("255,0,0,0,0,0,0,0,0,255,128") != std::string::npos) break;
+        }
+        std::this_thread::sleep_for(500ms);
+        std::vector<std::string> frames;
+        EXPECT_TRUE(recording.stop(frames));
+        return frames;
+    }
+
+    // A shell line run whole in the node's namespace.
+    std::string in_peer_shell(const std::string& line, int* status) { return net.in_peer("sh -c \"" + line + "\"", status); }
+
+    void send_from(const char* address, const std::string& text) {
+        int status = 0;
+        const std::string out = in_peer_shell("printf " + text + " | socat -u - UDP-SENDTO:" +
+                                                  std::string(OlaPeerNetwork::console_address) + ":" +
+                                                  std::to_string(remote_port) + ",bind=" + address,
+                                              &status);
+        ASSERT_EQ(status, 0) << out;
+    }
+};
+
+TEST_F(ConsoleRemoteTest, UdpRemoteTextFromTheConfiguredSenderOnlyGoesThePlayback) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    // A second address on the node's host for the sender that is not obeyed.
+    int status = 0;
+    const std::string added =
+        in_peer_shell("ip addr add 127.10.0.3/24 dev \\$(ip -o -4 addr show | grep 127.10.0.2 | cut -d' ' -f2)", &status);
+    ASSERT_EQ(status, 0) << added;
+    start_console();
+
+    send_from("127.10.0.3", go_text);
+    std::vector<std::string> frames = frames_for(2500ms, false);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "dark") << "a host that is not trusted went the playback";
+
+    send_from(OlaPeerNetwork::peer_address, go_text);
+    frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+    EXPECT_NE(console_text().find("Remote protocol port 7700 open"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
+    if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
+    const std::string a = home + "/serial-a", b = home + "/serial-b";
+    const pid_t link = spawn({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b}, home + "/socat.log");
+    ASSERT_GT(link, 0);
+    for (int i = 0; i < 50 && (access(a.c_str(), F_OK) || access(b.c_str(), F_OK)); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(access(b.c_str(), F_OK), 0) << "socat made no pseudo-terminals";
+    char target[256] = {};
+    ASSERT_GT(readlink(b.c_str(), target, sizeof target - 1), 0);
+    // COM1 at 38400 baud, even parity, 8 data bits, 1 stop bit, remote text received.
+    spec.setup_values = {{102, 1}, {103, 2}, {104, 1}, {105, 0}, {106, 0}, {107, 1}};
+    const std::string device = target;
+    // The console's own mount namespace puts one end of the line where COM1 is.
+    start_console([device] {
+        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount(device.c_str(), "/dev/ttyS0", nullptr, MS_BIND, nullptr) == 0;
+    });
+
+    termios line{};
+    const int probe = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(probe, 0);
+    ASSERT_EQ(tcgetattr(probe, &line), 0);
+    close(probe);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B38400));
+    // A pseudo-terminal keeps its own character size and parity; the stop bits it takes.
+    EXPECT_FALSE(line.c_cflag & CSTOPB);
+
+    const int end = open(a.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(end, 0);
+    // Noise without a command letter, then a command split across two reads.
+    const std::string noise(1500, '-');
+    ASSERT_EQ(write(end, noise.data(), noise.size()), ssize_t(noise.size()));
+    std::this_thread::sleep_for(300ms);
+    for (const std::string part : {"70,1,1,1,25", "6,0H1,10", "0L1G"}) {
+        ASSERT_EQ(write(end, part.data(), part.size()), ssize_t(part.size()));
+        std::this_thread::sleep_for(300ms);
+    }
+    close(end);
+    const std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels())
+        << console_text() << run_command("ls -l /proc/" + std::to_string(console) + "/fd");
+    stop_console_program(console);
+    EXPECT_NE(console_text().find("without a command dropped"), std::string::npos) << console_text();
+    pid_t l = link;
+    stop_process(l);
+}
+
+// Counts the lines oscdump printed for a message (each after its time tag).
+int lines_starting(const std::string& path, const std::string& start) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" " + start) != std::string::npos) ++n;
+    return n;
+}
+
+TEST_F(ConsoleRemoteTest, OscFromTheTrustedPeerGoesThePlaybackAndFeedbackReachesOscDump) {
+    if (!program_available("oscsend") || !program_available("tshark"))
+        GTEST_SKIP() << "oscsend/oscdump (liblo-tools) or tshark is not installed (scripts/install-deps.sh test)";
+    // OSC in and out on 8000, feedback to the node's 9000.
+    spec.setup_values = {{165, 3}, {163, 8000}, {162, 9000}, {164, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    const std::string dump = home + "/oscdump.txt", pcap = home + "/osc.pcap";
+    pid_t oscdump = spawn(net.in_peer_ns({"oscdump", "-L", "9000"}), dump);
+    pid_t capture = spawn(net.in_peer_ns({"tshark", "-i", "any", "-f", "udp port 9000", "-w", pcap}), home + "/tshark.txt");
+    ASSERT_GT(oscdump, 0);
+    ASSERT_GT(capture, 0);
+    std::this_thread::sleep_for(2s);
+
+    int status = 0;
+    const std::string sent = in_peer_shell(std::string("oscsend 127.10.0.1 8000 /rpc s ") + go_text, &status);
+    ASSERT_EQ(status, 0) << sent;
+    std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+
+    in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
+    std::this_thread::sleep_for(300ms);
+    in_peer_shell("oscsend 127.10.0.1 8000 /feedback/PB+EXEC", &status);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(lines_starting(dump, "/pb/1 f 1.0"), 1) << "playback 1 at full, once\n" << run_command("cat '" + dump + "'");
+    for (int n = 2; n <= 10; ++n) EXPECT_EQ(lines_starting(dump, "/pb/" + std::to_string(n) + " f 0.0"), 1) << n;
+    stop_process(oscdump);
+    stop_process(capture);
+    std::this_thread::sleep_for(500ms);
+    const std::string decoded = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -T fields -e osc.message.header.path 2>/dev/null");
+    EXPECT_NE(decoded.find("/pb/10"), std::string::npos) << decoded;
+    const std::string malformed = run_command("tshark -r '" + pcap + "' --enable-heuristic osc_udp -Y _ws.malformed 2>/dev/null");
+    EXPECT_EQ(malformed, "") << malformed;
+}
+
+TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
+    JackMidiPeer peer;
+    std::string why;
+    if (!peer.start(why)) GTEST_SKIP() << why;
+    // MIDI in from any channel, the port whose name begins with "cvpeer".
+    spec.setup_values = {{120, 1}};
+    spec.midi_input_device = "cvpeer";
+    // The map: note-on 60 (any channel) takes page 1 and GOes playback 1, note-off 60 releases it.
+    const std::string map = show_folder_data_path(home) + "/show/miditable.txt";
+    start_console([map] {
+        std::ofstream(map) << "128,60,\"1R\"\n144,60,\"" << go_text << "\"\n";
+        return true;
+    });
+    peer.tell("144 60 100");
+    const std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+    stop_console_program(console);
+    EXPECT_NE(console_text().find("MIDI input cvpeer:notes open"), std::string::npos) << console_text();
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The started console's paperwork: File, Print Paperwork writes the show's PDF into the show
+// folder, File, Print Window makes a PDF of the PATCH window's rows, and a window that draws
+// itself can not be printed. Read back with poppler's tools.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "apps/corvane-console/tests/console_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/windows/window_hooks.h"
+#include "core/input/core_startup.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_widgets.h"
+#include "reports/report_dialog.h"
+#include "reports/tests/report_test_tools.h"
+#include "reports/window_report.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int patch_window = 3, drawn_window = 41;
+
+QString patch_pdf_path;
+
+template <class Dialog>
+Dialog* open_dialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<Dialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+void press(QDialog* dialog, const QString& text) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == text) return b->click();
+    std::printf("no button %s\n", text.toUtf8().constData());
+}
+
+// What the operator does: File, Print Paperwork and Create PDF... at the offered file; then the
+// PATCH window opened and File, Print Window as a PDF; then a window that draws itself printed.
+void print_action() {
+    // The operator waits for the show to be loaded.
+    if (!current_show_name[0]) {
+        QTimer::singleShot(200, &print_action);
+        return;
+    }
+    window_hooks().open_paperwork();
+    if (auto* reports = open_dialog<ReportDialog>()) {
+        answer_file_dialog(QString());   // the offered name, as it stands
+        press(reports, "Create PDF...");
+        std::printf("paperwork dialog open afterwards: %d\n", open_dialog<ReportDialog>() ? 1 : 0);
+    } else {
+        std::printf("no report dialog\n");
+    }
+    post_window_message(patch_window, message_command, command_open, 0);
+    post_window_message(drawn_window, message_command, command_open, 0);
+    QTimer::singleShot(1000, [] {
+        window_hooks().open_window_report(patch_window);
+        if (auto* dialog = open_dialog<CorvaneReportDialog>()) {
+            std::printf("window report: %s\n", dialog->windowTitle().toUtf8().constData());
+            answer_file_dialog(patch_pdf_path);
+            press(dialog, "Create PDF...");
+        } else {
+            std::printf("no window report dialog\n");
+        }
+        static QString said;
+        answer_message_box(&said);
+        window_hooks().open_window_report(drawn_window);
+        std::printf("window %d: %s\n", drawn_window, said.toUtf8().constData());
+        std::printf("print action done\n");
+        std::fflush(stdout);
+    });
+}
+
+class ConsoleReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "needs poppler-utils";
+        spec.home = home.toStdString();
+        spec.show_name = "Gala";
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        patch_pdf_path = root.path() + "/patch.pdf";
+    }
+    std::string run_until(pid_t& console, const char* text, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (file_text(output).find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        stop_console_program(console);
+        return file_text(output);
+    }
+
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    const QString output = home + "/console-output.txt";
+    ShowFolderSpec spec;
+};
+
+TEST_F(ConsoleReports, PaperworkAndWindowsPrintToPdf) {
+    pid_t console = start_console_child(home.toStdString(), output.toStdString(), {}, 1s, &print_action);
+    ASSERT_GT(console, 0);
+    const std::string said = run_until(console, "print action done", 40s);
+    ASSERT_NE(said.find("print action done"), std::string::npos) << said;
+
+    const QString paperwork = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/Gala.pdf";
+    const std::string info = run_tool("pdfinfo", {paperwork});
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << said;
+    EXPECT_NE(said.find("paperwork dialog open afterwards: 0"), std::string::npos) << said;
+    const std::string sheets = run_tool("pdftotext", {paperwork, "-"});
+    EXPECT_NE(sheets.find("Gala : Fixture Patch"), std::string::npos) << sheets;
+
+    EXPECT_NE(said.find("window report: Print PATCH"), std::string::npos) << said;
+    const std::string patch = run_tool("pdftotext", {"-layout", patch_pdf_path, "-"});
+    // The show's two heads, one row each under the window's column titles.
+    for (const char* text : {"Gala : PATCH", "Head type", "Hd no", "Generic Dimmer", "1-001", "Generic RGB", "1-010", "Page 1"})
+        EXPECT_NE(patch.find(text), std::string::npos) << text << "\n" << patch;
+    EXPECT_NE(said.find("window 41: This window can not be printed."), std::string::npos) << said;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The console links as corvane-console connects them: the Art-Net receiver's console packets
+// reach the console list, SETUP's status view lists the consoles heard, and the message packet
+// is obeyed only from trusted peers.
+#include "apps/corvane-console/console_wiring.h"
+#include "core/input/base_task.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/input/system_status.h"
+#include "core/net/comms_message.h"
+#include "core/net/console_list.h"
+#include "core/net/peer_trust.h"
+#include "core/output/artnet.h"
+#include "core/platform/socket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NetWiring : ::testing::Test {
+    void SetUp() override {
+        reset_subsystem_hooks();
+        reset_output_seams();
+        reset_setup_values();
+        reset_peer_trust();
+        reset_console_list();
+        connect_console_program();
+    }
+    void TearDown() override {
+        reset_console_list();
+        reset_peer_trust();
+        reset_setup_values();
+        reset_output_seams();
+        reset_subsystem_hooks();
+        reset_base_stage_functions();
+    }
+};
+
+TEST_F(NetWiring, AHelloHeardOnArtNetIsListedInSetup) {
+    set_setup_value(opt_net_session_id, 3);
+    uint8_t record[248] = {};
+    const uint32_t peer = make_ipv4(127, 10, 0, 2);
+    std::memcpy(record, &peer, 4);
+    put_u16(record + 10, hello_extended | hello_type_code | hello_console);
+    std::strcpy(reinterpret_cast<char*>(record + 12), "wing-desk");
+    put_u32(record + 208, 3);
+    put_u32(record + 240, console_type_code);
+    uint8_t packet[artnet_console_reply_size];
+    build_artnet_console_reply(packet, record);
+    std::vector<uint8_t> input(size_t(max_universes) * dmx_slots);
+    handle_artnet_datagram(packet, sizeof packet, peer, input.data());   // as the engine thread hears it
+    check_consoles_tick();                                              // the GUI's stage takes it over
+    char text[256];
+    format_system_status(58, 1, text);
+    EXPECT_EQ(std::string(text).rfind("Corvane wing-desk 127.10.0.2", 0), 0u) << text;
+    format_system_status(52, 1, text);
+    EXPECT_STREQ(text, "");   // no link yet
+    // A console of the session is trusted: its message packets are obeyed.
+    EXPECT_EQ(output_hooks.is_linked_console(peer), 1);
+    EXPECT_EQ(output_hooks.is_linked_console(make_ipv4(127, 10, 0, 3)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""End to end, under Xvfb: ArtDmx sent to 127.0.0.1:6454 selects library 1 element 2 on layer 1;
+the output window's screen grab equals the engine's own snapshot and shows that clip's frame."""
+import os, shutil, socket, struct, subprocess, sys, tempfile, time
+
+probe, ffmpeg = sys.argv[1], sys.argv[2]
+work = tempfile.mkdtemp()
+bank = os.path.join(work, 'show', 'media', '001_Bank')
+os.makedirs(bank)
+clip = lambda name, vf: subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i',
+    'color=c=0x00ff00:size=300x220:rate=25:duration=1', '-vf', vf, '-c:v', 'rawvideo', '-pix_fmt', 'rgb24',
+    os.path.join(bank, name)], check=True)
+clip('001_green.nut', 'null')
+# Element 2: mid grey with a red square in its top left corner.
+clip('002_grey.nut', 'drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill,drawbox=x=0:y=0:w=60:h=60:color=red:t=fill')
+
+def artdmx(data, seq):
+    return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
+            struct.pack('<H', 0) + struct.pack('>H', len(data)) + bytes(data))
+
+def universe(changes={}):
+    u = [0] * 512
+    def word(ch, v): u[ch - 1], u[ch] = v >> 8, v & 255
+    for base in (0, 100):        # the output block and layer 1's block
+        u[base] = 255            # intensity
+        for off in (2, 4, 6, 8, 10): word(base + off, 32768)   # position, scale, rotation at their centres
+    u[12:15] = [255, 255, 255]   # output colour
+    for ch, v in ((24, 0), (26, 65535), (28, 0), (30, 0), (32, 65535), (34, 65535), (36, 65535), (38, 0)):
+        word(ch, v)              # keystone at the unit corners
+    u[113:116] = [255, 255, 255] # layer 1 colour
+    u[121], u[122] = 1, 2        # folder 1, file 2
+    word(130, 39321)             # speed 1
+    u[131] = 2                   # loop
+    u[134] = 255                 # mask intensity
+    for ch, v in changes.items(): u[ch - 1] = v
+    return u
+
+out = subprocess.Popen([probe], cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+seq = [0]
+def send(u, seconds=0.8):
+    end = time.time() + seconds
+    while time.time() < end:
+        seq[0] = (seq[0] + 1) % 256
+        sender.sendto(artdmx(u, seq[0]), ('127.0.0.1', 6454))
+        time.sleep(0.03)
+
+def ask(line):
+    out.stdin.write(line + '\n'); out.stdin.flush()
+    return out.stdout.readline().strip()
+
+def grab(name):
+    snap = os.path.join(work, name + '_snapshot.png')
+    ask('snapshot ' + snap)
+    time.sleep(0.3)
+    shot = os.path.join(work, name + '_screen.png')
+    subprocess.run(['import', '-window', window, shot], check=True)
+    return snap, shot
+
+def pixel(png, x, y):
+    at = 'p{%d,%d}' % (x, y)
+    fmt = ','.join('%%[fx:int(255*%s.%s+0.5)]' % (at, c) for c in 'rgb')
+    t = subprocess.run(['convert', png, '-format', fmt, 'info:'], capture_output=True, text=True, check=True).stdout
+    return tuple(int(v) for v in t.split(','))
+
+def same(a, b):
+    r = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True)
+    return r.stderr.strip() == '0'
+
+failures = []
+def check(ok, what):
+    if not ok: failures.append(what)
+
+try:
+    window = ask('window')
+    send(universe())
+    snap, shot = grab('selected')
+    check(same(snap, shot), 'the screen grab differs from the snapshot')
+    grey, red = pixel(shot, 400, 300), pixel(shot, 10, 10)
+    check(all(abs(c - 128) <= 2 for c in grey), 'the clip\'s grey is %s' % (grey,))
+    check(red[0] >= 250 and red[1] <= 5 and red[2] <= 5, 'the clip\'s red corner is %s' % (red,))
+
+    send(universe({121: 4}))       # blend 4 is out of range: Normal
+    _, shot4 = grab('blend4')
+    check(same(shot, shot4), 'blend 4 changed the picture')
+    send(universe({121: 1}))       # Add Colour: grey times grey
+    _, shot1 = grab('blend1')
+    check(pixel(shot1, 400, 300)[0] < 100, 'blend 1 did not change the picture')
+
+    send(universe({**{ch: 255 for ch in range(501, 513)}}))
+    _, shot_tail = grab('tail')
+    check(same(shot, shot_tail), 'channels 501 to 512 changed the picture')
+
+    # The top corners swapped: refused, the picture keeps its shape under the red error grid,
+    # whose crossing edges meet in the middle.
+    send(universe({24: 255, 25: 255, 32: 0, 33: 0}))
+    _, crossed = grab('crossed')
+    centre, clear = pixel(crossed, 300, 220), pixel(crossed, 450, 60)
+    check(centre[0] > 150 and centre[1] < 80, 'no red edge at the centre: %s' % (centre,))
+    check(all(abs(c - 128 * 86 // 255) <= 4 for c in clear), 'the kept picture under the grid is %s' % (clear,))
+    send(universe())
+    _, back = grab('back')
+    check(same(shot, back), 'valid corners again did not restore the picture')
+finally:
+    try: ask('quit')
+    except Exception: pass
+    out.wait(10)
+    shutil.rmtree(work, ignore_errors=True)
+
+if out.returncode != 0: failures.append('the probe ended with %d' % out.returncode)
+for f in failures: print('FAIL:', f)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,58 @@
+// The media server's Art-Net control input, in a network namespace of the test's own: the
+// configured universe is taken, other universes are not, and a universe beyond 255 (from a
+// damaged status file) listens to nothing.
+#include "core/output/artnet_codec.h"
+
+#include "apps/stelmar-server/server_dmx_input.h"
+#include "core/platform/socket.h"
+
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <thread>
+
+#undef slots
+
+namespace {
+
+void send_universe(uint16_t universe, uint8_t first) {
+    uint8_t slots[512] = {};
+    slots[0] = first;
+    slots[511] = first;
+    uint8_t packet[artnet_dmx_size];
+    const size_t n = build_artnet_dmx(packet, slots, universe, 0, 1);
+    int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(s, 0);
+    ASSERT_EQ(send_datagram(s, make_ipv4(127, 0, 0, 1), artnet_port, packet, n), int(n));
+    close_socket(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
+TEST(ServerDmxInput, TakesOnlyTheConfiguredUniverse) {
+    ServerDmxInput input;
+    ASSERT_TRUE(input.listening());
+    input.setUniverse(3);
+    uint8_t out[512];
+    uint64_t stamp = 0;
+    send_universe(3, 200);
+    ASSERT_TRUE(input.read(out, &stamp));
+    EXPECT_EQ(out[0], 200);
+    EXPECT_EQ(out[511], 200);
+    EXPECT_EQ(stamp, 1u);
+    send_universe(4, 17);   // another universe changes nothing
+    ASSERT_TRUE(input.read(out, &stamp));
+    EXPECT_EQ(out[0], 200);
+    EXPECT_EQ(stamp, 1u);
+}
+
+TEST(ServerDmxInput, AUniverseBeyond255GivesNoInput) {
+    ServerDmxInput input;
+    input.setUniverse(300);
+    send_universe(300 & 0xff, 99);
+    uint8_t out[512];
+    uint64_t stamp = 0;
+    EXPECT_FALSE(input.read(out, &stamp));
+}

@@ -1,0 +1,1 @@
+corvane_benchmark(bench_media_engine SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media_engine_bench.cpp DEPS corvane_media_gl)

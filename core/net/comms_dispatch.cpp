@@ -1,0 +1,225 @@
+#include "core/net/comms_dispatch.h"
+
+#include "core/input/core_startup.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/control_sync.h"
+#include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
+#include "core/net/programmer_sync.h"
+#include "core/net/remote_input.h"
+#include "core/net/vis_link.h"
+#include "core/net/window_blocks.h"
+#include "core/show/layout_items.h"
+#include "core/show/selection.h"
+
+#include <cstdio>
+#include <cstring>
+
+uint32_t comms_rx_link = 0;
+uint32_t remote_channel_words[remote_channel_word_count];
+
+namespace {
+
+constexpr uint32_t opt_show_data_sync_ip = 134;
+// Role bits a peer may claim only when the trust registry knows it.
+constexpr uint16_t trusted_role_bits = link_show_sync | link_visualiser | link_full_remote;
+
+// The message came from a trusted peer; otherwise the refusal is logged.
+bool from_trusted(int n, uint16_t type) {
+    const CommsLink& l = comms_links[n];
+    if (peer_is_trusted(l.ip)) return true;
+    char what[32];
+    std::snprintf(what, sizeof what, "comms type %u", unsigned(type));
+    log_refused_peer(l.ip, what);
+    return false;
+}
+
+// Universe setup and the visualiser view only from the console this one follows.
+bool from_followed_console(int n, uint16_t type) {
+    const CommsLink& l = comms_links[n];
+    if (l.ip != 0 && l.ip == setup_value(opt_show_data_sync_ip) && peer_is_trusted(l.ip)) return true;
+    char what[32];
+    std::snprintf(what, sizeof what, "comms type %u", unsigned(type));
+    log_refused_peer(l.ip, what);
+    return false;
+}
+
+// Visualiser messages only from a trusted link that announced itself as a visualiser.
+bool from_trusted_visualiser(int n, uint16_t type) {
+    return from_trusted(n, type) && (comms_links[n].link_flags & link_visualiser);
+}
+
+void handle_hello(int n, const uint8_t* m) {
+    CommsLink& l = comms_links[n];
+    l.peer_version = m[4];
+    if (l.peer_version < 3) return;
+    if (!is_remote_client() && !(get_u16(m + 10) & 1) && l.socket) send_link_hello(n, 1);
+    // The media-server list would follow here for a link this console opened; this console keeps
+    // no media servers to announce yet.
+    l.is_new = false;
+    l.last_heard_tick = current_engine_tick();
+}
+
+void handle_link_flags(int n, const uint8_t* m, uint32_t length) {
+    CommsLink& l = comms_links[n];
+    uint16_t flags = read_link_flags(m, length);
+    if ((flags & trusted_role_bits) && !peer_is_trusted(l.ip)) {
+        log_refused_peer(l.ip, "link role bits");
+        flags &= uint16_t(~trusted_role_bits);
+    }
+    const bool was_visualiser = l.link_flags & link_visualiser;
+    l.link_flags = flags;
+    if ((flags & link_visualiser) && !was_visualiser) visualiser_link_opened();
+    // A visualiser or a slave takes no screens, nor does a peer we do not know.
+    if ((flags & (link_visualiser | link_show_sync)) || !peer_is_trusted(l.ip)) return;
+    take_window_block(n);
+}
+
+void handle_channel_words(const uint8_t* m, uint32_t length) {
+    if (length < 16) return;
+    uint32_t count = get_u16(m + 10);
+    const uint32_t first = get_u16(m + 12);
+    if (count > 200) count = 200;
+    if (16 + 4 * count > length) count = (length - 16) / 4;
+    for (uint32_t i = 0; i < count && first + i < remote_channel_word_count; ++i)
+        remote_channel_words[first + i] = get_u32(m + 16 + 4 * i);
+}
+
+void handle_channel_action(const uint8_t* m, uint32_t length) {
+    if (length < 20) return;
+    const uint32_t ch = get_u32(m + 12);
+    if (ch < 1 || ch > channel_count) return;
+    switch (get_u32(m + 16)) {
+        case 1: toggle_head_exclusion(ch); break;
+        case 2: select_head_and_update(ch, false); break;
+        case 3: select_head_and_update(ch, true); break;
+        case 4: deselect_head_and_update(ch); break;
+        case 5: deselect_all_and_update(); break;
+        case 6: select_only_head(ch); break;
+        default: break;
+    }
+}
+
+void handle_selection(const uint8_t* m, uint32_t length) {
+    if (length < 16) return;
+    uint32_t count = get_u32(m + 12);
+    // The count is the peer's word: never read past the message.
+    if (count > (length - 16) / 4) count = (length - 16) / 4;
+    deselect_all_heads();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t entry = get_u32(m + 16 + 4 * i);
+        const uint32_t ch = entry & 0xffffff;
+        if (ch < 1 || ch > channel_count) continue;
+        select_head(ch);
+        if (entry & 0x1000000) toggle_head_exclusion(ch);
+    }
+    selection_state.selection_changed = 1;
+}
+
+void handle_layout_item_move(const uint8_t* m, uint32_t length) {
+    if (length < 28) return;
+    const uint16_t flags = get_u16(m + 10);
+    LayoutItem* item = find_layout_item(get_u32(m + 12));
+    if (!item) return;
+    float v[3];
+    std::memcpy(v, m + 16, sizeof v);
+    if (flags & 1)
+        rotate_layout_item(item, v[0], v[1], v[2], flags & 2);
+    else
+        move_layout_item(item, v[0], v[1], v[2], flags & 2);
+}
+
+}  // namespace
+
+int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
+    comms_rx_link = uint32_t(n);
+    const uint16_t type = comms_message_type(m);
+    if (type > comms_highest_type) return 1;
+    CommsLink& l = comms_links[n];
+    switch (type) {
+        case comms_link_hello:
+            if (length < 12) return 1;
+            handle_hello(n, m);
+            return l.peer_version < 3 ? 0 : 1;
+        case comms_channel_word_request:
+            if (length >= 14 && from_trusted(n, type)) send_channel_words(n, get_u16(m + 10), get_u16(m + 12));
+            return 1;
+        case comms_channel_words:
+            if (from_trusted(n, type)) handle_channel_words(m, length);
+            return 1;
+        case comms_link_flags:
+            l.last_heard_tick = current_engine_tick();
+            if (!l.flags_seen_this_pass) {
+                l.flags_seen_this_pass = true;
+                handle_link_flags(n, m, length);
+            }
+            return 1;
+        // Remote input and the window actions drive the console like its own keys.
+        case comms_remote_input:
+            if (from_trusted(n, type)) handle_remote_input(n, m, length);
+            return 1;
+        case comms_window_action:
+        case comms_window_open_state:
+        case comms_calibration_end:
+            from_trusted(n, type);
+            return 1;
+        case comms_programmer_sync:
+            if (from_trusted(n, type)) receive_programmer_sync(n, m, length);
+            return 1;
+        case comms_channel_ownership:
+            if (from_trusted(n, type)) receive_control_state(n, m, length);
+            return 1;
+        case comms_item_sync:
+        case comms_consistency_table:
+        case comms_item_command:
+            from_trusted(n, type);
+            return 1;
+        case comms_vis_view:
+            if (from_followed_console(n, type)) handle_vis_view(m, length);
+            return 1;
+        // Type 36 from anyone would turn every universe into an input (a blackout).
+        case comms_universe_setup:
+            from_followed_console(n, type);
+            return 1;
+        case comms_channel_action:
+            if (from_trusted_visualiser(n, type)) handle_channel_action(m, length);
+            return 1;
+        case comms_selection:
+            if (from_trusted_visualiser(n, type)) handle_selection(m, length);
+            return 1;
+        case comms_selection_object:
+            from_trusted_visualiser(n, type);
+            return 1;
+        case comms_layout_item_move:
+            if (from_trusted_visualiser(n, type)) handle_layout_item_move(m, length);
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+int send_channel_words(int n, uint32_t count, uint32_t first) {
+    if (!link_is_open(n)) return 0;
+    while (count > 0) {
+        const uint32_t block = count < 200 ? count : 200;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_channel_words);
+        put_u16(m + 10, uint16_t(block));
+        put_u16(m + 12, uint16_t(first));
+        put_u16(m + 14, 0);
+        for (uint32_t i = 0; i < block; ++i)
+            put_u32(m + 16 + 4 * i, first + i < remote_channel_word_count ? remote_channel_words[first + i] : 0);
+        if (!send_comms_message(n, 16 + 4 * block)) return 0;
+        count -= block;
+        first += block;
+    }
+    return 1;
+}
+
+void send_console_closing(uint16_t kind) {
+    for (int n = 0; n < comms_link_count; ++n)
+        if (link_is_open(n)) send_comms_message(n, uint32_t(build_console_closing(comms_tx_area(n), kind)));
+}

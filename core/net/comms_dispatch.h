@@ -1,0 +1,16 @@
+#pragma once
+// Routing of every message taken whole off a console link to the handler of its type, with the
+// trust check in front of every type that can change the show, the output or the selection.
+#include <cstddef>
+#include <cstdint>
+
+extern uint32_t comms_rx_link;
+
+// 1, or 0 for a link hello of a version below 3.
+int dispatch_comms_message(int link, const uint8_t* message, uint32_t length);
+
+// The remote channel-word table written by type 3 and read for type 2.
+constexpr uint32_t remote_channel_word_count = 200 * 512;
+extern uint32_t remote_channel_words[remote_channel_word_count];
+int send_channel_words(int link, uint32_t count, uint32_t first);
+void send_console_closing(uint16_t kind);

@@ -1,0 +1,182 @@
+#include "core/net/peer_trust.h"
+
+#include "core/input/console_log.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/platform/socket.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <string>
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t opt_show_data_sync_ip = 134;
+constexpr uint32_t opt_remote_allow_list = 177;
+constexpr int session_capacity = 10;
+constexpr int refusal_capacity = 8;
+constexpr uint32_t refusal_repeat_ticks = 34;
+
+struct SessionPeer {
+    uint32_t address;
+    uint32_t heard_tick;
+};
+
+struct Refusal {
+    uint32_t address;
+    char what[32];
+    uint32_t tick;
+};
+
+std::mutex trust_mutex;
+SessionPeer session_peers[session_capacity];
+uint32_t allowed[peer_allow_capacity];
+// The addresses of the setup option "Remote allow list", as last taken in on the GUI thread.
+uint32_t allowed_by_setup[peer_allow_capacity];
+std::string allow_text_taken;
+uint32_t target = 0;
+Refusal refusals[refusal_capacity];
+int next_refusal = 0;
+
+bool heard_recently(const SessionPeer& p, uint32_t now) {
+    // Signed: a peer noted a tick "ahead" of this thread's reading is fresh, not four billion ticks old.
+    return p.address != 0 && int32_t(now - p.heard_tick) <= int32_t(session_peer_trust_ticks);
+}
+
+}  // namespace
+
+bool peer_is_trusted(uint32_t address) {
+    if (address == 0) return false;
+    if (address == setup_value(opt_show_data_sync_ip) || address == setup_value(opt_playback_sync_ip)) return true;
+    const uint32_t now = current_engine_tick();
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    if (address == target) return true;
+    for (const SessionPeer& p : session_peers)
+        if (p.address == address && heard_recently(p, now)) return true;
+    for (uint32_t a : allowed)
+        if (a == address) return true;
+    for (uint32_t a : allowed_by_setup)
+        if (a == address) return true;
+    return false;
+}
+
+void take_setup_allow_list() {
+    const char* text = setup_text_value(opt_remote_allow_list);
+    if (allow_text_taken == text) return;
+    allow_text_taken = text;
+    uint32_t parsed[peer_allow_capacity] = {};
+    int count = 0;
+    std::string entry;
+    for (const char* c = text;; ++c) {
+        if (*c && *c != ' ' && *c != ',' && *c != ';') {
+            entry += *c;
+            continue;
+        }
+        in_addr address{};
+        if (!entry.empty() && count < peer_allow_capacity && inet_pton(AF_INET, entry.c_str(), &address) == 1)
+            parsed[count++] = address.s_addr;
+        entry.clear();
+        if (!*c) break;
+    }
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    std::memcpy(allowed_by_setup, parsed, sizeof parsed);
+}
+
+void note_session_peer(uint32_t address, uint32_t heard_tick) {
+    if (address == 0) return;
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    SessionPeer* slot = nullptr;
+    for (SessionPeer& p : session_peers) {
+        if (p.address == address) {
+            slot = &p;
+            break;
+        }
+        if (!slot && p.address == 0) slot = &p;
+    }
+    if (!slot) {
+        slot = &session_peers[0];
+        for (SessionPeer& p : session_peers)
+            if (p.heard_tick < slot->heard_tick) slot = &p;
+    }
+    *slot = {address, heard_tick};
+}
+
+void forget_session_peer(uint32_t address) {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    for (SessionPeer& p : session_peers)
+        if (p.address == address) p = {};
+}
+
+void forget_all_session_peers() {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    std::memset(session_peers, 0, sizeof session_peers);
+}
+
+void set_remote_target(uint32_t address) {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    target = address;
+}
+
+uint32_t remote_target() {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    return target;
+}
+
+bool allow_peer(uint32_t address) {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    for (uint32_t a : allowed)
+        if (a == address) return true;
+    for (uint32_t& a : allowed)
+        if (a == 0) {
+            a = address;
+            return true;
+        }
+    return false;
+}
+
+void disallow_peer(uint32_t address) {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    for (uint32_t& a : allowed)
+        if (a == address) a = 0;
+}
+
+namespace {
+
+// True when this refusal was not logged in the last second (and notes it now).
+bool refusal_due(uint32_t address, const char* what, uint32_t now) {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    for (Refusal& r : refusals)
+        if (r.address == address && std::strncmp(r.what, what, sizeof r.what - 1) == 0) {
+            if (now - r.tick < refusal_repeat_ticks) return false;
+            r.tick = now;
+            return true;
+        }
+    Refusal& r = refusals[next_refusal];
+    next_refusal = (next_refusal + 1) % refusal_capacity;
+    r.address = address;
+    std::strncpy(r.what, what, sizeof r.what - 1);
+    r.what[sizeof r.what - 1] = 0;
+    r.tick = now;
+    return true;
+}
+
+}  // namespace
+
+void log_refused_peer(uint32_t address, const char* what) {
+    if (!refusal_due(address, what, current_engine_tick())) return;
+    char ip[16];
+    log_printf("Refused %s from untrusted %s", what, format_ipv4(address, ip, sizeof ip));
+}
+
+void reset_peer_trust() {
+    std::lock_guard<std::mutex> lock(trust_mutex);
+    std::memset(session_peers, 0, sizeof session_peers);
+    std::memset(allowed, 0, sizeof allowed);
+    std::memset(allowed_by_setup, 0, sizeof allowed_by_setup);
+    allow_text_taken.clear();
+    std::memset(refusals, 0, sizeof refusals);
+    next_refusal = 0;
+    target = 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The one list of peers the console obeys. Every listener that can change the show, the patch,
+// the output or the selection (console links, remote text, OSC, web, wand, visualiser links)
+// asks peer_is_trusted before acting on what a peer sent. Trusted are: consoles of this
+// console's own net session (non-zero session id) heard in the last 60 s, the "Show data sync IP"
+// and "Playback sync IP" addresses, the configured remote target, and an allow list that is empty
+// unless the operator fills it. Addresses are IPv4 words in network byte order.
+// Safe to call from any thread.
+#include <cstdint>
+
+constexpr int peer_allow_capacity = 16;
+constexpr uint32_t session_peer_trust_ticks = 2000;   // 60 s of 33.3333 ticks
+
+bool peer_is_trusted(uint32_t address);
+
+// The console list reports every console of this session it hears (and when it was heard), and
+// forgets them as they age out or leave the session.
+void note_session_peer(uint32_t address, uint32_t heard_tick);
+void forget_session_peer(uint32_t address);
+void forget_all_session_peers();
+
+// The address this console works as a remote client (0 = none).
+void set_remote_target(uint32_t address);
+uint32_t remote_target();
+
+// The operator's allow list, also filled from the setup option "Remote allow list" (addresses
+// separated by blanks, commas or semicolons): take_setup_allow_list reads the option when it has
+// changed, on the GUI thread, which owns the setup options. False when the list is full.
+void take_setup_allow_list();
+bool allow_peer(uint32_t address);
+void disallow_peer(uint32_t address);
+
+// Logs "Refused <what> from untrusted a.b.c.d", at most once a second per address and kind.
+void log_refused_peer(uint32_t address, const char* what);
+
+void reset_peer_trust();

@@ -1,0 +1,238 @@
+#include "core/net/programmer_sync.h"
+
+#include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/sync_roles.h"
+#include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
+#include "core/show/selection.h"
+
+#include <cstring>
+#include <vector>
+
+uint16_t prog_sync_links = 0;
+bool programmer_sync_received = false;
+
+namespace {
+
+constexpr uint32_t opt_programmer_sync_mode = 171;
+constexpr uint32_t opt_show_data_sync_ip = 134;
+constexpr uint32_t entry_in_programmer = 0x800000;
+constexpr uint32_t fx_bookkeeping = 0x100;
+
+std::vector<uint32_t> owners;
+
+uint32_t& owner_of(uint32_t ch) {
+    if (owners.size() != patch_channel_count() + 1) owners.assign(patch_channel_count() + 1, 0);
+    return owners[ch];
+}
+
+bool in_programmer(const ChannelSlot& s) { return s.selection_flags & prog_in_programmer; }
+
+// A channel in the programmer with something set travels as a whole record.
+bool has_values(const ChannelSlot& s) {
+    return (s.selection_flags & prog_value_set_bits) || s.programmer_half || s.value || s.fade_time || s.second_fade_time;
+}
+
+uint8_t* start_message(int n, uint16_t code) {
+    uint8_t* m = comms_tx_area(n);
+    std::memset(m + 8, 0, 20);
+    put_u16(m + 8, comms_programmer_sync);
+    put_u16(m + 10, code);
+    put_u16(m + 12, uint16_t(setup_value(opt_show_file_format)));
+    put_u32(m + 16, prog_sync_record_version);
+    return m;
+}
+
+uint32_t ownership_kind(uint32_t request_bits) {
+    return (request_bits & 0x4000000 ? 0x10u : 0u) | (request_bits & 0x8000000 ? 0x20u : 0u);
+}
+
+// The patched channels in patch order.
+template <typename F>
+void for_each_patched(F f) {
+    for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch) {
+        ChannelSlot& s = channel_slot_table[ch];
+        if (s.personality) f(s);
+    }
+}
+
+void apply_record(int n, const uint8_t* r) {
+    const uint32_t ch = get_u32(r);
+    ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return;
+    const uint32_t flags = get_u32(r + 4), levels = get_u32(r + 8), times = get_u32(r + 12);
+    if (!in_programmer(*s)) activate_programmer_channel(ch);
+    s->selection_flags = (s->selection_flags & ~prog_value_set_bits) | (flags & prog_value_set_bits);
+    if (!sync_slave()) {
+        uint32_t& o = owner_of(ch);
+        if (flags & prog_request_bits)
+            o = uint32_t(n + 1) | ownership_kind(flags);
+        else if ((o & 0xf) == uint32_t(n + 1))
+            o = 0;
+    }
+    s->value = uint8_t(levels);
+    s->programmer_half = uint16_t(levels >> 16);
+    s->fade_time = uint16_t(times);
+    s->second_fade_time = uint16_t(times >> 16);
+}
+
+void apply_entry(int n, uint32_t e) {
+    const uint32_t ch = e & 0x7fffff;
+    ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality) return;
+    if (e & entry_in_programmer) {
+        if (!in_programmer(*s)) activate_programmer_channel(ch);
+    } else if (in_programmer(*s)) {
+        remove_channel_from_programmer(ch, 0);
+    }
+    s->selection_flags &= ~fx_bookkeeping;
+    s->value = uint8_t(e >> 24);
+    if (!sync_slave() && (owner_of(ch) & 0xf) == uint32_t(n + 1)) owner_of(ch) = 0;
+}
+
+// The master hands a slave's change on to its other slaves as it came.
+void pass_on(int from, const uint8_t* m, uint32_t length) {
+    for (int k = 0; k < comms_link_count; ++k) {
+        if (k == from || !link_is_open(k)) continue;
+        const uint16_t f = comms_links[k].link_flags;
+        if (!(f & link_show_sync) || (f & link_visualiser)) continue;
+        std::memcpy(comms_tx_area(k), m, length);
+        send_comms_message(k, length);
+    }
+}
+
+}  // namespace
+
+uint32_t prog_owner(uint32_t ch) { return valid_channel(ch) ? owner_of(ch) : 0; }
+
+int send_programmer_sync(int n, uint16_t code) {
+    if (!link_is_open(n)) return 0;
+    if (code & prog_sync_request) {
+        start_message(n, code);
+        return send_comms_message(n, 32);
+    }
+    if (code & prog_sync_ownership) {
+        uint8_t* m = start_message(n, code);
+        uint32_t count = 0;
+        for_each_patched([&](ChannelSlot& s) {
+            if (!(s.selection_flags & prog_request_bits) || 28 + 4 * (count + 1) >= comms_message_limit) return;
+            put_u32(m + 28 + 4 * count++, s.channel | (s.selection_flags & prog_request_bits));
+        });
+        put_u32(m + 24, count);
+        return send_comms_message(n, 28 + 4 * count);
+    }
+    // The programmer cue travels as show records, which the file layer writes; not sent from here.
+    if (code & prog_sync_cue) return 0;
+    const bool all = code & prog_sync_all;
+    auto taken = [&](const ChannelSlot& s) { return all || (s.selection_flags & prog_sync_changed); };
+    // First the channels that are out of the programmer or in it with nothing set.
+    uint8_t* m = start_message(n, code);
+    uint32_t count = 0;
+    for_each_patched([&](ChannelSlot& s) {
+        if (!taken(s) || (in_programmer(s) && has_values(s))) return;
+        if (28 + 4 * (count + 1) >= comms_message_limit) return;
+        put_u32(m + 28 + 4 * count++, (s.channel & 0x7fffff) | (in_programmer(s) ? entry_in_programmer : 0) |
+                                          uint32_t(s.value) << 24);
+    });
+    if (count) {
+        put_u32(m + 24, count);
+        send_comms_message(n, 28 + 4 * count);
+    }
+    // Then whole records, a quarter of the channel count at a time.
+    const uint32_t quarter = patch_channel_count() / 4;
+    m = start_message(n, prog_sync_records);
+    count = 0;
+    auto flush = [&](bool last) {
+        put_u32(m + 24, count);
+        send_comms_message(n, 28 + 16 * count + (last ? 3 : 0));
+        m = start_message(n, prog_sync_records);
+        count = 0;
+    };
+    for_each_patched([&](ChannelSlot& s) {
+        if (!taken(s) || !in_programmer(s) || !has_values(s)) return;
+        uint8_t* r = m + 28 + 16 * count++;
+        put_u32(r, s.channel);
+        put_u32(r + 4, s.selection_flags);
+        put_u32(r + 8, uint32_t(s.programmer_half) << 16 | s.value);
+        put_u32(r + 12, uint32_t(s.second_fade_time) << 16 | s.fade_time);
+        if (count > quarter) flush(false);
+    });
+    if (count) flush(true);
+    return 1;
+}
+
+void send_programmer_sync_to(uint32_t ip, uint16_t code) {
+    if (selected_head_first) code |= prog_sync_selection;
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n) || (comms_links[n].link_flags & link_visualiser)) continue;
+        if (ip == 0 ? !(comms_links[n].link_flags & link_show_sync) : comms_links[n].ip != ip) continue;
+        send_programmer_sync(n, code);
+    }
+}
+
+void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
+    if (setup_value(opt_programmer_sync_mode) != 1 || length < 28) return;
+    const CommsLink& l = comms_links[n];
+    const uint16_t code = get_u16(m + 10);
+    const bool from_master = sync_slave() && l.ip != 0 && l.ip == setup_value(opt_show_data_sync_ip);
+    const bool from_slave = !from_master && sync_master() && (l.link_flags & link_show_sync);
+    if (!from_master && !from_slave) return;
+    // The count is the peer's word: no entry is read past the message.
+    uint32_t count = get_u32(m + 24);
+    const uint32_t entry_size = (code & prog_sync_records) ? 16 : 4;
+    if (count > (length - 28) / entry_size) count = (length - 28) / entry_size;
+    if (from_master) {
+        if (code & prog_sync_request) {
+            if (sync_master()) send_programmer_sync(n, prog_sync_all);
+            return;
+        }
+        if (code & prog_sync_ownership) {
+            programmer_sync_received = true;
+            return;
+        }
+    } else {
+        if (!sync_slave()) {
+            if (code & prog_sync_selection)
+                prog_sync_links |= uint16_t(1u << n);
+            else
+                prog_sync_links &= uint16_t(~(1u << n));
+        }
+        if (code & prog_sync_request) {
+            send_programmer_sync(n, prog_sync_all);
+            return;
+        }
+        if (code & prog_sync_ownership) {
+            if (sync_slave()) return;
+            if (code & prog_sync_all)
+                for (uint32_t ch = 1; ch <= patch_channel_count(); ++ch)
+                    if ((owner_of(ch) & 0xf) == uint32_t(n + 1)) owner_of(ch) = 0;
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t e = get_u32(m + 28 + 4 * i);
+                const uint32_t ch = e & ~prog_request_bits;
+                ChannelSlot* s = slot_of(ch);
+                if (s && s->personality) owner_of(ch) = uint32_t(n + 1) | ownership_kind(e);
+            }
+            programmer_sync_received = true;
+            return;
+        }
+    }
+    // The programmer cue comes as show records, which the file layer reads: not taken here.
+    if (code & prog_sync_cue) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (code & prog_sync_records)
+            apply_record(n, m + 28 + 16 * i);
+        else
+            apply_entry(n, get_u32(m + 28 + 4 * i));
+    }
+    programmer_sync_flags.values_changed = programmer_sync_flags.channels_changed = true;
+    programmer_sync_received = true;
+    if (sync_master()) pass_on(n, m, length);
+}
+
+void reset_programmer_sync() {
+    owners.clear();
+    prog_sync_links = 0;
+    programmer_sync_received = false;
+}

@@ -1,0 +1,125 @@
+#include "core/net/remote_input.h"
+
+#include "core/input/core_startup.h"
+#include "core/input/faders.h"
+#include "core/input/key_sources.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t opt_enable_remote_control = 125;
+constexpr uint16_t window_command = 273, open_command = 302;
+constexpr uint16_t mouse_move = 512, mouse_press = 513, mouse_release = 514, mouse_wheel = 516, mouse_wheel_back = 517;
+
+constexpr uint8_t scramble_table[20] = {0x5a, 0x13, 0xc7, 0x2e, 0x91, 0x6b, 0xf0, 0x38, 0x84, 0x1d,
+                                        0xa9, 0x47, 0xe2, 0x0c, 0x75, 0xbe, 0x39, 0xd4, 0x62, 0x8f};
+// Where the two bytes of kind, code, second and third value sit among the 20.
+constexpr int placement[4][2] = {{3, 11}, {5, 14}, {1, 17}, {8, 19}};
+
+void post(int window, int message, int param) { call_hook(SubsystemHook::post_window_message, window, message, param); }
+
+}  // namespace
+
+size_t build_remote_input(uint8_t* out, const RemoteInput& in, uint32_t seed) {
+    put_u16(out + 8, comms_remote_input);
+    put_u16(out + 10, in.target);
+    uint8_t f[20];
+    for (uint8_t& b : f) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t((seed >> 16) % 255);
+    }
+    const uint16_t values[4] = {in.kind, in.code, in.second, in.third};
+    for (int v = 0; v < 4; ++v) {
+        f[placement[v][0]] = uint8_t(values[v]);
+        f[placement[v][1]] = uint8_t(values[v] >> 8);
+    }
+    for (int i = 0; i < 20; ++i) out[12 + 19 - i] = f[i] ^ scramble_table[i];
+    return remote_input_size;
+}
+
+bool read_remote_input(const uint8_t* m, uint32_t length, RemoteInput& out) {
+    if (length < remote_input_size) return false;
+    uint8_t f[20];
+    for (int i = 0; i < 20; ++i) f[i] = m[12 + 19 - i] ^ scramble_table[i];
+    uint16_t values[4];
+    for (int v = 0; v < 4; ++v) values[v] = uint16_t(f[placement[v][0]] | f[placement[v][1]] << 8);
+    out = RemoteInput{get_u16(m + 10), values[0], values[1], values[2], values[3]};
+    return true;
+}
+
+uint16_t input_id_from_old_peer(uint16_t id) {
+    if (id < 40) return id;
+    if (id < 50) return uint16_t(id + 60);
+    if (id < 62) return uint16_t(id + 150);
+    if (id < 72) return uint16_t(id + 178);
+    if (id < 80) return uint16_t(id + 198);
+    return uint16_t(id + 210);
+}
+
+void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
+    if (setup_value(opt_enable_remote_control) != 1) return;
+    RemoteInput in;
+    if (!read_remote_input(m, length, in)) return;
+    const CommsLink& l = comms_links[n];
+    if (l.peer_version != 0 && l.peer_version <= 7) in.target = input_id_from_old_peer(in.target);
+    if (in.target == 0 || in.target >= 740 || desk_locked) return;
+    const int param = int(uint32_t(in.code) << 16 | in.second);
+    switch (in.kind) {
+        case remote_pc_key:
+            post(in.target, window_command, open_command);
+            handle_pc_key(in.code, (in.second == 0 && !(in.third & 1)) ? 1 : in.second,
+                          (l.link_flags & link_keyboard_mode) ? 1 : 0);
+            break;
+        case remote_mouse:
+            if (in.third >= 4 && in.third <= 7)
+                post(in.target, (in.third & 3) ? mouse_wheel : mouse_wheel_back, param);
+            else if (in.third == 2)
+                post(in.target, mouse_move, param);
+            else
+                post(in.target, in.third == 0 ? mouse_release : mouse_press, param);
+            break;
+        case remote_button:
+            post(in.target, in.code ? mouse_press : mouse_release, param);
+            break;
+        case remote_panel_key:
+            handle_board_key(in.code, in.second ? 1 : 0, 1);
+            break;
+        case remote_main_fader:
+            handle_main_fader(in.code, in.second);
+            break;
+        case remote_go_pause:
+            post(in.code == 0 ? 103 : 102, (in.third & 3) ? mouse_press : mouse_release, 0);
+            break;
+        case remote_wing_fader:
+            handle_wing_fader(in.third, in.code, in.second);
+            break;
+        case remote_wing_key:
+            handle_wing_key(in.third, in.code, in.second);
+            break;
+        default:
+            break;
+    }
+}
+
+bool remote_display_active() {
+    if (!is_remote_client()) return false;
+    const uint32_t target = remote_target();
+    return target != 0 && find_link(target) >= 0;
+}
+
+int forward_remote_input(const RemoteInput& input) {
+    if (!remote_display_active()) return 0;
+    const int n = find_link(remote_target());
+    static uint32_t seed = 0x2545F491;
+    seed = seed * 747796405u + 2891336453u;
+    RemoteInput sent = input;
+    if (sent.kind == remote_pc_key) sent.third = 1;
+    return send_comms_message(n, uint32_t(build_remote_input(comms_tx_area(n), sent, seed)));
+}

@@ -1,0 +1,315 @@
+// The links over real sockets in a private network namespace: this console listens on 4911 of
+// every loopback address, the peer speaks from 127.10.0.2.
+#include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/comms_stage.h"
+#include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint32_t fake_tick = 0;
+const uint32_t peer_ip = make_ipv4(127, 10, 0, 2);
+
+std::vector<uint8_t> message(uint16_t type, std::vector<uint8_t> payload) {
+    std::vector<uint8_t> m(10 + payload.size());
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    put_u16(m.data() + 8, type);
+    if (!payload.empty()) std::memcpy(m.data() + 10, payload.data(), payload.size());
+    return m;
+}
+
+std::vector<uint8_t> hello(uint8_t version = 10) {
+    std::vector<uint8_t> m = message(comms_link_hello, std::vector<uint8_t>(18, 0));
+    m[4] = version;
+    return m;
+}
+
+// Channel words: count, first index, two spare bytes, then the words.
+std::vector<uint8_t> channel_words(uint16_t first, uint32_t value) {
+    std::vector<uint8_t> p(10, 0);
+    put_u16(p.data(), 1);
+    put_u16(p.data() + 2, first);
+    put_u32(p.data() + 6, value);
+    return message(comms_channel_words, p);
+}
+
+struct CommsLinksTest : ::testing::Test {
+    int peer = 0;
+
+    void SetUp() override {
+        REQUIRE_PRIVATE_NETWORK();
+        reset_setup_values();
+        reset_peer_trust();
+        reset_comms_links();
+        reset_comms_stage();
+        reset_sync_watchdog();
+        fake_tick = 1000;
+        set_engine_tick_source([] { return fake_tick; }, [] { fake_tick = 0; });
+        alloc_comms_buffers();
+        open_comms_listener();
+        ASSERT_NE(comms_listener, 0);
+    }
+    void TearDown() override {
+        if (peer > 0) ::close(peer);
+        reset_comms_links();
+        reset_peer_trust();
+        reset_setup_values();
+        set_engine_tick_source(nullptr, nullptr);
+    }
+
+    // A peer connection from `from` to this console's listener, accepted into a link.
+    int connect_peer(uint32_t from = peer_ip) {
+        peer = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = from;
+        EXPECT_EQ(::bind(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+        a.sin_port = htons(comms_link_port);
+        EXPECT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        for (int i = 0; i < 50; ++i) {
+            if (accept_comms_link(0)) return find_link(from);
+            usleep(2000);
+        }
+        return -1;
+    }
+
+    void peer_send(const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+        usleep(20000);
+    }
+
+    // Everything the peer has been sent so far.
+    std::vector<uint8_t> peer_read_all() {
+        std::vector<uint8_t> all;
+        uint8_t buffer[65536];
+        for (;;) {
+            pollfd p{peer, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) break;
+            ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            all.insert(all.end(), buffer, buffer + n);
+        }
+        return all;
+    }
+};
+
+TEST_F(CommsLinksTest, AChainOfRecordsIsReadWholeAndAHelloIsAnswered) {
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    std::vector<uint8_t> chain = hello();
+    for (const auto& m : {channel_words(7, 0xA1B2C3D4), message(comms_link_flags, {0x40, 0x00}), message(44, {})})
+        chain.insert(chain.end(), m.begin(), m.end());
+    peer_send(chain);
+    EXPECT_EQ(vosk_comms_rx(), 1);
+    EXPECT_EQ(comms_links[n].peer_version, 10u);
+    EXPECT_EQ(remote_channel_words[7], 0xA1B2C3D4u);
+    EXPECT_EQ(comms_links[n].link_flags, 0x0040);
+    // The reply: one hello with flags 1.
+    const std::vector<uint8_t> reply = peer_read_all();
+    ASSERT_EQ(reply.size(), 28u);
+    EXPECT_EQ(comms_message_type(reply.data()), comms_link_hello);
+    EXPECT_EQ(get_u16(reply.data() + 10), 1);
+}
+
+TEST_F(CommsLinksTest, ThreeStrayBytesAreSkippedByTheResync) {
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    std::vector<uint8_t> bytes = {'x', 'y', 'z'};
+    const std::vector<uint8_t> m = channel_words(3, 0x01020304);
+    bytes.insert(bytes.end(), m.begin(), m.end());
+    peer_send(bytes);
+    EXPECT_EQ(vosk_comms_rx(), 1);
+    EXPECT_TRUE(link_is_open(n));
+    EXPECT_EQ(remote_channel_words[3], 0x01020304u);
+}
+
+TEST_F(CommsLinksTest, GarbageDropsTheLinkAndEndsThePass) {
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    peer_send(std::vector<uint8_t>(10, 'x'));
+    EXPECT_EQ(vosk_comms_rx(), 0);
+    EXPECT_FALSE(link_is_open(n));
+}
+
+TEST_F(CommsLinksTest, AnOversizedLengthDropsTheLink) {
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    std::vector<uint8_t> m = hello();
+    stamp_comms_header(m.data(), comms_message_limit);
+    peer_send(m);
+    EXPECT_EQ(vosk_comms_rx(), 0);
+    EXPECT_FALSE(link_is_open(n));
+}
+
+TEST_F(CommsLinksTest, LoopbackIsRejected) {
+    EXPECT_LT(connect_peer(make_ipv4(127, 0, 0, 1)), 0);
+    for (const CommsLink& l : comms_links) EXPECT_EQ(l.socket, 0);
+}
+
+TEST_F(CommsLinksTest, AHelloBelowVersionThreeIsNotAnsweredAndDoesNotRefresh) {
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    fake_tick += 100;
+    peer_send(hello(2));
+    vosk_comms_rx();
+    EXPECT_EQ(comms_links[n].last_heard_tick, 1000u);
+    EXPECT_TRUE(peer_read_all().empty());
+}
+
+// 20 s without a hello drops a link at the next check; 5 s drops it when another link starts.
+TEST_F(CommsLinksTest, SilentLinksTimeOut) {
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    fake_tick += 6 * 34;
+    check_expired();
+    EXPECT_TRUE(link_is_open(n));
+    fake_tick += 14 * 34;
+    check_expired();
+    EXPECT_FALSE(link_is_open(n));
+
+    const int again = connect_peer();
+    ASSERT_GE(again, 0);
+    fake_tick += 6 * 34;
+    start_comms_link(make_ipv4(127, 10, 0, 9), link_muted);   // no connection is made, but the sweep runs
+    EXPECT_FALSE(link_is_open(again));
+}
+
+// A peer the trust registry does not know changes nothing, may not claim a role and is dropped
+// after 2 s.
+TEST_F(CommsLinksTest, AnUntrustedPeerIsRefusedAndDropped) {
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    remote_channel_words[5] = 0;
+    std::vector<uint8_t> bytes = channel_words(5, 99);
+    const std::vector<uint8_t> flags = message(comms_link_flags, {0x81, 0x02});
+    bytes.insert(bytes.end(), flags.begin(), flags.end());
+    peer_send(bytes);
+    vosk_comms_rx();
+    EXPECT_EQ(remote_channel_words[5], 0u);
+    EXPECT_EQ(comms_links[n].link_flags, 0x0000);
+    fake_tick += 60;
+    check_untrusted_links();
+    EXPECT_TRUE(link_is_open(n));
+    fake_tick += 10;
+    check_untrusted_links();
+    EXPECT_FALSE(link_is_open(n));
+}
+
+// A link request from a stranger makes this console connect nowhere; one from the console it
+// follows is answered with a connection.
+TEST_F(CommsLinksTest, LinkRequestsOnlyFromTrustedHosts) {
+    close_socket(comms_listener);   // the peer listens on 4911 of its own address
+    int node = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    setsockopt(node, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = peer_ip;
+    a.sin_port = htons(comms_link_port);
+    ASSERT_EQ(::bind(node, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(node, 4), 0);
+    ASSERT_EQ(vosk_comms_udp(), 1);
+
+    int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    a.sin_port = 0;
+    ASSERT_EQ(::bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    uint8_t request[28];
+    build_link_request(request, 0, "peer");
+    auto ask = [&] {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+        to.sin_port = htons(comms_request_port);
+        ::sendto(udp, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::sendto(udp, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        usleep(20000);
+        vosk_comms_udp();
+    };
+    ask();
+    for (const CommsLink& l : comms_links) EXPECT_EQ(l.socket | l.pending_socket, 0);
+
+    set_setup_value(134, peer_ip);   // "Show data sync IP"
+    ask();
+    int attempts = 0;
+    for (const CommsLink& l : comms_links) attempts += (l.socket | l.pending_socket) != 0;
+    EXPECT_EQ(attempts, 1);   // two requests in one pass: one connection
+    pollfd p{node, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 500), 1);
+    ::close(udp);
+    ::close(node);
+}
+
+// When the socket takes no more, the unsent bytes wait in the resend area and go out first; when
+// the area is full the link goes: the stream never skips bytes and goes on behind a hole.
+TEST_F(CommsLinksTest, AFullResendAreaDropsTheLinkNotATail) {
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    int small = 4096;
+    setsockopt(comms_links[n].socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    int sent = 0;
+    while (link_is_open(n) && sent < 200) {
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, 44);
+        std::memset(m + 10, uint8_t(sent), 9990);
+        send_comms_message(n, 10000);
+        ++sent;
+    }
+    EXPECT_FALSE(link_is_open(n));
+    const std::vector<uint8_t> stream = peer_read_all();
+    ASSERT_FALSE(stream.empty());
+    // Whole messages in order; only a connection closed in the middle of one cuts it short.
+    for (size_t at = 0; at + 10000 <= stream.size(); at += 10000) {
+        ASSERT_EQ(std::memcmp(stream.data() + at, "KLCV", 4), 0) << at;
+        EXPECT_EQ(stream[at + 10], uint8_t(at / 10000)) << at;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The sync watchdog: up while the link to the master is open; 20 s after it went, a slave that
+// was synchronised loses its sync once.
+TEST_F(CommsLinksTest, ASlaveLosesSyncTwentySecondsAfterItsLinkWent) {
+    set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    set_setup_value(134, peer_ip);
+    ASSERT_TRUE(allow_peer(peer_ip));
+    const int n = connect_peer();
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(check_sync_link(), 1);
+    EXPECT_EQ(show_sync_flags & 0x2, 0x2u);
+    show_sync_flags |= 0x4;
+    drop_comms_link(n, nullptr);
+    fake_tick += 600;
+    EXPECT_EQ(check_sync_link(), 0);
+    EXPECT_EQ(show_sync_flags, 0x4u);
+    fake_tick += 70;
+    check_sync_link();
+    EXPECT_EQ(show_sync_flags, 0u);
+}
+
+}  // namespace

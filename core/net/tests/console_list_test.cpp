@@ -1,0 +1,184 @@
+#include "core/net/console_list.h"
+
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_message.h"
+#include "core/net/peer_trust.h"
+#include "core/output/artnet.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+
+#include <sys/socket.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+uint32_t fake_tick = 0;
+
+struct ConsoleListTest : ::testing::Test {
+    void SetUp() override {
+        reset_setup_values();
+        reset_peer_trust();
+        reset_console_list();
+        fake_tick = 10000;
+        set_engine_tick_source([] { return fake_tick; }, [] { fake_tick = 0; });
+    }
+    void TearDown() override {
+        reset_console_list();
+        reset_peer_trust();
+        reset_setup_values();
+        set_engine_tick_source(nullptr, nullptr);
+    }
+
+    // A hello as console `ip` builds it, in session `session`.
+    void hear(uint32_t ip, uint32_t session = 0, const char* name = "desk") {
+        uint8_t r[console_hello_size] = {};
+        std::memcpy(r, &ip, 4);
+        put_u16(r + 10, hello_extended | hello_type_code | hello_console);
+        std::strncpy(reinterpret_cast<char*>(r + 12), name, 15);
+        put_u32(r + 208, session);
+        put_u32(r + 240, console_type_code);
+        store_console_hello(ip, r, sizeof r);
+    }
+    int used() {
+        int n = 0;
+        for (const ConsoleListEntry& e : console_list) n += e.heard_tick != 0;
+        return n;
+    }
+};
+
+uint32_t ip(unsigned d) { return make_ipv4(127, 10, 0, d); }
+
+TEST_F(ConsoleListTest, TheEleventhConsoleReplacesTheOneHeardLongestAgo) {
+    for (unsigned i = 1; i <= 10; ++i) {
+        hear(ip(i));
+        ++fake_tick;
+    }
+    hear(ip(1));   // heard again: refreshed in place, not a second entry
+    ++fake_tick;
+    EXPECT_EQ(used(), 10);
+    hear(ip(11));
+    EXPECT_EQ(used(), 10);
+    char text[64];
+    EXPECT_EQ(console_name_text(ip(2), text, sizeof text), 0);
+    EXPECT_EQ(console_name_text(ip(1), text, sizeof text), 1);
+    EXPECT_STREQ(text, "desk 127.10.0.1");
+    EXPECT_EQ(console_name_text(ip(11), text, sizeof text), 1);
+}
+
+TEST_F(ConsoleListTest, AnEntryHeard59sAgoSurvivesOne61sAgoIsFreed) {
+    set_setup_value(126, 1);   // "Enable remote access"
+    const uint32_t first = fake_tick;
+    hear(ip(1));
+    fake_tick = first + uint32_t(2 * 33.3333);
+    hear(ip(2));
+    fake_tick = first + uint32_t(61 * 33.3333);
+    check_consoles_tick();   // the first pass checks at once
+    char text[64];
+    EXPECT_EQ(console_name_text(ip(1), text, sizeof text), 0);
+    EXPECT_EQ(console_name_text(ip(2), text, sizeof text), 1);
+    // The next check comes 20 s later, not before.
+    fake_tick = first + uint32_t(62 * 33.3333) + 2 * 34;
+    check_consoles_tick();
+    EXPECT_EQ(console_name_text(ip(2), text, sizeof text), 1);
+    fake_tick = first + uint32_t(82 * 33.3333);
+    check_consoles_tick();
+    EXPECT_EQ(console_name_text(ip(2), text, sizeof text), 0);
+}
+
+TEST_F(ConsoleListTest, NoAgingWhileRemoteAccessIsOff) {
+    hear(ip(1));
+    fake_tick += uint32_t(120 * 33.3333);
+    check_consoles_tick();
+    EXPECT_EQ(used(), 1);
+}
+
+TEST_F(ConsoleListTest, AHelloThatSpeaksForAnotherAddressIsNotStored) {
+    uint8_t r[console_hello_size] = {};
+    const uint32_t claimed = ip(5);
+    std::memcpy(r, &claimed, 4);
+    store_console_hello(ip(6), r, sizeof r);
+    EXPECT_EQ(used(), 0);
+}
+
+// Consoles of this console's own session (a non-zero id) become trusted peers; others do not.
+TEST_F(ConsoleListTest, SessionConsolesAreTrusted) {
+    set_setup_value(opt_net_session_id, 7);
+    hear(ip(1), 7);
+    hear(ip(2), 8);
+    EXPECT_TRUE(peer_is_trusted(ip(1)));
+    EXPECT_FALSE(peer_is_trusted(ip(2)));
+    hear(ip(1), 8);   // it left the session
+    EXPECT_FALSE(peer_is_trusted(ip(1)));
+    set_setup_value(opt_net_session_id, 0);
+    hear(ip(3), 0);   // no session at all trusts nobody
+    EXPECT_FALSE(peer_is_trusted(ip(3)));
+}
+
+TEST_F(ConsoleListTest, TheHelloCarriesThisConsole) {
+    set_setup_value(opt_ip_address, ip(1));
+    set_setup_value(opt_net_session_id, 7);
+    set_setup_value(126, 1);
+    uint8_t r[console_hello_size];
+    build_console_hello(ip(2), r);
+    uint32_t own;
+    std::memcpy(&own, r, 4);
+    EXPECT_EQ(own, ip(1));
+    EXPECT_EQ(get_u16(r + 10), hello_extended | hello_type_code | hello_console | hello_remote_access |
+                                   hello_no_remote_control);
+    EXPECT_EQ(get_u32(r + 208), 7u);
+    EXPECT_EQ(get_u32(r + 240), 29u);
+    EXPECT_EQ(get_u32(r + 196), fake_tick);
+}
+
+TEST_F(ConsoleListTest, ListTextAndQueries) {
+    hear(ip(1), 0, "front");
+    fake_tick += 100;
+    char text[200];
+    ASSERT_EQ(console_list_text(0, text, sizeof text), 1);
+    EXPECT_STREQ(text, "Corvane front 127.10.0.1  [01c0] 3s ");
+    EXPECT_EQ(console_list_text(1, text, sizeof text), 0);
+    EXPECT_EQ(console_list_text(10, text, sizeof text), 0);
+    EXPECT_EQ(count_remote_consoles(), 1);
+    uint32_t first = 0;
+    EXPECT_EQ(count_consoles_with_flags(hello_console, &first), 1);
+    EXPECT_EQ(first, ip(1));
+    EXPECT_EQ(first_active_console_ip(), ip(1));
+    EXPECT_EQ(console_in_session(ip(1)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A message made here goes out as the Art-Net message packet only while a console of this
+// session is listed.
+TEST_F(ConsoleListTest, MessagesGoToTheSessionOnlyWhenItHasConsoles) {
+    REQUIRE_PRIVATE_NETWORK();
+    Listener peer("127.0.0.2", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    artnet_state.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_TRUE(bind_socket(artnet_state.socket, make_ipv4(127, 0, 0, 1), 0));
+    artnet_state.broadcast_address = make_ipv4(127, 0, 0, 2);
+    set_setup_value(opt_net_session_id, 7);
+    EXPECT_EQ(send_message_to_session_consoles(5, 0, "Break"), 0);
+    hear(ip(1), 8);
+    EXPECT_EQ(send_message_to_session_consoles(5, 0, "Break"), 0);
+    hear(ip(2), 7);
+    EXPECT_EQ(send_message_to_session_consoles(5, 0, "Break"), 1);
+    auto packet = peer.take(500);
+    ASSERT_TRUE(packet);
+    ArtnetCommandView c;
+    ASSERT_TRUE(parse_artnet_command(packet->data(), packet->size(), c));
+    EXPECT_EQ(std::string(c.text, c.text_length).c_str(), std::string("Break"));
+    EXPECT_EQ(c.command, 5);
+    close_socket(artnet_state.socket);
+}
+
+}  // namespace

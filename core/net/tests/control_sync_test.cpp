@@ -1,0 +1,133 @@
+// Control sync: a Slave Control console's control state and the master's marks of the channels
+// that slave controls. Links are socket pairs here: only the bytes matter.
+#include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/control_sync.h"
+#include "core/net/peer_trust.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
+#include "core/platform/socket.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/patching.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t slave_ip = make_ipv4(127, 10, 0, 2);
+
+struct ControlSyncTest : ProgrammerTest {
+    int far_end = 0;
+
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        // Three-channel heads at 1, 4, 7, ...
+        Personality* spot = make_type("Spot", {1, 2, 3});
+        for (uint32_t h = 0; h < 20; ++h) patch(1 + 3 * h, h + 1, spot);
+        reset_setup_values();
+        reset_peer_trust();
+        reset_comms_links();
+        reset_control_sync();
+        alloc_comms_buffers();
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        comms_links[0].socket = pair[0];
+        comms_links[0].ip = slave_ip;
+        comms_links[0].link_flags = link_show_sync;
+        far_end = pair[1];
+        ASSERT_TRUE(allow_peer(slave_ip));
+    }
+    void TearDown() override {
+        if (far_end) ::close(far_end);
+        reset_comms_links();
+        reset_control_sync();
+        reset_peer_trust();
+        reset_setup_values();
+        ProgrammerTest::TearDown();
+    }
+
+    void arrive(uint16_t direction, uint16_t state, std::vector<uint16_t> words) {
+        std::vector<uint8_t> m(16 + 2 * words.size() + 2, 0);
+        stamp_comms_header(m.data(), uint32_t(m.size()));
+        put_u16(m.data() + 8, comms_channel_ownership);
+        put_u16(m.data() + 10, direction);
+        put_u16(m.data() + 12, state);
+        put_u16(m.data() + 14, uint16_t(words.size()));
+        for (size_t i = 0; i < words.size(); ++i) put_u16(m.data() + 16 + 2 * i, words[i]);
+        dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    }
+    std::vector<uint32_t> owned() {
+        std::vector<uint32_t> v;
+        for (uint32_t ch = 1; ch <= 60; ++ch)
+            if (channel_owner(ch)) v.push_back(ch);
+        return v;
+    }
+    std::vector<uint8_t> sent() {
+        uint8_t b[4096];
+        const ssize_t n = ::recv(far_end, b, sizeof b, MSG_DONTWAIT);
+        return n > 0 ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>{};
+    }
+};
+
+// A channel inside a head still hands over the whole head.
+TEST_F(ControlSyncTest, TheMasterMarksWholeHeadsForItsSlave) {
+    set_setup_value(opt_show_data_sync_type, 6);   // Master Control
+    arrive(1, 2, {5, 10});
+    EXPECT_EQ(owned(), (std::vector<uint32_t>{4, 5, 6, 10, 11, 12}));
+    EXPECT_EQ(channel_owner(4), 1);
+    EXPECT_EQ(comms_links[0].ownership_mode, 2);
+    EXPECT_EQ(controlling_console_ip, slave_ip);
+    // A new state releases what the link held first; single channels go one by one.
+    arrive(1, 3, {7});
+    EXPECT_EQ(owned(), (std::vector<uint32_t>{7}));
+    arrive(1, 0, {});
+    EXPECT_TRUE(owned().empty());
+}
+
+TEST_F(ControlSyncTest, OnlyAMasterControlConsoleHandsOutChannels) {
+    set_setup_value(opt_show_data_sync_type, 4);   // Master Prog
+    arrive(1, 7, {});
+    EXPECT_TRUE(owned().empty());
+    EXPECT_EQ(comms_links[0].ownership_mode, 7);   // the state is kept all the same
+    set_setup_value(opt_show_data_sync_type, 6);
+    comms_links[0].link_flags = 0;   // not the sync link
+    arrive(1, 7, {});
+    EXPECT_TRUE(owned().empty());
+}
+
+TEST_F(ControlSyncTest, TakeBackClearsTheSlavesStateOnce) {
+    control_sync_state = control_programmer_heads;
+    control_universe_flags[3] = 1;
+    clear_recent_command_line_messages();
+    arrive(2, 0, {});
+    EXPECT_EQ(control_sync_state, 0);
+    EXPECT_EQ(control_universe_flags[3], 0);
+    ASSERT_EQ(recent_command_line_messages().size(), 1u);
+    EXPECT_EQ(recent_command_line_messages()[0].text, "Channels taken back by master console");
+    arrive(2, 0, {});
+    EXPECT_EQ(recent_command_line_messages().size(), 1u);
+}
+
+TEST_F(ControlSyncTest, TheSlaveSendsItsSelectedHeads) {
+    select({4, 13});   // heads 2 and 5
+    control_sync_state = control_selected_heads;
+    ASSERT_EQ(send_control_state(0), 1);
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 22u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_channel_ownership);
+    EXPECT_EQ(get_u16(m.data() + 10), 1);
+    EXPECT_EQ(get_u16(m.data() + 12), 2);
+    EXPECT_EQ(get_u16(m.data() + 14), 2);
+    EXPECT_EQ(get_u16(m.data() + 16), 4);    // head 2 starts at channel 4
+    EXPECT_EQ(get_u16(m.data() + 18), 13);   // head 5 at 13
+    ASSERT_EQ(send_take_back(0), 1);
+    EXPECT_EQ(sent().size(), 20u);
+}
+
+}  // namespace

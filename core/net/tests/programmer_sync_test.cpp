@@ -1,0 +1,199 @@
+// Programmer sync over real links in a private network namespace: the master sends its changed
+// programmer channels to a slave, takes a slave's changes and hands them on to its other slave.
+#include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/peer_trust.h"
+#include "core/net/programmer_sync.h"
+#include "core/input/setup_options.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/patching.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Peer {
+    int socket = 0;
+    int link = -1;
+};
+
+struct ProgrammerSyncTest : ProgrammerTest {
+    Peer peers[2];
+
+    void SetUp() override {
+        REQUIRE_PRIVATE_NETWORK();
+        ProgrammerTest::SetUp();
+        // Four universes: 2048 channels, one single-channel head on each.
+        console_settings.universe_count = 4;
+        free_programmer();
+        ASSERT_TRUE(allocate_channel_slots());
+        ASSERT_TRUE(allocate_programmer());
+        Personality* dimmer = make_type("Dim", {1});
+        for (uint32_t ch = 1; ch <= 2048; ++ch) ASSERT_EQ(patch_personality_at(ch, ch, dimmer, "Dim"), 1);
+        rebuild_patch_indexes();
+        reset_setup_values();
+        set_setup_value(171, 1);                       // "Programmer sync mode"
+        set_setup_value(opt_show_data_sync_type, 4);   // Master Prog
+        reset_peer_trust();
+        reset_comms_links();
+        reset_programmer_sync();
+        alloc_comms_buffers();
+        open_comms_listener();
+        for (unsigned i = 0; i < 2; ++i) connect_slave(peers[i], make_ipv4(127, 10, 0, 2 + i));
+    }
+    void TearDown() override {
+        for (Peer& p : peers)
+            if (p.socket > 0) ::close(p.socket);
+        reset_comms_links();
+        reset_peer_trust();
+        reset_programmer_sync();
+        reset_setup_values();
+        ProgrammerTest::TearDown();
+    }
+
+    void connect_slave(Peer& p, uint32_t from) {
+        ASSERT_TRUE(allow_peer(from));
+        p.socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = from;
+        ASSERT_EQ(::bind(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+        a.sin_port = htons(comms_link_port);
+        ASSERT_EQ(::connect(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        for (int i = 0; i < 50 && p.link < 0; ++i) {
+            if (accept_comms_link(0)) p.link = find_link(from);
+            usleep(2000);
+        }
+        ASSERT_GE(p.link, 0);
+        comms_links[p.link].link_flags = link_show_sync;
+    }
+
+    // The messages a peer received, split at their headers.
+    static std::vector<std::vector<uint8_t>> received(const Peer& p) {
+        std::vector<uint8_t> all;
+        uint8_t buffer[65536];
+        for (;;) {
+            pollfd w{p.socket, POLLIN, 0};
+            if (poll(&w, 1, 100) <= 0) break;
+            const ssize_t n = ::recv(p.socket, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            all.insert(all.end(), buffer, buffer + n);
+        }
+        std::vector<std::vector<uint8_t>> messages;
+        for (size_t at = 0; at + 10 <= all.size();) {
+            const uint32_t length = comms_header_length(all.data() + at);
+            if (length < 10 || at + length > all.size()) break;
+            messages.emplace_back(all.begin() + long(at), all.begin() + long(at + length));
+            at += length;
+        }
+        return messages;
+    }
+
+    // Changes 1200 channels: every channel whose number is not a multiple of 7, up to 1200.
+    static std::vector<uint32_t> change_programmer() {
+        std::vector<uint32_t> changed;
+        for (uint32_t ch = 1; changed.size() < 1200; ++ch) {
+            if (ch % 7 == 0) continue;
+            set_channel_programmer_value(ch, uint8_t(ch * 13), nullptr);
+            at(ch).fade_time = uint16_t(ch);
+            at(ch).selection_flags |= prog_sync_changed;
+            changed.push_back(ch);
+        }
+        return changed;
+    }
+};
+
+TEST_F(ProgrammerSyncTest, TwelveHundredChangedChannelsGoOutInQuartersAndArriveUnchanged) {
+    const std::vector<uint32_t> changed = change_programmer();
+    std::vector<ChannelSlot> before(2049);
+    for (uint32_t ch = 1; ch <= 2048; ++ch) before[ch] = at(ch);
+    ASSERT_EQ(send_programmer_sync(peers[0].link, 0), 1);
+    const auto messages = received(peers[0]);
+    ASSERT_EQ(messages.size(), 3u);
+    const uint32_t counts[3] = {513, 513, 174};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(comms_message_type(messages[i].data()), comms_programmer_sync);
+        EXPECT_EQ(get_u16(messages[i].data() + 10), prog_sync_records);
+        EXPECT_EQ(get_u32(messages[i].data() + 24), counts[i]);
+        EXPECT_EQ(messages[i].size(), 28 + 16 * counts[i] + (i == 2 ? 3u : 0u));
+    }
+
+    // The same records read by a console whose programmer is empty.
+    for (uint32_t ch : changed) {
+        remove_channel_from_programmer(ch, 0);
+        at(ch).value = 0;
+        at(ch).fade_time = 0;
+    }
+    ASSERT_TRUE(programmer_channels().empty());
+    for (const auto& m : messages) dispatch_comms_message(peers[0].link, m.data(), uint32_t(m.size()));
+    EXPECT_EQ(programmer_channels().size(), 1200u);
+    for (uint32_t ch : changed) {
+        EXPECT_EQ(at(ch).value, before[ch].value) << ch;
+        EXPECT_EQ(at(ch).fade_time, before[ch].fade_time) << ch;
+        EXPECT_EQ(at(ch).selection_flags & prog_value_set_bits, before[ch].selection_flags & prog_value_set_bits) << ch;
+    }
+    // The master handed every message on to its other slave as it came.
+    EXPECT_EQ(received(peers[1]), messages);
+    EXPECT_TRUE(received(peers[0]).empty());   // never back to the sender
+}
+
+// Four-byte entries take channels out of the programmer; a count larger than the message is cut.
+TEST_F(ProgrammerSyncTest, EntriesRemoveChannelsAndCountsAreBounded) {
+    set_channel_programmer_value(5, 100, nullptr);
+    std::vector<uint8_t> m(28 + 4, 0);
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    put_u16(m.data() + 8, comms_programmer_sync);
+    put_u32(m.data() + 24, 1000000);
+    put_u32(m.data() + 28, 5 | 7u << 24);
+    dispatch_comms_message(peers[0].link, m.data(), uint32_t(m.size()));
+    EXPECT_TRUE(programmer_channels().empty());
+    EXPECT_EQ(at(5).value, 7);
+}
+
+// Ownership requests of a slave mark the channels with the slave's link.
+TEST_F(ProgrammerSyncTest, OwnershipListsMarkTheChannels) {
+    std::vector<uint8_t> m(28 + 8, 0);
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    put_u16(m.data() + 8, comms_programmer_sync);
+    put_u16(m.data() + 10, prog_sync_ownership | prog_sync_all);
+    put_u32(m.data() + 24, 2);
+    put_u32(m.data() + 28, 9 | 0x4000000);
+    put_u32(m.data() + 32, 3000);   // no such channel
+    dispatch_comms_message(peers[1].link, m.data(), uint32_t(m.size()));
+    EXPECT_EQ(prog_owner(9), uint32_t(peers[1].link + 1) | 0x10);
+    EXPECT_EQ(prog_owner(3000), 0u);
+}
+
+// With programmer sync off, or from a link that is no sync link, nothing is applied.
+TEST_F(ProgrammerSyncTest, OnlySyncLinksWithTheModeOn) {
+    std::vector<uint8_t> m(28 + 4, 0);
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    put_u16(m.data() + 8, comms_programmer_sync);
+    put_u32(m.data() + 24, 1);
+    put_u32(m.data() + 28, 5 | 0x800000 | 9u << 24);
+    set_setup_value(171, 0);
+    dispatch_comms_message(peers[0].link, m.data(), uint32_t(m.size()));
+    EXPECT_TRUE(programmer_channels().empty());
+    set_setup_value(171, 1);
+    comms_links[peers[0].link].link_flags = 0;
+    dispatch_comms_message(peers[0].link, m.data(), uint32_t(m.size()));
+    EXPECT_TRUE(programmer_channels().empty());
+    comms_links[peers[0].link].link_flags = link_show_sync;
+    dispatch_comms_message(peers[0].link, m.data(), uint32_t(m.size()));
+    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{5}));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "core/net/remote_input.h"
+
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/comms_dispatch.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/peer_trust.h"
+#include "core/net/window_blocks.h"
+#include "core/platform/socket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Posted {
+    int window, message, param;
+    bool operator==(const Posted& o) const { return window == o.window && message == o.message && param == o.param; }
+};
+std::vector<Posted> posted;
+
+const uint32_t client_ip = make_ipv4(127, 10, 0, 2);
+
+struct RemoteInputTest : ::testing::Test {
+    void SetUp() override {
+        reset_setup_values();
+        reset_peer_trust();
+        reset_comms_links();
+        alloc_comms_buffers();
+        reset_subsystem_hooks();
+        posted.clear();
+        set_subsystem_hook(SubsystemHook::post_window_message, [](const HookArgs& a) {
+            posted.push_back({a.a, a.b, a.c});
+            return 1;
+        });
+        comms_links[0].ip = client_ip;
+        comms_links[0].peer_version = 10;
+    }
+    void TearDown() override {
+        comms_links[0] = CommsLink{};
+        reset_comms_links();
+        reset_subsystem_hooks();
+        reset_peer_trust();
+        reset_setup_values();
+    }
+    void arrive(const RemoteInput& in) {
+        uint8_t m[remote_input_size];
+        stamp_comms_header(m, remote_input_size);
+        build_remote_input(m, in, 77);
+        dispatch_comms_message(0, m, remote_input_size);
+    }
+};
+
+TEST(RemoteInputCodec, FieldsSurviveTheScrambleWhateverTheFiller) {
+    const RemoteInput in{215, remote_mouse, 0x1234, 0xfedc, 2};
+    uint8_t a[remote_input_size] = {}, b[remote_input_size] = {};
+    build_remote_input(a, in, 1);
+    build_remote_input(b, in, 2);
+    EXPECT_NE(std::memcmp(a + 12, b + 12, 20), 0);   // the filler differs
+    for (const uint8_t* m : {a, b}) {
+        RemoteInput out;
+        ASSERT_TRUE(read_remote_input(m, remote_input_size, out));
+        EXPECT_EQ(out.target, 215);
+        EXPECT_EQ(out.kind, remote_mouse);
+        EXPECT_EQ(out.code, 0x1234);
+        EXPECT_EQ(out.second, 0xfedc);
+        EXPECT_EQ(out.third, 2);
+    }
+    RemoteInput out;
+    EXPECT_FALSE(read_remote_input(a, remote_input_size - 1, out));
+}
+
+TEST(RemoteInputCodec, OldPeerIdsAreTranslatedBack) {
+    const uint16_t cases[][2] = {{39, 39}, {40, 100}, {49, 109}, {50, 200}, {61, 211}, {62, 240},
+                                 {71, 249}, {72, 270}, {79, 277}, {80, 290}, {290, 500}};
+    for (const auto& c : cases) EXPECT_EQ(input_id_from_old_peer(c[0]), c[1]) << c[0];
+}
+
+TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
+    set_setup_value(125, 1);   // "Enable remote control"
+    ASSERT_TRUE(allow_peer(client_ip));
+    arrive({7, remote_mouse, 30, 40, 1});
+    arrive({7, remote_mouse, 30, 41, 0});
+    arrive({210, remote_button, 1, 0, 0});
+    arrive({1, remote_go_pause, 1, 0, 3});
+    EXPECT_EQ(posted, (std::vector<Posted>{{7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
+}
+
+TEST_F(RemoteInputTest, NothingHappensWithoutRemoteControlFromStrangersOrForBadIds) {
+    arrive({7, remote_mouse, 30, 40, 1});   // remote control off
+    set_setup_value(125, 1);
+    arrive({7, remote_mouse, 30, 40, 1});   // not trusted
+    ASSERT_TRUE(allow_peer(client_ip));
+    arrive({740, remote_mouse, 30, 40, 1});
+    arrive({0, remote_mouse, 30, 40, 1});
+    EXPECT_TRUE(posted.empty());
+}
+
+// Blocks go out by address: the client at .10 gets screens 1-3 before the one at .20 gets 4-5.
+TEST(WindowBlocks, BlocksAreHandedOutInAddressOrder) {
+    reset_comms_links();
+    const uint32_t twenty = make_ipv4(192, 168, 1, 20), ten = make_ipv4(192, 168, 1, 10);
+    comms_links[0].socket = 100;   // marked open only: no socket is used
+    comms_links[0].ip = twenty;
+    comms_links[0].link_flags = 2 << 1;
+    comms_links[1].socket = 101;
+    comms_links[1].ip = ten;
+    comms_links[1].link_flags = 3 << 1;
+    comms_links[2].socket = 102;   // a full remote client takes no block
+    comms_links[2].ip = make_ipv4(192, 168, 1, 5);
+    comms_links[2].link_flags = link_full_remote;
+    take_window_block(0);
+    take_window_block(1);
+    take_window_block(2);
+    EXPECT_EQ(comms_links[1].window_base, 1);
+    EXPECT_EQ(comms_links[1].window_block_size, 3);
+    EXPECT_EQ(comms_links[0].window_base, 4);
+    EXPECT_EQ(comms_links[0].window_block_size, 2);
+    EXPECT_EQ(comms_links[2].window_base, 0);
+    EXPECT_EQ(window_block_total, 5);
+    for (CommsLink& l : comms_links) l = CommsLink{};
+}
+
+}  // namespace

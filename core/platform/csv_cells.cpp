@@ -1,0 +1,31 @@
+#include "core/platform/csv_cells.h"
+
+namespace {
+
+bool reads_as_formula(std::string_view text) {
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
+}
+
+}  // namespace
+
+std::string csv_quoted_cell(std::string_view text) {
+    std::string cell = "\"";
+    if (reads_as_formula(text)) cell += '\'';
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) continue;
+        if (c == '"') cell += '"';
+        cell += ch;
+    }
+    cell += '"';
+    return cell;
+}
+
+std::string csv_cell(std::string_view text) {
+    std::string plain = reads_as_formula(text) ? "'" : "";
+    plain += text;
+    if (plain.find_first_of(",\"\r\n") == std::string::npos) return plain;
+    std::string quoted = "\"";
+    for (const char c : plain) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}

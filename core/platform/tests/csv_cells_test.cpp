@@ -1,0 +1,33 @@
+// CSV cells: labels from the wire and names from the patch can neither break a row nor run as a
+// formula in a spreadsheet.
+#include "core/platform/csv_cells.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CellCase {
+    const char* text;
+    const char* quoted;   // csv_quoted_cell
+    const char* minimal;  // csv_cell
+};
+
+struct CsvCells : ::testing::TestWithParam<CellCase> {};
+
+TEST_P(CsvCells, AreEscapedAndNeverAFormula) {
+    EXPECT_EQ(csv_quoted_cell(GetParam().text), GetParam().quoted);
+    EXPECT_EQ(csv_cell(GetParam().text), GetParam().minimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CsvCells,
+                         ::testing::Values(CellCase{"Acme", "\"Acme\"", "Acme"}, CellCase{"", "\"\"", ""},
+                                           CellCase{"12\" par", "\"12\"\" par\"", "\"12\"\" par\""},
+                                           CellCase{"a,b\nc", "\"a,bc\"", "\"a,b\nc\""},
+                                           CellCase{"x, y", "\"x, y\"", "\"x, y\""},
+                                           CellCase{"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\"", "\"'=HYPERLINK(\"\"x\"\")\""},
+                                           CellCase{"+1", "\"'+1\"", "'+1"}, CellCase{"-cmd", "\"'-cmd\"", "'-cmd"},
+                                           CellCase{"@SUM(A1)", "\"'@SUM(A1)\"", "'@SUM(A1)"},
+                                           CellCase{"a=b", "\"a=b\"", "a=b"},
+                                           CellCase{"01-001", "\"01-001\"", "01-001"}));
+
+}  // namespace

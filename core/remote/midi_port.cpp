@@ -1,0 +1,215 @@
+#include "core/remote/midi_port.h"
+
+#include <RtMidi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/files/settings_record.h"
+#include "core/input/console_log.h"
+#include "core/input/input_events.h"
+#include "core/input/setup_options.h"
+#include "core/remote/midi_input.h"
+
+namespace {
+
+constexpr uint32_t opt_timecode_decode = 118;
+constexpr uint32_t timecode_from_usb_midi = 5;
+
+struct MidiPort {
+    std::unique_ptr<RtMidiIn> input;
+    bool input_failed = false;
+    int index = -1;
+    unsigned known_port_count = 0;
+    std::string device_name;
+    unsigned polls = 0;
+    unsigned reopen_at = 0;   // a poll count; 0 = no reopen pending
+    bool reported_missing = false;
+};
+MidiPort port;
+
+void quiet_errors(RtMidiError::Type, const std::string&, void*) {}
+
+// The one input object; the library picks its interface, falling back to JACK where no ALSA
+// sequencer exists.
+RtMidiIn* input() {
+    if (port.input || port.input_failed) return port.input.get();
+    for (RtMidi::Api api : {RtMidi::UNSPECIFIED, RtMidi::UNIX_JACK}) {
+        try {
+            port.input = std::make_unique<RtMidiIn>(api, "RtMidi Input Client", midi_queue_limit);
+            port.input->setErrorCallback(&quiet_errors, nullptr);
+            if (api == RtMidi::UNIX_JACK || port.input->getPortCount() > 0) break;
+            port.input.reset();
+        } catch (const RtMidiError& e) {
+            port.input.reset();
+        }
+    }
+    if (!port.input) {
+        port.input_failed = true;
+        log_printf_plain("MIDI input not available");
+    }
+    return port.input.get();
+}
+
+void store_device_name(const std::string& name) {
+    port.device_name = name;
+    std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "%s", name.substr(0, 159).c_str());
+}
+
+bool begins_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+void close_port() {
+    if (RtMidiIn* in = port.input.get()) {
+        try {
+            in->closePort();
+        } catch (const RtMidiError&) {
+        }
+    }
+}
+
+void hand_on(const std::vector<unsigned char>& m) {
+    const uint8_t status = m[0];
+    const size_t n = m.size();
+    if (status == 0xf1) {
+        if (setup_value(opt_timecode_decode) == timecode_from_usb_midi && n >= 2) decode_mtc_quarter_frame(status, m[1]);
+    } else if (status == 0xf8) {
+        handle_midi_clock(status);
+    } else if (status == 0xf0) {
+        if (n >= 3 && m.back() == 0xf7) post_msc_event(uint32_t(n - 1), m.data() + 1);
+    } else if (status < 0xf0) {
+        const uint8_t kind = status >> 4;
+        const bool three = kind == 0x8 || kind == 0x9 || kind == 0xa || kind == 0xb || kind == 0xe;
+        const bool two = kind == 0xc || kind == 0xd;
+        if ((three && n == 3) || (two && n == 2)) post_midi_event(uint32_t(status & 0x0f) + 1, 0, uint32_t(n), m.data());
+    }
+}
+
+}  // namespace
+
+int midi_input_port_count() {
+    RtMidiIn* in = input();
+    if (!in) return 0;
+    try {
+        return int(in->getPortCount());
+    } catch (const RtMidiError&) {
+        return 0;
+    }
+}
+
+std::vector<std::string> list_midi_input_ports() {
+    std::vector<std::string> names;
+    RtMidiIn* in = input();
+    if (!in) return names;
+    try {
+        const unsigned n = in->getPortCount();
+        for (unsigned i = 0; i < n; ++i) names.push_back(in->getPortName(i));
+    } catch (const RtMidiError&) {
+    }
+    return names;
+}
+
+int open_midi_input(int index) {
+    RtMidiIn* in = input();
+    const int count = midi_input_port_count();
+    port.known_port_count = unsigned(count);
+    if (!in || index < 0 || index >= count) {
+        port.index = -1;
+        store_device_name("");
+        close_port();
+        return 1;
+    }
+    port.index = index;
+    try {
+        if (in->isPortOpen()) in->closePort();
+        const std::string name = in->getPortName(unsigned(index));
+        if (port.device_name.empty() || !begins_with(name, port.device_name)) store_device_name(name);
+        in->openPort(unsigned(index), "RtMidi Input");
+        in->ignoreTypes(false, false, true);
+        port.reopen_at = 0;
+        port.reported_missing = false;
+        log_printf_plain("MIDI input %s open", name.c_str());
+        return 0;
+    } catch (const RtMidiError&) {
+        close_port();
+        return 2;
+    }
+}
+
+int open_midi_input_by_name(const std::string& name) {
+    if (name.empty()) return open_midi_input(-1);
+    store_device_name(name);
+    const std::vector<std::string> names = list_midi_input_ports();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!begins_with(names[i], name)) continue;
+        const int result = open_midi_input(int(i));
+        if (result != 0) port.reopen_at = port.polls + midi_reopen_polls;
+        return result;
+    }
+    if (!port.reported_missing) log_printf_plain("MIDI input %s not found (%u ports)", name.c_str(), unsigned(names.size()));
+    port.reported_missing = true;
+    port.reopen_at = port.polls + midi_reopen_polls;
+    return 1;
+}
+
+int open_saved_midi_input() {
+    const char* saved = settings_record_state.port_texts[midi_device_port_text];
+    return open_midi_input_by_name(std::string(saved, strnlen(saved, 159)));
+}
+
+int midi_input_index() { return port.index; }
+
+bool midi_input_is_open() {
+    RtMidiIn* in = port.input.get();
+    return in && in->isPortOpen();
+}
+
+const std::string& midi_device_name() { return port.device_name; }
+
+bool poll_midi_input() {
+    ++port.polls;
+    if (port.polls == 1) open_saved_midi_input();
+    if (!port.device_name.empty() && port.polls % 10 == 0 && port.reopen_at == 0) {
+        const std::vector<std::string> names = list_midi_input_ports();
+        bool present = false;
+        for (const std::string& n : names) present = present || begins_with(n, port.device_name);
+        if (!present) {
+            log_printf_plain("MIDI input %s gone", port.device_name.c_str());
+            close_port();
+            port.reopen_at = port.polls + midi_reopen_polls;
+        }
+    }
+    if (port.reopen_at) {
+        if (port.polls <= port.reopen_at) return false;
+        port.reopen_at = port.polls + midi_reopen_polls;
+        if (open_midi_input_by_name(port.device_name) != 0) return false;
+        port.reopen_at = 0;
+    }
+    if (port.index < 0 || !port.input) return false;
+    if (!port.input->isPortOpen() && open_midi_input_by_name(port.device_name) != 0) return false;
+    std::vector<unsigned char> message;
+    for (int i = 0; i < midi_messages_per_poll; ++i) {
+        try {
+            port.input->getMessage(&message);
+        } catch (const RtMidiError&) {
+            port.reopen_at = port.polls + midi_reopen_polls;
+            if (setup_value(opt_timecode_decode) == timecode_from_usb_midi) reset_mtc_decoder();
+            return false;
+        }
+        if (message.empty()) return true;
+        hand_on(message);
+    }
+    return true;
+}
+
+void reset_midi_port() {
+    close_port();
+    port.input.reset();
+    port.input_failed = false;
+    port.index = -1;
+    port.known_port_count = 0;
+    port.device_name.clear();
+    port.polls = 0;
+    port.reopen_at = 0;
+    port.reported_missing = false;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The console's one MIDI input port: chosen by name (remembered in the console settings), opened
+// by the first port whose name begins with it, reopened after the device went away, and polled
+// into the console's MIDI and MSC input events. GUI thread; the MIDI library's own thread only
+// fills its queue.
+#include <string>
+#include <vector>
+
+constexpr int midi_queue_limit = 100;
+constexpr int midi_messages_per_poll = 50;
+constexpr unsigned midi_reopen_polls = 50;
+
+int midi_input_port_count();
+std::vector<std::string> list_midi_input_ports();
+// 0 opened, 1 none chosen (-1 or past the ports), 2 the open failed.
+int open_midi_input(int index);
+// 0 opened; non-zero when no port begins with the name or the open failed (a reopen is then due).
+int open_midi_input_by_name(const std::string& name);
+int open_saved_midi_input();
+int midi_input_index();
+bool midi_input_is_open();
+const std::string& midi_device_name();
+// Base-task stage "check external midi": true when it stopped on an empty queue or after 50
+// messages (the stage then runs it again).
+bool poll_midi_input();
+// Back to the state at start (tests): the input object and its port gone, nothing chosen.
+void reset_midi_port();

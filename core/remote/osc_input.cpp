@@ -1,0 +1,287 @@
+#include "core/remote/osc_input.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_clock.h"
+#include "core/input/core_startup.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/input_events.h"
+#include "core/input/status_line.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/platform/socket.h"
+#include "core/programmer/playback_levels.h"
+#include "core/remote/automations.h"
+#include "core/remote/osc_output.h"
+#include "core/remote/remote_text.h"
+#include "core/remote/remote_trust.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
+
+OscFeedback osc_feedback;
+
+namespace {
+
+constexpr uint32_t one_second_ticks = 34;   // more than 33.3333 ticks
+constexpr int execute_window = 27;
+constexpr uint32_t exec_item_fader = 0x100, exec_item_signed_step = 0x800;
+
+bool segment_char(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '.';
+}
+
+// The address's segments up to its NUL or a ','; false when a segment holds another character.
+bool split_address(const OscMessage& m, std::vector<std::string>& segments) {
+    std::string current;
+    for (size_t i = 0;; ++i) {
+        const char c = i < m.length ? char(m.start[i]) : 0;
+        if (c == 0 || c == ',' || c == '/') {
+            if (!current.empty()) segments.push_back(current);
+            current.clear();
+            if (c != '/') return true;
+            continue;
+        }
+        if (!segment_char(c)) return false;
+        current += c;
+    }
+}
+
+bool digits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Decimal digits with saturation at a value no address needs.
+uint32_t number_of(const std::string& s) {
+    uint32_t v = 0;
+    for (char c : s) v = v > 100000000 ? v : v * 10 + uint32_t(c - '0');
+    return v;
+}
+
+void run_text(const char* format, uint32_t a, uint32_t b = 0, uint32_t c = 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    run_osc_remote_text(text);
+}
+
+bool dispatch_playback(const std::vector<std::string>& s, const OscMessage& m) {
+    if (s.size() < 2 || !digits(s[1])) return false;
+    const uint32_t n = number_of(s[1]);
+    const bool on = osc_arg_bool(m);
+    if (s.size() == 2) {
+        if (n < 1 || n > 10) return false;
+        const int level = osc_arg_level100(m);
+        if (level >= 0) {
+            run_text("%u,%uL", n, uint32_t(level));
+            if (level == 0) run_text("%uR", n);
+        }
+        note_playback_level(int(n));
+        return true;
+    }
+    if (s.size() != 3) return false;
+    const std::string& what = s[2];
+    if (what == "flash") {
+        on ? run_text("%u,100L", n) : run_text("%u,0L%uR", n, n);
+    } else if (what == "go") {
+        if (on) run_text("%uG", n);
+    } else if (what == "pause") {
+        if (on) run_text("%uS", n);
+    } else if (what == "release") {
+        if (on) run_text("%uR", n);
+    } else {
+        const size_t dot = what.find('.');
+        if (dot == std::string::npos || dot == 0 || !digits(what.substr(0, dot)) || !digits(what.substr(dot + 1)))
+            return false;
+        std::string fraction = what.substr(dot + 1);
+        uint32_t hundredths = number_of(fraction);
+        if (fraction.size() == 1) hundredths *= 10;
+        if (on) run_text("%u,%u,%uJ", n, number_of(what.substr(0, dot)), hundredths);
+    }
+    return true;
+}
+
+ExecGrid* grid_named(const std::string& name) {
+    for (uint32_t g = 1; g <= max_exec_grids; ++g)
+        if (exec_grid_table[g] && name == std::string(exec_grid_table[g]->name, strnlen(exec_grid_table[g]->name, 16)))
+            return exec_grid_table[g];
+    return nullptr;
+}
+
+bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
+    if (s.size() < 2 || s.size() > 3) return false;
+    ExecGrid* grid = nullptr;
+    if (s.size() == 3) {
+        const uint32_t g = digits(s[1]) ? number_of(s[1]) : 0;
+        grid = g ? (g <= max_exec_grids ? exec_grid_table[g] : nullptr) : grid_named(s[1]);
+    } else {
+        grid = exec_grid_table[1];
+    }
+    if (!grid || !grid->cells) return true;
+    const std::string& item = s.back();
+    const uint32_t cells = uint32_t(grid->rows) * grid->columns;
+    uint32_t index = 0;
+    const size_t x = item.find_first_of("Xx");
+    if (digits(item) && number_of(item) != 0) {
+        index = number_of(item);
+    } else if (x != std::string::npos && digits(item.substr(0, x)) && digits(item.substr(x + 1))) {
+        const uint32_t row = number_of(item.substr(0, x)), column = number_of(item.substr(x + 1));
+        if (row && column && column <= grid->columns) index = (row - 1) * grid->columns + column;
+    } else {
+        for (uint32_t i = 0; i < cells && !index; ++i)
+            if (grid->cells[i] && item == std::string(grid->cells[i]->name, strnlen(grid->cells[i]->name, 16)))
+                index = i + 1;
+    }
+    if (index == 0 || index > cells || !grid->cells[index - 1]) return true;
+    const uint32_t flags = grid->cells[index - 1]->flags;
+    const bool numeric = osc_arg_numeric(m);
+    char typed[16];
+    if (flags & exec_item_signed_step) {
+        // An item that steps by the typed amount: +2 for true, -2 for false.
+        if (!numeric) return true;
+        std::snprintf(typed, sizeof typed, "%i", osc_arg_bool(m) ? 2 : -2);
+        set_command_line_text(typed);
+    } else if ((flags & exec_item_fader) && numeric) {
+        int level = osc_arg_level100(m);
+        level = level < 3 ? 0 : level > 97 ? 100 : level;
+        std::snprintf(typed, sizeof typed, "%i", level);
+        set_command_line_text(typed);
+    } else if (numeric && !osc_arg_bool(m)) {
+        // A numeric argument presses on true only, so a controller's button release does not
+        // press again.
+        return true;
+    }
+    call_hook(SubsystemHook::exec_item_press, execute_window, grid->id, int(index - 1));
+    show_message("", false);
+    call_hook(SubsystemHook::mark_window_dirty, execute_window);
+    return true;
+}
+
+bool dispatch_rpc(const std::vector<std::string>& s, OscMessage& m) {
+    std::string text;
+    if (s.size() >= 2) {
+        text = s[1];
+    } else if (const char* argument = osc_next_string(m)) {
+        text.assign(argument, strnlen(argument, osc_remote_text_max));
+    }
+    if (!text.empty()) run_osc_remote_text(text.c_str());
+    return true;
+}
+
+bool dispatch_midi(const OscMessage& m) {
+    uint8_t b[4];
+    if (!osc_arg_midi(m, b)) return true;
+    // OSC 'm': port, status, data 1, data 2.
+    const uint8_t status = b[1];
+    if (status == 0xf1 || status < 0x80) return true;
+    const uint8_t bytes[4] = {status, b[2], b[3], 0};
+    post_midi_event(uint32_t(status & 0x0f) + 1, 0, 4, bytes);
+    return true;
+}
+
+bool dispatch_feedback(const std::vector<std::string>& s) {
+    if (s.size() != 2) return false;
+    std::string mode;
+    for (char c : s[1]) mode += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (mode == "off") set_osc_feedback_mode(false, false);
+    else if (mode == "pb+exec") set_osc_feedback_mode(true, true);
+    else if (mode == "pb") set_osc_feedback_mode(false, true);
+    else if (mode == "exec") set_osc_feedback_mode(true, false);
+    return true;
+}
+
+int32_t main_playback_level(int n) { return int32_t(get_playback_level(uint16_t(n - 1))); }
+
+}  // namespace
+
+bool osc_receive_enabled() {
+    return console_role == 0 && (setup_value(opt_osc_mode) & 2) && uint16_t(setup_value(opt_osc_rx_port)) != 0;
+}
+
+int dispatch_osc_message(OscMessage& m) {
+    if (!m.start || m.length == 0 || m.start[0] != '/') return 0;
+    const char* address = reinterpret_cast<const char*>(m.start);
+    if (osc_automations(m, address, strnlen(address, m.length))) return 1;
+    std::vector<std::string> s;
+    if (!split_address(m, s) || s.empty()) return 0;
+    const std::string& head = s[0];
+    if (head == "pb") return dispatch_playback(s, m);
+    if ((head == "swap" || head == "dbo") && s.size() == 1) {
+        run_text(head == "swap" ? "3,%uV" : "2,%uV", osc_arg_bool(m) ? 1 : 0);
+        return 1;
+    }
+    if (head == "exec") return dispatch_exec(s, m);
+    if (head == "rpc") return dispatch_rpc(s, m);
+    if (head == "midi" && s.size() == 1) return dispatch_midi(m);
+    if (head == "feedback") return dispatch_feedback(s);
+    return 0;
+}
+
+int dispatch_osc_datagram(const uint8_t* data, size_t length) {
+    OscMessage m;
+    if (is_osc_bundle(data, length)) {
+        OscBundle bundle{data, length, 16};
+        int handled = 0;
+        while (next_bundle_element(bundle, m)) handled += dispatch_osc_message(m) ? 1 : 0;
+        return handled;
+    }
+    if (parse_osc_message(m, data, length) < 0) return 0;
+    return dispatch_osc_message(m) ? 1 : 0;
+}
+
+int receive_osc() {
+    if (!osc_receive_enabled() || !open_osc_socket()) return 0;
+    int handled = 0;
+    uint8_t buffer[osc_datagram_max];
+    // Bounded, so a flood of datagrams cannot hold the GUI thread in this stage.
+    for (int i = 0; i < osc_datagrams_per_pass; ++i) {
+        uint32_t source = 0;
+        const int n = receive_datagram(osc_socket_handle(), buffer, sizeof buffer, &source, nullptr);
+        if (n < 0) break;
+        if (!remote_source_trusted(source)) continue;
+        handled += dispatch_osc_datagram(buffer, size_t(n));
+    }
+    return handled;
+}
+
+void set_osc_feedback_mode(bool exec_on, bool playback_on) {
+    OscFeedback& f = osc_feedback;
+    f.exec_on = exec_on;
+    f.playback_on = playback_on;
+    const uint32_t now = engine::engine_tick.load();
+    if (!f.mode_set_before || now - f.last_mode_tick >= one_second_ticks) {
+        if (f.playback_on) send_playback_feedback(true);
+    }
+    f.mode_set_before = true;
+    f.last_mode_tick = now;
+}
+
+void send_playback_feedback(bool all) {
+    for (int n = 1; n <= 10; ++n) {
+        const int32_t level = main_playback_level(n);
+        if (!all && level == osc_feedback.playback_levels[n - 1]) continue;
+        osc_feedback.playback_levels[n - 1] = level;
+        char text[40];
+        std::snprintf(text, sizeof text, "/pb/%d,%f", n, double(level) / 256.0);
+        send_osc_text(text);
+    }
+}
+
+void note_playback_level(int n) {
+    if (n >= 1 && n <= 10) osc_feedback.playback_levels[n - 1] = main_playback_level(n);
+}
+
+void osc_feedback_tick() {
+    if (!osc_transmit_enabled()) return;
+    if (osc_feedback.playback_on) send_playback_feedback(false);
+}
+
+int run_osc_stage() {
+    const int handled = receive_osc();
+    osc_feedback_tick();
+    return handled;
+}

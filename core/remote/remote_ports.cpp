@@ -1,0 +1,144 @@
+#include "core/remote/remote_ports.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/input/console_log.h"
+#include "core/input/setup_options.h"
+#include "core/output/remote_transport.h"
+#include "core/output/serial_ports.h"
+#include "core/platform/socket.h"
+#include "core/remote/playback_mirror.h"
+#include "core/remote/remote_text.h"
+#include "core/remote/remote_trust.h"
+
+namespace {
+
+constexpr uint32_t opt_serial_remote_protocol = 107;
+constexpr uint32_t opt_playback_sync_slave_mode = 151;
+
+bool executing = false;
+
+RemoteTextReader serial_reader;
+
+// Where the replies of the command being executed go: the datagram's sender, or the serial port.
+struct ReplyTarget {
+    bool serial = false;
+    uint32_t address = 0;
+    uint16_t port = 0;
+};
+ReplyTarget reply_target;
+
+uint32_t ethernet_mode() { return setup_value(opt_ethernet_remote_protocol) & 0xffff; }
+uint32_t serial_mode() { return setup_value(opt_serial_remote_protocol); }
+
+void send_reply(const char* text, size_t length) {
+    if (reply_target.serial) {
+        write_serial_port(text, uint16_t(length));
+        return;
+    }
+    const RemoteTransport& t = remote_transport;
+    if (!t.socket || !reply_target.address) return;
+    if (ethernet_mode() & remote_mode_no_header) {
+        send_datagram(t.socket, reply_target.address, reply_target.port, text, length);
+        return;
+    }
+    uint8_t frame[remote_payload_max + remote_frame_header_size];
+    const size_t size = build_remote_frame(frame, text, length, uint8_t(t.send_sequence), t.last_received_sequence);
+    send_datagram(t.socket, reply_target.address, reply_target.port, frame, size);
+}
+
+void execute_with_replies(const char* text, size_t length, const ReplyTarget& target) {
+    reply_target = target;
+    set_remote_reply_sink(&send_reply);
+    parse_remote_text(text, length);
+    set_remote_reply_sink(nullptr);
+    reply_target = ReplyTarget{};
+}
+
+}  // namespace
+
+bool remote_udp_receive_on() { return (ethernet_mode() & remote_mode_receive) != 0; }
+bool serial_remote_receive_on() { return (serial_mode() & 1) != 0 && (serial_mode() & ~3u) == 0; }
+
+int receive_remote_commands() {
+    flush_remote_bytes();
+    if (!remote_udp_receive_on() || !remote_transport.socket) return 0;
+    // A console whose playback sync is inhibited records what it hears (slave mode 1) or takes
+    // nothing (slave mode 2).
+    if (setup_value(opt_playback_sync_type) != 0) {
+        const uint32_t slave_mode = setup_value(opt_playback_sync_slave_mode);
+        if (slave_mode == 2) return 0;
+        if (slave_mode == 1) return receive_mirrored_commands();
+    }
+    int executed = 0;
+    char buffer[remote_buffer_size];
+    for (int i = 0; i < remote_datagrams_per_pass; ++i) {
+        uint32_t source = 0;
+        uint16_t port = 0;
+        const int n = receive_remote_datagram(buffer, sizeof buffer, &source, &port);
+        // A refused datagram (it has a source) does not end the pass: a flood of them must not
+        // hold back the trusted sender's.
+        if (n <= 0 && source == 0) break;
+        if (n <= 0) continue;
+        if (!remote_source_trusted(source)) {
+            char address[16];
+            log_printf("Remote text from %s ignored: not a trusted sender", format_ipv4(source, address, sizeof address));
+            continue;
+        }
+        executing = true;
+        execute_with_replies(buffer, size_t(n), ReplyTarget{false, source, port});
+        executing = false;
+        ++executed;
+    }
+    return executed;
+}
+
+int receive_serial_remote_commands() {
+    if (!serial_remote_receive_on()) return 0;
+    uint8_t bytes[256];
+    int executed = 0;
+    const int n = read_serial_port(bytes, sizeof bytes);
+    reply_target = ReplyTarget{true, 0, 0};
+    set_remote_reply_sink(&send_reply);
+    RemoteCommand command;
+    for (int i = 0; i < n; ++i) {
+        if (serial_reader.take(bytes[i], command)) {
+            executing = true;
+            execute_remote_command(command);
+            executing = false;
+            ++executed;
+        } else if (serial_reader.pending >= serial_noise_limit) {
+            log_printf_plain("Serial remote: %u bytes without a command dropped", unsigned(serial_reader.pending));
+            serial_reader.clear();
+        }
+    }
+    set_remote_reply_sink(nullptr);
+    reply_target = ReplyTarget{};
+    return executed;
+}
+
+void reset_serial_remote_reader() { serial_reader.clear(); }
+
+bool remote_commands_executing() { return executing; }
+
+int send_remote_text(const char* text, size_t length, bool playback_message) {
+    // A console that is executing what another sent does not send playback changes back: two
+    // consoles that follow each other would otherwise pass the same GO to and fro for ever.
+    if (playback_message && executing) return 0;
+    // In a net session only the master sends; this console has no master state yet.
+    if (setup_value(opt_net_session_mode) != 0) return 0;
+    int result = 1;
+    if (serial_mode() == 2 || serial_mode() == 3) write_serial_port(text, uint16_t(length));
+    const uint32_t sync_type = setup_value(opt_playback_sync_type);
+    if ((ethernet_mode() & remote_mode_send) ||
+        (sync_type != 0 && !(sync_type & 8) && !(ethernet_mode() & remote_mode_receive)))
+        result = queue_remote_bytes(text, length);
+    return result;
+}
+
+int send_remote_dbo(bool on) {
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "2,%iV", on ? 1 : 0);
+    return send_remote_text(text, size_t(n), true);
+}

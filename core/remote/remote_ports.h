@@ -1,0 +1,30 @@
+#pragma once
+// The remote text language on the wire: datagrams on the remote UDP port and the bytes of the
+// serial port, and the messages this console sends back (name replies, DBO). GUI thread.
+#include <cstddef>
+#include <cstdint>
+
+constexpr int remote_datagrams_per_pass = 30;
+// Bytes a serial line may carry without a command letter before they are dropped as noise.
+constexpr size_t serial_noise_limit = 1000;
+
+// "Ethernet remote protocol" receive and transmit bits, "Serial remote protocol" likewise.
+bool remote_udp_receive_on();
+bool serial_remote_receive_on();
+
+// Base-task stage "remote ethernet": flushes what is queued, then executes up to 30 datagrams from
+// obeyed senders. Returns the number of datagrams executed.
+int receive_remote_commands();
+// The remote text part of the serial-port tick: the bytes waiting on the serial port feed one
+// reader that keeps a command that is split across reads.
+int receive_serial_remote_commands();
+// Forgets a partly read serial command (the port was reopened).
+void reset_serial_remote_reader();
+
+// One outgoing message: to the serial port with its transmit bit, queued for UDP with its (or
+// for playback sync). A playback message is not sent while received commands are executed.
+int send_remote_text(const char* text, size_t length, bool playback_message);
+// True while commands received from the UDP port or the serial line are executed.
+bool remote_commands_executing();
+// "2,%iV": the DBO state to the synchronised consoles.
+int send_remote_dbo(bool on);

@@ -1,0 +1,128 @@
+#include "core/remote/scheduled_automations.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "core/files/small_show_records.h"
+#include "core/input/system_status.h"
+#include "core/platform/clock.h"
+#include "core/remote/automations.h"
+
+namespace {
+
+constexpr uint32_t any_second = 1u << 29, any_minute = 1u << 30, any_hour = 1u << 31;
+constexpr uint32_t sun_relative = 1u << 28, from_sunset = 1u << 27, after_sun = 1u << 26;
+// After a longer gap (a clock change) only the present second is checked.
+constexpr int catch_up_limit = 120;
+
+bool have_last = false;
+int last_second = 0;
+int64_t last_wall = 0;
+
+int second_of_day(const LocalTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
+
+bool time_word_matches(uint32_t word, int s, int sunrise, int sunset) {
+    if (!(word & (any_second | any_minute | any_hour))) return scheduled_second_of_day(word, sunrise, sunset) == s;
+    const int wanted = scheduled_second_of_day(word & ~(any_second | any_minute | any_hour), sunrise, sunset);
+    if (wanted < 0) return false;
+    return ((word & any_second) || wanted % 60 == s % 60) && ((word & any_minute) || wanted / 60 % 60 == s / 60 % 60) &&
+           ((word & any_hour) || wanted / 3600 == s / 3600);
+}
+
+int local_second_of_day(int32_t epoch) {
+    const std::time_t t = epoch;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+}
+
+}  // namespace
+
+bool schedule_date_matches(const char* text, const LocalTime& today) {
+    if (!text || !text[0]) return true;
+    bool weekdays[7] = {};
+    bool any_weekday = false;
+    int numbers[3] = {-1, -1, -1};
+    int count = 0, value = -1;
+    for (size_t i = 0; i < 16 && text[i] && text[i] != 'Z' && text[i] != 'z'; ++i) {
+        const char c = text[i];
+        const char lower = char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower >= 'a' && lower <= 'g') {
+            weekdays[lower - 'a'] = any_weekday = true;
+        } else if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value) * 10 + (c - '0');
+            if (value > 100000) value = 100000;
+        } else if (c == '.' || c == '/' || c == ':') {
+            if (count < 3) numbers[count++] = value;
+            value = -1;
+        }
+    }
+    if (value >= 0 && count < 3) numbers[count++] = value;
+    const int day = numbers[0], month = numbers[1];
+    int year = numbers[2];
+    if (year >= 0 && year < 100) year += 2000;
+    if (year >= 0 && year != today.year) return false;
+    if (month >= 0 && month != today.month) return false;
+    if (any_weekday) return weekdays[today.weekday];
+    return day < 0 || day == today.day;
+}
+
+int scheduled_second_of_day(uint32_t word, int sunrise, int sunset) {
+    const int offset = int((word & 0xffffff) / 100);
+    if (!(word & sun_relative)) return offset >= 86400 ? -1 : offset;
+    int s = (word & from_sunset) ? sunset : sunrise;
+    s += (word & after_sun) ? offset : -offset;
+    return s < 0 ? 0 : s > 86399 ? 86399 : s;
+}
+
+int check_scheduled_automations(const LocalTime& now, int sunrise, int sunset) {
+    const int s = second_of_day(now);
+    if (!have_last) {
+        have_last = true;
+        last_second = s;
+        return 0;
+    }
+    int first = last_second + 1;
+    int gap = s - last_second;
+    if (gap < 0) gap += 86400;
+    if (gap == 0) return 0;
+    if (gap > catch_up_limit) first = s;
+    last_second = s;
+    int run = 0;
+    for (int k = first;; ++k) {
+        const int second = k % 86400;
+        for (AutomationRecord* a = automation_records; a; a = a->next) {
+            if (automation_trigger_type(*a) != trigger_scheduled) continue;
+            if (!time_word_matches(a->trigger_words[1], second, sunrise, sunset)) continue;
+            if (!schedule_date_matches(a->name, now)) continue;
+            run_automation(a, 0);
+            ++run;
+        }
+        if (second == s) break;
+    }
+    return run;
+}
+
+int scheduled_automations_stage() {
+    const int64_t wall = platform::wall_time_s();
+    if (have_last && wall == last_wall) return 0;
+    last_wall = wall;
+    const std::time_t t = std::time_t(wall);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    LocalTime now;
+    now.year = tm.tm_year + 1900;
+    now.month = tm.tm_mon + 1;
+    now.day = tm.tm_mday;
+    now.weekday = (tm.tm_wday + 6) % 7;
+    now.hour = tm.tm_hour;
+    now.minute = tm.tm_min;
+    now.second = tm.tm_sec;
+    return check_scheduled_automations(now, local_second_of_day(sunrise_time), local_second_of_day(sunset_time));
+}
+
+void reset_scheduled_automations() {
+    have_last = false;
+    last_second = 0;
+    last_wall = 0;
+}

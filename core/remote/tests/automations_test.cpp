@@ -1,0 +1,153 @@
+// Automations on real playbacks: the DMX-input threshold fires once per crossing, MIDI notes and
+// OSC addresses run their actions, and a scheduled message runs at its (injected) time.
+#include "core/remote/automations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_clock.h"
+#include "core/files/small_show_records.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "core/remote/osc_input.h"
+#include "core/remote/osc_text.h"
+#include "core/remote/scheduled_automations.h"
+#include "core/show/channel_slots.h"
+
+namespace {
+
+std::vector<std::string>& bangs() {
+    static std::vector<std::string> b;
+    return b;
+}
+
+struct Automations : playback_test::PlaybackFixture {
+    PlaybackStateTable& ps = playback_state;
+    std::vector<AutomationRecord*> made;
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        reset_automation_runtime();
+        reset_scheduled_automations();
+        bangs().clear();
+        set_subsystem_hook(SubsystemHook::run_bang_command, [](const HookArgs& a) {
+            bangs().emplace_back(a.text ? a.text : "");
+            return 1;
+        });
+    }
+    void TearDown() override {
+        for (AutomationRecord* a : made) delete a;
+        automation_records = nullptr;
+        reset_subsystem_hooks();
+        reset_automation_runtime();
+        PlaybackFixture::TearDown();
+    }
+    // Appends an automation: trigger type and its mode and parameters, action and parameter 1.
+    AutomationRecord* add(uint16_t trigger, uint32_t mode, uint32_t p1, uint32_t p2, uint32_t action,
+                          uint32_t a1, const char* text = "") {
+        auto* a = new AutomationRecord{};
+        a->id = uint16_t(made.size());
+        a->trigger = trigger;
+        a->trigger_words[1] = mode;
+        a->trigger_words[2] = p1;
+        a->trigger_words[3] = p2;
+        std::snprintf(a->name, sizeof a->name, "%s", text);
+        a->action_type = action;
+        a->action_params[0] = a1;
+        AutomationRecord** link = &automation_records;
+        while (*link) link = &(*link)->next;
+        *link = a;
+        made.push_back(a);
+        return a;
+    }
+    void dmx_input(uint32_t channel, uint8_t value) {
+        check_automation_triggers();   // sizes the copy and asks the engine
+        store_automation_dmx_input(channel, &value, 1);
+        check_automation_triggers();
+    }
+};
+
+TEST_F(Automations, ThresholdFiresOncePerCrossingAndRearmsAtOrBelow) {
+    if (patch_channel_count() < 1) {
+        ASSERT_TRUE(allocate_channel_slots());   // one universe of channels
+    }
+    loaded(0, 2);
+    // DMX input channel 1 above 127: first PB activate, then PB release, to see each firing.
+    AutomationRecord* a = add(trigger_dmx_input, 1, 1, 127, 3, 0);
+    dmx_input(1, 100);
+    EXPECT_FALSE(ps.active[0]);
+    dmx_input(1, 200);
+    EXPECT_TRUE(ps.active[0]) << "100 -> 200 crosses 127";
+    a->action_type = 4;   // now a release, to see whether it fires again
+    dmx_input(1, 220);
+    EXPECT_TRUE(ps.active[0]) << "220 is still above: no second firing";
+    dmx_input(1, 127);
+    EXPECT_TRUE(ps.active[0]);
+    dmx_input(1, 128);
+    EXPECT_FALSE(ps.active[0]) << "re-armed at 127, fired again above it";
+}
+
+TEST_F(Automations, MidiNotesRunTheirActionAndTakeEveryMessage) {
+    loaded(1, 2);
+    add(trigger_midi_note, 2, 60, 0, 1, 1);   // note on+off: PB a,r,level on playback 2
+    const uint8_t on[] = {0x95, 60, 100}, off[] = {0x85, 60, 0}, other[] = {0x90, 61, 127}, short_note[] = {0x90, 60};
+    EXPECT_EQ(midi_note_automations(6, on, 3), 1);
+    EXPECT_EQ(ps.fader_level[1], 200);
+    EXPECT_TRUE(ps.active[1]);
+    EXPECT_EQ(midi_note_automations(6, other, 3), 1) << "taken although no automation names it";
+    EXPECT_EQ(midi_note_automations(6, short_note, 2), 1);
+    EXPECT_EQ(ps.fader_level[1], 200) << "a two-byte note is not read past its end";
+    midi_note_automations(6, off, 3);
+    EXPECT_EQ(ps.fader_level[1], 0);
+}
+
+TEST_F(Automations, AnOscAddressRunsItsAutomationBeforeTheTable) {
+    loaded(4, 2);
+    add(trigger_osc, 0, 0, 0, 2, 4, "/my/fader");
+    uint8_t m[128];
+    const size_t n = build_osc_text_message("/my/fader/,0.5", m, sizeof m);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(dispatch_osc_datagram(m, n), 1);
+    EXPECT_EQ(ps.fader_level[4], 127);
+}
+
+TEST_F(Automations, AScheduledMessageRunsAtItsTimeOnly) {
+    add(trigger_scheduled, 20 * 360000 + 30 * 6000, 0, 0, 32, 0);   // 20:30:00, every day
+    add(trigger_scheduled, 20 * 360000 + 30 * 6000 + 500, 0, 0, 32, 0, "F");   // 20:30:05 on Saturdays
+    made[1]->text = nullptr;
+    LocalTime t;
+    t.year = 2026, t.month = 12, t.day = 26, t.weekday = 5;   // a Saturday
+    t.hour = 20, t.minute = 29, t.second = 58;
+    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_TRUE(bangs().empty()) << "the first check only notes the time";
+    t.minute = 30, t.second = 1;   // two seconds later, through 20:30:00
+    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_EQ(bangs(), (std::vector<std::string>{"!Scheduled Event"}));
+    t.second = 6;
+    t.weekday = 5;
+    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_EQ(bangs().size(), 2u) << "the Saturday one at 20:30:05";
+    t.second = 7;
+    check_scheduled_automations(t, 8 * 3600, 16 * 3600);
+    EXPECT_EQ(bangs().size(), 2u);
+}
+
+TEST(ScheduleDates, DateTextsAndSunTimes) {
+    LocalTime d;
+    d.year = 2026, d.month = 12, d.day = 27, d.weekday = 6;
+    EXPECT_TRUE(schedule_date_matches("", d));
+    EXPECT_TRUE(schedule_date_matches("G", d));
+    EXPECT_FALSE(schedule_date_matches("AB", d));
+    EXPECT_TRUE(schedule_date_matches("27.12.26", d));
+    EXPECT_FALSE(schedule_date_matches("27.11", d));
+    EXPECT_FALSE(schedule_date_matches("28", d));
+    EXPECT_TRUE(schedule_date_matches("27Z28", d));
+    // 30 minutes after sunset at 16:00, and a sunrise offset that would fall before midnight.
+    EXPECT_EQ(scheduled_second_of_day((1u << 28) | (1u << 27) | (1u << 26) | 180000, 8 * 3600, 16 * 3600), 16 * 3600 + 1800);
+    EXPECT_EQ(scheduled_second_of_day((1u << 28) | 9 * 360000, 8 * 3600, 16 * 3600), 0);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// A real MIDI peer for the tests: a JACK server of the test's own on its dummy driver, and a
+// python3-rtmidi program that plays the port "cvpeer:notes" on it. Programs started afterwards
+// (the console too) reach the same server through JACK_DEFAULT_SERVER.
+#include <string>
+#include <sys/types.h>
+
+struct JackMidiPeer {
+    pid_t jack = 0;
+    FILE* peer = nullptr;
+    std::string folder;
+
+    JackMidiPeer() = default;
+    JackMidiPeer(const JackMidiPeer&) = delete;
+    JackMidiPeer& operator=(const JackMidiPeer&) = delete;
+    ~JackMidiPeer();
+
+    // False with the reason when jackd, python3-rtmidi or the dummy server is not to be had here.
+    bool start(std::string& why);
+    // A line for the peer: decimal bytes of one message, "close" (the port goes) or "open".
+    void tell(const std::string& line);
+    void stop();
+};

@@ -1,0 +1,165 @@
+// MIDI into the console: the map file's grammar, matching and byte references, a note through a
+// map file going a playback, MSC cues and quarter-frame timecode.
+#include "core/remote/midi_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/engine/engine_clock.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/stack_tests.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "core/services/data_paths.h"
+
+namespace {
+
+std::vector<int> pattern_of(const MidiMapEntry& e) { return std::vector<int>(e.pattern, e.pattern + e.pattern_length); }
+
+TEST(MidiMap, LinesGiveTheirPatternAndCommand) {
+    struct Case {
+        std::string line;
+        std::vector<int> pattern;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"144,60,\"1G\"", {144, 60}, "1G"},
+        {"144,60\"1G\"", {144, 60}, "1G"},
+        {"144,60,127", {144, 60}, ""},
+        {"\"5R\"", {}, "5R"},
+        {"", {}, ""},
+        {"a note, then", {0}, ""},
+        {"176,,\"%2,x,L\" trailing", {176, 0}, "%2,x,L"},
+        {"300,1,\"x\"", {44, 1}, "x"},
+        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,\"G\"",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, "G"},
+        {"1,\"" + std::string(60, 'A') + "\"", {1}, std::string(39, 'A')},
+    };
+    for (const Case& c : cases) {
+        const MidiMapEntry e = parse_midi_map_line(c.line.data(), c.line.size());
+        EXPECT_EQ(pattern_of(e), c.pattern) << c.line;
+        EXPECT_EQ(std::string(e.command), c.command) << c.line;
+    }
+}
+
+TEST(MidiMap, NotesMatchOnEveryChannelOtherStatusesExactly) {
+    const MidiMapEntry note = parse_midi_map_line("144,60,", 7), controller = parse_midi_map_line("176,7,", 6);
+    const uint8_t note_ch5[] = {0x94, 60, 100}, note_off[] = {0x80, 60, 0}, cc_ch2[] = {0xb1, 7, 1}, cc[] = {0xb0, 7, 9};
+    EXPECT_TRUE(midi_entry_matches(note, note_ch5, 3));
+    EXPECT_FALSE(midi_entry_matches(note, note_off, 3));
+    EXPECT_FALSE(midi_entry_matches(note, note_ch5, 1)) << "shorter than the pattern";
+    EXPECT_FALSE(midi_entry_matches(controller, cc_ch2, 3));
+    EXPECT_TRUE(midi_entry_matches(controller, cc, 3));
+    EXPECT_EQ(expand_midi_template("1,%2L", cc, 3), "1,09L");
+    EXPECT_EQ(expand_midi_template("%0/%1/%2/%3", note_ch5, 3), "148/60/100/");
+    EXPECT_EQ(expand_midi_template("%xG", cc, 3), "176xG");
+}
+
+TEST(MidiTimecode, QuarterFramesSetTheTimecodeOnlyWhenComplete) {
+    reset_mtc_decoder();
+    engine::timecode_value = 0;
+    // 01:02:03 frame 4 at 25 frames a second.
+    const uint8_t pieces[8] = {4, 0, 3, 0, 2, 0, 1, 1 << 1};
+    auto send = [&](int k) { EXPECT_TRUE(decode_mtc_quarter_frame(0xf1, uint8_t(k << 4 | pieces[k]))); };
+    for (int k : {0, 1, 2, 4}) send(k);   // out of order: the run starts again
+    for (int k : {5, 6, 7}) send(k);
+    EXPECT_EQ(engine::timecode_value.load(), 0);
+    for (int k = 0; k < 8; ++k) send(k);
+    EXPECT_EQ(engine::timecode_value.load(), 4 + 3 * 100 + 2 * 6000 + 1 * 360000);
+    // Frame 25 at 25 frames a second is no frame.
+    const uint8_t bad[8] = {9, 1, 3, 0, 2, 0, 1, 1 << 1};
+    for (int k = 0; k < 8; ++k) decode_mtc_quarter_frame(0xf1, uint8_t(k << 4 | bad[k]));
+    EXPECT_EQ(engine::timecode_value.load(), 4 + 3 * 100 + 2 * 6000 + 1 * 360000);
+    EXPECT_FALSE(decode_mtc_quarter_frame(0xf0, 0));
+}
+
+TEST(MidiStatus, LastMessageTexts) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* text;
+    };
+    reset_midi_map();
+    const Case cases[] = {
+        {{0x90, 60, 100}, "No map file"},
+        {{0x7f, 1, 2, 1, 1, '1', '.', '5', 0xf7}, "MSC 0101312e35f7"},
+        {{1, 2, 3, 4, 5, 6}, "Rx 010203040506"},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(last_midi_message.bytes, c.bytes.data(), c.bytes.size());
+        last_midi_message.length = uint16_t(c.bytes.size());
+        char out[40] = "";
+        format_last_midi_message(out, sizeof out);
+        EXPECT_STREQ(out, c.text);
+    }
+    last_midi_message = LastMidiMessage{};
+}
+
+struct MidiPlaybacks : playback_test::PlaybackFixture {
+    PlaybackStateTable& ps = playback_state;
+    std::string folder;
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        reset_setup_values();
+        reset_midi_map();
+        char name[] = "/tmp/cv-midi-XXXXXX";
+        folder = mkdtemp(name);
+        set_setup_text_value(opt_show_file_path, folder.c_str());
+        apply_setup_side_effects();
+    }
+    void TearDown() override {
+        reset_midi_map();
+        std::remove((folder + "/miditable.txt").c_str());
+        ::rmdir(folder.c_str());
+        reset_setup_values();
+        apply_setup_side_effects();
+        PlaybackFixture::TearDown();
+    }
+};
+
+TEST_F(MidiPlaybacks, ANoteInTheMapGoesThePlayback) {
+    std::ofstream(folder + "/miditable.txt") << "144,60,\"1G\"\n176,7,\"2,%2L\"\n";
+    loaded(0, 2);
+    loaded(1, 2);
+    const uint8_t note[] = {0x92, 60, 100}, cc[] = {0xb0, 7, 50};
+    EXPECT_EQ(handle_midi_input(3, note, 3), 0) << "MIDI in is off";
+    set_setup_value(120, 1);
+    EXPECT_EQ(handle_midi_input(3, note, 3), 1);
+    EXPECT_TRUE(ps.active[0]);
+    EXPECT_EQ(handle_midi_input(1, cc, 3), 1);
+    EXPECT_EQ(ps.fader_level[1], 127);
+    set_setup_value(120, 2);
+    set_setup_value(121, 4);
+    const uint8_t cc_full[] = {0xb0, 7, 100};
+    EXPECT_EQ(handle_midi_input(1, cc_full, 3), 0) << "another channel than the one asked for";
+    EXPECT_EQ(ps.fader_level[1], 127);
+}
+
+TEST_F(MidiPlaybacks, MscGoTestsTheCueOrTheStackStep) {
+    make_cue(1, {{1, 255}});
+    const uint8_t go_one_five[] = {0x7f, 0x01, 0x02, 0x01, 0x01, '1', '.', '5', 0xf7};
+    EXPECT_EQ(handle_msc_input(go_one_five, sizeof go_one_five), 0);
+    tick();
+    EXPECT_EQ(get_cue_test_level(1), 255) << "Normal mode: cue 1 tested at full";
+    const uint8_t huge[] = {0x7f, 0x01, 0x02, 0x01, 0x01, '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', 0xf7};
+    EXPECT_EQ(handle_msc_input(huge, sizeof huge), 0);
+    const uint8_t other_format[] = {0x7f, 0x01, 0x02, 0x02, 0x01, '1', 0xf7};
+    EXPECT_EQ(handle_msc_input(other_format, sizeof other_format), 0);
+    EXPECT_EQ(last_midi_message.length, sizeof other_format) << "kept for the status text";
+    const uint8_t stop[] = {0x7f, 0x01, 0x02, 0x01, 0x02, '1', 0xf7};
+    handle_msc_input(stop, sizeof stop);
+    tick();
+    EXPECT_EQ(get_cue_test_level(1), 0);
+    // A timed GO carries five time bytes before its cue number, and starts the cue.
+    const uint8_t timed_go[] = {0x7f, 0x01, 0x02, 0x01, 0x04, 0, 0, 2, 0, 0, '1', 0xf7};
+    handle_msc_input(timed_go, sizeof timed_go);
+    tick();
+    EXPECT_EQ(get_cue_test_level(1), 255) << "a timed GO is no STOP";
+}
+
+}  // namespace

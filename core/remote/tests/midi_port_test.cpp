@@ -1,0 +1,99 @@
+// The MIDI input port against a real peer: a JACK server on its dummy driver and a python3-rtmidi
+// program that plays a port of its own. The port opens by the start of its name, messages of the
+// wrong length are dropped, and a peer that goes and comes back is opened again.
+#include "core/remote/midi_port.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/files/settings_record.h"
+#include "core/input/input_events.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/remote/tests/jack_midi_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string>& received() {
+    static std::vector<std::string> r;
+    return r;
+}
+
+int record(const char* kind, const HookArgs& a) {
+    std::string s = std::string(kind) + " " + std::to_string(a.a) + ":";
+    for (size_t i = 0; a.text && i < a.out_size; ++i) s += " " + std::to_string(uint8_t(a.text[i]));
+    received().push_back(s);
+    return 1;
+}
+
+struct MidiPortTest : ::testing::Test {
+    JackMidiPeer peer;
+
+    void SetUp() override {
+        std::string why;
+        if (!peer.start(why)) GTEST_SKIP() << why;
+        reset_setup_values();
+        reset_input_events();
+        received().clear();
+        set_subsystem_hook(SubsystemHook::handle_midi_message, [](const HookArgs& a) { return record("midi", a); });
+        set_subsystem_hook(SubsystemHook::handle_msc_message, [](const HookArgs& a) { return record("msc", a); });
+    }
+    void TearDown() override {
+        reset_midi_port();
+        reset_subsystem_hooks();
+        reset_input_events();
+        peer.stop();
+    }
+    void tell(const std::string& line) { peer.tell(line); }
+    // Polls as the base task would, draining the input events.
+    void polls(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (poll_midi_input()) poll_midi_input();
+            drain_input_events();
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+};
+
+TEST_F(MidiPortTest, OpensByNamePrefixAndPostsOnlyWholeMessages) {
+    std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "cvpeer");
+    polls(1);
+    ASSERT_TRUE(midi_input_is_open()) << "ports: " << list_midi_input_ports().size();
+    EXPECT_EQ(midi_device_name(), "cvpeer");
+    tell("146 60 100");            // note on, channel 3
+    tell("144 60");                // a note of two bytes
+    tell("192 5");                 // program change
+    tell("240 127 1 2 1 1 49 247"); // MSC GO 1
+    tell("240 127 1 2 1 1 49");    // no closing byte
+    polls(3);
+    EXPECT_EQ(received(), (std::vector<std::string>{"midi 3: 146 60 100", "midi 1: 192 5", "msc 7: 127 1 2 1 1 49 247"}));
+}
+
+TEST_F(MidiPortTest, APeerThatComesBackIsOpenedAgain) {
+    std::snprintf(settings_record_state.port_texts[midi_device_port_text], 160, "cvpeer");
+    polls(1);
+    ASSERT_TRUE(midi_input_is_open()) << "ports: " << list_midi_input_ports().size();
+    tell("close");
+    polls(12);
+    EXPECT_FALSE(midi_input_is_open()) << "the gone device is noticed within ten polls";
+    tell("open");
+    int needed = 0;
+    while (!midi_input_is_open() && needed < 80) {
+        polls(1);
+        ++needed;
+    }
+    EXPECT_LE(needed, 62) << "reopened by name within about 60 polls";
+    received().clear();
+    tell("144 61 1");
+    polls(2);
+    EXPECT_EQ(received(), (std::vector<std::string>{"midi 1: 144 61 1"}));
+}
+
+}  // namespace

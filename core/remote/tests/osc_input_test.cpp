@@ -1,0 +1,178 @@
+// Received OSC: the codec's bounds and coercions on hand-made datagrams, and the address table
+// driving real playbacks and exec items.
+#include "core/remote/osc_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "core/remote/osc_message.h"
+#include "core/remote/osc_text.h"
+#include "core/show/object_store.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
+
+namespace {
+
+std::vector<uint8_t> message_of(const char* text) {
+    std::vector<uint8_t> out(512);
+    out.resize(build_osc_text_message(text, out.data(), out.size()));
+    EXPECT_FALSE(out.empty()) << text;
+    return out;
+}
+
+// A message with one float argument of any bit pattern.
+std::vector<uint8_t> float_message(const char* address, float value) {
+    std::vector<uint8_t> m = message_of((std::string(address) + ",0.5").c_str());
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const size_t at = m.size() - 4;
+    for (int i = 0; i < 4; ++i) m[at + i] = uint8_t(bits >> (24 - 8 * i));
+    return m;
+}
+
+OscMessage parsed(const std::vector<uint8_t>& bytes) {
+    OscMessage m;
+    EXPECT_EQ(parse_osc_message(m, bytes.data(), bytes.size()), 0);
+    return m;
+}
+
+TEST(OscMessageReading, ArgumentsAreCoercedAndBounded) {
+    EXPECT_EQ(osc_arg_level100(parsed(message_of("/pb/1,150"))), 100);
+    EXPECT_EQ(osc_arg_level100(parsed(message_of("/pb/1,0.004"))), 0);
+    EXPECT_EQ(osc_arg_level100(parsed(message_of("/pb/1,0.5"))), 50);
+    EXPECT_EQ(osc_arg_level100(parsed(message_of("/pb/1"))), -1);
+    EXPECT_TRUE(osc_arg_bool(parsed(message_of("/pb/1/go"))));
+    EXPECT_FALSE(osc_arg_bool(parsed(message_of("/pb/1/go,0"))));
+    EXPECT_FALSE(osc_arg_bool(parsed(message_of("/pb/1/go,off"))));
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(osc_arg_level100(parsed(float_message("/pb/1", nan))), 0);
+    EXPECT_EQ(osc_arg_level100(parsed(float_message("/pb/1", inf))), 100);
+    EXPECT_EQ(osc_arg_int(parsed(float_message("/x", inf))), INT32_MAX);
+    EXPECT_EQ(osc_arg_int(parsed(float_message("/x", -inf))), INT32_MIN);
+    EXPECT_EQ(osc_arg_int(parsed(float_message("/x", nan))), 0);
+    EXPECT_EQ(osc_arg_int(parsed(float_message("/x", -7.9f))), -7);
+    EXPECT_TRUE(osc_arg_bool(parsed(float_message("/x", nan))));
+}
+
+TEST(OscMessageReading, ReadsStayInsideTheDatagram) {
+    std::vector<uint8_t> m = message_of("/rpc,5G");
+    OscMessage message;
+    // Cut inside the string argument: the tags say 's' but the string has no end.
+    ASSERT_EQ(parse_osc_message(message, m.data(), m.size() - 2), 0);
+    EXPECT_EQ(osc_next_string(message), nullptr);
+    // Cut inside the int argument.
+    m = message_of("/pb/1,7");
+    ASSERT_EQ(parse_osc_message(message, m.data(), m.size() - 1), 0);
+    EXPECT_EQ(osc_arg_level100(message), -1);
+    EXPECT_EQ(parse_osc_message(message, m.data(), 6), -1) << "no tags inside the length";
+    const uint8_t unended[] = {'/', 'a', 0, 0, ',', 'i', 'i', 'i'};
+    EXPECT_EQ(parse_osc_message(message, unended, sizeof unended), -2);
+}
+
+std::vector<uint8_t> bundle_of(const std::vector<std::vector<uint8_t>>& elements, int32_t first_size = -2) {
+    std::vector<uint8_t> b = {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const uint32_t size = i == 0 && first_size != -2 ? uint32_t(first_size) : uint32_t(elements[i].size());
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(size >> (24 - 8 * k)));
+        b.insert(b.end(), elements[i].begin(), elements[i].end());
+    }
+    return b;
+}
+
+TEST(OscMessageReading, BundleElementSizesAreChecked) {
+    const auto a = message_of("/a"), b = message_of("/b,1");
+    struct Case {
+        std::vector<uint8_t> bundle;
+        std::vector<std::string> addresses;
+    };
+    const Case cases[] = {
+        {bundle_of({a, b}), {"/a", "/b"}},
+        {bundle_of({a, b}, 4000), {}},
+        {bundle_of({a, b}, -8), {}},
+        {bundle_of({a, b}, int32_t(0x80000000)), {}},
+    };
+    for (const Case& c : cases) {
+        OscBundle bundle{c.bundle.data(), c.bundle.size(), 16};
+        OscMessage m;
+        std::vector<std::string> seen;
+        while (next_bundle_element(bundle, m)) seen.emplace_back(reinterpret_cast<const char*>(m.start));
+        EXPECT_EQ(seen, c.addresses);
+    }
+}
+
+struct OscDispatch : playback_test::PlaybackFixture {
+    PlaybackStateTable& ps = playback_state;
+    void TearDown() override {
+        reset_subsystem_hooks();
+        free_exec_grid(exec_grid_table[2]);   // with its items
+        exec_grid_table[2] = nullptr;
+        PlaybackFixture::TearDown();
+    }
+    int send(const char* text) {
+        const auto m = message_of(text);
+        return dispatch_osc_datagram(m.data(), m.size());
+    }
+};
+
+TEST_F(OscDispatch, PlaybackAddressesRunRemoteText) {
+    loaded(2, 3);
+    loaded(4, 2);
+    EXPECT_EQ(send("/pb/3,0.5"), 1);
+    EXPECT_EQ(ps.fader_level[2], 127);
+    EXPECT_EQ(send("/pb/11,0.5"), 0) << "only the main playbacks have the level form";
+    EXPECT_EQ(send("/rpc,5G"), 1);
+    EXPECT_TRUE(ps.active[4]);
+    EXPECT_EQ(send("/pb/3,0.0"), 1);
+    tick();
+    EXPECT_EQ(ps.fader_level[2], 0);
+    EXPECT_EQ(send("/pb/3/flash,1"), 1);
+    EXPECT_EQ(ps.fader_level[2], 255);
+    EXPECT_EQ(send("/nothing/here"), 0);
+    EXPECT_EQ(send("/pb/3/no-such"), 0);
+}
+
+TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
+    ExecGrid* grid = new_exec_grid(2, 4, 5);
+    ASSERT_TRUE(grid);
+    exec_grid_table[2] = grid;
+    for (int i = 0; i < 20; ++i) grid->cells[i] = new_exec_grid_item(uint16_t(i));
+    std::snprintf(grid->cells[6]->name, sizeof grid->cells[6]->name, "Red");
+    static std::vector<int> presses;
+    presses.clear();
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs& a) {
+        presses.push_back(a.b * 100 + a.c);
+        return 1;
+    });
+    send("/exec/2/3X4");
+    send("/exec/2/Red");
+    send("/exec/2/7,0");
+    send("/exec/2/21");
+    send("/exec/2/4X9");
+    EXPECT_EQ(presses, (std::vector<int>{213, 206}));
+
+    // A fader item is pressed with its level typed, ends snapped to 0 and 100.
+    grid->cells[0]->flags = 0x100;
+    static std::string typed;
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs&) {
+        typed = command_line_text;
+        return 1;
+    });
+    send("/exec/2/1,0.98");
+    EXPECT_EQ(typed, "100");
+    send("/exec/2/1,0.5");
+    EXPECT_EQ(typed, "50");
+    send("/exec/2/1,0.02");
+    EXPECT_EQ(typed, "0");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The remote UDP port in a network namespace of the test's own: a trusted sender's request for
+// names is answered to that sender alone, at most 64 replies, and another host gets nothing.
+#include "core/remote/remote_ports.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/output/remote_transport.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+
+namespace {
+
+struct RemotePortReplies : ::testing::Test {
+    std::vector<int> peers;
+    void SetUp() override {
+        REQUIRE_PRIVATE_NETWORK();
+        reset_setup_values();
+        remote_transport = RemoteTransport{};
+        set_setup_value(opt_ip_address, make_ipv4(127, 0, 0, 1));
+        set_setup_value(opt_subnet_mask, make_ipv4(255, 0, 0, 0));
+        set_setup_value(opt_playback_sync_port, 7701);
+        set_setup_value(opt_playback_sync_ip, make_ipv4(127, 0, 0, 2));
+        set_setup_value(opt_ethernet_remote_protocol, remote_mode_receive | remote_mode_no_header);
+        ASSERT_EQ(open_remote_udp_port(), 1);
+    }
+    void TearDown() override {
+        close_remote_udp_port();
+        for (int& p : peers) close_socket(p);
+        reset_setup_values();
+    }
+    int peer_at(unsigned last_octet) {
+        int s = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        EXPECT_TRUE(bind_socket(s, make_ipv4(127, 0, 0, last_octet), 0));
+        set_socket_nonblocking(s);
+        peers.push_back(s);
+        return s;
+    }
+    std::vector<std::string> replies(int s) {
+        std::vector<std::string> out;
+        char buffer[1000];
+        for (int n; (n = receive_datagram(s, buffer, sizeof buffer, nullptr, nullptr)) >= 0;) out.emplace_back(buffer, size_t(n));
+        return out;
+    }
+};
+
+TEST_F(RemotePortReplies, NamesGoBackToTheAskingSenderOnly) {
+    const int trusted = peer_at(2), other = peer_at(3);
+    // Datagrams of another host ahead of the trusted one do not hold it back.
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(send_datagram(other, make_ipv4(127, 0, 0, 1), 7701, "58,1,3H", 7), 7);
+    ASSERT_EQ(send_datagram(trusted, make_ipv4(127, 0, 0, 1), 7701, "57,1,1023H", 10), 10);
+    ::usleep(20000);
+    EXPECT_EQ(receive_remote_commands(), 1) << "the other host's datagram is not executed";
+    ::usleep(20000);
+    const std::vector<std::string> got = replies(trusted);
+    ASSERT_EQ(got.size(), 64u);
+    EXPECT_EQ(got.front(), "57,1,\"\"H");
+    EXPECT_EQ(got.back(), "57,64,\"\"H");
+    EXPECT_TRUE(replies(other).empty());
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The remote text language: how texts split into commands, and what the commands do to real
+// playbacks on the engine's command queue.
+#include "core/remote/remote_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/input/command_line_messages.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+#include "core/remote/playback_mirror.h"
+
+namespace {
+
+std::string format(const RemoteCommand& c) {
+    std::string s(1, c.letter);
+    for (int i = 0; i < c.count; ++i) s += (i ? "," : ":") + std::to_string(c.fields[i]);
+    return s;
+}
+
+void collect(const RemoteCommand& c, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(format(c)); }
+
+std::vector<std::string> commands_of(const std::string& text) {
+    std::vector<std::string> out;
+    read_remote_commands(text.data(), text.size(), &collect, &out);
+    return out;
+}
+
+TEST(RemoteTextReading, SplitsTextsIntoCommands) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> commands;
+    };
+    const std::string many = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22H";
+    const Case cases[] = {
+        {"5G", {"G:5"}},
+        {"3,80L", {"L:3,80"}},
+        {"g", {"G:0"}},
+        {" 5 G", {"G:5"}},
+        {"1,50L2", {"L:1,50"}},
+        {"1,,3J", {"J:1,0,3"}},
+        {"3,8\r\n0L", {"L:3,80"}},
+        {"5G6R7a", {"G:5", "R:6", "A:7"}},
+        {"99999999999L", {"L:4294967295"}},
+        {many, {"H:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"}},
+        {"", {}},
+        {"123", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(commands_of(c.text), c.commands) << c.text;
+}
+
+TEST(RemoteTextReading, OscTextStopsEarlierAndCountsOnlyDigits) {
+    struct Case {
+        const char* text;
+        bool whole;
+        std::vector<std::string> commands;
+    };
+    const Case cases[] = {
+        {"G", true, {"G"}},
+        {"5G", true, {"G:5"}},
+        {",G", true, {"G:0"}},
+        {"5G6R", true, {"G:5", "R:6"}},
+        {"5 G", false, {}},
+        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21H", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> out;
+        EXPECT_EQ(read_osc_remote_commands(c.text, &collect, &out), c.whole) << c.text;
+        EXPECT_EQ(out, c.commands) << c.text;
+    }
+    std::vector<std::string> out;
+    EXPECT_FALSE(read_osc_remote_commands(std::string(150, '1').c_str(), &collect, &out)) << "stops after 101";
+}
+
+TEST(RemoteTextReading, SerialReaderKeepsACommandAcrossReads) {
+    RemoteTextReader reader;
+    RemoteCommand c;
+    for (char b : std::string("3,8")) EXPECT_FALSE(reader.take(uint8_t(b), c));
+    EXPECT_FALSE(reader.take('0', c));
+    ASSERT_TRUE(reader.take('L', c));
+    EXPECT_EQ(format(c), "L:3,80");
+    EXPECT_EQ(reader.pending, 0u);
+}
+
+// Playbacks with real stacks; the commands the text runs are checked in the playback state.
+struct RemoteCommands : playback_test::PlaybackFixture {
+    PlaybackStateTable& ps = playback_state;
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        set_remote_reply_sink(&keep_reply);
+        replies().clear();
+    }
+    void TearDown() override {
+        set_remote_reply_sink(nullptr);
+        reset_subsystem_hooks();
+        PlaybackFixture::TearDown();
+    }
+    static std::vector<std::string>& replies() {
+        static std::vector<std::string> r;
+        return r;
+    }
+    static void keep_reply(const char* text, size_t length) { replies().emplace_back(text, length); }
+    void run(const std::string& text) { parse_remote_text(text.data(), text.size()); }
+};
+
+TEST_F(RemoteCommands, LevelsGoAndRelease) {
+    loaded(2, 3);
+    loaded(4, 2);
+    run("3,80L");
+    EXPECT_EQ(ps.fader_level[2], 204);
+    run("3,150L");
+    EXPECT_EQ(ps.fader_level[2], 255);
+    run("5G");
+    EXPECT_TRUE(ps.active[4]) << "GO on an inactive playback activates it";
+    run("0G203G1G");
+    EXPECT_FALSE(ps.active[0]) << "playback 1 has no stack";
+    run("5R");
+    tick();
+    EXPECT_EQ(ps.fader_level[4], 0);
+}
+
+TEST_F(RemoteCommands, JumpFindsTheStepByCueId) {
+    CueStack* s = make_stack(20, {{1, 0, 1.0f}, {1, 0, 2.03f}, {1, 0, 3.0f}});
+    place(1, 0, s);
+    drain();
+    run("1,2,3J");
+    EXPECT_EQ(ps.current_step[0], 1);
+    run("1,9,9J");
+    EXPECT_EQ(ps.current_step[0], 1) << "no such cue: nothing changes";
+    run("1,4294967295,4294967295J");
+    EXPECT_EQ(ps.current_step[0], 1);
+}
+
+TEST_F(RemoteCommands, NameRepliesAreBoundedToTheRequest) {
+    struct Case {
+        const char* text;
+        size_t replies;
+    };
+    for (const Case& c : {Case{"57,1,3H", 3}, Case{"57,3,1H", 0}, Case{"57,1H", 1}, Case{"58,1,1023H", 64},
+                          Case{"60,0H", 0}, Case{"57H", 0}}) {
+        replies().clear();
+        run(c.text);
+        EXPECT_EQ(replies().size(), c.replies) << c.text;
+    }
+    replies().clear();
+    run("57,7H");
+    ASSERT_EQ(replies().size(), 1u);
+    EXPECT_EQ(replies()[0], "57,7,\"\"H");
+}
+
+TEST_F(RemoteCommands, OutOfRangeNumbersDoNothing) {
+    loaded(0, 2);
+    run("1,50L");
+    run("70,1,1,501,200,1H");   // page 501 does not exist
+    EXPECT_EQ(ps.loaded_page[0], 1);
+    run("70,1,4294967295,1,4294967295,0H");
+    EXPECT_LE(ps.fader_level[0], 256);
+    run("1,1,4294967295H");   // a head range far past the last head number ends at once
+    run("72,4294967295,2H");
+    SUCCEED();
+}
+
+TEST_F(RemoteCommands, ShowSaveNeedsRemoteControlOn) {
+    set_setup_value(125, 0);
+    run("90,1H");
+    const CommandLineMessage m = current_command_line_message();
+    EXPECT_TRUE(m.error);
+    EXPECT_NE(m.text.find("Remote show save is off"), std::string::npos) << m.text;
+}
+
+TEST_F(RemoteCommands, PaletteAndCueRequestsScrollTheirWindowWithinRange) {
+    static std::vector<std::string> shown;
+    shown.clear();
+    set_subsystem_hook(SubsystemHook::window_item_visible, [](const HookArgs& a) {
+        shown.push_back(std::to_string(a.a) + ":" + std::to_string(a.b));
+        return 1;
+    });
+    run("11,5H10,1024H12,1025H13,5000H23,5001H20,0H");
+    EXPECT_EQ(shown, (std::vector<std::string>{"9:4", "10:1023", "16:4999"}));
+    run("3,1V");
+    EXPECT_TRUE(input_state.add_swap);
+    run("3,0V");
+    EXPECT_FALSE(input_state.add_swap);
+}
+
+void mirror(const RemoteCommand& c, void*) { record_mirrored_command(c); }
+
+TEST_F(RemoteCommands, TheMirrorRecordsStatusAndAppliesItOnBecomingMaster) {
+    CueStack* s = make_stack(40, {{1}, {1}, {1}});
+    place(3, 4, s);
+    drain();
+    reset_playback_mirror();
+    const std::string heard = "70,5,2,3,200,1H6G";
+    read_remote_commands(heard.data(), heard.size(), &mirror, nullptr);
+    EXPECT_FALSE(ps.active[4]) << "recorded only";
+    apply_playback_mirror();
+    tick();
+    EXPECT_EQ(ps.stack[4], s) << "page 3's stack";
+    EXPECT_TRUE(ps.active[4]);
+    EXPECT_EQ(ps.current_step[4], 1);
+    EXPECT_EQ(ps.fader_level[4], 200);
+    EXPECT_FALSE(ps.active[5]) << "a lone GO records no page";
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "media/src/grid_mesh.h"
+
+#include <cstddef>
+
+GridMesh::GridMesh(uint32_t columns, uint32_t rows) : columns_(columns), rows_(rows) { allocate(); }
+
+void GridMesh::allocate() {
+    triangles_.assign(size_t(columns_) * rows_ * 12, 0.0f);
+    points_.resize(columns_ + 1);
+    for (auto& column : points_) column.resize(rows_ + 1);
+}
+
+void GridMesh::setRectangle(double x0, double y0, double width, double height) {
+    for (uint32_t i = 0; i <= columns_; ++i)
+        for (uint32_t j = 0; j <= rows_; ++j)
+            points_[i][j] = {x0 + i * width / columns_, y0 + j * height / rows_};
+    rebuildTriangles();
+}
+
+void GridMesh::rebuildTriangles() {
+    float* out = triangles_.data();
+    auto put = [&out](const GridPoint& p) {
+        *out++ = float(p.x);
+        *out++ = float(p.y);
+    };
+    for (uint32_t i = 0; i < columns_; ++i)
+        for (uint32_t j = 0; j < rows_; ++j) {
+            put(points_[i][j]);
+            put(points_[i][j + 1]);
+            put(points_[i + 1][j]);
+            put(points_[i + 1][j]);
+            put(points_[i][j + 1]);
+            put(points_[i + 1][j + 1]);
+        }
+}

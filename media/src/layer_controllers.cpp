@@ -1,0 +1,134 @@
+#include "media/src/layer_controllers.h"
+
+#include "media/src/media_layer.h"
+#include "media/src/media_library.h"
+#include "media/src/media_log.h"
+#include "media/src/video_window.h"
+
+#include <QMetaObject>
+#include <cstring>
+
+LayerController::LayerController() = default;
+
+void LayerController::receive(const IDMXValue::channel* block, TimeSource::TimeMs t) {
+    dmx_time_ = t;
+    {
+        std::lock_guard lock(block_mutex_);
+        std::memcpy(block_, block, sizeof block_);
+    }
+    // One decode at a time is queued; it takes the newest block when it runs.
+    if (!decode_pending_.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { decodeLatest(); }, Qt::QueuedConnection);
+}
+
+void LayerController::decodeLatest() {
+    IDMXValue::channel copy[dmx_block_size];
+    {
+        std::lock_guard lock(block_mutex_);
+        std::memcpy(copy, block_, sizeof copy);
+        decode_pending_ = false;
+    }
+    decode(copy);
+}
+
+MediaLayerController::MediaLayerController(MediaLayer* layer, const MediaLibrary* library)
+    : layer_(layer), library_(library), personality_(layer->context()) {}
+
+void MediaLayerController::decode(const IDMXValue::channel* block) {
+    MediaLayerPersonality& p = personality_;
+    const IDMXValue::channel* cursor = block;
+    p.root().update(cursor);
+    const char letter = layer_->context().letter;
+    auto path = [this](int folder, int file) { return library_ ? library_->filePath(folder, file) : QString(); };
+    if (p.folder.changed() || p.file.changed()) {
+        if (media_log_enabled(LogCategory::D))
+            media_log_tagged(LogCategory::D, letter, "media %d/%d, %u-%u %s x%f", p.folder.value(), p.file.value(),
+                             p.startFrame.value(), p.endFrame.value(), play_mode_name(p.playMode.value()),
+                             double(p.speed.value()));
+        layer_->load(path(p.folder.value(), p.file.value()), p.startFrame.value(), p.endFrame.value(),
+                     PlayMode(p.playMode.value()), p.speed.value());
+    } else {
+        if (p.startFrame.changed()) layer_->setStartFrame(p.startFrame.value());
+        if (p.endFrame.changed()) layer_->setEndFrame(p.endFrame.value());
+        if (p.speed.changed()) layer_->setSpeed(p.speed.value());
+        if (p.playMode.changed()) layer_->setMode(PlayMode(p.playMode.value()));
+    }
+    if (p.mask.folder.changed() || p.mask.file.changed()) {
+        if (media_log_enabled(LogCategory::D))
+            media_log_tagged(LogCategory::D, letter, "mask %d/%d", p.mask.folder.value(), p.mask.file.value());
+        layer_->setMask(path(p.mask.folder.value(), p.mask.file.value()));
+    }
+    if (p.intensity.changed()) layer_->setLevel(p.intensity.value());
+    if (p.maskIntensity.changed()) layer_->pixelSink()->setMaskIntensity(p.maskIntensity.value());
+    if (p.mask.invert.changed()) layer_->pixelSink()->setInvertMask(p.mask.invert.value());
+    if (p.colour.changed()) {
+        const ColourEffectGroup& c = p.colour;
+        layer_->setColourFx(c.red.value(), c.green.value(), c.blue.value(), c.effect.value(), c.paramR.value(),
+                            c.paramG.value(), c.paramB.value());
+    }
+    if (p.blend.changed()) layer_->pixelSink()->setBlend(p.blend.value());
+    if (p.physical.changed())
+        layer_->setPhysicalFx(p.physical.fx.value(), p.physical.p1.value(), p.physical.p2.value(), p.physical.p3.value());
+    if (p.position.mirror.changed()) layer_->setTile(p.position.mirror.value());
+    const PositionGroup& pos = p.position;
+    MediaPlacement& placement = layer_->screenPlacement();
+    placement.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value(), timeMs());
+    placement.setMirror(pos.mirror.value());
+    placement.setStretchMode(pos.stretch.value());
+    layer_->maskPlacement().setMirror(p.mask.mirror.value());
+    layer_->maskPlacement().setStretchMode(p.mask.stretch.value());
+    p.root().clearChanged();
+}
+
+OutputLayerController::OutputLayerController(VideoWindow* window, const MediaLibrary* library)
+    : window_(window), library_(library), placement_(MediaPlacement::SCREEN, no_layer) {}
+
+void OutputLayerController::decode(const IDMXValue::channel* block) {
+    OutputLayerPersonality& p = personality_;
+    const IDMXValue::channel* cursor = block;
+    p.root().update(cursor);
+    if (p.keystone.changed()) {
+        const KeystoneGroup& k = p.keystone;
+        const bool outdated = k.outdated();
+        if (outdated && !warned_) {
+            media_log(LogCategory::E, "Show contains out-of-date output layer personality: ignoring keystoning.");
+            warned_ = true;
+        }
+        for (Keystonable* target : keystone_) {
+            if (!target) continue;
+            if (outdated) {
+                target->setCorners(0, 1, 0, 0, 1, 1, 1, 0);
+            } else {
+                target->setCorners(k.a.value(), k.b.value(), k.c.value(), k.d.value(), k.e.value(), k.f.value(),
+                                   k.x.value(), k.y.value());
+            }
+        }
+        if (!outdated) warned_ = false;
+    }
+    const PositionGroup& pos = p.position;
+    placement_.set(pos.x.value(), pos.y.value(), pos.scaleX.value(), pos.scaleY.value(), pos.rotation.value());
+    placement_.setMirror(pos.mirror.value());
+    window_->setScreenMatrix(placement_.matrix());
+    if (p.intensity.changed()) window_->setOutputIntensity(p.intensity.value());
+    if (p.colour.changed()) {
+        const ColourEffectGroup& c = p.colour;
+        window_->setOutputColour(c.red.value(), c.green.value(), c.blue.value(), c.effect.value(), c.paramR.value(),
+                                 c.paramG.value(), c.paramB.value());
+    }
+    if (Mask* mask = window_->cutoutMask()) {
+        if (p.mask.folder.changed() || p.mask.file.changed())
+            mask->loadMask(library_ ? library_->filePath(p.mask.folder.value(), p.mask.file.value()) : QString());
+        if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());
+        if (p.mask.mirror.changed()) {
+            QMatrix4x4 m;
+            if (p.mask.mirror.value() & 1) m.scale(-1, 1, 1);
+            if (p.mask.mirror.value() & 2) m.scale(1, -1, 1);
+            mask->setPlacementMatrix(m);
+        }
+    }
+    if (p.audioVolume.changed()) window_->setVolume(p.audioVolume.value());
+    if (p.physical.changed())
+        window_->setPhysicalFx(p.physical.fx.value(), p.physical.p1.value(), p.physical.p2.value(), p.physical.p3.value());
+    if (p.hud.changed()) emit hud(unsigned(p.hud.value()));
+    p.root().clearChanged();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Apply one layer's DMX block: each controller decodes the block with its own personality and, for
+// every value that changed, calls the matching operation of its media layer or of the output
+// window. The decoder hands blocks over in its "dmx" thread; the controller copies the block and
+// decodes the copy on its own (GUI) thread, so no block is rewritten under a decode.
+#include "media/src/dmx_decoder.h"
+#include "media/src/media_placement.h"
+
+#include <QObject>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class MediaLayer;
+class MediaLibrary;
+class VideoWindow;
+
+// Something the keystone corners reach: the mesh and the error grid.
+class Keystonable {
+public:
+    virtual ~Keystonable() = default;
+    virtual void setCorners(float a, float b, float c, float d, float e, float f, float x, float y) = 0;
+};
+
+class LayerController : public QObject, public DMXReceiver, public TimeSource {
+    Q_OBJECT
+public:
+    LayerController();
+    void receive(const IDMXValue::channel* block, TimeSource::TimeMs t) override;
+    TimeMs timeMs() override { return dmx_time_.load(); }
+
+protected:
+    virtual void decode(const IDMXValue::channel* block) = 0;
+
+private:
+    void decodeLatest();
+
+    std::atomic<TimeMs> dmx_time_{0};
+    std::mutex block_mutex_;
+    IDMXValue::channel block_[dmx_block_size] = {};
+    std::atomic<bool> decode_pending_{false};
+};
+
+class MediaLayerController : public LayerController {
+    Q_OBJECT
+public:
+    MediaLayerController(MediaLayer* layer, const MediaLibrary* library);
+    MediaLayerPersonality& personality() { return personality_; }
+
+protected:
+    void decode(const IDMXValue::channel* block) override;
+
+private:
+    MediaLayer* layer_;
+    const MediaLibrary* library_;
+    MediaLayerPersonality personality_;
+};
+
+class OutputLayerController : public LayerController {
+    Q_OBJECT
+public:
+    OutputLayerController(VideoWindow* window, const MediaLibrary* library);
+    OutputLayerPersonality& personality() { return personality_; }
+    void addKeystoneTarget(Keystonable* target) { keystone_.push_back(target); }
+
+signals:
+    void hud(unsigned value);
+
+protected:
+    void decode(const IDMXValue::channel* block) override;
+
+private:
+    VideoWindow* window_;
+    const MediaLibrary* library_;
+    OutputLayerPersonality personality_;
+    MediaPlacement placement_;
+    std::vector<Keystonable*> keystone_;
+    bool warned_ = false;
+};

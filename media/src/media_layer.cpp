@@ -1,0 +1,386 @@
+#include "media/src/media_layer.h"
+
+#include "media/src/audio_rules.h"
+#include "core/platform/thread_name.h"
+#include "media/src/media_log.h"
+
+#include <QFileInfo>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+#include <QMetaObject>
+
+// The layer's decoder, living in the layer's video thread. What the decoder reports goes back to
+// the layer: frames directly (the layer locks), the opening's outcome queued to the layer's thread.
+class LayerDecoder : public QObject, public DecoderEvents {
+public:
+    LayerDecoder(MediaLayer* layer, const LayerContext& context) : layer_(layer), decoder_(context, this) {}
+    MediaDecoder& decoder() { return decoder_; }
+
+    void newFrame(const Frame& f) override { layer_->queueFrame(f); }
+    void error(int code) override {
+        QMetaObject::invokeMethod(layer_, [l = layer_, code] { l->streamError(code); }, Qt::QueuedConnection);
+    }
+    void opened(const QString&, MediaMode mode) override {
+        QMetaObject::invokeMethod(layer_, [l = layer_, f = file_, mode] { l->opened(f, mode); }, Qt::QueuedConnection);
+    }
+    void open(const QString& file) {
+        file_ = file;
+        decoder_.open(file, false, false);
+    }
+
+private:
+    MediaLayer* layer_;
+    MediaDecoder decoder_;
+    QString file_;
+};
+
+namespace {
+
+class NullPixelSink : public IPixelLayer {
+public:
+    bool isEnabled() const override { return false; }
+    void setEnabled(bool) override {}
+    void render(const QMatrix4x4&, SequenceNumber) override {}
+    void setMask(const QString&) override {}
+    void newFrame(const Frame&) override {}
+    void updatePhysicalFx(TimeSource::TimeMs) override {}
+    void setImageIntensity(float) override {}
+    void setMaskIntensity(float) override {}
+    void setInvertMask(bool) override {}
+    void setMaskMatrix(const QMatrix4x4&) override {}
+    void setColourFx(float, float, float, int, int, int, int) override {}
+    void setBlend(int) override {}
+    void setPhysicalFx(int, int, int, int) override {}
+    void setTile(int) override {}
+    QSize maskSize() const override { return {-1, -1}; }
+    float imageIntensity() const override { return 0; }
+};
+
+void layer_log(LogCategory c, char letter, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void layer_log(LogCategory c, char letter, const char* format, ...) {
+    if (!media_log_enabled(c)) return;
+    va_list args;
+    va_start(args, format);
+    media_logv_tagged(c, letter, format, args);
+    va_end(args);
+}
+
+}  // namespace
+
+MediaLayer::MediaLayer(const LayerContext& context)
+    : context_(context), sink_(std::make_unique<NullPixelSink>()), screen_placement_(MediaPlacement::SCREEN, context.index) {
+    qRegisterMetaType<PlaybackStatus>("PlaybackStatus");
+    qRegisterMetaType<LayerContext>("LayerContext");
+    qRegisterMetaType<SequenceNumber>("SequenceNumber");
+    qRegisterMetaType<LayerIndex>("LayerIndex");
+    worker_ = std::make_unique<LayerDecoder>(this, context_);
+    static const char* const names[] = {"video_1", "video_2", "video_3", "video_4", "video_5", "video_6", "video_7", "video_8"};
+    const char* name = context.index >= 0 && context.index < 8 ? names[context.index] : "video";
+    video_thread_.setObjectName(name);
+    worker_->moveToThread(&video_thread_);
+    connect(&video_thread_, &QThread::started, worker_.get(), [name] { platform::set_current_thread_name(name); },
+            Qt::DirectConnection);
+    connect(this, &MediaLayer::frameChangeSignal, this, &MediaLayer::frameChange);
+    video_thread_.start(QThread::LowPriority);
+}
+
+MediaLayer::~MediaLayer() {
+    if (video_thread_.isRunning()) waitThreads();
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+    playback_.reset();
+    worker_.reset();
+}
+
+void MediaLayer::quitThreads() { video_thread_.quit(); }
+
+void MediaLayer::waitThreads() {
+    video_thread_.quit();
+    video_thread_.wait();
+    worker_->decoder().close();
+}
+
+void MediaLayer::flushDecoder() {
+    if (video_thread_.isRunning()) QMetaObject::invokeMethod(worker_.get(), [] {}, Qt::BlockingQueuedConnection);
+}
+
+void MediaLayer::setPixelSink(IPixelLayer* sink) {
+    if (sink && sink == sink_.get()) return;
+    sink_.reset(sink ? sink : new NullPixelSink);
+}
+
+bool MediaLayer::opening() const {
+    std::lock_guard lock(mutex_);
+    return opening_;
+}
+
+size_t MediaLayer::queueLength() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+uint32_t MediaLayer::remainingFrames() const {
+    if (!playback_) return 0;
+    const uint32_t end = playback_->stepper().endFrame;
+    return current_frame_index_ > end ? 0 : end - current_frame_index_;
+}
+
+void MediaLayer::closeMedium() {
+    current_frame_index_ = 0;
+    playback_.reset();
+    QMetaObject::invokeMethod(worker_.get(), [w = worker_.get()] { w->decoder().close(); }, Qt::QueuedConnection);
+    media_mode_ = NO_MEDIA;
+}
+
+void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
+    std::lock_guard lock(mutex_);
+    if (opening_) {
+        layer_log(LogCategory::E, context_.letter, "Can't open '%s': already opening '%s'", file.toUtf8().constData(),
+                  pending_.file.toUtf8().constData());
+        refused_ = {file, start, end, mode, speed};
+        refused_waiting_ = true;
+        return;
+    }
+    openNow(file, start, end, mode, speed);
+}
+
+void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
+    closeMedium();
+    if (file.isEmpty() || file.endsWith(".txt") || is_audio_file(file)) {
+        // Sound-only files play through the audio side, which this layer does not drive.
+        reset();
+        return;
+    }
+    opening_ = true;
+    pending_ = {file, start, end, mode, speed};
+    QMetaObject::invokeMethod(worker_.get(), [w = worker_.get(), file] { w->open(file); }, Qt::QueuedConnection);
+}
+
+void MediaLayer::reissueRefusedLoad() {
+    if (!refused_waiting_) return;
+    refused_waiting_ = false;
+    const LoadRequest r = refused_;
+    if (r.file == pending_.file && media_mode_ != NO_MEDIA) return;   // already showing what was asked for
+    openNow(r.file, r.start, r.end, r.mode, r.speed);
+}
+
+void MediaLayer::opened(const QString& file, MediaMode mode) {
+    std::lock_guard lock(mutex_);
+    short_name_ = QFileInfo(file).fileName().toUtf8().left(49);
+    opening_ = false;
+    media_mode_ = mode;
+    if (mode != AUDIO_ONLY) {
+        MediaDecoder* decoder = &worker_->decoder();
+        const AVCodecContext* video = decoder->videoCodec();
+        const QSize size = video ? QSize(video->width, video->height) : QSize(0, 0);
+        screen_placement_.setMediaSize(size);
+        mask_placement_.setScreenSize(size);
+        playback_ = std::make_unique<Playback>(&relay_, context_, decoder, pending_.start, pending_.end, pending_.mode,
+                                               pending_.speed);
+        playback_->start();
+        statusUpdate();
+    }
+    emit mediaModeChanged(context_.index, mode);
+    reissueRefusedLoad();
+}
+
+void MediaLayer::streamError(int code) {
+    std::lock_guard lock(mutex_);
+    layer_log(LogCategory::D, context_.letter, "MediaLayer::streamError()");
+    if (playback_) playback_->decoderError(code);
+    if (opening_) {
+        if (pending_.file.isEmpty())
+            media_log_tagged(LogCategory::E, context_.letter, "Couldn't open media");
+        else
+            media_log_tagged(LogCategory::E, context_.letter, "Couldn't open '%s'", pending_.file.toUtf8().constData());
+    }
+    reset();
+    reissueRefusedLoad();
+}
+
+void MediaLayer::reset() {
+    std::lock_guard lock(mutex_);
+    short_name_.clear();
+    setEnabled(false);
+    current_frame_index_ = 0;
+    queue_.clear();
+    emit speedChange(context_, 0);
+    opening_ = false;
+    media_mode_ = NO_MEDIA;
+    emit mediaModeChanged(context_.index, NO_MEDIA);
+    statusUpdate();
+}
+
+void MediaLayer::setSpeed(float s) {
+    std::lock_guard lock(mutex_);
+    if (playback_) playback_->setSpeed(s);
+}
+
+void MediaLayer::setMode(PlayMode m) {
+    std::lock_guard lock(mutex_);
+    if (playback_) playback_->setMode(m);
+}
+
+void MediaLayer::setStartFrame(uint32_t n) {
+    std::lock_guard lock(mutex_);
+    if (playback_) playback_->setStartFrame(n);
+}
+
+void MediaLayer::setEndFrame(uint32_t n) {
+    std::lock_guard lock(mutex_);
+    if (playback_) playback_->setEndFrame(n);
+}
+
+void MediaLayer::setLevel(float x) {
+    sink_->setImageIntensity(x);
+    level_ = x;
+    if (!playback_) statusUpdate();
+}
+
+void MediaLayer::setMask(const QString& path) {
+    sink_->setMask(path);
+    mask_placement_.setMediaSize(sink_->maskSize());
+}
+
+void MediaLayer::setColourFx(float red, float green, float blue, int fx, int p1, int p2, int p3) {
+    sink_->setColourFx(red, green, blue, fx, p1, p2, p3);
+}
+
+void MediaLayer::setPhysicalFx(int fx, int p1, int p2, int p3) { sink_->setPhysicalFx(fx, p1, p2, p3); }
+void MediaLayer::setTile(int tile) { sink_->setTile(tile); }
+
+void MediaLayer::prepareFrame(SequenceNumber sequence, LayerIndex layer) {
+    if (layer != context_.index) return;
+    std::lock_guard lock(mutex_);
+    if (playback_) playback_->prepareFrame(sequence, layer, level_);
+}
+
+void MediaLayer::skipFrame(SequenceNumber sequence, LayerIndex layer) {
+    if (layer != context_.index) return;
+    std::lock_guard lock(mutex_);
+    if (playback_) playback_->skipFrame(sequence);
+}
+
+void MediaLayer::currentFrame(SequenceNumber sequence) {
+    std::lock_guard lock(mutex_);
+    display_sequence_ = sequence;
+    frame_change_pending_ = true;
+    emit frameChangeSignal();
+}
+
+void MediaLayer::PlaybackRelay::requestFrame(const Frame& request) {
+    LayerDecoder* w = layer_->worker_.get();
+    QMetaObject::invokeMethod(w, [w, request] { w->decoder().seekToAndGet(request); }, Qt::QueuedConnection);
+}
+
+void MediaLayer::PlaybackRelay::shutdownLater() {
+    MediaLayer* l = layer_;
+    QMetaObject::invokeMethod(l, [l] {
+        std::lock_guard lock(l->mutex_);
+        if (l->playback_) l->playback_->shutdown();
+    }, Qt::QueuedConnection);
+}
+
+void MediaLayer::queueFrame(const Frame& frame) {
+    std::lock_guard lock(mutex_);
+    if (!queue_.empty() && queue_.back().sequence == frame.sequence) {
+        layer_log(LogCategory::V, context_.letter, "MediaLayer::newFrame() dropping %p for ~%lld [%u]",
+                  static_cast<void*>(queue_.back().picture.get()), (long long)queue_.back().sequence, queue_.back().index);
+        queue_.pop_back();
+    }
+    layer_log(LogCategory::V, context_.letter, "MediaLayer::newFrame() enqueing %p for ~%lld [%u] <<",
+              static_cast<void*>(frame.picture.get()), (long long)frame.sequence, frame.index);
+    queue_.push_back(frame);
+}
+
+bool MediaLayer::scanQueue(SequenceNumber sequence) {
+    if (queue_.size() < 2) return false;
+    bool marking = false, marked = false;
+    for (size_t k = queue_.size() - 1; k-- > 0;) {
+        Frame& f = queue_[k];
+        if (marking) {
+            f.discard = true;
+            continue;
+        }
+        f.discardIfOlder(sequence);
+        if (!f.discard) continue;
+        if (queue_[k + 1].sequence > sequence) {
+            f.discard = false;   // the last frame due before one of the future: it stays
+            continue;
+        }
+        marking = marked = true;
+    }
+    return marked;
+}
+
+void MediaLayer::frameChange() {
+    std::lock_guard lock(mutex_);
+    if (frame_change_pending_) {
+        layer_log(LogCategory::V, context_.letter, "MediaLayer::frameChange() ~%lld", (long long)display_sequence_);
+        if (scanQueue(display_sequence_)) remove_discarded_frames(queue_);
+    }
+    frame_change_pending_ = false;
+}
+
+bool MediaLayer::renderFromQueue(SequenceNumber sequence) {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) {
+        if (playback_) layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld BLACK", (long long)sequence);
+        current_frame_index_ = 0;
+        if (media_mode_ != AUDIO_ONLY) statusUpdate();
+        return false;
+    }
+    if (scanQueue(sequence)) remove_discarded_frames(queue_);
+    Frame& f = queue_.front();
+    if (f.action > STOP_BLACK) {
+        layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld", (long long)sequence);
+        return false;
+    }
+    current_frame_index_ = f.index;
+    bool draw = false;
+    if (f.level > 0 || (f.action == STOP && level_ > 0)) {
+        if (f.rendered) {
+            layer_log(LogCategory::R, context_.letter, "Frame already rendered");
+        } else {
+            sink_->newFrame(f);
+            f.rendered = true;
+        }
+        draw = true;
+    } else {
+        layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld zero intensity", (long long)sequence);
+    }
+    statusUpdate();
+    if (playback_) playback_->renderedFrame(f);
+    if (f.action == STOP_BLACK) queue_.pop_front();
+    return draw;
+}
+
+void MediaLayer::render(const QMatrix4x4& matrix, SequenceNumber sequence) {
+    if (sequence != last_render_sequence_ && !renderFromQueue(sequence)) {
+        last_render_sequence_ = sequence;
+        return;
+    }
+    if (media_mode_ == VIDEO_ONLY || media_mode_ == VIDEO_AND_AUDIO) sink_->render(matrix * model_matrix_, sequence);
+    last_render_sequence_ = sequence;
+}
+
+void MediaLayer::buffersSwapped(TimeSource::TimeMs t) {
+    sink_->updatePhysicalFx(t);
+    sink_->setMaskMatrix(mask_placement_.matrixAt(t));
+    model_matrix_ = screen_placement_.matrixAt(t);
+}
+
+void MediaLayer::statusUpdate() {
+    PlaybackStatus status;
+    status.name = short_name_;
+    status.current = current_frame_index_;
+    if (playback_) {
+        const FrameStepper s = playback_->stepper();
+        status.start = s.startFrame;
+        status.end = s.endFrame;
+        status.count = s.frameCount;
+    }
+    emit playbackStatus(context_.index, status, sink_->imageIntensity());
+}

@@ -1,0 +1,139 @@
+#pragma once
+// One of the eight media layers: its decoder in a video thread of its own, the playback state
+// while a medium with pictures is open, a queue of decoded frames and the pixel layer that draws
+// them. The frame clock asks it to prepare or skip frames (on the clock's thread), the decoder
+// delivers frames (on the video thread), and the output window makes it draw the frame due for the
+// output frame being composed (on the GUI thread). Its DMX controller loads media and sets speed,
+// mode, range, intensity, mask and effects.
+#include "media/src/decoded_frame.h"
+#include "media/src/media_decoder.h"
+#include "media/src/media_placement.h"
+#include "media/src/pixel_layer.h"
+#include "media/src/playback_state.h"
+#include "media/src/render_target.h"
+
+#include <QObject>
+#include <QThread>
+#include <memory>
+#include <atomic>
+#include <mutex>
+
+class LayerDecoder;
+
+class MediaLayer : public QObject, public virtual Enableable, public virtual Renderable {
+    Q_OBJECT
+public:
+    explicit MediaLayer(const LayerContext& context);
+    ~MediaLayer() override;
+
+    const LayerContext& context() const { return context_; }
+    // The layer's drawing step (owned); null installs one that draws nothing.
+    void setPixelSink(IPixelLayer* sink);
+    IPixelLayer* pixelSink() const { return sink_.get(); }
+    void quitThreads();
+    void waitThreads();
+    // Returns once the decoder has handled every request made before the call.
+    void flushDecoder();
+
+    // The controller's operations.
+    void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
+    void setSpeed(float s);
+    void setMode(PlayMode m);
+    void setStartFrame(uint32_t n);
+    void setEndFrame(uint32_t n);
+    void setLevel(float x);
+    void setMask(const QString& path);
+    void setColourFx(float red, float green, float blue, int fx, int p1, int p2, int p3);
+    void setPhysicalFx(int fx, int p1, int p2, int p3);
+    void setTile(int tile);
+    // Where the picture sits on the output; the controller writes it, each swap reads it.
+    MediaPlacement& screenPlacement() { return screen_placement_; }
+    // Where the mask sits on the picture (texture space).
+    MediaPlacement& maskPlacement() { return mask_placement_; }
+    void setScreenSize(const QSize& size) { screen_placement_.setScreenSize(size); }
+
+    bool isEnabled() const override { return sink_->isEnabled(); }
+    void setEnabled(bool on) override { sink_->setEnabled(on); }
+    void render(const QMatrix4x4& matrix, SequenceNumber sequence) override;
+
+    MediaMode mediaMode() const { return media_mode_; }
+    FrameNumber currentFrameIndex() const { return current_frame_index_; }
+    bool opening() const;
+    size_t queueLength() const;
+    uint32_t remainingFrames() const;
+
+public slots:
+    // The frame clock's requests, on its thread.
+    void prepareFrame(SequenceNumber sequence, LayerIndex layer);
+    void skipFrame(SequenceNumber sequence, LayerIndex layer);
+    void currentFrame(SequenceNumber sequence);
+    void buffersSwapped(TimeSource::TimeMs t);
+
+signals:
+    void playbackStatus(LayerIndex layer, PlaybackStatus status, float intensity);
+    void speedChange(const LayerContext& context, float periodMs);
+    void frameChangeSignal();
+    void mediaModeChanged(LayerIndex layer, int mode);
+
+private slots:
+    void frameChange();
+
+private:
+    friend class LayerDecoder;
+    // From the decoder.
+    void opened(const QString& file, MediaMode mode);
+    void streamError(int code);
+    void queueFrame(const Frame& frame);
+
+    void reset();
+    void closeMedium();
+    void openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
+    bool renderFromQueue(SequenceNumber sequence);
+    bool scanQueue(SequenceNumber sequence);
+    void statusUpdate();
+    void reissueRefusedLoad();
+
+    // What the playback asks of its layer.
+    class PlaybackRelay : public PlaybackEvents {
+    public:
+        explicit PlaybackRelay(MediaLayer* layer) : layer_(layer) {}
+        void speedChange(const LayerContext& c, float periodMs) override { emit layer_->speedChange(c, periodMs); }
+        void requestFrame(const Frame& request) override;
+        void shutdownLater() override;
+        void setEnabled(bool on) override { layer_->setEnabled(on); }
+
+    private:
+        MediaLayer* layer_;
+    };
+
+    LayerContext context_;
+    PlaybackRelay relay_{this};
+    std::unique_ptr<IPixelLayer> sink_;
+    std::unique_ptr<LayerDecoder> worker_;
+    std::unique_ptr<Playback> playback_;
+    QThread video_thread_;
+    mutable std::recursive_mutex mutex_;
+    FrameQueue queue_;
+    FrameNumber current_frame_index_ = 0;
+    SequenceNumber last_render_sequence_ = 0;
+    SequenceNumber display_sequence_ = 0;
+    bool frame_change_pending_ = false;
+    bool opening_ = false;
+    struct LoadRequest {
+        QString file;
+        uint32_t start = 0, end = 0;
+        PlayMode mode = LOOP_MODE;
+        float speed = 1;
+    };
+    LoadRequest pending_;
+    // A load that came while an open was out: run when the open ends, so the layer always ends
+    // on the medium last asked for.
+    bool refused_waiting_ = false;
+    LoadRequest refused_;
+    std::atomic<float> level_{0};
+    MediaMode media_mode_ = NO_MEDIA;
+    QString short_name_;
+    MediaPlacement screen_placement_;
+    MediaPlacement mask_placement_{MediaPlacement::TEXTURE, no_layer};
+    QMatrix4x4 model_matrix_;
+};

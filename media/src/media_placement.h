@@ -1,0 +1,59 @@
+#pragma once
+// Where and how large a picture is drawn: position, zoom, rotation, mirror and stretch, with the
+// sizes of the screen and of the medium, turned into the model matrix a layer draws with.
+#include "media/src/media_types.h"
+
+#include <QMatrix4x4>
+#include <QSize>
+
+// One moving placement value with an estimate of how fast it moves, so that the picture can move
+// on smoothly between DMX reads: the average rate over the last five samples, started again when
+// the value jumps by more than a tenth of its recent average.
+struct MotionValue {
+    float value = 0;
+    TimeSource::TimeMs time = -1, previousTime = -1;
+    float previousValue = 0;
+    float rates[4] = {}, rateLeft = 0, rateSum = 0;
+    float values[4] = {}, valueLeft = 0, valueSum = 0;
+    int count = 0;
+    double latestRate = 0, averageRate = 0, averageValue = 0;
+
+    void set(float v, TimeSource::TimeMs now);
+    float at(TimeSource::TimeMs t) const { return averageRate != 0 ? float(value + averageRate * double(t - time)) : value; }
+    void restartClock() { time = previousTime = -1; }
+};
+
+class MediaPlacement {
+public:
+    enum Space { TEXTURE = 0, SCREEN = 1 };
+    MediaPlacement(Space space, int layerIndex);
+
+    // A new size starts the rate estimates again.
+    void setScreenSize(const QSize& s);
+    void setMediaSize(const QSize& s);
+    // Links another layer's placement for the Layer-n stretch modes (0 to 7).
+    void setLayerPlacement(int index, const MediaPlacement* placement);
+    // The five moving values as read at time now.
+    void set(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ, TimeSource::TimeMs now = -1);
+    void setMirror(unsigned mirror) { mirror_ = mirror & 15; }
+    void setStretchMode(int mode);
+    QMatrix4x4 matrix();
+    // The matrix with the moving values carried on to time t at their estimated rates.
+    QMatrix4x4 matrixAt(TimeSource::TimeMs t);
+    const MotionValue& motion(int n) const { return motion_[n]; }
+    double scaleX() const { return scale_x_; }
+    double scaleY() const { return scale_y_; }
+
+private:
+    Space space_;
+    int layer_;
+    QSize screen_, media_;
+    QMatrix4x4 compute(float offsetX, float offsetY, float zoomX, float zoomY, float rotateZ);
+
+    // Offset x and y, zoom x and y, rotation.
+    MotionValue motion_[5];
+    unsigned mirror_ = 0;
+    int stretch_ = 0;
+    double scale_x_ = 1, scale_y_ = 1;
+    const MediaPlacement* layers_[8] = {};
+};

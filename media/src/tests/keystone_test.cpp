@@ -1,0 +1,52 @@
+// The keystone mesh: the projective grid of four corners, and corners it refuses.
+#include "media/src/keystone.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+GridPoint at(const KeystoneMesh& k, unsigned i, unsigned j) { return k.mesh()->point(i, j); }
+
+}  // namespace
+
+TEST(KeystoneMesh, UnitCornersGiveTheRegularGrid) {
+    KeystoneMesh k;
+    ASSERT_TRUE(k.computeMesh(0, 1, 0, 0, 1, 1, 1, 0));
+    for (unsigned i = 0; i <= 32; i += 4)
+        for (unsigned j = 0; j <= 32; j += 4) {
+            EXPECT_NEAR(at(k, i, j).x, -1 + i / 16.0, 1e-9) << i << "," << j;
+            EXPECT_NEAR(at(k, i, j).y, -1 + j / 16.0, 1e-9) << i << "," << j;
+        }
+}
+
+TEST(KeystoneMesh, CrossedCornersAreRefusedAndTheMeshKept) {
+    KeystoneMesh k;
+    ASSERT_TRUE(k.computeMesh(0.1f, 0.9f, 0, 0, 1, 1, 1, 0));
+    const GridPoint before = at(k, 7, 9);
+    EXPECT_FALSE(k.computeMesh(1, 1, 0, 0, 0, 1, 1, 0));   // the top corners swapped
+    EXPECT_FALSE(k.computeMesh(0, 1, 0, 0, 0.5f, 0.5f, 1, 0));   // three corners on one line
+    EXPECT_EQ(at(k, 7, 9).x, before.x);
+    EXPECT_EQ(at(k, 7, 9).y, before.y);
+}
+
+TEST(KeystoneMesh, ATrapeziumIsEvenAlongItsParallelEdgesAndInPerspectiveUpItsSides) {
+    KeystoneMesh k;
+    // Top corners at x 0.25 and 0.75, bottom at 0 and 1.
+    ASSERT_TRUE(k.computeMesh(0.25f, 1, 0, 0, 0.75f, 1, 1, 0));
+    for (unsigned i = 0; i <= 32; ++i) {
+        EXPECT_NEAR(at(k, i, 32).x, -0.5 + i / 32.0, 1e-9);
+        EXPECT_NEAR(at(k, i, 0).x, -1 + i / 16.0, 1e-9);
+    }
+    // Up the left side the rows close up toward the shorter top edge.
+    const double lower = at(k, 0, 1).y - at(k, 0, 0).y, upper = at(k, 0, 32).y - at(k, 0, 31).y;
+    EXPECT_GT(lower, upper * 1.5);
+}
+
+TEST(KeystoneMesh, SegmentCrossings) {
+    QPointF p;
+    EXPECT_EQ(intersect_segments({0, 0, 1, 1}, {0, 1, 1, 0}, &p), 1);
+    EXPECT_DOUBLE_EQ(p.x(), 0.5);
+    EXPECT_EQ(intersect_segments({0, 0, 1, 0}, {0, 1, 1, 1}, &p), 0);
+    EXPECT_EQ(intersect_segments({0, 0, 1, 0}, {3, -1, 3, 1}, &p), 2);
+    EXPECT_DOUBLE_EQ(p.x(), 3);
+}

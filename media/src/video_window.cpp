@@ -1,0 +1,307 @@
+#include "media/src/video_window.h"
+
+#include "media/src/gl_checks.h"
+#include "media/src/media_log.h"
+
+#include <QCoreApplication>
+#include <QExposeEvent>
+#include <QOpenGLFunctions>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+constexpr int required_major = 3, required_minor = 2;
+
+LogCategory render_category() { return media_log_enabled(LogCategory::R) ? LogCategory::R : LogCategory::V; }
+
+}  // namespace
+
+QString gl_version_problem(const QString& glVersion, QString* logLine) {
+    const QString required = QString("%1.%2").arg(required_major).arg(required_minor);
+    const QRegularExpressionMatch m = QRegularExpression("^(\\d+)\\.(\\d+)").match(glVersion);
+    // Compared as numbers, so that 3.10 counts as above 3.2.
+    if (m.hasMatch() && (m.captured(1).toInt() > required_major ||
+                         (m.captured(1).toInt() == required_major && m.captured(2).toInt() >= required_minor)))
+        return {};
+    const QString need = QString("Stelmar needs OpenGL %1").arg(required);
+    *logLine = need + (glVersion.isEmpty() ? ". No version detected." : ". Detected " + glVersion);
+    return need + " or above.\n" +
+           (glVersion.isEmpty() ? QString("No version detected.") : "The version detected is " + glVersion + ".");
+}
+
+VideoWindow::VideoWindow(const QRect& geometry, TimeSource* time) : time_(time) {
+    context_ = media_layer_context(9);
+    context_.name = "screen";
+    qRegisterMetaType<TimeSource::TimeMs>("TimeSource::TimeMs");
+    qRegisterMetaType<SequenceNumber>("SequenceNumber");
+    setSurfaceType(QSurface::OpenGLSurface);
+    setGeometry(geometry);
+    QSurfaceFormat format;
+    format.setVersion(required_major, required_minor);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    setFormat(format);
+    render_timer_.start();
+    // Always queued: the composition runs on the window's thread after the request, and requests that
+    // arrive before it runs collapse into one.
+    connect(this, &VideoWindow::renderLayersSignal, this, &VideoWindow::renderLayersToFrameBuffer, Qt::QueuedConnection);
+}
+
+VideoWindow::~VideoWindow() {
+    if (gl_) gl_->makeCurrent(this);
+    mask_.reset();
+    output_layer_.reset();
+    layers_.reset();
+    if (gl_) gl_->doneCurrent();
+}
+
+QSize VideoWindow::devicePixelSize() const {
+    return {int(std::lround(width() * devicePixelRatio())), int(std::lround(height() * devicePixelRatio()))};
+}
+
+std::shared_ptr<QOpenGLContext> VideoWindow::initialiseGLContext(QString* error, QOpenGLContext* share) {
+    if (!handle()) create();
+    gl_ = std::make_shared<QOpenGLContext>();
+    gl_->setFormat(requestedFormat());
+    if (share) gl_->setShareContext(share);
+    QString version;
+    if (gl_->create() && gl_->makeCurrent(this)) {
+        const auto* text = reinterpret_cast<const char*>(gl_->functions()->glGetString(GL_VERSION));
+        version = text ? QString::fromLatin1(text) : QString();
+    }
+    media_log(LogCategory::D, "OpenGL: %s", version.toLatin1().constData());
+    QString logLine;
+    const QString problem = gl_version_problem(version, &logLine);
+    f_ = problem.isEmpty() ? gl_->versionFunctions<QOpenGLFunctions_3_2_Core>() : nullptr;
+    if (f_ && !f_->initializeOpenGLFunctions()) f_ = nullptr;
+    if (!f_) {
+        *error = problem.isEmpty() ? QString("Stelmar needs OpenGL 3.2 or above.\nOpenGL functions cannot be resolved.")
+                                   : problem;
+        media_log(LogCategory::F, "%s", (problem.isEmpty() ? QString("OpenGL functions cannot be resolved") : logLine)
+                                            .toUtf8()
+                                            .constData());
+        gl_.reset();
+        return {};
+    }
+    context_.render = std::make_shared<RenderContext>(RenderContext{gl_, this});
+    mask_ = std::make_shared<Mask>(context_.named("cutout"), texture_format_rgba, false);
+    const QSize size = devicePixelSize();
+    layers_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());
+    output_layer_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());
+    layers_->setEnabled(true);
+    output_layer_->setEnabled(true);
+    CHECK_GL(140);
+    f_->glEnable(GL_BLEND);
+    f_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    CHECK_GL(150);
+    if (gl_initialisation_has_failed()) {
+        *error = "Stelmar needs OpenGL 3.2 or above.\nOpenGL functions cannot be resolved.";
+        mask_.reset();
+        layers_.reset();
+        output_layer_.reset();
+        gl_.reset();
+        return {};
+    }
+    return gl_;
+}
+
+void VideoWindow::makeCurrent() {
+    if (!gl_) return;
+    if (gl_->isValid())
+        gl_->makeCurrent(this);
+    else
+        gl_->doneCurrent();
+}
+
+QString VideoWindow::glVersion() {
+    if (!gl_) return {};
+    makeCurrent();
+    return QString::fromLatin1(reinterpret_cast<const char*>(gl_->functions()->glGetString(GL_VERSION)));
+}
+
+void VideoWindow::addLayer(std::shared_ptr<Renderable> layer) {
+    if (layers_) layers_->add(std::move(layer));
+}
+
+void VideoWindow::connectOutput() {
+    if (!layers_ || !output_layer_) return;
+    connect(this, &VideoWindow::buffersSwapped, layers_.get(), [this] { layers_->advanceEffects(); });
+    connect(this, &VideoWindow::buffersSwapped, output_layer_.get(), [this] { output_layer_->advanceEffects(); });
+    output_layer_->add(layers_);
+    output_layer_->add(mask_);
+}
+
+void VideoWindow::addOverlay(Renderable* overlay) {
+    connect(this, &VideoWindow::renderOverlays, this,
+            [overlay](const QMatrix4x4& m, SequenceNumber s) { overlay->render(m, s); });
+}
+
+void VideoWindow::setOutputIntensity(float x) {
+    output_intensity_ = x;
+    if (output_layer_) output_layer_->setIntensity(x);
+    emit masterVolumeChanged(x * volume_);
+}
+
+void VideoWindow::setVolume(float x) {
+    volume_ = x;
+    emit masterVolumeChanged(x * output_intensity_);
+}
+
+void VideoWindow::setOutputColour(float red, float green, float blue, int fx, int p1, int p2, int p3) {
+    if (output_layer_) output_layer_->setColourFx(red, green, blue, fx, p1, p2, p3);
+}
+
+void VideoWindow::setPhysicalFx(int fx, int p1, int p2, int p3) {
+    if (layers_) layers_->setPhysicalFx(fx, p1, p2, p3);
+}
+
+void VideoWindow::saveOutput(const QString& path) {
+    if (!output_layer_) {
+        media_log(LogCategory::E, "No output layer to save!");
+        return;
+    }
+    output_layer_->requestSave(path);
+}
+
+void VideoWindow::renderLayers(SequenceNumber sequence) {
+    requested_sequence_.store(sequence);
+    render_requested_.store(true);
+    emit renderLayersSignal();
+}
+
+void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence) {
+    target.begin();
+    target.renderAll(matrix, sequence);
+    target.end();
+    CHECK_GL(160);
+}
+
+void VideoWindow::renderLayersToFrameBuffer() {
+    if (!render_requested_.exchange(false) || !gl_) return;
+    const SequenceNumber sequence = requested_sequence_.load();
+    const LogCategory category = render_category();
+    if (media_log_enabled(category))
+        media_log(category, "VideoWindow::renderLayersToFrameBuffer() start ~%lld", (long long)sequence);
+    render_timer_.restart();
+    makeCurrent();
+    if (gl_context_broken()) {
+        media_log(LogCategory::W, "OpenGL context broken - stopping rendering");
+        emit windowExposed(false);
+        context_broken_ = true;
+        return;
+    }
+    context_broken_ = false;
+    makeCurrent();
+    if (player_visible_ && layers_ && output_layer_) {
+        renderTarget(*layers_, QMatrix4x4(), sequence);
+        renderTarget(*output_layer_, screen_matrix_, sequence);
+        CHECK_GL(166);
+        beginFrame();
+        if (isEnabled()) {
+            output_layer_->render(QMatrix4x4(), sequence);
+            emit renderOverlays(QMatrix4x4(), sequence);
+        }
+        f_->glFlush();
+    }
+    gl_->doneCurrent();
+    if (media_log_enabled(category))
+        media_log(category, "VideoWindow::renderLayersToFrameBuffer() end %d", int(render_timer_.elapsed()));
+}
+
+void VideoWindow::renderRequest(SequenceNumber sequence) {
+    if (media_log_enabled(LogCategory::R)) media_log(LogCategory::R, "VideoWindow::renderRequest() ~%lld", (long long)sequence);
+    renderNow();
+}
+
+void VideoWindow::renderNow() {
+    ++frame_count_;
+    if ((!isExposed() && !player_visible_) || !output_layer_ || context_broken_) {
+        emit buffersSwapped(time_ ? time_->timeMs() : 0);
+        return;
+    }
+    const LogCategory category = render_category();
+    if (media_log_enabled(category)) media_log(category, "VideoWindow::renderNow()");
+    render_timer_.restart();
+    update_pending_ = false;
+    try {
+        makeCurrent();
+        endFrame();
+        CHECK_GL(170);
+        gl_->doneCurrent();
+    } catch (...) {
+        media_log(LogCategory::F, "Video window render exception");
+    }
+    if (media_log_enabled(category)) media_log(category, "VideoWindow::renderNow() end %d", int(render_timer_.elapsed()));
+    emit buffersSwapped(time_ ? time_->timeMs() : 0);
+}
+
+void VideoWindow::beginFrame() {
+    makeCurrent();
+    const QSize size = devicePixelSize();
+    f_->glBindFramebuffer(GL_FRAMEBUFFER, gl_->defaultFramebufferObject());
+    f_->glViewport(0, 0, size.width(), size.height());
+    f_->glClearColor(0, 0, 0, 1);
+    f_->glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void VideoWindow::endFrame() {
+    if (player_visible_ && isExposed() && gl_ && gl_->isValid()) gl_->swapBuffers(this);
+}
+
+void VideoWindow::requestUpdate() {
+    if (update_pending_) return;
+    update_pending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+}
+
+bool VideoWindow::event(QEvent* e) {
+    if (e->type() == QEvent::UpdateRequest) {
+        if (update_pending_) renderNow();
+        return true;
+    }
+    return QWindow::event(e);
+}
+
+void VideoWindow::exposeEvent(QExposeEvent*) {
+    if (expose_in_progress_) {
+        media_log(LogCategory::M, "VideoWindow::exposeEvent() ignoring - one pending");
+        return;
+    }
+    if (media_log_enabled(LogCategory::M))
+        media_log(LogCategory::M, "VideoWindow::exposeEvent() %s", isExposed() ? "true" : "false");
+    expose_in_progress_ = true;
+    if (isExposed()) {
+        if (first_exposure_) {
+            first_exposure_ = false;
+            if (media_log_enabled(LogCategory::M)) media_log(LogCategory::M, "First exposure");
+        }
+        requestUpdate();
+    }
+    emit windowExposed(isExposed());
+    expose_in_progress_ = false;
+}
+
+void VideoWindow::resizeEvent(QResizeEvent* e) {
+    if (media_log_enabled(LogCategory::M)) media_log(LogCategory::M, "VideoWindow::resizeEvent() %dx%d", width(), height());
+    updateSize();
+    QWindow::resizeEvent(e);
+}
+
+void VideoWindow::showEvent(QShowEvent* e) {
+    if (media_log_enabled(LogCategory::M)) media_log(LogCategory::M, "VideoWindow::showEvent()");
+    update_pending_ = false;
+    updateSize();
+    requestUpdate();
+    QWindow::showEvent(e);
+}
+
+void VideoWindow::updateSize() {
+    const QSize size = devicePixelSize();
+    if (output_layer_ && output_layer_->frameBuffer() && output_layer_->frameBuffer()->size() != size) {
+        makeCurrent();
+        layers_->resize(size.width(), size.height());
+        output_layer_->resize(size.width(), size.height());
+    }
+    if (isExposed()) requestUpdate();
+    emit outputResized(QWindow::size());
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The media server's output: one OpenGL window into which every frame of the frame clock composes
+// all layers. It owns the GL context that every layer, texture and frame buffer uses, refuses
+// OpenGL below 3.2, renders the layers into the layers frame buffer, that and the cut-out mask
+// into the output frame buffer, draws the output to the screen through the keystone mesh with the
+// overlays on top, swaps when the clock says so and reports each swap back.
+#include "media/src/frame_buffer_layer.h"
+#include "media/src/media_types.h"
+#include "media/src/output_mask.h"
+#include "media/src/render_target.h"
+
+#include <QElapsedTimer>
+#include <QMatrix4x4>
+#include <QOpenGLContext>
+#include <QWindow>
+#include <atomic>
+#include <memory>
+
+class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag {
+    Q_OBJECT
+public:
+    VideoWindow(const QRect& geometry, TimeSource* time);
+    ~VideoWindow() override;
+
+    // Creates the context and checks its version; empty with the reason in error on failure.
+    std::shared_ptr<QOpenGLContext> initialiseGLContext(QString* error, QOpenGLContext* share = nullptr);
+    void makeCurrent();
+    QString glVersion();
+    const LayerContext& context() const override { return context_; }
+
+    void addLayer(std::shared_ptr<Renderable> layer);
+    // Physical effects follow the swaps; the layers frame buffer and the mask draw into the output.
+    void connectOutput();
+    // The renderable draws on top of the output on every frame.
+    void addOverlay(Renderable* overlay);
+
+    void setOutputIntensity(float x);
+    void setVolume(float x);
+    void setOutputColour(float red, float green, float blue, int fx, int p1, int p2, int p3);
+    void setPhysicalFx(int fx, int p1, int p2, int p3);
+    void setScreenMatrix(const QMatrix4x4& m) { screen_matrix_ = m; }
+    const QMatrix4x4& screenMatrix() const { return screen_matrix_; }
+    // The next composed frame is written to this file.
+    void saveOutput(const QString& path);
+    // Whether the player shows its output; while not, only the compositions' side work runs.
+    void setPlayerVisible(bool on) { player_visible_ = on; }
+    int takeFrameCount() { return frame_count_.exchange(0); }
+
+    Mask* cutoutMask() const { return mask_.get(); }
+    FrameBufferLayer* outputLayer() const { return output_layer_.get(); }
+    FrameBufferLayer* layersFrameBuffer() const { return layers_.get(); }
+    QSize devicePixelSize() const;
+
+    void begin() override { beginFrame(); }
+    void end() override { endFrame(); }
+
+public slots:
+    // On the frame clock's thread: stores the newest sequence and asks the GUI thread to compose.
+    void renderLayers(SequenceNumber sequence);
+    // On the GUI thread, when the clock says the frame is to be shown.
+    void renderRequest(SequenceNumber sequence);
+
+signals:
+    void windowExposed(bool exposed);
+    void renderLayersSignal();
+    void masterVolumeChanged(float volume);
+    void renderOverlays(const QMatrix4x4& matrix, SequenceNumber sequence);
+    void buffersSwapped(TimeSource::TimeMs t);
+    // The output's new size in logical pixels, for the layers' placements.
+    void outputResized(const QSize& size);
+
+private slots:
+    void renderLayersToFrameBuffer();
+
+protected:
+    bool event(QEvent* e) override;
+    void exposeEvent(QExposeEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void beginFrame();
+    void endFrame();
+    void renderNow();
+    void requestUpdate();
+    void updateSize();
+    void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
+
+    LayerContext context_;
+    std::shared_ptr<QOpenGLContext> gl_;
+    QOpenGLFunctions_3_2_Core* f_ = nullptr;
+    bool update_pending_ = false;
+    QMatrix4x4 screen_matrix_;
+    TimeSource* time_;
+    QElapsedTimer render_timer_;
+    std::atomic<int> frame_count_{0};
+    bool first_exposure_ = true;
+    bool expose_in_progress_ = false;
+    std::atomic<bool> render_requested_{false};
+    std::atomic<SequenceNumber> requested_sequence_{0};
+    bool context_broken_ = false;
+    bool player_visible_ = true;
+    float volume_ = 1.0f;
+    float output_intensity_ = 0.0f;
+    std::shared_ptr<Mask> mask_;
+    std::shared_ptr<FrameBufferLayer> output_layer_;
+    std::shared_ptr<FrameBufferLayer> layers_;
+};
+
+// "Stelmar needs OpenGL 3.2 or above." and what was found, for a version text that is too low or
+// empty; an empty text when the version is enough.
+QString gl_version_problem(const QString& glVersion, QString* logLine);

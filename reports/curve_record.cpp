@@ -1,0 +1,40 @@
+#include "reports/curve_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/show/show_records.h"
+#include "media/src/file_utils.h"
+
+namespace {
+
+int16_t handle_coordinate(double v) {
+    if (!(v == v)) return 0;   // not a number
+    return int16_t(std::clamp(std::floor(v), -32768.0, 32767.0));
+}
+
+}  // namespace
+
+Curve& fill_curve_from_editor(Curve& curve, const CurveEditorContents& editor) {
+    const uint16_t id = curve.id;
+    std::memset(&curve, 0, sizeof curve);
+    curve.id = id;
+    curve.point_count = 255;
+    const int handles = std::min<int>(editor.handles.size(), curve_handle_capacity);
+    curve.handle_count = uint16_t(handles);
+    for (int i = 0; i < handles; ++i) {
+        const CurveEditorHandle& h = editor.handles[i];
+        curve.handles[i][0] = uint16_t(handle_coordinate(h.x));
+        curve.handles[i][1] = uint16_t(handle_coordinate(h.y));
+        curve.handle_bytes[i] = h.type;
+    }
+    for (int i = 0; i < 255; ++i) {
+        double v = editor.value_at ? editor.value_at(i) : 0;
+        if (!(v > 0)) v = 0;   // also a value that is not a number
+        else if (v >= 65535) v = 65535;
+        curve.points[i] = uint16_t(std::lround(v));
+    }
+    qstring_to_buffer(editor.name, curve.name, int(sizeof curve.name));
+    return curve;
+}

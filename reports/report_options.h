@@ -1,0 +1,34 @@
+#pragma once
+// What a paperwork report holds: plots by kind, patch sheets and their order: the bits of a
+// Vis::ReportOptions word, one value shared by the report dialogs and kept in the console's settings.
+#include <cstdint>
+
+#include "core/files/settings_record.h"
+#include "vis/settings.h"
+
+namespace Vis {
+
+enum ReportOption : uint32_t {
+    FixtureSheet = 0x0001,
+    SortByHeadNumber = 0x0002,
+    DimmerSheet = 0x0004,
+    PatchSheets = 0x0010,
+    RiggingSheet = 0x0020,
+    HeadNumberPlots = 0x0100,
+    DmxNumberPlots = 0x0200,
+    PositionPlots = 0x0400,
+    RiggingPlots = 0x0800,
+    FrontViewPlots = 0x1000,
+    Plots = 0x8000,
+};
+}  // namespace Vis
+
+// The console's report options word (0xFFFF by default: everything) and the folder report files
+// were last saved into (UTF-8, at most 159 bytes; "show" by default, the show folder of the data
+// folder). Both live in the settings record of the status file, which keeps them between runs.
+inline uint32_t& saved_report_options = settings_record_state.line49_words[0];
+inline char (&report_folder)[160] = settings_record_state.second_show_folder;
+// Set by the stand-alone visualiser: its page headers name it.
+extern bool reports_in_visualiser;
+// Both back to their defaults.
+void reset_report_settings();

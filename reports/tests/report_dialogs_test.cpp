@@ -1,0 +1,162 @@
+// The report and paperwork dialogs: the options their controls show and store, the CSV exports
+// through the save dialog, and the paperwork PDF in the show folder.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
+#include "reports/paperwork_dialog.h"
+#include "reports/report_dialog.h"
+#include "reports/report_document.h"
+#include "reports/tests/report_show.h"
+#include "vis/room.h"
+
+namespace {
+
+class ReportDialogs : public ReportShowTest {
+protected:
+    void SetUp() override {
+        ReportShowTest::SetUp();
+        std::strcpy(current_show_name, "My Show.shw");
+    }
+    void TearDown() override {
+        current_show_name[0] = 0;
+        ReportShowTest::TearDown();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportDialogs, AllOptionsTurnEveryControlOnAndAcceptStoresOnlyTheControlsBits) {
+    saved_report_options = 0xFFFF;
+    ReportDialog dialog(std::make_shared<Vis::Room>(), nullptr);
+    const ReportForm& f = dialog.form();
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(f.headPlotBox), static_cast<QAbstractButton*>(f.DMXPlotBox),
+                               static_cast<QAbstractButton*>(f.frontPlotBox), static_cast<QAbstractButton*>(f.riggingBox),
+                               static_cast<QAbstractButton*>(f.individualPlotsBox), static_cast<QAbstractButton*>(f.fixturePatchBox),
+                               static_cast<QAbstractButton*>(f.fixtureHeadButton), static_cast<QAbstractButton*>(f.dimmerPatchBox),
+                               static_cast<QAbstractButton*>(f.positionBox)})
+        EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_TRUE(f.plotBox->isChecked() && f.patchBox->isChecked());
+    EXPECT_EQ(dialog.windowTitle(), "Reports");
+    dialog.accept();
+    EXPECT_EQ(saved_report_options, 0x9F37u);
+}
+
+TEST_F(ReportDialogs, ResetBringsBackTheStoredOptionsAndCancelStoresNothing) {
+    saved_report_options = 0x0013;   // patch sheets, fixtures, by head number
+    ReportDialog dialog(std::make_shared<Vis::Room>(), nullptr);
+    const ReportForm& f = dialog.form();
+    EXPECT_TRUE(f.fixtureCSVButton->isEnabled());
+    f.patchBox->setChecked(false);
+    EXPECT_FALSE(f.fixtureCSVButton->isEnabled()) << "exports only while Patch Sheets is on";
+    f.fixtureDMXButton->setChecked(true);
+    f.plotBox->setChecked(true);
+    dialog.buttonClicked(f.buttonBox->button(QDialogButtonBox::Reset));
+    EXPECT_EQ(uint32_t(currentReportOptions(f)), 0x0013u);
+    dialog.reject();
+    EXPECT_EQ(saved_report_options, 0x0013u);
+}
+
+TEST_F(ReportDialogs, AnotherDialogsChoiceReachesAnOpenOneThroughTheVisualiserSettings) {
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    saved_report_options = 0xFFFF;
+    ReportDialog open(std::make_shared<Vis::Room>(), nullptr);
+    ReportDialog other(std::make_shared<Vis::Room>(), nullptr);
+    other.form().plotBox->setChecked(false);
+    other.accept();
+    EXPECT_EQ(saved_report_options, 0x1F37u);
+    EXPECT_EQ(settings->reportOptions, 0x1F37u);
+    EXPECT_FALSE(open.form().plotBox->isChecked());
+    open.form().plotBox->setChecked(true);
+    open.buttonClicked(open.form().buttonBox->button(QDialogButtonBox::Reset));
+    EXPECT_FALSE(open.form().plotBox->isChecked()) << "the followed choice is what Reset returns to";
+}
+
+TEST_F(ReportDialogs, FixtureExportWritesTheChosenFileAndAFailedWriteIsSaid) {
+    Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
+    head(513, 1, spot);
+    head(1, 2, spot);
+    std::strcpy(report_folder, QDir(dir.path()).absolutePath().toUtf8().constData());
+    saved_report_options = 0x0011;   // sorted by DMX address
+    ReportDialog dialog(std::make_shared<Vis::Room>(), nullptr);
+    dialog.show();
+    const QString path = dir.path() + "/fixtures.csv";
+    answer_file_dialog(path);
+    dialog.fixtureCSV();
+    EXPECT_EQ(file_text(path), "Head No ,DMX ,Position ,Hang ,Manufacturer ,Model ,Mode\n"
+                               "2 ,01-001 , , ,Acme ,Spot ,Std\n"
+                               "1 ,02-001 , , ,Acme ,Spot ,Std\n");
+    EXPECT_TRUE(dialog.isVisible()) << "an export does not close the dialog";
+
+    QString said;
+    // A folder nobody can create files in, root included.
+    answer_file_dialog(QStringLiteral("/proc/fixtures.csv"));
+    answer_message_box(&said);
+    dialog.fixtureCSV();
+    EXPECT_TRUE(said.startsWith("Could not write the CSV file")) << said.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(ReportDialogs, TheVisualisersDialogHasNoPrintButAPdfNamingIt) {
+    reports_in_visualiser = true;
+    {
+        ReportDialog dialog(std::make_shared<Vis::Room>(), nullptr);
+        QStringList buttons;
+        for (QAbstractButton* b : dialog.form().buttonBox->buttons()) buttons << b->text();
+        EXPECT_FALSE(buttons.contains("Print...")) << buttons.join(", ").toStdString();
+        EXPECT_TRUE(buttons.contains("Create PDF..."));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + "/vis.pdf");
+    ReportDocument document("Show.shw");
+    head(1, 1, head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20));
+    EXPECT_TRUE(document.print(&printer, std::make_shared<Vis::Room>(), 0x0011));
+    reports_in_visualiser = false;
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return;
+    EXPECT_NE(run_tool("pdftotext", {dir.path() + "/vis.pdf", "-"}).find("Keldwyn Quillon"), std::string::npos);
+}
+
+TEST_F(ReportDialogs, PaperworkWritesTheShowsPdfIntoTheShowFolder) {
+    set_data_folder(dir.path());
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/show"));
+    saved_report_options = 0x0011;
+    Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
+    head(1, 1, spot);
+    auto* dialog = new PaperWorkDialog(std::make_shared<Vis::Room>(), paperwork_dialog_id, nullptr);
+    const ReportForm& f = dialog->form();
+    EXPECT_EQ(dialog->windowTitle(), "Write Paperwork to show folder");
+    EXPECT_TRUE(f.fixtureCSVButton->isHidden() && f.fixturePositionCSVButton->isHidden());
+    EXPECT_EQ(f.buttonBox->button(QDialogButtonBox::Reset), nullptr);
+    EXPECT_TRUE(f.patchBox->isChecked() && f.fixturePatchBox->isChecked() && !f.plotBox->isChecked());
+    f.dimmerPatchBox->setChecked(true);
+    const QString pdf = dialog->pdfPath();
+    EXPECT_EQ(pdf, QDir(dir.path()).absoluteFilePath("show/My Show.pdf"));
+    dialog->pdf();
+    EXPECT_EQ(file_text(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(saved_report_options, 0x0011u) << "the paperwork dialog stores no options";
+    EXPECT_EQ(last_message(), "Paperwork saved");
+    set_data_folder(QString());
+}
+
+TEST_F(ReportDialogs, APaperworkPdfThatCannotBeWrittenIsSaidAsAnError) {
+    set_data_folder(dir.path());   // no show folder in it
+    auto* dialog = new PaperWorkDialog(std::make_shared<Vis::Room>(), paperwork_dialog_id, nullptr);
+    dialog->show();
+    dialog->pdf();
+    EXPECT_EQ(last_message(), "Could not create PDF file");
+    EXPECT_TRUE(last_message_is_error());
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
+    set_data_folder(QString());
+}
+
+}  // namespace

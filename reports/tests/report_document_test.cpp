@@ -1,0 +1,143 @@
+// The report document as PDF, read back with poppler's tools: long tables run over pages with
+// their header and page number on each, the full report holds its pages in order, and a plot
+// page carries a drawing.
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "reports/fixture_table_model.h"
+#include "reports/report_document.h"
+#include "reports/tests/report_show.h"
+#include "vis/room.h"
+
+namespace {
+
+class ReportDocumentPdf : public ReportShowTest {
+protected:
+    void SetUp() override {
+        ReportShowTest::SetUp();
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "needs poppler-utils";
+    }
+    int pages(const QString& pdf) {
+        const QRegularExpressionMatch m =
+            QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromStdString(run_tool("pdfinfo", {pdf})));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    std::string page_text(const QString& pdf, int page) {
+        return run_tool("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    }
+    std::unique_ptr<QPrinter> pdf_printer(const QString& path) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportDocumentPdf, ALongTableRepeatsItsHeadOnEveryPage) {
+    Personality* dimmer = head_type("Generic Dimmer", "Generic", "Dimmer", "", 1, 1);
+    for (int n = 1; n <= 200; ++n) head(uint32_t(n), uint32_t(n), dimmer, QString("Lamp-%1").arg(n, 3, 10, QChar('0')).toUtf8().constData());
+    std::unique_ptr<FixtureTableModel> sheet(make_dimmer_sheet(nullptr));
+    ASSERT_EQ(sheet->rowCount(), 200);
+    const QString path = dir.path() + "/patch.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("shows/Big Show.shw");
+    EXPECT_EQ(document.documentName, "Big Show");
+    ASSERT_TRUE(document.printTableReport(printer.get(), sheet.get()));
+
+    const int count = pages(path);
+    ASSERT_GE(count, 2);
+    std::string all;
+    for (int k = 1; k <= count; ++k) {
+        const std::string text = page_text(path, k);
+        EXPECT_NE(text.find("Big Show : Fixture Patch"), std::string::npos) << "page " << k;
+        EXPECT_NE(text.find("Page " + std::to_string(k)), std::string::npos) << "page " << k;
+        EXPECT_NE(text.find("Head Name"), std::string::npos) << "page " << k;
+        all += text;
+    }
+    for (int n = 1; n <= 200; ++n) {
+        const std::string name = QString("Lamp-%1").arg(n, 3, 10, QChar('0')).toStdString();
+        const size_t first = all.find(name);
+        EXPECT_NE(first, std::string::npos) << name;
+        EXPECT_EQ(all.find(name, first + 1), std::string::npos) << name << " twice";
+    }
+}
+
+TEST_F(ReportDocumentPdf, NoOptionsGiveOneEmptyPage) {
+    const QString path = dir.path() + "/empty.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Show.shw");
+    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0));
+    EXPECT_EQ(pages(path), 1);
+}
+
+TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
+    Personality* dimmer = head_type("Generic Dimmer", "Generic", "Dimmer", "", 1, 1);
+    Personality* spot = head_type("Acme_Spot.hed", "Acme", "Spot", "Std", 1, 20);
+    const uint32_t truss = layout_group("LX1", 0x10001, 0, 6, 0).id;
+    for (uint32_t n = 1; n <= 6; ++n) {
+        head(n, n, spot);
+        layout_head_item(n, n, spot->id, truss, float(n) - 3.5f, 6, 0);
+    }
+    head(20, 20, dimmer);
+    layout_head_item(20, 20, dimmer->id, 0, 0, 0.5f, 3);   // on the floor
+    const QString path = dir.path() + "/all.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("My Show.shw");
+    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0xFFFF));
+
+    std::string all;
+    const int count = pages(path);
+    for (int k = 1; k <= count; ++k) all += page_text(path, k) + "\f";
+    size_t at = 0;
+    for (const char* title : {"Flown Plot Heads", "Floor Plot Heads", "Front Plot Heads", "Flown Plot DMX", "Floor Plot DMX",
+                              "Front Plot DMX", "Rigging Plan", "Rigging Side Elevation", "Position Plots",
+                              "My Show : Fixture Patch", "My Show : Fixture Patch", "Truss and Pipes"}) {
+        const size_t found = all.find(title, at);
+        ASSERT_NE(found, std::string::npos) << title << " after offset " << at;
+        at = found + 1;
+    }
+
+    // The first page is the flown plot: rendered, it holds dark pixels inside the content area.
+    const QString image = dir.path() + "/plot";
+    run_tool("pdftoppm", {"-f", "1", "-l", "1", "-r", "50", "-gray", "-singlefile", path, image});
+    QImage plot(image + ".pgm");
+    ASSERT_FALSE(plot.isNull());
+    int dark = 0;
+    for (int y = plot.height() / 10; y < plot.height() * 9 / 10; ++y)
+        for (int x = 0; x < plot.width(); ++x) dark += qGray(plot.pixel(x, y)) < 200;
+    EXPECT_GT(dark, 50);
+}
+
+TEST_F(ReportDocumentPdf, APdfThatCannotBeCreatedIsErrorOne) {
+    auto printer = pdf_printer(dir.path() + "/no such folder/x.pdf");
+    ReportDocument document("Show.shw");
+    std::unique_ptr<FixtureTableModel> sheet(make_fixture_sheet(false, nullptr));
+    EXPECT_FALSE(document.printTableReport(printer.get(), sheet.get()));
+    EXPECT_EQ(document.lastError, 1);
+}
+
+TEST_F(ReportDocumentPdf, NoRoomIsAFailureAndWritesNothing) {
+    const QString path = dir.path() + "/none.pdf";
+    auto printer = pdf_printer(path);
+    ReportDocument document("Show.shw");
+    EXPECT_FALSE(document.print(printer.get(), nullptr, 0xFFFF));
+    EXPECT_EQ(document.lastError, ReportDocument::no_room_error);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ReportDocumentPdf, APdfThatCannotBeWrittenOutIsErrorTwo) {
+    // /dev/full takes the file but refuses every byte, as a full disc does.
+    if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto printer = pdf_printer("/dev/full");
+    ReportDocument document("Show.shw");
+    EXPECT_FALSE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0));
+    EXPECT_EQ(document.lastError, 2);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// A console grid laid over the points where the selected fixtures' beams meet a plane: each
+// fixture gets the free cell nearest its hit point, the nearest claim winning a contested cell.
+#include "vis/grid_from_plane.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <QRectF>
+
+#include "core/show/channel_slots.h"
+#include "core/show/grid_store.h"
+#include "vis/room.h"
+
+namespace Vis {
+
+const char* grid_error_text(GridError e) {
+    switch (e) {
+        case NoFixtures: return "There are no selected fixtures pointing at the stage.";
+        case BeamsTooClose: return "The fixture beams are too close together, try a bigger grid.";
+        case BadGridNumber: return "Cannot create that grid number.";
+        case BadGridSize: return "Cannot create a grid of that size.";
+        case GridNotCreated: return "Out of space for grid data";
+        default: return "";
+    }
+}
+
+namespace {
+
+struct Candidate {
+    uint32_t cell;
+    float distance;
+};
+
+struct Hit {
+    uint32_t head;
+    double u, v;
+    std::vector<Candidate> candidates;
+};
+
+struct Request {
+    uint32_t hit;
+    float distance;
+};
+
+}  // namespace
+
+GridError Room::createGridFromPlane(uint gridNo, const QSize& gridSize, const QVector3D& gridPos, const QMatrix4x4& gridRot) {
+    if (gridNo - 1 > max_grid_number - 1) return BadGridNumber;
+    const int columns = gridSize.width(), rows = gridSize.height();
+    if (columns <= 0 || rows <= 0 || columns > 0xFFFF || rows > 0xFFFF ||
+        uint64_t(columns) * uint64_t(rows) > max_sorted_grid_cells)
+        return BadGridSize;
+    const uint32_t cells = uint32_t(columns) * uint32_t(rows);
+    const QMatrix4x4 inverse = gridRot.inverted();
+    const QVector3D normal = transformPoint(gridRot, QVector3D(0, 1, 0));
+
+    std::vector<Hit> hits;
+    for (const uint32_t id : objectIds()) {
+        RoomObject* o = object(id);
+        Element* body = o->elementByNumber(0);
+        if (!body || !(body->flags & 2)) continue;
+        const PlaneHit h = body->beamHitOnPlane(gridPos, normal, inverse);
+        if (!h.hit) continue;
+        const ChannelSlot* s = slot_of(body->firstChannel());
+        hits.push_back({s ? s->head_number : 0, h.x, h.z, {}});
+    }
+    if (hits.empty()) return NoFixtures;
+
+    QRectF bounds(hits[0].u - 0.1, hits[0].v - 0.1, 0.2, 0.2);
+    for (size_t i = 1; i < hits.size(); ++i) bounds = bounds.united(QRectF(hits[i].u, hits[i].v, 0.1, 0.1));
+    const double cell_w = bounds.width() / columns, cell_h = bounds.height() / rows;
+    auto contains = [&](double x, double y) {
+        return x >= bounds.left() && x <= bounds.right() && y >= bounds.top() && y <= bounds.bottom();
+    };
+    for (Hit& h : hits) {
+        const double c0 = std::trunc((h.u - bounds.x()) / cell_w), r0 = std::trunc((h.v - bounds.y()) / cell_h);
+        for (int dc = 0; dc < 2; ++dc)
+            for (int dr = 0; dr < 2; ++dr) {
+                const double cx = bounds.x() + (c0 + dc + 0.5) * cell_w, cy = bounds.y() + (r0 + dr + 0.5) * cell_h;
+                if (!contains(cx, cy)) continue;
+                const uint32_t col = std::min(uint32_t(std::trunc((cx - bounds.x()) / cell_w)), uint32_t(columns - 1));
+                const uint32_t row = std::min(uint32_t(std::trunc((cy - bounds.y()) / cell_h)), uint32_t(rows - 1));
+                h.candidates.push_back({row * uint32_t(columns) + col, float(std::hypot(cx - h.u, cy - h.v))});
+            }
+    }
+
+    std::vector<uint32_t> assigned(cells, 0);
+    std::vector<bool> taken(cells, false);
+    while (!hits.empty()) {
+        std::vector<std::vector<Request>> requests(cells);
+        for (uint32_t i = 0; i < hits.size(); ++i) {
+            if (hits[i].candidates.empty()) return BeamsTooClose;
+            const Candidate* best = &hits[i].candidates.front();
+            for (const Candidate& c : hits[i].candidates)
+                if (c.distance < best->distance) best = &c;
+            requests[best->cell].push_back({i, best->distance});
+        }
+        std::vector<bool> done(hits.size(), false);
+        for (uint32_t cell = 0; cell < cells; ++cell) {
+            if (taken[cell] || requests[cell].empty()) continue;
+            const Request* best = &requests[cell].front();
+            for (const Request& r : requests[cell])
+                if (r.distance < best->distance) best = &r;
+            assigned[cell] = hits[best->hit].head;
+            taken[cell] = true;
+            done[best->hit] = true;
+        }
+        std::vector<Hit> rest;
+        for (uint32_t i = 0; i < hits.size(); ++i)
+            if (!done[i]) rest.push_back(std::move(hits[i]));
+        for (Hit& h : rest)
+            std::erase_if(h.candidates, [&](const Candidate& c) { return taken[c.cell]; });
+        hits = std::move(rest);
+    }
+
+    if (!resize_grid(gridNo, uint16_t(columns), uint16_t(rows)) || !grid_table[gridNo]) return GridNotCreated;
+    Grid* grid = grid_table[gridNo];
+    for (uint32_t i = 0; i < cells; ++i) {
+        if (assigned[i]) set_grid_cell(grid, i, assigned[i], 0, 0, 0, 0);
+        else clear_grid_cell(grid, i);
+    }
+    return NoError;
+}
+
+}  // namespace Vis

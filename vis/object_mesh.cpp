@@ -1,0 +1,243 @@
+#include "vis/object_mesh.h"
+
+#include <cstring>
+
+#include "vis/fixture.h"
+#include "vis/fixture_body.h"
+#include "vis/mesh_primitives.h"
+#include "vis/preview_images.h"
+#include "vis/rigging_meshes.h"
+#include "vis/room_object.h"
+#include "vis/set_objects.h"
+
+namespace Vis {
+
+namespace {
+
+void put_matrix(float* dst, const QMatrix4x4& m) { std::memcpy(dst, m.constData(), 16 * sizeof(float)); }
+
+}  // namespace
+
+ObjectMesh::ObjectMesh(ObjectDataArray& data, uint32_t itemId, bool isFixture) {
+    dataIndex = data.append();
+    ObjectData* d = data.at(dataIndex);
+    // The full item id: layout ids run past 65535, so x keeps every bit above the low byte.
+    d->selectId[0] = itemId >> 8;
+    d->selectId[1] = itemId & 0xFF;
+    const float wire = isFixture ? 0.7f : 0.4f;
+    d->wireColour[0] = d->wireColour[1] = d->wireColour[2] = wire;
+    d->fixtureFlag = isFixture ? 1 : 0;
+}
+
+void ObjectMesh::writeMatrices(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& vp) {
+    if (!force && !matricesDirty) return;
+    ObjectData* d = data.at(dataIndex);
+    if (!d) return;
+    put_matrix(d->modelMatrix, modelMatrix);
+    put_matrix(d->mvMatrix, view * modelMatrix);
+    put_matrix(d->mvpMatrix, vp * modelMatrix);
+    matricesDirty = false;
+}
+
+void ObjectMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
+    ObjectData* d = data.at(dataIndex);
+    if (!d) return;
+    if (o.matrixVersion != seenVersion) {
+        modelMatrix = o.modelMatrix;
+        matricesDirty = true;
+        for (int i = 0; i < 16; ++i) corners[i] = o.corners[i];
+        seenVersion = o.matrixVersion;
+    }
+    if (o.attachColour.x() >= 0) {
+        d->attachColour[0] = o.attachColour.x(), d->attachColour[1] = o.attachColour.y();
+        d->attachColour[2] = o.attachColour.z(), d->attachColour[3] = 1.0f;
+    } else {
+        d->attachColour[3] = 0;
+    }
+    d->selectId[3] = selection_state(o.selectionInfo().second);
+}
+
+void ObjectMesh::storeRanges(ObjectDataArray& data, const DrawRange& lens) const {
+    ObjectData* d = data.at(dataIndex);
+    if (!d) return;
+    d->bodyTriCount = uint32_t(range.triCount), d->bodyTriOffset = range.triOffset;
+    d->bodyLineCount = uint32_t(range.lineCount), d->bodyLineOffset = range.lineOffset;
+    d->lensTriCount = uint32_t(lens.triCount), d->lensTriOffset = lens.triOffset;
+}
+
+FormMesh::FormMesh(ObjectDataArray& data, uint32_t itemId) : ObjectMesh(data, itemId, false) {
+    faceRange.texture = 24;
+}
+
+void FormMesh::setMediaServer(uint32_t n) {
+    mediaServer = n;
+    showsPreview = 1;
+}
+
+void FormMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
+    ObjectMesh::syncWithObject(data, o);
+    if (faceRange.empty() || !showsPreview) return;
+    if (ObjectData* d = data.at(dataIndex)) d->attachColour[0] = d->attachColour[1] = d->attachColour[2] = d->attachColour[3] = 1;
+}
+
+void FormMesh::loadResources(const TextureLoader& loader, PreviewImageMap* previews) {
+    if (!pictureFile.isEmpty() && loader) faceRange.texture = loader(pictureFile);
+    if (mediaServer != 0 && previews) previews->request(mediaServer);
+}
+
+void FixtureMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
+    const auto& f = static_cast<const Fixture&>(o);
+    modelMatrix = f.beamMatrix;
+    matricesDirty = true;
+    if (ObjectData* d = data.at(dataIndex)) d->selectId[3] = selection_state(f.flags);
+}
+
+void FixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<BeamRenderData>& records,
+                                 const RenderData& rd) {
+    auto& f = static_cast<Fixture&>(o);
+    const QMatrix4x4 M = f.worldRotation * f.headRotation;
+    if (!f.subElements.empty()) {
+        QVector3D sum;
+        for (const LightElement& s : f.subElements) sum += s.intensity * s.colour;
+        f.setMainElementColour(sum / float(f.subElements.size()));
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < f.elements.size(); ++i) {
+        const LightElement& e = f.elements[i];
+        if (i < elementDraws.size()) {
+            ElementDraw& d = elementDraws[i];
+            const QVector3D c = e.intensity * e.colour;
+            d.colour[0] = c.x(), d.colour[1] = c.y(), d.colour[2] = c.z();
+            d.gobo = e.gobo;
+            d.flags = e.flags;
+        }
+        for (const QVector3D& cell : e.cellPositions) {
+            if (next >= records.size()) return;
+            const QVector3D p = transformPoint(M, cell) + f.lensOrigin;
+            QMatrix4x4 E;
+            E.translate(p);
+            E = E * M;
+            records[next++].update(e, E, M, rd, f.cellCount(), beams);
+        }
+    }
+}
+
+int lensLayerForGobo(uint32_t gobo) {
+    if (gobo >= 6 && gobo <= 14) return int(gobo) - 5;
+    return gobo == 26 ? 10 : 0;
+}
+
+namespace {
+
+std::vector<DrawRange> build_lens_discs(const Fixture& f, GeometryBuffer& g) {
+    QMatrix4x4 b0;
+    b0.translate(f.lensOffset);
+    QMatrix4x4 down;
+    rotationFromEulerDegrees(down, -90, 0, 0);
+    b0 = b0 * down;
+    QMatrix4x4 flip;
+    rotationFromEulerDegrees(flip, 180, 0, 0);
+    std::vector<DrawRange> parts;
+    for (const LightElement& e : f.elements) {
+        DrawRange r;
+        for (const QVector3D& c : e.cellPositions) {
+            QMatrix4x4 at = b0;
+            at.translate(c.x(), -c.z(), 0);
+            g.appendRange(r, appendLensDisc(g, e.lensRadius, at * flip, f.style == 1));
+        }
+        parts.push_back(r);
+    }
+    return parts;
+}
+
+void take_draws(FixtureMesh& m, const std::vector<DrawRange>& parts) {
+    for (size_t k = 0; k < parts.size(); ++k) {
+        ElementDraw d;
+        d.range = parts[k];
+        d.elementNumber = uint32_t(k + 1);
+        m.elementDraws.push_back(d);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<FixtureMesh> buildFixtureMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
+                                              BodyMeshCache& bodies, ObjectDataArray& data) {
+    auto m = std::make_unique<FixtureMesh>(data, f.itemId, true);
+    const uint32_t s = f.style;
+    const float r0 = f.elements.empty() ? 0 : f.elements.front().lensRadius;
+    const bool by_style = f.personalityId == 0 || f.styleApplied;
+    auto build = [&](bool lenses, DrawRange& body, std::vector<DrawRange>& parts, DrawRange& merged) {
+        FixtureBody built;
+        const float size[3] = {f.headSize.x(), f.headSize.y(), f.headSize.z()};
+        buildFixtureBody(built, g, s, size, r0);
+        body = built.body;
+        parts.clear();
+        merged = {};
+        if (lenses && !f.elements.empty()) {
+            parts = build_lens_discs(f, g);
+            merged = g.mergeRanges(parts);
+        }
+    };
+    if (by_style) {
+        auto hit = bodies.find(s);
+        if (hit == bodies.end()) {
+            BodyMeshEntry e;
+            build(true, e.bodyRange, e.lensParts, e.lensMerged);
+            hit = bodies.emplace(s, std::move(e)).first;
+        }
+        m->range = hit->second.bodyRange;
+        m->lensRange = hit->second.lensMerged;
+        take_draws(*m, hit->second.lensParts);
+    } else {
+        auto hit = templates.find(f.personalityId);
+        if (hit == templates.end() || hit->second.bodyRange.empty()) {
+            TemplateMeshEntry& e = templates[f.personalityId];
+            e.mountRange = e.mountMerged = {};
+            e.mountParts.clear();
+            build(s != 9, e.bodyRange, e.lensParts, e.lensMerged);
+            hit = templates.find(f.personalityId);
+        }
+        m->range = hit->second.bodyRange;
+        m->lensRange = hit->second.lensMerged;
+        take_draws(*m, hit->second.lensParts);
+    }
+    m->storeRanges(data, m->lensRange);
+    m->colour = QVector3D(0.05f, 0.05f, 0.05f);
+    m->perElementTexture = s == 7;
+    return m;
+}
+
+std::unique_ptr<ObjectMesh> createObjectMesh(const RoomObject& o, GeometryBuffer& g, TemplateMeshCache& templates,
+                                             BodyMeshCache& bodies, ObjectDataArray& data) {
+    switch (o.renderKind()) {
+        case 0:
+        case 6:
+        case 9: {
+            auto m = std::make_unique<ObjectMesh>(data, o.itemId, false);
+            m->range = buildRiggingGeometry(o, g);
+            m->storeRanges(data, {});
+            return m;
+        }
+        case 1: {
+            const auto& form = static_cast<const FormObject&>(o);
+            auto m = std::make_unique<FormMesh>(data, o.itemId);
+            const FormGeometry shape = buildFormGeometry(g, form.formType, o.size.x(), o.size.y(), o.size.z());
+            m->range = shape.solid;
+            m->faceRange = shape.face;
+            m->storeRanges(data, {});
+            m->pictureFile = form.texturePath;
+            if (form.mediaServer != 0) m->setMediaServer(form.mediaServer);
+            return m;
+        }
+        case 2: return std::make_unique<EmptyObjectMesh>(data, o.itemId, false);
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+        case 8: return buildFixtureMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
+        default: return nullptr;
+    }
+}
+
+}  // namespace Vis

@@ -1,0 +1,155 @@
+#pragma once
+// The render side of one room object: where its geometry lies in the frame's geometry buffer, its
+// model matrix and colour, and its 272-byte record in the renderer's object-data array (the
+// objectData uniform block). One mesh per object, built once per room structure by the factory;
+// fixtures of one head type or body style share their geometry through the two caches.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QMatrix4x4>
+#include <QString>
+#include <QVector3D>
+
+#include "vis/beam_render_data.h"
+#include "vis/geometry_buffer.h"
+#include "vis/render_data.h"
+
+namespace Vis {
+
+class RoomObject;
+class Fixture;
+class PreviewImageMap;
+
+// Turns a picture file name into a texture number of the renderer's texture store.
+using TextureLoader = std::function<int(const QString&)>;
+
+struct ObjectData {
+    float mvpMatrix[16];
+    float mvMatrix[16];
+    float modelMatrix[16];
+    float attachColour[4];
+    uint32_t selectId[4];
+    float wireColour[3];
+    uint32_t fixtureFlag;
+    uint32_t bodyTriCount, bodyTriOffset, bodyLineCount, bodyLineOffset;
+    uint32_t lensTriCount, lensTriOffset;
+    uint32_t reserved[2];
+};
+static_assert(sizeof(ObjectData) == 272, "the per-object record");
+static_assert(offsetof(ObjectData, mvMatrix) == 64 && offsetof(ObjectData, modelMatrix) == 128 &&
+                  offsetof(ObjectData, attachColour) == 192 && offsetof(ObjectData, selectId) == 208 &&
+                  offsetof(ObjectData, wireColour) == 224 && offsetof(ObjectData, fixtureFlag) == 236 &&
+                  offsetof(ObjectData, bodyTriCount) == 240 && offsetof(ObjectData, bodyLineOffset) == 252 &&
+                  offsetof(ObjectData, lensTriCount) == 256 && offsetof(ObjectData, lensTriOffset) == 260,
+              "offsets of the objectData block and its trailer");
+
+using ObjectDataArray = RecordArray<ObjectData>;
+
+// 1 selected, 2 selected but excluded, 0 not selected, from a selection flags word.
+inline uint32_t selection_state(uint32_t flags) { return (flags & 1) ? 1 : (flags & 2); }
+
+struct TemplateMeshEntry {
+    DrawRange mountRange;
+    std::vector<DrawRange> mountParts;
+    DrawRange mountMerged;
+    DrawRange bodyRange;
+    std::vector<DrawRange> lensParts;
+    DrawRange lensMerged;
+};
+using TemplateMeshCache = std::map<uint32_t, TemplateMeshEntry>;
+
+struct BodyMeshEntry {
+    DrawRange bodyRange;
+    std::vector<DrawRange> lensParts;
+    DrawRange lensMerged;
+};
+using BodyMeshCache = std::map<uint32_t, BodyMeshEntry>;
+
+class ObjectMesh {
+public:
+    ObjectMesh(ObjectDataArray& data, uint32_t itemId, bool isFixture);
+    virtual ~ObjectMesh() = default;
+
+    virtual std::unique_ptr<ObjectMesh> clone() const { return std::make_unique<ObjectMesh>(*this); }
+    virtual void writeMatrices(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& viewProjection);
+    virtual void syncWithObject(ObjectDataArray& data, const RoomObject& object);
+    // Once, right after the factory.
+    virtual void loadResources(const TextureLoader&, PreviewImageMap*) {}
+    virtual bool updatesElements() const { return false; }
+    virtual void updateElements(BeamArray&, RoomObject&, std::vector<BeamRenderData>&, const RenderData&) {}
+    // False for meshes that draw nothing.
+    virtual bool draws() const { return true; }
+
+    // Writes the main range into the record's body words.
+    void storeRanges(ObjectDataArray& data, const DrawRange& lens) const;
+
+    QVector3D corners[16];
+    int32_t seenVersion = 0;
+    QVector3D colour{0.6f, 0.6f, 0.6f};
+    uint32_t dataIndex = 0;
+    bool matricesDirty = true;
+    QMatrix4x4 modelMatrix;
+    DrawRange range;
+};
+
+class EmptyObjectMesh : public ObjectMesh {
+public:
+    using ObjectMesh::ObjectMesh;
+    std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<EmptyObjectMesh>(*this); }
+    bool draws() const override { return false; }
+};
+
+// A form: its solid geometry and the face that shows a picture or a media server's preview.
+class FormMesh : public ObjectMesh {
+public:
+    FormMesh(ObjectDataArray& data, uint32_t itemId);
+    std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<FormMesh>(*this); }
+    void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
+    void loadResources(const TextureLoader& loader, PreviewImageMap* previews) override;
+    void setMediaServer(uint32_t n);
+
+    DrawRange faceRange;
+    uint32_t mediaServer = 0;
+    uint8_t showsPreview = 0;
+    QString pictureFile;
+};
+
+struct ElementDraw {
+    DrawRange range;
+    float colour[3] = {0, 0, 0};
+    uint32_t gobo = 0;
+    uint32_t flags = 0;
+    uint32_t elementNumber = 0;
+};
+static_assert(sizeof(ElementDraw) == 44, "eleven words");
+
+// A fixture's head: its body, a lens disc per cell of each light element, and its beams.
+class FixtureMesh : public ObjectMesh {
+public:
+    using ObjectMesh::ObjectMesh;
+    std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<FixtureMesh>(*this); }
+    void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
+    bool updatesElements() const override { return true; }
+    void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
+                        const RenderData& rd) override;
+
+    std::vector<ElementDraw> elementDraws;
+    bool perElementTexture = false;
+    DrawRange lensRange;
+};
+
+// The texture-array layer a lens shows for a gobo texture number.
+int lensLayerForGobo(uint32_t gobo);
+
+std::unique_ptr<FixtureMesh> buildFixtureMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
+                                              BodyMeshCache& bodies, ObjectDataArray& data);
+
+// The mesh of a room object by its render kind; null for a kind no mesh draws.
+std::unique_ptr<ObjectMesh> createObjectMesh(const RoomObject& object, GeometryBuffer& g, TemplateMeshCache& templates,
+                                             BodyMeshCache& bodies, ObjectDataArray& data);
+
+}  // namespace Vis

@@ -1,0 +1,73 @@
+#pragma once
+// What a view's frame is drawn from: the room's object meshes built into one geometry buffer,
+// their per-object and per-beam records, a copy of the view's render data with the camera
+// matrices, and the tracker labels. The prepare thread brings it up to date, the render thread
+// draws it; the two hand it over by queued signals, so it carries no lock.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QMatrix4x4>
+#include <QMetaType>
+#include <QString>
+#include <QVector3D>
+
+#include "vis/beam_render_data.h"
+#include "vis/geometry_buffer.h"
+#include "vis/object_mesh.h"
+#include "vis/render_data.h"
+
+namespace Vis {
+
+class RoomObject;
+
+struct TrackerLabel {
+    QMatrix4x4 mvp;
+    QString text;
+    uint8_t stale = 0;
+};
+
+class RoomRenderer {
+public:
+    RoomRenderer() = default;
+    RoomRenderer(const RoomRenderer&) = delete;
+    RoomRenderer& operator=(const RoomRenderer&) = delete;
+
+    // Drops every mesh and record and rebuilds the geometry buffer's built-in shapes.
+    void clearObjects();
+    // The room's walls and floor, from the copied dimensions and datum.
+    void rebuildRoomBox();
+    void addObjectMesh(const RoomObject& object, const TextureLoader& loader, PreviewImageMap* previews);
+    ObjectMesh* mesh(uint32_t itemId) const { return itemId < meshes.size() ? meshes[itemId].get() : nullptr; }
+    void writeAllMatrices();
+
+    RenderData renderData;   // the copy; its version is the one last copied
+    bool viewProjectionChanged = false;
+    uint32_t lastBuildCount = 0;
+    QVector3D dimensions, datum;
+    bool showSelection = false;
+    bool initialised = false;
+    std::vector<TrackerLabel> trackerLabels;
+    std::vector<std::unique_ptr<ObjectMesh>> meshes;
+    std::map<uint32_t, std::vector<BeamRenderData>> beamRecords;
+    ObjectDataArray objectData;
+    BeamArray beams;
+    TemplateMeshCache templateMeshes;
+    BodyMeshCache bodyMeshes;
+    GeometryBuffer geometry;
+    DrawRange roomBox;
+};
+
+// A palette snapshot's request, passed through the prepare pass untouched.
+struct SnapshotData {
+    uint32_t iconId = 0;
+    uint32_t options = 0;
+};
+
+}  // namespace Vis
+
+Q_DECLARE_METATYPE(Vis::RoomRenderer*)
+Q_DECLARE_METATYPE(Vis::RenderData*)
+Q_DECLARE_METATYPE(std::shared_ptr<Vis::RoomRenderer>)
+Q_DECLARE_METATYPE(Vis::SnapshotData)

@@ -1,0 +1,178 @@
+#include "vis/settings.h"
+
+namespace Vis {
+
+ConsoleVisSettings& console_vis_settings() {
+    static ConsoleVisSettings copy;
+    return copy;
+}
+
+Settings::Settings(QObject* parent) : QObject(parent) { reset(); }
+
+void Settings::setRenderOptions(uint32_t r, uint32_t mask) {
+    if ((r & 0x2) && (mask & 0x2)) r = (r & ~0x2u) | 0xc;
+    const uint32_t changed = mask & (r ^ renderOptions);
+    if (!changed) return;
+    renderOptions ^= changed;
+    console_vis_settings().renderOptions = renderOptions;
+    Q_EMIT renderOptionsChanged(renderOptions);
+}
+
+void Settings::setRenderOption(uint32_t r, bool on) {
+    if (r == 0) return;
+    if (on) {
+        if ((renderOptions & r) == r) return;
+        setRenderOptions(renderOptions | r, 0xffff);
+    } else {
+        if ((renderOptions & r) != r) return;
+        setRenderOptions(renderOptions & ~r, 0xffff);
+    }
+}
+
+void Settings::setReportOptions(uint32_t r) {
+    if (r == reportOptions) return;
+    reportOptions = r;
+    console_vis_settings().reportOptions = r;
+    Q_EMIT reportOptionsChanged(r);
+}
+
+void Settings::setDMXCameraEnabled(bool on) {
+    if (bool(DMXCameraEnabled) == on) return;
+    DMXCameraEnabled = on;
+    Q_EMIT DMXCameraEnabledChanged(on);
+}
+
+void Settings::DMXCameraOn(int32_t pt) {
+    setDMXCameraEnabled(true);
+    if ((pt & 0x10) && !(projection & 0x10)) savedProjection = projection;
+    setProjection(pt, true);
+}
+
+void Settings::DMXCameraOff() {
+    setDMXCameraEnabled(false);
+    if (projection & 0x10) setProjection(savedProjection, true);
+}
+
+void Settings::resetReduceGPUQueue() {
+    reduceGPUQueue = 0;
+    Q_EMIT reduceGPUQueueChanged(false);
+}
+
+void Settings::setReduceGPUQueue() {
+    if (!reduceGPUQueue) Q_EMIT reduceGPUQueueChanged(true);
+    reduceGPUQueue = 1;
+    Q_EMIT startReducedGPUQueue();
+}
+
+void Settings::setIsPellix(bool b) {
+    if (bool(isPellix) != b) {
+        isPellix = b;
+        Q_EMIT isPellixChanged(b);
+        Q_EMIT livePreviewEnabledChanged(!b);
+    }
+    if (bool(showSourceMenu) == b) {
+        showSourceMenu = !b;
+        Q_EMIT showSourceMenuChanged(!b);
+    }
+}
+
+void Settings::setProjection(int32_t pt, bool updateVosk) {
+    if (pt == projection) return;
+    projection = pt;
+    if (updateVosk) console_vis_settings().projection = uint32_t(pt);
+    Q_EMIT projectionChanged(pt);
+}
+
+void Settings::setSource(uint16_t s, bool updateVosk) {
+    if (s == source) return;
+    source = s;
+    if (updateVosk) console_vis_settings().source = s;
+    Q_EMIT sourceChanged(s);
+}
+
+void Settings::setBeamBrightness(float v, bool updateVosk) {
+    if (v == beamBrightness) return;
+    beamBrightness = v;
+    if (updateVosk) console_vis_settings().beamBrightness = v;
+    Q_EMIT beamBrightnessChanged(v);
+}
+
+void Settings::setRoomBrightness(float v, bool updateVosk) {
+    if (v == roomBrightness) return;
+    roomBrightness = v;
+    if (updateVosk) console_vis_settings().roomBrightness = v;
+    Q_EMIT roomBrightnessChanged(v);
+}
+
+void Settings::resetVisualiser(bool updateVosk) {
+    setSource(0, updateVosk);
+    setProjection(0, updateVosk);
+    setRoomBrightness(1.0f, updateVosk);
+    setBeamBrightness(0.5f, updateVosk);
+    Q_EMIT resetCamera();
+}
+
+void Settings::storeFocusBaseType(uint8_t t) {
+    focusBaseType = t;
+    console_vis_settings().focusBaseType = t;
+    Q_EMIT focusBaseTypeChanged(t);
+}
+
+void Settings::setFocusBaseType(uint8_t t) {
+    if (t == focusBaseType || t > 3) return;
+    storeFocusBaseType(t);
+}
+
+void Settings::toggleFocusBaseType() {
+    if (focusBaseType == 2) {
+        if (previousFocusBaseType == 2 || previousFocusBaseType > 3) return;
+        storeFocusBaseType(previousFocusBaseType);
+        return;
+    }
+    previousFocusBaseType = focusBaseType;
+    storeFocusBaseType(2);
+}
+
+void Settings::setFocusBasePalette(uint32_t p) {
+    if (p == focusBasePalette) return;
+    focusBasePalette = p;
+    console_vis_settings().focusBasePalette = uint16_t(p);
+    Q_EMIT focusBasePaletteChanged(p);
+}
+
+void Settings::reset() {
+    resetVisualiser(false);
+    const ConsoleVisSettings& c = console_vis_settings();
+    setRenderOptions(c.renderOptions, 0xffff);
+    setBeamBrightness(c.beamBrightness, false);
+    setRoomBrightness(c.roomBrightness, false);
+    setReportOptions(c.reportOptions);
+    if (c.focusBaseType != focusBaseType && c.focusBaseType <= 3) {
+        focusBaseType = c.focusBaseType;
+        Q_EMIT focusBaseTypeChanged(focusBaseType);
+    }
+    if (c.focusBasePalette != focusBasePalette) {
+        focusBasePalette = c.focusBasePalette;
+        Q_EMIT focusBasePaletteChanged(focusBasePalette);
+    }
+    if (DMXCameraEnabled) {
+        DMXCameraEnabled = 0;
+        Q_EMIT DMXCameraEnabledChanged(false);
+    }
+    Q_EMIT allSettingsReset();
+}
+
+}  // namespace Vis
+
+namespace {
+std::weak_ptr<Vis::Settings> settings_holder;
+}
+
+std::shared_ptr<Vis::Settings> vis_get_settings() {
+    if (std::shared_ptr<Vis::Settings> live = settings_holder.lock()) return live;
+    auto s = std::make_shared<Vis::Settings>();
+    settings_holder = s;
+    return s;
+}
+
+bool vis_settings_exists() { return !settings_holder.expired(); }

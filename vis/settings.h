@@ -1,0 +1,110 @@
+#pragma once
+// The one set of visualiser options every view, the stage plot and the console's visualiser box
+// share: what to draw, how bright, the camera projection, the source shown, how focusing finds its
+// base. Values the console keeps with the show are written back to its copy only when a slot is
+// told so (updateVosk), so the per-tick copy from the console never echoes back.
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+namespace Vis {
+
+using RenderOptions = uint32_t;
+using ReportOptions = uint32_t;
+using ProjectionType = int32_t;
+using Source = uint16_t;
+using FocusBaseType = uint8_t;
+using ConnectionState = int32_t;
+
+// The console's copies of the settings it keeps with the show.
+struct ConsoleVisSettings {
+    uint16_t focusBasePalette = 0;
+    uint8_t focusBaseType = 0;
+    float roomBrightness = 1.0f;
+    float beamBrightness = 0.5f;
+    uint32_t reportOptions = 0;
+    uint32_t renderOptions = 0;
+    uint32_t projection = 0;
+    uint16_t source = 0;
+};
+ConsoleVisSettings& console_vis_settings();
+
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    explicit Settings(QObject* parent = nullptr);
+    bool isLivePreviewEnabled() const { return !isPellix; }
+
+    RenderOptions renderOptions = 0;
+    float beamBrightness = 0;
+    float roomBrightness = 0;
+    ReportOptions reportOptions = 0;
+    FocusBaseType focusBaseType = 0;
+    FocusBaseType previousFocusBaseType = 0;
+    uint32_t focusBasePalette = 0;
+    uint8_t DMXCameraEnabled = 0;
+    ProjectionType projection = 0;
+    ProjectionType savedProjection = 0;
+    Source source = 0;
+    ConnectionState connectionState = -1;
+    QString connectionInfo;
+    uint32_t quadNumChans = 0;
+    uint8_t reduceGPUQueue = 0;
+    uint8_t isPellix = 0;
+    uint8_t showSourceMenu = 1;
+
+Q_SIGNALS:
+    void renderOptionsChanged(uint32_t options);
+    void beamBrightnessChanged(float value);
+    void roomBrightnessChanged(float value);
+    void focusBaseTypeChanged(uint8_t type);
+    void focusBasePaletteChanged(uint palette);
+    void DMXCameraEnabledChanged(bool on);
+    void resetCamera();
+    void reportOptionsChanged(uint32_t options);
+    void projectionChanged(int32_t projection);
+    void sourceChanged(uint16_t source);
+    void allSettingsReset();
+    void connectionStateChanged(int32_t state, const QString& info);
+    void livePreviewEnabledChanged(bool on);
+    void splitPreviewRequested(bool enable);
+    void startReducedGPUQueue();
+    void reduceGPUQueueChanged(bool on);
+    void isPellixChanged(bool on);
+    void showSourceMenuChanged(bool on);
+
+public Q_SLOTS:
+    void setRenderOptions(uint32_t options, uint32_t mask = 0xffff);
+    void setRenderOption(uint32_t option, bool on);
+    void setReportOptions(uint32_t options);
+    void setQuadNumChans(uint32_t n) { quadNumChans = n; }
+    void setDMXCameraEnabled(bool on);
+    void DMXCameraOn(int32_t projection);
+    void DMXCameraOff();
+    void resetReduceGPUQueue();
+    void reset();
+    void requestSplitPreview(bool enable) { Q_EMIT splitPreviewRequested(enable); }
+    void setReduceGPUQueue();
+    void setIsPellix(bool on);
+    void setProjection(int32_t projection, bool updateVosk = true);
+    void setSource(uint16_t source, bool updateVosk = true);
+    void resetVisualiser(bool updateVosk = true);
+    void setBeamBrightness(float value, bool updateVosk = true);
+    void setRoomBrightness(float value, bool updateVosk = true);
+    void setFocusBaseType(uint8_t type);
+    void toggleFocusBaseType();
+    void setFocusBasePalette(uint32_t palette);
+    void checkConnectionState() {}
+    void checkLivePreview() { Q_EMIT livePreviewEnabledChanged(!isPellix); }
+
+private:
+    void storeFocusBaseType(uint8_t type);
+};
+
+}  // namespace Vis
+
+// The shared settings, made when none is live; true while one is.
+std::shared_ptr<Vis::Settings> vis_get_settings();
+bool vis_settings_exists();

@@ -1,0 +1,324 @@
+// Frame preparation: beam records, object meshes and their records, and the prepare pass's room
+// bounds, camera and copying rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "vis/beam_render_data.h"
+#include "vis/element.h"
+#include "vis/fixture.h"
+#include "vis/object_mesh.h"
+#include "vis/prepare_worker.h"
+#include "vis/rigging_meshes.h"
+#include "vis/room.h"
+#include "vis/set_objects.h"
+
+namespace {
+
+using namespace Vis;
+
+LightElement lit_element(float angle = 20, float iris = 1) {
+    LightElement e;
+    e.intensity = 1;
+    e.lampOn = 1;
+    e.colour = QVector3D(1, 0.5f, 0.25f);
+    e.focusedBeamAngle = angle;
+    e.iris = iris;
+    e.pointSourceDistance = 0.1f;
+    e.enabled = 1;
+    e.version = 3;
+    return e;
+}
+
+QMatrix4x4 at(float x, float y, float z) {
+    QMatrix4x4 m;
+    m.translate(x, y, z);
+    return m;
+}
+
+TEST(BeamRenderData, DarkBeamsAreInvisibleAndBlack) {
+    BeamArray beams;
+    BeamRenderData b(beams);
+    EXPECT_EQ(beams.at(0)->beamCamera[3], 999.0f);
+    RenderData rd;
+    struct Case {
+        const char* name;
+        void (*spoil)(LightElement&);
+    } cases[] = {{"intensity", [](LightElement& e) { e.intensity = 0; }},
+                 {"lamp", [](LightElement& e) { e.lampOn = 0; }},
+                 {"black", [](LightElement& e) { e.colour = QVector3D(0, 0, 0); }},
+                 {"disabled", [](LightElement& e) { e.enabled = 0; }},
+                 {"closed iris", [](LightElement& e) { e.iris = 0; }}};
+    for (const Case& c : cases) {
+        LightElement e = lit_element();
+        b.update(e, at(0, 5, 0), QMatrix4x4(), rd, 1, beams);
+        ASSERT_TRUE(b.visible);
+        c.spoil(e);
+        ++e.version;
+        b.update(e, at(0, 5, 0), QMatrix4x4(), rd, 1, beams);
+        EXPECT_FALSE(b.visible) << c.name;
+        EXPECT_EQ(beams.at(0)->colour[0], 0.0f) << c.name;
+        EXPECT_EQ(beams.at(0)->colour[1], 0.0f) << c.name;
+    }
+}
+
+TEST(BeamRenderData, ShaderRecordOfABeamPointingDown) {
+    BeamArray beams;
+    BeamRenderData b(beams);
+    RenderData rd;
+    rd.glPath = 1;
+    rd.beamBrightness = 2;
+    rd.setRoomDimensions({10, 4, 8});
+    rd.cameraPos = QVector3D(0, 5, 5);
+    const LightElement e = lit_element(20, 1);
+    b.update(e, at(0, 5, 0), QMatrix4x4(), rd, 10, beams);
+    const BeamData& d = *beams.at(0);
+    EXPECT_NEAR(d.beamParams[0], std::tan(10 * M_PI / 180), 1e-6);   // iris 1: tan(a / 2)
+    EXPECT_FLOAT_EQ(d.colour[3], 0.25f);
+    EXPECT_FLOAT_EQ(d.colour[0], 2 / 1.8f);   // ten emitters share the light
+    EXPECT_FLOAT_EQ(d.pointSource[1], 5.1f);
+    EXPECT_FLOAT_EQ(d.pointSource[3], 0.1f);
+    EXPECT_NEAR(d.beamParams[1], 1100 * std::pow(0.25 - 20.0 / 360, 2), 1e-3);
+    // The camera in beam space, and whether it is inside the cone.
+    EXPECT_NEAR(d.beamCamera[1], -0.1f, 1e-5);
+    EXPECT_NEAR(d.beamCamera[2], 5, 1e-5);
+    EXPECT_GT(d.beamParams[3], 0);
+    // The unit cube's far face maps onto the cut-off distance below the source.
+    const QMatrix4x4 inv(d.invBeamMat);
+    const QVector3D far_centre = inv.transposed().map(QVector3D(0, 0, 1));
+    EXPECT_NEAR(far_centre.y(), 5.1f - d.beamParams[1], 1e-2);
+    // Same stamp: only the camera terms move.
+    rd.cameraPos = QVector3D(0, -10, 0);
+    const float before = d.textureProjMatrix[0];
+    b.update(e, at(0, 5, 0), QMatrix4x4(), rd, 0, beams);
+    EXPECT_NEAR(beams.at(0)->beamCamera[1], -15.1f, 1e-4);
+    EXPECT_LT(beams.at(0)->beamParams[3], 0);   // now inside the cone
+    EXPECT_EQ(beams.at(0)->textureProjMatrix[0], before);
+    EXPECT_FLOAT_EQ(beams.at(0)->colour[0], 2 / 0.8f);
+}
+
+TEST(BeamRenderData, ANinetyDegreeBeamKeepsItsFarPlaneBeyondTheLens) {
+    EXPECT_FLOAT_EQ(beamFarPlane(90, 0.1f), 0.11f);
+    EXPECT_GT(beamFarPlane(120, 0.1f), 0.11f);
+    BeamArray beams;
+    BeamRenderData b(beams);
+    RenderData rd;
+    b.update(lit_element(90), at(0, 5, 0), QMatrix4x4(), rd, 1, beams);
+    for (float v : beams.at(0)->invBeamMat) EXPECT_TRUE(std::isfinite(v));
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(b.projectorMatrix.constData()[i]));
+}
+
+TEST(BeamRenderData, BeamClassHidesAndFixedPathGetsPlanes) {
+    BeamArray beams;
+    BeamRenderData b(beams);
+    RenderData rd;
+    rd.glPath = 0;
+    rd.setRoomDimensions({10, 4, 8});
+    rd.renderOptions = 0x2;
+    LightElement e = lit_element(40);
+    e.beamClass = 2;
+    b.update(e, at(0, 5, 0), QMatrix4x4(), rd, 1, beams);
+    EXPECT_FALSE(b.enabled);
+    // The side planes lean 20 degrees off the beam axis; the lens plane faces down the beam.
+    for (const QVector4D& p : b.sidePlanes) EXPECT_NEAR(p.y(), -std::sin(20 * M_PI / 180), 1e-5);
+    EXPECT_NEAR(b.lensPlane.y(), -1, 1e-6);
+    EXPECT_NEAR(b.lensPlane.w(), -0.1f, 1e-6);
+    EXPECT_EQ(b.texture, 2u);
+}
+
+TEST(ObjectMesh, RecordsCarryTheFullItemIdAndTheFixtureFlag) {
+    ObjectDataArray data;
+    ObjectMesh truss(data, 0x1234, false);
+    ObjectMesh fixture(data, 102901, true);
+    EXPECT_EQ(data.size(), 2u);
+    EXPECT_EQ(data.at(0)->selectId[0], 0x12u);
+    EXPECT_EQ(data.at(0)->selectId[1], 0x34u);
+    EXPECT_FLOAT_EQ(data.at(0)->wireColour[0], 0.4f);
+    EXPECT_EQ(data.at(0)->fixtureFlag, 0u);
+    EXPECT_EQ((data.at(1)->selectId[0] << 8) | data.at(1)->selectId[1], 102901u);
+    EXPECT_FLOAT_EQ(data.at(1)->wireColour[0], 0.7f);
+    EXPECT_EQ(data.at(1)->fixtureFlag, 1u);
+}
+
+TEST(ObjectMesh, FactoryByRenderKindAndMatricesWrittenOnce) {
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    ObjectDescription d;
+    d.size = QVector3D(2, 1, 1);
+    d.position = QVector3D(1, 2, 3);
+    PlainObject plain(7, d);
+    std::unique_ptr<ObjectMesh> m = createObjectMesh(plain, g, templates, bodies, data);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->draws());
+    plain.updateMatrices();
+    m->syncWithObject(data, plain);
+    EXPECT_EQ(data.at(m->dataIndex)->attachColour[3], 0.0f);
+    QMatrix4x4 view = at(0, 0, -10);
+    m->writeMatrices(data, false, view, view);
+    EXPECT_FLOAT_EQ(data.at(m->dataIndex)->modelMatrix[13], plain.modelMatrix.constData()[13]);
+    data.at(m->dataIndex)->modelMatrix[13] = 99;
+    m->syncWithObject(data, plain);
+    m->writeMatrices(data, false, view, view);
+    EXPECT_EQ(data.at(m->dataIndex)->modelMatrix[13], 99.0f);   // nothing moved: not rewritten
+    const std::unique_ptr<ObjectMesh> copy = m->clone();
+    EXPECT_EQ(copy->dataIndex, m->dataIndex);
+    d.type = 0x10402;
+    PipeObject pipe(8, d);
+    const std::unique_ptr<ObjectMesh> p = createObjectMesh(pipe, g, templates, bodies, data);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->range.texture, rigging_texture);
+    EXPECT_EQ(data.at(p->dataIndex)->bodyTriCount, uint32_t(p->range.triCount));
+}
+
+TEST(Rigging, PipeCapsTrussBaysAndFormFaces) {
+    GeometryBuffer g;
+    const uint32_t first = g.vertexCount();
+    buildPipeGeometry(g, 3);
+    float lo_x = 1e9f, hi_x = -1e9f, lo_y = 1e9f;
+    for (uint32_t i = first; i < g.vertexCount(); ++i) {
+        lo_x = std::min(lo_x, g.vertices[i].position[0]), hi_x = std::max(hi_x, g.vertices[i].position[0]);
+        lo_y = std::min(lo_y, g.vertices[i].position[1]);
+    }
+    EXPECT_NEAR(lo_x, -1.5f, 1e-5);
+    EXPECT_NEAR(hi_x, 1.5f, 1e-5);
+    EXPECT_NEAR(lo_y, 0, 1e-5);
+    EXPECT_EQ(straightTrussBays(2.05f, 0.3f), 7);
+    EXPECT_EQ(straightTrussBays(0.2f, 0.3f), 0);
+    EXPECT_EQ(curvedTrussBays(90, 4, 0.3f), 11);
+    const DrawRange short_truss = buildStraightTrussGeometry(g, 0.2f, 0.3f, 0.3f);
+    EXPECT_EQ(short_truss.triCount, 4 * 8 * 6 + 8 * 6 * 6);   // chords, posts and bars only
+    const FormGeometry box = buildFormGeometry(g, 0x506, 2, 1, 0.5f);
+    const Vertex& corner = g.vertices[g.indices[box.face.triOffset / 4 + 2]];
+    EXPECT_FLOAT_EQ(corner.position[2], 0.25f);
+    EXPECT_EQ(buildFormGeometry(g, 0x505, 1, 1, 1).solid.triCount, 0);
+    const FormGeometry cylinder = buildFormGeometry(g, 0x503, 1, 2, 1);
+    EXPECT_EQ(cylinder.face.triCount, 20 * 6);
+    // The face still names the wall's triangles after the caps were merged in.
+    for (int32_t i = 0; i < cylinder.face.triCount; ++i) {
+        const Vertex& v = g.vertices[g.indices[cylinder.face.triOffset / 4 + uint32_t(i)]];
+        EXPECT_NEAR(std::hypot(v.position[0], v.position[2]), 0.5f, 1e-5);
+    }
+}
+
+FixtureSpec spot_spec() {
+    FixtureSpec s;
+    s.type = 0x200;
+    s.kind = 3;
+    s.style = 1;
+    s.personalityId = 4;
+    s.headWidth = 0.3f, s.headHeight = 0.4f, s.headDepth = 0.3f;
+    return s;
+}
+
+TEST(FixtureMesh, FixturesOfOneHeadTypeShareGeometry) {
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    StaticFixture a(spot_spec());
+    a.setElement(0, {3, 0.1f}, AttributeState{});
+    ObjectLayout l;
+    l.itemId = 5;
+    l.channels = {{1}, {1}};
+    a.applyLayout(l);
+    StaticFixture b = a;
+    b.itemId = 6;
+    const auto ma = buildFixtureMesh(a, g, templates, bodies, data);
+    const size_t size = g.indices.size();
+    const auto mb = buildFixtureMesh(b, g, templates, bodies, data);
+    EXPECT_EQ(g.indices.size(), size);   // the second one built nothing
+    EXPECT_EQ(ma->range.triOffset, mb->range.triOffset);
+    EXPECT_EQ(ma->lensRange.triOffset, mb->lensRange.triOffset);
+    ASSERT_EQ(ma->elementDraws.size(), 1u);
+    EXPECT_NE(ma->dataIndex, mb->dataIndex);
+    EXPECT_EQ(data.at(ma->dataIndex)->lensTriCount, uint32_t(ma->lensRange.triCount));
+    EXPECT_EQ(lensLayerForGobo(12), 7);
+    EXPECT_EQ(lensLayerForGobo(5), 0);
+    EXPECT_EQ(lensLayerForGobo(26), 10);
+}
+
+class PrepareTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        room = std::make_shared<Room>();
+        room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
+        worker.room = room;
+        renderer.initialised = true;
+        rd.mutex = &mutex;
+        rd.setRoomDimensions({10, 4, 8});
+        rd.viewportWidth = 64, rd.viewportHeight = 64;
+    }
+    std::shared_ptr<Room> room;
+    PrepareWorker worker;
+    RoomRenderer renderer;
+    RenderData rd;
+    std::mutex mutex;
+};
+
+TEST_F(PrepareTest, BoundsOfAnEmptyRoomAndTheNearPlaneInsideIt) {
+    worker.prepare(&renderer, &rd);
+    EXPECT_TRUE(renderer.viewProjectionChanged);
+    const float expect[6] = {-5, 0, -4, 5, 4, 4};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(worker.roomBounds[i], expect[i]) << i;
+    // The camera stands in the room's middle: the nearest corner is behind it.
+    const auto [d_near, d_far] = worker.depthRange(rd.cameraPos, {0, 0, -1});
+    EXPECT_LT(d_near, 0);
+    EXPECT_GT(d_far, 0);
+    // The mesh rebuild of the first pass drops the copy; the next pass takes it again.
+    EXPECT_EQ(renderer.renderData.version, 0);
+    worker.prepare(&renderer, &rd);
+    EXPECT_EQ(renderer.renderData.version, rd.version);
+    EXPECT_FLOAT_EQ(renderer.renderData.projection(2, 3), -2 * 0.1f * d_far / (d_far - 0.1f));
+    EXPECT_EQ(renderer.lastBuildCount, room->buildCount);
+    EXPECT_FALSE(renderer.geometry.indices.empty());
+}
+
+TEST_F(PrepareTest, AnUnchangedPassCopiesNothingAndANaNCountsAsChanged) {
+    worker.prepare(&renderer, &rd);
+    room->objectsMoved = false;
+    worker.prepare(&renderer, &rd);
+    const int32_t version = renderer.renderData.version;
+    renderer.renderData.viewportWidth = 1234;   // marks the copy
+    worker.prepare(&renderer, &rd);
+    EXPECT_EQ(renderer.renderData.viewportWidth, 1234);
+    EXPECT_EQ(renderer.renderData.version, version);
+    renderer.renderData.vpMatrix(0, 0) = std::nanf("");
+    ++rd.version;
+    worker.prepare(&renderer, &rd);
+    EXPECT_TRUE(renderer.viewProjectionChanged);
+    ++rd.version;
+    worker.prepare(&renderer, &rd);
+    EXPECT_FALSE(renderer.viewProjectionChanged);
+}
+
+TEST_F(PrepareTest, OrthographicZoomScalesTheVisibleArea) {
+    rd.orthographic = 1;
+    worker.updateRoomBounds(*room);
+    worker.updateCamera(rd);
+    const float width = 2 / rd.projection(0, 0);
+    EXPECT_FLOAT_EQ(width, 11);   // the room's 10 m and half a metre either side
+    rd.fieldOfView = 2 * initial_field_of_view;
+    worker.updateCamera(rd);
+    EXPECT_FLOAT_EQ(2 / rd.projection(0, 0), 44);
+}
+
+TEST_F(PrepareTest, ObjectsWidenTheBoundsAndGetMeshes) {
+    ObjectDescription d;
+    d.type = 0x10402;
+    d.size = QVector3D(3, 0.05f, 0.05f);
+    d.position = QVector3D(0, 7, 0);
+    room->addLayoutObject(12, d);
+    room->finishBuild(false);
+    worker.prepare(&renderer, &rd);
+    EXPECT_GT(worker.roomBounds[4], 7);
+    ASSERT_NE(renderer.mesh(12), nullptr);
+    // Not initialised: nothing is touched.
+    RoomRenderer idle;
+    worker.prepare(&idle, &rd);
+    EXPECT_EQ(idle.lastBuildCount, 0u);
+}
+
+}  // namespace

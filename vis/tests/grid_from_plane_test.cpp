@@ -1,0 +1,82 @@
+// A console grid from where the selected heads' beams meet the stage floor.
+#include <gtest/gtest.h>
+
+#include "core/show/grid_store.h"
+#include "core/show/layout_items.h"
+#include "core/show/selection.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/room_update.h"
+#include "vis/tests/vis_test_support.h"
+
+namespace {
+
+using namespace Vis;
+
+class GridFromPlane : public VisShowTest {
+protected:
+    std::shared_ptr<Room> live;
+    Personality* dimmer = nullptr;
+    void SetUp() override {
+        VisShowTest::SetUp();
+        live = vis_get_room(0);
+        dimmer = make_type("Dim", {0});
+    }
+    void TearDown() override {
+        live.reset();
+        delete_grid(7);
+        VisShowTest::TearDown();
+    }
+    // A selected dimmer hanging at (x, 5, z), pointing down; its head number is 10 + ch.
+    void hang(uint32_t ch, float x, float z) {
+        patch(ch, 10 + ch, dimmer);
+        place_head(ch, x, 5, z);
+    }
+    GridError make(uint gridNo, int columns, int rows) {
+        vis_update_rooms();
+        for (const uint32_t id : live->objectIds())
+            if (Element* e = live->object(id)->elementByNumber(0)) e->flags = 3;
+        return live->createGridFromPlane(gridNo, QSize(columns, rows), QVector3D(0, 0, 0), QMatrix4x4());
+    }
+};
+
+TEST_F(GridFromPlane, NumbersSizesAndNoFixtures) {
+    EXPECT_EQ(make(0, 2, 2), BadGridNumber);
+    EXPECT_EQ(make(5101, 2, 2), BadGridNumber);
+    EXPECT_EQ(make(7, 0, 2), BadGridSize);
+    EXPECT_EQ(make(7, 2, 0), BadGridSize);
+    EXPECT_EQ(make(7, 70000, 1), BadGridSize);
+    EXPECT_EQ(make(7, 1000, 1000), BadGridSize);
+    EXPECT_EQ(make(7, 2, 2), NoFixtures);
+    EXPECT_EQ(grid_table[7], nullptr);
+}
+
+TEST_F(GridFromPlane, TwoBeamsAtOnePointOnOneCellLeaveTheGridAlone) {
+    ASSERT_EQ(resize_grid(7, 3, 1), 1);
+    hang(1, 0, 0);
+    hang(2, 0, 0);
+    EXPECT_EQ(make(7, 1, 1), BeamsTooClose);
+    ASSERT_NE(grid_table[7], nullptr);
+    EXPECT_EQ(grid_table[7]->width, 3);   // unchanged
+}
+
+TEST_F(GridFromPlane, OneHeadSitsInTheMiddleAndFourHeadsTakeTheirQuadrants) {
+    hang(1, 1, 1);
+    ASSERT_EQ(make(7, 5, 5), NoError);
+    ASSERT_NE(grid_table[7], nullptr);
+    EXPECT_EQ(grid_table[7]->cells[12].head, 11u);
+    for (uint32_t i = 0; i < 25; ++i) {
+        if (i != 12) {
+            EXPECT_EQ(grid_table[7]->cells[i].head, 0u) << i;
+        }
+    }
+
+    hang(2, 3, 1);
+    hang(3, 1, 3);
+    hang(4, 3, 3);
+    ASSERT_EQ(make(7, 2, 2), NoError);
+    const uint32_t expect[4] = {11, 12, 13, 14};   // columns along x, rows along z
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(grid_table[7]->cells[i].head, expect[i]) << i;
+}
+
+}  // namespace
