@@ -133,7 +133,7 @@ int write_log_summary() {
         closedir(dir);
     }
     std::sort(logs.begin(), logs.end());
-    FILE* out = std::fopen((folder + "/sessionlog.txt").c_str(), "w");
+    FILE* out = std::fopen((folder + "/sessionlog.txt").c_str(), "we");
     if (!out) {
         set_activity_holdoff(0);
         return 0;

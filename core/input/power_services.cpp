@@ -122,11 +122,11 @@ int run_diagnostic_word() {
         return 1;
     }
     if (is("quodlebark")) {
-        if (FILE* f = std::fopen("core", "w")) {
+        if (FILE* f = std::fopen("core", "we")) {
             std::fputs("Enabled debugging", f);
             std::fclose(f);
         }
-        if (FILE* f = std::fopen("forcecore.txt", "w")) std::fclose(f);
+        if (FILE* f = std::fopen("forcecore.txt", "we")) std::fclose(f);
         shutdown_console(1, 7);
         return 1;
     }
