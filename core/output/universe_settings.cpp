@@ -52,8 +52,11 @@ uint16_t universe_input_address(int universe) {
 }
 
 void set_universe_input_address(int universe, uint16_t address) {
+    set_table_input_address(engine_universe_table, universe, address);
+}
+
+void set_table_input_address(UniverseTable& t, int universe, uint16_t address) {
     if (universe < 0 || universe >= max_universes) return;
-    UniverseTable& t = engine_universe_table;
     t.third[universe] = (t.third[universe] & ~0x00FF0000u) | uint32_t((address >> 8) & 0xFF) << 16;
     t.second[universe] = (t.second[universe] & ~0xF0000000u) | uint32_t((address >> 4) & 0xF) << 28;
     t.flags[universe] = (t.flags[universe] & ~0xF0u) | uint32_t(address & 0xF) << 4;

@@ -73,6 +73,8 @@ uint16_t universe_output_address(int universe);
 uint16_t table_output_address(const UniverseTable& table, int universe);
 uint16_t universe_input_address(int universe);
 void set_universe_input_address(int universe, uint16_t address);
+// The same on another copy of the table (the console's own, on the GUI thread).
+void set_table_input_address(UniverseTable& table, int universe, uint16_t address);
 void set_universe_output_address(int universe, uint16_t address);
 
 // An unchanged universe is still sent on the tick where tick mod 33 equals universe mod 33.
