@@ -13,7 +13,7 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb x11-utils tshark ola faketime socat liblo-tools iproute2 util-linux locales fonts-liberation
-  libarchive-tools poppler-utils libgl1-mesa-dri glslang-tools imagemagick jackd2 python3-rtmidi
+  libarchive-tools poppler-utils libgl1-mesa-dri glslang-tools imagemagick jackd2 python3-rtmidi python3
 )
 
 wanted=("${build_packages[@]}")
