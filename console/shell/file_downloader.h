@@ -35,6 +35,7 @@ public:
     CvMessageBox* confirmationBox() const { return confirm_; }
     CvProgressBox* progressBox() const { return progress_; }
     int queued() const { return queue_.size(); }
+    const QList<FileDownloadItem*>& queue() const { return queue_; }
 
 signals:
     void done();
