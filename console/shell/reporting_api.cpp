@@ -253,6 +253,7 @@ void heads_library_downloaded(const QString& name) {
 }
 
 int request_head_library_update() {
+    load_report_server_settings();
     auto* client = new ReportingAPI;
     client->init();
     connect_reporting_api(client);
