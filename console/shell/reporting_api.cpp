@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QUuid>
 
+#include "console/shell/head_library_progress.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
@@ -249,6 +250,7 @@ void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) 
 void heads_library_downloaded(const QString& name) {
     if (name.isEmpty()) return;
     start_head_library_expansion();
+    watch_head_library_job(QStringLiteral("Please wait while the heads are expanded..."));
     post_command_line_message("Updated to latest heads", false);
 }
 
