@@ -129,6 +129,8 @@ int CurveBox::commandEntered(const QString&, int commandMode) {
 
 bool CurveBox::canDelete() {
     if (!hasUnsavedChanges()) return true;
+    // One question at a time: a later request to delete the hidden box waits for its answer.
+    if (question_) return false;
     // Closing only hides the box, so the edits survive; the operator says whether to keep them.
     const uint shown = current_;
     QPointer<CurveBox> self(this);
@@ -224,6 +226,7 @@ void CurveBox::askSaveChanges(const std::function<void()>& yes, const std::funct
     box->setText(QStringLiteral("Save changes to curve?"));
     connect(box, &CvMessageBox::okYesPressed, this, yes);
     connect(box, &CvMessageBox::noPressed, this, no);
+    question_ = box;
     show_box_without_blocking(box);
 }
 

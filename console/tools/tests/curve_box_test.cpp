@@ -136,6 +136,10 @@ TEST_F(CurveBoxTest, ClosingWithChangesAsksAndKeepsTheEditsUntilAnswered) {
     settle();
     ASSERT_FALSE(box.isNull()) << "closing with changes only hides the box";
     EXPECT_TRUE(box->hasUnsavedChanges());
+    QPointer<QWidget> asked = window_widget(message_box_window_id);
+    box->requestDelete(0);
+    settle();
+    EXPECT_EQ(window_widget(message_box_window_id), asked.data()) << "asked once, not again for every request";
     answer(CvMessageBox::ButtonOk);
     settle();
     EXPECT_NE(user_curve_table[3], nullptr);
