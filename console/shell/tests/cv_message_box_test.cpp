@@ -129,8 +129,7 @@ TEST_F(CvMessageBoxTest, TheTextIsPaintedInTheColourScheme) {
         box->setText("Expanding heads library");
         box->setValue(40);
         show_box_without_blocking(box);
-        set_colour_scheme(c.scheme);
-        box->colourSchemeChanged();
+        set_colour_scheme(c.scheme);   // an open box follows the scheme by itself
         auto* main = box->findChildren<QLabel*>().at(0);
         const QImage image = main->grab().toImage();
         EXPECT_EQ(image.pixel(1, 1), c.background) << "scheme " << c.scheme;
