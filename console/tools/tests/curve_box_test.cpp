@@ -82,6 +82,10 @@ protected:
         ASSERT_TRUE(box->hasUnsavedChanges());
     }
 
+    // The application comes before the host widget.
+    struct App {
+        App() { app(); }
+    } application;
     QWidget host;
     QPointer<CurveBox> box;
 };
