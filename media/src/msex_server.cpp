@@ -55,7 +55,12 @@ void send_reply(int slot, size_t length) {
             msex_close_connection(slot);
             return;
         }
-        if (n == 0) return;   // would block: the reply is dropped
+        if (n == 0) {
+            // Would block. A reply not yet begun is dropped; one cut in the middle would leave the
+            // peer reading the rest as a header, so that connection is closed instead.
+            if (sent > 0) msex_close_connection(slot);
+            return;
+        }
         sent += size_t(n);
     }
 }
