@@ -83,7 +83,9 @@ def closed_by_server(s, seconds):
     s.settimeout(seconds)
     try:
         return s.recv(1) == b''
-    except (socket.timeout, ConnectionError):
+    except ConnectionResetError:   # closed with our bytes unread
+        return True
+    except socket.timeout:
         return False
 
 # Ports 4820 to 4828 are taken: the server must fall back to 4829.
