@@ -44,3 +44,5 @@ void start_msex_service(const MediaLibrary* library, QObject* parent) {
     QObject::connect(timer, &QTimer::timeout, [] { citp_server_pass(); });
     timer->start(50);
 }
+
+void stop_msex_service() { citp_server_reset(MsexServerSettings{}); }

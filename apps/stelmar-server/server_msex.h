@@ -7,3 +7,5 @@ class QObject;
 // Starts the server's passes on a 50 ms timer owned by parent. The announcements go to the CITP
 // multicast group unless STELMAR_CITP_ANNOUNCE names "a.b.c.d:port" (a test's loopback peer).
 void start_msex_service(const MediaLibrary* library, QObject* parent);
+// Closes the listening socket and every connection (the timer has ended with its parent).
+void stop_msex_service();

@@ -52,7 +52,10 @@ bool start_media_engine(QString* error) {
     return true;
 }
 
-void stop_media_engine() { delete Player::instance(false); }
+void stop_media_engine() {
+    delete Player::instance(false);
+    stop_msex_service();
+}
 
 VideoWindow* server_output_window() {
     Player* player = Player::instance(false);
