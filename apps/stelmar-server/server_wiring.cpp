@@ -1,6 +1,7 @@
 #include "apps/stelmar-server/server_wiring.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
+#include "apps/stelmar-server/server_msex.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
 #include "media/src/media_log.h"
@@ -46,10 +47,15 @@ bool start_media_engine(QString* error) {
         return false;
     }
     player->showWindow();
+    // Consoles browse the player over CITP/MSEX; the timer ends with the player.
+    start_msex_service(player->mediaLibrary(), player);
     return true;
 }
 
-void stop_media_engine() { delete Player::instance(false); }
+void stop_media_engine() {
+    delete Player::instance(false);
+    stop_msex_service();
+}
 
 VideoWindow* server_output_window() {
     Player* player = Player::instance(false);
