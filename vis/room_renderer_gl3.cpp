@@ -131,6 +131,9 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         put_matrix(box.mvMatrix, renderData.view);
         put_matrix(box.modelMatrix, QMatrix4x4());
         box.wireColour[0] = box.wireColour[1] = box.wireColour[2] = 0.5f;
+        // Walls and floor in a dim grey, so the lit objects stand out from them.
+        box.attachColour[0] = box.attachColour[1] = box.attachColour[2] = 0.25f;
+        box.attachColour[3] = 1;
         write_record_range(box, roomBox);
     }
     std::vector<unsigned char> staged;
