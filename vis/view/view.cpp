@@ -72,6 +72,7 @@ void View::initializeGL() {
     if (started) {
         status.clear();
         frameClock.start();
+        vis_log_line(1, "3D view: renderer started, OpenGL %d.%d core", got.majorVersion(), got.minorVersion());
         return;
     }
     status = "Could not start renderer";
