@@ -1,5 +1,8 @@
 #include "vis/shader_programs.h"
 
+#include <cstdint>
+#include <vector>
+
 #include <QByteArray>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -36,7 +39,32 @@ std::unique_ptr<QOpenGLShaderProgram> build_program(const char* name, const char
     return p;
 }
 
+// A fixed sequence, so every run draws the same haze.
+void fill_noise(std::vector<unsigned char>& bytes) {
+    uint32_t state = 0x9E3779B9u;
+    for (unsigned char& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+}
+
 }  // namespace
+
+void SharedRenderDataGL3::createNoiseTexture(QOpenGLFunctions_3_3_Core& gl) {
+    std::vector<unsigned char> bytes(size_t(noise_size) * noise_size * noise_size * 4);
+    fill_noise(bytes);
+    if (!noiseTexture) gl.glGenTextures(1, &noiseTexture);
+    gl.glActiveTexture(GL_TEXTURE5);
+    gl.glBindTexture(GL_TEXTURE_3D, noiseTexture);
+    gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) gl.glTexParameteri(GL_TEXTURE_3D, wrap, GL_REPEAT);
+    // Always RGBA8: an unsized format lets the driver pick a layout the shaders' sampling never expects.
+    gl.glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, noise_size, noise_size, noise_size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    bytes.data());
+    gl.glBindTexture(GL_TEXTURE_3D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+}
 
 bool has_gl_extension(const QOpenGLContext& context, const char* name) {
     return context.hasExtension(QByteArray("GL_") + name);
@@ -74,6 +102,7 @@ bool SharedRenderDataGL3::create() {
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl->glBindTexture(GL_TEXTURE_2D, 0);
+    createNoiseTexture(*gl);
     ready = true;
     return true;
 }
@@ -81,11 +110,11 @@ bool SharedRenderDataGL3::create() {
 void SharedRenderDataGL3::destroy() {
     object.reset();
     beamRay.reset();
-    if (whiteTexture) {
-        if (QOpenGLContext* context = QOpenGLContext::currentContext())
-            if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>()) gl->glDeleteTextures(1, &whiteTexture);
-        whiteTexture = 0;
-    }
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>())
+            for (unsigned* t : {&whiteTexture, &noiseTexture})
+                if (*t) gl->glDeleteTextures(1, t);
+    whiteTexture = noiseTexture = 0;
     ready = false;
 }
 

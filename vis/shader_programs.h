@@ -8,6 +8,7 @@
 
 class QOpenGLShaderProgram;
 class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
 
 namespace Vis {
 
@@ -34,6 +35,10 @@ struct SharedRenderDataGL3 {
     std::unique_ptr<QOpenGLShaderProgram> object;
     std::unique_ptr<QOpenGLShaderProgram> beamRay;
     unsigned whiteTexture = 0;   // what untextured objects sample
+    // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
+    unsigned noiseTexture = 0;
+    static constexpr int noise_size = 32;
+    void createNoiseTexture(QOpenGLFunctions_3_3_Core& gl);
     bool ready = false;
     QString error;
 };

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QSurfaceFormat>
 
 #include "apps/corvane-console/tests/virtual_display.h"
@@ -183,6 +184,22 @@ TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
     EXPECT_EQ(r.outputImageGL3().size(), QSize(160, 120));
     r.shutdownGL3();
     shared.destroy();
+}
+
+TEST_F(GlRoomRender, TheNoiseVolumeIsRgba8) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_NE(shared.noiseTexture, 0u);
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    gl->glBindTexture(GL_TEXTURE_3D, shared.noiseTexture);
+    GLint format = 0, depth = 0;
+    gl->glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    gl->glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &depth);
+    gl->glBindTexture(GL_TEXTURE_3D, 0);
+    EXPECT_EQ(format, GL_RGBA8);
+    EXPECT_EQ(depth, SharedRenderDataGL3::noise_size);
+    shared.destroy();
+    EXPECT_EQ(shared.noiseTexture, 0u);
 }
 
 TEST_F(GlRoomRender, ExtensionsAreLookedUpWithTheirPrefix) {
