@@ -43,7 +43,11 @@ View::View(std::shared_ptr<Room> r, QWidget* parent) : QOpenGLWidget(parent), ro
     renderer.initialised = true;
 }
 
-View::~View() { shutdownGL(); }
+View::~View() {
+    shutdownGL();
+    // The base class destroys the context later, when this part of the view is gone already.
+    disconnect(contextGone);
+}
 
 void View::setCamera(const OrbitCamera& c) {
     orbit = c;
@@ -57,7 +61,8 @@ void View::setCamera(const OrbitCamera& c) {
 }
 
 void View::initializeGL() {
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::shutdownGL, Qt::DirectConnection);
+    disconnect(contextGone);
+    contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::shutdownGL, Qt::DirectConnection);
     glDown = false;
     const QSurfaceFormat got = context()->format();
     QString reason;

@@ -71,6 +71,7 @@ private:
     QString status;
     QPoint lastMouse, pressedAt;
     bool dragged = false;
+    QMetaObject::Connection contextGone;
 };
 
 }  // namespace Vis
