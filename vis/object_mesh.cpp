@@ -8,6 +8,7 @@
 #include "vis/moving_meshes.h"
 #include "vis/preview_images.h"
 #include "vis/rigging_meshes.h"
+#include "vis/select_id.h"
 #include "vis/room_object.h"
 #include "vis/set_objects.h"
 
@@ -37,9 +38,7 @@ ObjectMesh::ObjectMesh(ObjectDataArray& data, uint32_t itemId, bool isFixture) {
 uint32_t append_object_record(ObjectDataArray& data, uint32_t itemId, bool isFixture) {
     const uint32_t index = data.append();
     ObjectData* d = data.at(index);
-    // The full item id: layout ids run past 65535, so x keeps every bit above the low byte.
-    d->selectId[0] = itemId >> 8;
-    d->selectId[1] = itemId & 0xFF;
+    encode_select_id({itemId, 0, 0}, d->selectId);
     const float wire = isFixture ? 0.7f : 0.4f;
     d->wireColour[0] = d->wireColour[1] = d->wireColour[2] = wire;
     d->fixtureFlag = isFixture ? 1 : 0;

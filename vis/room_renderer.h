@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
 #include <QMatrix4x4>
 #include <QMetaType>
 #include <QString>
@@ -21,6 +22,8 @@
 namespace Vis {
 
 class RoomObject;
+struct SharedRenderDataGL3;
+struct SelectId;
 
 struct TrackerLabel {
     QMatrix4x4 mvp;
@@ -42,6 +45,20 @@ public:
     ObjectMesh* mesh(uint32_t itemId) const { return itemId < meshes.size() ? meshes[itemId].get() : nullptr; }
     void writeAllMatrices();
 
+    // Shader path, on the render thread with the context current. Initialising creates the vertex
+    // array, the frame buffer and its targets; false when the targets are incomplete.
+    bool initialiseGL3();
+    // The select target every time, the output texture only when its own size changed.
+    void resizeOwnTexturesGL3(int width, int height);
+    // Objects into the select and colour targets, then the beams added onto the colour; the
+    // picture stays in the output texture. False while not initialised or without programs.
+    bool renderGL3(SharedRenderDataGL3& shared);
+    // The finished frame's colour, top row first.
+    QImage outputImageGL3();
+    // The select id under a pixel of the last frame (origin bottom left); waits for the frame.
+    SelectId readSelectIdGL3(int x, int y);
+    void shutdownGL3();
+
     RenderData renderData;   // the copy; its version is the one last copied
     bool viewProjectionChanged = false;
     uint32_t lastBuildCount = 0;
@@ -57,6 +74,20 @@ public:
     BodyMeshCache bodyMeshes;
     GeometryBuffer geometry;
     DrawRange roomBox;
+    bool drawRoomBox = true;
+
+    // The shader path's own GL objects.
+    unsigned vertexArray = 0;
+    unsigned framebuffer = 0;
+    unsigned selectIdTexture = 0;
+    unsigned outputTexture = 0;
+    unsigned depthBuffer = 0;
+    unsigned objectBuffer = 0;
+    unsigned beamBuffer = 0;
+    int outputWidth = 0, outputHeight = 0;
+    int selectWidth = 0, selectHeight = 0;
+    bool rendererReady = false;
+    void* frameFence = nullptr;   // GLsync of the last frame
 };
 
 // A palette snapshot's request, passed through the prepare pass untouched.

@@ -1,6 +1,6 @@
-// quillon-vis: the stand-alone visualiser. Until its window and network receivers exist, the
-// program settles its data folder, opens its log, keeps the live room and brings it up to date
-// every 40 ms, and stops on SIGINT or SIGTERM.
+// quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its log,
+// keeps the live room and brings it up to date every 40 ms, shows it in a 3D view when it has a
+// display, and stops on SIGINT or SIGTERM.
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/input/console_log.h"
 #include "core/platform/thread_name.h"
@@ -10,9 +10,10 @@
 #include "core/show/channel_slots.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
+#include "vis/view/view.h"
 #include "vis/vis_log.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +24,7 @@
 int main(int argc, char** argv) {
     // Without a display the visualiser runs on Qt's offscreen platform.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
     if (!startup_data_folder_check()) return data_folder_exit_code;
@@ -49,13 +50,32 @@ int main(int argc, char** argv) {
     std::printf("quillon-vis running, data folder %s, log %s\n", data_path_utf8(""), log_file_name());
     std::fflush(stdout);
 
+    // Before the view: its GL set-up runs as it is shown, and a stop request then must not be lost.
+    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
+
+    // With a display the live room is drawn in a 3D view; without one the program stays headless.
+    std::unique_ptr<Vis::View> view;
+    if (QGuiApplication::platformName() != "offscreen") {
+        view = std::make_unique<Vis::View>(live);
+        view->setWindowTitle("Quillon 3D View");
+        view->resize(1024, 640);
+        QObject::connect(view.get(), &Vis::View::initialisationFailed, [](const QString& reason) {
+            log_printf_plain("3D view could not start its renderer: %s", qPrintable(reason));
+            flush_console_log();
+        });
+        view->show();
+    }
+
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [] { quillon_tick(); });
+    QObject::connect(&tick, &QTimer::timeout, [&view] {
+        quillon_tick();
+        if (view && view->isVisible()) view->update();
+    });
     tick.start(40);
 
-    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
     const int code = app.exec();
     tick.stop();
+    view.reset();
     live.reset();
     log_printf_plain("Visualiser stopped");
     vis_stop_log();

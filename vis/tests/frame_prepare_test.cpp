@@ -12,6 +12,7 @@
 #include "vis/moving_meshes.h"
 #include "vis/object_mesh.h"
 #include "vis/prepare_worker.h"
+#include "vis/select_id.h"
 #include "vis/rigging_meshes.h"
 #include "vis/room.h"
 #include "vis/set_objects.h"
@@ -141,6 +142,25 @@ TEST(ObjectMesh, RecordsCarryTheFullItemIdAndTheFixtureFlag) {
     EXPECT_EQ((data.at(1)->selectId[0] << 8) | data.at(1)->selectId[1], 102901u);
     EXPECT_FLOAT_EQ(data.at(1)->wireColour[0], 0.7f);
     EXPECT_EQ(data.at(1)->fixtureFlag, 1u);
+}
+
+TEST(SelectId, ReadBackGivesWhatTheRecordWasWrittenWith) {
+    struct Case {
+        uint32_t itemId, element, state, expectedItem;
+    } cases[] = {{0, 0, 0, 0}, {5, 3, 1, 5}, {102901, 12, 2, 102901}, {102901 - 65536, 0, 0, 102901 - 65536},
+                 {max_select_item_id, 7, 0, max_select_item_id},
+                 {max_select_item_id + 1, 0, 0, 0}};   // out of range: not pickable, never another object
+    for (const Case& c : cases) {
+        uint32_t written[4];
+        encode_select_id({c.itemId, c.element, c.state}, written);
+        // What a 16-bit unsigned target keeps of the four values.
+        const uint16_t texel[4] = {uint16_t(written[0]), uint16_t(written[1]), uint16_t(written[2]), uint16_t(written[3])};
+        for (uint32_t w : written) EXPECT_LE(w, 0xFFFFu) << c.itemId;
+        const SelectId back = decode_select_id(texel);
+        EXPECT_EQ(back.itemId, c.expectedItem) << c.itemId;
+        EXPECT_EQ(back.element, c.element) << c.itemId;
+        EXPECT_EQ(back.state, c.state) << c.itemId;
+    }
 }
 
 TEST(ObjectMesh, FactoryByRenderKindAndMatricesWrittenOnce) {

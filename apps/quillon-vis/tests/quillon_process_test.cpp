@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "apps/corvane-console/tests/virtual_display.h"
 #include "core/output/tests/ola_peer_network.h"
 
 namespace {
@@ -65,6 +66,39 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_NE(vis_log.find("Keldwyn Quillon starting at "), std::string::npos) << vis_log;
     EXPECT_NE(vis_log.find("Visualiser room built"), std::string::npos) << vis_log;
     EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
+}
+
+// With a display of its own the program opens its 3D view of the live room on the shader path.
+TEST(QuillonProcess, WithADisplayItShowsTheRoomInItsThreeDView) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
+                       "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    std::string vis_log;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string path = log_path(read_all(output));
+        if (!path.empty()) {
+            const QString folder = QString::fromStdString(path).section('/', 0, -2);
+            const QStringList runs = QDir(folder).entryList({"quillon-vis_*.log"}, QDir::Files);
+            if (!runs.isEmpty()) vis_log = read_all((folder + "/" + runs.front()).toStdString());
+        }
+        if (vis_log.find("3D view: renderer started") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(vis_log.find("3D view: renderer started, OpenGL "), std::string::npos) << read_all(output) << vis_log;
+    EXPECT_NE(window_tree(display.name).find("\"Quillon 3D View\""), std::string::npos) << window_tree(display.name);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,0 +1,256 @@
+// The shader path's drawing of a prepared frame: every object record's body into the select and
+// colour targets, then every lit beam's volume added onto the colour. The records are staged at
+// the driver's uniform-buffer offset alignment and bound one range per draw.
+#include <cstring>
+#include <vector>
+
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+#include "vis/room_renderer.h"
+#include "vis/select_id.h"
+#include "vis/shader_programs.h"
+#include "vis/vis_log.h"
+
+namespace Vis {
+
+namespace {
+
+QOpenGLFunctions_3_3_Core* gl33() {
+    QOpenGLContext* c = QOpenGLContext::currentContext();
+    QOpenGLFunctions_3_3_Core* gl = c ? c->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (gl) gl->initializeOpenGLFunctions();
+    return gl;
+}
+
+uint32_t aligned(uint32_t size, int alignment) {
+    const uint32_t a = alignment > 0 ? uint32_t(alignment) : 256u;
+    return (size + a - 1) / a * a;
+}
+
+// Copies records of `stride` bytes into a buffer `to` bytes apart; the staged stride.
+template <typename Record>
+uint32_t stage(const RecordArray<Record>& records, int alignment, std::vector<unsigned char>& out) {
+    const uint32_t to = aligned(sizeof(Record), alignment);
+    out.assign(size_t(records.size()) * to, 0);
+    for (uint32_t i = 0; i < records.size(); ++i) std::memcpy(out.data() + size_t(i) * to, records.at(i), sizeof(Record));
+    return to;
+}
+
+void upload_uniforms(QOpenGLFunctions_3_3_Core& gl, unsigned buffer, const std::vector<unsigned char>& bytes) {
+    gl.glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    gl.glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes.size()), bytes.empty() ? nullptr : bytes.data(), GL_STREAM_DRAW);
+}
+
+const void* byte_offset(uint32_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
+
+void put_matrix(float* dst, const QMatrix4x4& m) { std::memcpy(dst, m.constData(), 16 * sizeof(float)); }
+
+}  // namespace
+
+bool RoomRenderer::initialiseGL3() {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (!gl) return false;
+    if (!vertexArray) gl->glGenVertexArrays(1, &vertexArray);
+    if (!framebuffer) gl->glGenFramebuffers(1, &framebuffer);
+    if (!objectBuffer) gl->glGenBuffers(1, &objectBuffer);
+    if (!beamBuffer) gl->glGenBuffers(1, &beamBuffer);
+    resizeOwnTexturesGL3(8, 8);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLenum status = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    rendererReady = status == GL_FRAMEBUFFER_COMPLETE;
+    if (!rendererReady) vis_log_line(1, "3D view: the render targets are incomplete (status 0x%x)", unsigned(status));
+    return rendererReady;
+}
+
+void RoomRenderer::resizeOwnTexturesGL3(int width, int height) {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (!gl || width < 1 || height < 1) return;
+    auto make = [gl](unsigned& texture) {
+        if (texture) return;
+        gl->glGenTextures(1, &texture);
+        gl->glBindTexture(GL_TEXTURE_2D, texture);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    make(selectIdTexture);
+    make(outputTexture);
+    gl->glBindTexture(GL_TEXTURE_2D, selectIdTexture);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, width, height, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, nullptr);
+    selectWidth = width, selectHeight = height;
+    if (width != outputWidth || height != outputHeight) {
+        outputWidth = width, outputHeight = height;
+        gl->glBindTexture(GL_TEXTURE_2D, outputTexture);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!depthBuffer) gl->glGenRenderbuffers(1, &depthBuffer);
+        gl->glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+        gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    if (!framebuffer) return;
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, selectIdTexture, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, outputTexture, 0);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (!gl || !rendererReady || !shared.ready) return false;
+    const int width = std::max(1, renderData.viewportWidth), height = std::max(1, renderData.viewportHeight);
+    if (width != selectWidth || height != selectHeight) resizeOwnTexturesGL3(width, height);
+
+    gl->glBindVertexArray(vertexArray);
+    if (!geometry.vertexBuffer) geometry.createBuffers(false);
+    if (!geometry.uploaded && !geometry.upload()) {
+        gl->glBindVertexArray(0);
+        return false;
+    }
+    geometry.vertexBuffer->bind();
+    geometry.indexBuffer->bind();
+    for (GLuint a = 0; a < 3; ++a) gl->glEnableVertexAttribArray(a);
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(0));
+    gl->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, texCoord)));
+    gl->glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), byte_offset(offsetof(Vertex, normal)));
+
+    // The room box is drawn through a record of its own behind the objects', never pickable.
+    GLint alignment = 256;
+    gl->glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    ObjectDataArray objects = objectData;
+    const uint32_t boxIndex = objects.append();
+    {
+        ObjectData& box = *objects.at(boxIndex);
+        put_matrix(box.mvpMatrix, renderData.vpMatrix);
+        put_matrix(box.mvMatrix, renderData.view);
+        put_matrix(box.modelMatrix, QMatrix4x4());
+        box.wireColour[0] = box.wireColour[1] = box.wireColour[2] = 0.5f;
+        // Walls and floor in a dim grey, so the lit objects stand out from them.
+        box.attachColour[0] = box.attachColour[1] = box.attachColour[2] = 0.25f;
+        box.attachColour[3] = 1;
+        write_record_range(box, roomBox);
+    }
+    std::vector<unsigned char> staged;
+    const uint32_t objectStride = stage(objects, alignment, staged);
+    upload_uniforms(*gl, objectBuffer, staged);
+    const uint32_t beamStride = stage(beams, alignment, staged);
+    upload_uniforms(*gl, beamBuffer, staged);
+
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glViewport(0, 0, width, height);
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    gl->glDrawBuffers(2, both);
+    const GLuint noId[4] = {0, 0, 0, 0};
+    const GLfloat black[4] = {0, 0, 0, 1}, far_depth = 1.0f;
+    gl->glClearBufferuiv(GL_COLOR, 0, noId);
+    gl->glClearBufferfv(GL_COLOR, 1, black);
+    gl->glClearBufferfv(GL_DEPTH, 0, &far_depth);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthFunc(GL_LESS);
+    gl->glDepthMask(GL_TRUE);
+    gl->glDisable(GL_BLEND);
+    gl->glDisable(GL_CULL_FACE);
+
+    shared.object->bind();
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
+    for (uint32_t i = 0; i < objects.size(); ++i) {
+        const ObjectData& d = *objects.at(i);
+        if (d.bodyTriCount == 0 || (i == boxIndex && !drawRoomBox)) continue;
+        gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
+                              sizeof(ObjectData));
+        gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+    }
+
+    // Beams light the colour only, and never hide each other.
+    const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
+    gl->glDrawBuffers(2, colourOnly);
+    gl->glDepthMask(GL_FALSE);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
+    shared.beamRay->bind();
+    shared.beamRay->setUniformValue("vpMatrix", renderData.vpMatrix);
+    for (const auto& [itemId, list] : beamRecords) {
+        (void)itemId;
+        for (const BeamRenderData& b : list) {
+            if (!b.visible || !b.enabled || b.index < 0 || uint32_t(b.index) >= beams.size()) continue;
+            gl->glBindBufferRange(GL_UNIFORM_BUFFER, beam_data_binding, beamBuffer, GLintptr(b.index) * beamStride,
+                                  sizeof(BeamData));
+            gl->glDrawElements(GL_TRIANGLES, geometry.unitCube.triCount, GL_UNSIGNED_INT,
+                               byte_offset(geometry.unitCube.triOffset));
+        }
+    }
+    gl->glDisable(GL_BLEND);
+    gl->glDepthMask(GL_TRUE);
+    gl->glDrawBuffers(2, both);
+    shared.beamRay->release();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->glBindVertexArray(0);
+
+    if (frameFence) gl->glDeleteSync(static_cast<GLsync>(frameFence));
+    frameFence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl->glFlush();
+    return true;
+}
+
+namespace {
+
+// Waits for the frame's fence so no read lands mid-frame.
+void wait_for_frame(QOpenGLFunctions_3_3_Core& gl, void* fence) {
+    if (fence) gl.glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+}
+
+}  // namespace
+
+QImage RoomRenderer::outputImageGL3() {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (!gl || !framebuffer || outputWidth < 1) return {};
+    wait_for_frame(*gl, frameFence);
+    QImage out(outputWidth, outputHeight, QImage::Format_RGBA8888);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl->glReadBuffer(GL_COLOR_ATTACHMENT1);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, outputWidth, outputHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.bits());
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return out.mirrored();
+}
+
+SelectId RoomRenderer::readSelectIdGL3(int x, int y) {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (!gl || !framebuffer || x < 0 || y < 0 || x >= selectWidth || y >= selectHeight) return {};
+    wait_for_frame(*gl, frameFence);
+    uint16_t texel[4] = {0, 0, 0, 0};
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glReadPixels(x, y, 1, 1, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, texel);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return decode_select_id(texel);
+}
+
+void RoomRenderer::shutdownGL3() {
+    QOpenGLFunctions_3_3_Core* gl = gl33();
+    if (gl) {
+        for (unsigned* t : {&selectIdTexture, &outputTexture})
+            if (*t) gl->glDeleteTextures(1, t);
+        if (depthBuffer) gl->glDeleteRenderbuffers(1, &depthBuffer);
+        if (framebuffer) gl->glDeleteFramebuffers(1, &framebuffer);
+        if (vertexArray) gl->glDeleteVertexArrays(1, &vertexArray);
+        for (unsigned* b : {&objectBuffer, &beamBuffer})
+            if (*b) gl->glDeleteBuffers(1, b);
+        if (frameFence) gl->glDeleteSync(static_cast<GLsync>(frameFence));
+        geometry.destroyBuffers();
+    }
+    selectIdTexture = outputTexture = depthBuffer = framebuffer = vertexArray = objectBuffer = beamBuffer = 0;
+    frameFence = nullptr;
+    outputWidth = outputHeight = selectWidth = selectHeight = 0;
+    rendererReady = false;
+}
+
+}  // namespace Vis

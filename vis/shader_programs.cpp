@@ -1,0 +1,121 @@
+#include "vis/shader_programs.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <QByteArray>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+static void init_vis_shader_resources() { Q_INIT_RESOURCE(vis_shaders); }
+
+namespace Vis {
+
+namespace {
+
+struct BlockBinding {
+    const char* name;
+    unsigned binding;
+};
+
+std::unique_ptr<QOpenGLShaderProgram> build_program(const char* name, const char* vertex, const char* fragment,
+                                                    bool texCoords, bool normals,
+                                                    std::initializer_list<BlockBinding> blocks, QString& error) {
+    auto p = std::make_unique<QOpenGLShaderProgram>();
+    p->bindAttributeLocation("positions", 0);
+    if (texCoords) p->bindAttributeLocation("texCoords", 1);
+    if (normals) p->bindAttributeLocation("normals", 2);
+    if (!p->addShaderFromSourceFile(QOpenGLShader::Vertex, QString(":/shaders/") + vertex) ||
+        !p->addShaderFromSourceFile(QOpenGLShader::Fragment, QString(":/shaders/") + fragment) || !p->link()) {
+        error = QString("%1: %2").arg(name, p->log());
+        return nullptr;
+    }
+    QOpenGLFunctions_3_3_Core* gl = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    for (const BlockBinding& b : blocks) {
+        const GLuint index = gl->glGetUniformBlockIndex(p->programId(), b.name);
+        if (index != GL_INVALID_INDEX) gl->glUniformBlockBinding(p->programId(), index, b.binding);
+    }
+    return p;
+}
+
+// A fixed sequence, so every run draws the same haze.
+void fill_noise(std::vector<unsigned char>& bytes) {
+    uint32_t state = 0x9E3779B9u;
+    for (unsigned char& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+}
+
+}  // namespace
+
+void SharedRenderDataGL3::createNoiseTexture(QOpenGLFunctions_3_3_Core& gl) {
+    std::vector<unsigned char> bytes(size_t(noise_size) * noise_size * noise_size * 4);
+    fill_noise(bytes);
+    if (!noiseTexture) gl.glGenTextures(1, &noiseTexture);
+    gl.glActiveTexture(GL_TEXTURE5);
+    gl.glBindTexture(GL_TEXTURE_3D, noiseTexture);
+    gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) gl.glTexParameteri(GL_TEXTURE_3D, wrap, GL_REPEAT);
+    // Always RGBA8: an unsized format lets the driver pick a layout the shaders' sampling never expects.
+    gl.glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, noise_size, noise_size, noise_size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    bytes.data());
+    gl.glBindTexture(GL_TEXTURE_3D, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
+bool has_gl_extension(const QOpenGLContext& context, const char* name) {
+    return context.hasExtension(QByteArray("GL_") + name);
+}
+
+SharedRenderDataGL3::SharedRenderDataGL3() = default;
+SharedRenderDataGL3::~SharedRenderDataGL3() = default;
+
+bool SharedRenderDataGL3::create() {
+    init_vis_shader_resources();
+    ready = false;
+    error.clear();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || !context->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+        error = "no OpenGL 3.3 core context";
+        return false;
+    }
+    QOpenGLFunctions_3_3_Core* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    gl->initializeOpenGLFunctions();
+    object = build_program("Object", "visobject.vert", "visobject.frag", true, true,
+                           {{"objectData", object_data_binding}}, error);
+    if (!object) return false;
+    beamRay = build_program("BeamRay", "visbeam.vert", "visbeamray.frag", true, false,
+                            {{"beamData", beam_data_binding}}, error);
+    if (!beamRay) return false;
+    object->bind();
+    object->setUniformValue("tex", 0);
+    beamRay->bind();
+    beamRay->setUniformValue("density", 0.35f);
+    beamRay->release();
+    const unsigned char white[4] = {255, 255, 255, 255};
+    gl->glGenTextures(1, &whiteTexture);
+    gl->glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    createNoiseTexture(*gl);
+    ready = true;
+    return true;
+}
+
+void SharedRenderDataGL3::destroy() {
+    object.reset();
+    beamRay.reset();
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>())
+            for (unsigned* t : {&whiteTexture, &noiseTexture})
+                if (*t) gl->glDeleteTextures(1, t);
+    whiteTexture = noiseTexture = 0;
+    ready = false;
+}
+
+}  // namespace Vis

@@ -1,0 +1,46 @@
+#pragma once
+// The shader path's programs, built from the GLSL 330 sources under ":/shaders/", and the GL
+// objects every shader-path renderer of one view shares. Render thread only, with the context
+// current.
+#include <memory>
+
+#include <QString>
+
+class QOpenGLShaderProgram;
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+
+namespace Vis {
+
+// Uniform block bindings, the same in every program that declares the block.
+constexpr unsigned beam_data_binding = 1;
+constexpr unsigned static_beam_data_binding = 2;
+constexpr unsigned object_data_binding = 3;
+constexpr unsigned static_object_data_binding = 4;
+
+// True when the current context offers the extension; `name` is given without its "GL_" prefix,
+// as the driver's list always carries it.
+bool has_gl_extension(const QOpenGLContext& context, const char* name);
+
+struct SharedRenderDataGL3 {
+    SharedRenderDataGL3();
+    ~SharedRenderDataGL3();
+    SharedRenderDataGL3(const SharedRenderDataGL3&) = delete;
+    SharedRenderDataGL3& operator=(const SharedRenderDataGL3&) = delete;
+
+    // Compiles and links every program; false (the compiler's words in `error`) when one fails.
+    bool create();
+    void destroy();
+
+    std::unique_ptr<QOpenGLShaderProgram> object;
+    std::unique_ptr<QOpenGLShaderProgram> beamRay;
+    unsigned whiteTexture = 0;   // what untextured objects sample
+    // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
+    unsigned noiseTexture = 0;
+    static constexpr int noise_size = 32;
+    void createNoiseTexture(QOpenGLFunctions_3_3_Core& gl);
+    bool ready = false;
+    QString error;
+};
+
+}  // namespace Vis

@@ -1,0 +1,31 @@
+#version 330 core
+layout(std140) uniform objectData {
+    mat4 mvpMatrix;
+    mat4 mvMatrix;
+    mat4 modelMatrix;
+    vec4 attachColour;
+    uvec4 selectId;
+    vec3 wireColour;
+};
+
+uniform sampler2D tex;
+
+in vec2 uv;
+in vec2 viewNormal;
+in vec3 worldPosition;
+
+layout(location = 0) out uvec4 selectOut;
+layout(location = 1) out vec4 colourOut;
+layout(location = 2) out vec2 normalOut;
+layout(location = 3) out vec4 coordinateOut;
+
+void main() {
+    vec4 texel = texture(tex, uv);
+    selectOut = selectId;
+    // Faces turned from the camera come out darker, so the shapes read without the light passes.
+    float facing = 0.55 + 0.45 * sqrt(max(0.0, 1.0 - dot(viewNormal, viewNormal)));
+    vec3 rgb = mix(texel.rgb, attachColour.rgb * texel.rgb, attachColour.a);
+    colourOut = vec4(rgb * facing, 1.0);
+    normalOut = viewNormal;
+    coordinateOut = vec4(worldPosition, 1.0);
+}

@@ -1,0 +1,211 @@
+// The shader path's room renderer on a real OpenGL 3.3 core context (Mesa's software renderer on
+// an X display of the test's own): two boxes and a beam drawn off-screen, the beam's light going
+// when it is turned off, and the select id of each object read back from the pixel it covers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QSurfaceFormat>
+
+#include "apps/corvane-console/tests/virtual_display.h"
+#include "vis/beam_render_data.h"
+#include "vis/element.h"
+#include "vis/fixture_body.h"
+#include "vis/room_renderer.h"
+#include "vis/select_id.h"
+#include "vis/shader_programs.h"
+
+namespace {
+
+using namespace Vis;
+
+class GlRoomRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+        ASSERT_TRUE(display.start());
+        setenv("DISPLAY", display.name.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        static int argc = 1;
+        static char name[] = "gl_room_render_test";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        format.setDepthBufferSize(24);
+        surface = std::make_unique<QOffscreenSurface>();
+        surface->setFormat(format);
+        surface->create();
+        context = std::make_unique<QOpenGLContext>();
+        context->setFormat(format);
+        ASSERT_TRUE(context->create());
+        ASSERT_TRUE(context->makeCurrent(surface.get()));
+        ASSERT_GE(context->format().version(), qMakePair(3, 3));
+    }
+    void TearDown() override {
+        if (context) context->doneCurrent();
+        context.reset();
+        surface.reset();
+        app.reset();
+        unsetenv("DISPLAY");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    // A 1 m box at (x, 0.5, 0) with that item id.
+    void addBox(RoomRenderer& r, uint32_t itemId, float x) {
+        FixtureBody body;
+        const float size[3] = {1, 1, 1};
+        buildFixtureBody(body, r.geometry, 1, size, 0);
+        const uint32_t index = append_object_record(r.objectData, itemId, false);
+        QMatrix4x4 model;
+        model.translate(x, 0.5f, 0);
+        write_record_matrices(*r.objectData.at(index), model, r.renderData.view, r.renderData.vpMatrix);
+        write_record_range(*r.objectData.at(index), body.body);
+    }
+
+    // A 20 degree beam hanging at (0, 3, 0), pointing down; dark when `lit` is false.
+    void setBeam(RoomRenderer& r, bool lit) {
+        if (r.beamRecords[7].empty()) r.beamRecords[7].emplace_back(r.beams);
+        LightElement e;
+        e.intensity = lit ? 1 : 0;
+        e.lampOn = 1;
+        e.colour = QVector3D(1, 0.5f, 0.25f);
+        e.focusedBeamAngle = 20;
+        e.iris = 1;
+        e.pointSourceDistance = 0.1f;
+        e.enabled = 1;
+        e.version = lit ? 3 : 4;
+        QMatrix4x4 at;
+        at.translate(0, 3, 0);
+        r.beamRecords[7][0].update(e, at, QMatrix4x4(), r.renderData, 1, r.beams);
+    }
+
+    // An orthographic camera looking along -z at the middle of a 8 x 6 m wall.
+    static void frontCamera(RenderData& rd) {
+        rd.viewportWidth = 80, rd.viewportHeight = 60;
+        rd.view.setToIdentity();
+        rd.view.lookAt({0, 2, 10}, {0, 2, 0}, {0, 1, 0});
+        rd.projection.setToIdentity();
+        rd.projection.ortho(-4, 4, -3, 3, 0.1f, 50);
+        rd.vpMatrix = rd.projection * rd.view;
+        rd.cameraPos = QVector3D(0, 2, 10);
+        rd.setRoomDimensions({10, 4, 8});
+        rd.glPath = 1;
+    }
+
+    // Pixels the beam's warm light lifts: red well above blue, which grey boxes never are.
+    static int warmPixels(const QImage& picture) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.red() > 40 && c.red() > c.blue() + 20) ++n;
+            }
+        return n;
+    }
+
+    VirtualDisplay display;
+    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+};
+
+TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    addBox(r, 102901, -2.5f);
+    addBox(r, 5, 2.5f);
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage lit = r.outputImageGL3();
+    ASSERT_EQ(lit.size(), QSize(80, 60));
+    // The boxes' middles are grey, the beam's axis below the lens warm, the top corner black.
+    const QColor box = lit.pixelColor(15, 45);
+    EXPECT_GT(box.red(), 60);
+    EXPECT_EQ(box.red(), box.blue());
+    EXPECT_GT(lit.pixelColor(40, 35).red(), lit.pixelColor(40, 35).blue() + 20);
+    EXPECT_EQ(lit.pixelColor(1, 1), QColor(0, 0, 0));
+    const int on = warmPixels(lit);
+    EXPECT_GT(on, 100);
+
+    setBeam(r, false);
+    ASSERT_TRUE(r.renderGL3(shared));
+    const QImage dark = r.outputImageGL3();
+    EXPECT_EQ(warmPixels(dark), 0);
+    EXPECT_EQ(dark.pixelColor(15, 45), box);   // the boxes stay as they were
+
+    // The beam class filter hides it as well.
+    setBeam(r, true);
+    r.beamRecords[7][0].enabled = false;
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_EQ(warmPixels(r.outputImageGL3()), 0);
+    r.shutdownGL3();
+    EXPECT_EQ(r.framebuffer, 0u);
+    shared.destroy();
+}
+
+TEST_F(GlRoomRender, SelectIdsComeBackPerObjectWithIdsPast65535) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    RoomRenderer r;
+    r.clearObjects();
+    frontCamera(r.renderData);
+    addBox(r, 102901, -2.5f);
+    addBox(r, 5, 2.5f);
+    addBox(r, 102901 - 65536, 0);   // would share a 16-bit id with the first box
+    setBeam(r, true);
+    ASSERT_TRUE(r.initialiseGL3());
+    ASSERT_TRUE(r.renderGL3(shared));
+    // Select texel rows run upwards: the boxes' middles are at y = 15 of 60.
+    EXPECT_EQ(r.readSelectIdGL3(15, 15).itemId, 102901u);
+    EXPECT_EQ(r.readSelectIdGL3(65, 15).itemId, 5u);
+    EXPECT_EQ(r.readSelectIdGL3(40, 15).itemId, 102901u - 65536u);
+    EXPECT_EQ(r.readSelectIdGL3(40, 40).itemId, 0u);   // the beam alone is not pickable
+    EXPECT_EQ(r.readSelectIdGL3(1, 58).itemId, 0u);
+    EXPECT_EQ(r.readSelectIdGL3(-1, 5).itemId, 0u);    // outside the picture
+    EXPECT_EQ(r.readSelectIdGL3(80, 5).itemId, 0u);
+
+    // A larger view reallocates the targets and still picks.
+    r.renderData.viewportWidth = 160, r.renderData.viewportHeight = 120;
+    ASSERT_TRUE(r.renderGL3(shared));
+    EXPECT_EQ(r.readSelectIdGL3(30, 30).itemId, 102901u);
+    EXPECT_EQ(r.outputImageGL3().size(), QSize(160, 120));
+    r.shutdownGL3();
+    shared.destroy();
+}
+
+TEST_F(GlRoomRender, TheNoiseVolumeIsRgba8) {
+    SharedRenderDataGL3 shared;
+    ASSERT_TRUE(shared.create()) << shared.error.toStdString();
+    ASSERT_NE(shared.noiseTexture, 0u);
+    auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    gl->glBindTexture(GL_TEXTURE_3D, shared.noiseTexture);
+    GLint format = 0, depth = 0;
+    gl->glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    gl->glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &depth);
+    gl->glBindTexture(GL_TEXTURE_3D, 0);
+    EXPECT_EQ(format, GL_RGBA8);
+    EXPECT_EQ(depth, SharedRenderDataGL3::noise_size);
+    shared.destroy();
+    EXPECT_EQ(shared.noiseTexture, 0u);
+}
+
+TEST_F(GlRoomRender, ExtensionsAreLookedUpWithTheirPrefix) {
+    // Every core 3.3 context on Mesa offers framebuffer objects under their "GL_" name.
+    EXPECT_TRUE(has_gl_extension(*context, "ARB_framebuffer_object"));
+    EXPECT_FALSE(has_gl_extension(*context, "NO_such_extension"));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The 3D view widget on a real display (Xvfb with Mesa's software renderer): it opens and closes
+// cleanly again and again, a drag orbits its camera and changes the picture, a click picks the
+// object under it, and a GL below 3.3 leaves it alive, saying why it shows nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include "apps/corvane-console/tests/virtual_display.h"
+#include "vis/room.h"
+#include "vis/room_object.h"
+#include "vis/view/view.h"
+
+namespace {
+
+using namespace Vis;
+
+class ViewTest : public ::testing::Test {
+protected:
+    void start(const char* glVersionOverride = nullptr) {
+        if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+        ASSERT_TRUE(display.start());
+        setenv("DISPLAY", display.name.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        if (glVersionOverride) setenv("MESA_GL_VERSION_OVERRIDE", glVersionOverride, 1);
+        static int argc = 1;
+        static char name[] = "view_test";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+        room = std::make_shared<Room>();
+        room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
+        ObjectDescription d;
+        d.type = 0x502;   // a form: a 3 x 2 m board standing in the middle
+        d.size = QVector3D(3, 2, 0.5f);
+        d.position = QVector3D(0, 0, 0);
+        room->addLayoutObject(41, d);
+        room->finishBuild(false);
+    }
+    void TearDown() override {
+        app.reset();
+        unsetenv("DISPLAY");
+        unsetenv("MESA_GL_VERSION_OVERRIDE");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    // A view facing the board from the front, shown and drawn at least once.
+    std::unique_ptr<View> openView() {
+        auto view = std::make_unique<View>(room);
+        view->resize(160, 120);
+        OrbitCamera front;
+        front.target = QVector3D(0, 1, 0);
+        front.distance = 3.5f;   // inside the 8 m deep room
+        front.zoom = 50;
+        view->setCamera(front);
+        QSignalSpy drawn(view.get(), &QOpenGLWidget::frameSwapped);
+        view->show();
+        if (drawn.isEmpty()) drawn.wait(5000);
+        return view;
+    }
+    static void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+
+    VirtualDisplay display;
+    std::unique_ptr<QApplication> app;
+    std::shared_ptr<Room> room;
+};
+
+TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
+    start();
+    if (!app) return;
+    for (int i = 0; i < 20; ++i) {
+        std::unique_ptr<View> view = openView();
+        ASSERT_TRUE(view->rendererStarted()) << i;
+        ASSERT_GE(view->framesDrawn(), 1) << i;
+        const QImage picture = view->grabFramebuffer();
+        EXPECT_GT(picture.pixelColor(80, 60).red(), 200) << i;   // the board in the middle
+        EXPECT_LT(picture.pixelColor(2, 2).red(), 80) << i;      // the room's dim walls beyond it
+        EXPECT_GT(picture.pixelColor(2, 2).red(), 0) << i;
+        view->close();
+        view.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    QSignalSpy picked(view.get(), &View::targetSelected);
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).value<quint32>(), 41u);
+    send(view.get(), QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(picked.count(), 1);   // nothing there
+
+    const QImage before = view->grabFramebuffer();
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {20, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FLOAT_EQ(view->camera().azimuth, 6.0f);   // 60 pixels at 0.1 degree each
+    EXPECT_EQ(picked.count(), 1);                    // a drag is no click
+    const QImage after = view->grabFramebuffer();
+    int changed = 0;
+    for (int y = 0; y < before.height(); y += 4)
+        for (int x = 0; x < before.width(); x += 4) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 10);
+}
+
+TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
+    start("3.0");
+    if (!app) return;
+    auto* view = new View(room);
+    QPointer<View> alive(view);
+    QSignalSpy failed(view, &View::initialisationFailed);
+    view->resize(160, 120);
+    view->show();
+    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_FALSE(alive.isNull());   // never deleted from inside its GL set-up
+    EXPECT_FALSE(view->rendererStarted());
+    EXPECT_EQ(view->statusText(), "Could not start renderer");
+    // The owner deletes it afterwards, as a rebuild would.
+    view->deleteLater();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+}  // namespace
