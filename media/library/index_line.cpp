@@ -1,0 +1,56 @@
+#include "media/library/index_line.h"
+
+#include "media/library/media_naming.h"
+#include "media/src/file_utils.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+unsigned field_number(const QString& text) {
+    bool ok = false;
+    const unsigned n = text.trimmed().toUInt(&ok);
+    return ok ? n : 0;
+}
+
+unsigned field_rate(const QString& text) {
+    bool ok = false;
+    const double rate = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(rate) || rate <= 0) return 0;
+    return rate >= 4294967295.0 ? 4294967295u : unsigned(rate);
+}
+
+}  // namespace
+
+IndexLineKind parse_index_line(const QString& text, IndexLine* line) {
+    if (text.startsWith(QLatin1Char('#'))) return IndexLineKind::skipped;
+    const QStringList fields = text.split(QLatin1Char(','));
+    if (fields.size() < 9) return IndexLineKind::skipped;
+    IndexLine out;
+    out.library = field_number(fields[0]);
+    out.element = field_number(fields[1]);
+    out.thumbnailFile = fields[2];
+    out.name = fields[3];
+    out.width = field_number(fields[4]);
+    out.height = field_number(fields[5]);
+    out.length = field_number(fields[6]);
+    out.frameRate = field_rate(fields[7]);
+    out.mediaFile = fields[8];
+    if (!is_safe_file_name(out.thumbnailFile) || !is_safe_file_name(out.mediaFile)) return IndexLineKind::badFileName;
+    *line = out;
+    return IndexLineKind::entry;
+}
+
+QString format_frame_rate(float rate) { return QString::number(double(rate), 'g', 6); }
+
+QString format_index_line(const IndexLine& line) {
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
+        .arg(line.library)
+        .arg(line.element)
+        .arg(index_safe_name(line.thumbnailFile), index_safe_name(line.name))
+        .arg(line.width)
+        .arg(line.height)
+        .arg(line.length)
+        .arg(format_frame_rate(float(line.frameRate)), index_safe_name(line.mediaFile));
+}
