@@ -3,6 +3,7 @@
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
 #include "core/services/stop_signals.h"
+#include "media/library/index_at_start.h"
 #include "media/src/media_log.h"
 
 #include <QCommandLineParser>
@@ -23,6 +24,9 @@ int main(int argc, char* argv[]) {
     if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
 
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
+
+    // The media library's index, rebuilt from its folders when it is missing or damaged.
+    ensure_media_index_at_start();
 
     QString error;
     if (!start_media_engine(&error)) {
