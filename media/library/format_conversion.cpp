@@ -370,3 +370,58 @@ bool FormatConversion::rebuildIndex() {
     reportFinished(QStringLiteral("Index rebuilt"), total, errors);
     return installed;
 }
+
+QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
+    if (!QFileInfo(request.fileName).isFile()) {
+        reportFinished(QStringLiteral("File does not exist"), 0, 0);
+        return {};
+    }
+    VZFMovieWriter writer(request);
+    // Checked in 64 bits before anything is made: a refused size leaves no file.
+    if (writer.tooLarge()) {
+        reportFinished(QStringLiteral("Can not create a pixel map that big"), 0, 0);
+        return {};
+    }
+    const QString folder = VZFMovieWriter::movieFolder();
+    if (!make_dir(folder)) {
+        reportFinished(QStringLiteral("Could not create VZF directory \"%1\"").arg(folder), 0, 0);
+        return {};
+    }
+    QFile& output = writer.createOutputFile();
+    if (!output.isOpen()) {
+        reportFinished(QStringLiteral("No space for any more VZF files, or cannot write to directory \"%1\"").arg(folder), 0, 0);
+        return {};
+    }
+    const QString made = output.fileName();
+    if (receiver_) receiver_->status(QStringLiteral("VZF file name : ") + made);
+    if (!writer.createTemporaryFolder()) {
+        writer.discardOutput();
+        reportFinished(QStringLiteral("Could not create temporary directory"), 0, 0);
+        return {};
+    }
+    if (receiver_) receiver_->progress(1, 15, QString());
+    const QStringList args{"-loglevel", "info", "-threads", "0", "-y", "-i", QFileInfo(request.fileName).absoluteFilePath(),
+                           "-vf", QStringLiteral("vflip, scale=%1:%2").arg(request.width).arg(request.height),
+                           "-pix_fmt", "bgra", writer.temporaryFolder() + QStringLiteral("/img%06d.bmp")};
+    try {
+        runner_.run("Create BMP files", args, 0);
+    } catch (const QString& message) {
+        writer.discardOutput();
+        if (runner_.errorOutput().contains("Error opening filters"))
+            reportFinished(QStringLiteral("Movie is too large to be scaled down to fit the pixelmap grid. Try scaling it down "
+                                          "before converting it."), 0, 0);
+        else
+            reportFinished(QStringLiteral("Error decoding movie: ") + message, 0, 0);
+        return {};
+    }
+    const int errors = writer.addFrames([this](int i, int n) {
+        if (receiver_) receiver_->progress(size_t(i), size_t(n), QString());
+    });
+    if (writer.acceptedFrames() == 0) {
+        writer.discardOutput();
+        reportFinished(QStringLiteral("VZF conversion failed: no frames"), 0, 1);
+        return {};
+    }
+    reportFinished(QStringLiteral("VZF conversion complete"), 100, errors);
+    return made;
+}

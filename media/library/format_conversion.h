@@ -4,6 +4,7 @@
 // reports through an IStatusReceiver; a failed item is reported and the job goes on.
 #include "media/library/media_analysis.h"
 #include "media/library/process_runner.h"
+#include "media/library/vzf_movie.h"
 
 #include <QList>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     // installs it as index.csv (and its copy beside the thumbnails) by renaming. False when it
     // did not install.
     bool rebuildIndex();
+    // A movie into a VZF file of the movie folder; the path of the file made, empty on failure
+    // (a failed conversion leaves no file behind).
+    QString convertToVZF(const VZFConvertInfo& request);
     void stop() { runner_.stop(); }
 
 private:
