@@ -3,6 +3,7 @@
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
 #include "core/services/stop_signals.h"
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/index_at_start.h"
 #include "media/src/media_log.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char* argv[]) {
 
     // The media library's index, rebuilt from its folders when it is missing or damaged.
     ensure_media_index_at_start();
+    // Files dropped into the data folder's "convert" folder are converted into the library.
+    DropFolderConversion dropFolder(QStringLiteral("ffmpeg"));
+    dropFolder.start();
 
     QString error;
     if (!start_media_engine(&error)) {
