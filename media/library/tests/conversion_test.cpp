@@ -7,7 +7,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -202,4 +205,31 @@ TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
     EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
     medialib::MediaLibrary library(media + "/index.csv", 0);
     EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
+}
+
+TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {
+    const QString source = clips.make("p.mov", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-t", "1", "-c:v", "mpeg2video"});
+    const QString dropped = data.path() + "/convert/012_show/007_p.mov";
+    QDir().mkpath(QFileInfo(dropped).path());
+    ASSERT_TRUE(QFile::copy(source, dropped));
+    // A converter that works on and on without a word.
+    const QString fake = data.path() + "/fake-ffmpeg";
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 30\n");
+    }
+    QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FormatConversion conversion(&reports, fake);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        conversion.stop();
+    });
+    conversion.convert({ConversionInfo(QFileInfo(dropped))});
+    stopper.join();
+    ASSERT_FALSE(reports.errors.isEmpty());
+    EXPECT_TRUE(reports.errors[0].startsWith("Didn't exit normally")) << reports.errors[0].toStdString();
+    EXPECT_EQ(reports.statuses.last(), "Media conversion interrupted");
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/007_p.mov"));
 }
