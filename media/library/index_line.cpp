@@ -23,6 +23,8 @@ unsigned field_rate(const QString& text) {
 
 }  // namespace
 
+bool is_index_file_name(const QString& name) { return is_safe_file_name(name) && index_safe_name(name) == name; }
+
 IndexLineKind parse_index_line(const QString& text, IndexLine* line) {
     if (text.startsWith(QLatin1Char('#'))) return IndexLineKind::skipped;
     const QStringList fields = text.split(QLatin1Char(','));
@@ -37,7 +39,7 @@ IndexLineKind parse_index_line(const QString& text, IndexLine* line) {
     out.length = field_number(fields[6]);
     out.frameRate = field_rate(fields[7]);
     out.mediaFile = fields[8];
-    if (!is_safe_file_name(out.thumbnailFile) || !is_safe_file_name(out.mediaFile)) return IndexLineKind::badFileName;
+    if (!is_index_file_name(out.thumbnailFile) || !is_index_file_name(out.mediaFile)) return IndexLineKind::badFileName;
     *line = out;
     return IndexLineKind::entry;
 }
@@ -45,12 +47,11 @@ IndexLineKind parse_index_line(const QString& text, IndexLine* line) {
 QString format_frame_rate(float rate) { return QString::number(double(rate), 'g', 6); }
 
 QString format_index_line(const IndexLine& line) {
-    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9\n")
-        .arg(line.library)
-        .arg(line.element)
-        .arg(index_safe_name(line.thumbnailFile), index_safe_name(line.name))
-        .arg(line.width)
-        .arg(line.height)
-        .arg(line.length)
-        .arg(format_frame_rate(float(line.frameRate)), index_safe_name(line.mediaFile));
+    // Joined, not filled in with arg(): a name holding "%1" must stay as it is.
+    const QStringList fields{QString::number(line.library),   QString::number(line.element),
+                             index_safe_name(line.thumbnailFile), index_safe_name(line.name),
+                             QString::number(line.width),     QString::number(line.height),
+                             QString::number(line.length),    format_frame_rate(float(line.frameRate)),
+                             index_safe_name(line.mediaFile)};
+    return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
 }

@@ -25,3 +25,5 @@ IndexLineKind parse_index_line(const QString& text, IndexLine* line);
 // The line's text with a line feed; names pass through index_safe_name so that no field can split.
 QString format_index_line(const IndexLine& line);
 QString format_frame_rate(float rate);
+// A plain file name that the index writer would write back unchanged.
+bool is_index_file_name(const QString& name);

@@ -225,7 +225,7 @@ bool MediaLibrary::add(uint32_t library, uint32_t element, const QString& thumbF
                        uint32_t height, uint32_t length, uint32_t frameRate, const QString& mediaFile) {
     // The two file names come from callers that may have taken them from outside: only plain
     // names reach the table, and the name loses what would split its index line.
-    if (!is_safe_file_name(thumbFile) || !is_safe_file_name(mediaFile)) {
+    if (!is_index_file_name(thumbFile) || !is_index_file_name(mediaFile)) {
         LIBRARY_LOG(W, "%u/%u refused: not a plain file name", library, element);
         return false;
     }

@@ -28,7 +28,8 @@ TEST(IndexLine, RefusesFileFieldsThatLeaveTheirFolder) {
     IndexLine line;
     for (const char* text : {"1,1,thumb_001_001.jpg,n,1,1,1,0,..", "1,1,thumb_001_001.jpg,n,1,1,1,0,",
                              "1,1,../../x.jpg,n,1,1,1,0,001_a.mov", "1,1,t.jpg,n,1,1,1,0,sub\\001_a.mov",
-                             "1,1,t.jpg,n,1,1,1,0,001_a\x01.mov"})
+                             "1,1,t.jpg,n,1,1,1,0,001_a\x01.mov", "1,1,t.jpg,n,1,1,1,0,001_a\u0085.mov",
+                             "1,1,t.jpg,n,1,1,1,0,001_a\u2028.mov"})
         EXPECT_EQ(parse_index_line(text, &line), IndexLineKind::badFileName) << text;
 }
 
@@ -50,4 +51,9 @@ TEST(IndexLine, WrittenNamesNeverSplitTheLine) {
     IndexLine back;
     ASSERT_EQ(parse_index_line(text.chopped(1), &back), IndexLineKind::entry);
     EXPECT_EQ(back.mediaFile, "007_x.mov");
+}
+
+TEST(IndexLine, PercentSignsInNamesStayAsTheyAre) {
+    IndexLine line{3, 12, "t_%003_012.jpg", "100%1", 1920, 1080, 50, 1, "012_%2.mov"};
+    EXPECT_EQ(format_index_line(line), "3,12,t_%003_012.jpg,100%1,1920,1080,50,1,012_%2.mov\n");
 }
