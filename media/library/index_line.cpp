@@ -44,14 +44,13 @@ IndexLineKind parse_index_line(const QString& text, IndexLine* line) {
     return IndexLineKind::entry;
 }
 
-QString format_frame_rate(float rate) { return QString::number(double(rate), 'g', 6); }
 
 QString format_index_line(const IndexLine& line) {
     // Joined, not filled in with arg(): a name holding "%1" must stay as it is.
     const QStringList fields{QString::number(line.library),   QString::number(line.element),
                              index_safe_name(line.thumbnailFile), index_safe_name(line.name),
                              QString::number(line.width),     QString::number(line.height),
-                             QString::number(line.length),    format_frame_rate(float(line.frameRate)),
+                             QString::number(line.length),    QString::number(line.frameRate),
                              index_safe_name(line.mediaFile)};
     return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
 }

@@ -22,8 +22,8 @@ enum class IndexLineKind { entry, skipped, badFileName };
 // "." or "..", a separator, a control character) makes the line badFileName, so no entry can
 // point outside its folder.
 IndexLineKind parse_index_line(const QString& text, IndexLine* line);
-// The line's text with a line feed; names pass through index_safe_name so that no field can split.
+// The line's text with a line feed (the rate a whole number); names pass through index_safe_name so
+// that no field can split.
 QString format_index_line(const IndexLine& line);
-QString format_frame_rate(float rate);
 // A plain file name that the index writer would write back unchanged.
 bool is_index_file_name(const QString& name);
