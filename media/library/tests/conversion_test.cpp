@@ -233,3 +233,33 @@ TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
     EXPECT_FALSE(QFileInfo::exists(media + "/012_show/007_p.mov"));
 }
+
+TEST_F(Conversion, SoundFilesWithAndWithoutCoverArt) {
+    const QString plain = clips.make("plain.mp3", {"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "0.5", "-c:a", "libmp3lame"});
+    const QString cover = clips.make("cover.jpg", {"-f", "lavfi", "-i", "testsrc=size=32x32", "-frames:v", "1"});
+    const QString withArt = clips.make("art.mp3", {"-i", plain, "-i", cover, "-map", "0", "-map", "1", "-c", "copy",
+                                                   "-id3v2_version", "3", "-disposition:v", "attached_pic"});
+    struct Case {
+        QString file;
+        const char* thumb;
+    };
+    for (const Case& c : {Case{plain, "thumb_audio.jpg"}, Case{withArt, "thumb_012_005.jpg"}}) {
+        ConversionInfo info;
+        info.source = QFileInfo(c.file);
+        info.root = data.path();
+        info.library = 12;
+        info.element = 5;
+        MediaAnalysis a(info);
+        EXPECT_TRUE(QFileInfo(a.thumbnailPath()).fileName() == c.thumb) << a.thumbnailPath().toStdString();
+        EXPECT_EQ(a.properties.frames, 1);
+        EXPECT_EQ(a.properties.sizeText, "1,1");
+        EXPECT_EQ(a.conversionReasons(), "");
+    }
+    // Only a lower-case .txt is text media; Readme.TXT goes to the decoder, which refuses it.
+    ConversionInfo readme;
+    readme.source = QFileInfo(put("Readme.TXT", "hello"));
+    readme.root = data.path();
+    MediaAnalysis a(readme);
+    EXPECT_FALSE(a.isText());
+    EXPECT_THROW(a.analyse(readme.source.absoluteFilePath(), true), NotMediaFileFormat);
+}
