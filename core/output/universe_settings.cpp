@@ -70,6 +70,20 @@ void set_universe_output_address(int universe, uint16_t address) {
     t.flags[universe] = (t.flags[universe] & ~0x0Fu) | uint32_t(address & 0xF);
 }
 
+void set_console_output_number(UniverseTable& t, int u, uint32_t n) {
+    if (u < 0 || u >= max_universes) return;
+    t.second[u] = (t.second[u] & ~0x0000ff00u) | ((n >> 8) & 0xff) << 8;
+    t.third[u] = (t.third[u] & ~0x0f000000u) | ((n >> 4) & 0xf) << 24;
+    t.flags[u] = (t.flags[u] & ~0xfu) | (n & 0xf);
+}
+
+void set_console_input_number(UniverseTable& t, int u, uint32_t n) {
+    if (u < 0 || u >= max_universes) return;
+    t.second[u] = (t.second[u] & ~0x00ff0000u) | ((n >> 8) & 0xff) << 16;
+    t.third[u] = (t.third[u] & ~0xf0000000u) | ((n >> 4) & 0xf) << 28;
+    t.flags[u] = (t.flags[u] & ~0xf0u) | (n & 0xf) << 4;
+}
+
 bool is_universe_refresh_tick(uint32_t tick, int universe) { return tick % 33 == uint32_t(universe) % 33; }
 
 int universe_send_order(int count, uint32_t pass, uint32_t output_rate_mode, int (&order)[max_universes]) {
