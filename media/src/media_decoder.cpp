@@ -187,6 +187,7 @@ void MediaDecoder::openVideo() {
     }
     AVStream* stream = format_->streams[index];
     if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+        attached_picture_ = true;
         if (!quiet_ && media_log_enabled(LogCategory::W))
             media_log_tagged(LogCategory::W, letter(), "'%s' contains an attached picture that won't be displayed.",
                              latin(short_name_).constData());
@@ -325,6 +326,7 @@ void MediaDecoder::closeCodecs() {
     avcodec_free_context(&video_codec_);
     video_stream_ = nullptr;
     video_index_ = -1;
+    attached_picture_ = false;
 }
 
 void MediaDecoder::close() {

@@ -76,6 +76,8 @@ public:
     bool isOpen() const { return video_index_ >= 0 || audio_index_ >= 0; }
     bool hasVideo() const { return video_index_ >= 0; }
     bool hasAudio() const { return audio_index_ >= 0; }
+    // The file's only picture is an attached one (cover art), which is not played.
+    bool hasAttachedPicture() const { return attached_picture_; }
     AVCodecContext* videoCodec() const { return video_codec_; }
     AVCodecContext* audioCodec() const { return audio_codec_; }
     int videoStreamIndex() const { return video_index_; }
@@ -140,6 +142,7 @@ private:
     bool audio_only_ = false;
     bool scanned_ = false;
     bool interlaced_ = false;
+    bool attached_picture_ = false;
     bool all_key_frames_ = true;
     bool non_key_warned_ = false;
     EndAction last_action_ = CONTINUE;

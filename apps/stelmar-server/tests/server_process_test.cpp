@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -130,3 +131,46 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
 }
 
 }  // namespace
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(StelmarServer, RebuildsAMissingOrDamagedMediaIndexAtStart) {
+    QTemporaryDir work;
+    write_file(work.filePath("show/media/012_show/004_Welcome.txt"), "Hello");
+    write_file(work.filePath("show/media/index.csv"), "12,4,../../etc/passwd,x,1,1,1,0,004_Welcome.txt\n");
+
+    QProcess server;
+    server.setWorkingDirectory(work.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", work.path());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    server.setProcessEnvironment(env);
+    server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const QByteArray expected = "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n";
+    QByteArray index;
+    for (int i = 0; i < 500 && index != expected; ++i) {
+        QThread::msleep(10);
+        index = read_file(work.filePath("show/media/index.csv"));
+    }
+    EXPECT_EQ(index.toStdString(), expected.toStdString());
+    EXPECT_EQ(read_file(work.filePath("thumbs/local/index.csv")).toStdString(), expected.toStdString());
+    EXPECT_FALSE(QFile::exists(work.filePath("show/media/index.csv.tmp")));
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0);
+}

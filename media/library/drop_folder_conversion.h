@@ -1,0 +1,40 @@
+#pragma once
+// The media server's upkeep of its drop folder: files put into convert/<library folder>/ are
+// watched until their size holds still, converted on a thread of their own into show/media, and
+// their index lines merged into index.csv and its copy beside the thumbnails.
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <memory>
+
+class DirectoryWatcher;
+class ConversionWorker;
+struct ConversionInfo;
+class QFileInfo;
+
+class DropFolderConversion : public QObject {
+    Q_OBJECT
+public:
+    DropFolderConversion(const QString& converterProgram, int periodMs = 10000);
+    ~DropFolderConversion() override;
+    void start();
+
+signals:
+    void mediaIndexChanged();
+
+private:
+    void takeFile(const QFileInfo& file);
+    void conversionFinished();
+
+    QThread watcher_thread_;
+    QThread convert_thread_;
+    DirectoryWatcher* watcher_ = nullptr;
+    ConversionWorker* worker_ = nullptr;
+    QString program_;
+    int period_ms_;
+};
+
+// Merges index.csv.part into index.csv (rebuilding the index when the old one does not load
+// whole, so no line is dropped) and installs both copies; removes the part file. False when
+// nothing was installed.
+bool merge_conversion_results(const QString& converterProgram);

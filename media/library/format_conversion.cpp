@@ -1,0 +1,427 @@
+#include "media/library/format_conversion.h"
+
+#include "media/library/media_naming.h"
+#include "media/library/status_receiver.h"
+#include "media/src/audio_rules.h"
+#include "media/src/file_utils.h"
+#include "media/src/media_log.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+#define CONVERSION_LOG(category, ...) \
+    do { \
+        if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
+    } while (0)
+
+// The shared pictures of text and sound media, drawn here with shapes only (no fonts, so they can
+// be made without a running GUI): lines of text, or a loudspeaker.
+enum class Placeholder { text, sound };
+
+bool save_placeholder_thumb(const QString& path, Placeholder kind) {
+    QImage picture(50, 50, QImage::Format_RGB32);
+    picture.fill(kind == Placeholder::text ? QColor(40, 40, 120) : QColor(40, 110, 40));
+    QPainter painter(&picture);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    if (kind == Placeholder::text) {
+        for (int y = 12; y <= 36; y += 8) painter.drawRect(10, y, y == 36 ? 18 : 30, 3);
+    } else {
+        painter.drawRect(12, 20, 8, 10);
+        painter.drawPolygon(QPolygon({QPoint(20, 20), QPoint(32, 10), QPoint(32, 40), QPoint(20, 30)}));
+    }
+    painter.end();
+    return picture.save(path, "JPG");
+}
+
+}  // namespace
+
+QString short_path(const QString& path) {
+    static const QRegularExpression last3(QStringLiteral("([^/]+/[^/]+/[^/]+)$"));
+    const QRegularExpressionMatch m = last3.match(path);
+    return m.hasMatch() ? m.captured(1) : path;
+}
+
+QStringList video_encoder_arguments() {
+    return {"-c:v", "libx264", "-g", "1", "-bf", "0", "-pix_fmt", "yuv420p"};
+}
+
+bool video_copyable(const MediaProperties& p, bool highRateWithSound) {
+    return p.pixelFormatOk && !p.codecNeedsChange && p.allIntra && !p.interlaced && p.frames != 0 && !highRateWithSound;
+}
+
+bool audio_to_convert(const MediaProperties& p) {
+    return p.hasAudio && (!p.audioCodecOk || p.channels > 2 || p.sampleRateNeedsChange);
+}
+
+bool to_convert(const MediaAnalysis& a) {
+    const MediaProperties& p = a.properties;
+    return a.request.convert && (audio_to_convert(p) || (p.hasVideo && !video_copyable(p, a.highRateWithSound())));
+}
+
+QStringList conversion_arguments(const MediaAnalysis& a, const QString& input, const QString& output) {
+    const MediaProperties& p = a.properties;
+    QStringList args{"-loglevel", "info", "-threads", "0", "-y", "-i", input};
+    if (p.hasVideo) args << "-map" << QStringLiteral("0:%1").arg(p.videoStream);
+    if (p.hasAudio) args << "-map" << QStringLiteral("0:%1").arg(p.audioStream);
+    // A rate only where there is one: sound-only files have none (0/0), which ffmpeg refuses.
+    if (p.hasVideo && p.rateNumerator > 0 && p.rateDenominator > 0)
+        args << "-r" << QStringLiteral("%1/%2").arg(p.rateNumerator).arg(p.rateDenominator * (a.highRateWithSound() ? 2 : 1));
+    if (p.hasVideo) {
+        if (!video_copyable(p, a.highRateWithSound())) {
+            args << video_encoder_arguments();
+            if (p.interlaced) args << "-vf" << "yadif";
+        } else {
+            args << "-c:v" << "copy";
+        }
+    }
+    if (p.hasAudio) {
+        if (audio_to_convert(p)) {
+            args << "-c:a" << "pcm_s16le" << "-ac" << "2";
+            if (p.sampleRateNeedsChange) args << "-af" << QStringLiteral("aresample=%1").arg(nearest_supported_sample_rate(p.sampleRate));
+        } else {
+            args << "-c:a" << "copy";
+        }
+    }
+    // Ends any option parsing worry for a name starting with "-": the output is a path.
+    args << QFileInfo(output).absoluteFilePath();
+    return args;
+}
+
+QStringList thumbnail_arguments(const QString& input, const QString& output, const QString& filter) {
+    QStringList args{"-loglevel", "info", "-threads", "0", "-y", "-i", input, "-f", "image2", "-qscale:v", "2"};
+    if (!filter.isEmpty()) args << "-vf" << filter;
+    args << "-frames:v" << "1" << QFileInfo(output).absoluteFilePath();
+    return args;
+}
+
+QString thumbnail_first_filter(const MediaProperties& p, int width) {
+    QString filter;
+    if (p.frames > 1) filter = QStringLiteral("select='gt(t\\,%1)',").arg(QString::number(double(p.duration) * 10 / 100, 'g', 6));
+    return filter + QStringLiteral("scale=w='max(%1\\,iw/4)':h=-1").arg(2 * width);
+}
+
+FormatConversion::FormatConversion(IStatusReceiver* receiver, const QString& program, int silenceLimitMs)
+    : receiver_(receiver), runner_(receiver, program, silenceLimitMs) {
+    qRegisterMetaType<ConversionInfo>("ConversionInfo");
+    qRegisterMetaType<QList<ConversionInfo>>("QList<ConversionInfo>");
+}
+
+void FormatConversion::reportError(const QString& message) {
+    CONVERSION_LOG(E, "%s", qPrintable(message));
+    if (receiver_) receiver_->error(message);
+}
+
+void FormatConversion::reportFinished(const QString& message, uint32_t total, int errors) {
+    const QString text = errors != 0 ? message + QStringLiteral(" with errors") : message;
+    if (errors != 0) {
+        CONVERSION_LOG(E, "%s", qPrintable(text));
+        if (receiver_) receiver_->error(text);
+    } else {
+        CONVERSION_LOG(I, "%s", qPrintable(text));
+        if (receiver_) receiver_->status(text);
+    }
+    if (receiver_) {
+        receiver_->progress(total, total, text);
+        receiver_->partProgress(1, 1, QString());
+    }
+}
+
+void FormatConversion::convert(const QList<ConversionInfo>& requests) {
+    runner_.clearStop();
+    QTemporaryDir work;
+    const QString folder = work.isValid() ? work.path() : QString();
+    const uint32_t n = uint32_t(requests.size());
+    int failures = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (receiver_) receiver_->progress(i, n, QStringLiteral("Converting %1/%2").arg(i).arg(n));
+        const bool ok = convertEntry(requests[int(i)], folder);
+        if (runner_.stopRequested()) {
+            reportFinished(QStringLiteral("Media conversion interrupted"), n, 0);
+            return;
+        }
+        if (!ok) ++failures;
+    }
+    reportFinished(QStringLiteral("Media conversion complete"), n, failures);
+}
+
+bool FormatConversion::convertEntry(const ConversionInfo& request, const QString& workFolder) {
+    runner_.clearStop();
+    bool ok = false;
+    try {
+        MediaAnalysis analysis(request);
+        const QString source = request.source.absoluteFilePath();
+        if (!request.source.exists()) {
+            reportError(QStringLiteral("Input file \"%1\" doesn't exist.").arg(source));
+        } else if (!is_safe_file_name(analysis.request.folderName)) {
+            reportError(QStringLiteral("Library folder name is not a plain name: ") + analysis.request.folderName);
+        } else if (source == analysis.outputPath) {
+            reportError(QStringLiteral("Output file would overwrite input file: ") + source);
+        } else {
+            convertFile(analysis, workFolder);
+            // Only a file that is really there gets its line: a stopped or failed step leaves none.
+            if (!QFileInfo::exists(analysis.outputPath)) throw QStringLiteral("No converted file for ") + source;
+            analysis.makeIndexFields();
+            QFile part(media_index_path("index.csv.part"));
+            make_parent_dir(part.fileName());
+            if (!part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+                reportError(QStringLiteral("Can't open index file ") + part.fileName());
+                if (receiver_) receiver_->progress(0, 0, QStringLiteral("conversion failed"));
+            } else {
+                part.write(analysis.indexLine().toUtf8());
+                ok = part.flush();
+            }
+        }
+    } catch (const NotMediaFileFormat& bad) {
+        reportError(QStringLiteral("Couldn't open '") + bad.path + QStringLiteral("'"));
+    } catch (const QString& message) {
+        reportError(message);
+    } catch (...) {
+        CONVERSION_LOG(F, "Unknown exception caught.");
+    }
+    CONVERSION_LOG(I, "File%s converted.\n", ok ? "" : " not");
+    return ok;
+}
+
+void FormatConversion::convertFile(MediaAnalysis& analysis, const QString& workFolder) {
+    const QString source = analysis.request.source.absoluteFilePath();
+    CONVERSION_LOG(I, "Converting media: input file : %s", qPrintable(source));
+    if (!make_parent_dirs({analysis.outputPath, analysis.thumbnailPath()}))
+        throw QStringLiteral("Couldn't create output directories");
+    current_item_ = short_path(source);
+    runner_.setCurrentItem(current_item_);
+    if (receiver_) receiver_->partProgress(0, 1, current_item_);
+    bool done = false;
+    if (analysis.isText()) {
+        CONVERSION_LOG(I, "Copying text file to %s", qPrintable(analysis.outputPath));
+        done = copy_file_replace(source, analysis.outputPath);
+        touch_file(analysis.outputPath);
+    } else if (!runner_.stopRequested()) {
+        CONVERSION_LOG(I, "%s", qPrintable(analysis.description()));
+        convertOrCopy(analysis, workFolder);
+        done = true;
+    }
+    if (receiver_) receiver_->partProgress(1, 1, current_item_);
+    if (done) createThumbnail(analysis, workFolder);
+}
+
+void FormatConversion::convertOrCopy(MediaAnalysis& analysis, const QString& workFolder) {
+    const MediaProperties& p = analysis.properties;
+    const QString ext = p.hasAudio && !p.hasVideo ? QStringLiteral("wav") : QStringLiteral("mov");
+    const QString temp = random_file_path(workFolder, ext);
+    const QString source = analysis.request.source.absoluteFilePath();
+    if (!to_convert(analysis)) {
+        CONVERSION_LOG(I, "Copying input file");
+        if (!copy_file_replace(source, temp)) throw QStringLiteral("Couldn't copy ") + source;
+    } else {
+        CONVERSION_LOG(I, "%s", qPrintable(analysis.conversionReasons()));
+        replace_file_extension(analysis.outputPath, ext);
+        runner_.run("Converting media format", conversion_arguments(analysis, source, temp), uint32_t(std::max(p.frames, 0)));
+    }
+    if (!move_file_replace(temp, analysis.outputPath, false)) throw QStringLiteral("Couldn't move the converted file to ") + analysis.outputPath;
+    touch_file(analysis.outputPath);
+}
+
+void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& workFolder) {
+    analysis.analyse(analysis.outputPath, false);
+    const QString thumb = analysis.thumbnailPath();
+    const int w = analysis.request.thumbnailWidth > 0 ? analysis.request.thumbnailWidth : 50;
+    const int h = analysis.request.thumbnailHeight > 0 ? analysis.request.thumbnailHeight : 50;
+    CONVERSION_LOG(I, "Creating thumbnail %s, %ux%u", qPrintable(thumb), unsigned(w), unsigned(h));
+    make_parent_dir(thumb);
+    if (analysis.hasPicture()) {
+        const QString step = random_file_path(workFolder, QStringLiteral("jpg"));
+        const QString shown = short_path(analysis.request.source.absoluteFilePath());
+        if (receiver_) receiver_->partProgress(0, 2, shown);
+        runner_.run("Create thumbnail step 1", thumbnail_arguments(analysis.outputPath, step, thumbnail_first_filter(analysis.properties, w)), 0);
+        if (receiver_) receiver_->partProgress(1, 2, shown);
+        runner_.run("Create thumbnail step 2", thumbnail_arguments(step, thumb, QStringLiteral("scale=%1:%2").arg(w).arg(h)), 0);
+        if (receiver_) receiver_->partProgress(2, 2, shown);
+    } else if (analysis.isText()) {
+        save_placeholder_thumb(thumb, Placeholder::text);
+    } else {
+        save_placeholder_thumb(thumb, Placeholder::sound);
+    }
+    if (!QFileInfo::exists(thumb)) throw QStringLiteral("Thumbnail creation failed");
+}
+
+namespace {
+
+// Puts a finished work file in place of target in one rename, after its bytes reached the disk.
+bool install_file(const QString& work, const QString& target) {
+    QFile file(work);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    const bool synced = ::fsync(file.handle()) == 0;
+    file.close();
+    return synced && std::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+}  // namespace
+
+bool FormatConversion::rebuildIndex() {
+    runner_.clearStop();
+    CONVERSION_LOG(I, "Rebuilding media index");
+    const QString tmpPath = media_index_path("index.csv.tmp");
+    make_parent_dir(tmpPath);
+    QFile tmp(tmpPath);
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        reportError(QStringLiteral("Can't open index file ") + tmpPath);
+        if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
+        return false;
+    }
+    const QList<QFileInfo> files = media_file_list();
+    const uint32_t n = uint32_t(files.size());
+    std::map<uint32_t, QFileInfo> byKey;
+    for (uint32_t i = 0; i < n; ++i) {
+        const QFileInfo& file = files[int(i)];
+        const QString path = file.absoluteFilePath();
+        if (receiver_) {
+            receiver_->progress(0, n, QStringLiteral("Reading files"));
+            receiver_->partProgress(i, n, short_path(path));
+        }
+        CONVERSION_LOG(I, "Indexing %s", qPrintable(path));
+        const unsigned element = element_number(file.fileName());
+        const unsigned library = library_number(path);
+        if (element == 0) {
+            CONVERSION_LOG(W, "File doesn't start with a number. Ignoring %s", qPrintable(path));
+            continue;
+        }
+        if (library == 0) {
+            CONVERSION_LOG(W, "Directory doesn't start with a number. Ignoring %s", qPrintable(path));
+            continue;
+        }
+        const uint32_t key = library * 65536u + (element % 65536u);
+        const auto known = byKey.find(key);
+        if (known == byKey.end()) {
+            byKey.emplace(key, file);
+        } else if (file_newest_time(known->second) < file_newest_time(file)) {
+            CONVERSION_LOG(W, "Duplicate for %d/%d, overwriting with '%s' (younger than '%s')", int(library), int(element),
+                           qPrintable(path), qPrintable(known->second.absoluteFilePath()));
+            known->second = file;
+        } else {
+            CONVERSION_LOG(W, "Duplicate for %d/%d, keeping '%s' (younger than '%s')", int(library), int(element),
+                           qPrintable(known->second.absoluteFilePath()), qPrintable(path));
+        }
+    }
+    const uint32_t total = uint32_t(byKey.size());
+    uint32_t k = 0;
+    int errors = 0;
+    for (const auto& item : byKey) {
+        if (runner_.stopRequested()) {
+            // The half-written work file is never installed.
+            reportFinished(QStringLiteral("Indexing interrupted"), total, 0);
+            return false;
+        }
+        const QString path = item.second.absoluteFilePath();
+        if (receiver_) {
+            receiver_->progress(k, total, QStringLiteral("Writing index %1/%2").arg(k).arg(total));
+            receiver_->partProgress(1, 1, short_path(path));
+        }
+        ++k;
+        try {
+            MediaAnalysis analysis(library_number(path), element_number(item.second.fileName()), path);
+            CONVERSION_LOG(I, "Writing %s", qPrintable(path));
+            tmp.write(analysis.indexLine().toUtf8());
+        } catch (const NotMediaFileFormat& bad) {
+            const QString name = QFileInfo(bad.path).fileName();
+            if (name == QLatin1String("index.csv.tmp") || name == QLatin1String("index.csv") || name == QLatin1String("index.csv.part"))
+                CONVERSION_LOG(D, "Ignoring %s", qPrintable(name));
+            else
+                CONVERSION_LOG(W, "Unrecognised format. Ignoring %s", qPrintable(path));
+        } catch (const QString& message) {
+            reportError(message);
+            ++errors;
+        } catch (...) {
+            CONVERSION_LOG(F, "Unknown exception caught.");
+        }
+    }
+    const bool written = tmp.flush() && tmp.error() == QFileDevice::NoError;
+    tmp.close();
+    if (!written) {
+        reportError(QStringLiteral("Couldn't write ") + tmpPath);
+        if (receiver_) receiver_->progress(0, 0, QStringLiteral("Rebuilding index failed"));
+        return false;
+    }
+    bool installed = total == 0;
+    if (total != 0) {
+        // The copy beside the thumbnails first, then the index itself, each by one rename.
+        const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
+        const QString copyWork = copy + QStringLiteral(".tmp");
+        make_parent_dir(copy);
+        QFile::remove(copyWork);
+        installed = QFile::copy(tmpPath, copyWork) && install_file(copyWork, copy) &&
+                    install_file(tmpPath, media_index_path("index.csv"));
+        if (!installed) {
+            reportError(QStringLiteral("Couldn't install ") + tmpPath);
+            ++errors;
+        }
+    }
+    reportFinished(QStringLiteral("Index rebuilt"), total, errors);
+    return installed;
+}
+
+QString FormatConversion::convertToVZF(const VZFConvertInfo& request) {
+    if (!QFileInfo(request.fileName).isFile()) {
+        reportFinished(QStringLiteral("File does not exist"), 0, 0);
+        return {};
+    }
+    VZFMovieWriter writer(request);
+    // Checked in 64 bits before anything is made: a refused size leaves no file.
+    if (writer.tooLarge()) {
+        reportFinished(QStringLiteral("Can not create a pixel map that big"), 0, 0);
+        return {};
+    }
+    const QString folder = VZFMovieWriter::movieFolder();
+    if (!make_dir(folder)) {
+        reportFinished(QStringLiteral("Could not create VZF directory \"%1\"").arg(folder), 0, 0);
+        return {};
+    }
+    QFile& output = writer.createOutputFile();
+    if (!output.isOpen()) {
+        reportFinished(QStringLiteral("No space for any more VZF files, or cannot write to directory \"%1\"").arg(folder), 0, 0);
+        return {};
+    }
+    const QString made = output.fileName();
+    if (receiver_) receiver_->status(QStringLiteral("VZF file name : ") + made);
+    if (!writer.createTemporaryFolder()) {
+        writer.discardOutput();
+        reportFinished(QStringLiteral("Could not create temporary directory"), 0, 0);
+        return {};
+    }
+    if (receiver_) receiver_->progress(1, 15, QString());
+    const QStringList args{"-loglevel", "info", "-threads", "0", "-y", "-i", QFileInfo(request.fileName).absoluteFilePath(),
+                           "-vf", QStringLiteral("vflip, scale=%1:%2").arg(request.width).arg(request.height),
+                           "-pix_fmt", "bgra", writer.temporaryFolder() + QStringLiteral("/img%06d.bmp")};
+    try {
+        runner_.run("Create BMP files", args, 0);
+    } catch (const QString& message) {
+        writer.discardOutput();
+        if (runner_.errorOutput().contains("Error opening filters"))
+            reportFinished(QStringLiteral("Movie is too large to be scaled down to fit the pixelmap grid. Try scaling it down "
+                                          "before converting it."), 0, 0);
+        else
+            reportFinished(QStringLiteral("Error decoding movie: ") + message, 0, 0);
+        return {};
+    }
+    const int errors = writer.addFrames([this](int i, int n) {
+        if (receiver_) receiver_->progress(size_t(i), size_t(n), QString());
+    });
+    if (writer.acceptedFrames() == 0) {
+        writer.discardOutput();
+        reportFinished(QStringLiteral("VZF conversion failed: no frames"), 0, 1);
+        return {};
+    }
+    reportFinished(QStringLiteral("VZF conversion complete"), 100, errors);
+    return made;
+}

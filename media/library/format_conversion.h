@@ -1,0 +1,55 @@
+#pragma once
+// The media work that needs the converter program, one job at a time on the conversion thread:
+// converting dropped files into what the engine plays and making their thumbnails. Each job
+// reports through an IStatusReceiver; a failed item is reported and the job goes on.
+#include "media/library/media_analysis.h"
+#include "media/library/process_runner.h"
+#include "media/library/vzf_movie.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class IStatusReceiver;
+
+// The one video encoder setting: every frame a key frame, no B-frames, 4:2:0.
+QStringList video_encoder_arguments();
+// What the conversion does with one analysed file.
+bool video_copyable(const MediaProperties& p, bool highRateWithSound);
+bool audio_to_convert(const MediaProperties& p);
+bool to_convert(const MediaAnalysis& analysis);
+// The converter's arguments (after the program name) from input to output.
+QStringList conversion_arguments(const MediaAnalysis& analysis, const QString& input, const QString& output);
+QStringList thumbnail_arguments(const QString& input, const QString& output, const QString& filter);
+QString thumbnail_first_filter(const MediaProperties& p, int width);
+
+class FormatConversion {
+public:
+    FormatConversion(IStatusReceiver* receiver, const QString& program,
+                     int silenceLimitMs = ProcessRunner::default_silence_limit_ms);
+
+    void convert(const QList<ConversionInfo>& requests);
+    bool convertEntry(const ConversionInfo& request, const QString& workFolder);
+    void createThumbnail(MediaAnalysis& analysis, const QString& workFolder);
+    // Writes index.csv.tmp from the files of the library folders and, when it was not stopped,
+    // installs it as index.csv (and its copy beside the thumbnails) by renaming. False when it
+    // did not install.
+    bool rebuildIndex();
+    // A movie into a VZF file of the movie folder; the path of the file made, empty on failure
+    // (a failed conversion leaves no file behind).
+    QString convertToVZF(const VZFConvertInfo& request);
+    void stop() { runner_.stop(); }
+
+private:
+    void convertFile(MediaAnalysis& analysis, const QString& workFolder);
+    void convertOrCopy(MediaAnalysis& analysis, const QString& workFolder);
+    void reportError(const QString& message);
+    void reportFinished(const QString& message, uint32_t total, int errors);
+
+    IStatusReceiver* receiver_;
+    ProcessRunner runner_;
+    QString current_item_;
+};
+
+// The display form of a path: its last three components.
+QString short_path(const QString& path);

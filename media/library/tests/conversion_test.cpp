@@ -1,0 +1,265 @@
+#include "media/library/format_conversion.h"
+#include "media/library/media_index.h"
+#include "media/library/media_naming.h"
+#include "media/library/status_receiver.h"
+#include "media/library/tests/library_fixture.h"
+#include "media/src/tests/test_media.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+MediaProperties movie(float rate, bool audio) {
+    MediaProperties p;
+    p.hasVideo = true;
+    p.videoStream = 0;
+    p.frames = 250;
+    p.frameRate = rate;
+    p.rateNumerator = int(rate);
+    p.rateDenominator = 1;
+    p.pixelFormatOk = true;
+    p.allIntra = true;
+    p.hasAudio = audio;
+    p.audioStream = audio ? 1 : -1;
+    p.channels = audio ? 2 : 0;
+    p.sampleRate = audio ? 44100 : 0;
+    return p;
+}
+
+MediaAnalysis analysed(const MediaProperties& p) {
+    ConversionInfo info;
+    info.source = QFileInfo("/d/convert/012_show/003_My Clip.mov");
+    info.root = "/d";
+    info.library = 12;
+    info.element = 3;
+    info.folderName = "012_show";
+    MediaAnalysis a(info);
+    a.properties = p;
+    return a;
+}
+
+struct Reports : IStatusReceiver {
+    QStringList errors, statuses;
+    void error(const QString& m) override { errors << m; }
+    void status(const QString& m) override { statuses << m; }
+    void progress(size_t, size_t, const QString&) override {}
+    void partProgress(size_t, size_t, const QString&) override {}
+};
+
+}  // namespace
+
+TEST(ConversionRules, ReasonsReadAsTheOperatorExpects) {
+    MediaProperties fast = movie(50, true);
+    EXPECT_EQ(analysed(fast).conversionReasons(), "Reducing frame rate");
+    EXPECT_EQ(analysed(movie(50, false)).conversionReasons(), "");
+    MediaProperties cinepak = movie(25, true);
+    cinepak.codecNeedsChange = true;
+    cinepak.interlaced = true;
+    cinepak.channels = 6;
+    cinepak.audioCodecOk = false;
+    EXPECT_EQ(analysed(cinepak).conversionReasons(), "De-interlacing, changing codec and changing audio format");
+    MediaProperties three = movie(25, true);
+    three.allIntra = false;
+    three.codecNeedsChange = true;
+    three.sampleRateNeedsChange = true;
+    EXPECT_EQ(analysed(three).conversionReasons(), "Removing non I-frames, changing codec and changing audio format");
+}
+
+TEST(ConversionRules, TargetPathAndIndexLine) {
+    const MediaAnalysis a = analysed(movie(25, false));
+    EXPECT_EQ(a.outputPath, "/d/show/media/012_show/003_My_Clip.mov");
+    EXPECT_EQ(library_file_name("photo 1.png", 9), "009_photo_1.png");
+    EXPECT_EQ(library_file_name("004_a,b\\c.mov", 4), "004_a_b_c.mov");
+    ConversionInfo dropped(QFileInfo("/d/convert/012_show/003_x.mov"));
+    EXPECT_EQ(dropped.library, 12u);
+    EXPECT_EQ(dropped.element, 3u);
+    EXPECT_EQ(dropped.folderName, "012_show");
+}
+
+TEST(ConversionRules, ArgumentsAreAListWithOneEncoderSetting) {
+    // Sound only: no rate at all (0/0 would fail every such file).
+    MediaProperties sound;
+    sound.hasAudio = true;
+    sound.audioStream = 0;
+    sound.channels = 6;
+    sound.sampleRate = 32000;
+    sound.sampleRateNeedsChange = true;
+    const QStringList soundArgs = conversion_arguments(analysed(sound), "/in/a.m4a", "/out/b.wav");
+    EXPECT_FALSE(soundArgs.contains("-r"));
+    EXPECT_EQ(soundArgs.mid(soundArgs.indexOf("-c:a")),
+              QStringList({"-c:a", "pcm_s16le", "-ac", "2", "-af", "aresample=44100", "/out/b.wav"}));
+
+    MediaProperties interlaced = movie(50, true);
+    interlaced.interlaced = true;
+    const QString odd = "/in/a\" -f null -y \"b.mov";
+    const QStringList args = conversion_arguments(analysed(interlaced), odd, "/out/x.mov");
+    EXPECT_EQ(args.mid(0, 7), QStringList({"-loglevel", "info", "-threads", "0", "-y", "-i", odd}));
+    EXPECT_EQ(args.mid(7), QStringList({"-map", "0:0", "-map", "0:1", "-r", "50/2", "-c:v", "libx264", "-g", "1", "-bf", "0",
+                                        "-pix_fmt", "yuv420p", "-vf", "yadif", "-c:a", "copy", "/out/x.mov"}));
+    const QStringList copied = conversion_arguments(analysed(movie(25, false)), "/in/a.mov", "/out/x.mov");
+    EXPECT_TRUE(copied.join(' ').contains("-r 25/1 -c:v copy /out/x.mov"));
+}
+
+TEST(ConversionRules, ThumbnailFilters) {
+    MediaProperties clip = movie(25, false);
+    clip.duration = 20;
+    EXPECT_EQ(thumbnail_first_filter(clip, 50), "select='gt(t\\,2)',scale=w='max(100\\,iw/4)':h=-1");
+    clip.frames = 1;
+    EXPECT_EQ(thumbnail_first_filter(clip, 50), "scale=w='max(100\\,iw/4)':h=-1");
+    EXPECT_EQ(short_path("/a/b/c/d.mov"), "b/c/d.mov");
+    EXPECT_EQ(short_path("c/d.mov"), "c/d.mov");
+}
+
+class Conversion : public LibraryFixture {
+protected:
+    TestMedia clips;
+    Reports reports;
+};
+
+TEST_F(Conversion, InterlacedMovieBecomesAllKeyFramesWithStereoPcm) {
+    const QString source = clips.make("src.mov", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=50", "-f", "lavfi", "-i",
+                                                  "sine=frequency=440:sample_rate=48000", "-t", "1", "-c:v", "mpeg2video",
+                                                  "-flags", "+ilme+ildct", "-top", "1", "-c:a", "pcm_s16le", "-ac", "2"});
+    const QString dropped = put("convert/012_show/003_x y.mov", [&] {
+        QFile f(source);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(dropped))});
+    ASSERT_TRUE(reports.errors.isEmpty()) << reports.errors.join("\n").toStdString();
+    const QString out = media + "/012_show/003_x_y.mov";
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QByteArray keys = run_tool(CORVANE_FFPROBE, {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                        "frame=key_frame,interlaced_frame", "-of", "csv=p=0", out});
+    ASSERT_FALSE(keys.isEmpty());
+    for (const QByteArray& row : keys.trimmed().split('\n'))
+        if (!row.trimmed().isEmpty()) {
+            EXPECT_TRUE(row.trimmed().startsWith("1,0")) << row.constData();
+        }
+    const QByteArray streams = run_tool(CORVANE_FFPROBE, {"-v", "error", "-show_entries",
+                                                           "stream=codec_name,r_frame_rate,channels", "-of", "csv=p=0", out});
+    EXPECT_TRUE(streams.contains("h264,25/1")) << streams.constData();
+    EXPECT_TRUE(streams.contains("pcm_s16le,2")) << streams.constData();
+    EXPECT_TRUE(QFileInfo::exists(thumbs + "/thumb_012_003.jpg"));
+    // The length is what the decoder counts of the converted file (sound may run a frame or two
+    // longer than the pictures); the rate is the halved one.
+    const QString line = read("show/media/index.csv.part");
+    EXPECT_TRUE(line.startsWith("12,3,thumb_012_003.jpg,x_y.mov,64,48,")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(",25,003_x_y.mov\n")) << line.toStdString();
+}
+
+TEST_F(Conversion, SurroundSoundBecomesStereoWavAt44100) {
+    const QString source = clips.make("s.m4a", {"-f", "lavfi", "-i", "sine=sample_rate=32000", "-t", "1", "-af",
+                                                "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0", "-c:a", "aac"});
+    const QString dropped = put("convert/012_show/004_s.m4a", [&] {
+        QFile f(source);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(dropped))});
+    ASSERT_TRUE(reports.errors.isEmpty()) << reports.errors.join("\n").toStdString();
+    const QString out = media + "/012_show/004_s.wav";
+    const QByteArray streams =
+        run_tool(CORVANE_FFPROBE, {"-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels", "-of", "csv=p=0", out});
+    EXPECT_EQ(streams.trimmed(), "pcm_s16le,44100,2");
+    EXPECT_TRUE(QFileInfo::exists(thumbs + "/thumb_audio.jpg"));
+    EXPECT_TRUE(read("show/media/index.csv.part").startsWith("12,4,thumb_audio.jpg,s.wav,1,1,1,0,004_s.wav\n"));
+}
+
+TEST_F(Conversion, FailuresWriteNoIndexLine) {
+    put("convert/012_show/005_bad.mov", "not a movie");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    conversion.convert({ConversionInfo(QFileInfo(data.path() + "/convert/012_show/005_bad.mov")),
+                        ConversionInfo(QFileInfo(data.path() + "/convert/012_show/006_gone.mov"))});
+    ASSERT_EQ(reports.errors.size(), 3);
+    EXPECT_TRUE(reports.errors[0].startsWith("Couldn't open '"));
+    EXPECT_TRUE(reports.errors[1].startsWith("Input file \""));
+    EXPECT_EQ(reports.errors[2], "Media conversion complete with errors");
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+}
+
+TEST_F(Conversion, RebuiltIndexLoadsAndReplacesTheOldOneWhole) {
+    const QString clip = clips.make("c.mov", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-t", "0.4", "-c:v", "mjpeg"});
+    put("show/media/003_Clips/013_Notes.txt", "hello");
+    ASSERT_TRUE(QFile::copy(clip, media + "/003_Clips/012_Intro.mov"));
+    put("show/media/003_Clips/notes.txt", "not numbered");
+    putThumb("thumb_003_012.jpg");
+    put("show/media/index.csv", "garbage,line\n");
+    FormatConversion conversion(&reports, CORVANE_FFMPEG);
+    ASSERT_TRUE(conversion.rebuildIndex());
+    EXPECT_EQ(reports.statuses.last(), "Index rebuilt");
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
+    EXPECT_EQ(read("show/media/index.csv"), "3,12,thumb_003_012.jpg,Intro.mov,32,24,10,25,012_Intro.mov\n"
+                                            "3,13,thumb_txt.jpg,Notes.txt,1,1,1,0,013_Notes.txt\n");
+    EXPECT_EQ(read("thumbs/local/index.csv"), read("show/media/index.csv"));
+    medialib::MediaLibrary library(media + "/index.csv", 0);
+    EXPECT_EQ(library.mediaFilePath(3, 12), media + "/003_Clips/012_Intro.mov");
+}
+
+TEST_F(Conversion, AStopMidRunFailsTheItemAndWritesNoLine) {
+    const QString source = clips.make("p.mov", {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-t", "1", "-c:v", "mpeg2video"});
+    const QString dropped = data.path() + "/convert/012_show/007_p.mov";
+    QDir().mkpath(QFileInfo(dropped).path());
+    ASSERT_TRUE(QFile::copy(source, dropped));
+    // A converter that works on and on without a word.
+    const QString fake = data.path() + "/fake-ffmpeg";
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 30\n");
+    }
+    QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FormatConversion conversion(&reports, fake);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        conversion.stop();
+    });
+    conversion.convert({ConversionInfo(QFileInfo(dropped))});
+    stopper.join();
+    ASSERT_FALSE(reports.errors.isEmpty());
+    EXPECT_TRUE(reports.errors[0].startsWith("Didn't exit normally")) << reports.errors[0].toStdString();
+    EXPECT_EQ(reports.statuses.last(), "Media conversion interrupted");
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/007_p.mov"));
+}
+
+TEST_F(Conversion, SoundFilesWithAndWithoutCoverArt) {
+    const QString plain = clips.make("plain.mp3", {"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "0.5", "-c:a", "libmp3lame"});
+    const QString cover = clips.make("cover.jpg", {"-f", "lavfi", "-i", "testsrc=size=32x32", "-frames:v", "1"});
+    const QString withArt = clips.make("art.mp3", {"-i", plain, "-i", cover, "-map", "0", "-map", "1", "-c", "copy",
+                                                   "-id3v2_version", "3", "-disposition:v", "attached_pic"});
+    struct Case {
+        QString file;
+        const char* thumb;
+    };
+    for (const Case& c : {Case{plain, "thumb_audio.jpg"}, Case{withArt, "thumb_012_005.jpg"}}) {
+        ConversionInfo info;
+        info.source = QFileInfo(c.file);
+        info.root = data.path();
+        info.library = 12;
+        info.element = 5;
+        MediaAnalysis a(info);
+        EXPECT_TRUE(QFileInfo(a.thumbnailPath()).fileName() == c.thumb) << a.thumbnailPath().toStdString();
+        EXPECT_EQ(a.properties.frames, 1);
+        EXPECT_EQ(a.properties.sizeText, "1,1");
+        EXPECT_EQ(a.conversionReasons(), "");
+    }
+    // Only a lower-case .txt is text media; Readme.TXT goes to the decoder, which refuses it.
+    ConversionInfo readme;
+    readme.source = QFileInfo(put("Readme.TXT", "hello"));
+    readme.root = data.path();
+    MediaAnalysis a(readme);
+    EXPECT_FALSE(a.isText());
+    EXPECT_THROW(a.analyse(readme.source.absoluteFilePath(), true), NotMediaFileFormat);
+}

@@ -1,0 +1,75 @@
+#include "media/library/drop_folder_conversion.h"
+#include "media/library/tests/library_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class DropFolder : public LibraryFixture {
+protected:
+    std::unique_ptr<QCoreApplication> app;
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QByteArray waitFor(const QString& rel, const QByteArray& wanted) {
+        QElapsedTimer t;
+        t.start();
+        QByteArray got;
+        while (t.elapsed() < 10000 && (got = read(rel)) != wanted) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return got;
+    }
+};
+
+}  // namespace
+
+TEST_F(DropFolder, ADroppedFileReachesTheLibraryAndBothIndexCopies) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    putThumb("thumb_txt.jpg");
+    DropFolderConversion upkeep(CORVANE_FFMPEG, 100);
+    upkeep.start();
+    // Files there before the watcher's first look are not new to it: drop after that.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    put("convert/012_show/004_Welcome.txt", "Hello");
+    put("convert/stray.txt", "not in a library folder");
+    QByteArray expected;
+    for (int library = 0; library <= 255; ++library) {
+        if (library == 3) expected += "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n\n";
+        else if (library == 12) expected += "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n\n";
+        else expected += QByteArray::number(library) + ",0,none,none\n";
+    }
+    EXPECT_EQ(waitFor("show/media/index.csv", expected).toStdString(), expected.toStdString());
+    EXPECT_EQ(read("thumbs/local/index.csv").toStdString(), expected.toStdString());
+    EXPECT_EQ(read("show/media/012_show/004_Welcome.txt"), "Hello");
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+    EXPECT_TRUE(QFileInfo::exists(data.path() + "/convert/stray.txt"));
+}
+
+TEST_F(DropFolder, ADamagedIndexIsRebuiltNotWrittenBackWithoutItsLines) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/012_show/004_Welcome.txt", "Hello");
+    // The second line names a file that does not exist: the old index does not load whole.
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n3,13,thumb_txt.jpg,Gone,1,1,1,0,013_Gone.txt\n");
+    put("show/media/index.csv.part", "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n");
+    ASSERT_TRUE(merge_conversion_results(CORVANE_FFMPEG));
+    EXPECT_EQ(read("show/media/index.csv"), "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n"
+                                            "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n");
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+}

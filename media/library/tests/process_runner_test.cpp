@@ -1,0 +1,109 @@
+#include "media/library/process_runner.h"
+#include "media/library/status_receiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Recorder : IStatusReceiver {
+    std::vector<std::pair<size_t, size_t>> parts;
+    void error(const QString&) override {}
+    void status(const QString&) override {}
+    void progress(size_t, size_t, const QString&) override {}
+    void partProgress(size_t count, size_t total, const QString&) override { parts.emplace_back(count, total); }
+};
+
+class Runner : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Recorder recorder;
+    // A stand-in converter: a shell script with the given body.
+    QString script(const QString& body) {
+        const QString path = dir.path() + "/fake-ffmpeg";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    QString failure(ProcessRunner& runner, const QStringList& args, uint32_t frames = 0) {
+        try {
+            runner.run("Test", args, frames);
+        } catch (const QString& message) {
+            return message;
+        }
+        return "no failure";
+    }
+};
+
+}  // namespace
+
+TEST(OutputTail, LastThreeLines) {
+    EXPECT_EQ(output_tail("a\nb\nc\nd\n"), "b\nc\nd\n");
+    EXPECT_EQ(output_tail("a\nb\n"), "b\n");
+    EXPECT_EQ(output_tail("only"), "only");
+    EXPECT_EQ(output_tail(""), "");
+}
+
+TEST_F(Runner, FileNamesWithQuotesAndBlanksStayOneArgument) {
+    // A name that, split at blanks, would read as "-f null -y" and overwrite its neighbour.
+    const QString victim = dir.path() + "/b.mov";
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("keep");
+    v.close();
+    const QString name = dir.path() + "/a\" -f null -y \"b.mov";
+    ProcessRunner runner(&recorder, script("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done"));
+    const QByteArray out = runner.run("Args", {"-i", name, "-y", dir.path() + "/out.mov"}, 0);
+    EXPECT_EQ(out, ("[-i]\n[" + name + "]\n[-y]\n[" + dir.path() + "/out.mov]\n").toUtf8());
+    QFile check(victim);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "keep");
+}
+
+TEST_F(Runner, ExitOneGivesTheLastThreeErrorLines) {
+    ProcessRunner runner(&recorder, script("printf 'one\\ntwo\\nthree\\nfour\\n' >&2; exit 1"));
+    const QString message = failure(runner, {});
+    EXPECT_EQ(message, "Test: FFMPEG failed with unknown error. Exit code=1\ntwo\nthree\nfour");
+}
+
+TEST_F(Runner, SilenceIsKilledButSteadyOutputIsNot) {
+    ProcessRunner quiet(&recorder, script("sleep 5"), 300);
+    EXPECT_EQ(failure(quiet, {}), "Process timed out");
+    // Writes every 100 ms for 0.8 s: longer than the limit, never silent for it.
+    ProcessRunner chatty(&recorder, script("for i in 1 2 3 4 5 6 7 8; do echo $i; sleep 0.1; done"), 300);
+    EXPECT_EQ(chatty.run("Chatty", {}, 0), "1\n2\n3\n4\n5\n6\n7\n8\n");
+}
+
+TEST_F(Runner, ProgressLinesBecomePartProgress) {
+    ProcessRunner runner(&recorder, script("printf 'frame=  250 fps=1\\n' >&2; sleep 0.2; printf 'other frame=3\\n' >&2"));
+    runner.run("Progress", {}, 500);
+    ASSERT_EQ(recorder.parts.size(), 3u);
+    EXPECT_EQ(recorder.parts[0], std::make_pair(size_t(0), size_t(500)));
+    EXPECT_EQ(recorder.parts[1], std::make_pair(size_t(250), size_t(500)));
+    EXPECT_EQ(recorder.parts[2], std::make_pair(size_t(500), size_t(500)));
+    recorder.parts.clear();
+    runner.run("No count", {}, 0);
+    EXPECT_TRUE(recorder.parts.empty());
+}
+
+TEST_F(Runner, MissingProgramAndStop) {
+    ProcessRunner missing(&recorder, dir.path() + "/no-such-program");
+    EXPECT_TRUE(failure(missing, {}).startsWith("process didn't start"));
+
+    ProcessRunner runner(&recorder, script("while true; do echo x; sleep 0.05; done"));
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        runner.stop();
+    });
+    const QString message = failure(runner, {});
+    stopper.join();
+    EXPECT_TRUE(message.startsWith("Didn't exit normally")) << message.toStdString();
+}

@@ -1,0 +1,175 @@
+#include "media/library/vzf_movie.h"
+
+#include "core/services/data_paths.h"
+#include "media/library/media_naming.h"
+#include "media/src/file_utils.h"
+#include "media/src/media_log.h"
+
+#include <QDataStream>
+#include <QFileInfo>
+
+namespace {
+
+#define VZF_LOG(category, ...) \
+    do { \
+        if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
+    } while (0)
+
+}  // namespace
+
+bool read_bmp_header(const QByteArray& bytes, BmpHeader* h) {
+    if (bytes.size() < bmp_header_size) return false;
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in >> h->bfType >> h->bfSize >> h->bfReserved1 >> h->bfReserved2 >> h->bfOffBits >> h->biSize >> h->biWidth >>
+        h->biHeight >> h->biPlanes >> h->biBitCount >> h->biCompression >> h->biSizeImage >> h->biXPelsPerMeter >>
+        h->biYPelsPerMeter >> h->biClrUsed >> h->biClrImportant;
+    return in.status() == QDataStream::Ok;
+}
+
+QByteArray write_bmp_header(const BmpHeader& h) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << h.bfType << h.bfSize << h.bfReserved1 << h.bfReserved2 << h.bfOffBits << h.biSize << h.biWidth << h.biHeight
+        << h.biPlanes << h.biBitCount << h.biCompression << h.biSizeImage << h.biXPelsPerMeter << h.biYPelsPerMeter
+        << h.biClrUsed << h.biClrImportant;
+    return bytes;
+}
+
+bool vzf_size_ok(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= int64_t(vzf_pixel_limit) && height <= int64_t(vzf_pixel_limit) &&
+           uint64_t(width) * uint64_t(height) <= vzf_pixel_limit;
+}
+
+bool read_vzf_layout(const QByteArray& bytes, uint64_t fileSize, VZFLayout* layout) {
+    BmpHeader h;
+    if (!read_bmp_header(bytes, &h) || h.bfType != 0x4d42) return false;
+    if (!vzf_size_ok(h.biWidth, h.biHeight) || h.biBitCount < 24 || h.biSize < 40) return false;
+    const uint64_t pixelBytes = uint64_t(h.biWidth) * uint64_t(h.biHeight) * (h.biBitCount / 8u);
+    if (h.biSizeImage == 0 || h.biSizeImage < pixelBytes || h.biSizeImage > pixelBytes * 2) return false;
+    const uint64_t offset = bmp_header_size + (uint64_t(h.biSize) - 40);
+    if (offset > fileSize) return false;
+    layout->width = h.biWidth;
+    layout->height = h.biHeight;
+    layout->frameCount = h.biXPelsPerMeter;
+    layout->frameBytes = h.biSizeImage;
+    layout->dataOffset = offset;
+    const uint64_t whole = (fileSize - offset) / h.biSizeImage;
+    layout->framesPresent = uint32_t(std::min<uint64_t>(whole, h.biXPelsPerMeter));
+    return true;
+}
+
+VZFMovieWriter::VZFMovieWriter(const VZFConvertInfo& info) : width_(info.width), height_(info.height) {}
+
+VZFMovieWriter::~VZFMovieWriter() { output_.close(); }
+
+QString VZFMovieWriter::movieFolder() { return data_path(QStringLiteral("show/movies")); }
+
+QFile& VZFMovieWriter::createOutputFile() {
+    output_.setFileName(QString());
+    const QDir folder(movieFolder());
+    for (unsigned n = 1; n <= 254; ++n)
+        for (unsigned m = 1; m <= 254; ++m) {
+            const QString path = folder.absoluteFilePath(QStringLiteral("movie%1-%2.vzf").arg(number3(n), number3(m)));
+            if (QFileInfo::exists(path)) continue;
+            VZF_LOG(I, "Creating file: %s", qPrintable(path));
+            output_.setFileName(path);
+            // NewOnly: a file that appeared meanwhile is never written over.
+            if (!output_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+            return output_;
+        }
+    output_.setFileName(QString());
+    return output_;
+}
+
+bool VZFMovieWriter::createTemporaryFolder() {
+    auto dir = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("Corvane_VZF_XXXXXX")));
+    if (!dir->isValid()) {
+        VZF_LOG(E, "Could not create temporary directory %s", qPrintable(dir->errorString()));
+        return false;
+    }
+    VZF_LOG(I, "Using temporary directory %s", qPrintable(dir->path()));
+    work_ = std::move(dir);
+    return true;
+}
+
+void VZFMovieWriter::discardOutput() {
+    if (output_.fileName().isEmpty()) return;
+    output_.close();
+    QFile::remove(output_.fileName());
+    output_.setFileName(QString());
+}
+
+int VZFMovieWriter::addFrames(const std::function<void(int, int)>& progress) {
+    if (!work_ || !output_.isOpen()) return 1;
+    QDir folder(work_->path());
+    folder.setNameFilters({QStringLiteral("img??????.bmp")});
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const int count = names.size();
+    int errors = 0;
+    uint32_t frameBytes = 0;
+    for (int i = 0; i < count; ++i) {
+        progress(i, count);
+        QFile frame(folder.filePath(names[i]));
+        if (!frame.open(QIODevice::ReadOnly)) {
+            VZF_LOG(E, "Could not open %s", qPrintable(names[i]));
+            ++errors;
+            continue;
+        }
+        VZF_LOG(D, "Adding bmp file %s", qPrintable(names[i]));
+        BmpHeader h;
+        if (!read_bmp_header(frame.read(bmp_header_size), &h)) {
+            VZF_LOG(E, "Failed to read BMP header");
+            ++errors;
+            continue;
+        }
+        if (h.biHeight != height_ || h.biWidth != width_) {
+            VZF_LOG(E, "BMP has wrong dimensions");
+            ++errors;
+            continue;
+        }
+        if (h.biBitCount < 24) {
+            VZF_LOG(E, "BMP bit depth should be 24bit");
+            ++errors;
+            continue;
+        }
+        const uint64_t pixelBytes = uint64_t(width_) * uint64_t(height_) * (h.biBitCount / 8u);
+        if (h.biSize < 40 || h.biSizeImage < pixelBytes || h.biSizeImage > pixelBytes * 2) {
+            VZF_LOG(E, "BMP header does not match its picture");
+            ++errors;
+            continue;
+        }
+        const qint64 extra = qint64(h.biSize) - 40;
+        if (accepted_ == 0) {
+            frameBytes = h.biSizeImage;
+            BmpHeader out = h;
+            out.biXPelsPerMeter = uint32_t(count);
+            output_.write(write_bmp_header(out));
+            if (extra > 0) output_.write(frame.read(extra));
+        } else {
+            if (h.biSizeImage != frameBytes) {
+                // Every frame of a file has one size, or frame n would not start where the header says.
+                VZF_LOG(E, "BMP has wrong dimensions");
+                ++errors;
+                continue;
+            }
+            if (extra > 0) frame.read(extra);
+        }
+        QByteArray pixels = frame.read(frameBytes);
+        if (uint32_t(pixels.size()) != frameBytes) {
+            VZF_LOG(E, "Reading data failed");
+            ++errors;
+            // The frame keeps its place and size: the missing bytes are black.
+            pixels.append(QByteArray(int(frameBytes) - pixels.size(), '\0'));
+        }
+        for (int b = 0; b + 3 < pixels.size(); b += 4) std::swap(pixels.data()[b], pixels.data()[b + 2]);
+        if (output_.write(pixels) != pixels.size()) {
+            VZF_LOG(E, "Writing data failed");
+            ++errors;
+        }
+        ++accepted_;
+    }
+    if (!output_.flush()) ++errors;
+    return errors;
+}
