@@ -1,6 +1,7 @@
 #include "apps/stelmar-server/server_wiring.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
+#include "apps/stelmar-server/server_pixel_map.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
 #include "media/src/media_log.h"
@@ -45,6 +46,7 @@ bool start_media_engine(QString* error) {
         delete player;
         return false;
     }
+    open_pixel_map_network();
     player->showWindow();
     return true;
 }

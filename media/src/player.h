@@ -76,6 +76,7 @@ private:
     bool setUp();
     void stop();
     void updateUniverse();
+    void setUpPixelMapOutput();
     void logDateTime();
 
     struct Engine;
