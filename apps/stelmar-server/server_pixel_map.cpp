@@ -2,6 +2,7 @@
 
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
+#include "core/platform/socket.h"
 
 #include <arpa/inet.h>
 
@@ -15,11 +16,17 @@ InterfaceAddress pixel_map_interface(const std::vector<InterfaceAddress>& interf
     return loopback;
 }
 
-bool open_pixel_map_network() {
+bool open_pixel_map_network(int socket) {
     const InterfaceAddress chosen = pixel_map_interface(host_interface_addresses());
-    if (chosen.address == 0) return false;
+    if (chosen.address == 0 || socket == 0) return false;
     output_engine.ip_address = chosen.address;
     output_engine.subnet_mask = chosen.mask;
-    open_artnet_socket();
-    return artnet_state.socket != 0;
+    enable_socket_broadcast(socket);
+    artnet_state.own_address = chosen.address;
+    artnet_state.broadcast_address = ~chosen.mask | chosen.address;
+    artnet_state.socket = socket;
+    artnet_state.open_pending = false;
+    return true;
 }
+
+uint32_t pixel_map_source_address() { return artnet_state.socket != 0 ? artnet_state.own_address : 0; }

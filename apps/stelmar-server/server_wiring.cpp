@@ -46,7 +46,7 @@ bool start_media_engine(QString* error) {
         delete player;
         return false;
     }
-    open_pixel_map_network();
+    if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     player->showWindow();
     return true;
 }

@@ -18,6 +18,6 @@ QImage ComposedFrameSource::pixmapImage(const Pixmap& p) {
     const QRect rect = p.area.pixelRect(frame_.width(), frame_.height()).intersected(frame_.rect());
     if (rect.isEmpty()) return {};
     return frame_.copy(rect)
-        .scaled(int(p.area.fixture_width), int(p.area.fixture_height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(int(p.area.fixture_width), int(p.area.fixture_height), Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .convertToFormat(QImage::Format_ARGB32);
 }
