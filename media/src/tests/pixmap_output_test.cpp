@@ -16,6 +16,9 @@ std::vector<uint8_t> dmx_slots(const ArtnetDmxView& dmx) { return {dmx.slots, dm
 #include "media/src/tests/media_log_capture.h"
 
 
+#include "core/services/data_paths.h"
+
+#include <QDir>
 #include <QStringList>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -242,6 +245,32 @@ TEST(ComposedFrameSourceTest, AnAreaIsScaledToTheFixture) {
     EXPECT_EQ(top.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(top.pixel(9, 0), qRgb(255, 0, 0));
     EXPECT_EQ(source.pixmapImage(Pixmap("t", 0, 0.5f, 1, 0.5f, 2, 2, 0, 0)).pixel(1, 1), qRgb(0, 0, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// The layout is the data folder's, whatever folder the program was started in.
+TEST(PixmapReloadTest, TheFileIsReadFromTheDataFolder) {
+    QTemporaryDir data, elsewhere;
+    QFile file(QDir(data.path()).filePath("pixmaps.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("3,0,2,2,0,0,1,1\n");
+    file.close();
+    QFile decoy(QDir(elsewhere.path()).filePath("pixmaps.csv"));
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write("7,0,1,1,0,0,1,1\n");
+    decoy.close();
+    const QString started_in = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    set_data_folder(data.path());
+    PixmapOutput output;
+    output.reload();
+    set_data_folder(QString());
+    QDir::setCurrent(started_in);
+    ASSERT_EQ(output.layout().pixmaps.size(), 1u);
+    EXPECT_EQ(output.layout().pixmaps[0].universe, 3u);
 }
 
 }  // namespace
