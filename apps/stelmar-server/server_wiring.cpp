@@ -1,6 +1,7 @@
 #include "apps/stelmar-server/server_wiring.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
+#include "apps/stelmar-server/server_msex.h"
 #include "apps/stelmar-server/server_pixel_map.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
@@ -48,10 +49,15 @@ bool start_media_engine(QString* error) {
     }
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     player->showWindow();
+    // Consoles browse the player over CITP/MSEX; the timer ends with the player.
+    start_msex_service(player->mediaLibrary(), player);
     return true;
 }
 
-void stop_media_engine() { delete Player::instance(false); }
+void stop_media_engine() {
+    delete Player::instance(false);
+    stop_msex_service();
+}
 
 VideoWindow* server_output_window() {
     Player* player = Player::instance(false);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/setup/file_manager.h"
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_file_steps.h"
@@ -23,6 +24,7 @@
 #include "core/input/power_services.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
@@ -199,6 +201,8 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40043:
         setup_state.step = 64;
         return run_now(id);
+    case 0x40045: return call_hook(SubsystemHook::request_head_library_update);
+    case 0x40047: return start_recreate_index_job();
     case 0x40048: return select_user_action(id);
     default: return 1;
     }

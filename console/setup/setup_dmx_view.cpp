@@ -488,7 +488,13 @@ int dmx_set_item(uint32_t row, uint32_t column) {
         return 0;
     }
     const int u = int(row);
-    if (u >= configured_universes()) return 0;
+    if (u >= configured_universes()) {
+        // The row is shown but not in use: say what would make it usable.
+        char text[100];
+        std::snprintf(text, sizeof text, "Only %d universes in use: SET UNIVERSES to use universe %d", configured_universes(), u + 1);
+        show_message(text, true);
+        return 0;
+    }
     const char* t = command_line_text;
     const bool typed = t[0] != 0;
     switch (column) {

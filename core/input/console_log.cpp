@@ -154,7 +154,7 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs) {
     char relative[160];
     std::snprintf(relative, sizeof relative, "log/%s.log", stem.c_str());
     std::snprintf(log_name, sizeof log_name, "%s", relative);
-    FILE* file = std::fopen(data_path_utf8(relative), "w");
+    FILE* file = std::fopen(data_path_utf8(relative), "we");
     {
         std::lock_guard guard(log_lock);
         if (log_file) std::fclose(log_file);

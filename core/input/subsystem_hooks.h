@@ -59,7 +59,7 @@
     X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
     X(mark_data_windows_dirty, 0)                                                                 \
     /* ENTER on a typed selection: heads by level, a copy of heads, a playback's button by number */ \
-    X(deselect_all_heads, 0) X(select_heads_at_level_command, 0) X(copy_head_data, 0)             \
+    X(deselect_all_heads, 0) X(level_command_enter, 0) X(select_heads_at_level_command, 0) X(copy_head_data, 0)             \
     X(press_playback_button_command, 0)                                                           \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \

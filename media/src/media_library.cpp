@@ -33,3 +33,10 @@ void MediaLibrary::rescan() {
 }
 
 QString MediaLibrary::filePath(int folder, int file) const { return paths_.value(folder * 65536 + file); }
+
+int MediaLibrary::elementCount(int folder) const {
+    int n = 0;
+    for (auto it = paths_.cbegin(); it != paths_.cend(); ++it)
+        if (it.key() / 65536 == folder) ++n;
+    return n;
+}

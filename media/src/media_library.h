@@ -11,6 +11,8 @@ public:
     void rescan();
     // The path of item (folder, file); empty when there is none.
     QString filePath(int folder, int file) const;
+    // The number of files of one folder, 0 when it has none.
+    int elementCount(int folder) const;
     const QString& root() const { return root_; }
 
 private:

@@ -94,7 +94,7 @@ bool start_media_log(const QString& prefix_path, const char* start_line) {
         const QString stamp = QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
         const QString path = prefix_path + "_" + stamp + ".log";
         QDir().mkpath(QFileInfo(path).absolutePath());
-        log_file = std::fopen(QFile::encodeName(path).constData(), "w");
+        log_file = std::fopen(QFile::encodeName(path).constData(), "we");
         if (!log_file) return false;
         log_path = path;
         start_ms = platform::monotonic_ms();

@@ -263,6 +263,8 @@ void Player::hideWindow() {
 
 VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }
 
+const MediaLibrary* Player::mediaLibrary() const { return engine_ ? engine_->library.get() : nullptr; }
+
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
 
 void Player::stop() {

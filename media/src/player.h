@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class MediaLibrary;
 class StelmarWindow;
 class VideoWindow;
 
@@ -53,6 +54,8 @@ public:
     void hideWindow();
     bool isVisible() const { return visible_; }
     VideoWindow* outputWindow() const;
+    // The media files the layers play, null before set-up.
+    const MediaLibrary* mediaLibrary() const;
     StelmarWindow* mainWindow() const;
     Configuration& configuration() { return configuration_; }
     // The title suffix: the main window shows "Stelmar" alone for an empty name.

@@ -33,6 +33,10 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "apps/corvane-console/tests/console_curve_steps.h"
+#include "console/tools/curve_box.h"
+#include "console/windows/cv_action.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
@@ -475,3 +479,30 @@ TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTh
 }
 
 }  // namespace
+
+TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(curve_window_id, message_command, command_open, 0); }, [] {},
+             [] { print_curve_box("opened"); }, [] { drag_curve_middle_up(); }, [] { print_curve_box("dragged"); },
+             [] {
+                 if (auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id))) box->buttonAction(11)->trigger(false);
+             },
+             [] {}, [] { print_curve_box("saved"); },
+             [] {
+                 if (auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id))) box->buttonAction(3)->trigger(false);
+             },
+             [] { close_window_by_key(curve_window_id); }, [] {}, [] { print_curve_box("closed"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("opened curve 1 handles 0 unsaved 0 "), std::string::npos) << said;
+    EXPECT_NE(said.find("dragged curve 1 handles 3 unsaved 1 "), std::string::npos) << said;
+    const size_t at = said.find("saved curve 1 handles 3 unsaved 0 dimmer ");
+    ASSERT_NE(at, std::string::npos) << said;
+    // Input 127 of 255 on the line through (127.5, 60000): the dimmer at 50% comes out near 60000.
+    const int level = std::atoi(said.c_str() + at + std::strlen("saved curve 1 handles 3 unsaved 0 dimmer "));
+    EXPECT_GT(level, 59000) << said.substr(at, 80);
+    EXPECT_LT(level, 60000) << said.substr(at, 80);
+    EXPECT_NE(said.find("closed curve 1 handles 4 unsaved 1 dimmer "), std::string::npos) << said;
+    EXPECT_NE(said.find("question Save changes to curve?"), std::string::npos) << said;
+}

@@ -41,6 +41,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/show_save.h"
 #include "core/files/show_import.h"
 #include "core/files/head_library_jobs.h"
+#include "core/input/subsystem_hooks.h"
 #include "console/windows/select_dialog.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
@@ -332,6 +333,29 @@ TEST_F(SetupWindowTest, ShowActionsWaitWhileTheHeadsLibraryExpands) {
     finish_head_library_job();
     press_button(setup, 204);
     EXPECT_EQ(setup_state.step, 1);
+}
+
+TEST_F(SetupWindowTest, TheHeadsActionsAskForTheUpdateAndRecreateTheIndexButNotWhileAJobRuns) {
+    static int update_requests;
+    update_requests = 0;
+    set_subsystem_hook(SubsystemHook::request_head_library_update, [](const HookArgs&) { return ++update_requests; });
+    library_job_may_end = false;
+    ASSERT_EQ(start_head_library_job(&held_library_job, "Expanding heads"), 1);
+    run_setup_action(0x40045, 0, 0);
+    EXPECT_EQ(update_requests, 0);
+    EXPECT_STREQ(select_dialog_state.prompt, "Please wait for the heads to expand.");
+    close_select_dialog();
+    library_job_may_end = true;
+    ASSERT_TRUE(stop_head_library_job(2000));
+    finish_head_library_job();
+
+    run_setup_action(0x40045, 0, 0);
+    EXPECT_EQ(update_requests, 1);
+    run_setup_action(0x40047, 0, 0);
+    EXPECT_TRUE(head_library_job_busy() || finish_head_library_job() == 1) << "the index job was started";
+    ASSERT_TRUE(stop_head_library_job(5000));
+    finish_head_library_job();
+    set_subsystem_hook(SubsystemHook::request_head_library_update, nullptr);
 }
 
 TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) {

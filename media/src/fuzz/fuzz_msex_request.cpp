@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the media server's request reader as one received message, then builds
+// the reply a console would get, checking that the reply never leaves its buffer.
+#include "media/src/msex_codec.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+int element_count(void*, int library) { return library % 7; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    msex::Header header;
+    if (msex::check_header(data, size, &header) != msex::HeaderCheck::ok || header.length > size) return 0;
+    const msex::Request request = msex::read_request(data, header.length);
+    if (request.numbers && (request.numbers < data || request.numbers + request.count > data + header.length)) std::abort();
+    static std::vector<uint8_t> reply(msex::message_capacity);
+    const size_t n = msex::build_library_info(reply.data(), reply.size(), request, &element_count, nullptr);
+    if (n > reply.size()) std::abort();
+    return 0;
+}

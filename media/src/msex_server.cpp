@@ -1,0 +1,219 @@
+#include "media/src/msex_server.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/socket.h"
+#include "media/src/media_log.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A stalled message (its first bytes in, the rest not) closes the connection after this long.
+constexpr uint64_t stall_limit_ms = 3000;
+constexpr uint64_t announce_interval_ms = 1000;
+constexpr int messages_per_pass = 255;
+
+// Each connection keeps what it has received of its current message, so a message arriving in
+// pieces waits in its slot without holding up the pass.
+struct Connection {
+    int socket = 0;
+    uint32_t peer = 0;
+    size_t fill = 0;
+    uint64_t message_start_ms = 0;
+    uint8_t buffer[msex::max_request_length];
+};
+
+MsexServerSettings settings;
+Connection connections[msex_connection_slots];
+int listener = 0;
+uint16_t listen_port = 0;
+int announce_socket = 0;
+uint64_t last_announce_ms = 0;
+uint8_t reply[msex::message_capacity];
+
+void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_line(const char* format, ...) {
+    if (!media_log_enabled(LogCategory::D)) return;
+    va_list args;
+    va_start(args, format);
+    media_logv_tagged(LogCategory::D, 0, format, args);
+    va_end(args);
+}
+
+void send_reply(int slot, size_t length) {
+    if (length == 0) return;
+    size_t sent = 0;
+    while (sent < length) {
+        const int n = send_stream(connections[slot].socket, reply + sent, length - sent);
+        if (n < 0) {
+            msex_close_connection(slot);
+            return;
+        }
+        if (n == 0) {
+            // Would block. A reply not yet begun is dropped; one cut in the middle would leave the
+            // peer reading the rest as a header, so that connection is closed instead.
+            if (sent > 0) msex_close_connection(slot);
+            return;
+        }
+        sent += size_t(n);
+    }
+}
+
+void dispatch(int slot, const uint8_t* message, size_t length) {
+    const msex::Request request = msex::read_request(message, length);
+    switch (request.kind) {
+    case msex::Request::Kind::get_library_info:
+        send_reply(slot, msex::build_library_info(reply, sizeof reply, request, settings.element_count, settings.context));
+        break;
+    case msex::Request::Kind::get_video_sources:
+        send_reply(slot, msex::build_player_sources(reply, sizeof reply));
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void citp_server_reset(const MsexServerSettings& s) {
+    for (int slot = 0; slot < msex_connection_slots; ++slot)
+        if (connections[slot].socket) msex_close_connection(slot);
+    close_socket(listener);
+    close_socket(announce_socket);
+    listen_port = 0;
+    last_announce_ms = platform::monotonic_ms();
+    settings = s;
+}
+
+bool citp_server_listen() {
+    if (listener) return true;
+    int s = create_socket(AF_INET, SOCK_STREAM, 0);
+    if (s) enable_socket_reuse(s);   // a restart need not wait for the old connections to time out
+    uint16_t port = settings.first_port;
+    while (!s || !bind_socket(s, 0, port)) {
+        log_line("CITP server: cannot bind to port %d, trying %d...", port, port + 1);
+        if (port == settings.first_port + 9) {
+            log_line("CITP server: could not start");
+            close_socket(s);
+            return false;
+        }
+        ++port;
+    }
+    if (!listen_socket(s, 4)) {
+        close_socket(s);
+        return false;
+    }
+    set_socket_nonblocking(s);
+    listener = s;
+    listen_port = port;
+    return true;
+}
+
+uint16_t citp_server_port() { return listener ? listen_port : 0; }
+
+bool msex_accept_connection() {
+    int slot = 0;
+    while (slot < msex_connection_slots && connections[slot].socket) ++slot;
+    if (slot == msex_connection_slots || !listener) return false;   // the peer waits in the backlog
+    uint32_t peer = 0;
+    int s = accept_connection(listener, &peer);
+    if (s <= 0) return false;
+    if (peer == make_ipv4(127, 0, 0, 1)) {
+        close_socket(s);
+        log_line("Rejected loopback IP for comms");
+        return false;
+    }
+    const uint8_t* octets = reinterpret_cast<const uint8_t*>(&peer);
+    log_line("MSEX Server : Accepted connection from %i.%i.%i.%i", octets[0], octets[1], octets[2], octets[3]);
+    set_socket_nonblocking(s);
+    Connection& c = connections[slot];
+    c.socket = s;
+    c.peer = peer;
+    c.fill = 0;
+    return true;
+}
+
+void msex_close_connection(int slot) {
+    if (slot < 0 || slot >= msex_connection_slots || !connections[slot].socket) return;
+    close_socket(connections[slot].socket);
+    connections[slot].fill = 0;
+    log_line("Closed MSEX socket id %i", slot);
+}
+
+int msex_open_connections() {
+    return int(std::count_if(std::begin(connections), std::end(connections), [](const Connection& c) { return c.socket != 0; }));
+}
+
+void msex_service_connection(int slot) {
+    Connection& c = connections[slot];
+    if (!c.socket) return;
+    const uint64_t now = platform::monotonic_ms();
+    for (int handled = 0; handled < messages_per_pass && c.socket;) {
+        // Take what is waiting, never more than the current message can still need.
+        if (c.fill < sizeof c.buffer) {
+            const int n = receive_stream(c.socket, c.buffer + c.fill, sizeof c.buffer - c.fill);
+            if (n == 0 || n == receive_failed) {
+                msex_close_connection(slot);   // the peer has gone: its slot is free again
+                return;
+            }
+            if (n > 0) {
+                if (c.fill == 0) c.message_start_ms = now;
+                c.fill += size_t(n);
+            }
+        }
+        if (c.fill == 0) return;
+        msex::Header header;
+        const msex::HeaderCheck check = msex::check_header(c.buffer, c.fill, &header);
+        if (check == msex::HeaderCheck::bad_cookie || check == msex::HeaderCheck::too_short ||
+            check == msex::HeaderCheck::too_long) {
+            msex_close_connection(slot);
+            return;
+        }
+        if (check == msex::HeaderCheck::need_more || c.fill < header.length) {
+            if (now - c.message_start_ms > stall_limit_ms) msex_close_connection(slot);
+            return;
+        }
+        dispatch(slot, c.buffer, header.length);
+        ++handled;
+        if (!c.socket) return;
+        c.fill -= header.length;
+        std::memmove(c.buffer, c.buffer + header.length, c.fill);
+        c.message_start_ms = now;
+    }
+}
+
+bool citp_send_ploc() {
+    if (!announce_socket) announce_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (!announce_socket) return false;
+    std::string host = settings.host_name;
+    if (host.empty()) {
+        char name[160] = {};
+        if (gethostname(name, sizeof name - 1) == 0) host = name;
+    }
+    host.resize(std::min<size_t>(host.size(), 159));
+    const size_t length = msex::build_ploc(reply, sizeof reply, listener ? listen_port : settings.first_port,
+                                           "Stelmar v1.8.0.5 on " + host, "Running");
+    const uint32_t address = settings.announce_address ? settings.announce_address : make_ipv4(224, 0, 0, 180);
+    if (send_datagram(announce_socket, address, settings.announce_port, reply, length) < 0) {
+        log_line("sendto() errno %i", errno);
+        return false;
+    }
+    return true;
+}
+
+void citp_server_pass() {
+    citp_server_listen();
+    msex_accept_connection();
+    for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
+    const uint64_t now = platform::monotonic_ms();
+    if (now - last_announce_ms >= announce_interval_ms) {
+        citp_send_ploc();
+        last_announce_ms = now;
+    }
+}
