@@ -9,7 +9,7 @@ probe, ffmpeg = sys.argv[1], sys.argv[2]
 work = tempfile.mkdtemp()
 bank = os.path.join(work, 'show', 'media', '001_Bank')
 os.makedirs(bank)
-subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0xff0000:size=320x240:rate=25:duration=1',
+subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0xff0000:size=320x240:rate=25:duration=1,format=rgb24',
                 '-c:v', 'rawvideo', '-pix_fmt', 'rgb24', os.path.join(bank, '001_red.nut')], check=True)
 with open(os.path.join(work, 'pixmaps.csv'), 'w') as f:
     f.write('# universe,offset,width,height,left,top,width,height\n0,0,10,1,0,0,1,0.1\n5,0,171,1,0.1,0.1,0.8,0.8\n')
@@ -60,11 +60,10 @@ try:
     if sorted(frames) != [0, 5, 6]: failures.append('universes sent: %s' % sorted(frames))
     zero = frames.get(0, [])
     if not 80 <= len(zero) <= 115: failures.append('%d frames of universe 0 in 3 s' % len(zero))
-    # The composed output's full red (the engine's colour path gives 253 to 255), in whole pixels
-    # from the fixture's first channel, and nothing after its last.
+    # FF0000 in whole pixels from the fixture's first channel, and nothing after its last (the clip
+    # is made in RGB, so its red is exact).
     def red_pixels(d, n):
-        return (len(d) == 512 and all(d[3 * i] >= 0xf8 and d[3 * i + 1] == 0 and d[3 * i + 2] == 0 for i in range(n))
-                and not any(d[3 * n:]))
+        return d == bytes.fromhex('ff0000') * n + bytes(512 - 3 * n)
     bad = [d[:36].hex() for d in zero if not red_pixels(d, 10)]
     if bad: failures.append('universe 0 carried %s' % sorted(set(bad)))
     if not all(red_pixels(d, 170) for d in frames.get(5, [])): failures.append('universe 5 was not 170 red pixels')
