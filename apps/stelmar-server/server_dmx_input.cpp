@@ -58,6 +58,11 @@ void ServerDmxInput::setProtocol(unsigned protocol) {
     joinGroup();
 }
 
+int ServerDmxInput::artnetSocket() {
+    if (sockets_[artnet] == 0) sockets_[artnet] = open_input_socket(artnet);
+    return sockets_[artnet];
+}
+
 // sACN and Pathport senders may multicast; the server takes its universe's group on every
 // interface. A failed join leaves unicast, which always arrives.
 void ServerDmxInput::joinGroup() {
@@ -83,9 +88,11 @@ bool ServerDmxInput::read(uint8_t* out, uint64_t* stamp) {
     uint8_t buffer[1472];
     for (;;) {
         uint32_t source = 0;
-        const int n = receive_datagram(s, buffer, sizeof buffer, &source, nullptr);
+        uint16_t port = 0;
+        const int n = receive_datagram(s, buffer, sizeof buffer, &source, &port);
         if (n < 0) break;
         if (protocol == artnet) {
+            if (source != 0 && source == own_output_ && port == artnet_port) continue;
             ArtnetDmxView dmx;
             if (parse_artnet_dmx(buffer, size_t(n), dmx) && dmx.port_address == universe) take(dmx.slots, 0, dmx.slot_count);
         } else if (protocol == sacn) {

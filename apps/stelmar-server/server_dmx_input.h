@@ -21,6 +21,12 @@ public:
     void setProtocol(unsigned protocol);
     bool read(uint8_t* out, uint64_t* stamp) override;
     bool listening() const { return sockets_[protocol_] != 0; }
+    // The Art-Net socket, opened when not yet: the pixel-map output sends through it, since a
+    // second socket bound to UDP 6454 would take the control universe's unicast datagrams.
+    int artnetSocket();
+    // The server's own pixel-map ArtDmx come back to it as broadcast: datagrams from this address
+    // (network byte order) and UDP 6454 are not control input.
+    void ignoreOwnOutput(uint32_t address) { own_output_ = address; }
 
 private:
     void joinGroup();
@@ -29,6 +35,7 @@ private:
     std::atomic<int> sockets_[4] = {};
     std::atomic<unsigned> protocol_{artnet};
     std::atomic<unsigned> universe_{0};
+    std::atomic<uint32_t> own_output_{0};
     uint8_t slots_[512] = {};
     uint64_t packets_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "apps/stelmar-server/server_msex.h"
+#include "apps/stelmar-server/server_pixel_map.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
 #include "media/src/media_log.h"
@@ -46,6 +47,7 @@ bool start_media_engine(QString* error) {
         delete player;
         return false;
     }
+    if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     player->showWindow();
     // Consoles browse the player over CITP/MSEX; the timer ends with the player.
     start_msex_service(player->mediaLibrary(), player);

@@ -10,7 +10,9 @@
 #include "media/src/media_helpers.h"
 #include "media/src/media_library.h"
 #include "media/src/media_log.h"
+#include "media/src/composed_frame_source.h"
 #include "media/src/pixel_layer.h"
+#include "media/src/pixmap_output.h"
 #include "media/src/screens.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/timing_engine.h"
@@ -57,6 +59,8 @@ struct Player::Engine {
     std::shared_ptr<KeystoneErrorGrid> keystone_errors;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
+    std::unique_ptr<ComposedFrameSource> pixmap_source;
+    std::unique_ptr<PixmapOutput> pixmaps;
     QTimer frame_rate;
     QTimer date_stamp;
     bool blend_acquired = false;
@@ -177,6 +181,7 @@ bool Player::setUp() {
     connect(&clock, &FrameClockDriver::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
     connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &FrameClockDriver::verticalSynch);
     connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
+    setUpPixelMapOutput();
     // The output's frame rate, once a second, for the log.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {
@@ -207,10 +212,25 @@ void Player::start() {
     e.dmx_thread = std::make_unique<WorkerObject>(e.decoder.get(), "dmx");
     e.decoder->setEnabled(true);
     e.dmx_thread->start(QThread::HighestPriority);
+    e.pixmaps->reload();
     e.frame_rate.start();
     e.timing.start();
     e.timing.enableRendering(true);
     QTimer::singleShot(200, this, &Player::startedUp);
+}
+
+// Rectangles of the composed output go out as Art-Net to LED pixel fixtures on every DMX tick;
+// the tick reaches the GUI thread, where the output window's context lives.
+void Player::setUpPixelMapOutput() {
+    Engine& e = *engine_;
+    e.pixmap_source = std::make_unique<ComposedFrameSource>(e.window.get());
+    e.pixmaps = std::make_unique<PixmapOutput>();
+    e.pixmaps->setImageSource(e.pixmap_source.get());
+    connect(&e.timing.engine(), &FrameClockDriver::readDmx, this, [this] {
+        if (!engine_ || !engine_->pixmaps || engine_->pixmaps->layout().pixmaps.empty()) return;
+        engine_->pixmap_source->refresh();
+        engine_->pixmaps->sendFrame();
+    });
 }
 
 void Player::updateUniverse() {
@@ -257,6 +277,8 @@ void Player::stop() {
     for (auto& layer : e.layers) layer->quitThreads();
     for (auto& layer : e.layers) layer->waitThreads();
     if (e.window) e.window->makeCurrent();
+    e.pixmaps.reset();
+    e.pixmap_source.reset();
     e.decoder.reset();
     e.layers.clear();
     e.keystone_errors.reset();

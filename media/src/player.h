@@ -79,6 +79,7 @@ private:
     bool setUp();
     void stop();
     void updateUniverse();
+    void setUpPixelMapOutput();
     void logDateTime();
 
     struct Engine;

@@ -1,0 +1,23 @@
+#include "media/src/composed_frame_source.h"
+
+#include "media/src/frame_buffer_layer.h"
+#include "media/src/video_window.h"
+
+void ComposedFrameSource::refresh() {
+    if (!window_ || !window_->outputLayer()) return;
+    QOpenGLFramebufferObject* fbo = window_->outputLayer()->frameBuffer();
+    if (!fbo) return;
+    window_->makeCurrent();
+    frame_ = fbo->toImage(true);
+}
+
+QImage ComposedFrameSource::pixmapImage(const Pixmap& p) {
+    if (frame_.isNull() || p.area.fixture_width == 0 || p.area.fixture_height == 0) return {};
+    // A fixture larger than a frame's worth of pixels has no picture to sample.
+    if (p.area.fixture_width > 16384 || p.area.fixture_height > 16384) return {};
+    const QRect rect = p.area.pixelRect(frame_.width(), frame_.height()).intersected(frame_.rect());
+    if (rect.isEmpty()) return {};
+    return frame_.copy(rect)
+        .scaled(int(p.area.fixture_width), int(p.area.fixture_height), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The pixel-map output's pictures, read back from the output window's composed frame: once per
+// DMX tick the output frame buffer is read, and each pixmap's rectangle of it is scaled to the
+// fixture's resolution.
+#include "media/src/pixmap_output.h"
+
+#include <QImage>
+
+class VideoWindow;
+
+class ComposedFrameSource : public PixmapImageSource {
+public:
+    explicit ComposedFrameSource(VideoWindow* window) : window_(window) {}
+    // Reads the newest composed frame; until the first one, every answer is a null image.
+    void refresh();
+    QImage pixmapImage(const Pixmap& p) override;
+    // The frame the answers come from (tests).
+    void setFrame(const QImage& frame) { frame_ = frame; }
+
+private:
+    VideoWindow* window_;
+    QImage frame_;
+};
