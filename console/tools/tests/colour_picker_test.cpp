@@ -1,0 +1,145 @@
+// The colour picker window over real RGB heads: the bridge's channel bytes, the wheel's red
+// point on three selected heads, the gel grid's labels, and the painted window.
+#include "core/heads/gel_table.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QApplication>
+#include <QTest>
+
+#include "console/tools/colour_dialog.h"
+#include "console/tools/colour_programmer.h"
+
+namespace {
+
+TEST(ColourChannelByte, ALoneCoarseChannelRoundsAPairKeepsBothBytes) {
+    EXPECT_EQ(colour_channel_byte(0x12C0, false, false), 0x13);
+    EXPECT_EQ(colour_channel_byte(0x1240, false, false), 0x12);
+    EXPECT_EQ(colour_channel_byte(0xFFC0, false, false), 0xFF);
+    EXPECT_EQ(colour_channel_byte(0x12C0, false, true), 0x12);
+    EXPECT_EQ(colour_channel_byte(0x12C0, true, false), 0xC0);
+}
+
+class ColourPicker : public WindowHarness {
+protected:
+    static constexpr uint32_t rgb_start = 1, hs_start = 10;
+    void SetUp() override {
+        WindowHarness::SetUp();
+        ASSERT_TRUE(allocate_programmer());
+        Personality* rgb = make_type("RGB", {16, 17, 18}, person_rgb_mixing);
+        for (uint32_t h = 0; h < 3; ++h) patch(rgb_start + 3 * h, h + 1, rgb);
+        Personality* hsat = make_type("HS", {16, 17, 18}, person_hsi_mixing);
+        patch(hs_start, 4, hsat);
+    }
+    void TearDown() override {
+        if (ColourDialog* w = colour_picker_window()) delete w;
+        delete colour_programmer;
+        colour_programmer = nullptr;
+        EngineQueue::take_commands();
+        free_programmer();
+        WindowHarness::TearDown();
+    }
+    struct EngineQueue : ProgrammerTest {
+        using ProgrammerTest::take_commands;
+        void TestBody() override {}
+    };
+    ColourDialog* open() {
+        QWidget* main = nullptr;
+        open_colour_picker(main);
+        ColourDialog* w = colour_picker_window();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static uint8_t byte(uint32_t ch) { return at(ch).value; }
+};
+
+TEST_F(ColourPicker, ClickingTheWheelsRedPointPutsFullRedOnEverySelectedRgbHead) {
+    for (uint32_t h = 0; h < 3; ++h) select_head(rgb_start + 3 * h);
+    ColourDialog* w = open();
+    ASSERT_EQ(w->colourState()->colourCount(), 3u) << "one colour per head";
+    ColourWheel* wheel = w->colourWheel();
+    const QRect r = wheel->pictureRect();
+    // Hue 0 at full saturation sits on the right edge of the circle, 5 pixels in.
+    const QPoint red_point = r.topLeft() + QPoint(r.width() - 5, r.height() / 2);
+    QTest::mouseClick(wheel, Qt::LeftButton, Qt::NoModifier, red_point);
+    for (uint32_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(byte(rgb_start + 3 * h), 0xFF);
+        EXPECT_EQ(byte(rgb_start + 3 * h + 1), 0x00);
+        EXPECT_EQ(byte(rgb_start + 3 * h + 2), 0x00);
+        EXPECT_TRUE(at(rgb_start + 3 * h).selection_flags & SEL_IN_PROGRAMMER);
+    }
+}
+
+TEST_F(ColourPicker, AGelPutsItsColourOnTheHeadsAndTypedNumbersNarrowTheList) {
+    reset_gel_table();
+    define_gel(1026, "Bright Pink", 0xFF0080);
+    define_gel(1106, "Primary Red", 0xFF0000);
+    define_gel(1130, "Clear", 0xFFFFFF);
+    index_gel_names();
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    w->gelList()->buildAll();
+    w->showPage(1);
+    ColourGelList& gels = *w->gelList();
+    ASSERT_EQ(gels.count(), 2u) << "white is never listed";
+    EXPECT_EQ(gels.name(0), "L026");
+    w->nameEntry("106");
+    ASSERT_EQ(gels.count(), 1u);
+    EXPECT_EQ(gels.name(0), "L106");
+    w->nameEntry("");
+    EXPECT_EQ(gels.count(), 2u);
+    w->gelClicked(0);
+    EXPECT_EQ(byte(rgb_start), 0xFF);
+    EXPECT_EQ(byte(rgb_start + 1), 0x00);
+    EXPECT_EQ(byte(rgb_start + 2), 0x80);
+    reset_gel_table();
+}
+
+TEST_F(ColourPicker, AHueAndSaturationHeadLoadsAndSavesItsTwoChannelsOnly) {
+    select_head(hs_start);
+    set_channel_programmer_value(hs_start, 128, nullptr);
+    set_channel_programmer_value(hs_start + 1, 255, nullptr);
+    set_channel_programmer_value(hs_start + 2, 77, nullptr);
+    ColourDialog* w = open();
+    const Colour c = w->colourState()->colourAt(0);
+    EXPECT_EQ(c.hue, 18000);
+    EXPECT_EQ(c.saturation, 65280);
+    EXPECT_EQ(c.intensity, 65535);
+    w->colourState()->adjust(Colour(uint16_t(0), uint16_t(65535), uint16_t(0)));
+    EXPECT_EQ(byte(hs_start), 0x55) << "hue 120 degrees on the 16-bit scale, rounded";
+    EXPECT_EQ(byte(hs_start + 1), 0xFF);
+    EXPECT_EQ(byte(hs_start + 2), 77) << "the third channel is never written";
+}
+
+TEST_F(ColourPicker, TheWindowShowsTheWheelThePreviewAndTheFaders) {
+    for (uint32_t h = 0; h < 3; ++h) select_head(rgb_start + 3 * h);
+    ColourDialog* w = open();
+    w->colourState()->adjust(Colour(uint16_t(65535), uint16_t(0), uint16_t(0)));
+    QApplication::processEvents();
+    const QImage img = w->grab().toImage();
+    auto pixel = [&](QWidget* child, QPoint p) { return QColor(img.pixel(child->mapTo(w, p))); };
+    ColourWheel* wheel = w->colourWheel();
+    const QRect r = wheel->pictureRect();
+    const QColor centre = pixel(wheel, r.center());
+    EXPECT_GT(centre.red(), 230) << "the centre of the wheel is white";
+    EXPECT_GT(centre.blue(), 230);
+    const QColor right = pixel(wheel, r.topLeft() + QPoint(r.width() - 12, r.height() / 2));
+    EXPECT_GT(right.red(), 200) << "hue 0 to the right";
+    EXPECT_LT(right.green(), 60);
+    const QColor up = pixel(wheel, r.topLeft() + QPoint(r.width() / 2 - 40, 20));
+    EXPECT_GT(up.green(), 150) << "green a third of the way round, counter-clockwise";
+    ColourPreview* preview = w->findChild<ColourPreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(pixel(preview, preview->rect().center()), QColor(255, 0, 0)) << "the preview shows the edited red";
+    const QList<ColourFader*> faders = w->findChildren<ColourFader*>();
+    ASSERT_EQ(faders.size(), 9);
+    ColourFader* red_fader = faders[0];
+    // The red fader's track runs from red at the top to black at the bottom.
+    const QColor top = pixel(red_fader, QPoint(red_fader->width() / 2, ColourFader::margin + 20));
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.green(), 40);
+}
+
+}  // namespace
