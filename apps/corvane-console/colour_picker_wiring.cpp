@@ -1,0 +1,10 @@
+#include "apps/corvane-console/colour_picker_wiring.h"
+
+#include "console/shell/main_window.h"
+#include "console/tools/colour_dialog.h"
+#include "console/windows/window_hooks.h"
+
+void connect_colour_picker_to_console() {
+    window_hooks().open_colour_picker = [] { open_colour_picker(main_window); };
+    window_hooks().reload_colour_picker = &reload_colour_picker;
+}

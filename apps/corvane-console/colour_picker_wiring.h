@@ -1,0 +1,4 @@
+#pragma once
+// Connects the colour picker: the COLOUR window's picker button opens it over the main window,
+// and every change of the data windows reloads it from the selection.
+void connect_colour_picker_to_console();
