@@ -53,6 +53,9 @@ TEST(ColourPickerWiring, ThePickerButtonOpensThePickerAndItsRedReachesTheSelecte
     for (uint32_t h = 0; h < 3; ++h) ASSERT_EQ(patch_personality_at(1 + 3 * h, h + 1, rgb, "LED"), 1);
     rebuild_patch_indexes();
     for (uint32_t h = 0; h < 3; ++h) select_head(1 + 3 * h);
+    // Full blue in the programmer: the wheel keeps the edited colour's intensity.
+    for (uint32_t h = 0; h < 3; ++h)
+        for (uint32_t k = 0; k < 3; ++k) set_channel_programmer_value(1 + 3 * h + k, k == 2 ? 255 : 0, nullptr);
 
     post_window_message(colour_window_id, message_command, command_open, 0);
     deliver();
