@@ -2,17 +2,22 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStackedLayout>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "console/tools/colour_programmer.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
 
 int colour_picker_active = 0;
 
 namespace {
 QPointer<ColourDialog> picker;
+ColourPaletteList* palette_list = nullptr;   // one for the program, made by the first picker
 }
 
 ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
@@ -58,11 +63,14 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
         faders_row->addWidget(fader_groups[g]);
     }
     gels = new ColourGels(&gel_filter, this);
+    if (!palette_list) palette_list = new ColourPaletteList;
+    palettes = new ColourGels(palette_list, this);
     pages->addWidget(faders_page);
     pages->addWidget(gels);
+    pages->addWidget(palettes);
     auto* page_group = new QActionGroup(this);
-    const char* const titles[] = {"Faders", "Gels"};
-    for (int i = 0; i < 2; ++i) {
+    const char* const titles[] = {"Faders", "Gels", "Palettes"};
+    for (int i = 0; i < 3; ++i) {
         pageActions[i] = top->addAction(tr(titles[i]));
         pageActions[i]->setCheckable(true);
         pageActions[i]->setData(i);
@@ -122,6 +130,7 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
     });
     connect(toggleFadersAction, &QAction::triggered, this, &ColourDialog::toggleFaders);
     connect(gels, &ColourGels::gelClicked, this, &ColourDialog::gelClicked);
+    connect(palettes, &ColourGels::gelClicked, this, &ColourDialog::customClicked);
     connect(&state, &ColourState::modeChanged, this, &ColourDialog::modeChanged);
     connect(&state, &ColourState::selectedColourChanged, this, &ColourDialog::updateGelFilter);
 
@@ -179,7 +188,7 @@ void ColourDialog::setBottomActions() {
     if (currentPage() == 1) {
         bottom->addAction(gelType);
         bottom->addAction(filterSimilar);
-    } else {
+    } else if (currentPage() == 0) {
         bottom->addAction(toggleFadersAction);
     }
     updateLabels();
@@ -197,6 +206,28 @@ void ColourDialog::updateLabels() {
 void ColourDialog::gelClicked(uint index) {
     const Colour c = gel_filter.colour(index);
     if (!c.isNull) state.adjust(c);
+}
+
+void ColourDialog::customClicked(uint index) {
+    if (currentPage() != 2) return;
+    const Colour c = palette_list->colour(index);
+    if (c.isNull) return;
+    if (state.currentMode() == ColourState::Relative) state.setMode(ColourState::Single);
+    state.adjust(c);
+}
+
+void ColourDialog::windowMessage(int message, int code, int parameter) {
+    if (message == message_command && code == command_key && (parameter & window_key_press) && currentPage() == 1) {
+        const int key = parameter & 0xFFFF;
+        const int qt_key = key == 13 ? Qt::Key_Enter : key == 16 ? Qt::Key_Up : key == 17 ? Qt::Key_Down
+                           : key == 18 ? Qt::Key_Left : key == 19 ? Qt::Key_Right : 0;
+        if (qt_key) {
+            QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier);
+            QCoreApplication::sendEvent(gels, &press);
+        }
+        if (qt_key || key == 14 || key == 15) return;
+    }
+    CvDialog::windowMessage(message, code, parameter);
 }
 
 void ColourDialog::updateGelFilter() {

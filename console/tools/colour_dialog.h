@@ -6,6 +6,7 @@
 
 #include "console/shell/cv_dialog.h"
 #include "console/tools/colour_gels.h"
+#include "console/tools/colour_palette_list.h"
 #include "console/tools/colour_state.h"
 #include "console/tools/colour_views.h"
 
@@ -22,16 +23,20 @@ public:
     ColourState* colourState() { return &state; }
     ColourWheel* colourWheel() { return wheel; }
     ColourGels* gelsPage() { return gels; }
+    ColourGels* palettesPage() { return palettes; }
     ColourGelList* gelList() { return &gel_list; }
     QAction* action(const QString& text) const;
     int currentPage() const;
     void showPage(int page);
+    // The console's Enter and arrow keys move and apply the gel highlight on the gels page.
+    void windowMessage(int message, int code, int parameter) override;
 
 public slots:
     void modeChanged(ColourState::Mode mode);
     void toggleFaders();
     void setBottomActions();
     void gelClicked(uint index);
+    void customClicked(uint index);
     void updateGelFilter();
     void nameEntry(const QString& entry);
 
@@ -47,13 +52,14 @@ private:
     ColourGelList gel_list;
     ColourGelFilter gel_filter{&gel_list};
     ColourGels* gels;
+    ColourGels* palettes;
     QStackedLayout* pages;
     QToolBar* top;
     QToolBar* bottom;
     QFrame* fader_groups[3];   // red-green-blue, cyan-magenta-yellow, hue-saturation-intensity
     int fanType = ColourState::FanSymmetric;
     QAction *fan, *relative, *typeAction, *selectedAction, *multiAction, *reset, *gelType, *filterSimilar, *toggleFadersAction;
-    QAction* pageActions[2];
+    QAction* pageActions[3];
 };
 
 // 1 while the picker is shown.

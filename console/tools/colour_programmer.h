@@ -13,6 +13,25 @@ class ColourState;
 // low one (0x12C0 -> 0x13), never past 0xFF.
 uint8_t colour_channel_byte(uint16_t value, bool fine, bool paired_coarse);
 
+#include "console/tools/colour.h"
+
+struct ChannelSlot;
+
+// One head's colour-mixing channels gathered into a colour: attributes 16, 17 and 18 mean red,
+// green and blue, hue and saturation, or cyan, magenta and yellow by the head type's mixing.
+struct HeadColourGatherer {
+    enum class Kind { Rgb, HueSat, Cmy } kind = Kind::Rgb;
+    uint16_t acc[3] = {};
+    int coarse = 0, fine = 0;
+    void start(const ChannelSlot& first_of_head);
+    void clear() { acc[0] = acc[1] = acc[2] = 0, coarse = fine = 0; }
+    // False for a channel that is not one of the three.
+    bool add(const ChannelSlot& s, uint8_t byte);
+    // The colour once the group is complete: the bridge wants whole groups (no fine bytes or all
+    // three, exactly two for hue and saturation); a palette takes whatever coarse bytes it has.
+    Colour make(bool whole_groups_only) const;
+};
+
 class ColourProgrammer : public QObject {
     Q_OBJECT
 public:

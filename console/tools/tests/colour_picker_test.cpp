@@ -1,6 +1,7 @@
 // The colour picker window over real RGB heads: the bridge's channel bytes, the wheel's red
 // point on three selected heads, the gel grid's labels, and the painted window.
 #include "core/heads/gel_table.h"
+#include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "console/windows/tests/window_harness.h"
@@ -10,6 +11,8 @@
 
 #include "console/tools/colour_dialog.h"
 #include "console/tools/colour_programmer.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
 
 namespace {
 
@@ -140,6 +143,53 @@ TEST_F(ColourPicker, TheWindowShowsTheWheelThePreviewAndTheFaders) {
     const QColor top = pixel(red_fader, QPoint(red_fader->width() / 2, ColourFader::margin + 20));
     EXPECT_GT(top.red(), 200);
     EXPECT_LT(top.green(), 40);
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerPalettes : public ColourPicker {};
+
+TEST_F(ColourPickerPalettes, APaletteShowsTheColourItGivesTheHeadsAndAppliesIt) {
+    Palette* p = new_palette(3);
+    p->id = uint16_t((3 << 12) | 7);
+    for (uint32_t k = 0; k < 3; ++k) p->entries[k] = PaletteEntry{rgb_start + k, uint8_t(k == 1 ? 255 : 0), 0, 0};
+    update_palette_attribute_mask(p);
+    palette_tables[2][6] = p;
+    select_head(rgb_start + 3);
+    ColourDialog* w = open();
+    w->showPage(2);
+    ColourPaletteList palettes;
+    EXPECT_EQ(palettes.name(6), "C7") << "an unnamed palette";
+    EXPECT_TRUE(palettes.colour(5).isNull);
+    const Colour green = palettes.colour(6);
+    ASSERT_FALSE(green.isNull) << "taken from the palette's own head when the selection has none of its channels";
+    EXPECT_EQ(green.hue, 12000);
+    w->customClicked(6);
+    EXPECT_EQ(byte(rgb_start + 3), 0x00);
+    EXPECT_EQ(byte(rgb_start + 4), 0xFF);
+    EXPECT_EQ(byte(rgb_start + 5), 0x00);
+    palette_tables[2][6] = nullptr;
+    free_palette(p);
+}
+
+TEST_F(ColourPickerPalettes, TheConsolesArrowAndEnterKeysMoveAndApplyTheGelHighlight) {
+    reset_gel_table();
+    define_gel(1026, "Pink", 0xFF0080);
+    define_gel(1106, "Red", 0xFF0000);
+    index_gel_names();
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    w->gelList()->buildAll();
+    w->showPage(1);
+    w->resize(950, 500);
+    w->gelsPage()->repaint();
+    w->windowMessage(message_command, command_key, window_key_press | 19);   // Right
+    w->windowMessage(message_command, command_key, window_key_press | 13);   // Enter
+    EXPECT_EQ(byte(rgb_start), 0xFF);
+    EXPECT_EQ(byte(rgb_start + 2), 0x00) << "the second gel, red, not the first";
+    reset_gel_table();
 }
 
 }  // namespace
