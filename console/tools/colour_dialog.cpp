@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 
 #include "console/tools/colour_programmer.h"
+#include "console/windows/command_button.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_widgets.h"
 
 int colour_picker_active = 0;
 
@@ -134,6 +136,9 @@ ColourDialog::ColourDialog(QWidget* parent) : CvDialog(window_id, parent) {
     connect(&state, &ColourState::modeChanged, this, &ColourDialog::modeChanged);
     connect(&state, &ColourState::selectedColourChanged, this, &ColourDialog::updateGelFilter);
 
+    // A number typed on the console's command line narrows the gel page to that gel.
+    if (auto* line = qobject_cast<CommandButton*>(window_widget(command_button_id)))
+        connect(line, &CommandButton::nameEntryChanged, this, &ColourDialog::nameEntry);
     if (!colour_programmer) {
         colour_programmer = new ColourProgrammer(&state);
         colour_programmer->loadFromProgrammer();

@@ -57,6 +57,7 @@ public:
     static constexpr int margin = 5, labelHeight = 30;
     ColourFader(ColourState* state, Colour::Type type, QWidget* parent);
     QSize sizeHint() const override { return QSize(50, 100); }
+    Colour::Type faderType() const { return type; }
     void setValueAt(int x, int y, bool dragging);
 
 protected:

@@ -25,6 +25,7 @@ struct Reader {
     uint32_t rate = 44100;
     bool data_seen = true;
     bool told_none = false;
+    QAudioDeviceInfo told_unusable;   // the device whose refusal was last logged
     QTimer watchdog;
 };
 std::unique_ptr<Reader> reader;
@@ -73,6 +74,9 @@ bool open_input(Reader& r, const QAudioDeviceInfo& info) {
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setSampleType(QAudioFormat::SignedInt);
     if (!info.isFormatSupported(format)) {
+        // Once per device: the watchdog asks again every half second.
+        if (info == r.told_unusable) return false;
+        r.told_unusable = info;
         log_printf("Sound input: %s does not take 44.1 kHz stereo 16-bit", info.deviceName().toUtf8().constData());
         return false;
     }

@@ -6,7 +6,10 @@
 #include "core/programmer/tests/programmer_fixture.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QAction>
 #include <QApplication>
+#include <algorithm>
+#include <string>
 #include <QTest>
 
 #include "console/tools/colour_dialog.h"
@@ -190,6 +193,50 @@ TEST_F(ColourPickerPalettes, TheConsolesArrowAndEnterKeysMoveAndApplyTheGelHighl
     EXPECT_EQ(byte(rgb_start), 0xFF);
     EXPECT_EQ(byte(rgb_start + 2), 0x00) << "the second gel, red, not the first";
     reset_gel_table();
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerControls : public ColourPicker {};
+
+TEST_F(ColourPickerControls, FanTypeMultiAndToggleFadersStepThroughTheirValues) {
+    for (uint32_t h = 0; h < 3; ++h) select_head(rgb_start + 3 * h);
+    ColourDialog* w = open();
+    w->action("Fan")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanSymmetric) << "a new fan starts symmetric";
+    w->action("Type")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanLinear);
+    w->action("Type")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanSymmetric);
+    w->colourState()->setMultiMode(3);
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        w->action("Multi")->trigger();
+        seen.push_back(w->colourState()->multiMode());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3})) << "Both, then Head, Element and Both again";
+    EXPECT_TRUE(w->action("Multi")->text().endsWith("Both"));
+    w->action("Fan")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::Single);
+
+    // Without a main window wide enough for all three groups the cyan-magenta-yellow one is hidden.
+    w->show();
+    auto shown = [&] {
+        std::string types;
+        for (ColourFader* f : w->findChildren<ColourFader*>())
+            if (f->isVisible()) types += char('0' + f->faderType());
+        std::sort(types.begin(), types.end());
+        return types;
+    };
+    EXPECT_EQ(shown(), "012345");
+    w->toggleFaders();
+    EXPECT_EQ(shown(), "012678") << "cyan, magenta and yellow in place of red, green and blue";
+    w->toggleFaders();
+    EXPECT_EQ(shown(), "012345678") << "both";
+    w->toggleFaders();
+    EXPECT_EQ(shown(), "012345") << "back to red, green and blue";
 }
 
 }  // namespace
