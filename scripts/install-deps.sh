@@ -14,6 +14,7 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb x11-utils tshark ola faketime socat liblo-tools iproute2 util-linux locales fonts-liberation
   libarchive-tools poppler-utils libgl1-mesa-dri glslang-tools imagemagick jackd2 python3-rtmidi python3
+  pulseaudio pulseaudio-utils libqt5multimedia5-plugins
 )
 
 wanted=("${build_packages[@]}")
