@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -68,7 +69,10 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     set_sound_input_lister(nullptr);
     start_sound_input();
     const uint8_t* frame = engine::last_audio_band_frame();
-    for (int i = 0; i < 400 && !(frame[3] >= 95 && frame[10] >= 95); ++i) {
+    // A generous limit for a loaded machine: the levels come within a block or two of the tone.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(frame[3] >= 95 && frame[10] >= 95) && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
