@@ -23,6 +23,7 @@ struct Reader {
     QAudioDeviceInfo current, wanted;
     std::vector<int16_t> pending;   // interleaved frames not yet analysed
     uint32_t rate = 44100;
+    int channels = 2;
     bool data_seen = true;
     bool told_none = false;
     QAudioDeviceInfo told_unusable;   // the device whose refusal was last logged
@@ -46,8 +47,20 @@ void read_available() {
     r.data_seen = true;
     const size_t n = size_t(bytes.size()) / sizeof(int16_t);
     const size_t at = r.pending.size();
-    r.pending.resize(at + n);
-    std::memcpy(r.pending.data() + at, bytes.constData(), n * sizeof(int16_t));
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
+    if (r.channels == 1) {
+        // A mono input feeds both sides alike.
+        r.pending.resize(at + 2 * n);
+        for (size_t i = 0; i < n; ++i) r.pending[at + 2 * i] = r.pending[at + 2 * i + 1] = samples[i];
+    } else {
+        // The first two channels of each frame; any further ones are not analysed.
+        const size_t frames = n / size_t(r.channels);
+        r.pending.resize(at + 2 * frames);
+        for (size_t f = 0; f < frames; ++f) {
+            r.pending[at + 2 * f] = samples[f * size_t(r.channels)];
+            r.pending[at + 2 * f + 1] = samples[f * size_t(r.channels) + 1];
+        }
+    }
     const engine::SoundSampleSource source{&take_block, &r, r.rate};
     while (r.pending.size() >= engine::sound_block_frames * 2) engine::run_sound_to_light_block(source);
 }
@@ -73,13 +86,19 @@ bool open_input(Reader& r, const QAudioDeviceInfo& info) {
     format.setCodec("audio/pcm");
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setSampleType(QAudioFormat::SignedInt);
-    if (!info.isFormatSupported(format)) {
+    // A device that does not take the wanted format is read in the nearest one it offers, as long
+    // as that is still 16-bit signed little-endian PCM (any rate, one channel or more).
+    if (!info.isFormatSupported(format)) format = info.nearestFormat(format);
+    if (format.codec() != "audio/pcm" || format.sampleSize() != 16 || format.sampleType() != QAudioFormat::SignedInt ||
+        format.byteOrder() != QAudioFormat::LittleEndian || format.channelCount() < 1 || format.sampleRate() <= 0) {
         // Once per device: the watchdog asks again every half second.
         if (info == r.told_unusable) return false;
         r.told_unusable = info;
-        log_printf("Sound input: %s does not take 44.1 kHz stereo 16-bit", info.deviceName().toUtf8().constData());
+        log_printf("Unable to use Audio Interface data format (%s)", info.deviceName().toUtf8().constData());
         return false;
     }
+    r.rate = uint32_t(format.sampleRate());
+    r.channels = format.channelCount();
     r.input = std::make_unique<QAudioInput>(info, format);
     r.input->setBufferSize(1024);
     r.device = r.input->start();
@@ -92,6 +111,12 @@ bool open_input(Reader& r, const QAudioDeviceInfo& info) {
     r.told_none = false;
     r.data_seen = true;
     QObject::connect(r.device, &QIODevice::readyRead, &read_available);
+    QObject::connect(r.input.get(), &QAudioInput::stateChanged, [](QAudio::State state) {
+        if (state != QAudio::StoppedState) return;
+        uint8_t silence[engine::audio_frame_bands] = {};
+        engine::process_audio_band_frame(silence);
+        log_printf("Sound input: the device has stopped");
+    });
     log_printf("Sound input: listening to %s", info.deviceName().toUtf8().constData());
     return true;
 }
