@@ -88,14 +88,44 @@ void ColourWheel::paintEvent(QPaintEvent*) {
     p.drawImage(r, picture);
     p.setRenderHint(QPainter::Antialiasing);
     const Colour selected = state->selectedColour();
-    for (unsigned i = 0; i < state->pointCount(); ++i) {
+    for (unsigned i : shownPoints()) {
         const Colour c = state->pointColour(i);
-        if (c.isNull) continue;
         const QPointF at = colourToPoint(c) + r.topLeft();
         p.setPen(QPen(Qt::black, !selected.isNull && c == selected ? 2 : 1));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(at, 4, 4);
     }
+}
+
+std::vector<unsigned> ColourWheel::shownPoints() const {
+    // A dot close to one already placed (either end, or an earlier middle point) is left out, so a
+    // fan whose middle hardly differs shows just its ends; nearness wraps across hue 0.
+    const unsigned n = state->pointCount();
+    std::vector<std::pair<int, int>> placed;
+    auto place = [&](const Colour& c) {
+        placed.emplace_back(c.hue, c.saturation);
+        if (c.hue < 500) placed.emplace_back(c.hue + 36000, c.saturation);
+        if (c.hue > 35500) placed.emplace_back(c.hue - 36000, c.saturation);
+    };
+    auto near = [&](const Colour& c) {
+        for (const auto& [h, sat] : placed)
+            if (std::abs(c.hue - h) < 500 && std::abs(c.saturation - sat) < 2000) return true;
+        return false;
+    };
+    std::vector<unsigned> shown;
+    for (unsigned i = 0; i < n; ++i) {
+        const Colour c = state->pointColour(i);
+        if (c.isNull) continue;
+        if (i == 0) {
+            place(c);
+            if (const Colour last = state->pointColour(n - 1); !last.isNull) place(last);
+        } else if (i + 1 < n) {
+            if (near(c)) continue;
+            place(c);
+        }
+        shown.push_back(i);
+    }
+    return shown;
 }
 
 void ColourWheel::editAt(QPointF point) {

@@ -4,6 +4,7 @@
 // per way of looking at a colour. They read the state and call its edit slots only.
 #include <QFrame>
 #include <QImage>
+#include <vector>
 
 #include "console/tools/colour_state.h"
 
@@ -19,6 +20,8 @@ public:
     // Where the picture sits in the widget.
     QRect pictureRect() const;
     WheelType wheelType() const { return type; }
+    // The edit points that get a dot.
+    std::vector<unsigned> shownPoints() const;
 
 public slots:
     void setType(ColourWheel::WheelType t);

@@ -4,6 +4,7 @@
 #include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "console/windows/tests/widget_test_application.h"
 #include "console/windows/tests/window_harness.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include <QAction>
@@ -237,6 +238,30 @@ TEST_F(ColourPickerControls, FanTypeMultiAndToggleFadersStepThroughTheirValues) 
     EXPECT_EQ(shown(), "012345678") << "both";
     w->toggleFaders();
     EXPECT_EQ(shown(), "012345") << "back to red, green and blue";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourWheelDots, AFanWhoseMiddleHardlyDiffersShowsOnlyItsEnds) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours;
+    for (int i = 0; i < 10; ++i) {
+        Colour c;
+        c.setHsv(uint16_t(i < 9 ? 1000 + 40 * i : 20000), 65535, 65535);
+        colours.push_back(c);
+    }
+    std::vector<uint> cells(10, 1);
+    state.addColourBulk(&colours);
+    state.addMulti(&cells);
+    state.setMode(ColourState::FanLinear);
+    ColourWheel wheel(&state, nullptr);
+    EXPECT_EQ(wheel.shownPoints(), (std::vector<unsigned>{0, 9}));
+    colours[4].setHsv(10000, 65535, 65535);
+    state.addColourBulk(&colours);
+    EXPECT_EQ(wheel.shownPoints(), (std::vector<unsigned>{0, 4, 9})) << "a middle point far from the rest";
 }
 
 }  // namespace
