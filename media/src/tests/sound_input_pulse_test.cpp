@@ -41,9 +41,10 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     QProcess server;
     server.setProcessEnvironment(env);
     server.setProcessChannelMode(QProcess::MergedChannels);
+    // The sink before the socket: once a client can connect, the sink it plays into exists.
     server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
-                                "-L", "module-null-sink sink_name=tone"});
+                                "-L", "module-null-sink sink_name=tone",
+                                "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
     ASSERT_TRUE(server.waitForStarted());
     for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QThread::msleep(50);
     ASSERT_TRUE(QFile::exists(socket)) << server.readAll().toStdString();
@@ -60,6 +61,7 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     }
     QProcess player;
     player.setProcessEnvironment(env);
+    player.setProcessChannelMode(QProcess::MergedChannels);
     player.start("pacat", {"--playback", "-d", "tone", "--format=s16le", "--rate=44100", "--channels=2", tone_file});
     ASSERT_TRUE(player.waitForStarted());
 
@@ -76,6 +78,7 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+    EXPECT_EQ(player.state(), QProcess::Running) << "pacat: " << player.readAll().toStdString();
     EXPECT_FALSE(current_sound_input_device().isNull()) << "the null sink's monitor was opened";
     EXPECT_GE(frame[3], 95) << "band 4 on the left";
     EXPECT_GE(frame[10], 95) << "band 4 on the right";
