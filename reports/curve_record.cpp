@@ -9,9 +9,10 @@
 
 namespace {
 
-int16_t handle_coordinate(double v) {
+// Handle inputs are 0..255 and outputs 0..65535: the show file writes them as unsigned words.
+uint16_t handle_coordinate(double v) {
     if (!(v == v)) return 0;   // not a number
-    return int16_t(std::clamp(std::floor(v), -32768.0, 32767.0));
+    return uint16_t(std::clamp(std::floor(v), 0.0, 65535.0));
 }
 
 }  // namespace
@@ -25,8 +26,8 @@ Curve& fill_curve_from_editor(Curve& curve, const CurveEditorContents& editor) {
     curve.handle_count = uint16_t(handles);
     for (int i = 0; i < handles; ++i) {
         const CurveEditorHandle& h = editor.handles[i];
-        curve.handles[i][0] = uint16_t(handle_coordinate(h.x));
-        curve.handles[i][1] = uint16_t(handle_coordinate(h.y));
+        curve.handles[i][0] = handle_coordinate(h.x);
+        curve.handles[i][1] = handle_coordinate(h.y);
         curve.handle_bytes[i] = h.type;
     }
     for (int i = 0; i < 255; ++i) {

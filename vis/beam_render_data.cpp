@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <QOpenGLFunctions_2_0>
+
 #include "vis/element.h"
+#include "vis/geometry_buffer.h"
 #include "vis/room_object.h"
 
 namespace Vis {
@@ -142,6 +145,39 @@ void BeamRenderData::update(const LightElement& e, const QMatrix4x4& E, const QM
     b->colour[0] = e.colour.x() * m, b->colour[1] = e.colour.y() * m, b->colour[2] = e.colour.z() * m;
     b->colour[3] = (e.iris * 0.5f) * (e.iris * 0.5f);
     texture = e.beamTexture();
+}
+
+void BeamRenderData::applyGL2Projection(const QMatrix4x4& objectModel, QOpenGLFunctions_2_0& gl,
+                                        const BeamArray& beams) const {
+    const BeamData* b = beams.at(uint32_t(index));
+    if (!b) return;
+    gl.glMatrixMode(GL_TEXTURE);
+    gl.glLoadMatrixf((textureMatrixGL2 * objectModel).constData());
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glPushMatrix();
+    QMatrix4x4 at;
+    at.translate(b->pointSource[0], b->pointSource[1], b->pointSource[2]);
+    gl.glMultMatrixf(at.constData());
+    for (int i = 0; i < 5; ++i) {
+        const QVector4D& p = i < 4 ? sidePlanes[i] : lensPlane;
+        const GLdouble equation[4] = {p.x(), p.y(), p.z(), p.w()};
+        gl.glClipPlane(GLenum(GL_CLIP_PLANE0 + i), equation);
+    }
+    gl.glPopMatrix();
+}
+
+void BeamRenderData::drawGL2Slices(const std::function<unsigned(uint32_t)>& textureFor, const GeometryBuffer& geometry,
+                                   QOpenGLFunctions_2_0& gl, BeamArray& beams) const {
+    BeamData* b = beams.at(uint32_t(index));
+    if (!b || !visible || !enabled) return;
+    b->colour[3] = 0.0375f;
+    gl.glColor4fv(b->colour);
+    gl.glBindTexture(GL_TEXTURE_2D, textureFor ? textureFor(texture) : 0);
+    gl.glPushMatrix();
+    gl.glMultMatrixf(sliceMatrix.constData());
+    gl.glDrawElements(GL_TRIANGLES, geometry.sliceStack.triCount, GL_UNSIGNED_INT,
+                      reinterpret_cast<const void*>(uintptr_t(geometry.sliceStack.triOffset)));
+    gl.glPopMatrix();
 }
 
 }  // namespace Vis

@@ -4,15 +4,19 @@
 // change stamp moves; colour and brightness follow every frame.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include <QMatrix4x4>
 #include <QVector4D>
 
 #include "vis/render_data.h"
 
+class QOpenGLFunctions_2_0;
+
 namespace Vis {
 
 class LightElement;
+class GeometryBuffer;
 
 struct BeamData {
     float colour[4];
@@ -44,6 +48,12 @@ struct BeamRenderData {
     // fixture's orientation; emitterCount: the fixture's number of emitter points.
     void update(const LightElement& e, const QMatrix4x4& E, const QMatrix4x4& R, const RenderData& rd,
                 unsigned emitterCount, BeamArray& beams);
+    // Fixed-function path, on the render thread: the texture matrix and the five clip planes that
+    // project this beam onto an object drawn with that model matrix (the caller enables the planes).
+    void applyGL2Projection(const QMatrix4x4& objectModel, QOpenGLFunctions_2_0& gl, const BeamArray& beams) const;
+    // The beam volume as the slice stack, in the beam's texture (textureFor gives its GL name).
+    void drawGL2Slices(const std::function<unsigned(uint32_t)>& textureFor, const GeometryBuffer& geometry,
+                       QOpenGLFunctions_2_0& gl, BeamArray& beams) const;
 
     QMatrix4x4 sliceMatrix;
     QMatrix4x4 modelMatrix;

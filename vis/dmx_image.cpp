@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<int> main_buffer{engine::buffer_output};
 std::atomic<int> preview_buffer{engine::buffer_none};
+std::atomic<bool> network_input{false};
 std::vector<uint8_t> main_image, preview_image;
 bool preview_taken = false;
 
@@ -30,7 +31,15 @@ void take(int buffer, std::vector<uint8_t>& image, uint32_t size) {
 
 }  // namespace
 
-void vis_set_dmx_buffer(engine::EngineBufferId buffer) { main_buffer.store(buffer, std::memory_order_release); }
+void vis_set_dmx_buffer(engine::EngineBufferId buffer) {
+    main_buffer.store(network_input.load(std::memory_order_acquire) ? engine::buffer_dmx_input : buffer,
+                      std::memory_order_release);
+}
+
+void vis_show_network_input(bool on) {
+    network_input.store(on, std::memory_order_release);
+    if (on) main_buffer.store(engine::buffer_dmx_input, std::memory_order_release);
+}
 void vis_set_preview_dmx_buffer(engine::EngineBufferId buffer) {
     preview_buffer.store(buffer, std::memory_order_release);
 }

@@ -11,6 +11,8 @@
 // live frame beside a preview (buffer_none: none, the split-preview room shows the first).
 void vis_set_dmx_buffer(engine::EngineBufferId buffer);
 void vis_set_preview_dmx_buffer(engine::EngineBufferId buffer);
+// While set, the rooms show the frames received from the network whatever the engine chooses.
+void vis_show_network_input(bool on);
 
 struct VisImage {
     const uint8_t* data = nullptr;

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The most cells a head of the library is drawn with.
+constexpr uint32_t max_head_cells = 4096;
+
 enum : int32_t { a_intensity = 0, a_shutter = 2, a_pan = 4, a_tilt = 5, a_col1 = 6, a_zoom = 13, a_cyan = 16 };
 
 std::string text_of(const char* s, size_t n) { return std::string(s, strnlen(s, n)); }
@@ -150,6 +153,14 @@ bool vis_fixture_spec(const Personality* p, Vis::FixtureSpec& spec, std::vector<
 
     spec.columns = p->grid_width ? p->grid_width : (elements ? elements : 1);
     spec.rows = p->grid_height ? p->grid_height : 1;
+    // A damaged head file must not ask for millions of cells: the grid is cut to what a head has.
+    if (uint64_t(spec.columns) * spec.rows > max_head_cells) {
+        const uint32_t columns = std::min<uint32_t>(spec.columns, max_head_cells);
+        const uint32_t rows = std::max<uint32_t>(1, std::min<uint32_t>(spec.rows, max_head_cells / columns));
+        log_printf_plain("%s: %u x %u cells cut to %u x %u", short_name.c_str(), unsigned(spec.columns),
+                         unsigned(spec.rows), unsigned(columns), unsigned(rows));
+        spec.columns = columns, spec.rows = rows;
+    }
     spec.plotWord1 = p->power_position;
     spec.plotWord2 = p->controls_position;
 

@@ -10,6 +10,7 @@
 #include "core/show/layout_items.h"
 #include "vis/fixture_templates.h"
 #include "vis/room.h"
+#include "vis/settings.h"
 
 namespace {
 
@@ -31,6 +32,43 @@ bool generic_maker(const Personality* p) {
 
 int32_t centred(const uint8_t* h, int a) { return int32_t(h[a] * 256 + h[a + 1]) - 32768; }
 int32_t whole(const uint8_t* h, int a) { return int32_t(h[a] * 256 + h[a + 1]); }
+
+// A DMX camera: what the head's channels say of where it is and where it looks.
+void drive_camera(Vis::CameraState& c, const QVector3D& D, const uint8_t* h) {
+    const uint32_t k = c.kind;
+    auto s = [&](int a) { return float(centred(h, a)); };
+    auto w = [&](int a) { return float(whole(h, a)); };
+    c.active = k == 1 ? h[19] != 0 : h[14] != 0;
+    if (k == 1) {
+        static const uint32_t modes[4] = {0, 1, 3, 2};
+        c.mode = h[14] < 4 ? modes[h[14]] : 1;
+    } else {
+        c.mode = h[14] == 1 ? 0 : (k == 2 ? 1 : 2);
+    }
+    c.fieldOfView = 40 - w(15) / 65536 * 39;
+    c.extra1 = w(17) / 65536;
+    c.extra2 = w(12) / 65536;
+    auto scaled = [&](int a, int b, int cc) {
+        return QVector3D(s(a) * D.x() * 1.5f, s(b) * D.y() * 1.5f, s(cc) * D.z() * 1.5f) / 65536;
+    };
+    if (k == 3) {
+        c.target = scaled(0, 2, 4);
+        c.orbitYaw = s(6) * 360 / 65536;
+        c.orbitPitch = s(8) * -180 / 65536;
+        c.orbitDistance = w(10) * -200 / 65536;
+    } else {
+        if (c.mode == 2 || c.mode == 3) c.target = scaled(6, 8, 10);
+        if (k == 2) c.position = QVector3D(s(0) / 512, s(2) / 512, (w(4) - 16384) / 256);
+        else if (c.mode != 2) c.position = QVector3D(s(0) / 512, s(2) / 512, (w(4) - 8192) / 128);
+        if (c.mode == 0 || c.mode == 1) c.rotation = QVector3D(s(6) * 360, s(8) * 360, s(10) * 360) / 65536;
+        if (c.mode == 2) {
+            c.orbitYaw = s(0) * 360 / 65536;
+            c.orbitPitch = s(2) * -180 / 65536;
+            c.orbitDistance = w(4) * -200 / 65536;
+        }
+    }
+    c.finish(D);
+}
 
 void move_object(Vis::Room& room, const LayoutItem& head, const uint8_t* h) {
     Vis::RoomObject* o = room.object(head.parent_id);
@@ -67,8 +105,9 @@ void vis_decode_head_dmx(Vis::Room& room, const LayoutItem& head, VisImage image
     }
     if (!generic_maker(p)) return;
     if (Vis::CameraState* camera = room.camera(head.id)) {
-        // Cameras follow DMX only with the visualiser settings, which this program does not keep yet.
-        camera->active = 0;
+        // A camera follows DMX only while the visualiser settings live.
+        if (!vis_settings_exists()) camera->active = 0;
+        else drive_camera(*camera, room.dimensions, head_bytes(image, start, 20, scratch));
         return;
     }
     if (vis_is_generic(p, "movement")) move_object(room, head, head_bytes(image, start, 12, scratch));

@@ -5,6 +5,7 @@
 #include "vis/fixture.h"
 #include "vis/fixture_body.h"
 #include "vis/mesh_primitives.h"
+#include "vis/moving_meshes.h"
 #include "vis/preview_images.h"
 #include "vis/rigging_meshes.h"
 #include "vis/room_object.h"
@@ -18,24 +19,38 @@ void put_matrix(float* dst, const QMatrix4x4& m) { std::memcpy(dst, m.constData(
 
 }  // namespace
 
+void write_record_matrices(ObjectData& d, const QMatrix4x4& model, const QMatrix4x4& view, const QMatrix4x4& vp) {
+    put_matrix(d.modelMatrix, model);
+    put_matrix(d.mvMatrix, view * model);
+    put_matrix(d.mvpMatrix, vp * model);
+}
+
+void write_record_range(ObjectData& d, const DrawRange& r) {
+    d.bodyTriCount = uint32_t(r.triCount), d.bodyTriOffset = r.triOffset;
+    d.bodyLineCount = uint32_t(r.lineCount), d.bodyLineOffset = r.lineOffset;
+}
+
 ObjectMesh::ObjectMesh(ObjectDataArray& data, uint32_t itemId, bool isFixture) {
-    dataIndex = data.append();
-    ObjectData* d = data.at(dataIndex);
+    dataIndex = append_object_record(data, itemId, isFixture);
+}
+
+uint32_t append_object_record(ObjectDataArray& data, uint32_t itemId, bool isFixture) {
+    const uint32_t index = data.append();
+    ObjectData* d = data.at(index);
     // The full item id: layout ids run past 65535, so x keeps every bit above the low byte.
     d->selectId[0] = itemId >> 8;
     d->selectId[1] = itemId & 0xFF;
     const float wire = isFixture ? 0.7f : 0.4f;
     d->wireColour[0] = d->wireColour[1] = d->wireColour[2] = wire;
     d->fixtureFlag = isFixture ? 1 : 0;
+    return index;
 }
 
 void ObjectMesh::writeMatrices(ObjectDataArray& data, bool force, const QMatrix4x4& view, const QMatrix4x4& vp) {
     if (!force && !matricesDirty) return;
     ObjectData* d = data.at(dataIndex);
     if (!d) return;
-    put_matrix(d->modelMatrix, modelMatrix);
-    put_matrix(d->mvMatrix, view * modelMatrix);
-    put_matrix(d->mvpMatrix, vp * modelMatrix);
+    write_record_matrices(*d, modelMatrix, view, vp);
     matricesDirty = false;
 }
 
@@ -60,8 +75,7 @@ void ObjectMesh::syncWithObject(ObjectDataArray& data, const RoomObject& o) {
 void ObjectMesh::storeRanges(ObjectDataArray& data, const DrawRange& lens) const {
     ObjectData* d = data.at(dataIndex);
     if (!d) return;
-    d->bodyTriCount = uint32_t(range.triCount), d->bodyTriOffset = range.triOffset;
-    d->bodyLineCount = uint32_t(range.lineCount), d->bodyLineOffset = range.lineOffset;
+    write_record_range(*d, range);
     d->lensTriCount = uint32_t(lens.triCount), d->lensTriOffset = lens.triOffset;
 }
 
@@ -122,6 +136,48 @@ void FixtureMesh::updateElements(BeamArray& beams, RoomObject& o, std::vector<Be
     }
 }
 
+void BulbStringMesh::updateElements(BeamArray&, RoomObject& o, std::vector<BeamRenderData>&, const RenderData&) {
+    const auto& f = static_cast<const Fixture&>(o);
+    for (size_t i = 0; i < f.elements.size() && i < bulbDraws.size(); ++i) {
+        const QVector3D c = f.elements[i].intensity * f.elements[i].colour;
+        bulbDraws[i].colour[0] = c.x(), bulbDraws[i].colour[1] = c.y(), bulbDraws[i].colour[2] = c.z();
+        bulbDraws[i].flags = f.elements[i].flags;
+    }
+}
+
+std::unique_ptr<BulbStringMesh> buildBulbStringMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
+                                                    ObjectDataArray& data) {
+    auto m = std::make_unique<BulbStringMesh>(data, f.itemId, true);
+    auto hit = templates.find(f.personalityId);
+    if (hit == templates.end()) {
+        const float K = f.elements.empty() ? 0 : f.elements.front().lensRadius, L = f.size.z();
+        TemplateMeshEntry entry;
+        QMatrix4x4 rod;
+        rod.translate(0, 0, -L / 2);
+        entry.mountRange = appendFrustum(g, K / 8, K / 8, L, 6, rod, QMatrix4x4());
+        QMatrix4x4 turn, flip;
+        rotationFromEulerDegrees(turn, -90, 0, 0);
+        rotationFromEulerDegrees(flip, 180, 0, 0);
+        for (const LightElement& e : f.elements) {
+            DrawRange r;
+            for (const QVector3D& c : e.cellPositions)
+                g.appendRange(r, appendEllipsoid(g, K, K, K, 20, lensDiscPlacement(f, c), turn * flip));
+            entry.lensParts.push_back(r);
+        }
+        hit = templates.emplace(f.personalityId, std::move(entry)).first;
+    }
+    m->range = hit->second.mountRange;
+    m->storeRanges(data, {});
+    m->colour = QVector3D(0.2f, 0.2f, 0.2f);
+    for (size_t k = 0; k < f.elements.size() && k < hit->second.lensParts.size(); ++k) {
+        BulbDraw d;
+        d.range = hit->second.lensParts[k];
+        d.elementNumber = uint32_t(k + 1);
+        m->bulbDraws.push_back(d);
+    }
+    return m;
+}
+
 int lensLayerForGobo(uint32_t gobo) {
     if (gobo >= 6 && gobo <= 14) return int(gobo) - 5;
     return gobo == 26 ? 10 : 0;
@@ -129,22 +185,28 @@ int lensLayerForGobo(uint32_t gobo) {
 
 namespace {
 
-std::vector<DrawRange> build_lens_discs(const Fixture& f, GeometryBuffer& g) {
+}  // namespace
+
+QMatrix4x4 lensDiscPlacement(const Fixture& f, const QVector3D& c) {
     QMatrix4x4 b0;
     b0.translate(f.lensOffset);
     QMatrix4x4 down;
     rotationFromEulerDegrees(down, -90, 0, 0);
-    b0 = b0 * down;
     QMatrix4x4 flip;
     rotationFromEulerDegrees(flip, 180, 0, 0);
+    QMatrix4x4 at = b0 * down;
+    at.translate(c.x(), -c.z(), 0);
+    return at * flip;
+}
+
+namespace {
+
+std::vector<DrawRange> build_lens_discs(const Fixture& f, GeometryBuffer& g) {
     std::vector<DrawRange> parts;
     for (const LightElement& e : f.elements) {
         DrawRange r;
-        for (const QVector3D& c : e.cellPositions) {
-            QMatrix4x4 at = b0;
-            at.translate(c.x(), -c.z(), 0);
-            g.appendRange(r, appendLensDisc(g, e.lensRadius, at * flip, f.style == 1));
-        }
+        for (const QVector3D& c : e.cellPositions)
+            g.appendRange(r, appendLensDisc(g, e.lensRadius, lensDiscPlacement(f, c), f.style == 1));
         parts.push_back(r);
     }
     return parts;
@@ -191,7 +253,7 @@ std::unique_ptr<FixtureMesh> buildFixtureMesh(const Fixture& f, GeometryBuffer& 
         take_draws(*m, hit->second.lensParts);
     } else {
         auto hit = templates.find(f.personalityId);
-        if (hit == templates.end() || hit->second.bodyRange.empty()) {
+        if (hit == templates.end()) {
             TemplateMeshEntry& e = templates[f.personalityId];
             e.mountRange = e.mountMerged = {};
             e.mountParts.clear();
@@ -231,11 +293,11 @@ std::unique_ptr<ObjectMesh> createObjectMesh(const RoomObject& o, GeometryBuffer
             return m;
         }
         case 2: return std::make_unique<EmptyObjectMesh>(data, o.itemId, false);
-        case 3:
-        case 4:
-        case 5:
-        case 7:
-        case 8: return buildFixtureMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
+        case 3: return buildMovingHeadMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
+        case 4: return buildMovingMirrorMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
+        case 5: return buildMultiTiltMesh(static_cast<const Fixture&>(o), g, templates, data);
+        case 8: return buildBulbStringMesh(static_cast<const Fixture&>(o), g, templates, data);
+        case 7: return buildFixtureMesh(static_cast<const Fixture&>(o), g, templates, bodies, data);
         default: return nullptr;
     }
 }

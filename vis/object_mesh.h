@@ -49,6 +49,13 @@ static_assert(offsetof(ObjectData, mvMatrix) == 64 && offsetof(ObjectData, model
 
 using ObjectDataArray = RecordArray<ObjectData>;
 
+// Writes model, model-view and model-view-projection matrices into a record.
+void write_record_matrices(ObjectData& d, const QMatrix4x4& model, const QMatrix4x4& view, const QMatrix4x4& viewProjection);
+// Writes a range's triangle and line counts and offsets into a record's body words.
+void write_record_range(ObjectData& d, const DrawRange& body);
+// Appends a record for an object with that item id; its index.
+uint32_t append_object_record(ObjectDataArray& data, uint32_t itemId, bool isFixture);
+
 // 1 selected, 2 selected but excluded, 0 not selected, from a selection flags word.
 inline uint32_t selection_state(uint32_t flags) { return (flags & 1) ? 1 : (flags & 2); }
 
@@ -142,6 +149,31 @@ public:
     DrawRange lensRange;
 };
 
+struct BulbDraw {
+    DrawRange range;
+    float colour[3] = {0, 0, 0};
+    uint32_t flags = 0;
+    uint32_t elementNumber = 0;
+};
+static_assert(sizeof(BulbDraw) == 40, "ten words");
+
+// A string of bulbs: a thin rod and a glowing sphere at every cell, without beams.
+class BulbStringMesh : public ObjectMesh {
+public:
+    using ObjectMesh::ObjectMesh;
+    std::unique_ptr<ObjectMesh> clone() const override { return std::make_unique<BulbStringMesh>(*this); }
+    bool updatesElements() const override { return true; }
+    void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
+                        const RenderData& rd) override;
+
+    std::vector<BulbDraw> bulbDraws;
+};
+
+std::unique_ptr<BulbStringMesh> buildBulbStringMesh(const Fixture& f, GeometryBuffer& g, TemplateMeshCache& templates,
+                                                    ObjectDataArray& data);
+
+// Where a lens disc of a cell lies in head coordinates.
+QMatrix4x4 lensDiscPlacement(const Fixture& f, const QVector3D& cell);
 // The texture-array layer a lens shows for a gobo texture number.
 int lensLayerForGobo(uint32_t gobo);
 

@@ -3,10 +3,38 @@
 #include <cmath>
 
 #include "core/input/console_log.h"
+#include "vis/focus_line.h"
+#include "vis/room_slots.h"
 
 namespace Vis {
 
-Room::Room(QObject* parent) : QObject(parent) { reset(); }
+void CameraState::finish(const QVector3D& D) {
+    constexpr double rad = 0.017453292519943295, deg = 57.29577951308232;
+    if (kind == 1) {
+        if (mode == 0) return;
+        position.setZ(position.z() - std::trunc(std::hypot(D.x(), D.y()) / 0.13779040f));
+    }
+    if (mode == 2) {
+        const double yaw = orbitYaw * rad, pitch = orbitPitch * rad, d = orbitDistance;
+        position = target + QVector3D(float(d * std::sin(yaw) * std::cos(pitch)), float(-d * std::sin(pitch)),
+                                      float(d * std::cos(pitch) * std::cos(yaw)));
+        rotation = QVector3D(-orbitPitch, -orbitYaw, 0);
+    } else if (mode == 3) {
+        const QVector3D v = position - target;
+        if (v.lengthSquared() == 0) {
+            rotation = QVector3D();
+        } else {
+            const double h = std::hypot(double(v.x()), double(v.z()));
+            if (h != 0) rotation = QVector3D(float(std::atan2(-v.y(), h) * deg), float(std::atan2(v.x(), -v.z()) * deg), 0);
+        }
+    }
+}
+
+Room::Room(QObject* parent) : QObject(parent) {
+    reset();
+    connect(vis_get_focus_line_data(), &FocusLineData::recalcLine, this,
+            qOverload<const QVector3D&, const QVector3D&>(&Room::focusSelection));
+}
 
 Room::~Room() {
     std::lock_guard hold(mutex);
@@ -184,6 +212,8 @@ void Room::removeGroup(uint32_t g) {
 }
 
 void Room::requestSnapShot(uint32_t iconId, uint32_t options) { Q_EMIT snapshotRequested(iconId, options); }
+
+void Room::snapshotComplete(uint iconId) { vis_snapshot_ack(iconId); }
 
 RoomObject* Room::object(uint32_t itemId) {
     const auto o = objects.find(itemId);

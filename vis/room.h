@@ -57,6 +57,9 @@ struct CameraState {
     uint32_t kind = 0;
     uint8_t active = 0;
     uint32_t mode = 1;
+
+    // After a decode: the position from the orbit or the angles that look at the target.
+    void finish(const QVector3D& roomDimensions);
 };
 
 class Room : public QObject {
@@ -151,6 +154,8 @@ public Q_SLOTS:
     void deselectAll();
     void focusSelection(const QVector3D& pos1, const QVector3D& pos2);
     void focusSelection(const QVector3D& pos);
+    // The views finished a snapshot of this room.
+    void snapshotComplete(uint iconId);
     // Only try the room's lock: empty (or false) while another thread holds it.
     Vis::HeadPanTilts getFocusValues(const QVector3D& pos);
     bool getFocusValue(uint32_t chan, float x, float y, float z, uint16_t* pan, uint16_t* tilt);

@@ -11,6 +11,7 @@
 #include "core/show/layout_items.h"
 #include "vis/element.h"
 #include "vis/room.h"
+#include "vis/vis_hooks.h"
 
 namespace {
 
@@ -116,6 +117,19 @@ void vis_group_changed(uint32_t groupId) {
         if (g) room->updateGroup(groupId, QString::fromUtf8(g->name, int(strnlen(g->name, sizeof g->name))));
         else room->removeGroup(groupId);
     });
+}
+
+int vis_request_snapshot(uint32_t iconId, uint32_t options) {
+    std::shared_ptr<Vis::Room> room = vis_get_room(vis_live_room);
+    withMutex(room.get(), [&] { room->requestSnapShot(iconId, options); });
+    log_printf_plain("Snapshot req %x", iconId);
+    return 1;
+}
+
+int vis_snapshot_ack(uint32_t iconId) {
+    if (vis_hooks().reload_icon) vis_hooks().reload_icon(iconId);
+    log_printf_plain("Got snapshot ack %x", iconId);
+    return 1;
 }
 
 void vis_group_removed(uint32_t groupId) {

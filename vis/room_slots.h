@@ -38,6 +38,11 @@ bool vis_has_views();
 void vis_remove_view();
 uint32_t vis_view_count();
 
+// A palette snapshot: the views of the live room draw one (only asked while views are open), and
+// the room reports it done so the console reloads that icon.
+int vis_request_snapshot(uint32_t iconId, uint32_t options);
+int vis_snapshot_ack(uint32_t iconId);
+
 // Console group changes reach the live room (dropped while it is not live).
 void vis_group_changed(uint32_t groupId);
 void vis_group_removed(uint32_t groupId);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/heads/gel_table.h"
 #include "core/heads/personality.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
@@ -107,6 +108,12 @@ void add_head(Vis::Room& room, const LayoutItem& item) {
     l.dmxAddress = (c - 1) % 512 + 1;
     l.universe = (c - 1) / 512 + 1;
     l.beamAngle = beam_angle(p);
+    // The head's gel tints its beams (gels 1 and 2 are no colour).
+    if (slot.gel >= 3 && slot.gel < gel_count && gel_table[slot.gel].colour != 0) {
+        const uint32_t rgb = gel_table[slot.gel].colour;
+        l.filterColour = QVector3D(float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255);
+        l.filterName = text_of(gel_table[slot.gel].name, sizeof gel_table[slot.gel].name);
+    }
     if (p) {
         for (int a : {4, 5}) {
             const uint16_t k = p->coarse_channel_of[a];

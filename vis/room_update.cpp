@@ -6,9 +6,16 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_sync.h"
+#include "vis/settings.h"
 
 int vis_update_rooms() {
     if (!vis_room_exists(vis_live_room)) return 0;
+    // The console's projection and source, copied without echoing back.
+    if (vis_settings_exists()) {
+        std::shared_ptr<Vis::Settings> s = vis_get_settings();
+        s->setProjection(int32_t(Vis::console_vis_settings().projection), false);
+        s->setSource(Vis::console_vis_settings().source, false);
+    }
     // Only open views decode: the frames are copied for them alone.
     if (vis_has_views()) vis_take_dmx_frames();
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);

@@ -1,5 +1,7 @@
 #include "vis/settings.h"
 
+#include "vis/focus_line.h"
+
 namespace Vis {
 
 ConsoleVisSettings& console_vis_settings() {
@@ -172,7 +174,15 @@ std::shared_ptr<Vis::Settings> vis_get_settings() {
     if (std::shared_ptr<Vis::Settings> live = settings_holder.lock()) return live;
     auto s = std::make_shared<Vis::Settings>();
     settings_holder = s;
+    Vis::FocusLineData* line = vis_get_focus_line_data();
+    QObject::connect(s.get(), &Vis::Settings::focusBasePaletteChanged, line, &Vis::FocusLineData::reannounce);
+    QObject::connect(s.get(), &Vis::Settings::focusBaseTypeChanged, line, &Vis::FocusLineData::reannounce);
     return s;
 }
 
 bool vis_settings_exists() { return !settings_holder.expired(); }
+
+int vis_reduce_gpu_queue() {
+    if (std::shared_ptr<Vis::Settings> s = settings_holder.lock()) s->setReduceGPUQueue();
+    return 1;
+}

@@ -108,3 +108,5 @@ private:
 // The shared settings, made when none is live; true while one is.
 std::shared_ptr<Vis::Settings> vis_get_settings();
 bool vis_settings_exists();
+// The GUI ticks come slowly: the views keep fewer frames in flight (nothing without settings).
+int vis_reduce_gpu_queue();

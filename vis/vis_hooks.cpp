@@ -10,4 +10,6 @@ void reset_vis_hooks() { vis_hooks() = VisHooks{}; }
 void list_unconnected_vis_hooks(std::vector<std::string>& out) {
     if (!vis_hooks().read_dmx_frame) out.emplace_back("VisHooks.read_dmx_frame");
     if (!vis_hooks().apply_focus_entries) out.emplace_back("VisHooks.apply_focus_entries");
+    if (!vis_hooks().send_focus_line) out.emplace_back("VisHooks.send_focus_line");
+    if (!vis_hooks().reload_icon) out.emplace_back("VisHooks.reload_icon");
 }

@@ -14,6 +14,10 @@ struct VisHooks {
     // Console only: focus values for the selected heads go into the programmer as one unnamed
     // palette of (channel, value) entries.
     void (*apply_focus_entries)(const struct FocusEntry* entries, uint32_t count) = nullptr;
+    // Console only: the focus line goes to the peer consoles.
+    void (*send_focus_line)(const struct FocusLineRecord& record) = nullptr;
+    // Console only: a palette icon the visualiser drew is read again.
+    void (*reload_icon)(uint32_t iconId) = nullptr;
 };
 
 VisHooks& vis_hooks();

@@ -19,6 +19,7 @@
 #include "apps/corvane-console/show_file_wiring.h"
 #include "apps/corvane-console/show_wiring.h"
 #include "apps/corvane-console/status_wiring.h"
+#include "apps/corvane-console/tools_wiring.h"
 #include "apps/corvane-console/vis_wiring.h"
 #include "apps/corvane-console/window_wiring.h"
 #include "apps/corvane-console/wing_section_wiring.h"
@@ -34,6 +35,7 @@ void connect_console_program() {
     connect_shell_hooks();
     connect_windows_to_console();
     connect_patch_window();
+    connect_tool_windows();
     connect_cue_stack_windows();
     connect_execute_windows();
     connect_setup_window();

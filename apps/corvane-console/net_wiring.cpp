@@ -1,17 +1,28 @@
 #include "apps/corvane-console/net_wiring.h"
 
+#include "core/engine/engine_events.h"
+#include "core/files/settings_record.h"
+#include "core/files/show_file_hooks.h"
 #include "core/input/base_task.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/system_status.h"
 #include "core/net/board_emulation.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_stage.h"
+#include "core/net/consistency.h"
 #include "core/net/console_list.h"
+#include "core/net/file_transfer.h"
+#include "core/net/item_sync.h"
+#include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
+#include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
 #include "core/output/output_seams.h"
+#include "core/programmer/playback_seam.h"
+#include "core/show/show_hooks.h"
 
 void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::reset_console_link_state, [](const HookArgs&) {
@@ -20,6 +31,10 @@ void connect_net_to_console() {
         reset_console_list();
         emu_board_reset();
         reset_sync_watchdog();
+        reset_master_slave();
+        reset_item_sync();
+        reset_show_grab();
+        reset_consistency();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
@@ -67,4 +82,48 @@ void connect_net_to_console() {
     set_base_stage_function(BaseStage::check_consoles, &check_consoles_tick);
     set_base_stage_function(BaseStage::check_em_board, &emu_board_tick);
     set_base_stage_function(BaseStage::check_multi_prog, &check_sync_link);
+    // The master/slave election and the fade of a takeover snapshot.
+    // The file-transfer server starts with the election, once remote access or show sync is on.
+    set_base_stage_function(BaseStage::check_ms_state, [] {
+        kftp_thread_tick();
+        return ms_state_tick();
+    });
+    // A slave fetches its master's show before it follows it item by item.
+    set_base_stage_function(BaseStage::check_show_sync, &show_sync_tick);
+    set_subsystem_hook(SubsystemHook::stop_kftp_thread, [](const HookArgs&) {
+        finish_show_grab();
+        stop_kftp_thread();
+        return 1;
+    });
+    set_base_stage_function(BaseStage::hot_takeover, &hot_takeover_fade_tick);
+    // The engine saw a master's DMX vanish (kind 1) or another console's reappear (kind 0).
+    engine::engine_event_handlers().handle_takeover_input = [](uint16_t universe, uint16_t kind, uint16_t, uint16_t,
+                                                              uint16_t) { apply_takeover_event(universe, kind, 0, 0, 0); };
+    // Only a console the trust registry knows may make the engine give up a universe.
+    engine::engine_hooks().takeover_peer_known = [](uint32_t address) { return peer_is_trusted(address); };
+    // A slave or disabled state kept in the status file is entered again at load.
+    settings_record_hooks.set_ms_state = [](uint32_t state) {
+        saved_ms_state = state;
+        set_ms_state(state);
+    };
+    // The status file names every show file written; the hello names the same one.
+    static void (*write_status_name)(const char*) = nullptr;
+    write_status_name = show_file_hooks.save_status_file;
+    show_file_hooks.save_status_file = [](const char* show) {
+        note_saved_show(show);
+        if (write_status_name) write_status_name(show);
+    };
+    // A saved show is announced to the consoles, and answers a pending request to fetch it.
+    show_file_hooks.send_console_status = [] {
+        show_saved_tick = current_engine_tick();
+        send_pending_console_hello();
+    };
+    // Cue edits and removals go to the master or the slaves; a slave out of step may not edit.
+    playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
+    playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };
+    show_hooks().send_remove_cue = [](uint32_t cue) { send_cue_removal(cue); };
+    set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
+        if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
+        return 1;
+    });
 }

@@ -30,6 +30,8 @@ void connect_patch_window() {
     register_window_type(position_window_id, &position_window_init);
     register_window_type(beam_window_id, &beam_window_init);
     // The COLOUR and BEAM keys pressed again step their windows.
+    set_subsystem_hook(SubsystemHook::level_command_enter,
+                       [](const HookArgs& a) { return intensity_level_enter(a.a, a.b != 0); });
     set_subsystem_hook(SubsystemHook::colour_key_repeat, [](const HookArgs&) { return colour_key_repeat(), 1; });
     set_subsystem_hook(SubsystemHook::beam_key_repeat, [](const HookArgs&) { return beam_key_repeat(), 1; });
     register_window_type(prog_window_id, &prog_info_init);

@@ -18,11 +18,13 @@
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/highlight.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_engine_hooks.h"
 #include "core/programmer/playback_legend_text.h"
+#include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/show_patch_hooks.h"
@@ -89,6 +91,15 @@ bool programmer_allocation_failed() { return allocation_failed; }
 
 void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::allocate_programmer, &allocate_at_startup);
+    // Start-up: masters full, every playback on page 1 of its group.
+    set_subsystem_hook(SubsystemHook::reset_programmer_masters, [](const HookArgs&) {
+        reset_playbacks_and_masters();
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::reload_all_playback_pages, [](const HookArgs&) {
+        reload_all_playback_pages();
+        return 0;
+    });
     set_subsystem_hook(SubsystemHook::send_parked_channels_to_engine, [](const HookArgs&) {
         send_parked_channels_to_engine_now();
         return 0;

@@ -1,7 +1,13 @@
 #include "apps/corvane-console/remote_wiring.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "console/cues/exec_item_cells.h"
+#include "console/cues/execute_window.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
@@ -15,6 +21,10 @@
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/remote/tcnet.h"
+#include "core/remote/wand_remote.h"
+#include "core/remote/web_pages.h"
+#include "core/remote/web_server.h"
+#include "core/show/show_records.h"
 
 namespace {
 
@@ -23,6 +33,80 @@ void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullp
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
+}
+
+// The exec page shows the EXECUTE window's current page.
+const ExecGrid* shown_exec_grid() { return exec_grid(get_exec_page()); }
+
+int exec_cell_for_web(uint32_t item, char* out, size_t size) {
+    const ExecGrid* g = shown_exec_grid();
+    if (!g || item == 0 || item > exec_grid_cells(g)) return 0;
+    WindowCell cell{};
+    exec_item_cell(execute_window_id, get_exec_page(), item - 1, &cell);
+    const char* label = cell.text2[0] ? cell.text2 : cell.text1;
+    if (!label[0]) return 0;
+    std::snprintf(out, size, "%.39s", label);
+    const ExecGridItem* i = g->cells[item - 1];
+    return i && (i->run_state & exec_run_on) ? 2 : 1;
+}
+
+const ExecGridItem* grid_item(uint16_t grid, uint32_t cell) {
+    const ExecGrid* g = exec_grid(grid);
+    return g && cell < exec_grid_cells(g) ? g->cells[cell] : nullptr;
+}
+
+// The wand's cell word: the state of the item (1 for a running one), with 0x400 for flash items.
+uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
+    const ExecGridItem* i = grid_item(grid, cell);
+    if (!i) return 0;
+    uint16_t word = (i->run_state & exec_run_on) ? 1 : 0;
+    if (i->flags & exec_style_flash) word |= 0x400;
+    return word;
+}
+
+void connect_wand_remote() {
+    set_wand_cell_word_source(&wand_cell_word);
+    set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { return wand_remote_recently_seen(); });
+    set_base_stage_function(BaseStage::wand, &wand_tick);
+}
+
+bool web_window_snapshot(int id, WebWindowSnapshot* out) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return false;
+    out->name = w->type_name[0] ? w->type_name : w->title;
+    for (uint16_t v = 0; v < w->view_count && v < window_max_views; ++v) {
+        char name[20];
+        if (w->view_names) std::snprintf(name, sizeof name, "%.15s", w->view_names[v]);
+        else std::snprintf(name, sizeof name, "View %i", v + 1);
+        out->views.emplace_back(name);
+    }
+    out->current_view = w->view & 0xff;
+    for (int c = 0; c < window_titled_columns && w->column_titles[c][0]; ++c) out->column_titles.emplace_back(w->column_titles[c]);
+    if (!w->callbacks.itemText || w->columns == 0) return true;
+    const uint32_t items = std::min<uint32_t>(w->item_count, uint32_t(web_window_cell_limit));
+    for (uint32_t item = 0; item < items; ++item) {
+        if (item % w->columns == 0) out->rows.emplace_back();
+        WindowCell cell{};
+        w->callbacks.itemText(id, item, &cell);
+        out->rows.back().push_back({cell.text1, cell.text2, cell.text3});
+    }
+    return true;
+}
+
+void connect_web_remote() {
+    WebWindowSource windows;
+    windows.snapshot = &web_window_snapshot;
+    windows.set_view = [](int id, int view) { return window_set_view(id, uint16_t(view), 0); };
+    set_web_window_source(windows);
+    WebExecSource source;
+    source.columns = [] { const ExecGrid* g = shown_exec_grid(); return g ? int(g->columns) : 0; };
+    source.rows = [] { const ExecGrid* g = shown_exec_grid(); return g ? int(g->rows) : 0; };
+    source.cell = &exec_cell_for_web;
+    set_web_exec_source(source);
+    set_subsystem_hook(SubsystemHook::stop_web_thread, [](const HookArgs&) {
+        stop_web_task();
+        return 1;
+    });
 }
 
 }  // namespace
@@ -48,7 +132,14 @@ void connect_remote_to_console() {
     });
     install_remote_playback_sync();
     set_base_stage_function(BaseStage::check_remote_send, &send_remote_status_round);
-    set_base_stage_function(BaseStage::remote_ethernet, &receive_remote_commands);
+    connect_web_remote();
+    connect_wand_remote();
+    // The web server starts the first pass its option is on; its requests run here.
+    set_base_stage_function(BaseStage::remote_ethernet, [] {
+        start_web_task();
+        run_web_requests();
+        return receive_remote_commands();
+    });
     set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);

@@ -1,5 +1,6 @@
 #include "apps/corvane-console/show_file_wiring.h"
 
+#include "console/shell/head_library_progress.h"
 #include "console/windows/icon_cache.h"
 #include "core/files/extras_archive.h"
 #include "core/files/head_library_jobs.h"
@@ -91,9 +92,14 @@ void connect_show_files_to_console() {
     set_base_stage_function(BaseStage::check_backup, &backup_stage);
     // The head library worker: the start-up expansion, the save's wait for it and the stop at
     // shut-down.
-    set_subsystem_hook(SubsystemHook::start_expand_heads_job, [](const HookArgs&) { return start_head_library_expansion(); });
+    set_subsystem_hook(SubsystemHook::start_expand_heads_job, [](const HookArgs&) {
+        const int started = start_head_library_expansion();
+        watch_head_library_job(QStringLiteral("Please wait while the heads are expanded..."));
+        return started;
+    });
     set_subsystem_hook(SubsystemHook::heads_library_lock_wait,
                        [](const HookArgs& a) { return stop_head_library_job(a.a) ? 1 : 0; });
     show_file_hooks.heads_library_expanding = &head_library_job_busy;
     library_file_hooks.heads_expansion_stop = &head_library_stop_requested;
+    library_file_hooks.heads_expansion_progress = &note_head_library_progress;
 }

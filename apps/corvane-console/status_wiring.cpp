@@ -31,7 +31,6 @@ int restore_playbacks(const HookArgs& args) {
 int write_playbacks(const HookArgs&) { return save_playback_status_file("show/playbackstatus.dat"); }
 
 void save_status(const char* show) { save_status_file(show, nullptr); }
-void colour_scheme(uint32_t scheme) { call_hook(SubsystemHook::set_colour_scheme, int(scheme)); }
 
 }  // namespace
 
@@ -46,5 +45,4 @@ void connect_status_files_to_console() {
     show_file_hooks.save_status_file = &save_status;
     show_file_hooks.settings_changed_a = &notify_settings_changed_hook_a;
     show_file_hooks.settings_changed_b = &notify_settings_changed_hook_b;
-    settings_record_hooks.set_colour_scheme = &colour_scheme;
 }

@@ -13,6 +13,7 @@
 #include "vis/dmx_image.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/vis_hooks.h"
 
 namespace {
@@ -53,5 +54,6 @@ void connect_visualiser_to_console() {
     s.vis_update_group = &vis_group_changed;
     s.vis_remove_group = &vis_group_removed;
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
+    set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
     set_base_stage_function(BaseStage::vis, &vis_update_rooms);
 }

@@ -10,6 +10,7 @@
 #include "core/show/channel_slots.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
+#include "vis/vis_log.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     if (!startup_data_folder_check()) return data_folder_exit_code;
     set_log_options(true, false);
     open_console_log(std::time(nullptr), nullptr);
+    vis_start_log();
+    vis_route_console_log();
     if (!allocate_channel_slots()) {
         std::fprintf(stderr, "quillon-vis stopped: no memory for the channel table\n");
         return 1;
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
     tick.stop();
     live.reset();
     log_printf_plain("Visualiser stopped");
+    vis_stop_log();
     close_console_log();
     std::printf("quillon-vis stopped, exit code %d\n", code);
     return code;

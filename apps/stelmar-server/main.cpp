@@ -1,38 +1,81 @@
-// stelmar-server: the stand-alone media server. It starts its media log, opens its output window
-// and plays on its eight layers what the DMX control universe selects, until SIGINT or SIGTERM.
+// stelmar-server: the stand-alone media server. It settles its data folder, starts its media log,
+// opens its output window and plays on its eight layers what the DMX control universe selects,
+// until SIGINT or SIGTERM. Every failure to start ends the program with exit code 1.
+#include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
+#include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
 #include "media/src/media_log.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QDir>
+#include <QApplication>
 #include <cstdio>
+#include <exception>
 
-int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName("stelmar-server");
-    QCoreApplication::setApplicationVersion("1.8.0.5");
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.process(app);
+namespace {
 
-    platform::set_current_thread_name("GUI");
-    if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
+constexpr int start_failure = 1;
 
-    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
+// Qt plugins of the installation: the "plugins" folder beside the program, never the working
+// folder, whose contents the program does not vouch for.
+void add_plugin_library_paths() {
+    QCoreApplication::addLibraryPath(QDir(QCoreApplication::applicationDirPath()).filePath("plugins"));
+    const QStringList paths = QCoreApplication::libraryPaths();
+    if (!media_log_enabled(LogCategory::D)) return;
+    if (paths.isEmpty()) media_log(LogCategory::D, "No library paths.");
+    for (const QString& path : paths) media_log(LogCategory::D, "Library path: %s", qPrintable(path));
+}
 
+int run_player_mode(QApplication& app) {
+    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
     QString error;
     if (!start_media_engine(&error)) {
         std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
-        stop_media_log();
-        return 1;
+        return start_failure;
     }
     const int result = app.exec();
     stop_media_engine();
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "app.exec() returned %d", result);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("stelmar-server");
+    QCoreApplication::setApplicationVersion("1.8.0.5");
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Keldwyn Media Server");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption screengrab(QStringList{"s", "screengrab"},
+                                        QCoreApplication::translate("main", "Broadcast areas of the screen using CITP"));
+    parser.addOption(screengrab);
+    parser.process(app);
+
+    platform::set_current_thread_name("GUI");
+    if (!startup_data_folder_check()) return start_failure;
+    if (!start_server_log()) std::fprintf(stderr, "stelmar-server: the media log cannot be written\n");
+    add_plugin_library_paths();
+
+    int result = start_failure;
+    try {
+        if (parser.isSet(screengrab)) {
+            std::fprintf(stderr, "stelmar-server: screen capture is not part of this build\n");
+            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Screen capture is not part of this build");
+        } else {
+            result = run_player_mode(app);
+        }
+    } catch (const std::exception& e) {
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Exception while creating QGuiApplication and/or Player");
+        std::fprintf(stderr, "stelmar-server: %s\n", e.what());
+        result = start_failure;
+    }
     stop_media_log();
+    run_power_action();
     return result;
 }

@@ -1,4 +1,6 @@
 #include "core/output/artnet_codec.h"
+#include "core/output/pathport_codec.h"
+#include "core/output/sacn_codec.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "core/platform/socket.h"
@@ -10,36 +12,99 @@
 // The Art-Net view's member is named like Qt's keyword macro, which this file does not use.
 #undef slots
 
-ServerDmxInput::ServerDmxInput() {
+namespace {
+
+const char* const protocol_names[] = {"Art-Net", "sACN", "Pathport"};
+const uint16_t protocol_ports[] = {artnet_port, sacn_port, pathport_port};
+
+int open_input_socket(unsigned protocol) {
     int s = create_socket(AF_INET, SOCK_DGRAM, 0);
-    if (s == 0) return;
+    if (s == 0) return 0;
     enable_socket_reuse(s);
-    if (!bind_socket(s, 0, artnet_port)) {
-        media_log(LogCategory::E, "Art-Net input: UDP port %u cannot be bound", unsigned(artnet_port));
+    if (!bind_socket(s, 0, protocol_ports[protocol])) {
+        media_log(LogCategory::E, "%s input: UDP port %u cannot be bound", protocol_names[protocol], unsigned(protocol_ports[protocol]));
         close_socket(s);
-        return;
+        return 0;
     }
     set_socket_nonblocking(s);
     set_socket_buffer_sizes(s);
-    socket_ = s;
+    return s;
 }
 
+}  // namespace
+
+ServerDmxInput::ServerDmxInput() { setProtocol(artnet); }
+
 ServerDmxInput::~ServerDmxInput() {
-    if (socket_) close_socket(socket_);
+    for (auto& s : sockets_) {
+        int socket = s;
+        if (socket) close_socket(socket);
+    }
+}
+
+void ServerDmxInput::setUniverse(unsigned universe) {
+    universe_ = universe;
+    joinGroup();
+}
+
+void ServerDmxInput::setProtocol(unsigned protocol) {
+    if (protocol >= usb_interface) {
+        if (protocol == usb_interface) media_log(LogCategory::W, "DMX input: the USB interface has no receiver in this program");
+        protocol_ = usb_interface;
+        return;
+    }
+    if (sockets_[protocol] == 0) sockets_[protocol] = open_input_socket(protocol);
+    protocol_ = protocol;
+    joinGroup();
+}
+
+// sACN and Pathport senders may multicast; the server takes its universe's group on every
+// interface. A failed join leaves unicast, which always arrives.
+void ServerDmxInput::joinGroup() {
+    const unsigned protocol = protocol_, universe = universe_;
+    const int s = protocol < usb_interface ? sockets_[protocol].load() : 0;
+    if (s == 0 || universe > 255) return;
+    if (protocol == sacn) join_multicast_group(s, sacn_multicast_group(universe + 1), 0);
+    if (protocol == pathport) join_multicast_group(s, pathport_dmx_group(), 0);
+}
+
+void ServerDmxInput::take(const uint8_t* values, unsigned first, unsigned count) {
+    if (first >= 512) return;
+    if (count > 512 - first) count = 512 - first;
+    std::memcpy(slots_ + first, values, count);
+    ++packets_;
 }
 
 bool ServerDmxInput::read(uint8_t* out, uint64_t* stamp) {
-    const unsigned universe = universe_;
-    if (socket_ == 0 || universe > 255) return false;
-    uint8_t buffer[1024];
+    const unsigned universe = universe_, protocol = protocol_;
+    if (protocol >= usb_interface || universe > 255) return false;
+    const int s = sockets_[protocol];
+    if (s == 0) return false;
+    uint8_t buffer[1472];
     for (;;) {
         uint32_t source = 0;
-        const int n = receive_datagram(socket_, buffer, sizeof buffer, &source, nullptr);
+        const int n = receive_datagram(s, buffer, sizeof buffer, &source, nullptr);
         if (n < 0) break;
-        ArtnetDmxView dmx;
-        if (!parse_artnet_dmx(buffer, size_t(n), dmx) || dmx.port_address != universe) continue;
-        std::memcpy(slots_, dmx.slots, dmx.slot_count);
-        ++packets_;
+        if (protocol == artnet) {
+            ArtnetDmxView dmx;
+            if (parse_artnet_dmx(buffer, size_t(n), dmx) && dmx.port_address == universe) take(dmx.slots, 0, dmx.slot_count);
+        } else if (protocol == sacn) {
+            SacnPacketView p;
+            if (parse_sacn_packet(buffer, size_t(n), p) && sacn_packet_has_levels(p) && p.universe == universe + 1)
+                take(p.slots, 0, p.slot_count);
+        } else {
+            PathportHeader header;
+            if (!read_pathport_header(buffer, size_t(n), header) || header.protocol != pathport_protocol) continue;
+            PathportBlock block;
+            size_t offset = pathport_header_size, next = 0;
+            while (read_pathport_block(buffer, size_t(n), offset, block, next)) {
+                PathportDmx dmx;
+                // A block's slots run from universe × 512; only the part inside this universe counts.
+                if (block.type == pathport_block_dmx && read_pathport_dmx(block, dmx) && dmx.first_slot / 512 == universe)
+                    take(dmx.values, dmx.first_slot % 512, dmx.slot_count);
+                offset = next;
+            }
+        }
     }
     std::memcpy(out, slots_, sizeof slots_);
     *stamp = packets_;

@@ -68,6 +68,10 @@ int intensity_encoder(int window, int id);
 // The typed command line on Enter: "@" runs the level command; otherwise the line becomes a level
 // ("5" 50 %, "05" 5 %, "#" full, "+10" an offset of 10 %). 1 when a level command ran.
 int intensity_typed_level();
+// An Enter that ends a typed level command (the key word of the Enter press): the INTENSITY window
+// takes it while it has a box; before that the programmer runs the command at once, so a typed
+// level never waits for the window to be opened. queued posts it to the window (auto-enter).
+int intensity_level_enter(int key, bool queued);
 // ALL TO FULL is refused while no filter narrows the heads away from plain dimmers.
 bool intensity_fuse_rule_applies();
 

@@ -31,6 +31,7 @@
 #include "console/windows/item_operations.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -192,6 +193,17 @@ bool intensity_fuse_rule_applies() {
     const bool type_plain = s.type_filter == -1 || s.type_filter == int16_t(generic_dimmer_id);
     const bool name_plain = s.name_filter_on != 1 || strcasecmp(s.name_filter, "Dimmer") == 0;
     return s.gel_filter == 0xffff && type_plain && name_plain;
+}
+
+int intensity_level_enter(int key, bool queued) {
+    if (window_widget(intensity_window_id)) {
+        if (queued) return post_window_message(intensity_window_id, message_command, command_key, key);
+        return send_window_message(intensity_window_id, message_command, command_key, key);
+    }
+    if (!command_line_text[0]) return 1;
+    execute_level_command(false);
+    mark_data_windows_dirty();
+    return 1;
 }
 
 int intensity_typed_level() {

@@ -546,7 +546,12 @@ int check_patch() {
 }
 
 int patch_window_enter(uint32_t key) {
-    if (patch_state.pending != pending_none) return answer_pending(command_line_text);
+    if (patch_state.pending != pending_none) {
+        // A yes/no question has had its answer: it leaves the screen (and the keys) before the
+        // answer acts.
+        if (confirm_dialog_state.open && confirm_dialog_state.target == patch_window_id) close_confirm_dialog();
+        return answer_pending(command_line_text);
+    }
     if (std::strchr(command_line_text, '@') && !command_mode_active()) {
         save_command_line();
         patch_state.pending = pending_patch_or_level;

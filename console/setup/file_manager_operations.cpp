@@ -27,6 +27,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 #include "core/services/file_operator.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
 #include "console/windows/window_messages.h"
@@ -115,7 +116,8 @@ void answer_remove_heads() {
         show_message("Not confirmed", true);
         return;
     }
-    start_head_library_job(&reinstall_head_library, "Please wait...");
+    if (start_head_library_job(&reinstall_head_library, "Please wait..."))
+        if (auto watch = window_hooks().watch_head_library_job) watch("Please wait while the heads library is refreshed...");
     show_message("Removed all heads and reloaded from heads.all", false);
 }
 
@@ -390,7 +392,10 @@ int file_manager_toggle_user_tag(int id) {
 }
 
 int start_recreate_index_job() {
-    return start_head_library_job([] { return build_head_index_table(true); }, "Please wait...");
+    const int started = start_head_library_job([] { return build_head_index_table(true); }, "Please wait...");
+    if (started)
+        if (auto watch = window_hooks().watch_head_library_job) watch("Please wait for the index to be recreated...");
+    return started;
 }
 
 int check_show_round_trip(const char* path) {

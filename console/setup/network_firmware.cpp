@@ -70,7 +70,7 @@ int network_check_firmware_image(uint16_t model, uint16_t version) {
         return 0;
     }
     const uintmax_t size = std::filesystem::file_size(path, error);
-    FILE* f = error ? nullptr : std::fopen(path.c_str(), "rb");
+    FILE* f = error ? nullptr : std::fopen(path.c_str(), "rbe");
     if (!f) {
         show_message("File not found", true);
         return 0;

@@ -337,6 +337,21 @@ void outputs_find_head(int window, int32_t n) {
     st.found_head = st.found_head_saved = slot_of(heads_view(st.view) ? listed[size_t(n)] : head_base_channel(listed[size_t(n)]));
 }
 
+namespace {
+
+// The head's own name for an attribute column is shown only where it is the channel's name
+// whole: "Inte" for a channel named "Intensity" reads as a heading cut off, and the generic
+// short name ("Int") says the same in full.
+bool own_name_is_whole(const ChannelSlot* named, uint32_t column, const char* own) {
+    uint32_t c = column;
+    const ChannelSlot* channel = find_attribute_channel(named, &c);
+    if (!channel || !channel->personality || channel->head_offset >= channel->personality->channel_count) return true;
+    const char* full = channel->personality->channels[channel->head_offset].name;
+    return std::strncmp(full, own, sizeof channel->personality->channels[0].name) == 0;
+}
+
+}  // namespace
+
 void outputs_column_headers(int window) {
     ConsoleWindow* w = console_window(window);
     if (!w) return;
@@ -357,7 +372,8 @@ void outputs_column_headers(int window) {
             } else if (k - 3 < 64) {
                 std::snprintf(text, sizeof text, "%s", attribute_long_name(map_attribute_column(k - 3)));
                 char own[40] = {};
-                if (named && format_attribute_short_name(own, sizeof own, named, k - 3) && own[0])
+                if (named && format_attribute_short_name(own, sizeof own, named, k - 3) && own[0] &&
+                    own_name_is_whole(named, k - 3, own))
                     std::snprintf(text, sizeof text, "%.6s", own);
             }
         } else if (st.view == outputs_view_chans || st.view == outputs_view_chans_parked) {

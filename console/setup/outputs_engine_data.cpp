@@ -166,8 +166,10 @@ void paint_chart(int window, QPainter* p, OutputsWindowState& st) {
     const uint8_t* levels = outputs_inputs_mode() ? data.dmx_input : data.output_levels;
     for (uint32_t u = st.universe, bottom = 45; levels && int(bottom) < height - 25 && (u + 1) * universe_channels <= data.channels;
          ++u, bottom += 25) {
+        // A universe that outputs draws its levels in the text colour: in the background colour
+        // a channel at full looked like no bar at all.
         const bool enabled = (engine_universe_table.flags[u] & universe_output_enabled) != 0;
-        const QColor level_colour = enabled ? background : white;
+        const QColor level_colour = enabled ? text : white;
         p->setPen(text);
         p->drawText(QRect(QPoint(4, int(bottom) - 17), QPoint(50, int(bottom))), Qt::AlignLeft, QString("Uni %1").arg(u + 1));
         int x = 50;
@@ -176,7 +178,7 @@ void paint_chart(int window, QPainter* p, OutputsWindowState& st) {
             p->setPen(grey);
             p->drawLine(x, int(bottom) - 22, x, int(bottom) - v - 1);
             p->setPen(level_colour);
-            p->drawLine(x, int(bottom), x, int(bottom) - v);
+            if (v > 0) p->drawLine(x, int(bottom), x, int(bottom) - v);
             x += (i + 1) % 50 == 0 ? 3 : (i + 1) % 10 == 0 ? 2 : 1;
         }
     }

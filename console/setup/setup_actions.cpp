@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/setup/file_manager.h"
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_file_steps.h"
@@ -23,6 +24,7 @@
 #include "core/input/power_services.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
@@ -126,6 +128,11 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40013: return setup_save_profile_action(id);
     case 0x40016: return setup_save_settings_action(id);
     case 0x40017: return setup_zones_action(id);
+    case 0x4001A: return setup_take_control_action(id);
+    case 0x40021: return setup_release_control_action(id);
+    case 0x40027: return setup_resync_action(id);
+    case 0x4002D: return setup_inhibit_outputs_action(id);
+    case 0x40041: return setup_training_action(id);
     case 0x40020: set_board_test(true); return 1;
     case 0x40025:
         update_screen_geometry(1);
@@ -194,6 +201,8 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40043:
         setup_state.step = 64;
         return run_now(id);
+    case 0x40045: return call_hook(SubsystemHook::request_head_library_update);
+    case 0x40047: return start_recreate_index_job();
     case 0x40048: return select_user_action(id);
     default: return 1;
     }

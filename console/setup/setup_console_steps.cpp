@@ -14,6 +14,13 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/input/touch_input.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/console_list.h"
+#include "core/net/master_slave.h"
+#include "core/net/setup_follow_ups.h"
+#include "core/net/show_grab.h"
+#include "core/net/sync_roles.h"
 
 namespace {
 
@@ -128,8 +135,71 @@ int setup_text_entry_action(int id, uint32_t code) {
     return open_keyboard_dialog(id, prompt, "");
 }
 
+int setup_take_control_action(int id) {
+    setup_state.step = setup_step_take_control;
+    return open_confirm_dialog(id, "Take control of outputs? (Press YES to confirm)");
+}
+
+int setup_release_control_action(int id) {
+    release_session_control();
+    mark_window_dirty(id);
+    return 1;
+}
+
+int setup_inhibit_outputs_action(int id) {
+    if (setup_value(opt_hot_takeover_mode) == 4) {
+        send_comms_udp_request(4);
+        set_setup_value(opt_hot_takeover_mode, setup_value(opt_net_session_mode) == 1 ? 5 : 1);
+    } else {
+        send_comms_udp_request(8);
+        set_setup_value(opt_hot_takeover_mode, 4);
+    }
+    call_hook(SubsystemHook::engine_post_settings);
+    setup_soft_buttons(id);
+    return 1;
+}
+
+int setup_resync_action(int) {
+    if (!sync_slave()) {
+        show_message("Not a slave", true);
+        return 1;
+    }
+    // The next show-sync pass asks the master for a fresh save and fetches it.
+    show_sync_flags &= ~0x4u;
+    grab_requested = false;
+    next_sync_tick = 0;
+    return 1;
+}
+
+int setup_training_action(int id) {
+    setup_state.step = setup_step_training;
+    if (command_line_text[0]) return run_setup_step(id, 0);
+    return open_keyboard_dialog(id, "Enter training console number", "");
+}
+
 int run_setup_console_step(int) {
     switch (setup_state.step) {
+    case setup_step_take_control:
+        setup_state.step = 0;
+        close_confirm_dialog();
+        if (!setup_answered_yes()) {
+            show_message("Not confirmed", true);
+            return 1;
+        }
+        take_session_control();
+        return 1;
+    case setup_step_training: {
+        setup_state.step = 0;
+        close_keyboard_dialog();
+        const long n = std::atol(command_line_text);
+        set_command_line_text("");
+        if (n < 1 || n > 254) {
+            show_message("Invalid training console number", true);
+            return 1;
+        }
+        setup_training_console(uint32_t(n));
+        return 1;
+    }
     case setup_step_touch_calibration: return step_touch_calibration();
     case setup_step_host_name:
         setup_state.step = 0;

@@ -5,7 +5,7 @@
 
 // Conversation steps of this file.
 inline constexpr uint16_t setup_step_touch_calibration = 15, setup_step_host_name = 41, setup_step_zones_chosen = 42,
-                          setup_step_zone_action = 43;
+                          setup_step_zone_action = 43, setup_step_take_control = 80, setup_step_training = 81;
 
 // Zones: with nothing typed the zones to act on are chosen, a typed zone 1-16 is taken as the
 // only one; then the action. "Invalid Zone" for another number. 1.
@@ -15,5 +15,13 @@ int setup_touch_calibration_action(int id);
 // "Enter new hostname", "Enter time HH/MM/SS", "Enter date DD/MM/YY": the text is taken and
 // changes nothing on this platform. 1.
 int setup_text_entry_action(int id, uint32_t code);
+// The session's outputs: take control (after a YES; the other consoles are told to step down),
+// release control, inhibit or release the outputs of every console, fetch the master's show again,
+// and set this console up as training console n (typed). 1.
+int setup_take_control_action(int id);
+int setup_release_control_action(int id);
+int setup_inhibit_outputs_action(int id);
+int setup_resync_action(int id);
+int setup_training_action(int id);
 // One of the steps above with the command line as the answer; 0 for another step.
 int run_setup_console_step(int id);

@@ -42,11 +42,7 @@ uint32_t& mapping(int u) { return table().third[u]; }
 uint16_t output_number(int u) {
     return uint16_t(((zone_word(u) >> 8) & 0xff) << 8 | ((mapping(u) >> 24) & 0xf) << 4 | (flags(u) & 0xf));
 }
-void set_output_number(int u, uint32_t n) {
-    zone_word(u) = (zone_word(u) & ~0x0000ff00u) | ((n >> 8) & 0xff) << 8;
-    mapping(u) = (mapping(u) & ~0x0f000000u) | ((n >> 4) & 0xf) << 24;
-    flags(u) = (flags(u) & ~0xfu) | (n & 0xf);
-}
+void set_output_number(int u, uint32_t n) { set_console_output_number(table(), u, n); }
 
 int configured_universes() { return int(console_settings.universe_count); }
 
@@ -73,11 +69,7 @@ const SelectChoice visualiser_choices[] = {{0, "Quillon"},       {1, "Capture (r
 uint16_t input_number(int u) {
     return uint16_t(((zone_word(u) >> 16) & 0xff) << 8 | ((mapping(u) >> 28) & 0xf) << 4 | ((flags(u) >> 4) & 0xf));
 }
-void set_input_number(int u, uint32_t n) {
-    zone_word(u) = (zone_word(u) & ~0x00ff0000u) | ((n >> 8) & 0xff) << 16;
-    mapping(u) = (mapping(u) & ~0xf0000000u) | ((n >> 4) & 0xf) << 28;
-    flags(u) = (flags(u) & ~0xf0u) | (n & 0xf) << 4;
-}
+void set_input_number(int u, uint32_t n) { set_console_input_number(table(), u, n); }
 
 const char* const visualiser_names[] = {"Quillon", "Capture (rem)", "Capture (same PC)", "Wysiwyg (rem)",
                                         "Wysiwyg (same PC)"};
@@ -496,7 +488,13 @@ int dmx_set_item(uint32_t row, uint32_t column) {
         return 0;
     }
     const int u = int(row);
-    if (u >= configured_universes()) return 0;
+    if (u >= configured_universes()) {
+        // The row is shown but not in use: say what would make it usable.
+        char text[100];
+        std::snprintf(text, sizeof text, "Only %d universes in use: SET UNIVERSES to use universe %d", configured_universes(), u + 1);
+        show_message(text, true);
+        return 0;
+    }
     const char* t = command_line_text;
     const bool typed = t[0] != 0;
     switch (column) {

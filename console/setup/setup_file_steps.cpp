@@ -174,8 +174,10 @@ int step_settings_name() {
 int step_new_show() {
     setup_state.step = 0;
     close_confirm_dialog();
+    // The answer is on the command line, which clearing the line empties: read it first.
+    const bool yes = setup_answered_yes();
     clear_line();
-    if (!setup_answered_yes()) return 1;
+    if (!yes) return 1;
     clear_show_file_tables();
     rebuild_after_show_load();
     engine::reset_all_faders();
@@ -193,8 +195,9 @@ int step_media_demo() {
     }
     close_confirm_dialog();
     setup_state.step = 0;
+    const bool yes = setup_answered_yes();
     clear_line();
-    if (setup_answered_yes()) load_media_demo_show();
+    if (yes) load_media_demo_show();
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/system_status.h"
+#include "core/net/setup_follow_ups.h"
 #include "core/programmer/text_helpers.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/users.h"
@@ -107,7 +108,7 @@ int set_setup_option_from_text(int row, const char* text) {
         break;
     case setup_ticks:
         if (!typed) return 0;
-        set_setup_value(id, uint32_t(std::atof(text) * 33.3333 + 0.5));
+        set_setup_value(id, seconds_to_setting_ticks(std::atof(text)));
         break;
     case setup_hex16:
     case setup_mask32:
@@ -121,6 +122,7 @@ int set_setup_option_from_text(int row, const char* text) {
     }
     apply_setup_side_effects();
     sync_console_settings_from_options();
+    apply_net_option_follow_up(id);
     return 1;
 }
 
@@ -146,8 +148,8 @@ int settings_cell_text(uint32_t window_row, uint32_t column, WindowCell* cell) {
         return 1;
     }
     char value[40];
-    if (option_id_at(row) == opt_wireless_key)
-        std::snprintf(value, sizeof value, "%s", setup_text_value(opt_wireless_key)[0] ? "****" : "");
+    if (setup_option_is_secret(option_id_at(row)))
+        std::snprintf(value, sizeof value, "%s", setup_text_value(option_id_at(row))[0] ? "****" : "");
     else
         format_setup_option(row, value);
     set_cell_text(cell, value);
@@ -194,7 +196,7 @@ int option_edit_prompt(int row, int* kind, char* prompt, const SelectChoice** li
     *list = reinterpret_cast<const SelectChoice*>(choices);
     *count = n;
     *choice = int(current);
-    if (option_id_at(row) == opt_wireless_key) text[0] = 0;
+    if (setup_option_is_secret(option_id_at(row))) text[0] = 0;
     return 1;
 }
 
@@ -209,7 +211,7 @@ int settings_set_item(uint32_t window_row, uint32_t column) {
     }
     if (net_session_mode() != 0 && session_locked(row)) return 0;
     const int result = set_setup_option_from_text(row, command_line_text);
-    // The wireless key leaves the command line as soon as it is taken.
-    if (option_id_at(row) == opt_wireless_key) set_command_line_text("");
+    // A key or password leaves the command line as soon as it is taken.
+    if (setup_option_is_secret(option_id_at(row))) set_command_line_text("");
     return result;
 }

@@ -39,6 +39,7 @@
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
+#include "core/platform/clock.h"
 
 bool setup_answered_yes() { return strcasecmp(command_line_text, "Y") == 0; }
 
@@ -131,7 +132,7 @@ int setup_load_show(const char* path) {
     const CommandLineMessage last = current_command_line_message();
     clear_show_file_tables();
     rebuild_after_show_load();
-    make_backup_file_name(current_show_name, std::time(nullptr));
+    make_backup_file_name(current_show_name, std::time_t(platform::wall_time_s()));
     clear_command_line();
     reinit_after_show_load(true);
     if (!last.text.empty()) show_message(last.text.c_str(), true);
@@ -143,10 +144,20 @@ namespace {
 // The target of the pending save of step 66, between the name and the reduced-format answer.
 char pending_save_path[path_buffer_size];
 
+// The file a confirmed overwrite writes: the name just confirmed, else the current show, always
+// as a show file, so the question names the file the answer writes.
+void overwrite_target(char (&path)[path_buffer_size]) {
+    std::snprintf(path, sizeof path, "%s", setup_state.pending_show_path[0] ? setup_state.pending_show_path : current_show_name);
+    set_file_extension(path, "shw", true);
+}
+
 int step_save_name() {
     if (command_line_text[0] == 0) {
+        setup_state.pending_show_path[0] = 0;
+        char target[path_buffer_size];
+        overwrite_target(target);
         char question[260];
-        std::snprintf(question, sizeof question, "Overwrite %s file?", current_show_name);
+        std::snprintf(question, sizeof question, "Overwrite %s file?", target);
         setup_state.step = 26;
         return open_confirm_dialog(setup_window_id, question);
     }
@@ -180,9 +191,8 @@ int step_overwrite() {
         return 1;
     }
     char path[path_buffer_size];
-    std::snprintf(path, sizeof path, "%s", setup_state.pending_show_path[0] ? setup_state.pending_show_path : current_show_name);
+    overwrite_target(path);
     setup_state.pending_show_path[0] = 0;
-    set_file_extension(path, "shw", true);
     save_with_answer(path, true);
     return 1;
 }
@@ -409,7 +419,9 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_touch_calibration:
     case setup_step_host_name:
     case setup_step_zones_chosen:
-    case setup_step_zone_action: return run_setup_console_step(id);
+    case setup_step_zone_action:
+    case setup_step_take_control:
+    case setup_step_training: return run_setup_console_step(id);
     case 67: return step_user_chosen();
     case 68: return step_password();
     default: return 1;

@@ -18,7 +18,7 @@ public:
     int windowId() const { return window_id; }
     // Close (16) and the CLOSE key as a command (273, code 300) reject the dialog.
     virtual void windowMessage(int message, int code, int parameter);
-    virtual void colourSchemeChanged() {}
+    void colourSchemeChanged() override {}
     int handleWindowMessage(int message, uint16_t code, int parameter) override;
     void done(int result) override;
 

@@ -25,6 +25,7 @@
 #include "console/windows/window_placement.h"
 #include "core/input/mouse_pan_tilt.h"
 #include "core/input/base_task.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/key_state.h"
@@ -240,8 +241,14 @@ bool CvMainWindow::tickAfter(int t) {
     if (locked) return false;
     intervals[interval_index] = t;
     interval_index = (interval_index + 1) % 20;
-    // Late ticks skip their pass instead of catching up.
-    if (t >= late_tick_ms) return false;
+    // Slow ticks: the 3D views keep fewer frames in flight.
+    if (ticksSlow()) call_hook(SubsystemHook::vis_reduce_gpu_queue);
+    // Late ticks skip their pass instead of catching up; the visualiser still follows the console
+    // every 50 engine ticks.
+    if (t >= late_tick_ms) {
+        if (current_engine_tick() % 50 == 0) run_base_stage(BaseStage::vis);
+        return false;
+    }
     base_task_tick();
     follow_core_key_lamps();
     refreshMenus();

@@ -53,8 +53,10 @@ public:
     void activate();
     void setOverlayText(const QString& text);
 
+    // 2 when the paint hook painted the window itself, else 1; 0 when the window is too low.
     int paintHeader(QPainter& painter);
     int paintTabs(QPainter& painter);
+    void paintHeading(QPainter& painter, const QRect& area, const QString& heading);
     int paintScrollBar(QPainter& painter);
     int paintCell(QPainter& painter, int index, int x, int y, int width, int height);
 

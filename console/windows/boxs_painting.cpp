@@ -2,6 +2,7 @@
 // the background, the grid of cells and the scroll bar. After a full paint only the cells marked
 // dirty are drawn again.
 #include <QImage>
+#include <algorithm>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -64,12 +65,13 @@ void Boxs::paintEvent(QPaintEvent* event) {
         window_painting = 0;
         return;
     }
-    paintHeader(painter);
+    // A window without cells that painted itself (a graphic view) is not painted over.
+    const bool painted_itself = paintHeader(painter) == 2 && win.item_count == 0;
     if (dragged_window_id != 0) {
         window_painting = 0;
         return;
     }
-    if (win.repaint_all) {
+    if (win.repaint_all && !painted_itself) {
         const QRect area(QPoint(0, win.title_height), QPoint(win.client_width - 1, win.client_height - 1));
         if (win.background[0] != 0) {
             const QImage picture(QString::fromUtf8(data_path_utf8(win.background)));
@@ -178,13 +180,28 @@ int Boxs::paintHeader(QPainter& painter) {
                 }
                 QRect text_rect(QPoint(left, win.title_height - 18), QPoint(x + width, win.title_height));
                 if (text_rect.right() > win.client_width - 1) text_rect.setRight(win.client_width - 1);
-                painter.drawText(text_rect, 0, heading);
+                paintHeading(painter, text_rect, heading);
                 x += width;
             }
         }
     }
     if (large) painter.setFont(kept);
-    return 1;
+    return painted ? 2 : 1;
+}
+
+void Boxs::paintHeading(QPainter& painter, const QRect& area, const QString& heading) {
+    // A heading wider than its column is written smaller (down to 8 pixels), so it reads whole
+    // instead of being cut after its first letters.
+    const QFont kept = painter.font();
+    const int advance = painter.fontMetrics().horizontalAdvance(heading);
+    if (advance > area.width() && area.width() > 0) {
+        QFont smaller = kept;
+        const int pixels = kept.pixelSize() > 0 ? kept.pixelSize() : painter.fontMetrics().height();
+        smaller.setPixelSize(std::max(8, pixels * area.width() / advance));
+        painter.setFont(smaller);
+    }
+    painter.drawText(area, 0, heading);
+    painter.setFont(kept);
 }
 
 int Boxs::paintTabs(QPainter& painter) {

@@ -65,6 +65,9 @@ void set_colour_scheme(int scheme) {
     refresh_all_windows();
     for (int id = 1; id <= last_console_window_id; ++id)
         if (auto* box = dynamic_cast<QtBox*>(window_widget(id))) box->colourSchemeChanged();
+    // The dialogs and boxes of the higher ids that restyle themselves.
+    for (int id = last_console_window_id + 1; id < window_widget_count; ++id)
+        if (auto* target = dynamic_cast<WindowCommandTarget*>(window_widget(id))) target->colourSchemeChanged();
 
     current_colour_scheme = uint16_t(scheme);
 }

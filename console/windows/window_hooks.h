@@ -37,7 +37,9 @@
     /* File, Print Window: the window's contents as a table, headed by the show's base name */     \
     X(open_window_report, void, (int window), "reports")                                            \
     /* File, Print Paperwork: the report dialog on the visualiser's live room */                   \
-    X(open_paperwork, void, (), "reports")
+    X(open_paperwork, void, (), "reports")                                                         \
+    /* the progress overlay and box of the head library job just started */                         \
+    X(watch_head_library_job, void, (const char* text), "background jobs")
 
 struct WindowHooks {
 #define CORVANE_WINDOW_HOOK_MEMBER(name, result, params, owner) result(*name) params = nullptr;

@@ -26,4 +26,6 @@ class WindowCommandTarget {
 public:
     virtual ~WindowCommandTarget() = default;
     virtual int handleWindowMessage(int message, uint16_t code, int parameter) = 0;
+    // The colour scheme changed while the widget is open.
+    virtual void colourSchemeChanged() {}
 };

@@ -35,7 +35,7 @@ bool make_folder(const char* path) { return mkdir(path, 0777) == 0 || errno == E
 // Creates and deletes "dummy" in folder.
 bool folder_is_writable(const char* folder) {
     std::string dummy = std::string(folder) + "/dummy";
-    FILE* f = std::fopen(dummy.c_str(), "w");
+    FILE* f = std::fopen(dummy.c_str(), "we");
     if (!f) return false;
     bool ok = std::fclose(f) == 0;
     std::remove(dummy.c_str());
@@ -56,7 +56,10 @@ bool touch_file(const char* folder, const char* name) {
 
 FILE* fopen_utf8(const char* path, const char* mode) {
     if (!path || !mode || std::strlen(path) >= 1000) return nullptr;
-    return std::fopen(path, mode);
+    // Never handed on to a program the console starts (a restart, a helper tool).
+    char closing_mode[16];
+    std::snprintf(closing_mode, sizeof closing_mode, "%s%s", mode, std::strchr(mode, 'e') ? "" : "e");
+    return std::fopen(path, closing_mode);
 }
 
 void remove_utf8(const char* path) {

@@ -12,7 +12,6 @@ void list_unconnected_file_hooks(std::vector<std::string>& out) {
     };
     const SettingsRecordHooks& s = settings_record_hooks;
     note(s.apply_wing_settings, "SettingsRecordHooks.apply_wing_settings");
-    note(s.set_colour_scheme, "SettingsRecordHooks.set_colour_scheme");
     note(s.set_ms_state, "SettingsRecordHooks.set_ms_state");
     const PersonalityAnalysisHooks& a = personality_analysis_hooks;
     note(a.analyse_personality, "PersonalityAnalysisHooks.analyse_personality");

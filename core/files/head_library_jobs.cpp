@@ -49,6 +49,7 @@ struct LibraryWorker {
     bool running = false;        // a job has started and not yet ended
     bool marks_pending = false;  // ended, the GUI thread's marks still to come
     std::atomic<bool> stop{false};
+    std::atomic<int> percent{-1};
     // A program that ends while a job runs waits for it rather than abort.
     ~LibraryWorker() {
         stop = true;
@@ -160,6 +161,7 @@ int start_head_library_job(int (*body)(), const char* wait_text) {
     if (w.thread.joinable()) w.thread.join();   // the last job has ended
     w.running = true;
     w.stop = false;
+    w.percent = 0;
     held.unlock();
     if (wait_text) show_message(wait_text, false);
     w.thread = std::thread([body] {
@@ -169,6 +171,7 @@ int start_head_library_job(int (*body)(), const char* wait_text) {
             std::lock_guard done(me.lock);
             me.running = false;
             me.marks_pending = true;
+            me.percent = -1;
         }
         me.ended.notify_all();
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -188,6 +191,10 @@ bool head_library_job_busy() {
 }
 
 bool head_library_stop_requested() { return worker().stop; }
+
+int head_library_job_percent() { return worker().percent; }
+
+void note_head_library_progress(int percent) { worker().percent = percent; }
 
 bool stop_head_library_job(int ms) {
     LibraryWorker& w = worker();

@@ -29,6 +29,10 @@ bool head_library_job_busy();
 bool head_library_stop_requested();
 // At shut-down: asks the running job to stop and waits up to ms for it; true when none runs any more.
 bool stop_head_library_job(int ms);
+// How far the running job is, 0 to 100, as the expansion reports it; -1 when no job runs.
+int head_library_job_percent();
+// The expansion's report, on the worker.
+void note_head_library_progress(int percent);
 // The marks after a finished job, once the GUI thread gets to them (also for tests without an
 // event loop); 1 when a finished job was waiting for them.
 int finish_head_library_job();

@@ -66,7 +66,7 @@ int write_head_library_reports() {
     FILE* files[3] = {};
     const char* const names[3] = {"person_errors.csv", "multi.csv", "summary.csv"};
     for (int i = 0; i < 3; ++i) {
-        files[i] = std::fopen((folder + "/" + names[i]).c_str(), "w");
+        files[i] = std::fopen((folder + "/" + names[i]).c_str(), "we");
         if (files[i]) continue;
         for (int j = 0; j < i; ++j) std::fclose(files[j]);
         return 0;

@@ -1,5 +1,6 @@
 #include "core/files/library_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,16 @@ int expand_heads_library(const char* folder) {
 
     auto r = std::make_unique<RecordReader>();
     auto w = std::make_unique<RecordWriter>();
+    std::fseek(pack, 0, SEEK_END);
+    const long pack_size = std::ftell(pack);
+    std::rewind(pack);
+    int reported = -1;
+    auto report = [&](int percent) {
+        if (percent == reported || !library_file_hooks.heads_expansion_progress) return;
+        reported = percent;
+        library_file_hooks.heads_expansion_progress(percent);
+    };
+    report(0);
     show_record_reader_from_file(*r, pack);
     r->unscrambling = true;
     r->key = record_scramble_seed;
@@ -170,6 +181,8 @@ int expand_heads_library(const char* folder) {
     };
     while (show_record_read_line_copy(*r, out ? w.get() : nullptr, letters)) {
         if (heads_expansion_stop()) return stop(0);
+        // The reader runs ahead of the records by its buffer: the figure is near, never past, 100.
+        if (pack_size > 0) report(int(std::min<long>(99, std::ftell(pack) * 100 / pack_size)));
         if (std::strcmp(letters, "PP") != 0) {
             if (out) show_record_copy_record(*r, *w);
             if (heads % 100 == 0) {
@@ -209,6 +222,7 @@ int expand_heads_library(const char* folder) {
         ++heads;
     }
     std::fclose(pack);
+    report(100);
     if (!close_output(out, *w)) ok = false;
     if (!ok) {
         // A head file that could not be written completely, or an entry refused: the marker stays

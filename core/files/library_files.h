@@ -9,6 +9,8 @@
 struct LibraryFileHooks {
     // The shut-down asked the expansion job to stop.
     bool (*heads_expansion_stop)() = nullptr;
+    // How far the expansion has read the pack, 0 to 100, each time the figure changes.
+    void (*heads_expansion_progress)(int percent) = nullptr;
     // An FX that plays a cue of its own gets a private copy of it, so its X record carries the steps.
     void (*make_fx_self_contained)(uint16_t fx_id) = nullptr;
 };

@@ -81,7 +81,7 @@ std::string last_line(const std::string& tail) {
 }
 
 void summarise_log(FILE* out, const std::string& path, const std::string& name, std::time_t mtime) {
-    FILE* in = std::fopen(path.c_str(), "rb");
+    FILE* in = std::fopen(path.c_str(), "rbe");
     if (!in) return;
     std::fprintf(out, "*******************************\n%s : Started log session\n", session_start_text(name).c_str());
     char first[1024] = "";
@@ -133,7 +133,7 @@ int write_log_summary() {
         closedir(dir);
     }
     std::sort(logs.begin(), logs.end());
-    FILE* out = std::fopen((folder + "/sessionlog.txt").c_str(), "w");
+    FILE* out = std::fopen((folder + "/sessionlog.txt").c_str(), "we");
     if (!out) {
         set_activity_holdoff(0);
         return 0;

@@ -23,9 +23,6 @@ SettingsRecordState& S = settings_record_state;
 void apply_wing_settings() {
     if (settings_record_hooks.apply_wing_settings) settings_record_hooks.apply_wing_settings();
 }
-void set_colour_scheme(uint32_t scheme) {
-    if (settings_record_hooks.set_colour_scheme) settings_record_hooks.set_colour_scheme(scheme);
-}
 void set_ms_state(uint32_t state) {
     if (settings_record_hooks.set_ms_state) settings_record_hooks.set_ms_state(state);
 }
@@ -733,9 +730,8 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
     if (!read_fields(c)) return 0;
     const uint16_t version = r.show_file_version;
     if (c.applies(group_mode)) {
-        // The stored scheme belongs to another screen; the console always takes its own.
-        set_setup_value(opt_colour_scheme, 3);
-        set_colour_scheme(3);
+        // The stored scheme belongs to another screen: the console keeps its own, the one its
+        // operator chose (the start-up read of the status file brings that back).
         if (version < 46) set_setup_value(option_id("Message Window"), 1);
         if (S.line49_words[0] == 0) {
             S.line49_words[0] = 0xffff;

@@ -123,13 +123,12 @@ int load_settings_record(RecordReader& r, char* show_path_out, uint16_t mask, Se
 // "Country" and "Extended logging". 0 when a field failed, as above.
 int load_startup_settings(RecordReader& r);
 
-// Calls the settings record makes up into the console shell, the console windows and the
+// Calls the settings record makes up into the console shell and the
 // multi-console link; a program fills those it has, an empty one does nothing. The settings reach
 // the engine directly (post_settings_to_engine).
 struct SettingsRecordHooks {
     // Applies the wing entries to the wing ports and their flags.
     void (*apply_wing_settings)() = nullptr;
-    void (*set_colour_scheme)(uint32_t scheme) = nullptr;
     // The master/slave state of this console.
     void (*set_ms_state)(uint32_t state) = nullptr;
 };

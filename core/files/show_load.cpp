@@ -8,6 +8,8 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_control.h"
 #include "core/programmer/palette_table.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/core_startup.h"
@@ -187,6 +189,9 @@ void clear_show_file_tables() {
     // An autosave in progress has written part of the old show; finishing it from the new tables
     // would mix two shows in one file, so it is abandoned first.
     abort_autosave();
+    // The playbacks let go of the show's stacks (the engine's copies too) while they still exist.
+    for (uint16_t p = 0; p < playback_count; ++p) unload_playback_stack(p);
+    reset_playback_state();
     clear_cue_tables();
     clear_fx_tables();
     clear_palette_tables();

@@ -340,8 +340,9 @@ void autosave_step() {
     if (!show_save_state.autosave_requested) return;
     // A show that loaded with errors must not push the good copies out until it is confirmed.
     if (show_load_state.loaded_with_errors) return;
+    // The show's name is relative to the data folder, as every other save resolves it.
     char target[160];
-    std::snprintf(target, sizeof target, "%s", current_show_name);
+    std::snprintf(target, sizeof target, "%s", current_show_name[0] ? data_path_utf8(current_show_name) : "");
     set_file_extension_if_named(target, "sbk", true);
     show_save_state.autosave_requested = false;
     if (!target[0]) return;   // no show to back up yet

@@ -176,6 +176,8 @@ void update_overlay_colour() {
 
 }  // namespace
 
+int run_base_stage(BaseStage stage) { return call_stage_function(stage); }
+
 void set_base_stage_function(BaseStage s, StageFunction function) { stage_functions[int(s)] = function; }
 
 void reset_base_stage_functions() {

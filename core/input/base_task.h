@@ -37,6 +37,8 @@ enum class BaseStage : int {
 // for "macros" (non-zero while a macro runs) and "check external midi" (non-zero: call again).
 using StageFunction = int (*)();
 void set_base_stage_function(BaseStage stage, StageFunction function);
+// Runs one stage's function outside a pass (0 when it has none).
+int run_base_stage(BaseStage stage);
 void reset_base_stage_functions();
 const char* base_stage_name(BaseStage stage);
 

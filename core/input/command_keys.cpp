@@ -248,8 +248,7 @@ int handle_enter_key(uint32_t key, int window) {
             }
             if (std::strchr(command_line_text, '@')) {
                 if (is_key_pending(key_group)) select_before_at(false);
-                call_hook(H::send_window_message, window_intensity, message_command, command_key_code,
-                          int(key_press | key_enter));
+                call_hook(H::level_command_enter, int(key_press | key_enter), 0);
                 clear_key_modifiers();
                 return 1;
             }

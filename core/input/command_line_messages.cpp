@@ -12,6 +12,7 @@ constexpr size_t max_recent = 256;
 std::mutex message_lock;
 CommandLineMessage current;
 std::deque<CommandLineMessage> recent;
+std::atomic<uint64_t> errors_posted{0};
 std::atomic<CommandLineSink> sink{nullptr};
 std::atomic<void (*)()> clear_typed{nullptr};
 std::atomic<void (*)()> redraw_line{nullptr};
@@ -24,6 +25,7 @@ void deliver(CommandLineMessage message) {
     {
         std::lock_guard guard(message_lock);
         current = message;
+        if (message.error) ++errors_posted;
         recent.push_back(message);
         if (recent.size() > max_recent) recent.pop_front();
     }
@@ -94,3 +96,5 @@ void clear_recent_command_line_messages() {
     std::lock_guard guard(message_lock);
     recent.clear();
 }
+
+uint64_t command_line_errors_posted() { return errors_posted.load(); }

@@ -39,3 +39,7 @@ CommandLineMessage current_command_line_message();
 // The last messages posted, oldest first (at most 256), and a way to forget them.
 std::vector<CommandLineMessage> recent_command_line_messages();
 void clear_recent_command_line_messages();
+
+// How many error messages were posted since the start: a caller can tell whether a step it ran
+// gave its own reason for failing.
+uint64_t command_line_errors_posted();

@@ -55,7 +55,28 @@ bool log_is_open() {
 
 }  // namespace
 
+namespace {
+std::atomic<ConsoleLogMirror> log_mirror{nullptr};
+
+void mirror_line(bool tagged, const char* format, va_list args) {
+    const ConsoleLogMirror m = log_mirror.load(std::memory_order_acquire);
+    if (!m) return;
+    va_list copy;
+    va_copy(copy, args);
+    m(tagged, format, copy);
+    va_end(copy);
+}
+}  // namespace
+
+void set_console_log_mirror(ConsoleLogMirror mirror) { log_mirror.store(mirror, std::memory_order_release); }
+
 void log_printf(const char* format, ...) {
+    if (log_mirror.load(std::memory_order_acquire)) {
+        va_list args;
+        va_start(args, format);
+        mirror_line(true, format, args);
+        va_end(args);
+    }
     if (!standard_logging || !extended_logging || !log_is_open()) return;
     char tag[9];
     thread_tag(tag);
@@ -68,6 +89,12 @@ void log_printf(const char* format, ...) {
 }
 
 void log_printf_plain(const char* format, ...) {
+    if (log_mirror.load(std::memory_order_acquire)) {
+        va_list args;
+        va_start(args, format);
+        mirror_line(false, format, args);
+        va_end(args);
+    }
     if (!standard_logging || !log_is_open()) return;
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%08lx,%04x,", (unsigned long)current_tick(), 0xffffu);
@@ -127,7 +154,7 @@ bool open_console_log(std::time_t now, LogPurge purge_old_logs) {
     char relative[160];
     std::snprintf(relative, sizeof relative, "log/%s.log", stem.c_str());
     std::snprintf(log_name, sizeof log_name, "%s", relative);
-    FILE* file = std::fopen(data_path_utf8(relative), "w");
+    FILE* file = std::fopen(data_path_utf8(relative), "we");
     {
         std::lock_guard guard(log_lock);
         if (log_file) std::fclose(log_file);

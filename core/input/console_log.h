@@ -1,6 +1,7 @@
 #pragma once
 // The console log: one plain-text file per run in the log folder, written by every part of the
 // core from any thread. Lines begin with the engine tick, ffff and (for text lines) a thread tag.
+#include <cstdarg>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -9,6 +10,10 @@
 void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Plain line without the thread tag: whenever "Standard logging" is on.
 void log_printf_plain(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A second writer every text line also goes to (quillon-vis's visualiser log); tagged is true for
+// the lines of log_printf. Null: none.
+using ConsoleLogMirror = void (*)(bool tagged, const char* format, va_list args);
+void set_console_log_mirror(ConsoleLogMirror mirror);
 // Numeric trace line, written whenever the log is open.
 void write_trace_line(uint32_t code, uint32_t value, uint32_t a, uint32_t b);
 // Trace line only when "Standard logging" is on.

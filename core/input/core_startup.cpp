@@ -20,11 +20,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <cstdio>
 #include <cstring>
+#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using H = SubsystemHook;
 
@@ -61,9 +62,22 @@ void purge_old_logs(std::time_t now) {
 
 void restart_program_detached() {
     // The program path is handed over as the program itself, never as a command text, so a path
-    // with blanks needs no quoting.
-    QString program = QCoreApplication::applicationFilePath();
-    if (!program.isEmpty()) QProcess::startDetached(program, {});
+    // with blanks needs no quoting. The new console gets no descriptor of this one but the
+    // standard three (this run's log, sockets and devices stay behind), in a session of its own.
+    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    if (program.isEmpty()) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return;
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, program.constData(), &actions, &attributes, arguments, environ) != 0)
+        log_printf("Restart failed: %s could not be started", program.constData());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 void say(const char* text) { post_command_line_message(text, false); }
@@ -87,11 +101,14 @@ int start_console_core() {
     else if (start_flags.remote)
         console_role = 1;
     call_hook(H::init_console_windows);
-    call_hook(H::read_console_status);
+    const bool status_read = call_hook(H::read_console_status) != 0;
     channel_count = universe_count * 512;
     call_hook(H::post_universe_count, int(universe_count));
-    set_setup_value(opt_colour_scheme, 5);
-    call_hook(H::set_colour_scheme, 5);
+    // The scheme the status file kept (the operator's last choice); 5 on a console without one.
+    const uint32_t stored_scheme = setup_value(opt_colour_scheme);
+    const uint32_t scheme = status_read && stored_scheme >= 1 && stored_scheme <= 5 ? stored_scheme : 5;
+    set_setup_value(opt_colour_scheme, scheme);
+    call_hook(H::set_colour_scheme, int(scheme));
     call_hook(H::start_engine_thread);
     call_hook(H::reset_main_window_layout);
     call_hook(H::build_console_windows);
@@ -310,6 +327,9 @@ void shutdown_console(uint32_t reason, uint32_t detail) {
     call_hook(H::run_automation_events, 9, 0);
     if ((call_hook(H::recording_allowed) || setup_value(opt_auto_backup) != 0) && !start_flags.playback_only) {
         say("Autosaving to .sbk");
+        // A show never saved nor loaded gets its backup name now: the autosave, and the status
+        // file it writes with the setup, are what a Quit or a SIGTERM keeps of this run.
+        if (!current_show_name[0] && console_role == 0) call_hook(H::make_backup_file_name);
         char path[160];
         std::snprintf(path, sizeof path, "%s", current_show_name);
         if (set_file_extension_if_named(path, "sbk", true) > 0) call_hook_text(H::save_show_file, path, 1);

@@ -49,7 +49,7 @@ bool audio_input_wanted() {
 }
 
 bool marker_file_exists(const char* name) {
-    FILE* f = std::fopen(data_path_utf8(name), "rb");
+    FILE* f = std::fopen(data_path_utf8(name), "rbe");
     if (!f) return false;
     std::fclose(f);
     return true;

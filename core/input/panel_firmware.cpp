@@ -143,7 +143,7 @@ int start_panel_firmware_upgrade(int row, const char* file, bool force) {
         show_message("Upgrade in progress", true);
         return 0;
     }
-    FILE* f = std::fopen(file, "rb");
+    FILE* f = std::fopen(file, "rbe");
     if (!f) {
         show_message("Firmware not found", true);
         return 0;

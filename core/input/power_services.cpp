@@ -30,7 +30,7 @@ constexpr int automation_power_kind = 10;
 constexpr int confirm_power_fail = 4;
 
 bool file_present(const char* name) {
-    if (FILE* f = std::fopen(name, "r")) {
+    if (FILE* f = std::fopen(name, "re")) {
         std::fclose(f);
         return true;
     }
@@ -122,11 +122,11 @@ int run_diagnostic_word() {
         return 1;
     }
     if (is("quodlebark")) {
-        if (FILE* f = std::fopen("core", "w")) {
+        if (FILE* f = std::fopen("core", "we")) {
             std::fputs("Enabled debugging", f);
             std::fclose(f);
         }
-        if (FILE* f = std::fopen("forcecore.txt", "w")) std::fclose(f);
+        if (FILE* f = std::fopen("forcecore.txt", "we")) std::fclose(f);
         shutdown_console(1, 7);
         return 1;
     }

@@ -107,6 +107,7 @@ const Row rows[] = {
     typed(82, setup_ipv4, "IP address"), typed(83, setup_ipv4, "Subnet mask"), typed(90, setup_ipv4, "Gateway address"),
     yes_no_row(84, "Send to Applications on this PC"), yes_no_row(85, "Ethernet remote protocol"),
     typed(86, setup_number, "Playback sync port"), yes_no_row(87, "Web server"), typed(88, setup_number, "Web server port"),
+    typed(178, setup_text, "Web server password"), typed(179, setup_text, "Wand key"),
     typed(91, setup_ipv4, "Control net IP address"), typed(92, setup_ipv4, "Control net subnet mask"),
     yes_no_row(93, "Wireless mode"), typed(94, setup_ipv4, "Wireless IP address"),
     typed(95, setup_ipv4, "Wireless subnet mask"), typed(96, setup_number, "Wireless channel"),
@@ -241,7 +242,7 @@ void format_ip(char* dst, size_t size, uint32_t ip) {
     std::snprintf(dst, size, "%i.%i.%i.%i", int(ip & 0xff), int((ip >> 8) & 0xff), int((ip >> 16) & 0xff), int(ip >> 24));
 }
 
-bool is_secret(const SetupOption& o) { return o.id == opt_wireless_key; }
+bool is_secret(const SetupOption& o) { return setup_option_is_secret(o.id); }
 
 bool usable(int index) {
     ensure_table();
@@ -495,3 +496,7 @@ void apply_setup_side_effects() {
 }
 
 void set_local_address_lister(LocalAddressLister lister) { local_address_lister = lister; }
+
+bool setup_option_is_secret(uint32_t id) {
+    return id == opt_wireless_key || id == opt_web_server_password || id == opt_wand_key;
+}

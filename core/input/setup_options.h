@@ -46,7 +46,11 @@ enum SetupId : uint32_t {
     opt_serial_baud_rate = 103, opt_serial_parity = 104, opt_serial_data_bits = 105, opt_serial_stop_bits = 106,
     opt_ethernet_remote_protocol = 85, opt_playback_sync_port = 86, opt_playback_sync_ip = 132,
     opt_osc_tx_port = 162, opt_osc_rx_port = 163, opt_osc_tx_ip = 164, opt_osc_mode = 165,
+    opt_web_server_password = 178, opt_wand_key = 179,
 };
+
+// Options whose text is never shown or put back on the command line (keys and passwords).
+bool setup_option_is_secret(uint32_t id);
 
 extern SetupOption setup_options[setup_option_count];
 // Bit 0 of each word hides that entry from formatting and editing (kept by the setup window).

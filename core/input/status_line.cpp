@@ -63,7 +63,7 @@ void append(char c) {
 }
 
 void queue_enter_for_programmer_window() {
-    call_hook(H::post_window_message, 7, message_command, 300, int(enter_press));
+    call_hook(H::level_command_enter, int(enter_press), 1);
 }
 
 // Replaces the character at pos by "@#" (room allowing) and cuts the text after it.
@@ -111,7 +111,7 @@ void run_shortcuts() {
         }
         if (i > 0 && p[0] == '-' && p[1] == '-' && !seen_at) {
             put_at_full(i);
-            call_hook(H::send_window_message, 7, message_command, 300, int(enter_press));
+            call_hook(H::level_command_enter, int(enter_press), 0);
             call_hook(H::zero_programmer_intensities);
             clear_key_modifiers();
             return;

@@ -22,7 +22,7 @@
     X(mark_playbacks_dirty, 0) X(mark_all_windows_dirty, 0) X(reset_playback_runtime, 0)            \
     X(sync_all_faders, 0) X(copy_default_times_to_programmer, 0) X(set_programmer_overrides_fx, 0)  \
     X(automation_has_events, 0) X(send_parked_channels_to_engine, 0)                                \
-    X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) \
+    X(send_parked_intensities_to_engine, 0) X(request_programmer_update, 0) X(vis_reset_settings, 0) X(vis_reduce_gpu_queue, 0) \
     X(reset_media_players, 0) X(update_player_server_id, 0) X(reset_channel_level_table, 0)         \
     /* start mode and start-up action */                                                           \
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
@@ -59,7 +59,7 @@
     X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
     X(mark_data_windows_dirty, 0)                                                                 \
     /* ENTER on a typed selection: heads by level, a copy of heads, a playback's button by number */ \
-    X(deselect_all_heads, 0) X(select_heads_at_level_command, 0) X(copy_head_data, 0)             \
+    X(deselect_all_heads, 0) X(level_command_enter, 0) X(select_heads_at_level_command, 0) X(copy_head_data, 0)             \
     X(press_playback_button_command, 0)                                                           \
     /* the HELP key asks the front window for its topic */                                         \
     X(window_help_topic, 0)                                                                        \

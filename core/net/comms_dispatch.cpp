@@ -4,6 +4,8 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
+#include "core/net/consistency.h"
+#include "core/net/item_sync.h"
 #include "core/net/comms_message.h"
 #include "core/net/control_sync.h"
 #include "core/net/peer_trust.h"
@@ -173,9 +175,13 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             if (from_trusted(n, type)) receive_control_state(n, m, length);
             return 1;
         case comms_item_sync:
-        case comms_consistency_table:
+            if (from_trusted(n, type)) receive_item_sync(n, m, length);
+            return 1;
         case comms_item_command:
-            from_trusted(n, type);
+            if (from_trusted(n, type)) receive_item_command(n, m, length);
+            return 1;
+        case comms_consistency_table:
+            if (from_trusted(n, type)) check_consistency(n, m, length);
             return 1;
         case comms_vis_view:
             if (from_followed_console(n, type)) handle_vis_view(m, length);

@@ -6,6 +6,7 @@
 #include "core/input/panel_devices.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
+#include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/sync_roles.h"
 #include "core/output/artnet.h"
@@ -20,6 +21,7 @@
 #include <mutex>
 
 ConsoleListEntry console_list[console_list_size];
+char saved_show_name[160] = "";
 bool console_list_clear_requested = false;
 
 namespace {
@@ -108,7 +110,7 @@ void free_entry(ConsoleListEntry& e) {
 }  // namespace
 
 int send_comms_udp_request(uint16_t request) {
-    const uint32_t words[5] = {request, setup_value(opt_net_session_mode), setup_value(opt_net_session_id), 0, 0};
+    const uint32_t words[5] = {request, setup_value(opt_net_session_mode), setup_value(opt_net_session_id), ms_state, 0};
     uint8_t packet[artnet_console_request_size];
     build_artnet_console_request(packet, words);
     if (!artnet_state.socket) return 0;
@@ -135,8 +137,10 @@ void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size
     gethostname(host, sizeof host - 1);
     put_text(r + 12, 16, host);
     if (normal_role()) {
+        // The file last written for the show (an autosave goes to its .sbk): what a console that
+        // asked for a save fetches.
         char show[160];
-        std::snprintf(show, sizeof show, "%s", current_show_name);
+        std::snprintf(show, sizeof show, "%s", saved_show_name[0] ? saved_show_name : current_show_name);
         strip_data_path_in_place(show);
         put_text(r + 28, 80, show);
     }
@@ -144,9 +148,15 @@ void build_console_hello(uint32_t requesting_ip, uint8_t (&r)[console_hello_size
     if (!getcwd(folder, sizeof folder)) folder[0] = 0;
     put_text(r + 108, 80, folder);
     put_u32(r + 196, current_engine_tick());
+    put_u32(r + 4, show_saved_tick);
+    put_u32(r + 192, show_save_request_tick);
     if (normal_role()) {
         put_u32(r + 200, setup_value(opt_net_session_mode));
+        put_u32(r + 204, ms_state);
         put_u32(r + 208, setup_value(opt_net_session_id));
+        char session[16];
+        format_ms_state(session, sizeof session);
+        put_text(r + 212, 16, session);
     }
     put_u32(r + 240, console_type_code);
 }
@@ -168,6 +178,7 @@ void handle_console_request(uint32_t source, const uint32_t (&words)[5]) {
             return;
         }
         if (request & 0x1) pending_answer = (pending_answer != 0 && pending_answer != int64_t(source)) ? -1 : source;
+        apply_takeover_event(0, 0, uint16_t(request & 0x000f), words[1], words[2]);
         return;
     }
     if (is_remote_client()) return;
@@ -310,6 +321,21 @@ uint32_t first_active_console_ip() {
     return 0;
 }
 
+uint32_t find_master_console(double window_ticks) {
+    if (window_ticks < 66.6666) window_ticks = 66.6666;
+    const uint32_t now = current_engine_tick(), own_ip = setup_value(opt_ip_address);
+    const uint32_t own_id = setup_value(opt_net_session_id);
+    for (const ConsoleListEntry& e : console_list) {
+        if (e.heard_tick == 0 || double(now) >= double(e.heard_tick) + window_ticks) continue;
+        if (e.ms_state != 1 || e.session_mode == 0 || e.ip == own_ip || e.session_id != own_id) continue;
+        // Takeover decisions follow only consoles the trust registry knows.
+        if (!peer_is_trusted(e.ip)) continue;
+        if (ms_state == 1 && e.sender_tick <= now) continue;
+        return e.ip;
+    }
+    return 0;
+}
+
 int console_in_session(uint32_t ip) {
     const uint32_t own = setup_value(opt_net_session_id);
     for (const ConsoleListEntry& e : console_list)
@@ -324,7 +350,12 @@ int send_message_to_session_consoles(uint16_t duration, uint32_t flags, const ch
     return send_artnet_command(duration, flags, text) > 0 ? 1 : 0;
 }
 
+void note_saved_show(const char* path) {
+    std::snprintf(saved_show_name, sizeof saved_show_name, "%s", path ? path : "");
+}
+
 void reset_console_list() {
+    saved_show_name[0] = 0;
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
     forget_all_session_peers();
     console_list_clear_requested = false;

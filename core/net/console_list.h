@@ -35,6 +35,9 @@ struct ConsoleListEntry {
 };
 extern ConsoleListEntry console_list[console_list_size];
 extern bool console_list_clear_requested;
+// The show file this console last wrote (empty: none yet); the hello names it.
+extern char saved_show_name[160];
+void note_saved_show(const char* path);
 
 // Hello flags.
 constexpr uint16_t hello_remote_access = 0x0002, hello_master = 0x0020, hello_console = 0x0040,
@@ -59,6 +62,9 @@ int count_remote_consoles();
 int count_consoles_with_flags(uint16_t flags, uint32_t* first_ip);
 uint32_t first_active_console_ip();
 int console_in_session(uint32_t ip);
+// The first console of this session heard within the window (at least 66.6666 ticks) that reports
+// MASTER; while this console is MASTER too, only one that has been running longer. 0 = none.
+uint32_t find_master_console(double window_ticks);
 // A message made on this console goes to the consoles of its session (the Art-Net message
 // packet, which they take only from consoles they trust); 1 when sent.
 int send_message_to_session_consoles(uint16_t duration, uint32_t flags, const char* text);

@@ -2,6 +2,7 @@
 
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
@@ -185,7 +186,10 @@ void receive_control_state(int n, const uint8_t* m, uint32_t length) {
     if (direction != from_slave) return;
     CommsLink& l = comms_links[n];
     l.ownership_mode = state;
-    if (!sync_control_master() || !(l.link_flags & link_show_sync)) return;
+    // Master Prog leads the programmers only; channels are handed out by Master Control, or by
+    // the elected master of an Equal Prog session.
+    const uint32_t type = setup_value(opt_show_data_sync_type);
+    if (!sync_control_master() || (type != 6 && type != 7) || !(l.link_flags & link_show_sync)) return;
     const uint16_t o = uint16_t(n + 1);
     if (state != control_changed_channels) release_link_channels(n);
     auto own_head = [&](uint32_t ch) { for_head_at(ch, [&](uint32_t c) { own(c, o); }); };

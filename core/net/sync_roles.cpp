@@ -15,20 +15,27 @@ uint32_t show_sync_flags = 0;
 namespace {
 constexpr uint32_t opt_show_data_sync_ip = 134;
 uint32_t watchdog_tick = 0;
+bool role_master = false, role_slave = false, role_control_master = false;
 uint32_t sync_type() { return setup_value(opt_show_data_sync_type); }
 }  // namespace
 
 bool is_remote_client() { return console_role == 1 || console_role == 3 || remote_control_active; }
 
-bool sync_master() { return sync_type() == 4 || sync_type() == 6; }
-bool sync_slave() { return sync_type() == 3 || sync_type() == 5; }
-bool sync_control_master() { return sync_type() == 6; }
+bool sync_master() { return role_master; }
+bool sync_slave() { return role_slave; }
+bool sync_control_master() { return role_control_master; }
+
+void set_sync_roles(bool master, bool slave, bool control_master) {
+    role_master = master;
+    role_slave = slave;
+    role_control_master = control_master;
+}
 
 int check_sync_link() {
     if (sync_type() == 0) return 0;
     const uint32_t now = current_engine_tick();
     bool up = false;
-    if (sync_master()) {
+    if (sync_master() || sync_control_master()) {
         for (const CommsLink& l : comms_links) up = up || (l.socket && (l.link_flags & link_show_sync));
     } else if (sync_slave()) {
         const uint32_t ip = setup_value(opt_show_data_sync_ip);

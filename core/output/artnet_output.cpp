@@ -60,8 +60,22 @@ void reset_artnet_state() {
 }
 
 int open_artnet_socket() {
+    const uint32_t opened_on = artnet_state.own_address;
     refresh_addresses();
-    if (!artnet_state.open_pending) return 0;
+    if (!artnet_state.open_pending) {
+        // The console took another address (SETUP): the socket stays bound to the old network,
+        // where neither its polls nor its DMX reach anyone; open it again on the new one. No
+        // address at all (settings not given yet) keeps the open socket.
+        if (artnet_state.socket == 0 || artnet_state.own_address == opened_on) return 0;
+        if (artnet_state.own_address == 0) {
+            artnet_state.own_address = opened_on;
+            return 0;
+        }
+        log_printf("ArtNet address changed, reopening");
+        close_socket(artnet_state.socket);
+        artnet_state.socket = 0;
+        artnet_state.open_pending = true;
+    }
     clear_artnet_nodes();
     const uint32_t own = artnet_state.own_address;
     if (own == 0) return 0;

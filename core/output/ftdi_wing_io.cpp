@@ -191,7 +191,7 @@ bool first_universe_on_ftdi_interface() {
 }
 
 void read_enttec_marker() {
-    FILE* f = std::fopen(data_path_utf8("enttec"), "rb");
+    FILE* f = std::fopen(data_path_utf8("enttec"), "rbe");
     ftdi_devices.enttec_input_wanted = f != nullptr;
     if (f) std::fclose(f);
 }

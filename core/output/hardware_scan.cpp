@@ -17,7 +17,7 @@ bool starts_with(const char* name, const char* prefix) { return std::strncmp(nam
 // Every ttyS node exists whether or not a UART is fitted; the serial driver's type (0 for none) says
 // which are real, read without opening the port, which would raise its modem lines.
 bool has_uart(const std::string& tty_classes, const char* name) {
-    FILE* f = std::fopen((tty_classes + "/" + name + "/type").c_str(), "r");
+    FILE* f = std::fopen((tty_classes + "/" + name + "/type").c_str(), "re");
     if (!f) return false;
     int type = 0;
     const bool read = std::fscanf(f, "%d", &type) == 1;

@@ -14,7 +14,7 @@ int rdm_write_report(const RdmDevice* device) {
 int rdm_write_report_to(const RdmDevice* device, const char* path) {
     if (!device || !path) return 0;
     std::lock_guard<std::recursive_mutex> hold(rdm_data_lock());
-    FILE* f = std::fopen(path, "a");
+    FILE* f = std::fopen(path, "ae");
     if (!f) return 0;
     const RdmDevice& d = *device;
     std::fprintf(f, "FIXTURE,%04X,%08X,%i,%i,%i,%i,%i,%i,%s,%s,%s\n", d.manufacturer_id, d.device_id, d.model_id,

@@ -158,7 +158,7 @@ int board_serial_read(void* buffer, int limit) {
 }
 
 void start_board_serial_link() {
-    FILE* marker = std::fopen(data_path_utf8("boardserial"), "rb");
+    FILE* marker = std::fopen(data_path_utf8("boardserial"), "rbe");
     if (!marker) return;
     char device[128] = {};
     if (!std::fgets(device, sizeof device, marker)) device[0] = 0;

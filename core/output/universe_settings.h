@@ -73,7 +73,13 @@ uint16_t universe_output_address(int universe);
 uint16_t table_output_address(const UniverseTable& table, int universe);
 uint16_t universe_input_address(int universe);
 void set_universe_input_address(int universe, uint16_t address);
+// The same on another copy of the table (the console's own, on the GUI thread).
+void set_table_input_address(UniverseTable& table, int universe, uint16_t address);
 void set_universe_output_address(int universe, uint16_t address);
+// The same numbers in the console's own copy of the table, which keeps its words as flags, zone
+// word (net bytes) and mapping word (sub-net nibbles).
+void set_console_output_number(UniverseTable& table, int universe, uint32_t number);
+void set_console_input_number(UniverseTable& table, int universe, uint32_t number);
 
 // An unchanged universe is still sent on the tick where tick mod 33 equals universe mod 33.
 bool is_universe_refresh_tick(uint32_t tick, int universe);

@@ -6,6 +6,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
+#include "core/input/subsystem_hooks.h"
 
 void load_page_stack_into_playback(uint16_t p, uint16_t page) {
     if (!playback_valid(p) || page == 0 || page > max_page_number) return;
@@ -40,4 +41,12 @@ void reload_playback_from_page(uint16_t p, uint16_t page) {
     if (end && int32_t(engine::engine_tick.load() - end) < 0) return;
     unload_playback_stack(p);
     load_page_stack_into_playback(p, page);
+}
+
+void reload_all_playback_pages() {
+    for (uint16_t p = 0; p < playback_count; ++p) unload_playback_stack(p);
+    for (uint16_t p = 0; p < playback_count; ++p)
+        load_page_stack_into_playback(p, current_pages[page_group_of_playback(p)]);
+    select_last_selected_playback();
+    call_hook(SubsystemHook::mark_window_dirty, 17);
 }

@@ -18,6 +18,7 @@
 #include "core/show/free_numbers.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
+#include "core/show/users.h"
 
 char operation_result_text[120] = {};
 uint16_t remove_confirm_playback = 0xFFFF;
@@ -50,6 +51,17 @@ void write_status(const char* action, float step_id, uint16_t p) {
                       (p - 10) / 24 + 1, (p - 10) % 24 + 1, suffix);
 }
 
+// A record that fails always says why: the reason stays on the command line.
+int refuse_record(const char* why) {
+    post_command_line_message(why, true);
+    return 0;
+}
+// The steps below post their own reasons; a failure that said nothing still gets one.
+int refuse_record_unless_said(uint64_t errors_before) {
+    if (command_line_errors_posted() == errors_before) return refuse_record("Record failed");
+    return 0;
+}
+
 // A refusal stays on the command line; only the typed text goes.
 void show_result_or_clear(int ok) {
     if (ok && operation_result_text[0]) show_message(operation_result_text, false);
@@ -59,17 +71,20 @@ void show_result_or_clear(int ok) {
 }  // namespace
 
 int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
-    if (p >= playback_count || page < 1 || page > max_page_number) return 0;
+    if (p >= playback_count) return refuse_record("Record failed: no such playback");
+    if (page < 1 || page > max_page_number) return refuse_record("Record failed: no page selected");
     char action[48];
     if (record_mode == 1) std::snprintf(action, sizeof action, "Merged programmer %swith", record_cue_only ? "Cue Only " : "");
     else std::snprintf(action, sizeof action, "%s", record_mode == 2 ? "Removed programmer from" : "Recorded");
     CueStack* slot = slot_stack(page, p);
     float step_id = 0;
+    const uint64_t before = command_line_errors_posted();
     if (record_mode == 1 || record_mode == 2) {
         // An empty global slot merges into the stack page 1 gives it.
         CueStack* target = slot;
         if (!target && playback_state.loaded_page[p] == 1) target = slot_stack(1, p);
-        if (!target || !record_into_stack_steps(target)) return 0;
+        if (!target) return refuse_record("No Cue to merge or remove to");
+        if (!record_into_stack_steps(target)) return refuse_record_unless_said(before);
     } else {
         // A typed step that exists is refused before a cue is taken for it.
         uint32_t index = 0;
@@ -78,9 +93,12 @@ int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace) {
             post_command_line_message("Cue id already exists", true);
             return 0;
         }
+        // Refused before a cue is taken, so a refused record leaves no cue behind.
+        if (!recording_allowed()) return refuse_record("Recording not allowed");
         const uint32_t cue = find_free_cue_number(1);
-        if (!cue || !record_into_cue(cue, replace)) return 0;
-        if (!record_cue_to_playback(page, p, cue, replace)) return 0;
+        if (!cue) return refuse_record("Record failed: no free Cue number");
+        if (!record_into_cue(cue, replace)) return refuse_record_unless_said(before);
+        if (!record_cue_to_playback(page, p, cue, replace)) return refuse_record_unless_said(before);
         step_id = step_id_of_cue(slot_stack(page, p), cue);
     }
     write_status(action, step_id, p);

@@ -43,21 +43,29 @@ QString show_folder_name(const DataFolderState& s) {
     return s.show_setting.isEmpty() ? QStringLiteral("show") : s.show_setting;
 }
 
-// Copies text into a per-thread buffer of 1000 bytes, cut at a whole UTF-8 character.
+// Copies text into a per-thread buffer of 1000 bytes. A path that does not fit is refused (an
+// empty path, which opens nothing) rather than cut into the name of some other file.
 const char* into_thread_buffer(char (&buffer)[1000], const QByteArray& text) {
-    size_t n = std::min<size_t>(size_t(text.size()), sizeof buffer - 1);
-    while (n > 0 && n < size_t(text.size()) && (uint8_t(text[int(n)]) & 0xC0) == 0x80) --n;
-    std::memcpy(buffer, text.constData(), n);
-    buffer[n] = 0;
+    if (size_t(text.size()) >= sizeof buffer) {
+        qWarning("Path of %d bytes is too long and was refused: %.80s...", int(text.size()), text.constData());
+        buffer[0] = 0;
+        return buffer;
+    }
+    std::memcpy(buffer, text.constData(), size_t(text.size()));
+    buffer[text.size()] = 0;
     return buffer;
 }
 
-// Writes text into a 160-byte path buffer, cut at a whole UTF-8 character within 159 bytes.
-void into_path_buffer(char* path, const QByteArray& text) {
-    size_t n = std::min<size_t>(size_t(text.size()), 159);
-    while (n > 0 && n < size_t(text.size()) && (uint8_t(text[int(n)]) & 0xC0) == 0x80) --n;
-    std::memcpy(path, text.constData(), n);
-    path[n] = 0;
+// Writes text into a 160-byte path buffer; a path that does not fit leaves the buffer as it was.
+bool into_path_buffer(char* path, const QByteArray& text) {
+    if (text.size() > 159) {
+        qWarning("Path of %d bytes is too long for its field and was left as it was: %.80s...", int(text.size()),
+                 text.constData());
+        return false;
+    }
+    std::memcpy(path, text.constData(), size_t(text.size()));
+    path[text.size()] = 0;
+    return true;
 }
 
 char own_show_path[160] = "";

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
 
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -39,6 +40,8 @@ FileOperator* make_operator(QString progress, QString checking, QString completi
 }
 
 }  // namespace
+
+std::function<void(const QString&)> file_copy_written_hook;
 
 void register_file_operator_types() {
     qRegisterMetaType<FileOperatorCallBack>("FileOperatorCallBack");
@@ -79,7 +82,11 @@ void FileOperator::addToQueue(QString dest, QString src, bool startNow) {
     if (startNow) QTimer::singleShot(0, this, &FileOperator::copyNextOnQueue);
 }
 
-void FileOperator::queueComplete() { queue_complete_ = true; }
+void FileOperator::queueComplete() {
+    queue_complete_ = true;
+    // Nothing left to wait for: an empty queue ends now rather than waiting for a kick.
+    if (queue_.isEmpty()) QTimer::singleShot(0, this, &FileOperator::copyNextOnQueue);
+}
 
 void FileOperator::finish() {
     if (callback_) emit runCallBack(callback_, success_, files_);
@@ -189,6 +196,7 @@ void FileOperator::copy_one(const QString& dest, const QString& src) {
     }
     out.close();
 
+    if (file_copy_written_hook) file_copy_written_hook(temp);
     if (verify_) {
         emit progressMessage(QStringLiteral("Synchronising filesystems"), 0);
         QFile back(temp);
@@ -214,8 +222,8 @@ void FileOperator::copy_one(const QString& dest, const QString& src) {
             return;
         }
     }
-    QFile::remove(dest);
-    if (QFile::rename(temp, dest)) {
+    // One rename replaces the old destination: it is never removed before the new file is whole.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dest).constData()) == 0) {
         emit progressMessage(QStringLiteral("Synchronising filesystems"), 0);
         emit progressMessage(fill(completion_template_, 1), 1);
     } else {

@@ -60,6 +60,10 @@ private:
 // through queued signals and makes the program-wide callback runner on the calling (GUI) thread.
 void register_file_operator_types();
 
+// Tests only: called on the operator's thread with the temporary file once it is written and
+// before it is checked; empty in the program.
+extern std::function<void(const QString& temp)> file_copy_written_hook;
+
 // One copy now, with the caller's progress and completion texts; no check.
 void copy_file_with_messages(const QString& dest, const QString& src, const QString& progress,
                              const QString& completion, FileOperatorCallBack callback);

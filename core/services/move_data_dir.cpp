@@ -1,5 +1,8 @@
 #include "core/services/move_data_dir.h"
 
+#include <QDateTime>
+#include <cstdio>
+
 #include "core/services/data_folder_tools.h"
 #include "core/services/data_paths.h"
 
@@ -86,9 +89,18 @@ bool MoveDataDir::move_entry(const QString& dst, const QString& src, float& coun
         }
         return ok;
     }
-    if (QFileInfo::exists(dst)) QFile::remove(dst);
     counter += 1;
-    if (QFile::copy(src, dst)) return true;
+    const QFileInfo existing(dst);
+    // A newer file of the same name in the destination is the one to keep; the older one stays
+    // where it was, so nothing is lost either way.
+    if (existing.exists() && existing.lastModified() > source.lastModified()) return true;
+    // The copy is whole before it takes the old file's place.
+    const QString temp = dst + ".moving";
+    QFile::remove(temp);
+    if (QFile::copy(src, temp) &&
+        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) == 0)
+        return true;
+    QFile::remove(temp);
     failed_path_ = src;
     return false;
 }

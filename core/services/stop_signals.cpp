@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -16,7 +17,7 @@ void on_stop_signal(int) {
 }  // namespace
 
 bool install_stop_signals(QObject* context, void (*on_stop)()) {
-    if (stop_pipe[0] < 0 && pipe(stop_pipe) != 0) return false;
+    if (stop_pipe[0] < 0 && pipe2(stop_pipe, O_CLOEXEC) != 0) return false;
     auto* notifier = new QSocketNotifier(stop_pipe[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [on_stop] {
         char c;

@@ -12,3 +12,9 @@ QString media_short_name(const QString& path) {
 // The spread of a 15-bit rand(): this C library's rand() reaches 2^31 - 1, which would make the
 // shake thousands of times too strong.
 float random_unit() { return float((std::rand() & 0x7fff) / 16383.0 - 1); }
+
+const DmxInputProtocol& dmx_input_protocol(unsigned index) {
+    static const DmxInputProtocol table[] = {
+        {"Art-Net", 0, 0, 255, 0, 1}, {"sACN", 1, 1, 256, -1, 2}, {"Pathport", 2, 0, 255, 0, -1}, {"Polvane", 3, 0, 0, 0, -1}};
+    return table[index < 4 ? index : 0];
+}

@@ -21,3 +21,12 @@ inline unsigned dmx_read24(const uint8_t*& cursor) {
     cursor += 3;
     return v;
 }
+
+// The ways the media server receives its control universe, with the numbering each shows to the
+// operator: shown = universe - offset, so sACN shows 1 to 256 for the universes 0 to 255.
+struct DmxInputProtocol {
+    const char* name;
+    int id, first, last, offset, code;
+};
+// The row of index 0 to 3; Art-Net's row for any other index.
+const DmxInputProtocol& dmx_input_protocol(unsigned index);

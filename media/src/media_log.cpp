@@ -84,7 +84,9 @@ void write(LogCategory category, const char* format, ...) {
 
 }  // namespace
 
-bool start_media_log(const QString& prefix_path) {
+bool start_media_log(const QString& prefix_path) { return start_media_log(prefix_path, "Keldwyn Stelmar starting at %s"); }
+
+bool start_media_log(const QString& prefix_path, const char* start_line) {
     {
         std::lock_guard guard(log_lock);
         if (log_file) return true;
@@ -92,21 +94,22 @@ bool start_media_log(const QString& prefix_path) {
         const QString stamp = QLocale::c().toString(now, "yyyy-MM-dd_ddd_hh_mm_ss").toLower();
         const QString path = prefix_path + "_" + stamp + ".log";
         QDir().mkpath(QFileInfo(path).absolutePath());
-        log_file = std::fopen(QFile::encodeName(path).constData(), "w");
+        log_file = std::fopen(QFile::encodeName(path).constData(), "we");
         if (!log_file) return false;
         log_path = path;
         start_ms = platform::monotonic_ms();
         set_default_categories();
         running.store(true, std::memory_order_release);
     }
-    write(LogCategory::I, "Keldwyn Stelmar starting at %s",
-          QTime::currentTime().toString("hh:mm:ss").toLatin1().constData());
+    write(LogCategory::I, start_line, QTime::currentTime().toString("hh:mm:ss").toLatin1().constData());
     return true;
 }
 
-void stop_media_log() {
+void stop_media_log() { stop_media_log("Stopping logger at %s"); }
+
+void stop_media_log(const char* stop_line) {
     if (!running.load()) return;
-    write(LogCategory::I, "Stopping logger at %s", QTime::currentTime().toString("hh:mm:ss").toLatin1().constData());
+    write(LogCategory::I, stop_line, QTime::currentTime().toString("hh:mm:ss").toLatin1().constData());
     std::lock_guard guard(log_lock);
     running.store(false, std::memory_order_release);
     if (log_file) std::fclose(log_file);

@@ -14,8 +14,11 @@ constexpr char media_log_letters[] = "FEWIDVtRCrMATX";
 // its start line; does nothing while one is running. False when the file cannot be written (the
 // log then stays off and every call stays silent).
 bool start_media_log(const QString& prefix_path);
+// The same for another program's log: its own start line, a printf format taking the time.
+bool start_media_log(const QString& prefix_path, const char* start_line);
 // Writes the stop line and closes the file; does nothing without a log.
 void stop_media_log();
+void stop_media_log(const char* stop_line);
 bool media_log_running();
 QString media_log_file_path();
 

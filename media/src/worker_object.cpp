@@ -3,6 +3,28 @@
 #include "core/platform/thread_name.h"
 #include "media/src/media_log.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Linux' default scheduler ignores thread priorities; a thread's own nice value is what it honours.
+// Raising a thread above normal needs the right to do so and is silently left at normal without it.
+int nice_value(QThread::Priority priority) {
+    switch (priority) {
+    case QThread::IdlePriority: return 19;
+    case QThread::LowestPriority: return 10;
+    case QThread::LowPriority: return 5;
+    case QThread::HighPriority: return -5;
+    case QThread::HighestPriority: return -10;
+    case QThread::TimeCriticalPriority: return -15;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 WorkerObject::WorkerObject(QObject* worker, const char* name) : worker_(worker), name_(name) {}
 
 WorkerObject::WorkerObject(const char* name) : WorkerObject(nullptr, name) {}
@@ -17,10 +39,13 @@ void WorkerObject::start(QThread::Priority priority) {
     const QString name = QString::fromLatin1(name_ ? name_ : "");
     thread_.setObjectName(name);
     // The log names its lines by the platform's thread names, so the thread takes its name first.
-    connect(&thread_, &QThread::started, &thread_, [name] { platform::set_current_thread_name(name.toStdString()); },
-            Qt::DirectConnection);
+    const int nice = nice_value(priority);
+    connect(&thread_, &QThread::started, &thread_, [name, nice] {
+        platform::set_current_thread_name(name.toStdString());
+        if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+    }, Qt::DirectConnection);
     worker_->moveToThread(&thread_);
-    thread_.start(priority);
+    thread_.start();
 }
 
 void WorkerObject::stop() {

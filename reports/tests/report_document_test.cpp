@@ -57,7 +57,9 @@ TEST_F(ReportDocumentPdf, ALongTableRepeatsItsHeadOnEveryPage) {
         const std::string text = page_text(path, k);
         EXPECT_NE(text.find("Big Show : Fixture Patch"), std::string::npos) << "page " << k;
         EXPECT_NE(text.find("Page " + std::to_string(k)), std::string::npos) << "page " << k;
-        EXPECT_NE(text.find("Head Name"), std::string::npos) << "page " << k;
+        // The table's head: its first column's title (the wider titles wrap or not with the fonts
+        // the machine has).
+        EXPECT_NE(text.find("Head No"), std::string::npos) << "page " << k;
         all += text;
     }
     for (int n = 1; n <= 200; ++n) {

@@ -134,3 +134,19 @@ TEST_F(FixtureTemplates, GenericCamerasAndMotionHeadsHaveNoFixture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FixtureTemplates, AHugeCellGridFromAHeadFileIsCutAndLogged) {
+    LogCapture log;
+    Personality* bar = make_head_type("HugeBar", {{16}, {17}, {18}});
+    bar->grid_width = 60000;
+    bar->grid_height = 60000;
+    const Built b = spec_of(bar);
+    ASSERT_TRUE(b.made);
+    EXPECT_LE(uint64_t(b.spec.columns) * b.spec.rows, 4096u);
+    EXPECT_GE(b.spec.rows, 1u);
+    EXPECT_TRUE(log.has("HugeBar: 60000 x 60000 cells cut to 4096 x 1"));
+}
+
+}  // namespace

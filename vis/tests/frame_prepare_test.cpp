@@ -2,12 +2,14 @@
 // bounds, camera and copying rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "vis/beam_render_data.h"
 #include "vis/element.h"
 #include "vis/fixture.h"
+#include "vis/moving_meshes.h"
 #include "vis/object_mesh.h"
 #include "vis/prepare_worker.h"
 #include "vis/rigging_meshes.h"
@@ -319,6 +321,172 @@ TEST_F(PrepareTest, ObjectsWidenTheBoundsAndGetMeshes) {
     RoomRenderer idle;
     worker.prepare(&idle, &rd);
     EXPECT_EQ(idle.lastBuildCount, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Vis;
+
+FixtureSpec mover(uint32_t type) {
+    FixtureSpec s;
+    s.type = type;
+    s.kind = 1;
+    s.personalityId = 9;
+    s.panRange = 540, s.tiltRange = 270;
+    s.baseWidth = 0.4f, s.baseHeight = 0.1f, s.baseDepth = 0.3f;
+    s.headWidth = 0.2f, s.headHeight = 0.3f, s.headDepth = 0.2f;
+    s.yokeA = 0.03f, s.yokeB = 0.3f, s.yokeC = 0.08f;
+    return s;
+}
+
+TEST(MovingMeshes, TheYokeHangsBelowTheBaseAroundTheHead) {
+    GeometryBuffer g;
+    const uint32_t first = g.vertexCount();
+    const std::vector<DrawRange> parts = buildYoke(g, {0.4f, 0.1f, 0.3f}, 0.03f, 0.3f, 0.08f, {0.2f, 0.3f, 0.2f});
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(g.vertexCount() - first, 48u);
+    EXPECT_EQ(parts[0].triCount, 22 * 3);
+    EXPECT_EQ(parts[0].lineCount, 24 * 2);
+    EXPECT_EQ(parts[1].triCount, 6 * 3);
+    EXPECT_EQ(parts[1].lineCount, 0);
+    float lo_x = 1, hi_x = -1, lo_y = 1, hi_y = -1;
+    for (uint32_t i = first; i < g.vertexCount(); ++i) {
+        lo_x = std::min(lo_x, g.vertices[i].position[0]), hi_x = std::max(hi_x, g.vertices[i].position[0]);
+        lo_y = std::min(lo_y, g.vertices[i].position[1]), hi_y = std::max(hi_y, g.vertices[i].position[1]);
+    }
+    EXPECT_FLOAT_EQ(lo_x, -0.13f);
+    EXPECT_FLOAT_EQ(hi_x, 0.13f);
+    EXPECT_FLOAT_EQ(hi_y, -0.1f);
+    EXPECT_FLOAT_EQ(lo_y, -0.43f);
+}
+
+// A mover of one element laid out with that item id.
+template <typename Head>
+Head laid_out(uint32_t type, uint32_t itemId) {
+    Head h(mover(type));
+    h.setElement(0, {1, 0.05f}, AttributeState{});
+    ObjectLayout l;
+    l.itemId = itemId;
+    l.channels = {{1}, {1}};
+    h.applyLayout(l);
+    return h;
+}
+
+TEST(MovingMeshes, HeadsOfOneTypeShareBaseYokeAndHead) {
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    MovingHeadFixture a = laid_out<MovingHeadFixture>(0x100, 4);
+    MovingHeadFixture b = a;
+    b.itemId = 5;
+    auto ma = createObjectMesh(a, g, templates, bodies, data);
+    const size_t size = g.indices.size();
+    auto mb = createObjectMesh(b, g, templates, bodies, data);
+    EXPECT_EQ(g.indices.size(), size);
+    auto* wa = dynamic_cast<MovingFixtureMesh*>(ma.get());
+    auto* wb = dynamic_cast<MovingFixtureMesh*>(mb.get());
+    ASSERT_NE(wa, nullptr);
+    ASSERT_NE(wb, nullptr);
+    EXPECT_EQ(wa->range.triOffset, wb->range.triOffset);
+    ASSERT_EQ(wa->mountParts.size(), 2u);
+    EXPECT_EQ(wa->mountParts[0].triOffset, wb->mountParts[0].triOffset);
+    EXPECT_NE(wa->yokeDataIndex, wb->yokeDataIndex);
+    // Each frame rewrites the yoke record from the fixture's pan.
+    a.pan = 90;
+    ++a.panVersion;
+    a.updateMatrices();
+    BeamArray beams;
+    std::vector<BeamRenderData> records;
+    RenderData rd;
+    wa->syncWithObject(data, a);
+    wa->updateElements(beams, a, records, rd);
+    wa->writeMatrices(data, false, QMatrix4x4(), QMatrix4x4());
+    const QMatrix4x4 yoke(data.at(wa->yokeDataIndex)->modelMatrix);
+    EXPECT_NEAR(yoke.transposed().mapVector(QVector3D(1, 0, 0)).z(), -1, 1e-5);   // turned 90 degrees about y
+    const std::unique_ptr<ObjectMesh> copy = wa->clone();
+    EXPECT_NE(static_cast<MovingFixtureMesh*>(copy.get())->head.get(), wa->head.get());
+}
+
+TEST(MovingMeshes, MirrorsGetTheirPlateAndMultiTiltHeadsABarEach) {
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    MovingMirrorFixture m = laid_out<MovingMirrorFixture>(0x300, 6);
+    ObjectLayout l;
+    auto first = createObjectMesh(m, g, templates, bodies, data);
+    auto* w = dynamic_cast<MovingFixtureMesh*>(first.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->range.empty());
+    EXPECT_TRUE(w->mountParts.empty());
+    auto* head = static_cast<FixtureMesh*>(w->head.get());
+    EXPECT_FALSE(head->elementDraws.empty());
+    EXPECT_EQ(head->lensRange.triCount, 36);   // the mirror plate
+    MovingMirrorFixture later = m;
+    later.itemId = 7;
+    auto second = createObjectMesh(later, g, templates, bodies, data);
+    auto* head2 = static_cast<FixtureMesh*>(static_cast<MovingFixtureMesh*>(second.get())->head.get());
+    EXPECT_TRUE(head2->range.empty());
+    ASSERT_EQ(head2->elementDraws.size(), 1u);
+    EXPECT_EQ(head2->elementDraws[0].range.triOffset, head->lensRange.triOffset);
+
+    TemplateMeshCache others;
+    FixtureSpec s = mover(0x1400);
+    s.personalityId = 12;
+    MultiTiltFixture bars(s);
+    for (uint32_t i = 0; i < 4; ++i) bars.setElement(i, {1, 0.05f}, AttributeState{});
+    l.itemId = 8;
+    l.channels = {{1}, {1}, {2}, {3}, {4}};
+    bars.applyLayout(l);
+    auto mesh = createObjectMesh(bars, g, others, bodies, data);
+    auto* container = dynamic_cast<MultiTiltMesh*>(mesh.get());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->barMeshes.size(), 4u);
+    EXPECT_NE(container->barMeshes[0]->dataIndex, container->barMeshes[1]->dataIndex);
+    EXPECT_EQ(container->mountParts.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BulbString, ARodWithASpherePerCellLitByItsElement) {
+    using namespace Vis;
+    FixtureSpec s;
+    s.type = 0x200;
+    s.kind = 5;
+    s.personalityId = 21;
+    s.headWidth = 0.1f, s.headHeight = 0.1f, s.headDepth = 2.0f;
+    SpecialFixture f(s);
+    f.setElement(0, {1, 0.08f}, AttributeState{});
+    f.size = QVector3D(0.1f, 0.1f, 2.0f);
+    f.elements[0].cellPositions = {{0, 0, -0.5f}, {0, 0, 0.5f}};
+    GeometryBuffer g;
+    TemplateMeshCache templates;
+    BodyMeshCache bodies;
+    ObjectDataArray data;
+    const uint32_t first = g.vertexCount();
+    auto mesh = createObjectMesh(f, g, templates, bodies, data);
+    auto* bulbs = dynamic_cast<BulbStringMesh*>(mesh.get());
+    ASSERT_NE(bulbs, nullptr);
+    // The rod: radius 0.005 from z = -1 to 1.
+    const Vertex& rim = g.vertices[first];
+    EXPECT_NEAR(std::hypot(rim.position[0], rim.position[1]), 0.005f, 1e-6);
+    EXPECT_NEAR(rim.position[2], -1.0f, 1e-6);
+    EXPECT_NEAR(g.vertices[first + 7].position[2], 1.0f, 1e-6);
+    ASSERT_EQ(bulbs->bulbDraws.size(), 1u);
+    EXPECT_EQ(bulbs->bulbDraws[0].range.triCount, 2 * 1440);
+    f.elements[0].intensity = 0.5f;
+    f.elements[0].colour = QVector3D(1, 0.5f, 0);
+    BeamArray beams;
+    std::vector<BeamRenderData> none;
+    bulbs->updateElements(beams, f, none, RenderData{});
+    EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[0], 0.5f);
+    EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[1], 0.25f);
+    EXPECT_FLOAT_EQ(bulbs->bulbDraws[0].colour[2], 0.0f);
 }
 
 }  // namespace

@@ -105,3 +105,28 @@ TEST_F(RoomSlots, SelectionStates) {
 }
 
 }  // namespace
+
+#include <QSignalSpy>
+
+#include "vis/vis_hooks.h"
+
+namespace {
+
+uint32_t reloaded = 0;
+
+TEST_F(RoomSlots, ASnapshotIsAskedOfTheLiveRoomAndItsIconReloadedWhenDone) {
+    LogCapture log;
+    std::shared_ptr<Room> live = vis_get_room(0);
+    QSignalSpy asked(live.get(), &Room::snapshotRequested);
+    EXPECT_EQ(vis_request_snapshot(0x1234, 7), 1);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toUInt(), 0x1234u);
+    EXPECT_EQ(asked.at(0).at(1).toUInt(), 7u);
+    vis_hooks().reload_icon = [](uint32_t icon) { reloaded = icon; };
+    live->snapshotComplete(0x1234);
+    EXPECT_EQ(reloaded, 0x1234u);
+    EXPECT_TRUE(log.has("Snapshot req 1234"));
+    EXPECT_TRUE(log.has("Got snapshot ack 1234"));
+}
+
+}  // namespace

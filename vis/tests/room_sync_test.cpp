@@ -1,6 +1,8 @@
 // The live room rebuilt from the console's head types, patch and layout, and kept up with moves.
 #include <gtest/gtest.h>
 
+#include "core/heads/gel_table.h"
+#include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
@@ -63,6 +65,24 @@ TEST_F(RoomSync, HeadsShowTheirUniverseAndAddress) {
     EXPECT_EQ(fb->label(1, 0).toStdString(), "2-1");
     EXPECT_EQ(fb->headNumber, 6u);
     EXPECT_EQ(fb->firstChannel(), 513u);
+}
+
+TEST_F(RoomSync, AHeadsGelTintsItsBeam) {
+    Personality* dimmer = make_type("Dim", {0});
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    define_gel(106, "Primary Red", 0xFF0000);
+    channel_slot_table[1].gel = 106;
+    channel_slot_table[2].gel = 2;   // no colour
+    const uint32_t a = place_head(1), b = place_head(2);
+    vis_update_rooms();
+    auto* fa = dynamic_cast<Fixture*>(live->object(a));
+    auto* fb = dynamic_cast<Fixture*>(live->object(b));
+    ASSERT_TRUE(fa && fb);
+    EXPECT_EQ(fa->filterColour, QVector3D(1, 0, 0));
+    EXPECT_EQ(fa->filterName.toStdString(), "Primary Red");
+    EXPECT_EQ(fb->filterColour, QVector3D(1, 1, 1));
+    reset_gel_table();
 }
 
 TEST_F(RoomSync, HeadItemsWithoutAUsableChannelPlaceNothing) {

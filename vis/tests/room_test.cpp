@@ -135,3 +135,37 @@ TEST(Room, ChannelTargetsListEachElementsFirstChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CameraFinish, OrbitLookAtAndTheKindOneDepth) {
+    Vis::CameraState orbit;
+    orbit.kind = 3;
+    orbit.mode = 2;
+    orbit.target = QVector3D(1, 0, 0);
+    orbit.orbitYaw = 90;
+    orbit.orbitDistance = 2;
+    orbit.finish({10, 4, 8});
+    EXPECT_NEAR(orbit.position.x(), 3, 1e-5);
+    EXPECT_NEAR(orbit.position.z(), 0, 1e-5);
+    EXPECT_EQ(orbit.rotation, QVector3D(0, -90, 0));
+    Vis::CameraState look;
+    look.kind = 2;
+    look.mode = 3;
+    look.position = QVector3D(5, 0, 0);
+    look.finish({10, 4, 8});
+    EXPECT_NEAR(look.rotation.y(), 90, 1e-5);
+    look.position = look.target;
+    look.finish({10, 4, 8});
+    EXPECT_EQ(look.rotation, QVector3D());
+    Vis::CameraState deep;
+    deep.kind = 1;
+    deep.mode = 1;
+    deep.finish({10, 4, 8});
+    EXPECT_FLOAT_EQ(deep.position.z(), -78);
+    deep.mode = 0;
+    deep.finish({10, 4, 8});
+    EXPECT_FLOAT_EQ(deep.position.z(), -78);
+}
+
+}  // namespace

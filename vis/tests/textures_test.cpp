@@ -34,3 +34,24 @@ TEST(Textures, EveryNumberFromOneToThirtyNamesOnePicture) {
 }
 
 }  // namespace
+
+#include "vis/preview_images.h"
+
+namespace {
+
+TEST(PreviewImages, OnlyServersUpToFiftyGetOneEntryEach) {
+    Vis::PreviewImageMap map;
+    map.request(3);
+    map.request(3);
+    map.request(51);
+    map.request(50);
+    map.addRequested();
+    EXPECT_EQ(map.images.size(), 2u);
+    EXPECT_EQ(map.images.count(51), 0u);
+    EXPECT_EQ(map.images.at(3).width, 128);
+    EXPECT_EQ(map.requested().size(), 4u);   // the requests stay
+    map.addRequested();
+    EXPECT_EQ(map.images.size(), 2u);
+}
+
+}  // namespace

@@ -1,5 +1,18 @@
-// The started console as an operator meets it on a fresh data folder: its windows drawn, the soft
-// buttons of the window in front.
+// The started console as an operator meets it: the soft buttons and encoders of the window in
+// front, the windows drawn (FILE MANAGER rows, PATCH on its first open, the CUE window's empty
+// message, HELP without a manual and the splash, EXECUTE without a grid, the OUTPUTS chart and
+// headings, each read back from a grab), the colour scheme across a restart, and NET MANAGER's
+// REFRESH against OLA as an Art-Net node on a second host.
+// Before any Qt header: the core records have members named like Qt keywords.
+#include "core/files/settings_to_engine.h"
+#include "core/files/status_file.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/output/artnet.h"
+#include "core/output/universe_settings.h"
+#include "core/programmer/programmer.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +23,8 @@
 #include <QTextBrowser>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -17,19 +32,26 @@
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/setup/setup_window.h"
+#include "apps/corvane-console/tests/console_curve_steps.h"
+#include "console/tools/curve_box.h"
+#include "console/windows/cv_action.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/soft_button_faces.h"
+#include "console/windows/window_colour_roles.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/tests/peer_tools.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 // Console window ids.
-constexpr int window_setup = 4, window_patch = 3, window_beam = 8, window_fx = 24, window_page = 15,
-              window_playbacks = 17, window_cue_stack = 14, window_cue = 12, window_help = 19, window_execute = 27,
-              window_outputs = 1, window_file_manager = 18, window_network = 35;
+constexpr int window_outputs = 1, window_patch = 3, window_cue = 12, window_file_manager = 18, window_help = 19,
+              window_execute = 27;
 
 std::string file_text(const QString& path) {
     QFile f(path);
@@ -155,6 +177,30 @@ void print_text_box(const char* tag, int id) {
     std::printf("%s text %dx%d\n", tag, text.width(), text.height());
 }
 
+// The colours the OUTPUTS chart shows for the first two channels of universe 1, halfway up their
+// bars, beside the window's text and background colours, as
+// "<tag> ch1 <rgb> ch2 <rgb> text <rgb> background <rgb>". The chart is painted from 2, 22 in
+// the widget; universe 1's bars stand on y 45, one pixel a channel from x 50, 21 pixels at full.
+void print_chart_bars(const char* tag, int id) {
+    QWidget* w = window_widget(id);
+    const QImage image = w ? w->grab().toImage() : QImage();
+    if (image.isNull()) return void(std::printf("%s none\n", tag));
+    const int y = 22 + 45 - 10;
+    std::printf("%s ch1 %06x ch2 %06x text %06x background %06x\n", tag, image.pixel(52, y) & 0xFFFFFF,
+                image.pixel(53, y) & 0xFFFFFF, scheme_colour(SchemeRole::text).rgb() & 0xFFFFFF,
+                scheme_colour(SchemeRole::background).rgb() & 0xFFFFFF);
+}
+
+// The desk's panel colour (left of the encoders, below the menu bar) and the colour scheme
+// setting, as "<tag> panel <rgb> scheme <n>".
+void print_desk_colours(const char* tag) {
+    QWidget* w = window_widget(window_help);
+    QWidget* desk = w ? w->window() : nullptr;
+    const QImage image = desk ? desk->grab().toImage() : QImage();
+    std::printf("%s panel %06x scheme %u\n", tag, image.isNull() ? 0u : image.pixel(4, 300) & 0xFFFFFF,
+                setup_value(opt_colour_scheme));
+}
+
 // The steps that bring the desk past the splash, as an operator clicks "Continue Show".
 std::vector<DeskStep> past_the_splash() {
     return {[] {}, [] {}, [] { click_desk_widget(window_help); }, [] {}};
@@ -164,6 +210,7 @@ class ConsoleDesk : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(home + "/Documents")); }
     std::string run(std::vector<DeskStep> steps, std::chrono::seconds limit = 40s) {
+        QFile::remove(output);   // what an earlier start said
         pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps));
         EXPECT_GT(console, 0);
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -304,4 +351,158 @@ TEST_F(ConsoleDesk, ExecuteWithoutAGridSaysSoInOneLineOfLabelText) {
     EXPECT_LT(height, 45) << said.substr(at, 30);
 }
 
+TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole) {
+    // The cue-cycle show: the dimmer at channel 1 on universe 1, which outputs on Art-Net.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             // What "1 FULL" leaves in the programmer: the dimmer at full.
+             [] {
+                 set_channel_programmer_value(1, 255, nullptr);
+                 send_programmer_to_engine(0);
+             },
+             [] { press_desk_shortcut('O'); }, [] {},
+             [] { std::printf("heading [%s]\n", console_window(window_outputs)->column_titles[3]); },
+             [] { click_desk_widget(201); }, [] {}, [] { click_desk_widget(204); }, [] {},   // CHANS, DMX
+             [] { click_desk_widget(207); }, [] {}, [] {},                                    // CHART
+             [] { print_chart_bars("chart", window_outputs); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    // The HEADS view's intensity column of a channel named "Intensity": the generic "Int".
+    EXPECT_NE(said.find("heading [Int]"), std::string::npos) << said;
+    const size_t at = said.find("chart ch1 ");
+    ASSERT_NE(at, std::string::npos) << said;
+    unsigned full = 0, empty = 0, text = 0, background = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "chart ch1 %x ch2 %x text %x background %x", &full, &empty, &text,
+                          &background),
+              4)
+        << said.substr(at, 80);
+    // Channel 1 at full: a bar in the text colour; channel 2 at 0 stays the grey above a level.
+    EXPECT_EQ(full, text) << said.substr(at, 80);
+    EXPECT_NE(full, background) << said.substr(at, 80);
+    EXPECT_NE(empty, full) << said.substr(at, 80);
+}
+
+TEST_F(ConsoleDesk, TheColourSchemeStaysTheSameAfterARestart) {
+    // First start on a fresh data folder, stopped with SIGTERM (which saves what Quit saves); then
+    // started again, when it reads its status file and loads the show it saved.
+    std::string seen[2];
+    for (int start = 0; start < 2; ++start) {
+        std::vector<DeskStep> steps = past_the_splash();
+        // Three seconds more: the start-up has loaded the last show by then.
+        steps.insert(steps.end(), 10, [] {});
+        steps.push_back([] { print_desk_colours("desk"); });
+        // SETUP's SAVE SHOW under a name, as the operator saves the first job.
+        if (start == 0)
+            steps.push_back([] {
+                run_setup_action(0x40011, 1, 0);
+                set_command_line_text("firstjob");
+                continue_setup_step();
+            });
+        // The status file naming the show, as Quit writes it.
+        if (start == 0) steps.push_back([] { std::printf("status %d\n", save_status_file(current_show_name, nullptr)); });
+        steps.push_back([] {});
+        const std::string said = run(steps);
+        const size_t at = said.find("desk panel ");
+        ASSERT_NE(at, std::string::npos) << said;
+        seen[start] = said.substr(at, said.find('\n', at) - at);
+    }
+    // The light scheme 5 of a fresh console, its blue panel, both times.
+    EXPECT_EQ(seen[0], "desk panel 183c90 scheme 5");
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_TRUE(QFile::exists(home + "/Documents/Corvane/show/firstjob.shw"));
+}
+
+// The NET MANAGER's Art-Net rows as the window lists them, as "<tag> node <address>" lines.
+void print_artnet_nodes(const char* tag) {
+    for (int k = 0; k < artnet_node_capacity; ++k)
+        if (artnet_node_in_use(artnet_node_list[k])) {
+            const uint32_t a = artnet_node_address(artnet_node_list[k]);
+            std::printf("%s node %u.%u.%u.%u\n", tag, a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24);
+        }
+}
+
+TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTheArtNetNode) {
+    // The console starts on 127.0.0.1/8 with Art-Net on universe 1; SETUP then gives it
+    // 127.10.0.1/24, the network where OLA is an Art-Net node at 127.10.0.2 on a second host and
+    // tshark reads the wire.
+    if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(net.enter_console());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.ip_address = "127.0.0.1";
+    spec.subnet_mask = "255.0.0.0";
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string capture_folder = make_scratch_folder("cv-desk-poll");
+    ASSERT_FALSE(capture_folder.empty());
+    run_command("chmod 777 '" + capture_folder + "'");   // dumpcap writes as its own user
+    const std::string pcap = capture_folder + "/wire.pcap";
+    pid_t capture = spawn(net.in_peer_ns({"tshark", "-q", "-i", "any", "-f", "udp port 6454", "-w", pcap}),
+                          net.folder + "/tshark.log");
+    ASSERT_GT(capture, 0);
+    std::this_thread::sleep_for(1500ms);   // the capture needs a moment to start
+
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{// What SETUP does with a typed address and mask.
+                                            [] {
+                                                set_setup_value(opt_ip_address, 0x01000A7F);   // 127.10.0.1
+                                                set_setup_value(opt_subnet_mask, 0x00FFFFFF);
+                                                post_settings_to_engine();
+                                            },
+                                            [] {}, [] { press_desk_shortcut('S'); }, [] {},
+                                            [] { run_setup_action(0x4003E, 0, 0); }, [] {},   // NET MANAGER
+                                            [] { click_desk_widget(201); }, [] {},            // VIEW ARTNET
+                                            [] { click_desk_widget(206); }, [] {}, [] {}, [] {},   // REFRESH
+                                            [] { print_artnet_nodes("net"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    kill(capture, SIGINT);
+    wait_for_exit(capture, 3000ms);
+    EXPECT_NE(said.find("Message: Refreshing Art-Net node table"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("net node ") + OlaPeerNetwork::peer_address), std::string::npos) << said;
+    // The polls went out as the directed broadcast of the console's new network, and so did the
+    // DMX of universe 1.
+    const std::string polls = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x2000 && ip.src == " +
+                                          OlaPeerNetwork::console_address + "' -T fields -e ip.dst 2>/dev/null");
+    EXPECT_NE(polls.find("127.10.0.255\n"), std::string::npos) << polls << run_command("cat '" + net.folder + "/tshark.log'");
+    EXPECT_EQ(polls.find_first_not_of("127.10.0.255\n"), std::string::npos) << polls;
+    const std::string dmx = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
+                                        OlaPeerNetwork::console_address + "' -T fields -e ip.dst 2>/dev/null");
+    EXPECT_NE(dmx.find("127.10.0.255\n"), std::string::npos) << dmx;
+    run_command("rm -rf '" + capture_folder + "'");
+}
+
 }  // namespace
+
+TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(curve_window_id, message_command, command_open, 0); }, [] {},
+             [] { print_curve_box("opened"); }, [] { drag_curve_middle_up(); }, [] { print_curve_box("dragged"); },
+             [] {
+                 if (auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id))) box->buttonAction(11)->trigger(false);
+             },
+             [] {}, [] { print_curve_box("saved"); },
+             [] {
+                 if (auto* box = qobject_cast<CurveBox*>(window_widget(curve_window_id))) box->buttonAction(3)->trigger(false);
+             },
+             [] { close_window_by_key(curve_window_id); }, [] {}, [] { print_curve_box("closed"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("opened curve 1 handles 0 unsaved 0 "), std::string::npos) << said;
+    EXPECT_NE(said.find("dragged curve 1 handles 3 unsaved 1 "), std::string::npos) << said;
+    const size_t at = said.find("saved curve 1 handles 3 unsaved 0 dimmer ");
+    ASSERT_NE(at, std::string::npos) << said;
+    // Input 127 of 255 on the line through (127.5, 60000): the dimmer at 50% comes out near 60000.
+    const int level = std::atoi(said.c_str() + at + std::strlen("saved curve 1 handles 3 unsaved 0 dimmer "));
+    EXPECT_GT(level, 59000) << said.substr(at, 80);
+    EXPECT_LT(level, 60000) << said.substr(at, 80);
+    EXPECT_NE(said.find("closed curve 1 handles 4 unsaved 1 dimmer "), std::string::npos) << said;
+    EXPECT_NE(said.find("question Save changes to curve?"), std::string::npos) << said;
+}

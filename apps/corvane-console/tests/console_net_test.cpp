@@ -4,6 +4,7 @@
 // packets from a capture on the first host.
 #include "apps/corvane-console/tests/console_process.h"
 #include "core/files/settings_record.h"
+#include "core/files/show_save.h"
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_message.h"
@@ -23,11 +24,13 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,9 +48,10 @@ bool enter_namespace(const std::string& ns) {
     return ok;
 }
 
-// A data folder below home whose status file gives the console its address on the /24, session 5
-// with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
-bool write_status(const std::string& home, const char* address, uint32_t followed) {
+// A data folder below home whose status file gives the console its address on the /24, session id
+// 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
+bool write_status(const std::string& home, const char* address, uint32_t followed,
+                  const std::function<void()>& more = nullptr, const char* show = "") {
     const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
     if (!QDir().mkpath(folder + "/show")) return false;
     set_data_folder(folder);
@@ -59,14 +63,14 @@ bool write_status(const std::string& home, const char* address, uint32_t followe
     set_setup_value(opt_standard_logging, 0);
     set_setup_value(opt_extended_logging, 1);
     set_setup_value(126, 1);   // "Enable remote access"
-    set_setup_value(opt_net_session_mode, 1);
     set_setup_value(opt_net_session_id, 5);
     if (followed) {
         set_setup_value(opt_show_data_sync_type, 5);
         set_setup_value(134, followed);   // "Show data sync IP"
     }
     settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
-    return save_status_file("", nullptr) == 1;
+    if (more) more();
+    return save_status_file(show, nullptr) == 1;
 }
 
 struct ConsoleNetTest : ::testing::Test {
@@ -121,8 +125,8 @@ struct ConsoleNetTest : ::testing::Test {
 
     std::string home(int i) { return scratch + "/home" + std::to_string(i); }
 
-    void start(int i, uint32_t followed) {
-        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed));
+    void start(int i, uint32_t followed, const std::function<void()>& more = nullptr, const char* show = "") {
+        ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed, more, show));
         const std::string ns = hosts[i].ns;
         consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_namespace(ns); });
         ASSERT_GT(consoles[i], 0);
@@ -176,7 +180,9 @@ TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
     start(0, 0);
     start(1, inet_addr(hosts[0].address.c_str()));
 
-    EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 20s)) << console_log_text(home(0));
+    // Outside an election the consoles ask every 20 s: the second one is heard at the first
+    // console's next request.
+    EXPECT_TRUE(log_shows(0, "RX new Keldwyn console from IP 127.10.0.2", 25s)) << console_log_text(home(0));
     EXPECT_TRUE(log_shows(1, "RX new Keldwyn console from IP 127.10.0.1", 20s)) << console_log_text(home(1));
     // The follower asks on 4910; the followed console connects to it on 4911.
     EXPECT_TRUE(log_shows(0, "Connected comms to 127.10.0.2", 10s)) << console_log_text(home(0));
@@ -218,6 +224,94 @@ TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
     EXPECT_NE(fields.find("127.10.0.2\t0x2051\t268"), std::string::npos) << fields;  // 260-byte hello
     EXPECT_NE(fields.find("127.10.0.1\t0x2051\t268"), std::string::npos) << fields;
     EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
+}
+
+// Mode 2 "Sync Auto Takeover", Equal Prog, a 2 s detect time and universe 1 a hot-takeover
+// universe: the console that starts second follows the first, and takes the output over within
+// the detect time when the master's process dies. tshark on the third host reads both consoles'
+// ArtDmx.
+void auto_takeover_session() {
+    set_setup_value(opt_net_session_mode, 2);
+    set_setup_value(opt_show_data_sync_type, 7);
+    set_setup_value(opt_hot_takeover_mode, 1);
+    set_setup_value(129, 67);   // "Hot takeover detect time": 2 s, the least a status file keeps
+    settings_record_state.universes.flags[0] |= universe_hot_takeover;
+}
+
+// The capture times (seconds) of the ArtDmx frames each console sent.
+std::vector<double> artdmx_times(const std::string& pcap, const std::string& source) {
+    const std::string text = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
+                                         source + "' -T fields -e frame.time_relative 2>/dev/null");
+    std::vector<double> times;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty()) times.push_back(std::stod(line));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return times;
+}
+
+TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
+    const std::string pcap = scratch + "/takeover.pcap";
+    capture_pid = run_command("ip netns exec " + hosts[2].ns + " dumpcap -q -i " + hosts[2].device +
+                              " -f 'udp port 6454' -a duration:90 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
+    while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+    std::this_thread::sleep_for(1s);
+    // The master runs a show of its own (an empty one, as this process writes it); the slave
+    // starts with none.
+    const std::string folder = home(0) + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/show")));
+    set_data_folder(QString::fromStdString(folder));
+    ASSERT_EQ(save_show_file((folder + "/show/net.shw").c_str(), 0), 1);
+    start(0, 0, auto_takeover_session, "show/net.shw");
+    ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
+    start(1, 0, auto_takeover_session);
+    ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(1, "Set MS state SLAVE", 1s));
+    EXPECT_TRUE(log_shows(1, "Starting kftp task", 1s));
+    // The slave asks the master to save its show, fetches it over the file transfer and loads it.
+    EXPECT_TRUE(log_shows(1, "Synced to master show file", 15s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(0, "KFTP got connection from 127.10.0.2", 1s)) << console_log_text(home(0));
+    // What the slave holds is the file the master saved for it, byte for byte.
+    const QString master_copy = QString::fromStdString(home(0) + "/Documents/Corvane/show/net.sbk");
+    const QString slave_copy = QString::fromStdString(home(1) + "/Documents/Corvane/show/net.sbk");
+    QFile a(master_copy), b(slave_copy);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly)) << master_copy.toStdString();
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << slave_copy.toStdString();
+    EXPECT_EQ(a.readAll(), b.readAll());
+    // The slave's own output stops; it may promote itself only 5 s after its demotion.
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(console_log_text(home(1)).find("Promoting to Master"), std::string::npos);
+    kill(consoles[0], SIGKILL);
+    int status = 0;
+    waitpid(consoles[0], &status, 0);
+    consoles[0] = 0;
+    ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 10s)) << console_log_text(home(1));
+    std::this_thread::sleep_for(2s);
+    run_command("kill -INT " + capture_pid);
+    capture_pid.clear();
+    std::this_thread::sleep_for(1s);
+
+    const std::vector<double> master = artdmx_times(pcap, hosts[0].address);
+    const std::vector<double> slave = artdmx_times(pcap, hosts[1].address);
+    ASSERT_FALSE(master.empty());
+    ASSERT_FALSE(slave.empty());
+    const double last_of_master = master.back();
+    double first_after = -1;
+    for (double t : slave)
+        if (t > last_of_master) {
+            first_after = t;
+            break;
+        }
+    ASSERT_GT(first_after, 0) << "the slave sent no ArtDmx after the master died";
+    EXPECT_LE(first_after - last_of_master, 3.5) << "output gap of " << first_after - last_of_master << " s";
+    // In the last 5 s of the master the slave was silent.
+    int slave_frames_while_master = 0;
+    for (double t : slave) slave_frames_while_master += t > last_of_master - 5.0 && t < last_of_master;
+    EXPECT_EQ(slave_frames_while_master, 0);
 }
 
 }  // namespace

@@ -242,3 +242,55 @@ TEST_F(ConsoleRemoteTest, ANoteFromAJackPeerGoesThePlaybackThroughTheMidiMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// curl in the peer's namespace against the console's web server: the body, then the status code
+// on a line of its own.
+std::string web_get(ConsoleRemoteTest& t, const std::string& options, const std::string& target) {
+    return t.net.in_peer("curl -s --max-time 10 -w '\\n%{http_code}' " + options + " 'http://" +
+                         std::string(OlaPeerNetwork::console_address) + ":8181" + target + "'");
+}
+
+bool answered(const std::string& reply, const char* code, const char* text) {
+    const size_t tail = reply.rfind('\n');
+    return tail != std::string::npos && reply.substr(tail + 1) == code && reply.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(ConsoleRemoteTest, WebRemoteServesTheTrustedPeerAndItsUserPageGoesThePlayback) {
+    // The web server on port 8181, the peer trusted as the playback sync address.
+    spec.setup_values = {{87, 1}, {88, 8181}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    const std::string web = home + "/Documents/Corvane/web";
+    run_command("mkdir -p '" + web + "' && echo '<html>user</html>' > '" + web + "/user.html'");
+    start_console();
+
+    EXPECT_TRUE(answered(web_get(*this, "", "/"), "200", "Version<TD>1.8.0.5")) << console_text();
+    EXPECT_TRUE(answered(web_get(*this, "", "/foo.bmp"), "404", "File extension not supported."));
+    EXPECT_TRUE(answered(web_get(*this, "--path-as-is", "/../x.txt"), "404", "File not found."));
+    EXPECT_TRUE(answered(web_get(*this, "-X POST -d a=1", "/"), "500", "Only GET is supported."));
+    EXPECT_TRUE(answered(web_get(*this, "", "/remote.html?ans=&cmd=CL"), "200", "Programmer cleared"));
+
+    // A user page's commands are remote text: they go playback 1, as OLA sees.
+    EXPECT_TRUE(answered(web_get(*this, "", "/user.html?cmd=70%2C1%2C1%2C1%2C256%2C0H1G"), "200", "user"));
+    const std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+    stop_console_program(console);
+    EXPECT_NE(console_text().find("Starting web task"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
+    // Remote control on, the peer trusted as the playback sync address.
+    spec.setup_values = {{125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    int status = 0;
+    const std::string said = net.in_peer(std::string("python3 ") + CORVANE_SOURCE_DIR + "/core/remote/tests/wand_peer.py " +
+                                             OlaPeerNetwork::console_address + " " + OlaPeerNetwork::peer_address,
+                                         &status);
+    EXPECT_EQ(status, 0) << said << console_text();
+    EXPECT_NE(said.find("answer 8001"), std::string::npos) << said;
+    stop_console_program(console);
+    EXPECT_NE(console_text().find("Wand UDP set as first available"), std::string::npos) << console_text();
+}

@@ -125,8 +125,7 @@ void queue_go_one() {
 
 // Queues GO 1 into the input ring.
 void go_one_action() {
-    // Page 1's stack on PB1, as the page load of a start without a start-up action will put it.
-    call_hook(SubsystemHook::load_page_stack_into_playback, 0, 1);
+    // Page 1's stack is on PB1 already: every show load puts each page's stacks on their playbacks.
     std::printf("GO 1 queued\n");
     std::fflush(stdout);
     queue_go_one();
@@ -135,7 +134,6 @@ void go_one_action() {
 // Key macro 1 made from the built-in "GO" sequence (MAN GO pressed and released) and triggered by
 // the keypad's 9, which arrives through the input ring like GO 1 above.
 void go_macro_action() {
-    call_hook(SubsystemHook::load_page_stack_into_playback, 0, 1);
     const int made = make_command_key_macro(1, 5159);
     KeyMacro* m = key_macro_table[1];
     if (!made || !m) return;

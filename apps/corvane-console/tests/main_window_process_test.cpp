@@ -322,6 +322,10 @@ TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
     const WindowPixels shot =
         pixels_when(display.name, id, [&](const WindowPixels& s) { return has_colour(s, 1030, 530, 30, 15, green); }, 5);
     ASSERT_TRUE(has_colour(shot, 1030, 530, 30, 15, green)) << output_of(output());
+    // The log this run writes: the new program must not be handed it.
+    const QStringList first_logs = QDir(home + "/Documents/Corvane/log").entryList({"*.log"}, QDir::Files);
+    ASSERT_EQ(first_logs.size(), 1) << first_logs.join(",").toStdString();
+    const QString first_log = QFileInfo(home + "/Documents/Corvane/log/" + first_logs[0]).canonicalFilePath();
     ASSERT_TRUE(send_close_request(display.name, "Corvane PC"));
     ASSERT_EQ(wait_for_title(display.name, "CONFIRM").size(), 1u) << window_tree(display.name);
     ASSERT_TRUE(click_window(display.name, "CONFIRM", 81, 102));   // YES
@@ -341,6 +345,9 @@ TEST_F(MainWindowProcess, AResetEndsWithCode12AndStartsTheProgramAgain) {
     while (!(again = restarted_program(home.toStdString(), first)) && std::chrono::steady_clock::now() < started_by)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_GT(again, 0) << output_of(output());
+    // Beyond the standard three, the new program starts with no descriptor of the old one.
+    for (const QFileInfo& fd : QDir("/proc/" + QString::number(again) + "/fd").entryInfoList(QDir::System | QDir::Files))
+        EXPECT_NE(fd.symLinkTarget().toStdString(), first_log.toStdString()) << "descriptor " << fd.fileName().toStdString() << " of the restarted program";
     EXPECT_EQ(wait_for_title(display.name, "Corvane PC").size(), 1u) << window_tree(display.name);
     // Not the test's child: ended by its pid, and waited for until it is gone.
     kill(again, SIGTERM);
@@ -365,6 +372,8 @@ TEST_F(MainWindowProcess, ThePlaybackRoleHasNoMenuBar) {
     // The panel's background reaches the window's top edge only where no menu bar stands above it.
     constexpr uint32_t panel_blue = 0x183c90;
     for (const bool playback : {false, true}) {
+        // Each start on a fresh data folder: the first one's shut-down keeps its settings for the next.
+        QDir(home + "/Documents/Corvane").removeRecursively();
         console = start(playback ? std::vector<std::string>{"playback"} : std::vector<std::string>{});
         ASSERT_GT(console, 0);
         const unsigned long id = shown_window("Corvane PC");

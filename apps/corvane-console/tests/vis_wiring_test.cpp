@@ -23,7 +23,11 @@
 #include "core/show/patching.h"
 #include "core/show/selection.h"
 #include "core/show/show_hooks.h"
+#include "core/files/settings_record.h"
+#include "core/output/universe_settings.h"
 #include "vis/console_levels.h"
+#include "vis/dmx_image.h"
+#include "vis/network_inputs.h"
 #include "vis/fixture.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
@@ -33,6 +37,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+uint32_t input_bits_for_test() {
+    return universe_artnet_input | universe_pathport_input | universe_sacn_input | universe_shownet_input;
+}
 
 class VisWiring : public engine_test::EngineTest {
 protected:
@@ -155,6 +163,32 @@ TEST_F(VisWiring, AHeadSelectedInTheConsoleIsFocusedFromTheRoomThroughTheEngine)
     bool told = false;
     for (const auto& m : recent_command_line_messages()) told = told || m.text.find(Vis::focus_failed_message) != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+TEST_F(VisWiring, NetworkInputsForTheMultiConsoleViewsReachTheEngineAsItsUniverseTable) {
+    UniverseTable& console = settings_record_state.universes;
+    console = UniverseTable{};
+    console.flags[0] = universe_output_enabled | universe_sacn_output | 0x3;   // sACN out on port 3
+    ASSERT_EQ(vis_enable_network_inputs(300, true), 1);
+    for (uint32_t u : {0u, 1u, 199u}) {
+        EXPECT_TRUE(console.flags[u] & universe_artnet_input) << u;
+        EXPECT_FALSE(console.flags[u] & universe_sacn_input) << u;
+    }
+    EXPECT_FALSE(console.flags[200] & universe_artnet_input);
+    EXPECT_TRUE(console.flags[0] & universe_output_enabled);   // the output stays as it was
+    engine_tick();
+    // The engine took the table from its command queue.
+    EXPECT_TRUE(engine::engine_universe_flags(0) & universe_artnet_input);
+    EXPECT_FALSE(engine::engine_universe_flags(0) & universe_sacn_input);
+    EXPECT_EQ(console.flags[1] & 0xF0u, 0x10u);   // input port address 1
+
+    ASSERT_EQ(vis_enable_network_inputs(2, false), 1);
+    engine_tick();
+    EXPECT_TRUE(engine::engine_universe_flags(0) & universe_sacn_input);
+    EXPECT_FALSE(engine::engine_universe_flags(0) & universe_artnet_input);
+    EXPECT_EQ(table_output_address(console, 0), 3);
+    EXPECT_EQ(console.flags[0] & 0xF0u, 0x30u);   // its own output port as its input
+    EXPECT_FALSE(console.flags[1] & input_bits_for_test());   // no network output: no input
 }
 
 TEST_F(VisWiring, GroupChangesOfTheShowReachTheLiveRoom) {

@@ -2,6 +2,7 @@
 // room, says so in its log and stops cleanly on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -56,6 +57,14 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(read_all(output).find("quillon-vis stopped, exit code 0"), std::string::npos);
+    // The run's visualiser log beside the console log, with the console's lines in it.
+    const QString folder = QString::fromStdString(log_path(read_all(output))).section('/', 0, -2);
+    const QStringList runs = QDir(folder).entryList({"quillon-vis_*.log"}, QDir::Files);
+    ASSERT_EQ(runs.size(), 1) << folder.toStdString();
+    const std::string vis_log = read_all((folder + "/" + runs.front()).toStdString());
+    EXPECT_NE(vis_log.find("Keldwyn Quillon starting at "), std::string::npos) << vis_log;
+    EXPECT_NE(vis_log.find("Visualiser room built"), std::string::npos) << vis_log;
+    EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
 }
 
 }  // namespace

@@ -3,18 +3,20 @@
 // window's X id, "snapshot PATH" saves the next composed frame, "quit" ends.
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
+#include "core/services/data_folder_check.h"
 #include "media/src/media_log.h"
 #include "media/src/video_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     platform::set_current_thread_name("GUI");
+    if (!startup_data_folder_check()) return 1;
     start_server_log();
     QString error;
     if (!start_media_engine(&error)) {

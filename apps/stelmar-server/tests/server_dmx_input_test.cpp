@@ -2,6 +2,8 @@
 // configured universe is taken, other universes are not, and a universe beyond 255 (from a
 // damaged status file) listens to nothing.
 #include "core/output/artnet_codec.h"
+#include "core/output/pathport_codec.h"
+#include "core/output/sacn_codec.h"
 
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "core/platform/socket.h"
@@ -52,6 +54,68 @@ TEST(ServerDmxInput, AUniverseBeyond255GivesNoInput) {
     ServerDmxInput input;
     input.setUniverse(300);
     send_universe(300 & 0xff, 99);
+    uint8_t out[512];
+    uint64_t stamp = 0;
+    EXPECT_FALSE(input.read(out, &stamp));
+}
+
+namespace {
+
+void send_to(uint16_t port, const uint8_t* packet, size_t n) {
+    int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(s, 0);
+    ASSERT_EQ(send_datagram(s, make_ipv4(127, 0, 0, 1), port, packet, n), int(n));
+    close_socket(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
+// sACN numbers its universes from 1: the server's universe 2 is sACN universe 3.
+TEST(ServerDmxInput, SacnTakesItsUniverseNumberedFromOne) {
+    ServerDmxInput input;
+    input.setProtocol(ServerDmxInput::sacn);
+    ASSERT_TRUE(input.listening());
+    input.setUniverse(2);
+    uint8_t cid[16] = {1};
+    uint8_t slots[512] = {};
+    uint8_t packet[sacn_packet_size];
+    slots[0] = 77;
+    send_to(sacn_port, packet, build_sacn_packet(packet, cid, 100, 1, 3, slots));
+    slots[0] = 5;
+    send_to(sacn_port, packet, build_sacn_packet(packet, cid, 100, 2, 2, slots));   // universe 1: not ours
+    uint8_t out[512];
+    uint64_t stamp = 0;
+    ASSERT_TRUE(input.read(out, &stamp));
+    EXPECT_EQ(out[0], 77);
+    EXPECT_EQ(stamp, 1u);
+    send_universe(2, 99);   // Art-Net is no longer read
+    ASSERT_TRUE(input.read(out, &stamp));
+    EXPECT_EQ(out[0], 77);
+}
+
+TEST(ServerDmxInput, PathportTakesTheSlotsOfItsUniverse) {
+    ServerDmxInput input;
+    input.setProtocol(ServerDmxInput::pathport);
+    ASSERT_TRUE(input.listening());
+    input.setUniverse(1);
+    uint8_t values[512] = {};
+    values[0] = 42;
+    uint8_t packet[pathport_dmx_datagram_size];
+    send_to(pathport_port, packet, build_pathport_dmx(packet, 1, make_ipv4(127, 0, 0, 2), 1, values, 512));
+    values[0] = 9;
+    send_to(pathport_port, packet, build_pathport_dmx(packet, 2, make_ipv4(127, 0, 0, 2), 0, values, 512));
+    uint8_t out[512];
+    uint64_t stamp = 0;
+    ASSERT_TRUE(input.read(out, &stamp));
+    EXPECT_EQ(out[0], 42);
+    EXPECT_EQ(stamp, 1u);
+}
+
+TEST(ServerDmxInput, TheUsbInterfaceGivesNoInput) {
+    ServerDmxInput input;
+    input.setProtocol(ServerDmxInput::usb_interface);
+    EXPECT_FALSE(input.listening());
     uint8_t out[512];
     uint64_t stamp = 0;
     EXPECT_FALSE(input.read(out, &stamp));

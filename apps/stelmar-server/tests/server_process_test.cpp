@@ -25,6 +25,19 @@ long long last_frame(const QString& text) {
     return last;
 }
 
+// A started server in work; the working folder holds a show folder, so the data stays there.
+void start_server(QProcess& server, const QTemporaryDir& work, const QStringList& arguments = {},
+                  const QString& gl_version = {}) {
+    QDir(work.path()).mkpath("show");
+    server.setWorkingDirectory(work.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", work.path());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    if (!gl_version.isEmpty()) env.insert("MESA_GL_VERSION_OVERRIDE", gl_version);
+    server.setProcessEnvironment(env);
+    server.start(STELMAR_SERVER_PROGRAM, arguments);
+}
+
 TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
     QTemporaryDir work;
     QFile marker(work.filePath("extendedlogging"));
@@ -33,12 +46,7 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
     marker.close();
 
     QProcess server;
-    server.setWorkingDirectory(work.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", work.path());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    server.setProcessEnvironment(env);
-    server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+    start_server(server, work);
     ASSERT_TRUE(server.waitForStarted(5000));
 
     const QDir log_dir(work.filePath("log"));
@@ -60,25 +68,65 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
     EXPECT_EQ(server.exitCode(), 0);
     text = log_text(log_dir);
     EXPECT_TRUE(text.contains("D GUI      app.exec() returned 0"));
+    EXPECT_EQ(text.count("D GUI      Player::start()"), 1) << text.toStdString();
+    // A first start leaves its settings file with the defaults.
+    EXPECT_TRUE(QFile::exists(work.filePath("mpstatus.dat")));
     EXPECT_TRUE(text.trimmed().section('\n', -1).contains("I GUI      Stopping logger at "));
 }
 
 TEST(StelmarServer, BelowOpenGl32ItSaysSoAndFails) {
     QTemporaryDir work;
     QProcess server;
-    server.setWorkingDirectory(work.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", work.path());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    env.insert("MESA_GL_VERSION_OVERRIDE", "3.1");
-    server.setProcessEnvironment(env);
-    server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+    start_server(server, work, {}, "3.1");
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(server.exitCode(), 0);
     const QString errors = QString::fromUtf8(server.readAllStandardError());
     EXPECT_TRUE(errors.contains("Stelmar needs OpenGL 3.2 or above.\nThe version detected is 3.1")) << errors.toStdString();
     EXPECT_TRUE(log_text(QDir(work.filePath("log"))).contains(" F GUI      Stelmar needs OpenGL 3.2. Detected 3.1"));
+}
+
+TEST(StelmarServer, HelpListsTheScreenCaptureOption) {
+    QTemporaryDir work;
+    QProcess server;
+    start_server(server, work, {"--help"});
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0);
+    const QString help = QString::fromUtf8(server.readAllStandardOutput());
+    EXPECT_TRUE(help.contains("Keldwyn Media Server")) << help.toStdString();
+    EXPECT_TRUE(help.contains(QRegularExpression("-s, --screengrab\\s+Broadcast areas of the screen using CITP")))
+        << help.toStdString();
+}
+
+// Failures to start are failures: the exit code is 1, never 0.
+TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
+    {
+        // No data folder can be made: the documents folder's place is taken by a file.
+        QTemporaryDir work;
+        QFile blocker(work.filePath("Documents"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess server;
+        server.setWorkingDirectory(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", work.path());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        server.setProcessEnvironment(env);
+        server.start(STELMAR_SERVER_PROGRAM, QStringList{});
+        ASSERT_TRUE(server.waitForFinished(10000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 1) << server.readAllStandardError().toStdString();
+    }
+    {
+        // The screen-capture mode is not in this program: said, and no player starts.
+        QTemporaryDir work;
+        QProcess server;
+        start_server(server, work, {"-s"});
+        ASSERT_TRUE(server.waitForFinished(10000));
+        EXPECT_EQ(server.exitCode(), 1);
+        EXPECT_TRUE(server.readAllStandardError().contains("screen capture is not part of this build"));
+        EXPECT_FALSE(log_text(QDir(work.filePath("log"))).contains("Player::start()"));
+    }
 }
 
 }  // namespace

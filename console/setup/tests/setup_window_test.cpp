@@ -1,6 +1,7 @@
 // SETUP through its window messages: options set on cells, the views, the universe count, users
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
+#include "core/net/master_slave.h"
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
 #include "core/output/artnet_codec.h"
@@ -40,6 +41,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/show_save.h"
 #include "core/files/show_import.h"
 #include "core/files/head_library_jobs.h"
+#include "core/input/subsystem_hooks.h"
 #include "console/windows/select_dialog.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
@@ -333,6 +335,29 @@ TEST_F(SetupWindowTest, ShowActionsWaitWhileTheHeadsLibraryExpands) {
     EXPECT_EQ(setup_state.step, 1);
 }
 
+TEST_F(SetupWindowTest, TheHeadsActionsAskForTheUpdateAndRecreateTheIndexButNotWhileAJobRuns) {
+    static int update_requests;
+    update_requests = 0;
+    set_subsystem_hook(SubsystemHook::request_head_library_update, [](const HookArgs&) { return ++update_requests; });
+    library_job_may_end = false;
+    ASSERT_EQ(start_head_library_job(&held_library_job, "Expanding heads"), 1);
+    run_setup_action(0x40045, 0, 0);
+    EXPECT_EQ(update_requests, 0);
+    EXPECT_STREQ(select_dialog_state.prompt, "Please wait for the heads to expand.");
+    close_select_dialog();
+    library_job_may_end = true;
+    ASSERT_TRUE(stop_head_library_job(2000));
+    finish_head_library_job();
+
+    run_setup_action(0x40045, 0, 0);
+    EXPECT_EQ(update_requests, 1);
+    run_setup_action(0x40047, 0, 0);
+    EXPECT_TRUE(head_library_job_busy() || finish_head_library_job() == 1) << "the index job was started";
+    ASSERT_TRUE(stop_head_library_job(5000));
+    finish_head_library_job();
+    set_subsystem_hook(SubsystemHook::request_head_library_update, nullptr);
+}
+
 TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) {
     reset_touch_state();
     struct Case {
@@ -353,6 +378,31 @@ TEST_F(SetupWindowTest, TouchCalibrationStartsOnlyWhenConfirmedAndEndsOnCancel) 
     EXPECT_FALSE(touch_state.calibration_on);
     EXPECT_EQ(message(), "Exited calibrate mode");
     reset_touch_state();
+}
+
+// The DMX view's session buttons: take control after a YES, release it, inhibit the outputs and
+// release them again.
+TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) {
+    reset_master_slave();
+    press_button(setup, 202);   // VIEW DMX I/O
+    ASSERT_EQ(setup_state.current_view, setup_view_dmx);
+    set_setup_value(opt_net_session_mode, 2);
+    set_setup_value(opt_net_session_id, 5);
+    set_setup_value(opt_show_data_sync_type, 7);
+    set_setup_value(opt_hot_takeover_mode, 1);
+    press_button(setup, 207);   // TAKE CONTROL
+    answer(setup, "N");
+    EXPECT_EQ(ms_state, ms_none);
+    press_button(setup, 207);
+    answer(setup, "Y");
+    EXPECT_EQ(ms_state, ms_master);
+    press_button(setup, 208);   // RELEASE CONTROL
+    EXPECT_EQ(ms_state, ms_slave);
+    press_button(setup, 210);   // INHIBIT ALL
+    EXPECT_EQ(setup_value(opt_hot_takeover_mode), 4u);
+    press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
+    EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
+    reset_master_slave();
 }
 
 // Each patched head as "start:channels:type".

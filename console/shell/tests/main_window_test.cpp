@@ -17,6 +17,8 @@
 #include "console/windows/tests/posted_messages.h"
 #include "console/windows/window_placement.h"
 #include "core/input/base_task.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
 
 namespace {
@@ -123,6 +125,32 @@ TEST_F(MainWindowTest, ALateTickSkipsItsPassAndSlowTicksAreNoticed) {
     EXPECT_TRUE(w->ticksSlow());
     for (int i = 0; i < 20; ++i) w->tickAfter(40);
     EXPECT_FALSE(w->ticksSlow());
+}
+
+int reduce_calls = 0, vis_runs = 0;
+uint32_t fake_engine_tick = 0;
+
+TEST_F(MainWindowTest, SlowTicksThinTheViewsQueueAndLateTicksStillUpdateTheVisualiser) {
+    reduce_calls = vis_runs = 0;
+    set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return ++reduce_calls; });
+    set_base_stage_function(BaseStage::vis, [] { return ++vis_runs; });
+    set_engine_tick_source([] { return fake_engine_tick; }, nullptr);
+    auto w = open({});
+    for (int i = 0; i < 20; ++i) w->tickAfter(40);
+    for (int i = 0; i < 5; ++i) w->tickAfter(51);
+    EXPECT_EQ(reduce_calls, 1);   // the fifth slow tick
+    w->tickAfter(40);
+    EXPECT_EQ(reduce_calls, 2);   // every tick while more than 4 of 20 were slow
+    vis_runs = 0;
+    fake_engine_tick = 101;
+    EXPECT_FALSE(w->tickAfter(300));
+    EXPECT_EQ(vis_runs, 0);
+    fake_engine_tick = 150;
+    EXPECT_FALSE(w->tickAfter(300));
+    EXPECT_EQ(vis_runs, 1);   // no base-task pass, but the visualiser update
+    set_engine_tick_source(nullptr, nullptr);
+    reset_base_stage_functions();
+    reset_subsystem_hooks();
 }
 
 TEST_F(MainWindowTest, TheLockSwallowsClicksAndKeysAndStopsTheTick) {

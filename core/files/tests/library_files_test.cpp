@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -253,3 +254,21 @@ TEST_F(LibraryFiles, CopyPostsProgressAndReportsFailure) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<int> expansion_percents;
+}
+
+TEST_F(LibraryFiles, ExpandingTwoHundredHeadsReportsItsShareFromNoneToAll) {
+    std::vector<std::pair<std::string, std::string>> heads;
+    for (int i = 0; i < 200; ++i) heads.push_back({"maker_head" + std::to_string(i) + ".hed", "Head " + std::to_string(i)});
+    write_pack("Build 200", heads);
+    expansion_percents.clear();
+    library_file_hooks.heads_expansion_progress = [](int percent) { expansion_percents.push_back(percent); };
+    EXPECT_EQ(expand_heads_library(folder.c_str()), 1);
+    ASSERT_GE(expansion_percents.size(), 5u) << "the share grows as the pack is read, one buffer at a time";
+    EXPECT_EQ(expansion_percents.front(), 0);
+    EXPECT_EQ(expansion_percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(expansion_percents.begin(), expansion_percents.end()));
+    EXPECT_TRUE(exists("maker_head199.hed"));
+}

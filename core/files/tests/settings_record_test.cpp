@@ -17,17 +17,15 @@
 
 namespace {
 
-// What the settings record asked of the shell, the windows and the multi-console link.
+// What the settings record asked of the shell and the multi-console link.
 struct SettingsCalls {
     uint32_t wing_settings_applied = 0;
-    uint32_t colour_scheme_set = 0;
     uint32_t ms_state = 0;
 } settings_calls;
 
 void install_settings_recorders() {
     settings_calls = {};
     settings_record_hooks.apply_wing_settings = [] { ++settings_calls.wing_settings_applied; };
-    settings_record_hooks.set_colour_scheme = [](uint32_t) { ++settings_calls.colour_scheme_set; };
     settings_record_hooks.set_ms_state = [](uint32_t state) { settings_calls.ms_state = state; };
 }
 
@@ -143,15 +141,16 @@ TEST_F(SettingsRecordTest, StatusRecordRoundTripsEveryField) {
     EXPECT_EQ(settings_record_state.keldnet_count, 1u);
     EXPECT_EQ(settings_record_state.keldnet[0].ports[1].number, 9u);
     EXPECT_STREQ(settings_record_state.universe_names[3], "Stage left");
-    // The colour scheme is the console's own after any load that carries the mode group.
-    set("Colour scheme", 5);
+    // The colour scheme stays the console's own through any load that carries the mode group:
+    // a file written with another scheme changes nothing on screen.
+    set("Colour scheme", 4);
     std::string again = write(SettingsSource::status_file);
+    set("Colour scheme", 5);
     EXPECT_EQ(load(again, settings_mask_all, SettingsSource::status_file), "show/a.shw");
-    EXPECT_EQ(value("Colour scheme"), 3u);
+    EXPECT_EQ(value("Colour scheme"), 5u);
     again = write(SettingsSource::status_file);
     load(again, settings_mask_all, SettingsSource::status_file);
     EXPECT_EQ(write(SettingsSource::status_file), again);
-    EXPECT_EQ(settings_calls.colour_scheme_set, 3u);
     // Each load with the network group handed the settings to the engine.
     const std::vector<uint16_t> posted = take_engine_command_types();
     EXPECT_GE(count_of(posted, engine::cmd_settings_a), 1u);

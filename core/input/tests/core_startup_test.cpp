@@ -2,6 +2,7 @@
 
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
+#include "core/input/setup_options.h"
 
 #include "core/input/console_log.h"
 #include "core/services/data_paths.h"
@@ -108,6 +109,26 @@ TEST_F(CoreStartup, StartsInOrderAndOpensLogAndFolders) {
     EXPECT_EQ(log_text().substr(8, 11), ",000c,0000,");
     auto m = messages();
     EXPECT_NE(std::find(m.begin(), m.end(), "Initialisation in progress"), m.end());
+}
+
+TEST_F(CoreStartup, TheColourSchemeIsTheOneTheStatusFileKeptElseFive) {
+    // A status file read at start brings back the operator's scheme.
+    set_subsystem_hook(SubsystemHook::read_console_status, [](const HookArgs&) {
+        set_setup_value(opt_colour_scheme, 3);
+        return 1;
+    });
+    ASSERT_EQ(start_console_core(), 1);
+    EXPECT_EQ(setup_value(opt_colour_scheme), 3u);
+    EXPECT_TRUE(in_order({"set_colour_scheme(3,0,0,0)"}));
+    EXPECT_FALSE(in_order({"set_colour_scheme(5,0,0,0)"}));
+}
+
+TEST_F(CoreStartup, WithoutAStatusFileTheColourSchemeIsFive) {
+    set_setup_value(opt_colour_scheme, 3);   // not read from a status file
+    set_subsystem_hook(SubsystemHook::read_console_status, [](const HookArgs&) { return 0; });
+    ASSERT_EQ(start_console_core(), 1);
+    EXPECT_EQ(setup_value(opt_colour_scheme), 5u);
+    EXPECT_TRUE(in_order({"set_colour_scheme(5,0,0,0)"}));
 }
 
 TEST_F(CoreStartup, StatusNamingLastShowLoadsItAndDeletesTheAutosaves) {

@@ -66,7 +66,7 @@ TEST_F(Enter, AGroupAtALevelSelectsTheGroupAndHandsTheLevelToTheIntensityWindow)
     set_command_line_text("2@50");
     handle_enter_key(panel_enter, 12);
     EXPECT_EQ(selected_from, std::vector<std::string>{"groups 2"});
-    EXPECT_TRUE(called("send_window_message(7,273,300," + std::to_string(key_press | key_enter) + ")"));
+    EXPECT_TRUE(called("level_command_enter(" + std::to_string(key_press | key_enter) + ",0,0,0)"));
     EXPECT_FALSE(called("send_window_message(12,273,300," + std::to_string(panel_enter) + ")"));
 }
 

@@ -43,11 +43,11 @@ TEST_F(StatusLine, HashBecomesAtFullAndAutoEnters) {
     type("1#");
     EXPECT_STREQ(command_line_text, "1@#");
     EXPECT_STREQ(command_line_display(), "> 1@FULL");
-    EXPECT_FALSE(called("post_window_message(7,273,300,8388621)"));
+    EXPECT_FALSE(called("level_command_enter(8388621,1,0,0)"));
     command_line_text[0] = 0;
     set_setup_value(opt_auto_enter_keypad, 1);
     type("1#");
-    EXPECT_TRUE(called("post_window_message(7,273,300,8388621)"));
+    EXPECT_TRUE(called("level_command_enter(8388621,1,0,0)"));
 }
 
 TEST_F(StatusLine, LeadingDashesZeroIntensities) {
@@ -56,7 +56,7 @@ TEST_F(StatusLine, LeadingDashesZeroIntensities) {
     EXPECT_TRUE(called("zero_programmer_intensities"));
     type("3--");
     EXPECT_STREQ(command_line_text, "3@#");
-    EXPECT_TRUE(called("send_window_message(7,273,300,8388621)"));
+    EXPECT_TRUE(called("level_command_enter(8388621,0,0,0)"));
 }
 
 TEST_F(StatusLine, BackspaceDeletesThenCancelsEverything) {

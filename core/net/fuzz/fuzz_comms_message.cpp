@@ -5,6 +5,7 @@
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
+#include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/input/setup_options.h"
 
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set_setup_value(171, 1);                       // "Programmer sync mode"
         set_setup_value(opt_show_data_sync_type, 6);   // Master Control
         set_setup_value(134, 0x02000A7F);              // "Show data sync IP"
+        derive_sync_role();
         ready = true;
     }
     if (size < comms_header_size || size >= comms_message_limit) return 0;

@@ -1,5 +1,6 @@
 // The links over real sockets in a private network namespace: this console listens on 4911 of
 // every loopback address, the peer speaks from 127.10.0.2.
+#include "core/net/master_slave.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -56,6 +57,7 @@ struct CommsLinksTest : ::testing::Test {
     void SetUp() override {
         REQUIRE_PRIVATE_NETWORK();
         reset_setup_values();
+        reset_master_slave();
         reset_peer_trust();
         reset_comms_links();
         reset_comms_stage();
@@ -71,6 +73,7 @@ struct CommsLinksTest : ::testing::Test {
         reset_comms_links();
         reset_peer_trust();
         reset_setup_values();
+        reset_master_slave();
         set_engine_tick_source(nullptr, nullptr);
     }
 
@@ -296,6 +299,7 @@ namespace {
 // was synchronised loses its sync once.
 TEST_F(CommsLinksTest, ASlaveLosesSyncTwentySecondsAfterItsLinkWent) {
     set_setup_value(opt_show_data_sync_type, 5);   // Slave Control
+    derive_sync_role();
     set_setup_value(134, peer_ip);
     ASSERT_TRUE(allow_peer(peer_ip));
     const int n = connect_peer();

@@ -1,5 +1,6 @@
 // Control sync: a Slave Control console's control state and the master's marks of the channels
 // that slave controls. Links are socket pairs here: only the bytes matter.
+#include "core/net/master_slave.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -31,6 +32,7 @@ struct ControlSyncTest : ProgrammerTest {
         Personality* spot = make_type("Spot", {1, 2, 3});
         for (uint32_t h = 0; h < 20; ++h) patch(1 + 3 * h, h + 1, spot);
         reset_setup_values();
+        reset_master_slave();
         reset_peer_trust();
         reset_comms_links();
         reset_control_sync();
@@ -49,6 +51,7 @@ struct ControlSyncTest : ProgrammerTest {
         reset_control_sync();
         reset_peer_trust();
         reset_setup_values();
+        reset_master_slave();
         ProgrammerTest::TearDown();
     }
 
@@ -78,6 +81,7 @@ struct ControlSyncTest : ProgrammerTest {
 // A channel inside a head still hands over the whole head.
 TEST_F(ControlSyncTest, TheMasterMarksWholeHeadsForItsSlave) {
     set_setup_value(opt_show_data_sync_type, 6);   // Master Control
+    derive_sync_role();
     arrive(1, 2, {5, 10});
     EXPECT_EQ(owned(), (std::vector<uint32_t>{4, 5, 6, 10, 11, 12}));
     EXPECT_EQ(channel_owner(4), 1);
@@ -92,10 +96,12 @@ TEST_F(ControlSyncTest, TheMasterMarksWholeHeadsForItsSlave) {
 
 TEST_F(ControlSyncTest, OnlyAMasterControlConsoleHandsOutChannels) {
     set_setup_value(opt_show_data_sync_type, 4);   // Master Prog
+    derive_sync_role();
     arrive(1, 7, {});
     EXPECT_TRUE(owned().empty());
     EXPECT_EQ(comms_links[0].ownership_mode, 7);   // the state is kept all the same
     set_setup_value(opt_show_data_sync_type, 6);
+    derive_sync_role();
     comms_links[0].link_flags = 0;   // not the sync link
     arrive(1, 7, {});
     EXPECT_TRUE(owned().empty());

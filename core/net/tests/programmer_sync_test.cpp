@@ -1,5 +1,6 @@
 // Programmer sync over real links in a private network namespace: the master sends its changed
 // programmer channels to a slave, takes a slave's changes and hands them on to its other slave.
+#include "core/net/master_slave.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -46,6 +47,7 @@ struct ProgrammerSyncTest : ProgrammerTest {
         reset_setup_values();
         set_setup_value(171, 1);                       // "Programmer sync mode"
         set_setup_value(opt_show_data_sync_type, 4);   // Master Prog
+        derive_sync_role();
         reset_peer_trust();
         reset_comms_links();
         reset_programmer_sync();

@@ -1,6 +1,6 @@
 // The main() of every test program: before any test runs it puts the process on a clock, a time
 // zone, a locale and a core count of its own, so no test sees how long the machine has been up,
-// the time of day, the zone or language the machine is set to, or how many cores it has.
+// the time of day, the zone or language the machine is set to, how many cores it has or its display.
 #include "core/platform/clock.h"
 #include "core/platform/processors.h"
 
@@ -37,6 +37,8 @@ void settle_machine_dependent_state() {
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LANGUAGE");
+    // Widgets draw offscreen unless a test asks for a display of its own (its own Xvfb).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::setlocale(LC_ALL, "C");
     platform::set_default_clock(&test_program_clock);
     platform::set_clock(nullptr);

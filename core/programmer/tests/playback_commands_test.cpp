@@ -13,6 +13,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/console_shell_seam.h"
 #include "core/show/programmer_seam.h"
 
 namespace {
@@ -131,6 +132,31 @@ TEST_F(PlaybackCommands, RecordingOverATypedStepThatExistsIsRefusedWithoutUsingA
     EXPECT_EQ(slot(4)->step_count, 1);
     EXPECT_EQ(message(), "Cue id already exists");
     EXPECT_EQ(cue_table[2], nullptr) << "no cue was taken for the refused record";
+}
+
+// A record that cannot be made says why on the command line and leaves no cue behind.
+TEST_F(PlaybackCommands, ARefusedRecordSaysWhyAndTakesNoCue) {
+    struct Refusal {
+        const char* what;
+        uint16_t page;            // the current page of the main playbacks
+        bool programming_off;     // SETUP's "Programming" disabled
+        const char* message;
+    };
+    for (const Refusal& r : {Refusal{"no page", 0, false, "Record failed: no page selected"},
+                             Refusal{"programming disabled", 1, true, "Recording not allowed"}}) {
+        SCOPED_TRACE(r.what);
+        current_pages[0] = r.page;
+        console_settings.programming_disabled = r.programming_off ? 1 : 0;
+        set_channel_programmer_value(1, 200, nullptr);
+        command_mode = mode_record | mode_waiting;
+        ASSERT_EQ(playback_command_press(0), 1);
+        EXPECT_EQ(message(), r.message);
+        EXPECT_TRUE(message_is_error());
+        EXPECT_EQ(cue_table[1], nullptr);
+        EXPECT_EQ(page_table[1].stacks[0], nullptr);
+    }
+    console_settings.programming_disabled = 0;
+    current_pages[0] = 1;
 }
 
 TEST_F(PlaybackCommands, WingPlaybacksAreNamedByWingAndPlace) {

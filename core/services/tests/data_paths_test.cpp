@@ -64,15 +64,18 @@ TEST_F(DataPaths, Utf8BytesAndInPlaceStrip) {
     EXPECT_EQ(data_path_from_utf8("show/x"), "show/x");
 }
 
-TEST_F(DataPaths, InPlaceCutsAtWholeCharacterWithin159Bytes) {
+TEST_F(DataPaths, APathTooLongForItsBufferIsRefusedNeverCut) {
     set_data_folder("/tmp/cvdata");
     char path[160];
     std::string long_name(150, 'a');
-    long_name += "\xc3\xa9\xc3\xa9";   // two-byte characters across the cut
+    long_name += "\xc3\xa9\xc3\xa9";   // two-byte characters across the 159-byte limit
     std::snprintf(path, sizeof path, "%s", long_name.c_str());
     make_data_path_in_place(path);
-    EXPECT_LE(std::strlen(path), 159u);
-    EXPECT_EQ(QString::fromUtf8(path).toUtf8(), QByteArray(path));   // no split character
+    EXPECT_EQ(std::string(path), long_name) << "left as it was: a cut path names another file";
+
+    const std::string huge(1200, 'b');
+    EXPECT_STREQ(data_path_utf8(huge.c_str()), "") << "refused: nothing is opened under a cut name";
+    EXPECT_EQ(QString::fromUtf8(data_path_utf8("show/a.shw")), "/tmp/cvdata/show/a.shw");
 }
 
 #include "data_folder_fixture.h"

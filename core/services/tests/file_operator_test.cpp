@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/services/data_paths.h"
 
 namespace {
 
@@ -166,6 +168,75 @@ TEST_F(FileCopies, AnUnwritableDestinationIsReportedAndNothingIsCalledWithoutACa
     while (!said("Could not write to b.txt") && waited.elapsed() < 2000) QCoreApplication::processEvents();
     EXPECT_TRUE(said("Could not write to b.txt"));
     EXPECT_FALSE(QFile::exists(path("no/such/folder/b.txt")));
+}
+
+// A copy whose temporary file no longer matches what was read: the check catches it, the old
+// destination stays byte for byte and the queue ends at once with success false.
+TEST_F(FileCopies, AChecksumMismatchKeepsTheOldDestination) {
+    write("show.shw", "new show contents");
+    write("other.shw", "other");
+    write("usb/show.shw", "the old show on the stick");
+    file_copy_written_hook = [](const QString& temp) {
+        QFile f(temp);
+        if (f.open(QIODevice::Append)) f.write("!");
+    };
+    QEventLoop loop;
+    QPointer<FileOperator> op = new_checked_file_copy_queue("Copying @src", "Copied @src", "Checking @dst", recorder(loop));
+    queue_file_copy(op, path("usb/other.shw"), path("other.shw"), false);
+    queue_file_copy(op, path("usb/show.shw"), path("show.shw"), false);
+    complete_file_queue(op);
+    make_copy_kick(op)();
+    wait(loop);
+    file_copy_written_hook = nullptr;
+
+    ASSERT_TRUE(called);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(read("usb/show.shw"), "the old show on the stick");
+    EXPECT_FALSE(QFile::exists(path("usb/show.shw.inprogress")));
+    EXPECT_EQ(read("usb/other.shw"), "<missing>") << "a checked queue stops at its first error";
+    EXPECT_TRUE(said(("Checksum failed on " + path("usb/show.shw.inprogress") + ".  show.shw has not been copied.")
+                         .toStdString()));
+}
+
+TEST_F(FileCopies, AnEmptyCompletedQueueEndsAndANeverCompletedOneLogsTheStall) {
+    QEventLoop loop;
+    QPointer<FileOperator> empty = new_file_copy_queue("Copying @src", "Copied @src", recorder(loop));
+    complete_file_queue(empty);
+    wait(loop);
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(success);
+    EXPECT_TRUE(files.isEmpty());
+
+    set_data_folder(root.path());
+    set_log_options(true, true);
+    ASSERT_TRUE(open_console_log(1796634302, nullptr));
+    QPointer<FileOperator> stalled = new_file_copy_queue("Copying @src", "Copied @src", nullptr);
+    make_copy_kick(stalled)();
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray log;
+    while (!log.contains("File copy queue stalled") && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        flush_console_log();
+        QFile f(QString::fromUtf8(data_path_utf8(log_file_name())));
+        if (f.open(QIODevice::ReadOnly)) log = f.readAll();
+    }
+    close_console_log();
+    set_log_options(false, false);
+    set_data_folder(QString());
+    EXPECT_TRUE(log.contains("File copy queue stalled"));
+    // The stalled queue still takes work and ends once completed.
+    QEventLoop later;
+    called = false;
+    QPointer<FileOperator> late = new_file_copy_queue("Copying @src", "Copied @src", recorder(later));
+    write("late.txt", "L");
+    make_copy_kick(late)();
+    QThread::msleep(400);
+    queue_file_copy(late, path("late-copy.txt"), path("late.txt"), true);
+    complete_file_queue(late);
+    wait(later);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(read("late-copy.txt"), "L");
 }
 
 }  // namespace

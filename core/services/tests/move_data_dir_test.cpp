@@ -2,11 +2,17 @@
 #include "data_folder_fixture.h"
 #include "core/services/data_paths.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 #include <vector>
 
 class MoveData : public DataFolderFixture {
 protected:
+    static void set_modified(const QString& path, const QDateTime& when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
     std::vector<QString> texts;
     std::vector<int> steps;
     int max = -1;
@@ -45,6 +51,7 @@ TEST_F(MoveData, IntoAnExistingFolderGoesEntryByEntry) {
     for (int i = 0; i < 7; ++i) write_file(work + QString("/show/f%1").arg(i), "x");
     QString dest = root.path() + "/dest/";
     write_file(dest + "show/f0", "old");   // the folder exists, so it cannot be renamed whole
+    set_modified(dest + "show/f0", QDateTime::currentDateTime().addDays(-1));
     MoveDataDir mover;
     watch(mover);
     mover.set_destination(dest);
@@ -53,6 +60,23 @@ TEST_F(MoveData, IntoAnExistingFolderGoesEntryByEntry) {
     EXPECT_EQ(read_file(dest + "show/f0"), "x");
     EXPECT_EQ(read_file(dest + "show/f6"), "x");
     EXPECT_GE(steps.size(), 2u);   // the opening 0 and the step after the sixth entry
+}
+
+TEST_F(MoveData, ANewerFileInTheDestinationIsKeptAndTheOlderOneStays) {
+    write_file(work + "/show/both.shw", "older, in the old folder");
+    set_modified(work + "/show/both.shw", QDateTime::currentDateTime().addDays(-2));
+    write_file(work + "/show/only.shw", "moves");
+    QString dest = root.path() + "/dest/";
+    write_file(dest + "show/both.shw", "newer, in the destination");
+    MoveDataDir mover;
+    watch(mover);
+    mover.set_destination(dest);
+    mover.move_user_data_impl();
+    EXPECT_EQ(result, "finished");
+    EXPECT_EQ(read_file(dest + "show/both.shw"), "newer, in the destination");
+    EXPECT_EQ(read_file(work + "/show/both.shw"), "older, in the old folder");
+    EXPECT_EQ(read_file(dest + "show/only.shw"), "moves");
+    EXPECT_FALSE(QFileInfo::exists(dest + "show/only.shw.moving"));
 }
 
 TEST_F(MoveData, CancelLeavesEverythingAndSaysSo) {

@@ -2,13 +2,13 @@
 // offscreen surface before any test runs.
 #include "media/src/tests/gl_fixture.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QString why;
     if (!gl_environment().start(&why)) {
         std::fprintf(stderr, "The drawing tests need OpenGL 3.2: %s\n", why.toUtf8().constData());

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,12 +19,14 @@ public:
     std::atomic<bool> ran{false};
     std::string thread_name;
     QString qt_name;
+    int nice = 0;
 
 protected:
     void timerEvent(QTimerEvent* event) override {
         killTimer(event->timerId());
         thread_name = platform::current_thread_name();
         qt_name = QThread::currentThread()->objectName();
+        nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
         ran = true;
     }
 };
@@ -42,6 +47,22 @@ TEST(WorkerObject, RunsTheWorkersTimersInItsNamedThread) {
     ASSERT_TRUE(probe.ran);
     EXPECT_EQ(probe.thread_name, "timing_engine");
     EXPECT_EQ(probe.qt_name, "timing_engine");
+}
+
+TEST(WorkerObject, AnIdleWorkerRunsAtTheHighestNiceValue) {
+    int argc = 1;
+    char name[] = "worker_object_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    NameProbe probe;
+    {
+        WorkerObject worker(&probe, "convert");
+        worker.start(QThread::IdlePriority);
+        QMetaObject::invokeMethod(&probe, [&probe] { probe.startTimer(1); }, Qt::QueuedConnection);
+        for (int i = 0; i < 2000 && !probe.ran; ++i) QThread::msleep(1);
+    }
+    ASSERT_TRUE(probe.ran);
+    EXPECT_EQ(probe.nice, 19);   // lowering a thread's priority is always allowed
 }
 
 TEST(WorkerObject, DestroyingWaitsForTheThread) {

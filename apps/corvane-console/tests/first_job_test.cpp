@@ -1,0 +1,453 @@
+// A new operator's first job on a console started on a fresh data folder, with OLA's olad as the
+// Art-Net receiver on a second host (network namespaces): Art-Net on universe 1 and the console's
+// address set in SETUP, ten dimmers patched in the PATCH window, "1 THRU 5 FULL ENTER" on the
+// keypad, REC onto PB1, CLEAR and GO; then File > Save, Quit (or SIGTERM), a second start and GO on
+// PB1 again. The started console is this test's own child running the program's wiring; its keys
+// arrive through the panel's input ring and its windows get the messages their buttons and cells
+// send, as an operator's presses make them.
+// Before any Qt header: the head records have members named like Qt keywords.
+#include "core/show/channel_slots.h"
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_state.h"
+
+#include "apps/corvane-console/console_wiring.h"
+#include "apps/corvane-console/tests/console_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "console/patch/patch_state.h"
+#include "console/setup/setup_views.h"
+#include "console/windows/confirm_dialog.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_redraw.h"
+#include "console/windows/window_placement.h"
+#include "console/windows/window_records.h"
+#include "core/files/settings_record.h"
+#include "core/input/base_task.h"
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/core_startup.h"
+#include "core/input/input_events.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
+#include "core/input/key_state.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/universe_settings.h"
+#include "core/output/output_seams.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_levels.h"
+#include "core/programmer/cue_table.h"
+#include "core/services/stop_signals.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void say(const char* what) {
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+// What the command line shows, for the parent to read in the child's output.
+void report_message(const char* when) {
+    std::printf("%s: page %u [%s]\n", when, unsigned(current_pages[0]), current_command_line_message().text.c_str());
+    std::fflush(stdout);
+}
+
+void deliver() {
+    for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+}
+
+// Text typed, then Enter in the window: an answer to its question or a typed value.
+void answer(int window, const char* text) {
+    set_command_line_text(text);
+    post_window_message(window, message_command, command_key, 0x800000 | key_enter);
+    deliver();
+}
+
+// SET on a cell of the window: the cursor on it, the text typed, SET and Enter.
+void set_cell(int window, uint32_t row, uint32_t column, const char* text) {
+    redraw_window(window, true);
+    ConsoleWindow* w = console_window(window);
+    if (!w) return;
+    window_scroll_to(window, row * w->columns + column);
+    command_mode = mode_set;
+    answer(window, text);
+    command_mode = 0;
+}
+
+void press_soft_button(int window, int button) {
+    post_window_message(window, message_command, command_soft_button, button);
+    deliver();
+}
+
+// A front-panel key pressed and released, as the panel poll queues it.
+void panel_key(uint32_t code) {
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = uint16_t(board_key_for_code(code));
+        e.w[1] = state;
+        post_input_event(e);
+    }
+}
+
+void open_console_window(int window) {
+    post_window_message(window, message_command, command_open, 0);
+    deliver();
+}
+
+// SETUP: the console's address on the second host's network, then universe 1 on Art-Net
+// Port-Address 1 (which OLA's universe 1 listens to) and its output on.
+void set_up_artnet() {
+    static QWidget panel;   // the window widgets' parent, as the main window's panel is
+    panel.resize(1280, 900);
+    set_panel_widget(&panel);
+    open_console_window(setup_window_id);
+    post_window_message(setup_window_id, message_command, command_column_header, 11);   // the "All" tab
+    deliver();
+    const int first = setup_settings_tab_rows(11).first;
+    set_cell(setup_window_id, uint32_t(setup_option_index(opt_ip_address) - first), 1, "127.10.0.1");
+    set_cell(setup_window_id, uint32_t(setup_option_index(opt_subnet_mask) - first), 1, "255.255.255.0");
+    post_window_message(setup_window_id, message_command, command_layout_value, setup_view_dmx);
+    deliver();
+    set_cell(setup_window_id, 0, 3, "1");   // Out Type: Art-Net
+    report_message("out type");
+    set_cell(setup_window_id, 0, 4, "1");   // Out Uni
+    set_cell(setup_window_id, 0, 2, "Y");   // Status: enabled
+    std::printf("universe 1: out type %d\n", (settings_record_state.universes.flags[0] & universe_artnet_output) ? 1 : 0);
+    post_window_message(setup_window_id, message_close, 0, 0);
+    deliver();
+}
+
+// PATCH: the generic dimmer (SHIFT CHOOSE DIMMER), "10@1-1" and PATCH IT.
+void patch_ten_dimmers() {
+    open_console_window(patch_window_id);
+    press_soft_button(patch_window_id, 200);   // the Heads view
+    set_key_down(key_shift, 1);
+    press_soft_button(patch_window_id, 205);
+    set_key_down(key_shift, 0);
+    set_command_line_text("10@1-1");
+    press_soft_button(patch_window_id, 206);
+    if (patch_state.pending == pending_first_patch) answer(patch_window_id, "N");
+    std::printf("patched %u heads, question open %d\n", unsigned(patched_head_count), confirm_dialog_state.open);
+    post_window_message(patch_window_id, message_close, 0, 0);
+    deliver();
+}
+
+// After each stage the next one runs a little later, once the base task has taken the keys.
+void then(int ms, void (*next)()) { QTimer::singleShot(ms, next); }
+
+// GO on PB1; a moment later the child says so, for the parent to stop recording.
+void go_on_pb1() {
+    panel_key(key_go_1);
+    then(1500, [] { say("GO 1 played"); });
+}
+
+void save_then_quit();
+
+// REC onto PB1 (REC, then PB1's select key), CLEAR, GO.
+void record_clear_go() {
+    report_message("level command");
+    panel_key(key_record);
+    panel_key(key_select_1);
+    then(400, [] {
+        report_message("record");
+        panel_key(key_clear);
+        then(1000, [] {
+            go_on_pb1();
+            then(2500, save_then_quit);
+        });
+    });
+}
+
+// "1 THRU 5 FULL ENTER" on the keypad, with no window open.
+void type_level_command() {
+    for (uint32_t k : {uint32_t('1'), uint32_t(key_thru), uint32_t('5'), uint32_t(key_full), uint32_t(key_enter)})
+        panel_key(k);
+    then(600, record_clear_go);
+}
+
+bool quit_at_end = true;
+
+// File > Save: the name typed in the keyboard dialog; then Quit, answered yes (or, for the SIGTERM
+// run, nothing more: the parent sends the signal).
+void save_then_quit() {
+    run_setup_action(0x40011, 0, 0);
+    answer(setup_window_id, "firstjob");
+    report_message("save");
+    if (!quit_at_end) {
+        say("ready for SIGTERM");
+        return;
+    }
+    run_setup_action(0x40033, 0, 0);
+    answer(setup_window_id, "Y");
+    say("quit answered");
+}
+
+// The shut-down on SIGINT and SIGTERM the program installs.
+void install_program_stop_signals() {
+    install_stop_signals(qApp, [] {
+        if (!shutdown_request) shutdown_console(1, 0);
+    });
+}
+
+void first_job_quit() {
+    install_program_stop_signals();
+    quit_at_end = true;
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_level_command();
+}
+
+void first_job_sigterm() {
+    install_program_stop_signals();
+    quit_at_end = false;
+    set_up_artnet();
+    patch_ten_dimmers();
+    type_level_command();
+}
+
+void restart_go() {
+    install_program_stop_signals();
+    report_message("restarted");
+    go_on_pb1();
+}
+
+// After the restart from the Quit: GO on PB1; File > Save with Return (overwrite the show named
+// in the status file) answered yes; then New Show answered yes.
+void restart_go_save_new_show() {
+    restart_go();
+    then(4500, [] {
+        run_setup_action(0x40011, 0, 0);
+        answer(setup_window_id, "");
+        report_message("overwrite asked");
+        answer(setup_window_id, "Y");
+        report_message("overwritten");
+        run_setup_action(0x40024, 0, 0);
+        report_message("new show asked");
+        answer(setup_window_id, "Y");
+        report_message("new show");
+        std::printf("after the new show: cue 1 %s, PB1 %s, %u heads\n", cue_table[1] ? "kept" : "gone",
+                    playback_state.stack[0] ? "loaded" : "empty", unsigned(patched_head_count));
+        say("new show done");
+    });
+}
+
+// SETUP only, then the parent's SIGTERM: nothing saved by hand.
+void set_up_only() {
+    install_program_stop_signals();
+    set_up_artnet();
+    say("set up");
+}
+
+void report_after_restart() {
+    install_program_stop_signals();
+    std::printf("after the restart: universe 1: out type %d\n", (settings_record_state.universes.flags[0] & universe_artnet_output) ? 1 : 0);
+    say("restarted");
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string lit_channels(const std::string& frame) {
+    std::string s;
+    std::stringstream in(frame);
+    std::string value;
+    for (int ch = 1; std::getline(in, value, ','); ++ch)
+        if (value != "0") s += std::to_string(ch) + "=" + value + " ";
+    return s.empty() ? "dark" : s;
+}
+
+struct FirstJobTest : ::testing::Test {
+    OlaPeerNetwork net;
+    std::string home;
+    pid_t console = 0;
+    int runs = 0;
+
+    void SetUp() override {
+        std::string why;
+        if (!net.start(why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(net.patch_input(0, 1)) << "ola_patch of the node's input port to universe 1 failed";
+        home = make_scratch_folder("cv-first-job");
+        ASSERT_FALSE(home.empty());
+    }
+    void TearDown() override {
+        if (console > 0) {
+            kill(console, SIGKILL);
+            waitpid(console, nullptr, 0);
+        }
+        if (!home.empty()) run_command("rm -rf '" + home + "'");
+    }
+    std::string output_file(int run) const { return home + "/console-output-" + std::to_string(run) + ".txt"; }
+    std::string output() const {
+        std::string all;
+        for (int r = 1; r <= runs; ++r) all += "--- run " + std::to_string(r) + "\n" + file_bytes(output_file(r));
+        return all;
+    }
+    std::string data(const std::string& rel) const { return home + "/Documents/Corvane/" + rel; }
+
+    void start(void (*action)()) {
+        ++runs;
+        console = start_console_child(home, output_file(runs), [this] { return net.enter_console(); }, 7s, action);
+        ASSERT_GT(console, 0);
+    }
+
+    // OLA's universe 1 until this run's child has printed after_go and a second more, or the limit: the
+    // frames in the order they came, each change of levels once ("dark" or "ch=level ...").
+    std::vector<std::string> levels_seen(const std::string& after_go, std::chrono::seconds limit) {
+        OlaRecording recording(net, 1, "run" + std::to_string(runs));
+        EXPECT_TRUE(recording.started());
+        const auto end = std::chrono::steady_clock::now() + limit;
+        auto seen_at = end;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(250ms);
+            const auto now = std::chrono::steady_clock::now();
+            if (seen_at == end && file_bytes(output_file(runs)).find(after_go) != std::string::npos) seen_at = now;
+            if (seen_at != end && now > seen_at + 1s) break;
+        }
+        std::vector<std::string> frames, changes;
+        EXPECT_TRUE(recording.stop(frames)) << "ola_recorder did not finish";
+        for (const std::string& f : frames)
+            if (changes.empty() || changes.back() != lit_channels(f)) changes.push_back(lit_channels(f));
+        return changes;
+    }
+
+    // The child's end within the limit: its wait status, or -1.
+    int wait_for_end(std::chrono::seconds limit) {
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(console, &status, WNOHANG) == console) {
+                console = 0;
+                return status;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+
+    bool output_has(const std::string& text) const { return output().find(text) != std::string::npos; }
+
+    static std::string joined(const std::vector<std::string>& changes) {
+        std::string s;
+        for (const std::string& c : changes) s += "[" + c + "] ";
+        return s;
+    }
+    const std::string lit = "1=255 2=255 3=255 4=255 5=255 ";
+
+    // The first start: the output went from the programmer's levels to dark at CLEAR and back to
+    // the same levels from PB1 at GO; on the way the console was on page 1, Out Type took Art-Net
+    // without a word, the typed levels went out with no window open and REC said what it recorded.
+    void check_first_run(const std::vector<std::string>& changes) {
+        ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+        EXPECT_EQ(changes.back(), lit) << joined(changes) << "\n" << output();
+        const auto first_lit = std::find(changes.begin(), changes.end(), lit);
+        EXPECT_NE(std::find(first_lit, changes.end(), "dark"), changes.end())
+            << "CLEAR never darkened the programmer's levels: " << joined(changes);
+        EXPECT_TRUE(output_has("out type: page 1 []")) << output();
+        EXPECT_TRUE(output_has("universe 1: out type 1")) << output();
+        EXPECT_TRUE(output_has("patched 10 heads, question open 0")) << output();
+        EXPECT_TRUE(output_has("level command: page 1 [Levels set @100%]")) << output();
+        EXPECT_TRUE(output_has("record: page 1 [Recorded Cue id 1.00 on Playback 1 ]")) << output();
+        EXPECT_TRUE(output_has("save: page 1 [Show saved ")) << output();
+        EXPECT_TRUE(output_has("/show/firstjob.shw]")) << output();
+    }
+
+    // The show the Quit's autosave left (firstjob.sbk) is the one loaded: Save with Return asks
+    // about the show file it writes, firstjob.shw, and writes that; New Show then erases it all
+    // and the wire goes dark.
+    void check_save_and_new_show() {
+        const std::vector<std::string> changes = levels_seen("new show done", 20s);
+        const std::string run = file_bytes(output_file(runs));
+        EXPECT_NE(run.find("overwrite asked: page 1 [Overwrite " + data("show/firstjob.shw") + " file?]"), std::string::npos) << run;
+        EXPECT_NE(run.find("overwritten: page 1 [Show saved " + data("show/firstjob.shw") + "]"), std::string::npos) << run;
+        EXPECT_NE(run.find("new show: page 1 [Programming erased.]"), std::string::npos) << run;
+        EXPECT_NE(run.find("after the new show: cue 1 gone, PB1 empty, 0 heads"), std::string::npos) << run;
+        ASSERT_FALSE(changes.empty()) << run;
+        EXPECT_EQ(changes.back(), "dark") << joined(changes);
+    }
+
+    // The second start loads the saved show from the status file and GO on PB1 plays its cue.
+    void restart_and_play_again(void (*action)() = &restart_go) {
+        ASSERT_NE(file_bytes(data("show/status.dat")).find("firstjob"), std::string::npos)
+            << "the status file names no saved show\n" << output();
+        start(action);
+        const std::vector<std::string> changes = levels_seen("GO 1 played", 30s);
+        ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx after the restart\n" << output();
+        EXPECT_EQ(changes.back(), lit) << "after the restart: " << joined(changes) << "\n" << output();
+        EXPECT_NE(file_bytes(output_file(runs)).find("restarted: page 1"), std::string::npos) << output();
+        if (action == &restart_go_save_new_show) check_save_and_new_show();
+        const int status = stop_console_program(console);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    }
+};
+
+TEST_F(FirstJobTest, RecordedOnPb1SavedAndQuitThePlaybackPlaysAgainAfterTheRestart) {
+    start(&first_job_quit);
+    const std::vector<std::string> changes = levels_seen("GO 1 played", 40s);
+    const int status = wait_for_end(20s);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output();
+    check_first_run(changes);
+    EXPECT_TRUE(output_has("quit answered")) << output();
+    restart_and_play_again(&restart_go_save_new_show);
+}
+
+TEST_F(FirstJobTest, RecordedOnPb1SavedAndStoppedBySigtermThePlaybackPlaysAgainAfterTheRestart) {
+    start(&first_job_sigterm);
+    const std::vector<std::string> changes = levels_seen("GO 1 played", 40s);
+    for (int i = 0; i < 100 && !output_has("ready for SIGTERM"); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(output_has("ready for SIGTERM")) << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output();
+    check_first_run(changes);
+    restart_and_play_again();
+}
+
+// The settings a new operator made in SETUP outlive a SIGTERM of a show never saved: the shut-down
+// keeps them as Quit does, and the next start sends Art-Net to the peer again.
+TEST_F(FirstJobTest, SetupMadeOnAFreshConsoleOutlivesASigtermWithoutASave) {
+    start(&set_up_only);
+    for (int i = 0; i < 200 && !output_has("set up"); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(output_has("set up")) << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output();
+    EXPECT_FALSE(file_bytes(data("show/status.dat")).empty()) << "the SIGTERM wrote no status file\n" << output();
+
+    start(&report_after_restart);
+    const std::vector<std::string> changes = levels_seen("restarted", 30s);
+    const std::string second = file_bytes(output_file(runs));
+    EXPECT_FALSE(changes.empty()) << "the restarted console sent no Art-Net to the peer\n" << output();
+    EXPECT_NE(second.find("after the restart: universe 1: out type 1"), std::string::npos) << output();
+    EXPECT_EQ(second.find("Can't open status file"), std::string::npos) << output();
+    stop_console_program(console);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "apps/corvane-console/tools_wiring.h"
+
+#include "console/shell/reporting_api.h"
+#include "console/shell/head_library_progress.h"
+#include "console/tools/curve_box.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_types.h"
+#include "core/input/subsystem_hooks.h"
+
+void connect_tool_windows() {
+    register_window_box(curve_window_id, &make_curve_box);
+    set_subsystem_hook(SubsystemHook::request_head_library_update,
+                       [](const HookArgs&) { return request_head_library_update(); });
+    window_hooks().watch_head_library_job = [](const char* text) { watch_head_library_job(QString::fromUtf8(text)); };
+}

@@ -1,0 +1,42 @@
+#include "apps/stelmar-server/server_startup.h"
+
+#include "core/services/data_paths.h"
+#include "media/src/media_log.h"
+
+#include <QDir>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> power_action{0};
+PowerRunner power_runner;
+
+}  // namespace
+
+bool check_installation() {
+    for (const char* folder : {"show", "show/heads", "log"}) {
+        if (!QDir(data_path(folder)).exists()) {
+            if (media_log_enabled(LogCategory::F)) media_log(LogCategory::F, "Bad installation.");
+            return false;
+        }
+    }
+    return true;
+}
+
+void request_power_action(PowerAction action) { power_action = static_cast<int>(action); }
+
+PowerAction requested_power_action() { return static_cast<PowerAction>(power_action.load()); }
+
+void set_power_runner(PowerRunner runner) { power_runner = std::move(runner); }
+
+int run_power_action() {
+    const PowerAction action = requested_power_action();
+    if (action == PowerAction::none) return -1;
+    const QStringList command{"init", action == PowerAction::shutdown ? "0" : "6"};
+    if (!power_runner) {
+        if (media_log_enabled(LogCategory::I))
+            media_log(LogCategory::I, "Power action '%s' not run: no power runner installed", qPrintable(command.join(' ')));
+        return -1;
+    }
+    return power_runner(command);
+}

@@ -1,0 +1,34 @@
+// The power action after the server's run: nothing reaches the machine without the one injected
+// runner, and the runner gets the command as program and arguments.
+#include "apps/stelmar-server/server_startup.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+TEST(PowerAction, RunsOnlyThroughTheInstalledRunner) {
+    std::vector<QStringList> ran;
+    request_power_action(PowerAction::shutdown);
+    set_power_runner(nullptr);
+    EXPECT_EQ(run_power_action(), -1);   // off by default
+
+    set_power_runner([&ran](const QStringList& command) {
+        ran.push_back(command);
+        return 0;
+    });
+    request_power_action(PowerAction::none);
+    EXPECT_EQ(run_power_action(), -1);
+    EXPECT_TRUE(ran.empty());
+    request_power_action(PowerAction::shutdown);
+    EXPECT_EQ(run_power_action(), 0);
+    request_power_action(PowerAction::restart);
+    EXPECT_EQ(run_power_action(), 0);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0], (QStringList{"init", "0"}));
+    EXPECT_EQ(ran[1], (QStringList{"init", "6"}));
+    set_power_runner(nullptr);
+    request_power_action(PowerAction::none);
+}
+
+}  // namespace

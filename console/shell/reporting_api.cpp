@@ -1,0 +1,266 @@
+#include "console/shell/reporting_api.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTextStream>
+#include <QUuid>
+
+#include "console/shell/head_library_progress.h"
+#include "core/files/head_library_jobs.h"
+#include "core/input/command_line_messages.h"
+#include "core/services/data_paths.h"
+
+namespace {
+
+constexpr auto body_attribute = QNetworkRequest::Attribute(QNetworkRequest::User);
+const char* const pending_pattern = "*.req";
+
+QString text_of(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
+
+QJsonObject files_object(const QVariantMap& files) { return QJsonObject::fromVariantMap(files); }
+
+// A file name the server offers becomes a plain name in its folder: no folders, no way out.
+QString plain_offered_name(const QString& offered) {
+    const QString name = QFileInfo(QString(offered).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QString();
+    return name;
+}
+
+}  // namespace
+
+ReportServerSettings& report_server_settings() {
+    static ReportServerSettings settings;
+    return settings;
+}
+
+void load_report_server_settings() {
+    const QString path = data_path(QStringLiteral("report_server.ini"));
+    ReportServerSettings& s = report_server_settings();
+    s = ReportServerSettings{};
+    if (!QFile::exists(path)) return;
+    QSettings ini(path, QSettings::IniFormat);
+    const QUrl url(ini.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        s.base_url = url;
+    s.auth_token = ini.value(QStringLiteral("token")).toString();
+}
+
+int compare_versions(const QString& a, const QString& b) {
+    const QStringList pa = a.split(QLatin1Char('.')), pb = b.split(QLatin1Char('.'));
+    for (int i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const qlonglong x = i < pa.size() ? pa[i].toLongLong() : 0, y = i < pb.size() ? pb[i].toLongLong() : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+ReportingAPI::ReportingAPI(QObject* parent) : QObject(parent) {}
+
+ReportingAPI::~ReportingAPI() { delete downloader_.data(); }
+
+void ReportingAPI::init() {
+    manager_ = new QNetworkAccessManager(this);
+    // An address given as HTTPS is never followed down to plain HTTP.
+    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    auto* d = new FileDownloader;
+    downloader_ = d;
+    connect(d, &FileDownloader::downloadedfile, this, &ReportingAPI::downloadReceived);
+    connect(d, &FileDownloader::done, d, &QObject::deleteLater);
+    connect(d, &FileDownloader::done, this, &ReportingAPI::finished);
+}
+
+void connect_reporting_api(ReportingAPI* client) {
+    QObject::connect(client, &ReportingAPI::reply, client, &ReportingAPI::replyComment);
+}
+
+void ReportingAPI::replyComment(const QString& str) { post_command_line_message(str.toUtf8().constData(), false); }
+
+void ReportingAPI::sendRequest(QJsonObject request) {
+    // What is kept for a resend never holds the token: it is added fresh to every send.
+    request.remove(QStringLiteral("authtoken"));
+    const QByteArray kept = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    const ReportServerSettings& s = report_server_settings();
+    if (!manager_ || !s.base_url.isValid() || s.base_url.isEmpty()) {
+        emit reply(QStringLiteral("No report server is set"), 1);
+        emit finished();
+        return;
+    }
+    request.insert(QStringLiteral("authtoken"), s.auth_token);
+    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    QNetworkRequest r(s.base_url);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    r.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    r.setAttribute(body_attribute, kept);
+    QNetworkReply* answer = manager_->post(r, body);
+    connect(answer, &QNetworkReply::finished, this, &ReportingAPI::replyFinished);
+}
+
+void ReportingAPI::fileTime(const QString& file, const QString& platform) {
+    sendRequest(QJsonObject{{"module", "filetime"}, {"file", file}, {"platform", platform}});
+}
+
+void ReportingAPI::requestLatestStable() {
+    replyComment(QStringLiteral("Requesting latest stable version"));
+    fileTime(QStringLiteral("stable"), QStringLiteral("windows"));
+}
+
+void ReportingAPI::requestLatestBeta() {
+    replyComment(QStringLiteral("Requesting latest beta version"));
+    fileTime(QStringLiteral("beta"), QStringLiteral("windows"));
+}
+
+void ReportingAPI::headsRequest(const QString& manufacturer, const QString& product, const QString& message,
+                                const QString& email, const QVariantMap& files) {
+    sendRequest(QJsonObject{{"module", "headsrequest"},
+                            {"manufacturer", manufacturer},
+                            {"product", product},
+                            {"message", message},
+                            {"email", email},
+                            {"data", manufacturer + " " + product},
+                            {"files", files_object(files)}});
+}
+
+void ReportingAPI::headsUpdate(const QString& filename, const QString& message, const QString& email,
+                               const QVariantMap& files) {
+    sendRequest(QJsonObject{{"module", "headsupdate"},
+                            {"filename", filename},
+                            {"message", message},
+                            {"email", email},
+                            {"files", files_object(files)}});
+}
+
+void ReportingAPI::fileSubmit(const QString& message, const QString& email, const QVariantMap& files) {
+    sendRequest(QJsonObject{{"module", "filesubmit"}, {"message", message}, {"email", email}, {"files", files_object(files)}});
+}
+
+void ReportingAPI::saveStatusCheck(int id, const QString& data) {
+    const QJsonObject o{{"requestid", id}, {"data", data}, {"module", "statuscheck"}};
+    savePendingRequest(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+void ReportingAPI::savePendingRequest(const QByteArray& body) {
+    QFile f(QStringLiteral("report_%1.req").arg(QUuid::createUuid().toString()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    QTextStream(&f) << QString::fromUtf8(body);
+}
+
+void ReportingAPI::resendRequest(const QString& json) { sendRequest(QJsonDocument::fromJson(json.toUtf8()).object()); }
+
+void ReportingAPI::resendFile(const QString& name) {
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    resendRequest(QTextStream(&f).readAll());
+}
+
+void ReportingAPI::resendPending() {
+    const QStringList names = QDir::current().entryList({QString::fromLatin1(pending_pattern)}, QDir::Files);
+    for (const QString& name : names) {
+        resendFile(name);
+        QFile::remove(name);
+    }
+}
+
+void ReportingAPI::error(QNetworkReply::NetworkError) {
+    emit reply(QStringLiteral("An error occurred when accessing the report server"), 1);
+    emit finished();
+}
+
+void ReportingAPI::replyFinished() {
+    auto* answer = qobject_cast<QNetworkReply*>(sender());
+    if (!answer) return;
+    answer->deleteLater();
+    const QByteArray sent = answer->request().attribute(body_attribute).toByteArray();
+    if (answer->error() != QNetworkReply::NoError) {
+        savePendingRequest(sent);
+        emit finished();
+        return;
+    }
+    handleAnswer(answer->readAll(), sent);
+}
+
+void ReportingAPI::handleAnswer(const QByteArray& body, const QByteArray& sent) {
+    QJsonParseError parsed;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !doc.isObject()) {
+        emit reply(QStringLiteral("There was an error processing your request."), 1);
+        emit finished();
+        return;
+    }
+    const QJsonObject o = doc.object();
+    const QString module = text_of(o, "module");
+    const int status = o.value(QLatin1String("status")).toInt(0);
+    const QString status_text = QString::number(status);
+    if (module == QLatin1String("headsrequest") || module == QLatin1String("headsupdate")) {
+        if (status <= 8400) {
+            emit reply(QStringLiteral("There was an error processing your request. (%1)").arg(status_text), 1);
+        } else if (module == QLatin1String("headsupdate")) {
+            emit reply(QStringLiteral("Thank you for submitting your report"), 1);
+        } else {
+            emit reply(QStringLiteral("Your request was received (%1)").arg(status_text), 1);
+            saveStatusCheck(status, text_of(o, "data"));
+        }
+    }
+    if (module == QLatin1String("filesubmit")) {
+        if (status <= 0) emit reply(QStringLiteral("There was an error processing your request. (%1)").arg(status_text), 1);
+        else emit reply(QStringLiteral("Your file has been received. (%1)").arg(status_text), 1);
+    }
+    if (module == QLatin1String("statuscheck")) {
+        if (status <= 0) savePendingRequest(sent);
+        else emit reply(QStringLiteral("Personality file has been created for %1").arg(text_of(o, "data")), 1);
+    }
+    if (module == QLatin1String("filetime")) {
+        if (status <= 0) {
+            emit finished();
+            return;
+        }
+        const QString hash = o.contains(QLatin1String("filehash")) ? text_of(o, "filehash") : QString();
+        const QString file = text_of(o, "file");
+        const QString url = text_of(o, "url");
+        const int size = o.value(QLatin1String("filesize")).toInt();
+        if (file == QLatin1String("stable") || file == QLatin1String("beta")) {
+            const QString version = text_of(o, "version");
+            const QString name = plain_offered_name(text_of(o, "filename"));
+            if (compare_versions(version, QString::fromLatin1(program_version_text)) <= 0 || name.isEmpty()) {
+                emit reply(QStringLiteral("Most recent version available is v%1 but this is v%2")
+                               .arg(version, QString::fromLatin1(program_version_text)),
+                           0);
+                emit finished();
+                return;
+            }
+            if (downloader_) {
+                downloader_->addFile(url, QStringLiteral("show/%1").arg(name), QStringLiteral("Corvane v%1").arg(version),
+                                     size, hash, false);
+                downloader_->askToDownload(false);
+            }
+        } else if ((file == QLatin1String("heads") || file == QLatin1String("icons")) && downloader_) {
+            const bool heads = file == QLatin1String("heads");
+            downloader_->addFile(url, data_path(heads ? QStringLiteral("show/heads/heads.all") : QStringLiteral("show/icons/icons.all")),
+                                 heads ? QStringLiteral("Heads library") : QStringLiteral("Icons library"), size, hash, false);
+            downloader_->askToDownload(false);
+        }
+    }
+    if (module == QLatin1String("remoteassistance"))
+        emit keyReceived(text_of(o, "key"), text_of(o, "username"), text_of(o, "hostname"));
+}
+
+void heads_library_downloaded(const QString& name) {
+    if (name.isEmpty()) return;
+    start_head_library_expansion();
+    watch_head_library_job(QStringLiteral("Please wait while the heads are expanded..."));
+    post_command_line_message("Updated to latest heads", false);
+}
+
+int request_head_library_update() {
+    load_report_server_settings();
+    auto* client = new ReportingAPI;
+    client->init();
+    connect_reporting_api(client);
+    QObject::connect(client, &ReportingAPI::downloadReceived, client, &heads_library_downloaded);
+    QObject::connect(client, &ReportingAPI::finished, client, &QObject::deleteLater);
+    client->requestLatestHeads();
+    return 1;
+}

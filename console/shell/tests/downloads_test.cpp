@@ -1,0 +1,176 @@
+// Downloads against a local HTTP server (python3 -m http.server on 127.0.0.1): a file replaces
+// its target whole, an HTML error page and an unreachable server leave nothing behind, a size cap
+// stops a runaway answer, and the file queue checks each MD5 before it replaces the old file.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "console/shell/cv_message_box.h"
+#include "console/shell/file_downloader.h"
+#include "console/shell/tests/shell_test_application.h"
+#include "console/shell/url_downloader.h"
+#include "console/windows/window_widgets.h"
+
+namespace {
+
+// A port no one listens on at this moment.
+quint16 free_port() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool wait_until(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class Downloads : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shell_test_application();
+        served = new QTemporaryDir;
+        QByteArray big(1572864, '\0');
+        for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7 + (i >> 9));
+        write(served->path() + "/library.zip", big);
+        write(served->path() + "/small.txt", "new contents");
+        port = free_port();
+        server = new QProcess;
+        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server->start("python3", {"-m", "http.server", "--bind", "127.0.0.1", "--directory", served->path(),
+                                  QString::number(port)});
+        ASSERT_TRUE(server->waitForStarted(5000));
+        ASSERT_TRUE(wait_until([] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            return s.waitForConnected(100);
+        })) << "the local HTTP server did not come up";
+    }
+    static void TearDownTestSuite() {
+        server->terminate();
+        server->waitForFinished(3000);
+        delete server;
+        delete served;
+    }
+    void TearDown() override {
+        delete window_widget(message_box_window_id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QString url(const char* name) { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(name); }
+    QString local(const char* name) const { return here.path() + "/" + name; }
+
+    // Runs one download to its end; the signals it sent, in order.
+    QStringList fetch(UrlDownloader* d) {
+        QStringList said;
+        QObject::connect(d, &UrlDownloader::downloaded, [&] { said << "downloaded"; });
+        QObject::connect(d, &UrlDownloader::error, [&] { said << "error"; });
+        QObject::connect(d, &UrlDownloader::finished, [&] { said << "finished"; });
+        wait_until([&] { return said.contains("finished"); });
+        return said;
+    }
+
+    static inline QTemporaryDir* served = nullptr;
+    static inline QProcess* server = nullptr;
+    static inline quint16 port = 0;
+    QTemporaryDir here;
+};
+
+}  // namespace
+
+TEST_F(Downloads, AFileReplacesItsTargetWhole) {
+    write(local("library.zip"), "old library");
+    UrlDownloader d(url("library.zip"), local("library.zip"));
+    EXPECT_EQ(fetch(&d), (QStringList{"downloaded", "finished"}));
+    EXPECT_EQ(read(local("library.zip")), read(served->path() + "/library.zip"));
+}
+
+TEST_F(Downloads, AnHtmlErrorPageAndAnUnreachableServerLeaveNoFile) {
+    UrlDownloader missing(url("no-such-file.zip"), local("page.zip"));
+    EXPECT_EQ(fetch(&missing), (QStringList{"error", "finished"}));
+    ASSERT_EQ(missing.errors.size(), 3) << missing.errors.join('|').toStdString();
+    EXPECT_EQ(missing.errors[0], "There was a problem with the download:");
+    EXPECT_EQ(missing.errors[1], "Error response") << "the page's title";
+    EXPECT_EQ(missing.errors[2], "See log file for more details.");
+    EXPECT_FALSE(QFile::exists(local("page.zip")));
+
+    write(local("kept.zip"), "kept");
+    UrlDownloader unreachable(QStringLiteral("http://127.0.0.1:%1/library.zip").arg(free_port()), local("kept.zip"));
+    EXPECT_EQ(fetch(&unreachable), (QStringList{"error", "finished"}));
+    EXPECT_EQ(unreachable.errors.size(), 1);
+    EXPECT_EQ(read(local("kept.zip")), "kept");
+    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), QStringList{"kept.zip"}) << "no half-written file stays";
+}
+
+TEST_F(Downloads, AnAnswerLargerThanTheCapIsStopped) {
+    UrlDownloader d(url("library.zip"), local("library.zip"), 100000);
+    EXPECT_EQ(fetch(&d).first(), "error");
+    EXPECT_FALSE(QFile::exists(local("library.zip")));
+}
+
+TEST_F(Downloads, TheQueueAsksWithTheTotalSizeAndChecksEachMd5BeforeReplacing) {
+    const QByteArray big = read(served->path() + "/library.zip");
+    const QString right = QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex()).toUpper();
+    const QString wrong = QString(32, QLatin1Char('0'));
+    write(local("heads.zip"), "the old library");
+    write(local("small.txt"), "old small");
+
+    FileDownloader q;
+    q.addFile(url("small.txt"), local("small.txt"), "small.txt", 12, wrong, false);
+    q.addFile(url("library.zip"), local("heads.zip"), "Heads library", 1572864 - 12, right, false);
+    QSignalSpy done(&q, &FileDownloader::done), arrived(&q, &FileDownloader::downloadedfile);
+    q.askToDownload(false);
+    ASSERT_NE(q.confirmationBox(), nullptr);
+    EXPECT_EQ(q.confirmationBox()->text(), "There are new files available");
+    EXPECT_TRUE(q.confirmationBox()->informativeText().endsWith("The download is approximately 1.50 MB"))
+        << q.confirmationBox()->informativeText().toStdString();
+    q.confirmationBox()->button(CvMessageBox::ButtonOk)->click();
+
+    ASSERT_TRUE(wait_until([&] { return q.confirmationBox() && q.confirmationBox()->text() == "Some files failed to download"; }));
+    EXPECT_EQ(arrived.size(), 1);
+    EXPECT_EQ(arrived.at(0).at(0).toString(), local("heads.zip")) << "an MD5 in capitals matches";
+    EXPECT_EQ(read(local("heads.zip")), big);
+    EXPECT_EQ(read(local("small.txt")), "old small") << "a wrong MD5 never removes the file that was there";
+    EXPECT_TRUE(q.confirmationBox()->informativeText().contains("small.txt<br/>"));
+    EXPECT_FALSE(q.confirmationBox()->informativeText().contains("Heads library"));
+    q.confirmationBox()->button(CvMessageBox::ButtonCancel)->click();
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(QDir(here.path()).entryList(QDir::Files), (QStringList{"heads.zip", "small.txt"}));
+}
+
+TEST_F(Downloads, AFailedDownloadSaysSoWithoutBlockingAndEnds) {
+    FileDownloader q;
+    q.addFile(url("no-such-file.zip"), local("gone.zip"), "gone.zip", 10, QString(), false);
+    QSignalSpy done(&q, &FileDownloader::done);
+    q.askToDownload(false);
+    q.confirmationBox()->button(CvMessageBox::ButtonOk)->click();
+    ASSERT_TRUE(wait_until([&] { return done.size() == 1; }));
+    auto* box = qobject_cast<CvMessageBox*>(window_widget(message_box_window_id));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Download failed");
+    EXPECT_TRUE(box->informativeText().startsWith("There was a problem with the download:"));
+    EXPECT_FALSE(QFile::exists(local("gone.zip")));
+}

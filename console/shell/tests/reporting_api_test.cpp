@@ -1,0 +1,134 @@
+// The report server client: the texts of its answers, the offers it hands to the downloader (a
+// newer version compared part by part, a server's file name kept to a plain name), and the
+// pending request a failed send leaves in the working folder, without the token.
+#include "console/shell/reporting_api.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "console/shell/tests/shell_test_application.h"
+#include "console/windows/window_widgets.h"
+
+namespace {
+
+class ReportServerClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell_test_application();
+        previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        client.init();
+    }
+    void TearDown() override {
+        QDir::setCurrent(previous);
+        report_server_settings() = ReportServerSettings{};
+        delete window_widget(message_box_window_id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList pending() const { return QDir(work.path()).entryList({"*.req"}, QDir::Files); }
+    QString answer(const char* json) {
+        QSignalSpy said(&client, &ReportingAPI::reply);
+        client.handleAnswer(json, "{}");
+        return said.isEmpty() ? QString("<none>") : said.last().at(0).toString() + "/" + said.last().at(1).toString();
+    }
+
+    QTemporaryDir work;
+    QString previous;
+    ReportingAPI client;
+};
+
+}  // namespace
+
+TEST_F(ReportServerClient, AnswersBecomeTheirTexts) {
+    struct Case {
+        const char* answer;
+        const char* text;
+    } cases[] = {
+        {R"({"module":"filetime","status":1,"file":"stable","version":"1.8.0.5"})",
+         "Most recent version available is v1.8.0.5 but this is v1.8.0.5/0"},
+        {R"({"module":"headsrequest","status":8400})", "There was an error processing your request. (8400)/1"},
+        {R"({"module":"headsupdate","status":8401})", "Thank you for submitting your report/1"},
+        {R"({"module":"filesubmit","status":0})", "There was an error processing your request. (0)/1"},
+        {R"({"module":"filesubmit","status":12})", "Your file has been received. (12)/1"},
+        {R"({"module":"statuscheck","status":3,"data":"Spot 300"})", "Personality file has been created for Spot 300/1"},
+        {"not json", "There was an error processing your request./1"},
+        {R"({"module":"other","status":5})", "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(answer(c.answer), c.text) << c.answer;
+}
+
+TEST_F(ReportServerClient, AnAcceptedPersonalityRequestWaitsAsAStatusCheck) {
+    EXPECT_EQ(answer(R"({"module":"headsrequest","status":8401,"data":"Spot 300"})"), "Your request was received (8401)/1");
+    ASSERT_EQ(pending().size(), 1);
+    QFile f(work.path() + "/" + pending().first());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(o.value("module").toString(), "statuscheck");
+    EXPECT_EQ(o.value("requestid").toInt(), 8401);
+    EXPECT_EQ(o.value("data").toString(), "Spot 300");
+}
+
+TEST_F(ReportServerClient, VersionsCompareByPartsAndOfferedNamesStayInTheirFolder) {
+    EXPECT_GT(compare_versions("1.10", "1.8.0.5"), 0) << "1.10 is newer, not 110 against 1805";
+    EXPECT_LT(compare_versions("1.8.0.4", "1.8.0.5"), 0);
+    EXPECT_EQ(compare_versions("1.8.0.5", "1.8.0.5"), 0);
+
+    QSignalSpy finished(&client, &ReportingAPI::finished);
+    client.handleAnswer(R"({"module":"filetime","status":1,"file":"beta","version":"1.8.0.6","url":"http://127.0.0.1:9/x",
+                           "filename":"../../etc/setup.exe","filesize":500})",
+                        "{}");
+    ASSERT_NE(client.downloader(), nullptr);
+    ASSERT_EQ(client.downloader()->queued(), 1);
+    EXPECT_EQ(client.downloader()->queue().first()->target_path, "show/setup.exe") << "only a plain name in its folder";
+    ASSERT_NE(client.downloader()->confirmationBox(), nullptr);
+    EXPECT_TRUE(client.downloader()->confirmationBox()->informativeText().contains("Corvane v1.8.0.6<br/>"));
+    EXPECT_TRUE(client.downloader()->confirmationBox()->informativeText().endsWith("500.00 bytes"));
+    EXPECT_EQ(finished.size(), 0) << "the downloader ends the request";
+
+    client.handleAnswer(R"({"module":"filetime","status":0})", "{}");
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(ReportServerClient, AnUnreachableServerLeavesOneRequestFileWithoutTheToken) {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    report_server_settings().base_url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed));
+    report_server_settings().auth_token = "secret-token-1234";
+    QSignalSpy finished(&client, &ReportingAPI::finished);
+    client.requestLatestHeads();
+    QElapsedTimer t;
+    t.start();
+    while (finished.isEmpty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(finished.size(), 1);
+    ASSERT_EQ(pending().size(), 1);
+    QFile f(work.path() + "/" + pending().first());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray kept = f.readAll();
+    EXPECT_FALSE(kept.contains("secret-token-1234"));
+    EXPECT_EQ(QJsonDocument::fromJson(kept).object(),
+              (QJsonObject{{"module", "filetime"}, {"file", "heads"}, {"platform", ""}}));
+
+    // Sent again, the file goes; the failed resend leaves a new one.
+    finished.clear();
+    client.resendPending();
+    while (finished.isEmpty() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(pending().size(), 1);
+}
+
+TEST_F(ReportServerClient, WithoutAnAddressNothingIsSent) {
+    QSignalSpy said(&client, &ReportingAPI::reply), finished(&client, &ReportingAPI::finished);
+    client.requestLatestHeads();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), "No report server is set");
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_TRUE(pending().isEmpty());
+}

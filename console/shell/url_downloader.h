@@ -1,0 +1,56 @@
+#pragma once
+// One URL fetched into one file: written through a save-file that replaces the target only when
+// the whole download has arrived and was committed, with progress as a fraction, an HTML error
+// page recognised, a size cap, error lines for the caller to show, and cancel.
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStringList>
+#include <QUrl>
+
+// Nothing the report server offers comes near this; a larger answer is not the file asked for.
+inline constexpr qint64 download_size_cap = qint64(1) << 30;
+
+class UrlDownloader : public QObject {
+    Q_OBJECT
+public:
+    // Starts at once. An output file that cannot be opened is reported by error() and finished()
+    // from the event loop, after the caller has connected.
+    UrlDownloader(const QString& url, const QString& path, qint64 sizeCap = download_size_cap);
+    ~UrlDownloader() override;
+
+    void cancel();
+    QStringList errors;
+
+    // A short first chunk holding a document type declaration of HTML, in any case.
+    static bool is_html_page(const QByteArray& chunk);
+    static QString html_page_title(const QByteArray& chunk);
+
+signals:
+    void downloaded();
+    void error();
+    void progress(float fraction);
+    void finished();
+
+public slots:
+    void networkError(QNetworkReply::NetworkError code);
+
+private:
+    void dataReady();
+    void downloadProgress(qint64 received, qint64 total);
+    void requestFinished();
+    void replyFinished();
+    void fail(const QString& line);
+
+    QUrl url_;
+    QNetworkAccessManager manager_;
+    QPointer<QNetworkReply> reply_;
+    QSaveFile file_;
+    QMetaObject::Connection finishedConnection_, errorConnection_;
+    bool firstChunk_ = true;
+    bool failed_ = false;
+    qint64 written_ = 0;
+    qint64 cap_;
+};

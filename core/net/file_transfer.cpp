@@ -1,0 +1,342 @@
+#include "core/net/file_transfer.h"
+
+#include "core/input/console_log.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/net/peer_trust.h"
+#include "core/platform/socket.h"
+#include "core/services/data_paths.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t opt_enable_remote_access = 126;
+constexpr size_t max_path_chars = 151;
+
+std::mutex server_mutex;
+std::thread server_thread;
+std::atomic<int> listener{-1};
+std::atomic<bool> stop_requested{false};
+std::atomic<bool> server_finished{true};
+bool kftp_started = false;
+uint32_t kftp_start_tick = 0;
+
+uint32_t get_u32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+void put_u32le(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+void set_timeouts(int s) {
+    timeval t{kftp_timeout_seconds, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+}
+
+bool send_all(int s, const void* data, size_t length) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (length) {
+        const ssize_t n = ::send(s, p, length, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+// Receives into a fresh temporary file beside target until the peer closes: the count, or -1 on
+// a failed read or write, a time-out or more than the cap. The caller renames or removes tmp.
+int64_t receive_to(int s, int fd, const uint8_t* first, size_t first_count) {
+    uint64_t total = first_count;
+    if (first_count && ::write(fd, first, first_count) != ssize_t(first_count)) return -1;
+    uint8_t buffer[kftp_chunk];
+    for (;;) {
+        const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+        if (n == 0) break;
+        if (n < 0) return -1;
+        total += uint64_t(n);
+        if (total > kftp_size_cap) return -1;
+        if (::write(fd, buffer, size_t(n)) != n) return -1;
+    }
+    return int64_t(total);
+}
+
+// A temporary file in the target's folder, so the rename stays on one file system.
+int make_temporary(const char* target, std::string& name) {
+    name = target;
+    const size_t slash = name.rfind('/');
+    name = (slash == std::string::npos ? std::string(".") : name.substr(0, slash)) + "/.kftp-XXXXXX";
+    return mkstemp(name.data());
+}
+
+bool finish_temporary(int fd, const std::string& tmp, const char* target, bool complete) {
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    if (complete && flushed && std::rename(tmp.c_str(), target) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
+}
+
+void serve() {
+    while (!stop_requested.load()) {
+        const int l = listener.load();
+        uint32_t peer = 0;
+        const int s = accept_connection(l, &peer);
+        if (stop_requested.load()) {
+            if (s > 0) ::close(s);
+            break;
+        }
+        if (s <= 0) {
+            if (s < 0) log_printf("KFTP accept failed");
+            continue;
+        }
+        set_socket_blocking(s);
+        set_timeouts(s);
+        char a[16];
+        format_ipv4(peer, a, sizeof a);
+        if (!peer_is_trusted(peer)) {
+            log_refused_peer(peer, "file transfer");
+            ::close(s);
+            continue;
+        }
+        log_printf("KFTP got connection from %s", a);
+        kftp_serve_connection(s, peer);
+        log_printf("KFTP closed connection to %s", a);
+    }
+    server_finished.store(true);
+}
+
+}  // namespace
+
+bool kftp_resolve_path(const char* relative, char* out, size_t size) {
+    if (!relative || !relative[0] || std::strstr(relative, "..") || relative[0] == '/' || relative[0] == '\\' ||
+        (std::strlen(relative) > 1 && relative[1] == ':'))
+        return false;
+    std::string full = data_path_utf8(relative);
+    for (char& c : full)
+        if (c == '\\') c = '/';
+    char root[PATH_MAX];
+    if (!realpath(show_dir_path(), root)) return false;
+    // The folder the file lies in must resolve inside the show folder (no link leads out), and the
+    // file itself must not be a link.
+    const size_t slash = full.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : full.substr(0, slash);
+    char real_folder[PATH_MAX];
+    if (!realpath(folder.c_str(), real_folder)) return false;
+    const size_t n = std::strlen(root);
+    if (std::strncmp(real_folder, root, n) != 0 || (real_folder[n] != 0 && real_folder[n] != '/')) return false;
+    struct stat st;
+    if (lstat(full.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    const std::string name = full.substr(slash + 1);
+    if (name.empty()) return false;
+    const int written = std::snprintf(out, size, "%s/%s", real_folder, name.c_str());
+    return written > 0 && size_t(written) < size;
+}
+
+int kftp_serve_connection(int s, uint32_t) {
+    uint8_t buffer[kftp_chunk];
+    const ssize_t got = ::recv(s, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+        log_printf("KFTP read failed");
+        ::close(s);
+        return 0;
+    }
+    const size_t count = size_t(got);
+    char relative[max_path_chars + 1] = "";
+    if (count > 8) {
+        const size_t n = std::min(count - 8, max_path_chars);
+        std::memcpy(relative, buffer + 8, n);
+        relative[n] = 0;
+    }
+    char target[PATH_MAX];
+    const uint8_t command = buffer[0];
+    if ((command == 1 || command == 2) && (count < 9 || !kftp_resolve_path(relative, target, sizeof target))) {
+        log_printf("KFTP invalid path");
+        ::close(s);
+        return 0;
+    }
+    if (command == 1) {
+        const int fd = ::open(target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kftp_size_cap) {
+            if (fd >= 0) ::close(fd);
+            log_printf("KFTP Could not open file %s", relative);
+            ::close(s);
+            return 0;
+        }
+        uint8_t header[8] = {};
+        put_u32le(header + 4, uint32_t(st.st_size));
+        if (!send_all(s, header, sizeof header)) {
+            log_printf("KFTP Could not send");
+            ::close(fd);
+            ::close(s);
+            return 0;
+        }
+        log_printf("KFTP Sending file %s length %i", relative, int(st.st_size));
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            if (!send_all(s, buffer, size_t(n))) break;
+        ::close(fd);
+    } else if (command == 2) {
+        const size_t header_length = size_t(int8_t(buffer[1]) > 0 ? int8_t(buffer[1]) : 0);
+        const uint32_t announced = get_u32le(buffer + 4);
+        std::string tmp;
+        const int fd = announced > kftp_size_cap ? -1 : make_temporary(target, tmp);
+        if (fd < 0) {
+            log_printf("KFTP Could not write file %s", relative);
+            ::close(s);
+            return 0;
+        }
+        size_t extra = 0;
+        if (count > header_length) {
+            log_printf("KFTP Header bytes %i hdr %li", int(header_length), long(count));
+            extra = count - header_length;
+        }
+        const int64_t received = receive_to(s, fd, buffer + header_length, extra);
+        if (!finish_temporary(fd, tmp, target, received == int64_t(announced)))
+            log_printf("KFTP Expected %i got %i", int(announced), int(received));
+    }
+    ::close(s);
+    return 1;
+}
+
+uint16_t start_kftp_server(uint16_t port) {
+    std::lock_guard<std::mutex> lock(server_mutex);
+    if (server_thread.joinable()) {
+        if (!server_finished.load()) return 0;
+        server_thread.join();
+    }
+    int s = create_socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) {
+        log_printf("KFTP Socket failed");
+        return 0;
+    }
+    set_socket_blocking(s);
+    enable_socket_reuse(s);
+    if (!bind_socket(s, 0, port)) {
+        close_socket(s);
+        log_printf("KFTP Bind failed");
+        return 0;
+    }
+    if (!listen_socket(s, 64)) {
+        close_socket(s);
+        log_printf("KFTP Listen failed");
+        return 0;
+    }
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length);
+    listener.store(s);
+    stop_requested.store(false);
+    server_finished.store(false);
+    server_thread = std::thread(serve);
+    return ntohs(bound.sin_port);
+}
+
+void stop_kftp_thread() {
+    std::lock_guard<std::mutex> lock(server_mutex);
+    stop_requested.store(true);
+    const int s = listener.exchange(-1);
+    if (s >= 0) ::shutdown(s, SHUT_RDWR);   // wakes the blocked accept
+    if (server_thread.joinable()) server_thread.join();
+    if (s >= 0) ::close(s);
+    server_finished.store(true);
+    kftp_started = false;
+}
+
+bool kftp_server_running() { return !server_finished.load(); }
+
+int kftp_thread_tick() {
+    if (setup_value(opt_enable_remote_access) != 1 && setup_value(opt_show_data_sync_type) == 0) return 0;
+    const uint32_t now = current_engine_tick();
+    if (!kftp_started) {
+        kftp_started = true;
+        log_printf("Starting kftp task");
+        start_kftp_server(kftp_port);
+        kftp_start_tick = now;
+    } else if (double(now) > double(kftp_start_tick) + 333.333 && !kftp_server_running()) {
+        kftp_started = false;
+    }
+    return 0;
+}
+
+int kftp_get_file(const char* remote_path, uint32_t address, const char* local_path, uint16_t port) {
+    if (address == 0 || !remote_path || !remote_path[0] || !local_path || !local_path[0]) return 0;
+    char relative[160];
+    std::snprintf(relative, sizeof relative, "%s", remote_path);
+    strip_data_path_in_place(relative);
+    const size_t path_length = std::strlen(relative);
+    if (path_length + 12 > 127) return 0;   // the header length is one signed byte
+    char target[PATH_MAX];
+    {
+        char local[160];
+        std::snprintf(local, sizeof local, "%s", local_path);
+        strip_data_path_in_place(local);
+        if (!kftp_resolve_path(local, target, sizeof target)) {
+            log_printf("KFTP invalid path");
+            return 0;
+        }
+    }
+    int s = create_socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return 0;
+    if (connect_ipv4(s, address, port, 2000) != 0) {
+        close_socket(s);
+        return 0;
+    }
+    set_socket_blocking(s);
+    set_timeouts(s);
+    char a[16];
+    format_ipv4(address, a, sizeof a);
+    log_printf("KFTP Got connection to %s", a);
+    uint8_t request[8 + 160] = {};
+    request[0] = 1;
+    request[1] = uint8_t(path_length + 12);
+    std::memcpy(request + 8, relative, path_length + 1);
+    int result = 0;
+    std::string tmp;
+    const int fd = make_temporary(target, tmp);
+    if (fd < 0) {
+        log_printf("KFTP Failed to create temporary file.");
+    } else if (!send_all(s, request, 9 + path_length)) {
+        log_printf("KFTP send failed");
+        finish_temporary(fd, tmp, target, false);
+    } else {
+        uint8_t buffer[kftp_chunk];
+        size_t have = 0;
+        while (have < 8) {
+            const ssize_t n = ::recv(s, buffer + have, sizeof buffer - have, 0);
+            if (n <= 0) break;
+            have += size_t(n);
+        }
+        if (have < 8) {
+            log_printf("KFTP MGET file %s got %u total %i", relative, 0u, 0);
+            finish_temporary(fd, tmp, target, false);
+        } else {
+            const uint32_t announced = get_u32le(buffer + 4);
+            log_printf("KFTP Receiving file %s length %i", relative, int(announced));
+            const int64_t received = announced > kftp_size_cap ? -1 : receive_to(s, fd, buffer + 8, have - 8);
+            if (finish_temporary(fd, tmp, target, received == int64_t(announced)))
+                result = 1;
+            else
+                log_printf("KFTP MGET file %s got %u total %i", relative, announced, int(received));
+        }
+    }
+    log_printf("KFTP Closed connection to %s", a);
+    close_socket(s);
+    return result;
+}

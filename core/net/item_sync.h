@@ -1,0 +1,48 @@
+#pragma once
+// Show items kept in step between the consoles of a net session. An editor's change hook bumps
+// the item's change counter and sends the item, as the text record the show file holds for it,
+// inside a type-29 message: a slave to its master (flags 1), a master to its slaves (flags 2; 18
+// when it passes a slave's change on, not back to that slave; 6 when it refuses a slave's change
+// and sends its own version). Removals travel as 40-byte type-32 item commands. The receiver
+// decides with the counters whether a slave's change is taken. GUI thread only.
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint16_t sync_to_master = 1, sync_to_slaves = 2, sync_refused = 4, sync_not_to_origin = 0x10;
+constexpr uint32_t item_record_version = 85;
+
+// One row per item kind: the word of its log lines, its record letter, the kind number of its
+// removal command and the ids a receiver takes. `built` is false for a kind whose records this
+// console cannot yet carry; such messages are skipped.
+struct ItemKind {
+    const char* word;
+    char letter;
+    uint16_t removal_kind;
+    uint32_t first_id, last_id;
+    bool built;
+};
+constexpr int item_kind_count = 17;
+extern const ItemKind item_kinds[item_kind_count];
+const ItemKind* item_kind_for_letter(char letter);
+
+// Change hook and removal sender of cues; 1, or 0 for a missing cue.
+int cue_changed(uint32_t cue);
+int send_cue_removal(uint32_t cue);
+// Sends cue with the flags; `origin` is the link a passed-on change came from (-1 none). 1 when
+// sent on at least one link.
+int send_cue_sync(uint32_t cue, uint16_t flags, int origin = -1);
+int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value, int32_t ct);
+
+// The dispatcher's handlers of type 29 and 32 (length is the message's framed length).
+void receive_item_sync(int link, const uint8_t* message, uint32_t length);
+void receive_item_command(int link, const uint8_t* message, uint32_t length);
+// Applies the records of one item-sync text; 1 when every record loaded.
+int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t length, uint16_t flags, uint32_t id,
+                    uint16_t format, int link);
+
+// 1 when an edit may go ahead on this console (a slave must be in step with its master).
+int check_sync_allowed();
+// The acknowledged counter of a cue (-1: not seen in step since its last change).
+int32_t cue_change_ack(uint32_t cue);
+
+void reset_item_sync();

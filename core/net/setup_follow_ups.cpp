@@ -1,0 +1,139 @@
+#include "core/net/setup_follow_ups.h"
+
+#include "core/files/show_file_hooks.h"
+#include "core/files/settings_record.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
+#include "core/output/universe_settings.h"
+#include "core/show/channel_slots.h"
+#include "core/show/show_link_seam.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum : uint32_t {
+    opt_show_data_sync_ip = 134, opt_hot_takeover_fade_type = 128, opt_hot_takeover_detect_time = 129,
+    opt_hot_takeover_fade_time = 130,
+};
+
+void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
+
+// Where NNN starts in a numbered name ("_NNN.ext" at its end), or -1.
+int number_position(const char* name) {
+    const size_t n = name ? std::strlen(name) : 0;
+    if (n <= 7) return -1;
+    const char* tail = name + n - 8;
+    if (tail[0] != '_' || tail[4] != '.') return -1;
+    for (int i = 1; i <= 3; ++i)
+        if (!std::isdigit(uint8_t(tail[i]))) return -1;
+    for (int i = 5; i <= 7; ++i)
+        if (!std::isalnum(uint8_t(tail[i]))) return -1;
+    return int(n) - 7;
+}
+
+}  // namespace
+
+uint16_t seconds_to_setting_ticks(double seconds) {
+    if (!(seconds > 0)) return 0;
+    const double ticks = seconds * 33.333;   // 2 s are 66 ticks
+    return ticks >= 65535.0 ? 65535 : uint16_t(ticks);
+}
+
+void apply_net_option_follow_up(uint32_t id) {
+    switch (id) {
+        case opt_net_session_mode:
+            if (setup_value(id) != 0 && setup_value(opt_country) == 1)
+                show_message("Note multi programming is blocked in the US", false);
+            configure_net_mode();
+            break;
+        case opt_net_session_id: configure_net_id(); break;
+        case opt_show_data_sync_type: {
+            const uint32_t type = setup_value(id);
+            if ((type == 3 || type == 4 || type == 7) && setup_value(opt_country) == 1) {
+                set_setup_value(id, 0);
+                show_message("Multi programming not allowed in the US", false);
+            }
+            derive_sync_role();
+            show_sync_flags &= ~0x4u;
+            log_trace(28, 4, setup_value(opt_show_data_sync_ip), setup_value(id));
+            break;
+        }
+        case opt_hot_takeover_mode:
+        case opt_hot_takeover_detect_time:
+        case opt_hot_takeover_fade_type:
+        case opt_hot_takeover_fade_time:
+        case opt_playback_sync_type: post_settings(); break;
+        default: break;
+    }
+}
+
+void setup_training_console(uint32_t n) {
+    if (n == 0) return;
+    const uint32_t last = last_patched_channel();
+    const uint32_t used = last ? (last - 1) / 512 + 1 : 0;
+    set_setup_value(opt_net_session_mode, 0);
+    configure_net_mode();
+    set_setup_value(opt_subnet_mask, 0x000000ff);   // 255.0.0.0, first number in the lowest byte
+    set_setup_value(opt_ip_address, 2u | (n & 0xff) << 24);
+    UniverseTable& t = settings_record_state.universes;
+    const int count = int(universe_count < max_universes ? universe_count : max_universes);
+    for (int u = 0; u < count; ++u) {
+        t.flags[u] = universe_artnet_output | universe_artnet_input;
+        t.second[u] = t.third[u] = 0;
+        settings_record_state.universe_fourth[u] = settings_record_state.universe_fifth[u] = 0;
+        set_console_output_number(t, u, uint32_t(u));
+        set_console_input_number(t, u, uint32_t(u));
+    }
+    for (uint32_t i = 0; i < used && int(i) < count; ++i) {
+        set_console_output_number(t, int(i), used * (n - 1) + i);
+        t.flags[i] |= universe_output_enabled;
+    }
+    post_settings();
+    notify_settings_changed();
+    char text[48];
+    std::snprintf(text, sizeof text, "Set up console as Training %i", int(n));
+    show_message(text, false);
+    request_all_windows_redraw();
+}
+
+int show_file_number(const char* name) {
+    const int at = number_position(name);
+    return at < 0 ? 0 : (name[at] - '0') * 100 + (name[at + 1] - '0') * 10 + (name[at + 2] - '0');
+}
+
+bool set_show_file_number(const char* name, char* out, size_t size, int n) {
+    const int at = number_position(name);
+    if (at < 0 || n < 0 || n > 999 || std::strlen(name) >= size) return false;
+    std::snprintf(out, size, "%s", name);
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", n);
+    std::memcpy(out + at, digits, 3);
+    return true;
+}
+
+int next_show_file_name(char* out, size_t size) {
+    const int n = show_file_number(current_show_name);
+    if (number_position(current_show_name) < 0 || n >= 999) return 0;
+    char next[160];
+    if (!set_show_file_number(current_show_name, next, sizeof next, n + 1)) return 0;
+    next[std::strlen(next) - 4] = 0;   // without the extension
+    std::string name = next;
+    for (const char* folder : {setup_text_value(opt_show_file_path), "show"}) {
+        const size_t length = folder ? std::strlen(folder) : 0;
+        if (length && name.compare(0, length, folder) == 0 && (name[length] == '/' || name[length] == '\\')) {
+            name = name.substr(length + 1);
+            break;
+        }
+    }
+    std::snprintf(out, size, "%s", name.c_str());
+    return 1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What a SETUP change of a multi-console option brings with it (starting the net mode, a new
+// session id, the sync role), the set-up of a training console, and the numbered show names
+// ("name_NNN.shw") that saving uses.
+#include <cstddef>
+#include <cstdint>
+
+// Runs the follow-up of the option with this id after its value changed.
+void apply_net_option_follow_up(uint32_t option_id);
+// A time typed in seconds as engine ticks, held to what the 16-bit setting can keep.
+uint16_t seconds_to_setting_ticks(double seconds);
+
+// Training console n: address 2.0.0.n and the patch's universes on its own block of Art-Net
+// universes ((universes used) x (n - 1) onwards).
+void setup_training_console(uint32_t n);
+
+// NNN of "..._NNN.ext" (0 for other names).
+int show_file_number(const char* name);
+// The name with NNN replaced by n; false for a name that is not numbered.
+bool set_show_file_number(const char* name, char* out, size_t size, int n);
+// The current show's name with the next number and no extension, relative to the show folder.
+int next_show_file_name(char* out, size_t size);

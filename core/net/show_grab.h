@@ -1,0 +1,26 @@
+#pragma once
+// A slave's first step in a session: it asks its master to save the show, waits for a hello that
+// reports a save after the request, fetches that show file over the file transfer (on a worker
+// thread, so the console keeps running) and loads it; from then on it is synchronised and
+// follows the master item by item. GUI thread, except the fetch itself.
+#include <cstddef>
+#include <cstdint>
+
+// 0 none, 1 no master address, 2 master not in the console list, 3 the fetched show did not load,
+// 4 the fetched file is missing, 8 the transfer failed, 10 no answer to the sync request.
+extern uint32_t grab_status;
+extern bool grab_requested;
+extern uint32_t next_sync_tick;
+// Where the fetch connects (the file-transfer port; tests use another).
+extern uint16_t grab_port;
+
+// The base-task stage "check show sync".
+int show_sync_tick();
+// The console at ip reports a show saved after next_sync_tick and is neither slave nor disabled.
+bool find_console_with_valid_show(uint32_t ip);
+// The name a hello gives for a show, as a file of this console's show folder: its base name, only
+// with the extension .shw or .sbk; false for anything else.
+bool grab_local_name(const char* hello_show_name, char* out, size_t size);
+// Waits for a running fetch to end (shut-down and tests).
+void finish_show_grab();
+void reset_show_grab();

@@ -1,0 +1,188 @@
+// The file-transfer server against a Python client: gets and puts inside the show folder, and the
+// names, sizes and peers it refuses.
+#include "core/net/file_transfer.h"
+
+#include "core/input/setup_options.h"
+#include "core/net/peer_trust.h"
+#include "core/output/tests/peer_tools.h"
+#include "core/platform/socket.h"
+#include "core/services/data_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QDir>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const client_script = R"PY(#!/usr/bin/env python3
+"""A file-transfer peer for the tests: get or put one file, or send raw request bytes.
+
+kftp_client.py HOST PORT get PATH OUT      writes the received bytes to OUT, prints the length
+kftp_client.py HOST PORT put PATH IN [N]   sends IN announcing N bytes (default: its size)
+"""
+import socket
+import struct
+import sys
+
+
+def connect(host, port):
+    s = socket.create_connection((host, int(port)), timeout=5)
+    return s
+
+
+def get(host, port, path, out):
+    s = connect(host, port)
+    name = path.encode() + b"\0"
+    s.sendall(struct.pack("<BBHI", 1, len(path) + 12, 0, 0) + name)
+    data = b""
+    while True:
+        try:
+            chunk = s.recv(8096)
+        except ConnectionResetError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    s.close()
+    if len(data) < 8:
+        print("closed")
+        return
+    length = struct.unpack("<I", data[4:8])[0]
+    with open(out, "wb") as f:
+        f.write(data[8:])
+    print(length, len(data) - 8)
+
+
+def put(host, port, path, source, announced=None):
+    with open(source, "rb") as f:
+        body = f.read()
+    length = len(body) if announced is None else int(announced)
+    header_length = len(path) + 12
+    name = path.encode() + b"\0"
+    header = struct.pack("<BBHI", 2, header_length, 0, length) + name
+    header += b"\0" * (header_length - len(header))
+    s = connect(host, port)
+    s.sendall(header + body)
+    s.shutdown(socket.SHUT_WR)
+    s.recv(1)
+    s.close()
+    print("sent", len(body))
+
+
+if __name__ == "__main__":
+    host, port, command = sys.argv[1:4]
+    if command == "get":
+        get(host, port, sys.argv[4], sys.argv[5])
+    else:
+        put(host, port, sys.argv[4], sys.argv[5], *(sys.argv[6:7]))
+)PY";
+
+struct FileTransferTest : ::testing::Test {
+    std::string scratch, show;
+    uint16_t port = 0;
+
+    void SetUp() override {
+        if (!program_available("python3")) GTEST_SKIP() << "python3 is not installed";
+        scratch = make_scratch_folder("cv-kftp");
+        ASSERT_FALSE(scratch.empty());
+        show = scratch + "/show";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(show)));
+        set_data_folder(QString::fromStdString(scratch));
+        reset_setup_values();
+        reset_peer_trust();
+        ASSERT_TRUE(allow_peer(make_ipv4(127, 0, 0, 1)));
+        std::ofstream(scratch + "/client.py") << client_script;
+        port = start_kftp_server(0);
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override {
+        stop_kftp_thread();
+        reset_peer_trust();
+        set_data_folder(QString());
+        if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
+    }
+
+    std::string client(const std::string& arguments) {
+        return run_command("python3 '" + scratch + "/client.py' 127.0.0.1 " + std::to_string(port) + " " + arguments +
+                           " 2>&1");
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+};
+
+TEST_F(FileTransferTest, GetsAndPutsAFileOfTheShowFolder) {
+    std::string body(20000, 'x');
+    body += "end";
+    write(show + "/a.shw", body);
+    EXPECT_EQ(client("get show/a.shw '" + scratch + "/got'"), "20003 20003\n");
+    EXPECT_EQ(read(scratch + "/got"), body);
+    write(scratch + "/new", "fresh show");
+    EXPECT_EQ(client("put show/b.shw '" + scratch + "/new'"), "sent 10\n");
+    EXPECT_EQ(read(show + "/b.shw"), "fresh show");
+    // An empty file comes with length 0.
+    write(show + "/empty.shw", "");
+    EXPECT_EQ(client("get show/empty.shw '" + scratch + "/got0'"), "0 0\n");
+}
+
+TEST_F(FileTransferTest, AMissingFileClosesTheConnectionWithoutData) {
+    EXPECT_EQ(client("get show/none.shw '" + scratch + "/got'"), "closed\n");
+}
+
+TEST_F(FileTransferTest, AShortPutKeepsTheOldFile) {
+    write(show + "/keep.shw", "old show");
+    write(scratch + "/part", "half");
+    client("put show/keep.shw '" + scratch + "/part' 1000");
+    EXPECT_EQ(read(show + "/keep.shw"), "old show");
+    // Nothing of the cut transfer is left behind.
+    EXPECT_EQ(run_command("ls -A '" + show + "'"), "keep.shw\n");
+}
+
+// Names that leave the show folder, by dots, absolute paths or a link, are refused.
+TEST_F(FileTransferTest, NamesOutsideTheShowFolderAreRefused) {
+    write(scratch + "/secret", "not for peers");
+    ASSERT_EQ(symlink(scratch.c_str(), (show + "/out").c_str()), 0);
+    ASSERT_EQ(symlink((scratch + "/secret").c_str(), (show + "/link.shw").c_str()), 0);
+    for (const char* name : {"../x", "show/../secret", "a/../b", "/etc/x", "secret", "show/out/secret", "show/link.shw"}) {
+        EXPECT_EQ(client(std::string("get ") + name + " '" + scratch + "/got'"), "closed\n") << name;
+        char out[4096];
+        EXPECT_FALSE(kftp_resolve_path(name, out, sizeof out)) << name;
+    }
+    write(scratch + "/evil", "evil");
+    client("put show/out/secret '" + scratch + "/evil'");
+    client("put ../secret '" + scratch + "/evil'");
+    EXPECT_EQ(read(scratch + "/secret"), "not for peers");
+}
+
+TEST_F(FileTransferTest, AnUntrustedPeerGetsNothing) {
+    reset_peer_trust();
+    write(show + "/a.shw", "show");
+    EXPECT_EQ(client("get show/a.shw '" + scratch + "/got'"), "closed\n");
+}
+
+TEST_F(FileTransferTest, StoppingWakesTheWaitingServer) {
+    EXPECT_TRUE(kftp_server_running());
+    stop_kftp_thread();
+    EXPECT_FALSE(kftp_server_running());
+}
+
+TEST_F(FileTransferTest, TheClientFetchesIntoTheShowFolder) {
+    write(show + "/master.shw", "the master's show");
+    write(show + "/mine.shw", "old");
+    EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", port), 1);
+    EXPECT_EQ(read(show + "/mine.shw"), "the master's show");
+    EXPECT_EQ(kftp_get_file("show/none.shw", make_ipv4(127, 0, 0, 1), "show/mine.shw", port), 0);
+    EXPECT_EQ(read(show + "/mine.shw"), "the master's show");
+    EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "../mine.shw", port), 0);
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+// Cue sync over real links in a private network namespace: this console is the master of two
+// slave peers, or the slave of the first one.
+#include "core/net/item_sync.h"
+
+#include "core/files/cue_records.h"
+#include "core/files/record_writer.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_links.h"
+#include "core/net/consistency.h"
+#include "core/net/comms_message.h"
+#include "core/net/master_slave.h"
+#include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
+#include "core/output/tests/private_network.h"
+#include "core/platform/socket.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/tests/programmer_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> shown;
+
+struct Peer {
+    int socket = 0;
+    int link = -1;
+    uint32_t ip = 0;
+};
+
+using Message = std::vector<uint8_t>;
+
+struct ItemSyncTest : ProgrammerTest {
+    Peer peers[2];
+
+    void SetUp() override {
+        REQUIRE_PRIVATE_NETWORK();
+        ProgrammerTest::SetUp();
+        reset_setup_values();
+        reset_master_slave();
+        reset_item_sync();
+        reset_peer_trust();
+        reset_comms_links();
+        reset_sync_watchdog();
+        shown.clear();
+        set_command_line_sink([](const CommandLineMessage& m) { shown.push_back(m.text); });
+        Personality* dimmer = make_type("Dim", {1});
+        patch(1, 4, dimmer);
+        set_setup_value(opt_show_data_sync_type, 4);   // Master Prog
+        derive_sync_role();
+        alloc_comms_buffers();
+        open_comms_listener();
+        for (unsigned i = 0; i < 2; ++i) connect_peer(peers[i], make_ipv4(127, 10, 0, 2 + i));
+        make_cue(5, "front", 200);
+    }
+    void TearDown() override {
+        set_command_line_sink(nullptr);
+        for (Peer& p : peers)
+            if (p.socket > 0) ::close(p.socket);
+        reset_comms_links();
+        reset_peer_trust();
+        reset_master_slave();
+        reset_sync_watchdog();
+        reset_setup_values();
+        clear_cue_tables();
+        ProgrammerTest::TearDown();
+    }
+
+    static void make_cue(uint16_t n, const char* name, uint8_t level) {
+        Cue* c = new_cue(n, 1, 0);
+        std::snprintf(c->name, sizeof c->name, "%s", name);
+        c->entries[0] = CueEntry{1, level, 0, 0};
+        c->change_count = 3;
+        cue_table[n] = c;
+    }
+
+    void connect_peer(Peer& p, uint32_t from) {
+        ASSERT_TRUE(allow_peer(from));
+        p.ip = from;
+        p.socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = from;
+        ASSERT_EQ(::bind(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        a.sin_addr.s_addr = make_ipv4(127, 0, 0, 1);
+        a.sin_port = htons(comms_link_port);
+        ASSERT_EQ(::connect(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        for (int i = 0; i < 50 && p.link < 0; ++i) {
+            if (accept_comms_link(0)) p.link = find_link(from);
+            usleep(2000);
+        }
+        ASSERT_GE(p.link, 0);
+        comms_links[p.link].link_flags = link_show_sync;
+        comms_links[p.link].trusted = true;
+    }
+
+    static std::vector<Message> received(const Peer& p) {
+        std::vector<uint8_t> all;
+        uint8_t buffer[65536];
+        for (;;) {
+            pollfd w{p.socket, POLLIN, 0};
+            if (poll(&w, 1, 50) <= 0) break;
+            const ssize_t n = ::recv(p.socket, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            all.insert(all.end(), buffer, buffer + n);
+        }
+        std::vector<Message> messages;
+        for (size_t at = 0; at + 10 <= all.size();) {
+            const uint32_t length = comms_header_length(all.data() + at);
+            if (length < 10 || at + length > all.size()) break;
+            const uint16_t type = comms_message_type(all.data() + at);
+            if (type == comms_item_sync || type == comms_item_command || type == comms_consistency_table)
+                messages.emplace_back(all.begin() + long(at), all.begin() + long(at + length));
+            at += length;
+        }
+        return messages;
+    }
+
+    // The record text of a cue as the show file writes it.
+    static std::string record_of(const Cue* c) {
+        static char text[8192];
+        RecordWriter w;
+        show_record_writer_to_memory(w, text, sizeof text);
+        write_cue_record(w, c, false);
+        show_record_writer_to_memory(w, nullptr, 0);
+        return text;
+    }
+    static std::string text_of(const Message& m) { return std::string(reinterpret_cast<const char*>(m.data() + 36)); }
+
+    // A type-29 message as a peer builds it, sent and taken in by the console.
+    void send_from(const Peer& p, uint16_t flags, int32_t ct, uint32_t id, const std::string& text) {
+        Message m(text.size() + 39, 0);
+        put_u16(m.data() + 8, comms_item_sync);
+        put_u16(m.data() + 10, flags);
+        put_u32(m.data() + 12, item_record_version);
+        put_u32(m.data() + 16, uint32_t(ct));
+        put_u16(m.data() + 20, uint16_t(id));
+        put_u32(m.data() + 24, id);
+        std::memcpy(m.data() + 36, text.data(), text.size());
+        stamp_comms_header(m.data(), uint32_t(m.size()));
+        deliver(p, m);
+    }
+    void deliver(const Peer& p, const Message& m) {
+        ASSERT_EQ(::send(p.socket, m.data(), m.size(), 0), ssize_t(m.size()));
+        for (int i = 0; i < 20; ++i) {
+            usleep(2000);
+            vosk_comms_rx();
+        }
+    }
+    // A peer's edit of cue 5: the record of the console's cue with another name and level.
+    static std::string edited_cue_5(const char* name, uint8_t level) {
+        Cue* c = cue_table[5];
+        char old_name[16];
+        std::memcpy(old_name, c->name, sizeof old_name);
+        const uint8_t old_level = c->entries[0].level;
+        std::snprintf(c->name, sizeof c->name, "%s", name);
+        c->entries[0].level = level;
+        const std::string text = record_of(c);
+        std::memcpy(c->name, old_name, sizeof old_name);
+        c->entries[0].level = old_level;
+        return text;
+    }
+};
+
+TEST_F(ItemSyncTest, AMasterEditReachesBothSlavesAsOneRecordWithTheNextCount) {
+    ASSERT_EQ(cue_changed(5), 1);
+    EXPECT_EQ(cue_table[5]->change_count, 4u);
+    EXPECT_EQ(cue_change_ack(5), -1);
+    const std::vector<Message> a = received(peers[0]), b = received(peers[1]);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_EQ(get_u16(a[0].data() + 10), sync_to_slaves);
+    EXPECT_EQ(get_u32(a[0].data() + 12), item_record_version);
+    EXPECT_EQ(get_u32(a[0].data() + 16), 4u);
+    EXPECT_EQ(get_u32(a[0].data() + 24), 5u);
+    EXPECT_EQ(a[0].size(), text_of(a[0]).size() + 39);
+    EXPECT_EQ(text_of(a[0]), record_of(cue_table[5]));
+    // Neither master nor slave: the counter moves, nothing is sent.
+    set_setup_value(opt_show_data_sync_type, 0);
+    derive_sync_role();
+    ASSERT_EQ(cue_changed(5), 1);
+    EXPECT_EQ(cue_table[5]->change_count, 5u);
+    EXPECT_TRUE(received(peers[0]).empty());
+    EXPECT_EQ(cue_changed(6), 0);   // no such cue
+}
+
+TEST_F(ItemSyncTest, ASlavesEditInStepIsTakenAndPassedOnToTheOtherSlaveOnly) {
+    send_from(peers[0], sync_to_master, 3, 5, edited_cue_5("side", 90));
+    ASSERT_NE(cue_table[5], nullptr);
+    EXPECT_STREQ(cue_table[5]->name, "side");
+    EXPECT_EQ(cue_table[5]->entries[0].level, 90);
+    EXPECT_EQ(cue_table[5]->change_count, 3u);
+    EXPECT_EQ(cue_change_ack(5), 0);
+    EXPECT_TRUE(received(peers[0]).empty()) << "sent back to the slave it came from";
+    const std::vector<Message> b = received(peers[1]);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(get_u16(b[0].data() + 10), sync_to_slaves | sync_not_to_origin);
+    EXPECT_EQ(text_of(b[0]), record_of(cue_table[5]));
+}
+
+TEST_F(ItemSyncTest, AStaleSlaveEditIsRefusedWithTheMastersVersion) {
+    send_from(peers[0], sync_to_master, 2, 5, edited_cue_5("stale", 10));
+    EXPECT_STREQ(cue_table[5]->name, "front");
+    EXPECT_EQ(cue_change_ack(5), -1);
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_slaves | sync_refused);
+        EXPECT_EQ(text_of(m[0]), record_of(cue_table[5]));
+    }
+}
+
+// A header naming cue 5 over the record of cue 6 loads nothing.
+TEST_F(ItemSyncTest, ARecordOfAnotherItemThanTheHeaderNamesIsSkipped) {
+    make_cue(6, "six", 1);
+    cue_table[6]->change_count = 3;
+    std::string text = record_of(cue_table[6]);
+    free_cue(cue_table[6]);
+    cue_table[6] = nullptr;
+    send_from(peers[0], sync_to_master, 3, 5, text);
+    EXPECT_EQ(cue_table[6], nullptr);
+    EXPECT_STREQ(cue_table[5]->name, "front");
+}
+
+// A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
+TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWhatTheMasterLacks) {
+    reset_consistency();
+    make_cue(17, "seventeen", 5);
+    Message m(consistency_header_bytes + 4 * 100, 0);
+    put_u16(m.data() + 8, comms_consistency_table);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 2);
+    put_u16(m.data() + 16, 100);
+    put_u32(m.data() + consistency_header_bytes + 4 * 5, 3);    // cue 5 in step
+    put_u32(m.data() + consistency_header_bytes + 4 * 17, 2);   // cue 17 behind
+    put_u32(m.data() + consistency_header_bytes + 4 * 30, 4);   // cue 30 only on the slave
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    deliver(peers[0], m);
+    EXPECT_EQ(sync_mismatch_count, 2u);
+    for (const Peer& p : peers) {
+        const std::vector<Message> out = received(p);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(comms_message_type(out[0].data()), comms_item_sync);
+        EXPECT_EQ(get_u32(out[0].data() + 24), 17u);
+        EXPECT_EQ(get_u16(out[0].data() + 10), sync_to_slaves);
+        EXPECT_EQ(comms_message_type(out[1].data()), comms_item_command);
+        EXPECT_EQ(get_u16(out[1].data() + 12), 2);
+        EXPECT_EQ(get_u32(out[1].data() + 24), 30u);
+    }
+}
+
+struct SlaveItemSyncTest : ItemSyncTest {
+    void SetUp() override {
+        ItemSyncTest::SetUp();
+        if (IsSkipped()) return;
+        set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+        set_setup_value(134, peers[0].ip);             // follows the first peer
+        derive_sync_role();
+    }
+};
+
+TEST_F(SlaveItemSyncTest, ASlaveEditGoesToTheMasterOnlyWithItsCountUnchanged) {
+    ASSERT_EQ(cue_changed(5), 1);
+    EXPECT_EQ(cue_table[5]->change_count, 3u);
+    const std::vector<Message> m = received(peers[0]);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_master);
+    EXPECT_EQ(get_u32(m[0].data() + 16), 3u);
+    EXPECT_TRUE(received(peers[1]).empty());
+    // "Country" US stops it.
+    set_setup_value(opt_country, 1);
+    cue_changed(5);
+    EXPECT_TRUE(received(peers[0]).empty());
+    EXPECT_EQ(shown.back(), "Multiprogramming not supported in US");
+}
+
+TEST_F(SlaveItemSyncTest, TheMastersRecordsApplyOnlyWhileSynchronisedAndOnlyFromTheMaster) {
+    const std::string text = edited_cue_5("master", 50);
+    send_from(peers[0], sync_to_slaves, 4, 5, text);
+    EXPECT_STREQ(cue_table[5]->name, "front") << "applied while not synchronised";
+    EXPECT_EQ(check_sync_allowed(), 0);
+    EXPECT_EQ(shown.back(), "Action not allowed - not synchronised");
+    show_sync_flags |= 0x4;
+    EXPECT_EQ(check_sync_allowed(), 1);
+    send_from(peers[1], sync_to_slaves, 4, 5, text);   // not the master
+    EXPECT_STREQ(cue_table[5]->name, "front");
+    send_from(peers[0], sync_to_slaves | sync_refused, 4, 5, text);
+    EXPECT_STREQ(cue_table[5]->name, "master");
+    EXPECT_EQ(shown.back(), "Sync failed id 5 ");
+    EXPECT_TRUE(received(peers[0]).empty()) << "a master's record was sent back";
+}
+
+// The walk sends cues 0-5000 in 51 blocks of 100 counters, then waits 60 s.
+TEST_F(SlaveItemSyncTest, ASynchronisedSlaveWalksItsCueCountersPastTheMaster) {
+    reset_consistency();
+    show_sync_flags |= 0x4;
+    ASSERT_EQ(slave_resync_step(true), 1);
+    std::vector<Message> m = received(peers[0]);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(get_u16(m[0].data() + 10), sync_to_master);
+    EXPECT_EQ(get_u16(m[0].data() + 16), 100);
+    EXPECT_EQ(get_u32(m[0].data() + consistency_header_bytes + 4 * 5), 3u);   // cue 5's counter
+    for (int i = 1; i < 51; ++i) slave_resync_step(false);
+    m = received(peers[0]);
+    ASSERT_EQ(m.size(), 50u);
+    EXPECT_EQ(get_u32(m.back().data() + 28), 5000u);
+    EXPECT_EQ(slave_resync_step(false), 0) << "a new walk before 60 s";
+    EXPECT_TRUE(received(peers[1]).empty());
+}
+
+TEST_F(SlaveItemSyncTest, TheMastersRemovalRemovesTheCue) {
+    show_sync_flags |= 0x4;
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_slaves);
+    put_u16(m.data() + 12, 2);
+    put_u32(m.data() + 24, 5);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[1], m);   // not the master: kept
+    EXPECT_NE(cue_table[5], nullptr);
+    deliver(peers[0], m);
+    EXPECT_EQ(cue_table[5], nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The election of a net session driven by hellos as the console list stores them, with an
+// injected engine tick.
+#include "core/net/master_slave.h"
+
+#include "core/files/settings_record.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/engine_tick_source.h"
+#include "core/input/setup_options.h"
+#include "core/net/comms_message.h"
+#include "core/net/console_list.h"
+#include "core/net/control_sync.h"
+#include "core/net/peer_trust.h"
+#include "core/net/sync_roles.h"
+#include "core/platform/socket.h"
+#include "core/output/universe_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint32_t fake_tick = 0;
+std::vector<std::string> messages;
+
+constexpr uint32_t opt_show_data_sync_ip = 134, opt_detect_time = 129;
+
+uint32_t ip(unsigned d) { return make_ipv4(127, 10, 0, d); }
+
+struct MasterSlaveTest : ::testing::Test {
+    void SetUp() override {
+        reset_setup_values();
+        reset_peer_trust();
+        reset_console_list();
+        reset_master_slave();
+        fake_tick = 1;
+        set_engine_tick_source([] { return fake_tick; }, [] { fake_tick = 0; });
+        messages.clear();
+        set_command_line_sink([](const CommandLineMessage& m) { messages.push_back(m.text); });
+        set_setup_value(opt_ip_address, ip(1));
+        set_setup_value(opt_net_session_mode, 2);
+        set_setup_value(opt_net_session_id, 5);
+        set_setup_value(opt_show_data_sync_type, 7);
+        set_setup_value(opt_hot_takeover_mode, 1);
+        set_setup_value(opt_detect_time, 66);
+        std::memset(&settings_record_state.universes, 0, sizeof settings_record_state.universes);
+        settings_record_state.universes.flags[0] = universe_hot_takeover | universe_artnet_output;
+    }
+    void TearDown() override {
+        set_command_line_sink(nullptr);
+        reset_master_slave();
+        reset_console_list();
+        reset_peer_trust();
+        reset_setup_values();
+        set_engine_tick_source(nullptr, nullptr);
+    }
+
+    // A hello of console `from` that has run for `running` ticks and reports `state`.
+    void hear(uint32_t from, uint32_t state, uint32_t running, uint32_t session = 5) {
+        uint8_t r[console_hello_size] = {};
+        std::memcpy(r, &from, 4);
+        put_u16(r + 10, hello_extended | hello_type_code | hello_console);
+        put_u32(r + 196, running);
+        put_u32(r + 200, 2);
+        put_u32(r + 204, state);
+        put_u32(r + 208, session);
+        store_console_hello(from, r, sizeof r);
+    }
+    // Runs the stage every tick up to `until`.
+    void run_until(uint32_t until) {
+        while (fake_tick < until) {
+            ++fake_tick;
+            ms_state_tick();
+        }
+    }
+    bool said(const std::string& text) {
+        for (const std::string& m : messages)
+            if (m == text) return true;
+        return false;
+    }
+    bool outputting() { return settings_record_state.universes.flags[0] & universe_output_enabled; }
+};
+
+TEST_F(MasterSlaveTest, WithNoMasterHeardTheConsolePromotesItselfAfterFiveSecondsAndOutputs) {
+    run_until(160);
+    EXPECT_EQ(ms_state, ms_none);
+    run_until(170);
+    EXPECT_EQ(ms_state, ms_master);
+    EXPECT_TRUE(said("No Master found.  Promoting to Master"));
+    EXPECT_TRUE(outputting());
+    EXPECT_TRUE(sync_master());
+    EXPECT_FALSE(sync_slave());
+}
+
+// The younger of two masters steps down, after its own 5 s as master; mode 1 disables it.
+TEST_F(MasterSlaveTest, TheYoungerMasterStepsDownAfterItsOwnFiveSeconds) {
+    struct Case {
+        uint32_t mode, becomes, followed;
+        const char* message;
+    };
+    for (const Case& c : {Case{2, ms_slave, ip(2), "Master clash - demoting to Slave"},
+                          Case{1, ms_disable, ip(2), "Master clash - demoting to Disabled"}}) {
+        SetUp();
+        set_setup_value(opt_net_session_mode, c.mode);
+        run_until(200);
+        ASSERT_EQ(ms_state, ms_master);
+        // An older master (running longer than this console) appears at once.
+        hear(ip(2), ms_master, 5000);
+        run_until(300);
+        EXPECT_EQ(ms_state, ms_master) << "yielded within 5 s of becoming master";
+        for (uint32_t t = 300; t < 400; t += 20) {
+            hear(ip(2), ms_master, 5000 + t);
+            run_until(t + 20);
+        }
+        EXPECT_EQ(ms_state, c.becomes) << c.message;
+        EXPECT_TRUE(said(c.message));
+        EXPECT_EQ(setup_value(opt_show_data_sync_ip), c.followed);
+        EXPECT_FALSE(outputting());
+    }
+}
+
+TEST_F(MasterSlaveTest, AMasterThatStartedLaterDoesNotMakeThisOneYield) {
+    run_until(200);
+    ASSERT_EQ(ms_state, ms_master);
+    for (uint32_t t = 200; t < 600; t += 20) {
+        hear(ip(2), ms_master, 10);
+        run_until(t + 20);
+    }
+    EXPECT_EQ(ms_state, ms_master);
+}
+
+// A slave whose master goes quiet takes over once the detect window (66 ticks here) passed.
+TEST_F(MasterSlaveTest, ASlaveTakesOverAQuietMasterAfterTheDetectWindow) {
+    hear(ip(2), ms_master, 9000);
+    run_until(20);
+    ASSERT_EQ(ms_state, ms_slave);
+    EXPECT_TRUE(sync_slave());
+    EXPECT_EQ(setup_value(opt_show_data_sync_ip), ip(2));
+    // Heard every 20 ticks up to 300; quiet from then.
+    for (uint32_t t = 20; t <= 300; t += 20) {
+        hear(ip(2), ms_master, 9000 + t);
+        run_until(t + 20);
+    }
+    run_until(365);
+    EXPECT_EQ(ms_state, ms_slave) << "promoted inside the detect window";
+    run_until(370);
+    EXPECT_EQ(ms_state, ms_master);
+    EXPECT_TRUE(outputting());
+}
+
+TEST_F(MasterSlaveTest, ManualTakeoverNeverPromotesAConsoleRestartedAsSlave) {
+    set_setup_value(opt_hot_takeover_mode, 5);
+    saved_ms_state = ms_slave;
+    set_ms_state(ms_slave);
+    run_until(1200);
+    EXPECT_EQ(ms_state, ms_slave);
+    EXPECT_FALSE(said("No Master found.  Promoting to Master"));
+}
+
+// Demotion comes only from a trusted console of this session.
+TEST_F(MasterSlaveTest, OnlyATrustedConsoleOfThisSessionDemotes) {
+    run_until(200);
+    ASSERT_EQ(ms_state, ms_master);
+    const uint32_t demote_session_5[5] = {2, 2, 5, 1, 0};
+    handle_console_request(ip(3), demote_session_5);   // a stranger
+    EXPECT_EQ(ms_state, ms_master);
+    ASSERT_TRUE(allow_peer(ip(4)));
+    const uint32_t demote_session_6[5] = {2, 2, 6, 1, 0};
+    handle_console_request(ip(4), demote_session_6);   // trusted, another session
+    EXPECT_EQ(ms_state, ms_master);
+    handle_console_request(ip(4), demote_session_5);
+    EXPECT_EQ(ms_state, ms_slave);
+    EXPECT_TRUE(said("Demoted to Slave by other console"));
+}
+
+// A console that claims a session is not followed when its hello names another address.
+TEST_F(MasterSlaveTest, AHelloSpeakingForAnotherConsoleElectsNobody) {
+    uint8_t r[console_hello_size] = {};
+    const uint32_t claimed = ip(2);
+    std::memcpy(r, &claimed, 4);
+    put_u16(r + 10, hello_extended);
+    put_u32(r + 196, 90000);
+    put_u32(r + 200, 2);
+    put_u32(r + 204, ms_master);
+    put_u32(r + 208, 5);
+    store_console_hello(ip(3), r, sizeof r);
+    EXPECT_EQ(find_master_console(66), 0u);
+}
+
+TEST_F(MasterSlaveTest, OutsideASessionWithNothingToTakeOverTheStateStaysNone) {
+    set_setup_value(opt_net_session_mode, 0);
+    set_setup_value(opt_show_data_sync_type, 0);
+    settings_record_state.universes.flags[0] = 0;
+    EXPECT_EQ(set_ms_state(ms_master), 0);
+    EXPECT_EQ(ms_state, ms_none);
+    // Mode 0 mirrors the hot-takeover universes instead.
+    settings_record_state.universes.flags[0] = universe_hot_takeover;
+    ms_state_tick();
+    EXPECT_EQ(ms_state, ms_slave);
+    settings_record_state.universes.flags[0] |= universe_output_enabled;
+    ms_state_tick();
+    EXPECT_EQ(ms_state, ms_master);
+}
+
+// The role is derived every pass; a running control sync is reset only when the role changes.
+TEST_F(MasterSlaveTest, EveryPassKeepsARunningControlSyncUntilTheRoleChanges) {
+    set_setup_value(opt_net_session_mode, 0);
+    set_setup_value(opt_show_data_sync_type, 6);   // Master Control
+    ms_state_tick();
+    EXPECT_TRUE(sync_control_master());
+    control_sync_state = 3;
+    for (int i = 0; i < 5; ++i) ms_state_tick();
+    EXPECT_EQ(control_sync_state, 3u);
+    set_setup_value(opt_show_data_sync_type, 3);   // Slave Prog
+    ms_state_tick();
+    EXPECT_TRUE(sync_slave());
+    EXPECT_EQ(control_sync_state, 0u);
+}
+
+TEST_F(MasterSlaveTest, AnInputLossWithAnAutomaticFadeClearsTheProgrammerFiveTicksLater) {
+    set_setup_value(130, 99);   // "Hot takeover fade time": 3 s
+    fake_tick = 50;
+    apply_takeover_event(0, 1, 0, 0, 0);
+    EXPECT_TRUE(outputting());
+    EXPECT_EQ(takeover_fade_due_tick, 55u);
+    fake_tick = 55;
+    EXPECT_EQ(hot_takeover_fade_tick(), 0);
+    fake_tick = 56;
+    EXPECT_EQ(hot_takeover_fade_tick(), 1);
+    EXPECT_EQ(takeover_fade_due_tick, 0u);
+    apply_takeover_event(0, 0, 0, 0, 0);
+    EXPECT_FALSE(outputting());
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Training consoles, numbered show names and the typed times of the multi-console options.
+#include "core/net/setup_follow_ups.h"
+
+#include "core/files/settings_record.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/net/master_slave.h"
+#include "core/output/universe_settings.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct SetupFollowUpsTest : ProgrammerTest {
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        console_settings.universe_count = 4;
+        ASSERT_TRUE(allocate_channel_slots());
+        reset_setup_values();
+        reset_master_slave();
+        std::memset(&settings_record_state.universes, 0, sizeof settings_record_state.universes);
+    }
+    void TearDown() override {
+        reset_master_slave();
+        reset_setup_values();
+        current_show_name[0] = 0;
+        ProgrammerTest::TearDown();
+    }
+};
+
+uint16_t output_number(int u) {
+    const UniverseTable& t = settings_record_state.universes;
+    return uint16_t(((t.second[u] >> 8) & 0xff) << 8 | ((t.third[u] >> 24) & 0xf) << 4 | (t.flags[u] & 0xf));
+}
+
+TEST_F(SetupFollowUpsTest, TrainingConsoleTwoSendsAThreeUniversePatchOnUniversesThreeToFive) {
+    Personality* dimmer = make_type("Dim", {1});
+    patch(1, 1, dimmer);
+    patch(1030, 2, dimmer);   // universe 3
+    settings_record_state.universes.flags[7] = universe_output_enabled | universe_sacn_output | universe_hot_takeover;
+    setup_training_console(2);
+    EXPECT_EQ(setup_value(opt_ip_address), 2u | 2u << 24);   // 2.0.0.2
+    EXPECT_EQ(setup_value(opt_subnet_mask), 0xffu);
+    EXPECT_EQ(setup_value(opt_net_session_mode), 0u);
+    for (int u = 0; u < 3; ++u) {
+        EXPECT_EQ(output_number(u), 3 + u) << u;
+        EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_output_enabled) << u;
+        EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_artnet_output) << u;
+    }
+    // The universes the patch does not use keep their own numbers and send nothing.
+    EXPECT_EQ(output_number(7), 7);
+    EXPECT_EQ(settings_record_state.universes.flags[7] & ~0xffu, universe_artnet_output | universe_artnet_input);
+}
+
+TEST_F(SetupFollowUpsTest, NumberedShowNames) {
+    EXPECT_EQ(show_file_number("show/x_009.shw"), 9);
+    EXPECT_EQ(show_file_number("x_09.shw"), 0);
+    EXPECT_EQ(show_file_number("abc.shw"), 0);
+    std::strcpy(current_show_name, "show/x_009.shw");
+    char next[160];
+    ASSERT_EQ(next_show_file_name(next, sizeof next), 1);
+    EXPECT_STREQ(next, "x_010");
+    std::strcpy(current_show_name, "show/x_999.shw");
+    EXPECT_EQ(next_show_file_name(next, sizeof next), 0);
+    std::strcpy(current_show_name, "show/plain.shw");
+    EXPECT_EQ(next_show_file_name(next, sizeof next), 0);
+    char out[8];
+    EXPECT_FALSE(set_show_file_number("show/x_009.shw", out, sizeof out, 10));   // does not fit
+}
+
+TEST_F(SetupFollowUpsTest, TypedSecondsNeverOverflowTheSixteenBitTick) {
+    EXPECT_EQ(seconds_to_setting_ticks(2), 66);
+    EXPECT_EQ(seconds_to_setting_ticks(5000), 65535);
+    EXPECT_EQ(seconds_to_setting_ticks(-3), 0);
+    EXPECT_EQ(seconds_to_setting_ticks(0.0 / 0.0), 0);
+}
+
+TEST_F(SetupFollowUpsTest, EqualProgInTheUsIsSetBackToNone) {
+    set_setup_value(opt_country, 1);
+    set_setup_value(opt_show_data_sync_type, 7);
+    apply_net_option_follow_up(opt_show_data_sync_type);
+    EXPECT_EQ(setup_value(opt_show_data_sync_type), 0u);
+    // A session started by the option: no master known, so this console is master.
+    set_setup_value(opt_country, 0);
+    set_setup_value(opt_net_session_mode, 2);
+    apply_net_option_follow_up(opt_net_session_mode);
+    EXPECT_EQ(setup_value(opt_show_data_sync_type), 7u);
+    EXPECT_EQ(ms_state, ms_master);
+}
+
+}  // namespace

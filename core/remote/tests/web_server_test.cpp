@@ -1,0 +1,294 @@
+// The web remote through a real HTTP client: curl against the server on the loopback of a
+// private network, with the test thread standing in for the GUI thread that runs the requests.
+#include "core/remote/web_server.h"
+
+// Before Qt, whose keywords clash with its field names.
+#include "core/programmer/tests/programmer_fixture.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
+#include "core/output/tests/private_network.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/programmer.h"
+#include "core/remote/remote_secrets.h"
+#include "core/remote/web_pages.h"
+#include "core/services/data_paths.h"
+
+namespace {
+
+constexpr uint32_t opt_web_server = 87, opt_web_server_port = 88;
+
+struct Answer {
+    int code = 0;
+    std::string type, body;
+};
+
+std::string run(const std::string& line) {
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<int> exec_presses;
+
+class WebServerTest : public ProgrammerTest {
+protected:
+    QTemporaryDir folder;
+
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        std::string why;
+        if (!enter_private_network(why)) GTEST_SKIP() << why;
+        if (run("command -v curl").empty()) GTEST_SKIP() << "curl is not installed (scripts/install-deps.sh test)";
+        ASSERT_TRUE(folder.isValid());
+        set_data_folder(folder.path());
+        QDir(folder.path()).mkpath("web");
+        QDir(folder.path()).mkpath("log");
+        reset_peer_trust();
+        allow_peer(inet_addr("127.0.0.1"));
+        set_setup_value(opt_web_server, 1);
+        set_setup_value(opt_web_server_port, 0);
+        exec_presses.clear();
+        set_subsystem_hook(SubsystemHook::exec_window_item_press, [](const HookArgs& a) {
+            exec_presses.push_back(a.a * 1000 + a.b);
+            return 1;
+        });
+        start_web_task();
+        ASSERT_TRUE(web_task_running());
+        ASSERT_NE(web_task_port(), 0);
+    }
+    void TearDown() override {
+        stop_web_task();
+        set_setup_text_value(opt_web_server_password, "");
+        reset_peer_trust();
+        reset_subsystem_hooks();
+        set_data_folder(QString());
+        ProgrammerTest::TearDown();
+    }
+
+    // curl on its own thread while this thread runs the requests it hands over.
+    Answer get(const std::string& options, const std::string& target) {
+        const std::string line = "curl -s --max-time 10 -o - -w '\\n%{http_code} %{content_type}' " + options +
+                                 " 'http://127.0.0.1:" + std::to_string(web_task_port()) + target + "'";
+        auto reply = std::async(std::launch::async, [line] { return run(line); });
+        while (reply.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) run_web_requests();
+        const std::string out = reply.get();
+        Answer a;
+        const size_t tail = out.rfind('\n');
+        if (tail == std::string::npos) return a;
+        a.body = out.substr(0, tail);
+        const std::string status = out.substr(tail + 1);
+        a.code = std::atoi(status.c_str());
+        const size_t blank = status.find(' ');
+        if (blank != std::string::npos) a.type = status.substr(blank + 1);
+        return a;
+    }
+
+    void write_file(const std::string& rel, const std::string& text) {
+        std::ofstream(folder.path().toStdString() + "/" + rel) << text;
+    }
+};
+
+TEST_F(WebServerTest, RequestsAreAnsweredAsTheRemotePagesExpect) {
+    write_file("log/x.log", "log line\n");
+    write_file("web/notes.txt", "not served\n");
+    write_file("notes.txt", "not served either\n");
+    struct Case {
+        const char* options;
+        const char* target;
+        int code;
+        const char* type;
+        const char* text;
+    } cases[] = {
+        {"", "/", 200, "text/html", "Version<TD>1.8.0.5"},
+        {"", "/foo.bmp", 404, "text/html", "Error 404: File extension not supported."},
+        {"--path-as-is", "/../x.txt", 404, "text/html", "Error 404: File not found."},
+        {"--path-as-is", "/%2e%2e/x.txt", 404, "text/html", "Error 404: File not found."},
+        {"-X POST -d a=1", "/index.html", 500, "text/html", "Error 500: Only GET is supported."},
+        {"", "/corvane/log/x.log", 200, "text/log", "log line"},
+        {"", "/corvane/C:/x.txt", 404, "text/html", "File not found."},
+        {"", "/corvane//etc/passwd.txt", 404, "text/html", "File not found."},
+        {"", "/notes.txt", 404, "text/html", "File not found."},
+        {"", "/corvane/notes.txt", 404, "text/html", "File not found."},
+        {"", "/missing.html", 404, "text/html", "File not found."},
+        {"", "/wins", 200, "text/html", "<a href=\"record_options.html\">Rec Options</a>"},
+    };
+    // The index is written first; wins.html is one of its pages.
+    for (const Case& c : cases) {
+        const Answer a = get(c.options, c.target);
+        EXPECT_EQ(a.code, c.code) << c.target;
+        EXPECT_EQ(a.type, c.type) << c.target;
+        EXPECT_NE(a.body.find(c.text), std::string::npos) << c.target << ": " << a.body;
+    }
+}
+
+TEST_F(WebServerTest, ExecButtonsPressTheItemBeforeTheirNumber) {
+    EXPECT_EQ(get("", "/exec?5=Go").code, 200);
+    EXPECT_EQ(exec_presses, (std::vector<int>{27 * 1000 + 4}));
+    EXPECT_EQ(get("", "/exec?0=Go").code, 200);
+    EXPECT_EQ(exec_presses.size(), 1u);
+}
+
+TEST_F(WebServerTest, TheClearButtonOfTheKeypadClearsTheProgrammer) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    set_channel_programmer_value(1, 200, nullptr);
+    ASSERT_FALSE(programmer_channels().empty());
+    const Answer a = get("", "/remote.html?ans=&cmd=CL");
+    EXPECT_EQ(a.code, 200);
+    EXPECT_NE(a.body.find("name=\"remote\""), std::string::npos);
+    EXPECT_TRUE(programmer_channels().empty());
+}
+
+TEST_F(WebServerTest, AnUntrustedPeerIsNotServed) {
+    const Answer a = get("--interface 127.0.0.2", "/");
+    EXPECT_EQ(a.code, 0);
+}
+
+TEST_F(WebServerTest, WithAPasswordOnlyTheRightLoginIsServed) {
+    set_setup_text_value(opt_web_server_password, "s3cret");
+    take_remote_secrets();
+    // Only its hash is kept.
+    EXPECT_EQ(std::string(setup_text_value(opt_web_server_password)).find("s3cret"), std::string::npos);
+    EXPECT_EQ(get("", "/").code, 401);
+    EXPECT_EQ(get("-u op:wrong", "/").code, 401);
+    EXPECT_EQ(get("-u op:s3cret", "/").code, 200);
+}
+
+TEST_F(WebServerTest, AClientThatSendsNothingIsDroppedAndHoldsUpNobody) {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(web_task_port());
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    // Another client is served while the silent one holds its connection.
+    EXPECT_EQ(get("", "/").code, 200);
+    // The server closes the silent connection by itself (the bound only keeps a fault from
+    // hanging the test).
+    pollfd p{silent, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 15000), 1);
+    char byte;
+    EXPECT_EQ(recv(silent, &byte, 1, 0), 0);
+    close(silent);
+}
+
+// Names from the show reach the pages as text, never as markup.
+TEST_F(WebServerTest, ExecLabelsHoldingMarkupAreEscaped) {
+    WebExecSource source;
+    source.columns = [] { return 2; };
+    source.rows = [] { return 1; };
+    source.cell = [](uint32_t item, char* out, size_t size) {
+        std::snprintf(out, size, "%s", item == 1 ? "<script>alert(1)</script>" : "A\"&B");
+        return item == 1 ? 2 : 1;
+    };
+    set_web_exec_source(source);
+    const Answer a = get("", "/exec.html");
+    set_web_exec_source(WebExecSource{});
+    ASSERT_EQ(a.code, 200);
+    const std::string page = folder.path().toStdString() + "/page.html";
+    std::ofstream(page) << a.body;
+    const std::string parsed = run(
+        "python3 -c 'import sys, html.parser\n"
+        "class P(html.parser.HTMLParser):\n"
+        "    def handle_starttag(self, tag, attrs):\n"
+        "        if tag == \"script\": print(\"SCRIPT\")\n"
+        "        if tag == \"input\": print(\"VALUE\", dict(attrs).get(\"value\"), dict(attrs).get(\"style\"))\n"
+        "P().feed(open(sys.argv[1]).read())' '" + page + "'");
+    EXPECT_EQ(parsed, "VALUE <script>alert(1)</script> background-color:red\nVALUE A\"&B None\n");
+}
+
+TEST_F(WebServerTest, GoAndBackShowTheCueTheyLeadTo) {
+    CueStep steps[2]{};
+    steps[0].cue_id = 1;
+    std::snprintf(steps[0].text, sizeof steps[0].text, "Intro");
+    steps[1].cue_id = 2;
+    std::snprintf(steps[1].text, sizeof steps[1].text, "Verse");
+    steps[1].second_step = 0;
+    CueStack stack{};
+    stack.steps = steps;
+    stack.step_count = 2;
+    const uint16_t p = selected_playback;
+    playback_state.stack[p] = &stack;
+    playback_state.current_step[p] = 1;
+    struct Case {
+        uint16_t active;
+        const char* button;
+        const char* shown;
+    } cases[] = {{1, "++>++", "Go Cue Id 2.00 Verse"}, {1, "++<++", "Back Cue Id 1.00 Intro"}, {0, "++>++", "Activating"}};
+    for (const Case& c : cases) {
+        playback_state.active[p] = c.active;
+        playback_state.current_step[p] = 1;
+        const Answer a = get("", std::string("/remote.html?ans=&cmd=") + c.button);
+        EXPECT_NE(a.body.find(c.shown), std::string::npos) << c.button << ": " << a.body;
+    }
+    playback_state.stack[p] = nullptr;
+    playback_state.active[p] = 0;
+    playback_state.current_step[p] = 0;
+}
+
+std::vector<std::pair<int, int>> views_chosen;
+
+// Window 14 "Cue Stack" with two views and a cell whose text holds markup; window 12 "Cue" with one.
+bool fake_window(int id, WebWindowSnapshot* out) {
+    if (id == 14) {
+        out->name = "Cue Stack";
+        out->views = {"Cue Stack", "Options"};
+        out->column_titles = {"Step", "Name"};
+        out->rows = {{{"1", "", ""}, {"<b>Intro</b>", "x", ""}}};
+        return true;
+    }
+    if (id == 12) {
+        out->name = "Cue";
+        out->views = {"Cue"};
+        return true;
+    }
+    return false;
+}
+
+TEST_F(WebServerTest, AWindowPageShowsItsCellsAndItsViewButtonsChooseTheView) {
+    WebWindowSource source;
+    source.snapshot = &fake_window;
+    source.set_view = [](int id, int view) {
+        views_chosen.emplace_back(id, view);
+        return 1;
+    };
+    set_web_window_source(source);
+    views_chosen.clear();
+    const Answer a = get("", "/cue_stack.html?2=Options");
+    const Answer single = get("", "/cue.html");
+    set_web_window_source(WebWindowSource{});
+    EXPECT_EQ(views_chosen, (std::vector<std::pair<int, int>>{{14, 1}}));
+    ASSERT_EQ(a.code, 200);
+    EXPECT_NE(a.body.find("<FORM ACTION=\"/cue_stack.html\" name=\"modes\" METHOD=GET>"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("<TD><INPUT type=\"submit\" name=\"2\" value=\"Options\">"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("<TR><TH>Step<TH>Name\n<TR><TD>1<TD>&lt;b&gt;Intro&lt;/b&gt; x\n"), std::string::npos) << a.body;
+    ASSERT_EQ(single.code, 200);
+    EXPECT_EQ(single.body.find("<P><TABLE"), std::string::npos) << single.body;
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+#include "core/remote/wand_remote.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "core/input/command_keys.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/engine/engine_clock.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_dispatch.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
+#include "core/platform/socket.h"
+#include "core/heads/personality.h"
+#include "core/programmer/attribute_values.h"
+#include "core/programmer/wand_remotes.h"
+#include "core/remote/remote_colour.h"
+#include "core/remote/remote_secrets.h"
+#include "core/show/channel_slots.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
+#include "core/show/selection.h"
+
+namespace {
+
+constexpr uint32_t opt_enable_remote_control = 125;
+constexpr uint32_t wand_key_count = 73;
+// Wand key id to console key code.
+constexpr uint16_t wand_keys[wand_key_count] = {
+    48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  160, 162, 161, 43,  45,  47,  42,  13,  181,
+    182, 176, 178, 179, 180, 215, 177, 175, 174, 167, 194, 195, 196, 170, 192, 8,   165, 46,  287,
+    286, 198, 172, 171, 173, 169, 214, 164, 1,   219, 220, 294, 218, 293, 291, 224, 225, 226, 227,
+    228, 229, 208, 209, 199, 211, 200, 201, 203, 213, 197, 212, 204, 205, 193, 210};
+
+int wand_socket = 0;
+bool socket_tried = false;
+uint16_t sequence = 0;
+uint16_t (*cell_word_source)(uint16_t grid, uint32_t cell) = nullptr;
+uint8_t send_buffer[wand_header_size + wand_payload_capacity];
+
+struct StatusMemory {
+    bool sent = false;
+    uint32_t bits = 0;
+    char text[100] = {};
+} last_status;
+
+bool heard_lately(const WandRemote& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
+
+int32_t wand_id(uint32_t address) { return int32_t(address); }
+
+WandRemote* find_wand(uint32_t address) {
+    for (WandRemote& r : wand_remote_table)
+        if (address && r.id == wand_id(address)) return &r;
+    return nullptr;
+}
+
+const ExecGrid* grid_of(uint16_t grid) { return grid && grid <= max_exec_grids ? exec_grid_table[grid] : nullptr; }
+
+const ExecGridItem* grid_item(const ExecGrid* g, uint32_t cell) {
+    return g && g->cells && cell < uint32_t(g->rows) * g->columns ? g->cells[cell] : nullptr;
+}
+
+// The payload area, cleared so that no message carries the bytes of an earlier one.
+uint8_t* payload_area() {
+    std::memset(send_buffer, 0, sizeof send_buffer);
+    return send_buffer + wand_header_size;
+}
+
+int send_wand_message(uint32_t address, uint16_t type, uint16_t length) {
+    if (!wand_socket || length > wand_payload_capacity) return 0;
+    fill_wand_header(send_buffer, type, sequence++, length);
+    static std::minstd_rand keys{std::random_device{}()};
+    scramble_wand_message(send_buffer, wand_header_size + length, uint8_t(keys()));
+    if (send_datagram(wand_socket, address, wand_port, send_buffer, wand_header_size + length) <= 0) return 0;
+    char text[20];
+    log_printf("Sent Wand msg %04x to %s", type, format_ipv4(address, text, sizeof text));
+    return 1;
+}
+
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+uint32_t mode_bits() {
+    if (command_mode & mode_record) return 16;
+    if (command_mode & mode_copy) return 1024;
+    if (command_mode & mode_move) return 512;
+    if (command_mode & mode_set) return 4096;
+    if (command_mode & mode_remove) return 2048;
+    if (command_mode & mode_include) return 4;
+    return 0;
+}
+
+void status_text(char* out, size_t size) {
+    std::string message = current_command_line_message().text;
+    const std::string sure = ".  Are you sure?";
+    if (message.size() >= sure.size() && message.compare(message.size() - sure.size(), sure.size(), sure) == 0)
+        message.replace(message.size() - sure.size(), sure.size(), "? Yes(1) No (0)");
+    if (message.empty()) message = " ";
+    std::snprintf(out, size, "%s\n%s", message.c_str(), command_line_text);
+}
+
+void send_exec_page(uint32_t address, uint16_t requested) {
+    const uint16_t stored = get_wand_remote_value(wand_id(address));
+    const uint16_t grid = requested == 1 ? stored : requested;
+    const ExecGrid* g = grid_of(grid);
+    if (g) set_wand_remote_value(wand_id(address), grid);
+    uint8_t* p = payload_area();
+    if (!g) {
+        send_wand_message(address, wand_exec_page, 826);
+        return;
+    }
+    const int columns = g->columns;
+    const int shown_columns = std::min<int>(columns, wand_max_grid_side), shown_rows = std::min<int>(g->rows, wand_max_grid_side);
+    std::memcpy(p, &g->flags, 4);
+    p[0] |= 2;
+    put16(p + 4, grid);
+    put16(p + 6, uint16_t(shown_columns));
+    put16(p + 8, uint16_t(shown_rows));
+    std::memcpy(p + 10, g->name, 15);
+    for (int r = 0; r < shown_rows; ++r)
+        for (int c = 0; c < shown_columns; ++c) {
+            const uint32_t cell = uint32_t(r * columns + c);
+            put16(p + 26 + 2 * (r * wand_max_grid_side + c), cell_word_source ? cell_word_source(grid, cell) : 0);
+        }
+    send_wand_message(address, wand_exec_page, 826);
+    // The names in messages of about 1000 bytes of names each.
+    uint16_t first = 0, count = 0;
+    size_t used = 10;
+    p = payload_area();
+    const int cells = shown_rows * wand_max_grid_side;
+    for (int i = 0; i < cells; ++i) {
+        char name[16] = {};
+        const int r = i / wand_max_grid_side, c = i % wand_max_grid_side;
+        if (c < shown_columns)
+            if (const ExecGridItem* item = grid_item(g, uint32_t(r * columns + c))) std::snprintf(name, sizeof name, "%.15s", item->name);
+        const size_t n = std::strlen(name) + 1;
+        std::memcpy(p + used, name, n);
+        used += n;
+        ++count;
+        if (used > 1000 || i + 1 == cells) {
+            put16(p + 4, uint16_t(call_hook(SubsystemHook::exec_page)));
+            put16(p + 6, count);
+            put16(p + 8, first);
+            send_wand_message(address, wand_exec_names, uint16_t(used));
+            first = uint16_t(first + count);
+            count = 0;
+            used = 10;
+            p = payload_area();
+        }
+    }
+}
+
+// A colour pick (cyan, magenta, yellow bytes) for the selected heads: heads that mix by hue and
+// saturation take it converted, the others the three bytes on their mixing attributes.
+void apply_wand_colour(const WandMessage& m) {
+    if (m.payload_length < 3) return;
+    const ChannelSlot* head = first_selected_slot();
+    if (!head) return;
+    const uint32_t channel = head->channel;
+    const uint8_t cyan = m.payload[0], magenta = m.payload[1], yellow = m.payload[2];
+    const Personality* type = head_personality(channel);
+    if (type && (type->options & person_hsi_mixing)) {
+        double hue = 0, saturation = 0, lightness = 0;
+        remote_colour::rgb_to_hsl(255 - cyan, 255 - magenta, 255 - yellow, &hue, &saturation, &lightness);
+        set_selected_heads_attribute(16, uint32_t(hue * 255), nullptr, 1);
+        set_selected_heads_attribute(17, uint32_t(saturation * 255), nullptr, 1);
+        set_selected_heads_attribute(0, uint32_t(lightness * 255), nullptr, 1);
+    } else {
+        set_selected_heads_attribute(16, cyan, nullptr, 1);
+        set_selected_heads_attribute(17, magenta, nullptr, 1);
+        set_selected_heads_attribute(18, yellow, nullptr, 1);
+    }
+    call_hook(SubsystemHook::mark_window_dirty, 9);
+    char text[80];
+    std::snprintf(text, sizeof text, "Hd %u cyan %i mag %i yel %i", unsigned(head->head_number), cyan, magenta, yellow);
+    post_command_line_message(text, false);
+}
+
+void answer_hello(const WandMessage& m, uint32_t source) {
+    char address[20];
+    log_printf("Rcv Wand msg %04x from %s", unsigned(m.type), format_ipv4(source, address, sizeof address));
+    char offered[64] = {};
+    if (m.payload_length > 4) std::memcpy(offered, m.payload + 4, std::min(m.payload_length - 4, sizeof offered - 1));
+    if (!remote_secret_accepts(opt_wand_key, offered)) {
+        log_printf("Wand hello from %s refused: wrong key", address);
+        return;
+    }
+    note_wand_remote_seen(wand_id(source));
+    uint8_t* p = payload_area();
+    char host[64] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    std::snprintf(reinterpret_cast<char*>(p + 4), 16, "%.15s", host);
+    send_wand_message(source, wand_hello_answer, 20);
+    send_wand_status(true);
+}
+
+}  // namespace
+
+void set_wand_cell_word_source(uint16_t (*cell_word)(uint16_t grid, uint32_t cell)) { cell_word_source = cell_word; }
+
+void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
+    WandMessage m;
+    if (!decode_wand_message(bytes, n, &m)) return;
+    if (!peer_is_trusted(source)) {
+        log_refused_peer(source, "wand message");
+        return;
+    }
+    if (m.type == wand_hello) {
+        answer_hello(m, source);
+        return;
+    }
+    // Only a wand whose hello was accepted is obeyed.
+    if (!find_wand(source)) return;
+    note_wand_remote_seen(wand_id(source));
+    const uint16_t grid = get_wand_remote_value(wand_id(source));
+    const uint16_t id = wand_word(m, 0), value = wand_word(m, 2);
+    switch (m.type) {
+    case wand_key:
+        if (value != 1 || id >= wand_key_count) return;
+        press_and_release_key(wand_keys[id] | key_from_pc);
+        send_wand_status(false);
+        break;
+    case wand_exec_button: {
+        if (!grid_of(grid)) return;
+        const uint32_t cell = map_wand_grid_item(grid, id);
+        log_printf("Remote button id %i, status %04x", int(id), unsigned(value));
+        if (value & 1) {
+            call_hook(SubsystemHook::exec_item_release, grid, int(cell));
+            call_hook(SubsystemHook::exec_item_press, 27, grid, int(cell));
+        } else {
+            call_hook(SubsystemHook::exec_item_flash_on, grid, int(cell));
+        }
+        send_exec_page(source, 1);
+        break;
+    }
+    case wand_colour:
+        apply_wand_colour(m);
+        send_wand_status(false);
+        break;
+    case wand_exec_page_request:
+        send_exec_page(source, id);
+        send_wand_status(false);
+        break;
+    default: break;
+    }
+}
+
+int send_wand_status(bool force) {
+    char text[100];
+    status_text(text, sizeof text);
+    const uint32_t bits = mode_bits();
+    if (!force && last_status.sent && bits == last_status.bits && std::strcmp(text, last_status.text) == 0) return 0;
+    last_status.sent = true;
+    last_status.bits = bits;
+    std::snprintf(last_status.text, sizeof last_status.text, "%s", text);
+    int sent = 0;
+    for (const WandRemote& r : wand_remote_table) {
+        if (!heard_lately(r)) continue;
+        uint8_t* p = payload_area();
+        p[0] = uint8_t(bits);
+        p[1] = uint8_t(bits >> 8);
+        p[2] = uint8_t(bits >> 16);
+        p[3] = uint8_t(bits >> 24);
+        std::memcpy(p + 16, text, std::strlen(text) + 1);
+        sent += send_wand_message(uint32_t(r.id), wand_status, 116);
+    }
+    return sent;
+}
+
+int wand_remote_recently_seen() {
+    for (const WandRemote& r : wand_remote_table)
+        if (heard_lately(r)) {
+            send_wand_status(false);
+            return 1;
+        }
+    return 0;
+}
+
+int wand_tick() {
+    if (setup_value(opt_enable_remote_control) == 0) return 0;
+    if (!wand_socket && !socket_tried) {
+        socket_tried = true;
+        wand_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+        if (wand_socket && set_socket_nonblocking(wand_socket) && enable_socket_broadcast(wand_socket) &&
+            enable_socket_reuse(wand_socket) &&
+            bind_socket(wand_socket, 0, wand_port)) {
+            log_printf_plain("Wand UDP set as first available");
+        } else {
+            close_socket(wand_socket);
+            log_printf_plain("Wand UDP failed to open");
+        }
+    }
+    if (!wand_socket) return 1;
+    // A bounded number a pass, so a flood cannot hold the GUI thread.
+    for (int i = 0; i < 64; ++i) {
+        uint8_t bytes[wand_receive_capacity];
+        uint32_t source = 0;
+        const int n = receive_datagram(wand_socket, bytes, sizeof bytes, &source, nullptr);
+        if (n < 0) break;
+        handle_wand_datagram(bytes, size_t(n), source);
+    }
+    return 1;
+}
+
+void close_wand_socket() {
+    close_socket(wand_socket);
+    socket_tried = false;
+}
+
+void reset_wand_remote() {
+    close_wand_socket();
+    for (WandRemote& r : wand_remote_table) r = WandRemote{};
+    last_status = StatusMemory{};
+    sequence = 0;
+}

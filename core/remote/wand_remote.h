@@ -1,0 +1,32 @@
+#pragma once
+// The hand-held wand on UDP 4920: a wand says hello with the "Wand key" of SETUP first (its own
+// key, never the wireless key), and only a wand
+// whose hello was accepted, from a trusted peer, is registered and obeyed. Registered wands press
+// console keys and exec buttons, ask for the exec page, and get the command line's status pushed.
+// GUI thread only.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/remote/wand_message.h"
+
+// Wands are kept in the console's wand remote table (core/programmer/wand_remotes.h), by address.
+
+constexpr uint32_t wand_present_ticks = 10000;   // about 5 minutes
+constexpr uint16_t wand_max_grid_side = 20;
+
+// The cell word of an exec grid cell as the wand shows it (level, value or state bits); the
+// console installs it, since the item states are its EXECUTE window's.
+void set_wand_cell_word_source(uint16_t (*cell_word)(uint16_t grid, uint32_t cell));
+
+// Base-task stage "wand": opens the socket the first time remote control is enabled, then
+// handles what the wands sent. 0 when remote control is off.
+int wand_tick();
+// Handles one received datagram from source (network byte order).
+void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source);
+// Pushes the status to every wand heard lately when it changed (or always with force).
+int send_wand_status(bool force);
+// 1 when a wand was heard lately (and the status was pushed).
+int wand_remote_recently_seen();
+
+void reset_wand_remote();
+void close_wand_socket();

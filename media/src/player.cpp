@@ -1,0 +1,285 @@
+#include "media/src/player.h"
+
+#include "core/files/small_status_files.h"
+#include "core/services/data_paths.h"
+#include "media/src/blend.h"
+#include "media/src/gl_resources.h"
+#include "media/src/keystone.h"
+#include "media/src/layer_controllers.h"
+#include "media/src/media_layer.h"
+#include "media/src/media_helpers.h"
+#include "media/src/media_library.h"
+#include "media/src/media_log.h"
+#include "media/src/pixel_layer.h"
+#include "media/src/screens.h"
+#include "media/src/stelmar_window.h"
+#include "media/src/timing_engine.h"
+#include "media/src/video_window.h"
+#include "media/src/worker_object.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+constexpr int media_layer_count = 8;
+
+PlayerProgram program;
+Player* current_player = nullptr;
+
+// Without an input the control universe reads as zeros.
+class NoDmxInput : public DmxInput {
+public:
+    bool read(uint8_t*, uint64_t*) override { return false; }
+};
+NoDmxInput no_dmx_input;
+
+}  // namespace
+
+void set_player_program(PlayerProgram p) { program = std::move(p); }
+
+bool start_media_logger() { return start_media_log(QDir(data_path("log")).filePath("stelmar-server")); }
+
+// The engine's objects, built in dependency order by set-up and torn down in reverse by stop.
+struct Player::Engine {
+    TimingEngine timing;
+    std::unique_ptr<VideoWindow> window;
+    std::unique_ptr<StelmarWindow> main_window;
+    Screens screens;
+    std::vector<std::shared_ptr<MediaLayer>> layers;
+    std::unique_ptr<MediaLibrary> library;
+    KeystoneMesh keystone;
+    std::shared_ptr<KeystoneErrorGrid> keystone_errors;
+    std::unique_ptr<DMXDecoder> decoder;
+    std::unique_ptr<WorkerObject> dmx_thread;
+    QTimer frame_rate;
+    QTimer date_stamp;
+    bool blend_acquired = false;
+};
+
+Player* Player::instance(bool create, QObject* parent) {
+    if (current_player || !create) return current_player;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    start_media_logger();
+    auto* player = new Player(parent);
+    player->initialise();
+    player->visible_ = false;
+    current_player = player;
+    return player;
+}
+
+Player::Player(QObject* parent)
+    : QObject(parent), configuration_([] {
+          if (!program.status_file.isEmpty()) save_media_server_status_file(program.status_file.toUtf8().constData());
+      }) {
+    ready_ = program.check_installation ? program.check_installation() : true;
+}
+
+Player::~Player() {
+    emit shuttingDown();
+    stop();
+    if (current_player == this) current_player = nullptr;
+    emit resourcesInvalid();
+}
+
+void Player::initialise() {
+    if (!ready_) return;
+    engine_ = std::make_unique<Engine>();
+    if (setUp()) return;
+    stop();
+}
+
+bool Player::setUp() {
+    Engine& e = *engine_;
+    init_media_gl_resources();
+    FrameClockDriver& clock = e.timing.engine();
+    TimeSource* time = &clock.clock();
+    set_media_server_defaults();
+    const QString status = program.status_file;
+    bool status_loaded = false;
+    if (!status.isEmpty()) {
+        if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
+        // Written back at once, so a first start leaves its defaults for the operator to edit.
+        save_media_server_status_file(status.toUtf8().constData());
+    }
+    if (program.input_changed) {
+        auto tell = [this] { program.input_changed(configuration_.dmxUniverse(), configuration_.dmxProtocol()); };
+        tell();
+        connect(&configuration_, &Configuration::dmxUniverseChanged, this, tell);
+        connect(&configuration_, &Configuration::dmxProtocolChanged, this, tell);
+    }
+    e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
+    if (!e.window->initialiseGLContext(&error_)) return false;
+    // A server without its settings file, or told to keep its size, starts in a window; otherwise
+    // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
+    const bool windowed = status.isEmpty() ? !configuration_.isFullScreen() || configuration_.isFlagSet(Configuration::WINDOW_START)
+                                           : !status_loaded || configuration_.isFlagSet(Configuration::WINDOW_START);
+    // The configured rectangle, kept on a screen; a server without its settings file takes the
+    // default place on the output screen.
+    Screens::outputScreen();
+    const QRect rect = !status.isEmpty() && !status_loaded ? Screens::windowRect(QRect(), true)
+                                                          : Screens::windowRect(configuration_.windowRect());
+    e.main_window = std::make_unique<StelmarWindow>(e.window.get(), this, &configuration_, windowed ? 1 : 0, rect);
+    e.screens.attach(e.main_window.get());
+    e.main_window->applyStartState();
+    connect(e.main_window.get(), &StelmarWindow::fullScreenChanged, this, &Player::fullScreenChanged);
+    blend_table_acquire();
+    e.blend_acquired = true;
+    e.window->makeCurrent();
+    e.library = std::make_unique<MediaLibrary>(show_file_path("media"));
+    e.decoder = std::make_unique<DMXDecoder>(program.dmx_input ? program.dmx_input : &no_dmx_input, time);
+
+    auto* output = new OutputLayerController(e.window.get(), e.library.get());
+    // The output draws to the screen through the keystone mesh; the error grid lies on top.
+    e.keystone.addUser(e.window->outputLayer());
+    e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
+    LayerContext overlay = media_layer_context(9);
+    overlay.render = e.window->context().render;
+    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(overlay.named("keystone"));
+    e.keystone_errors->setSize(QSize(1024, 1024));
+    e.window->addOverlay(e.keystone_errors.get());
+    output->addKeystoneTarget(&e.keystone);
+    output->addKeystoneTarget(e.keystone_errors.get());
+    e.decoder->setController(9, new OutputLayerPersonality, output);
+    e.decoder->setController(8, new TextLayerPersonality, nullptr);
+    const QSize size = e.window->size();
+    for (int i = 0; i < media_layer_count; ++i) {
+        LayerContext context = media_layer_context(i);
+        context.render = e.window->context().render;
+        auto layer = std::make_shared<MediaLayer>(context);
+        layer->setPixelSink(new PixelLayer(context));
+        layer->setScreenSize(size);
+        clock.clock().registerLayer(&layer->context());
+        connect(&clock, &FrameClockDriver::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
+        connect(&clock, &FrameClockDriver::skipFrame, layer.get(), &MediaLayer::skipFrame, Qt::DirectConnection);
+        connect(&clock, &FrameClockDriver::currentFrame, layer.get(), &MediaLayer::currentFrame, Qt::DirectConnection);
+        connect(layer.get(), &MediaLayer::speedChange, &clock, &FrameClockDriver::speedChange);
+        connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
+        connect(e.window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
+        e.window->addLayer(layer);
+        e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), e.library.get()));
+        e.layers.push_back(layer);
+    }
+    // The Layer-n stretch modes take the scale another layer's placement worked out.
+    for (auto& layer : e.layers)
+        for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
+    e.decoder->buildDecodeOrder();
+    e.window->connectOutput();
+    e.window->setEnabled(true);
+
+    connect(&clock, &FrameClockDriver::render, e.window.get(), &VideoWindow::renderLayers, Qt::DirectConnection);
+    connect(&clock, &FrameClockDriver::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
+    connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &FrameClockDriver::verticalSynch);
+    connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
+    // The output's frame rate, once a second, for the log.
+    e.frame_rate.setInterval(1000);
+    connect(&e.frame_rate, &QTimer::timeout, this, [this] {
+        if (media_log_enabled(LogCategory::D))
+            media_log(LogCategory::D, "Output %d frames a second", engine_->window->takeFrameCount());
+    });
+    if (program.stand_alone) {
+        updateUniverse();
+        connect(&configuration_, &Configuration::dmxUniverseChanged, this, &Player::updateUniverse);
+        connect(&configuration_, &Configuration::dmxProtocolChanged, this, &Player::updateUniverse);
+    }
+    // A date stamp in the media log every 15 minutes, so a long log can be read against the clock.
+    e.date_stamp.setInterval(15 * 60 * 1000);
+    e.date_stamp.setTimerType(Qt::CoarseTimer);
+    connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
+    e.date_stamp.start();
+    configuration_.setTracking(true);
+    set_up_ = true;
+    connect(this, &Player::startPlayer, this, &Player::start);
+    return true;
+}
+
+void Player::start() {
+    if (!set_up_ || started_) return;
+    started_ = true;
+    if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Player::start()");
+    Engine& e = *engine_;
+    e.dmx_thread = std::make_unique<WorkerObject>(e.decoder.get(), "dmx");
+    e.decoder->setEnabled(true);
+    e.dmx_thread->start(QThread::HighestPriority);
+    e.frame_rate.start();
+    e.timing.start();
+    e.timing.enableRendering(true);
+    QTimer::singleShot(200, this, &Player::startedUp);
+}
+
+void Player::updateUniverse() {
+    const DmxInputProtocol& protocol = dmx_input_protocol(configuration_.dmxProtocol());
+    const int shown = int(configuration_.dmxUniverse()) - protocol.offset;
+    setServerName(QString("%1 universe %2").arg(protocol.name).arg(shown));
+}
+
+void Player::setServerName(const QString& name) {
+    server_name_ = name;
+    if (engine_ && engine_->main_window) engine_->main_window->setServerName(name);
+    emit serverNameChanged();
+}
+
+void Player::logDateTime() {
+    media_log(LogCategory::I, "%s", qPrintable(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")));
+}
+
+void Player::showWindow() {
+    if (!set_up_) return;
+    visible_ = true;
+    engine_->main_window->show();
+    start();
+}
+
+void Player::hideWindow() {
+    visible_ = false;
+    if (engine_ && engine_->main_window) engine_->main_window->hide();
+}
+
+VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }
+
+StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
+
+void Player::stop() {
+    if (!engine_) return;
+    Engine& e = *engine_;
+    e.frame_rate.stop();
+    e.date_stamp.stop();
+    e.timing.stop();
+    if (e.dmx_thread) e.dmx_thread->stop();
+    for (auto& layer : e.layers) layer->quitThreads();
+    for (auto& layer : e.layers) layer->waitThreads();
+    if (e.window) e.window->makeCurrent();
+    e.decoder.reset();
+    e.layers.clear();
+    e.keystone_errors.reset();
+    if (e.window && e.blend_acquired) {
+        e.window->makeCurrent();
+        blend_table_release();
+    }
+    // The container holds the output window only weakly once it is gone, so the window goes first.
+    e.window.reset();
+    e.main_window.reset();
+    engine_.reset();
+    set_up_ = false;
+    started_ = false;
+}
+
+void PlayerManager::setPlayer(Player* p) {
+    if (p) {
+        if (player_ && player_ != p) media_log(LogCategory::F, "Multiple media players created");
+        if (!player_) {
+            connect(p, &Player::resourcesInvalid, this, [this] {
+                player_ = nullptr;
+                emit playerChanged(nullptr);
+            });
+        }
+    }
+    player_ = p;
+    emit playerChanged(p);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The media server's one Player per process: it owns the settings, the eight media layers, the
+// frame clock, the DMX decoder and its thread, and the output window, builds them in dependency
+// order and tears them down in reverse. The stand-alone server creates it at start; the console
+// creates it when its media server is first switched on. PlayerManager tells the console's parts
+// when the current player comes and goes.
+#include "media/src/configuration.h"
+#include "media/src/dmx_decoder.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class StelmarWindow;
+class VideoWindow;
+
+// What differs per program, installed before the first Player::instance.
+struct PlayerProgram {
+    // The installation and start-up check; its result is the player's ready flag.
+    std::function<bool()> check_installation;
+    // The control universe the DMX decoder reads; null reads zeros.
+    DmxInput* dmx_input = nullptr;
+    // The settings file the configuration is read from and saved to as it changes; empty for none.
+    QString status_file;
+    // Told the configured DMX universe and input protocol at set-up and on every change.
+    std::function<void(unsigned universe, unsigned protocol)> input_changed;
+    // The stand-alone server names its control universe in the window title.
+    bool stand_alone = false;
+};
+void set_player_program(PlayerProgram program);
+
+// Starts the media log "stelmar-server" in the data folder's "log" folder, unless one runs.
+bool start_media_logger();
+
+class Player : public QObject {
+    Q_OBJECT
+public:
+    // The current player. Creates it when there is none and create is true, on the GUI thread only;
+    // otherwise null until created.
+    static Player* instance(bool create, QObject* parent = nullptr);
+    // Stops everything and emits resourcesInvalid; instance() is null afterwards.
+    ~Player() override;
+
+    bool isReady() const { return ready_; }
+    bool isSetUp() const { return set_up_; }
+    bool isStarted() const { return started_; }
+    // Why set-up failed (no OpenGL 3.2), empty when it did not.
+    QString setUpError() const { return error_; }
+    // Starts the frame clock, the layers and the DMX thread once set up; later calls do nothing.
+    void start();
+    void showWindow();
+    void hideWindow();
+    bool isVisible() const { return visible_; }
+    VideoWindow* outputWindow() const;
+    StelmarWindow* mainWindow() const;
+    Configuration& configuration() { return configuration_; }
+    // The title suffix: the main window shows "Stelmar" alone for an empty name.
+    void setServerName(const QString& name);
+    QString serverName() const { return server_name_; }
+
+signals:
+    void shuttingDown();
+    void startedUp();
+    void fullScreenChanged(bool on);
+    void serverNameChanged();
+    void renderingComplete();
+    void resourcesInvalid();
+    void startPlayer();
+    void startRendering();
+    void stopRendering();
+
+private:
+    explicit Player(QObject* parent);
+    void initialise();
+    bool setUp();
+    void stop();
+    void updateUniverse();
+    void logDateTime();
+
+    struct Engine;
+    bool ready_ = false;
+    Configuration configuration_;
+    bool set_up_ = false;
+    bool started_ = false;
+    bool visible_ = false;
+    QString error_;
+    QString server_name_;
+    std::unique_ptr<Engine> engine_;
+};
+
+// The console's holder of the current player.
+class PlayerManager : public QObject {
+    Q_OBJECT
+public:
+    explicit PlayerManager(QObject* parent = nullptr) : QObject(parent) {}
+    Player* player() const { return player_; }
+    // A second, different player is logged ("Multiple media players created") and becomes current.
+    void setPlayer(Player* p);
+
+signals:
+    void playerChanged(Player* player);
+
+private:
+    Player* player_ = nullptr;
+};

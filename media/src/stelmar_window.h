@@ -1,0 +1,79 @@
+#pragma once
+// The media player's main window: the output window in a window container below a menu bar. A
+// top-level window goes full screen and back, hides its border and menu bar as configured, and
+// hands every normal geometry it takes to the media-server settings, which the stand-alone server
+// keeps in "mpstatus.dat".
+#include <QRect>
+#include <QWidget>
+
+class Configuration;
+class Player;
+class QMenuBar;
+class QWindow;
+
+class StelmarWindow : public QWidget {
+    Q_OBJECT
+public:
+    // startMode 0 goes full screen at the first show; any other value shows rect.
+    StelmarWindow(QWindow* output, Player* player, Configuration* configuration, int startMode, const QRect& rect,
+                  QWidget* parent = nullptr);
+    // Gives the cursor back if this window hid it.
+    ~StelmarWindow() override;
+
+    // The configured border and on-top state, applied without showing the window.
+    void applyStartState();
+    void toggleFullscreen();
+    // Enters or leaves full screen; a window with a parent never does.
+    void fullScreen(bool on);
+    void showBorderAndMenu(bool showBorder, bool onTop);
+    // The title: the product name, followed by name in parentheses unless name is empty.
+    void setServerName(const QString& name);
+    QMenuBar* menuBar() const { return menu_bar_; }
+
+signals:
+    void closing();
+    void fullScreenChanged(bool on);
+    void visibleChanged(bool visible);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void showAbout();
+    void setBorderAndMenu(bool showBorder, bool onTop);
+    void restoreNormalGeometry();
+    void rememberScreenGeometry();
+    void stateChange(Qt::WindowStates state);
+    bool isTopLevelWindow() const { return parentWidget() == nullptr; }
+    // A full-screen output shows no mouse cursor while the mouse is over it.
+    void hideCursor();
+    void restoreOverrideCursor();
+
+    QWindow* output_;
+    Player* player_;
+    Configuration* configuration_;
+    QMenuBar* menu_bar_;
+    QRect normal_geometry_, last_saved_geometry_, previous_saved_geometry_;
+    bool start_full_screen_ = false;
+    bool first_show_ = true;
+    int showing_menu_key_ = 0x1FFFFFF;
+    bool menu_shown_by_key_ = false;
+    bool cursor_hidden_ = false;
+    QPoint drag_position_;
+    bool dragging_ = false;
+    bool mouse_inside_ = false;
+};

@@ -1,0 +1,131 @@
+#include "media/src/player.h"
+
+#include "media/src/media_helpers.h"
+#include "media/src/stelmar_window.h"
+#include "media/src/tests/gl_fixture.h"
+#include "media/src/tests/media_log_capture.h"
+#include "media/src/video_window.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// A program whose installation check counts how often a player was constructed.
+int constructions = 0;
+
+void install_counting_program(bool installed) {
+    constructions = 0;
+    PlayerProgram program;
+    program.check_installation = [installed] {
+        ++constructions;
+        return installed;
+    };
+    set_player_program(std::move(program));
+}
+
+// The player's window makes its own context current; the drawing tests after these need theirs.
+class PlayerLifetime : public ::testing::Test {
+protected:
+    void TearDown() override { gl_environment().context->makeCurrent(gl_environment().surface.get()); }
+};
+using PlayerManagerLifetime = PlayerLifetime;
+
+TEST_F(PlayerLifetime, IsCreatedOnceAndStartedOnce) {
+    MediaLogCapture log({LogCategory::D});
+    install_counting_program(true);
+    EXPECT_EQ(Player::instance(false), nullptr);
+    Player* elsewhere = nullptr;
+    std::thread([&elsewhere] { elsewhere = Player::instance(true); }).join();
+    EXPECT_EQ(elsewhere, nullptr);   // only the GUI thread creates
+    EXPECT_EQ(constructions, 0);
+    Player* first = Player::instance(true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Player::instance(true), first);
+    EXPECT_EQ(constructions, 1);
+    ASSERT_TRUE(first->isSetUp()) << first->setUpError().toStdString();
+    EXPECT_FALSE(first->isVisible());
+
+    first->start();
+    first->start();
+    emit first->startPlayer();   // the signal reaches the same once-only start
+    EXPECT_TRUE(first->isStarted());
+    EXPECT_EQ(log.matching("Player::start()").size(), 1u);
+
+    delete first;
+    EXPECT_EQ(Player::instance(false), nullptr);   // never a dangling pointer
+    Player* second = Player::instance(true);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(constructions, 2);
+    delete second;
+}
+
+TEST_F(PlayerLifetime, AFailedInstallationCheckBuildsNothing) {
+    MediaLogCapture log({LogCategory::D});
+    install_counting_program(false);
+    Player* player = Player::instance(true);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->isReady());
+    EXPECT_FALSE(player->isSetUp());
+    EXPECT_EQ(player->outputWindow(), nullptr);
+    player->start();
+    player->showWindow();
+    EXPECT_FALSE(player->isStarted());
+    EXPECT_TRUE(log.matching("Player::start()").empty());
+    delete player;
+}
+
+TEST_F(PlayerManagerLifetime, FollowsTheCurrentPlayerUntilItIsDeleted) {
+    MediaLogCapture log;
+    install_counting_program(true);
+    PlayerManager manager;
+    QSignalSpy changed(&manager, &PlayerManager::playerChanged);
+    Player* player = Player::instance(true);
+    manager.setPlayer(player);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<Player*>(), player);
+    EXPECT_EQ(manager.player(), player);
+    manager.setPlayer(player);   // the same player again is no second player
+    EXPECT_TRUE(log.matching("Multiple media players created").empty());
+
+    delete player;
+    ASSERT_EQ(changed.size(), 3);
+    EXPECT_EQ(changed[2][0].value<Player*>(), nullptr);
+    EXPECT_EQ(manager.player(), nullptr);
+}
+
+TEST(DmxInputProtocol, RowsAndTheirNumbering) {
+    const DmxInputProtocol& sacn = dmx_input_protocol(1);
+    EXPECT_STREQ(sacn.name, "sACN");
+    EXPECT_EQ(sacn.first, 1);
+    EXPECT_EQ(sacn.last, 256);
+    EXPECT_EQ(sacn.offset, -1);
+    EXPECT_STREQ(dmx_input_protocol(4).name, "Art-Net");
+    EXPECT_STREQ(dmx_input_protocol(200).name, "Art-Net");
+    EXPECT_STREQ(dmx_input_protocol(3).name, "Polvane");
+}
+
+// The stand-alone server titles its window with the control universe as the protocol numbers it.
+TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
+    MediaLogCapture log;
+    PlayerProgram program;
+    program.stand_alone = true;
+    set_player_program(std::move(program));
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    player->configuration().setDmxProtocol(0);
+    player->configuration().setDmxUniverse(0);
+    player->configuration().setDmxUniverse(3);
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Art-Net universe 3)");
+    player->configuration().setDmxUniverse(0);
+    player->configuration().setDmxProtocol(1);
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (sACN universe 1)");
+    player->setServerName(QString());
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
+    player->configuration().setDmxProtocol(0);
+    delete player;
+}
+
+}  // namespace

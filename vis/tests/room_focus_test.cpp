@@ -1,0 +1,112 @@
+// Selection shared with the console and focusing the selected moving heads.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/heads/builtin_heads.h"
+#include "core/show/patching.h"
+#include "core/show/selection.h"
+#include "vis/console_levels.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/room_update.h"
+#include "vis/tests/vis_test_support.h"
+#include "vis/vis_hooks.h"
+
+namespace {
+
+using namespace Vis;
+
+std::vector<FocusEntry> applied;
+void record(const FocusEntry* e, uint32_t n) { applied.assign(e, e + n); }
+
+class RoomFocus : public VisShowTest {
+protected:
+    std::shared_ptr<Room> live;
+    uint32_t items[3] = {};
+    void SetUp() override {
+        VisShowTest::SetUp();
+        Personality* spot = generic_spot_16ch();
+        for (uint32_t k = 0; k < 3; ++k) {
+            patch_personality_at(1 + 16 * k, 1 + k, spot, "Spot");
+        }
+        rebuild_patch_indexes();
+        for (uint32_t k = 0; k < 3; ++k) items[k] = place_head(1 + 16 * k, float(k) - 1, 6, 0);
+        live = vis_get_room(0);
+        vis_update_rooms();
+        vis_hooks().apply_focus_entries = &record;
+        applied.clear();
+    }
+    void TearDown() override {
+        deselect_all_and_update();
+        live.reset();
+        VisShowTest::TearDown();
+    }
+    MovingFixture* head(int k) { return dynamic_cast<MovingFixture*>(live->object(items[k])); }
+    // The coarse pan the focus wrote for the head at ch.
+    int coarse_pan(uint32_t ch) {
+        const uint32_t c = vis_attribute_channels(ch, attribute_pan).coarse;
+        for (const FocusEntry& e : applied)
+            if (e.channel == c) return e.value;
+        return -1;
+    }
+};
+
+TEST_F(RoomFocus, HeadsAimAlongTheLineInSelectionOrder) {
+    ASSERT_NE(head(0), nullptr);
+    select_head_and_update(33, true);   // C first, then A, then B
+    select_head_and_update(1, true);
+    select_head_and_update(17, true);
+    vis_update_rooms();
+    EXPECT_EQ(head(2)->selectionNumber, 1u);
+    EXPECT_EQ(head(0)->selectionNumber, 2u);
+    EXPECT_EQ(head(1)->selectionNumber, 3u);
+    const QVector3D p1(-3, 0, 2), p2(3, 0, 2);
+    live->focusSelection(p1, p2);
+    const QVector3D targets[3] = {(p1 + p2) / 2, p2, p1};   // A mid, B at the end, C at the start
+    for (int k = 0; k < 3; ++k) {
+        const auto [pan, tilt] = live->panTiltWithBase(*head(k), targets[k], 0, 0);
+        ASSERT_TRUE(pan >= 0 && pan <= 1 && tilt >= 0 && tilt <= 1) << k;
+        EXPECT_EQ(coarse_pan(1 + 16 * uint32_t(k)), int(uint32_t(pan * 65535) >> 8)) << k;
+    }
+    // Deselecting in the console clears the number at the next sync.
+    deselect_head_and_update(1);
+    vis_update_rooms();
+    EXPECT_EQ(head(0)->selectionNumber, 0u);
+    EXPECT_FALSE(head(0)->flags & 2);
+}
+
+TEST_F(RoomFocus, AClickTogglesTheHeadInTheConsole) {
+    live->selectTarget(items[1], 0, true);
+    vis_update_rooms();
+    EXPECT_TRUE(head(1)->flags & 2);
+    EXPECT_TRUE(live->hasCvSelection);
+    live->selectTarget(items[1], 0, true);
+    vis_update_rooms();
+    EXPECT_FALSE(head(1)->flags & 2);
+    EXPECT_FALSE(live->hasCvSelection);
+}
+
+TEST_F(RoomFocus, FocusValuesOfOneHeadOnlyTryTheLock) {
+    uint16_t pan = 0, tilt = 0;
+    const QVector3D below = head(0)->pivot - QVector3D(0, 3, 0);
+    ASSERT_TRUE(live->getFocusValue(1 + 5, below.x(), below.y(), below.z(), &pan, &tilt));   // any channel of the head
+    const auto [p, t] = live->panTiltWithBase(*head(0), below, 2, 0);
+    EXPECT_EQ(pan, uint16_t(p * 65535));
+    EXPECT_EQ(tilt, uint16_t(t * 65535));
+    EXPECT_FALSE(live->getFocusValue(100000, 0, 0, 0, &pan, nullptr));
+    EXPECT_EQ(live->getFocusValues(below).size(), 3u);
+    std::atomic<bool> held{false}, release{false};
+    std::thread other([&] {
+        std::lock_guard hold(live->lock());
+        held = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    EXPECT_FALSE(live->getFocusValue(1, below.x(), below.y(), below.z(), &pan, &tilt));
+    EXPECT_TRUE(live->getFocusValues(below).empty());
+    release = true;
+    other.join();
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The stand-alone visualiser's run log: one file per run, "quillon-vis_<date and time>.log" in the
+// data folder's log folder, in the media log's line format. corvane-console never opens it.
+#include <cstdarg>
+
+// True while the visualiser log is open.
+bool vis_log_open();
+// One line in the category whatever categories are on; nothing while no log is open.
+void vis_log(int category, const char* format, va_list args);
+void vis_log_line(int category, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void vis_start_log();
+void vis_stop_log();
+// The console log's lines go into the visualiser log too (thread-tagged lines in category 4,
+// plain lines in category 1).
+void vis_route_console_log();
