@@ -12,6 +12,7 @@
 #include "apps/corvane-console/patch_wiring.h"
 #include "apps/corvane-console/programmer_wiring.h"
 #include "apps/corvane-console/remote_wiring.h"
+#include "apps/corvane-console/colour_picker_wiring.h"
 #include "apps/corvane-console/reports_wiring.h"
 #include "apps/corvane-console/setup_wiring.h"
 #include "apps/corvane-console/shell_wiring.h"
@@ -45,6 +46,7 @@ void connect_console_program() {
     connect_wing_sections_to_console();
     connect_main_window_hooks();
     connect_reports_to_console();
+    connect_colour_picker_to_console();
     connect_hardware_to_console();
     connect_remote_to_console();
     connect_net_to_console();

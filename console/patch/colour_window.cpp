@@ -19,6 +19,7 @@
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -111,7 +112,7 @@ void press_button(int id, int button) {
     } else if (button == 200 || button == 201) {
         st.encoder_page = uint16_t(button - 200);
     } else if (button == 202) {
-        // The colour picker tool window is not part of this console.
+        if (auto open = window_hooks().open_colour_picker) open();
     } else if (button == 203) {
         colour_window_set_view(id, view == colour_view_palettes ? state.last_gel_view : uint16_t(colour_view_palettes), 0);
     } else if (button == 204) {

@@ -223,6 +223,11 @@ void CvMainWindow::buildMenus() {
     });
     waiting(tools, "VZF Converter", "Convert a movie file into a VZF file for the pixelmapper");
     waiting(tools, "Multi Window Client", "Use this Corvane as a Multi Window Client");
+    QAction* sound = tools->addAction(tr("Sound Input"));
+    sound->setStatusTip(tr("Select an audio interface for sound to light"));
+    connect(sound, &QAction::triggered, this, [] {
+        if (auto open = window_hooks().open_sound_input_dialog) open();
+    });
     waiting(tools, "Create Test Show", "Create test show for a fixture");
     tools->addSeparator();
     QAction* location = tools->addAction(tr("Change Files Location"));

@@ -19,6 +19,10 @@
     /* the execute window's grid mode closes the program instead of a window */                    \
     X(request_quit, void, (), "execute window")                                                     \
     X(reload_colour_picker, void, (), "colour picker")                                              \
+    /* the COLOUR window's picker button */                                                        \
+    X(open_colour_picker, void, (), "colour picker")                                                \
+    /* Tools, Sound Input: the choice of the sound-to-light input */                               \
+    X(open_sound_input_dialog, void, (), "sound input")                                             \
     /* the file manager as a chooser for the window; the help window on a topic */                 \
     X(open_file_chooser, int, (int window, const char* folder, const char* filter, int flags), "file manager") \
     X(open_help_topic, int, (const char* topic, int open_window), "help window")                    \

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/spectrum_bands.h"
 #include "core/input/setup_options.h"
 
 namespace engine {
@@ -20,31 +21,16 @@ BandState bands[audio_frame_bands + 1];
 bool started = false;
 uint8_t last_frame[audio_frame_bands];
 
-// The strength of one frequency in a block (Goertzel), as a share of a full-scale sine, 0..1.
-double tone_share(const int16_t* samples, size_t frames, size_t stride, uint32_t rate, double hz) {
-    if (frames == 0 || rate == 0 || hz >= rate / 2.0) return 0;
-    const double w = 2 * M_PI * hz / rate, k = 2 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < frames; ++i) {
-        // A Hann window keeps a loud band from spilling into its neighbours.
-        const double win = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(frames - 1 ? frames - 1 : 1));
-        const double s0 = samples[i * stride] * win + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-    // A full-scale sine under the window gives an amplitude of frames / 4 x 32768.
-    return std::sqrt(std::max(power, 0.0)) / (double(frames) / 4 * 32768);
-}
-
 }  // namespace
 
 void analyse_sample_block(const int16_t* lr, size_t frames, uint32_t rate, uint8_t out[audio_frame_bands]) {
-    for (int side = 0; side < 2; ++side)
-        for (int b = 0; b < bands_per_side; ++b) {
-            const double share = tone_share(lr + side, frames, 2, rate, audio_band_centre_hz[b]);
-            out[side * bands_per_side + b] = uint8_t(std::clamp(int(std::lround(share * 127)), 0, 127));
-        }
+    // The newest 512 frames; a shorter block is padded with silence in front.
+    static SpectrumWorker worker;
+    static int16_t latest[real_fft_length * 2];
+    const size_t take = std::min(frames, real_fft_length);
+    std::fill(latest, latest + (real_fft_length - take) * 2, int16_t(0));
+    std::memcpy(latest + (real_fft_length - take) * 2, lr + (frames - take) * 2, take * 2 * sizeof(int16_t));
+    for (int side = 0; side < 2; ++side) spectrum_band_levels(worker, latest + side, 2, rate, out + side * bands_per_side);
 }
 
 bool run_sound_to_light_block(const SoundSampleSource& source) {

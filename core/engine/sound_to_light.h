@@ -9,8 +9,6 @@ namespace engine {
 
 constexpr int audio_frame_bands = 14;
 constexpr int bands_per_side = 7;
-// Centre frequencies of the seven bands of a side, lowest first.
-constexpr float audio_band_centre_hz[bands_per_side] = {63, 160, 400, 1000, 2500, 6250, 16000};
 
 // Where samples come from: a device reader, or a test's generated tones. `read` fills up to
 // `frames` interleaved stereo frames and returns how many it gave.

@@ -7,18 +7,27 @@
 #include "core/engine/sound_to_light.h"
 #include "core/input/console_log.h"
 
-#include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioInput>
 #include <QIODevice>
+#include <QTimer>
 
 namespace {
+
+QList<QAudioDeviceInfo> system_inputs() { return QAudioDeviceInfo::availableDevices(QAudio::AudioInput); }
+SoundInputLister lister = &system_inputs;
 
 struct Reader {
     std::unique_ptr<QAudioInput> input;
     QIODevice* device = nullptr;
+    QAudioDeviceInfo current, wanted;
     std::vector<int16_t> pending;   // interleaved frames not yet analysed
     uint32_t rate = 44100;
+    int channels = 2;
+    bool data_seen = true;
+    bool told_none = false;
+    QAudioDeviceInfo told_unusable;   // the device whose refusal was last logged
+    QTimer watchdog;
 };
 std::unique_ptr<Reader> reader;
 
@@ -32,19 +41,44 @@ size_t take_block(void* context, int16_t* lr, size_t frames) {
 
 void read_available() {
     Reader& r = *reader;
+    if (!r.device) return;
     const QByteArray bytes = r.device->readAll();
+    if (bytes.isEmpty()) return;
+    r.data_seen = true;
     const size_t n = size_t(bytes.size()) / sizeof(int16_t);
     const size_t at = r.pending.size();
-    r.pending.resize(at + n);
-    std::memcpy(r.pending.data() + at, bytes.constData(), n * sizeof(int16_t));
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
+    if (r.channels == 1) {
+        // A mono input feeds both sides alike.
+        r.pending.resize(at + 2 * n);
+        for (size_t i = 0; i < n; ++i) r.pending[at + 2 * i] = r.pending[at + 2 * i + 1] = samples[i];
+    } else {
+        // The first two channels of each frame; any further ones are not analysed.
+        const size_t frames = n / size_t(r.channels);
+        r.pending.resize(at + 2 * frames);
+        for (size_t f = 0; f < frames; ++f) {
+            r.pending[at + 2 * f] = samples[f * size_t(r.channels)];
+            r.pending[at + 2 * f + 1] = samples[f * size_t(r.channels) + 1];
+        }
+    }
     const engine::SoundSampleSource source{&take_block, &r, r.rate};
     while (r.pending.size() >= engine::sound_block_frames * 2) engine::run_sound_to_light_block(source);
 }
 
-}  // namespace
+void close_input(Reader& r) {
+    if (!r.input) return;
+    r.input->stop();
+    r.input.reset();
+    r.device = nullptr;
+    r.current = QAudioDeviceInfo();
+    r.pending.clear();
+    // The analyser hears silence, not the last levels, while no device is open.
+    uint8_t silence[engine::audio_frame_bands] = {};
+    engine::process_audio_band_frame(silence);
+}
 
-bool start_sound_input() {
-    if (reader) return true;
+bool open_input(Reader& r, const QAudioDeviceInfo& info) {
+    close_input(r);
     QAudioFormat format;
     format.setSampleRate(44100);
     format.setChannelCount(2);
@@ -52,25 +86,88 @@ bool start_sound_input() {
     format.setCodec("audio/pcm");
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setSampleType(QAudioFormat::SignedInt);
-    const QAudioDeviceInfo info = QAudioDeviceInfo::defaultInputDevice();
-    if (info.isNull() || !info.isFormatSupported(format)) {
-        log_printf("Sound input: no device takes 44.1 kHz stereo 16-bit");
+    // A device that does not take the wanted format is read in the nearest one it offers, as long
+    // as that is still 16-bit signed little-endian PCM (any rate, one channel or more).
+    if (!info.isFormatSupported(format)) format = info.nearestFormat(format);
+    if (format.codec() != "audio/pcm" || format.sampleSize() != 16 || format.sampleType() != QAudioFormat::SignedInt ||
+        format.byteOrder() != QAudioFormat::LittleEndian || format.channelCount() < 1 || format.sampleRate() <= 0) {
+        // Once per device: the watchdog asks again every half second.
+        if (info == r.told_unusable) return false;
+        r.told_unusable = info;
+        log_printf("Unable to use Audio Interface data format (%s)", info.deviceName().toUtf8().constData());
         return false;
     }
-    auto r = std::make_unique<Reader>();
-    r->input = std::make_unique<QAudioInput>(info, format);
-    r->device = r->input->start();
-    if (!r->device) {
-        log_printf("Sound input: the device did not start");
+    r.rate = uint32_t(format.sampleRate());
+    r.channels = format.channelCount();
+    r.input = std::make_unique<QAudioInput>(info, format);
+    r.input->setBufferSize(1024);
+    r.device = r.input->start();
+    if (!r.device) {
+        log_printf("Sound input: %s did not start", info.deviceName().toUtf8().constData());
+        r.input.reset();
         return false;
     }
-    reader = std::move(r);
-    QObject::connect(reader->device, &QIODevice::readyRead, &read_available);
+    r.current = info;
+    r.told_none = false;
+    r.data_seen = true;
+    QObject::connect(r.device, &QIODevice::readyRead, &read_available);
+    QObject::connect(r.input.get(), &QAudioInput::stateChanged, [](QAudio::State state) {
+        if (state != QAudio::StoppedState) return;
+        uint8_t silence[engine::audio_frame_bands] = {};
+        engine::process_audio_band_frame(silence);
+        log_printf("Sound input: the device has stopped");
+    });
+    log_printf("Sound input: listening to %s", info.deviceName().toUtf8().constData());
     return true;
+}
+
+// The wanted device when it is listed, else (nothing wanted) the first device listed.
+bool open_best(Reader& r) {
+    const QList<QAudioDeviceInfo> list = lister();
+    for (const QAudioDeviceInfo& d : list)
+        if (!r.wanted.isNull() && d == r.wanted) return open_input(r, d);
+    if (r.wanted.isNull() && !list.isEmpty()) return open_input(r, list.first());
+    if (!r.told_none) {
+        log_printf(list.isEmpty() ? "Sound input: no audio input device found" : "Sound input: the chosen audio device is not connected");
+        r.told_none = true;
+    }
+    return false;
+}
+
+void watchdog_tick() {
+    Reader& r = *reader;
+    if (r.input && r.data_seen) {
+        r.data_seen = false;
+        return;
+    }
+    open_best(r);
+}
+
+}  // namespace
+
+bool start_sound_input() {
+    if (reader) return reader->input != nullptr;
+    reader = std::make_unique<Reader>();
+    QObject::connect(&reader->watchdog, &QTimer::timeout, &watchdog_tick);
+    reader->watchdog.start(500);
+    return open_best(*reader);
 }
 
 void stop_sound_input() {
     if (!reader) return;
-    reader->input->stop();
+    close_input(*reader);
     reader.reset();
 }
+
+void set_sound_input_device(const QAudioDeviceInfo& device) {
+    if (!reader) start_sound_input();
+    reader->wanted = device;
+    reader->told_none = false;
+    if (reader->current != device || !reader->input) open_best(*reader);
+}
+
+QAudioDeviceInfo current_sound_input_device() { return reader ? reader->current : QAudioDeviceInfo(); }
+
+void set_sound_input_lister(SoundInputLister l) { lister = l ? l : &system_inputs; }
+
+QList<QAudioDeviceInfo> list_sound_input_devices() { return lister(); }

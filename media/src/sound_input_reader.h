@@ -1,6 +1,19 @@
 #pragma once
 // The computer's sound input through Qt Multimedia, fed block by block to the sound-to-light
-// analyser on the GUI thread.
-// Opens the default input device (stereo, 16-bit, 44.1 kHz); false when there is none.
+// analyser on the GUI thread. A watchdog looks for the device every half second: it opens the
+// chosen device, else the first one listed, and reopens a device that stopped delivering. With
+// no device nothing blocks: the analyser sees silence and the log says so once.
+#include <QAudioDeviceInfo>
+#include <QList>
+
+// Starts listening (the watchdog and, when there is one, a device); true when a device opened.
 bool start_sound_input();
 void stop_sound_input();
+// The operator's choice; starts listening when it was not.
+void set_sound_input_device(const QAudioDeviceInfo& device);
+// The device now open, or null.
+QAudioDeviceInfo current_sound_input_device();
+// Where the device list comes from (tests give a fixed one); null restores the system's list.
+using SoundInputLister = QList<QAudioDeviceInfo> (*)();
+void set_sound_input_lister(SoundInputLister lister);
+QList<QAudioDeviceInfo> list_sound_input_devices();

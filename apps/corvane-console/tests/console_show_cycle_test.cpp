@@ -52,7 +52,10 @@
 #include "console/windows/window_records.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
+
+#include "console/tools/colour_dialog.h"
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -190,6 +193,35 @@ void palette_action() {
     const int applied =
         apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr, nullptr);
     std::printf("palette: patched %u recorded %d applied %d\n", patched, recorded, applied);
+    std::fflush(stdout);
+}
+
+// Red chosen on the colour picker's wheel for the show's RGB head and two more patched at 20-25.
+constexpr ShowFolderLevel picker_levels[] = {{10, 255}, {20, 255}, {23, 255}};
+
+// Opens the COLOUR window and its picker as the operator does, with the picker button, and
+// clicks the wheel's red point.
+void colour_picker_action() {
+    current_personality = head_personality(10);
+    const uint32_t patched = patch_heads(2, 20, 0, 0, false, nullptr);
+    ::clear_programmer(0, true);
+    for (uint32_t ch : {10u, 20u, 23u}) select_head(ch);
+    constexpr int colour_window = 9, picker_button = 202;
+    post_window_message(colour_window, message_command, command_open, 0);
+    for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    post_window_message(colour_window, message_command, command_soft_button, picker_button);
+    for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+    ColourDialog* picker = colour_picker_window();
+    size_t colours = 0;
+    if (picker) {
+        colours = picker->colourState()->colourCount();
+        ColourWheel* wheel = picker->colourWheel();
+        const QRect r = wheel->pictureRect();
+        const QPoint red = r.topLeft() + QPoint(r.width() - 5, r.height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, red, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(wheel, &press);
+    }
+    std::printf("picker: patched %u open %d colours %zu\n", patched, picker && picker->isVisible() ? 1 : 0, colours);
     std::fflush(stdout);
 }
 
@@ -534,6 +566,14 @@ TEST_F(ConsoleShowCycleTest, AColourPaletteAppliedToANewHeadGoesOutOnItsChannels
     ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
     EXPECT_EQ(lit_channels(frames.back()), "20=40 21=80 22=120 ") << console_text();
     EXPECT_NE(console_text().find("palette: patched 1 recorded 1 applied 1"), std::string::npos) << console_text();
+}
+
+TEST_F(ConsoleShowCycleTest, RedOnTheColourPickersWheelGoesOutOnThreeSelectedRgbHeads) {
+    ASSERT_TRUE(start_with_action(&colour_picker_action));
+    const std::vector<std::string> frames = record_until(frame_of(picker_levels), 8s, 20s);
+    ASSERT_FALSE(frames.empty()) << "OLA received no ArtDmx for universe 1\n" << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "10=255 20=255 23=255 ") << console_text();
+    EXPECT_NE(console_text().find("picker: patched 2 open 1 colours 3"), std::string::npos) << console_text();
 }
 
 TEST_F(ConsoleShowCycleTest, TheStartUpTestOfStackOneRunsItsFirstStepAt255) {

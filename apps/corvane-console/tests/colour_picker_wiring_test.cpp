@@ -1,0 +1,101 @@
+// The connected console's COLOUR window opens the colour picker from its picker button, and red
+// chosen on the picker's wheel reaches three selected RGB heads through the programmer.
+#include "core/engine/engine_command.h"
+#include "core/engine/engine_queues.h"
+#include "core/heads/personality.h"
+#include "core/heads/personality_registry.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/tests/test_head_types.h"
+#include "core/show/channel_slots.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/patching.h"
+#include "core/show/selection.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "apps/corvane-console/tests/connected_console.h"
+#include "console/patch/palette_window.h"
+#include "console/tools/colour_dialog.h"
+#include "console/tools/colour_programmer.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+#include <QTest>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void drop_engine_commands() {
+    for (engine::EngineCommand c;;) {
+        engine::take_engine_command(c);
+        if (c.type == 0) break;
+        if (c.type == engine::cmd_channel_patch || c.type == engine::cmd_channel_clear)
+            std::free(engine::get_pointer<void>(c, 1));
+    }
+}
+
+void deliver() {
+    for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
+}
+
+TEST(ColourPickerWiring, ThePickerButtonOpensThePickerAndItsRedReachesTheSelectedHeads) {
+    start_connected_console();
+    init_window_records();
+    clear_window_messages();
+    console_settings = ConsoleSettings{};
+    console_settings.universe_count = 1;
+    clear_personality_list();
+    ASSERT_TRUE(allocate_channel_slots());
+    ASSERT_TRUE(allocate_programmer());
+    Personality* rgb = make_test_head_type("LED", {16, 17, 18}, person_rgb_mixing);
+    for (uint32_t h = 0; h < 3; ++h) ASSERT_EQ(patch_personality_at(1 + 3 * h, h + 1, rgb, "LED"), 1);
+    rebuild_patch_indexes();
+    for (uint32_t h = 0; h < 3; ++h) select_head(1 + 3 * h);
+    // Full blue in the programmer: the wheel keeps the edited colour's intensity.
+    for (uint32_t h = 0; h < 3; ++h)
+        for (uint32_t k = 0; k < 3; ++k) set_channel_programmer_value(1 + 3 * h + k, k == 2 ? 255 : 0, nullptr);
+
+    post_window_message(colour_window_id, message_command, command_open, 0);
+    deliver();
+    post_window_message(colour_window_id, message_command, command_soft_button, 202);
+    deliver();
+    ColourDialog* picker = colour_picker_window();
+    ASSERT_NE(picker, nullptr) << "the picker button opened the picker";
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(colour_picker_active, 1);
+    ASSERT_EQ(picker->colourState()->colourCount(), 3u);
+
+    ColourWheel* wheel = picker->colourWheel();
+    const QRect r = wheel->pictureRect();
+    QTest::mouseClick(wheel, Qt::LeftButton, Qt::NoModifier, r.topLeft() + QPoint(r.width() - 5, r.height() / 2));
+    for (uint32_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(channel_slot_table[1 + 3 * h].value, 0xFF);
+        EXPECT_EQ(channel_slot_table[2 + 3 * h].value, 0x00);
+        EXPECT_EQ(channel_slot_table[3 + 3 * h].value, 0x00);
+    }
+
+    // A change of selection reaches the picker when the console marks its data windows changed.
+    deselect_all_heads();
+    select_head(1);
+    mark_data_windows_dirty();
+    EXPECT_EQ(picker->colourState()->colourCount(), 1u);
+
+    delete picker;
+    delete colour_programmer;
+    colour_programmer = nullptr;
+    delete window_widget(colour_window_id);
+    set_window_widget(colour_window_id, nullptr);
+    deselect_all_heads();
+    free_programmer();
+    drop_engine_commands();
+    reset_channel_slots();
+    init_window_records();
+    clear_window_messages();
+    reset_subsystem_hooks();
+    engine::reset_engine_hooks();
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// The COLOUR PICKER window (console window 115): the wheel, the faders or the gel grid, the
+// preview and the mode switches over one colour state, written to the selected heads through
+// the programmer bridge. One window for the program; closing hides it.
+#include <QPointer>
+
+#include "console/shell/cv_dialog.h"
+#include "console/tools/colour_gels.h"
+#include "console/tools/colour_palette_list.h"
+#include "console/tools/colour_state.h"
+#include "console/tools/colour_views.h"
+
+class QAction;
+class QStackedLayout;
+class QToolBar;
+
+class ColourDialog : public CvDialog {
+    Q_OBJECT
+public:
+    static constexpr int window_id = 115;
+    explicit ColourDialog(QWidget* parent);
+
+    ColourState* colourState() { return &state; }
+    ColourWheel* colourWheel() { return wheel; }
+    ColourGels* gelsPage() { return gels; }
+    ColourGels* palettesPage() { return palettes; }
+    ColourGelList* gelList() { return &gel_list; }
+    QAction* action(const QString& text) const;
+    int currentPage() const;
+    void showPage(int page);
+    // The console's Enter and arrow keys move and apply the gel highlight on the gels page.
+    void windowMessage(int message, int code, int parameter) override;
+
+public slots:
+    void modeChanged(ColourState::Mode mode);
+    void toggleFaders();
+    void setBottomActions();
+    void gelClicked(uint index);
+    void customClicked(uint index);
+    void updateGelFilter();
+    void nameEntry(const QString& entry);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void updateLabels();
+    ColourState state;
+    ColourWheel* wheel;
+    ColourPreview* preview;
+    ColourGelList gel_list;
+    ColourGelFilter gel_filter{&gel_list};
+    ColourGels* gels;
+    ColourGels* palettes;
+    QStackedLayout* pages;
+    QToolBar* top;
+    QToolBar* bottom;
+    QFrame* fader_groups[3];   // red-green-blue, cyan-magenta-yellow, hue-saturation-intensity
+    int fanType = ColourState::FanSymmetric;
+    QAction *fan, *relative, *typeAction, *selectedAction, *multiAction, *reset, *gelType, *filterSimilar, *toggleFadersAction;
+    QAction* pageActions[3];
+};
+
+// 1 while the picker is shown.
+extern int colour_picker_active;
+// Opens (first time: makes) the program's picker over the main window.
+void open_colour_picker(QWidget* main_window);
+// The program's picker, null before the first opening.
+ColourDialog* colour_picker_window();
+// The picker follows the selection: the bridge loads again (the data windows changed).
+void reload_colour_picker();

@@ -1,0 +1,154 @@
+#include "console/tools/colour_gels.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cstdlib>
+
+#include "core/heads/gel_table.h"
+
+QColor screen_colour(const Colour& c) { return QColor::fromHsvF(c.hueF() >= 1 ? 0 : c.hueF(), c.saturationF(), c.intensityF()); }
+
+std::vector<PickerGel> ColourGelList::build(int type) {
+    const int start = type >= 1 && type <= 4 ? type * 1000 : 0;
+    std::vector<PickerGel> out;
+    for (int e = start; e < start + 999; ++e) {
+        if (!gel_table[e].defined) continue;
+        // The library's table already holds 0xRRGGBB, the packed order the picker reads.
+        const Colour c(gel_table[e].colour);
+        if (c.isGrey()) continue;
+        out.push_back({e - start, c});
+    }
+    return out;
+}
+
+void ColourGelList::buildAll() {
+    for (int t = 0; t < 5; ++t) lists[t] = build(t);
+}
+
+void ColourGelList::setType(int type) {
+    static const char* const formats[] = {"%1", "L%1", "R%1", "G%1", "A%110"};
+    if (type < 0 || type > 4) {
+        format = "%1";
+        return;
+    }
+    gelType = type;
+    format = formats[type];
+}
+
+const PickerGel* ColourGelList::entry(unsigned i) {
+    const std::vector<PickerGel>& l = lists[gelType];
+    if (requested != 0) {
+        for (const PickerGel& g : l)
+            if (g.number == requested) return i == 0 ? &g : nullptr;
+    }
+    return i < l.size() ? &l[i] : nullptr;
+}
+
+unsigned ColourGelList::count() {
+    // The gel file may be read after the picker was made: build again until gels appear.
+    bool none = true;
+    for (const auto& l : lists) none = none && l.empty();
+    if (none) buildAll();
+    const std::vector<PickerGel>& l = lists[gelType];
+    if (requested != 0)
+        for (const PickerGel& g : l)
+            if (g.number == requested) return 1;
+    return unsigned(l.size());
+}
+
+QString ColourGelList::name(unsigned i) {
+    const PickerGel* g = entry(i);
+    if (!g || g->number == 0) return QString();
+    return format.arg(g->number, 3, 10, QChar('0'));
+}
+
+Colour ColourGelList::colour(unsigned i) {
+    const PickerGel* g = entry(i);
+    return g ? g->colour : Colour();
+}
+
+void ColourGelFilter::setEnabled(bool on) {
+    enabled = on;
+    if (on) rebuild();
+}
+
+void ColourGelFilter::setReference(const Colour& c) {
+    reference = c;
+    if (enabled) rebuild();
+}
+
+void ColourGelFilter::rebuild() {
+    kept.clear();
+    const unsigned n = list->count();
+    for (unsigned i = 0; i < n; ++i)
+        if (std::abs(list->colour(i).hueDifference(reference)) < 1000) kept.push_back(i);
+}
+
+unsigned ColourGelFilter::count() { return filtering() ? unsigned(kept.size()) : list->count(); }
+
+ColourGels::ColourGels(ColourListModel* m, QWidget* parent) : QFrame(parent), model(m), cellHeight(50), cellWidth(80) {
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void ColourGels::paintEvent(QPaintEvent*) {
+    if (!model) return;
+    QPainter p(this);
+    // A page narrower than one cell still shows one column and one row.
+    columns = std::max(1, width() / cellWidth);
+    visibleRows = std::max(1, height() / cellHeight);
+    const int b = width() / int(columns);
+    p.translate(0, -int(firstRow) * cellHeight);
+    cells.clear();
+    const unsigned n = model->count();
+    for (unsigned i = 0; i < n; ++i) {
+        const int row = int(i / columns), col = int(i % columns);
+        const QRect r(QPoint(b * col + 2, row * cellHeight + 2), QPoint(b * col + b - 3, row * cellHeight + cellHeight - 3));
+        if (row + 1 < int(firstRow) || row > int(firstRow + visibleRows)) continue;
+        const Colour c = model->colour(i);
+        p.fillRect(r, c.isNull ? palette().window().color() : screen_colour(c));
+        if (i == current) p.setPen(QPen(Qt::white, 2)), p.drawRect(r.adjusted(1, 1, -1, -1));
+        p.setPen(c.intensityF() < 0.8 ? Qt::white : Qt::black);
+        p.drawText(r, Qt::AlignCenter, model->name(i));
+        const QRect shown = r.translated(0, -int(firstRow) * cellHeight);
+        if (rect().contains(shown)) cells.emplace_back(shown, i);
+    }
+}
+
+void ColourGels::mousePressEvent(QMouseEvent* e) {
+    for (const auto& [r, i] : cells)
+        if (r.contains(e->pos())) {
+            current = i;
+            update();
+            emit gelClicked(i);
+            return;
+        }
+}
+
+void ColourGels::keyPressEvent(QKeyEvent* e) {
+    const unsigned n = model ? model->count() : 0, old = current;
+    if (n == 0 || columns == 0) return QFrame::keyPressEvent(e);
+    switch (e->key()) {
+        case Qt::Key_Left: if (current > 0) --current; break;
+        case Qt::Key_Right: if (current + 1 < n) ++current; break;
+        case Qt::Key_Up: if (current >= columns) current -= columns; break;
+        case Qt::Key_Down: current = std::min(current + columns, n - 1); break;
+        case Qt::Key_Enter: case Qt::Key_Return: emit gelClicked(current); return;
+        default: return QFrame::keyPressEvent(e);
+    }
+    if (current != old) {
+        const unsigned r = current / columns;
+        if (r < firstRow && firstRow > 0) --firstRow;
+        else if (r >= firstRow + visibleRows) ++firstRow;
+        update();
+    }
+}
+
+void ColourGels::wheelEvent(QWheelEvent* e) {
+    const int n = e->angleDelta().y() / 100;
+    for (int k = 0; k < std::abs(n); ++k) {
+        QKeyEvent key(QEvent::KeyPress, n > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+        keyPressEvent(&key);
+    }
+}

@@ -1,0 +1,267 @@
+// The colour picker window over real RGB heads: the bridge's channel bytes, the wheel's red
+// point on three selected heads, the gel grid's labels, and the painted window.
+#include "core/heads/gel_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/programmer.h"
+#include "core/programmer/tests/programmer_fixture.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "console/windows/tests/window_harness.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include <QAction>
+#include <QApplication>
+#include <algorithm>
+#include <string>
+#include <QTest>
+
+#include "console/tools/colour_dialog.h"
+#include "console/tools/colour_programmer.h"
+#include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
+
+namespace {
+
+TEST(ColourChannelByte, ALoneCoarseChannelRoundsAPairKeepsBothBytes) {
+    EXPECT_EQ(colour_channel_byte(0x12C0, false, false), 0x13);
+    EXPECT_EQ(colour_channel_byte(0x1240, false, false), 0x12);
+    EXPECT_EQ(colour_channel_byte(0xFFC0, false, false), 0xFF);
+    EXPECT_EQ(colour_channel_byte(0x12C0, false, true), 0x12);
+    EXPECT_EQ(colour_channel_byte(0x12C0, true, false), 0xC0);
+}
+
+class ColourPicker : public WindowHarness {
+protected:
+    static constexpr uint32_t rgb_start = 1, hs_start = 10;
+    void SetUp() override {
+        WindowHarness::SetUp();
+        ASSERT_TRUE(allocate_programmer());
+        Personality* rgb = make_type("RGB", {16, 17, 18}, person_rgb_mixing);
+        for (uint32_t h = 0; h < 3; ++h) patch(rgb_start + 3 * h, h + 1, rgb);
+        Personality* hsat = make_type("HS", {16, 17, 18}, person_hsi_mixing);
+        patch(hs_start, 4, hsat);
+    }
+    void TearDown() override {
+        if (ColourDialog* w = colour_picker_window()) delete w;
+        delete colour_programmer;
+        colour_programmer = nullptr;
+        EngineQueue::take_commands();
+        free_programmer();
+        WindowHarness::TearDown();
+    }
+    struct EngineQueue : ProgrammerTest {
+        using ProgrammerTest::take_commands;
+        void TestBody() override {}
+    };
+    ColourDialog* open() {
+        QWidget* main = nullptr;
+        open_colour_picker(main);
+        ColourDialog* w = colour_picker_window();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static uint8_t byte(uint32_t ch) { return at(ch).value; }
+};
+
+TEST_F(ColourPicker, ClickingTheWheelsRedPointPutsFullRedOnEverySelectedRgbHead) {
+    for (uint32_t h = 0; h < 3; ++h) select_head(rgb_start + 3 * h);
+    ColourDialog* w = open();
+    ASSERT_EQ(w->colourState()->colourCount(), 3u) << "one colour per head";
+    ColourWheel* wheel = w->colourWheel();
+    const QRect r = wheel->pictureRect();
+    // Hue 0 at full saturation sits on the right edge of the circle, 5 pixels in.
+    const QPoint red_point = r.topLeft() + QPoint(r.width() - 5, r.height() / 2);
+    QTest::mouseClick(wheel, Qt::LeftButton, Qt::NoModifier, red_point);
+    for (uint32_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(byte(rgb_start + 3 * h), 0xFF);
+        EXPECT_EQ(byte(rgb_start + 3 * h + 1), 0x00);
+        EXPECT_EQ(byte(rgb_start + 3 * h + 2), 0x00);
+        EXPECT_TRUE(at(rgb_start + 3 * h).selection_flags & SEL_IN_PROGRAMMER);
+    }
+}
+
+TEST_F(ColourPicker, AGelPutsItsColourOnTheHeadsAndTypedNumbersNarrowTheList) {
+    reset_gel_table();
+    define_gel(1026, "Bright Pink", 0xFF0080);
+    define_gel(1106, "Primary Red", 0xFF0000);
+    define_gel(1130, "Clear", 0xFFFFFF);
+    index_gel_names();
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    w->gelList()->buildAll();
+    w->showPage(1);
+    ColourGelList& gels = *w->gelList();
+    ASSERT_EQ(gels.count(), 2u) << "white is never listed";
+    EXPECT_EQ(gels.name(0), "L026");
+    w->nameEntry("106");
+    ASSERT_EQ(gels.count(), 1u);
+    EXPECT_EQ(gels.name(0), "L106");
+    w->nameEntry("");
+    EXPECT_EQ(gels.count(), 2u);
+    w->gelClicked(0);
+    EXPECT_EQ(byte(rgb_start), 0xFF);
+    EXPECT_EQ(byte(rgb_start + 1), 0x00);
+    EXPECT_EQ(byte(rgb_start + 2), 0x80);
+    reset_gel_table();
+}
+
+TEST_F(ColourPicker, AHueAndSaturationHeadLoadsAndSavesItsTwoChannelsOnly) {
+    select_head(hs_start);
+    set_channel_programmer_value(hs_start, 128, nullptr);
+    set_channel_programmer_value(hs_start + 1, 255, nullptr);
+    set_channel_programmer_value(hs_start + 2, 77, nullptr);
+    ColourDialog* w = open();
+    const Colour c = w->colourState()->colourAt(0);
+    EXPECT_EQ(c.hue, 18000);
+    EXPECT_EQ(c.saturation, 65280);
+    EXPECT_EQ(c.intensity, 65535);
+    w->colourState()->adjust(Colour(uint16_t(0), uint16_t(65535), uint16_t(0)));
+    EXPECT_EQ(byte(hs_start), 0x55) << "hue 120 degrees on the 16-bit scale, rounded";
+    EXPECT_EQ(byte(hs_start + 1), 0xFF);
+    EXPECT_EQ(byte(hs_start + 2), 77) << "the third channel is never written";
+}
+
+TEST_F(ColourPicker, TheWindowShowsTheWheelThePreviewAndTheFaders) {
+    for (uint32_t h = 0; h < 3; ++h) select_head(rgb_start + 3 * h);
+    ColourDialog* w = open();
+    w->colourState()->adjust(Colour(uint16_t(65535), uint16_t(0), uint16_t(0)));
+    QApplication::processEvents();
+    const QImage img = w->grab().toImage();
+    auto pixel = [&](QWidget* child, QPoint p) { return QColor(img.pixel(child->mapTo(w, p))); };
+    ColourWheel* wheel = w->colourWheel();
+    const QRect r = wheel->pictureRect();
+    const QColor centre = pixel(wheel, r.center());
+    EXPECT_GT(centre.red(), 230) << "the centre of the wheel is white";
+    EXPECT_GT(centre.blue(), 230);
+    const QColor right = pixel(wheel, r.topLeft() + QPoint(r.width() - 12, r.height() / 2));
+    EXPECT_GT(right.red(), 200) << "hue 0 to the right";
+    EXPECT_LT(right.green(), 60);
+    const QColor up = pixel(wheel, r.topLeft() + QPoint(r.width() / 2 - 40, 20));
+    EXPECT_GT(up.green(), 150) << "green a third of the way round, counter-clockwise";
+    ColourPreview* preview = w->findChild<ColourPreview*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(pixel(preview, preview->rect().center()), QColor(255, 0, 0)) << "the preview shows the edited red";
+    const QList<ColourFader*> faders = w->findChildren<ColourFader*>();
+    ASSERT_EQ(faders.size(), 9);
+    ColourFader* red_fader = faders[0];
+    // The red fader's track runs from red at the top to black at the bottom.
+    const QColor top = pixel(red_fader, QPoint(red_fader->width() / 2, ColourFader::margin + 20));
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.green(), 40);
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerPalettes : public ColourPicker {};
+
+TEST_F(ColourPickerPalettes, APaletteShowsTheColourItGivesTheHeadsAndAppliesIt) {
+    Palette* p = new_palette(3);
+    p->id = uint16_t((3 << 12) | 7);
+    for (uint32_t k = 0; k < 3; ++k) p->entries[k] = PaletteEntry{rgb_start + k, uint8_t(k == 1 ? 255 : 0), 0, 0};
+    update_palette_attribute_mask(p);
+    palette_tables[2][6] = p;
+    select_head(rgb_start + 3);
+    ColourDialog* w = open();
+    w->showPage(2);
+    ColourPaletteList palettes;
+    EXPECT_EQ(palettes.name(6), "C7") << "an unnamed palette";
+    EXPECT_TRUE(palettes.colour(5).isNull);
+    const Colour green = palettes.colour(6);
+    ASSERT_FALSE(green.isNull) << "taken from the palette's own head when the selection has none of its channels";
+    EXPECT_EQ(green.hue, 12000);
+    w->customClicked(6);
+    EXPECT_EQ(byte(rgb_start + 3), 0x00);
+    EXPECT_EQ(byte(rgb_start + 4), 0xFF);
+    EXPECT_EQ(byte(rgb_start + 5), 0x00);
+    palette_tables[2][6] = nullptr;
+    free_palette(p);
+}
+
+TEST_F(ColourPickerPalettes, TheConsolesArrowAndEnterKeysMoveAndApplyTheGelHighlight) {
+    reset_gel_table();
+    define_gel(1026, "Pink", 0xFF0080);
+    define_gel(1106, "Red", 0xFF0000);
+    index_gel_names();
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    w->gelList()->buildAll();
+    w->showPage(1);
+    w->resize(950, 500);
+    w->gelsPage()->repaint();
+    w->windowMessage(message_command, command_key, window_key_press | 19);   // Right
+    w->windowMessage(message_command, command_key, window_key_press | 13);   // Enter
+    EXPECT_EQ(byte(rgb_start), 0xFF);
+    EXPECT_EQ(byte(rgb_start + 2), 0x00) << "the second gel, red, not the first";
+    reset_gel_table();
+}
+
+}  // namespace
+
+namespace {
+
+class ColourPickerControls : public ColourPicker {};
+
+TEST_F(ColourPickerControls, FanTypeMultiAndToggleFadersStepThroughTheirValues) {
+    for (uint32_t h = 0; h < 3; ++h) select_head(rgb_start + 3 * h);
+    ColourDialog* w = open();
+    w->action("Fan")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanSymmetric) << "a new fan starts symmetric";
+    w->action("Type")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanLinear);
+    w->action("Type")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::FanSymmetric);
+    w->colourState()->setMultiMode(3);
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        w->action("Multi")->trigger();
+        seen.push_back(w->colourState()->multiMode());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3})) << "Both, then Head, Element and Both again";
+    EXPECT_TRUE(w->action("Multi")->text().endsWith("Both"));
+    w->action("Fan")->trigger();
+    EXPECT_EQ(w->colourState()->currentMode(), ColourState::Single);
+
+    // Without a main window wide enough for all three groups the cyan-magenta-yellow one is hidden.
+    w->show();
+    auto shown = [&] {
+        std::string types;
+        for (ColourFader* f : w->findChildren<ColourFader*>())
+            if (f->isVisible()) types += char('0' + f->faderType());
+        std::sort(types.begin(), types.end());
+        return types;
+    };
+    EXPECT_EQ(shown(), "012345");
+    w->toggleFaders();
+    EXPECT_EQ(shown(), "012678") << "cyan, magenta and yellow in place of red, green and blue";
+    w->toggleFaders();
+    EXPECT_EQ(shown(), "012345678") << "both";
+    w->toggleFaders();
+    EXPECT_EQ(shown(), "012345") << "back to red, green and blue";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourWheelDots, AFanWhoseMiddleHardlyDiffersShowsOnlyItsEnds) {
+    widget_test_application();
+    ColourState state;
+    std::vector<Colour> colours;
+    for (int i = 0; i < 10; ++i) {
+        Colour c;
+        c.setHsv(uint16_t(i < 9 ? 1000 + 40 * i : 20000), 65535, 65535);
+        colours.push_back(c);
+    }
+    std::vector<uint> cells(10, 1);
+    state.addColourBulk(&colours);
+    state.addMulti(&cells);
+    state.setMode(ColourState::FanLinear);
+    ColourWheel wheel(&state, nullptr);
+    EXPECT_EQ(wheel.shownPoints(), (std::vector<unsigned>{0, 9}));
+    colours[4].setHsv(10000, 65535, 65535);
+    state.addColourBulk(&colours);
+    EXPECT_EQ(wheel.shownPoints(), (std::vector<unsigned>{0, 4, 9})) << "a middle point far from the rest";
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The sound input with no audio device: nothing opens, nothing blocks, and the dialog says so.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "console/tools/select_audio_device_dialog.h"
+#include "console/windows/tests/widget_test_application.h"
+#include "media/src/sound_input_reader.h"
+
+namespace {
+
+QList<QAudioDeviceInfo> no_devices() { return {}; }
+
+struct NoAudioDevice : ::testing::Test {
+    void SetUp() override {
+        widget_test_application();
+        set_sound_input_lister(&no_devices);
+    }
+    void TearDown() override {
+        stop_sound_input();
+        set_sound_input_lister(nullptr);
+    }
+};
+
+TEST_F(NoAudioDevice, TheInputStaysClosedAndAChosenDeviceThatIsMissingOpensNothing) {
+    EXPECT_FALSE(start_sound_input());
+    EXPECT_TRUE(current_sound_input_device().isNull());
+    set_sound_input_device(QAudioDeviceInfo());
+    EXPECT_TRUE(current_sound_input_device().isNull());
+}
+
+TEST_F(NoAudioDevice, TheDialogSaysNoDeviceWasFoundAndSendsNone) {
+    SelectAudioDeviceDialog dialog(nullptr);
+    QSignalSpy sent(&dialog, &SelectAudioDeviceDialog::deviceChanged);
+    dialog.setDevice(QAudioDeviceInfo());
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Select Audio Device");
+    auto* combo = dialog.findChild<QComboBox*>("deviceCombo");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 0);
+    auto* none = dialog.findChild<QLabel*>("noDeviceLabel");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(none->text(), "No audio input device was found");
+    EXPECT_EQ(dialog.findChild<QLabel*>("comboLabel")->text(), "Audio Device");
+    dialog.selectDevice(0);
+    EXPECT_EQ(sent.count(), 0);
+}
+
+}  // namespace
