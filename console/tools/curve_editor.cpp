@@ -212,7 +212,9 @@ Scene::Scene(QObject* parent) : QGraphicsScene(parent) {
 }
 
 Scene::~Scene() {
-    // The base deletes the items after this body: the handles must not call back by then.
+    // The base deletes the items after this body: neither the handles nor the selection change
+    // their removal signals may call back into this part of the scene by then.
+    disconnect(this, &QGraphicsScene::selectionChanged, this, &Scene::emitSelectionValues);
     for (Handle* h : handles_) h->owner_ = nullptr;
     handles_.clear();
 }

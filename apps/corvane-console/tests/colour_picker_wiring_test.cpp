@@ -25,16 +25,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "core/files/tests/engine_queue_drain.h"
 
-void drop_engine_commands() {
-    for (engine::EngineCommand c;;) {
-        engine::take_engine_command(c);
-        if (c.type == 0) break;
-        if (c.type == engine::cmd_channel_patch || c.type == engine::cmd_channel_clear)
-            std::free(engine::get_pointer<void>(c, 1));
-    }
-}
+namespace {
 
 void deliver() {
     for (int pass = 0; pass < 8 && queued_window_messages() > 0; ++pass) drain_window_messages();
@@ -90,7 +83,7 @@ TEST(ColourPickerWiring, ThePickerButtonOpensThePickerAndItsRedReachesTheSelecte
     set_window_widget(colour_window_id, nullptr);
     deselect_all_heads();
     free_programmer();
-    drop_engine_commands();
+    drain_engine_queue();   // the engine takes the patch and the programmer's stacks, and hands them back
     reset_channel_slots();
     init_window_records();
     clear_window_messages();

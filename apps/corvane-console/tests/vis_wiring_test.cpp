@@ -35,6 +35,7 @@
 #include "vis/vis_hooks.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -174,7 +175,8 @@ TEST_F(VisWiring, NetworkInputsForTheMultiConsoleViewsReachTheEngineAsItsUnivers
         EXPECT_TRUE(console.flags[u] & universe_artnet_input) << u;
         EXPECT_FALSE(console.flags[u] & universe_sacn_input) << u;
     }
-    EXPECT_FALSE(console.flags[200] & universe_artnet_input);
+    // The 300 asked for stop at the table's 200 universes: nothing is written past its end.
+    static_assert(std::size(UniverseTable{}.flags) == 200);
     EXPECT_TRUE(console.flags[0] & universe_output_enabled);   // the output stays as it was
     engine_tick();
     // The engine took the table from its command queue.

@@ -96,6 +96,7 @@ TEST_F(SetupDmxView, AUniverseNotInUseSaysSetUniversesIsNeeded) {
     EXPECT_EQ(settings_record_state.universes.flags[5] & universe_artnet_output, 0u);
     set_cell(0, 3, "1");   // universe 1 takes it
     EXPECT_NE(settings_record_state.universes.flags[0] & universe_artnet_output, 0u);
+    engine::drain_engine_commands();   // the engine takes the universe table the change posted
     engine::install_dmx_sender(engine::SenderSlot::artnet, nullptr);
     engine::process_engine_events();
     engine::clear_engine_rings();
