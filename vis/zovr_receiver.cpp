@@ -149,7 +149,7 @@ int vis_link_receive_dmx(uint8_t* input_frame, uint8_t* mc_frame, uint32_t pass)
 int mc_keep_alive(uint32_t pass, uint32_t broadcast) {
     if (rx.universes_per_console == 0) return 0;
     if (rx.last_keep_alive_pass + keep_alive_gap < pass) {
-        if (rx.socket > 0) {
+        if (rx.socket > 0 && broadcast != 0) {
             uint8_t packet[zovr_keep_alive_size];
             build_zovr_keep_alive(packet, rx.net_id);
             send_datagram(rx.socket, broadcast, zovr_console_port, packet, sizeof packet);

@@ -33,7 +33,8 @@ int zovr_take_datagram(const uint8_t* data, size_t length, uint32_t source_ip, u
                        uint8_t* input_frame, uint8_t* mc_frame);
 // Drains the link socket (opened on demand, at most every 67 passes). 1 when a datagram was read.
 int vis_link_receive_dmx(uint8_t* input_frame, uint8_t* mc_frame, uint32_t pass);
-// Every pass: in multi-console mode a keep-alive to `broadcast` when due (1), and the slot sort
+// Every pass: in multi-console mode a keep-alive to `broadcast` when due (1; nothing goes out
+// while no interface is chosen, broadcast 0), and the slot sort
 // once the consoles have had 34 passes to arrive.
 int mc_keep_alive(uint32_t pass, uint32_t broadcast);
 
