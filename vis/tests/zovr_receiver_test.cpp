@@ -3,9 +3,13 @@
 #include "core/input/console_log.h"
 #include "core/net/peer_trust.h"
 #include "core/net/zovr_packet.h"
+#include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -176,6 +180,40 @@ TEST_F(ZovrReceiverTest, KeepAliveComesOnTheSixthPassOnlyInMultiConsoleMode) {
     EXPECT_EQ(1, mc_keep_alive(100, 0));
     for (uint32_t pass = 101; pass <= 105; ++pass) EXPECT_EQ(0, mc_keep_alive(pass, 0)) << pass;
     EXPECT_EQ(1, mc_keep_alive(106, 0));
+}
+
+// Real datagrams on the link socket: four consoles fill the slots, a fifth is told once, and a
+// 100-byte datagram copies nothing.
+TEST_F(ZovrReceiverTest, TheLinkSocketFillsTheFramesFromConsolesOnLoopback) {
+    REQUIRE_PRIVATE_NETWORK();
+    EXPECT_EQ(0, vis_link_receive_dmx(input.data(), mc.data(), 60));   // too soon after start-up
+    set_vis_mc(8, 1, 70);
+    int senders[6] = {};
+    for (unsigned i = 0; i < 6; ++i) {
+        senders[i] = create_socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GT(senders[i], 0);
+        ASSERT_TRUE(bind_socket(senders[i], console_ip(2 + i), 0));
+    }
+    EXPECT_EQ(0, vis_link_receive_dmx(input.data(), mc.data(), 70));   // opens, nothing waiting
+    EXPECT_EQ(1, count_lines("Opened Wyg socket"));
+    const uint32_t local = make_ipv4(127, 0, 0, 1);
+    for (unsigned i = 0; i < 5; ++i) {
+        const auto p = packet(3, 2, uint8_t(10 + i));
+        ASSERT_EQ(int(p.size()), send_datagram(senders[i], local, zovr_visualiser_port, p.data(), p.size()));
+    }
+    const auto stale = packet(4, 0, 0x77);
+    send_datagram(senders[5], local, zovr_visualiser_port, stale.data(), 100);
+    int read = 0;
+    for (uint32_t pass = 71; pass < 171 && count_lines("No free MC ZOVR") == 0; ++pass)
+        read |= vis_link_receive_dmx(input.data(), mc.data(), pass);
+    EXPECT_EQ(1, read);
+    for (int s = 0; s < mc_console_slots; ++s) {
+        EXPECT_EQ(console_ip(2 + unsigned(s)), mc_slot_ip(s)) << s;
+        EXPECT_EQ(10 + s, at(mc, 3 + uint32_t(s) * 8)) << s;
+    }
+    EXPECT_EQ(1, count_lines("No free MC ZOVR"));
+    EXPECT_EQ(0, at(input, 4));
+    for (int& s : senders) close_socket(s);
 }
 
 }  // namespace
