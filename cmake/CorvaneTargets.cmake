@@ -32,11 +32,20 @@ function(corvane_tests name)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  # DISPLAY: the tests start an X display of their own (see corvane_display_test_environment).
+  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # corvane_test_main fixes the clock, time zone, locale and core count every test sees.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_test_main GTest::gtest corvane_options)
   # Every test also checks that no resting engine channel was changed without being woken.
+  if(ARG_DISPLAY)
+    # One CTest test for the program: the sanitizer options below must reach every test of it,
+    # which the discovered tests' property lists cannot carry.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "CORVANE_CHECK_RESTING=set:1;${corvane_display_asan_options}")
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "CORVANE_CHECK_RESTING=set:1")
 endfunction()
@@ -57,7 +66,7 @@ endfunction()
 # keyboard library reads past a string that strict string checks reject, and Mesa's driver is
 # unloaded at exit with its allocations, which LeakSanitizer then cannot name: both are left out
 # for these tests only.
+set(corvane_display_asan_options "ASAN_OPTIONS=string_append::strict_string_checks=0:detect_leaks=0")
 function(corvane_display_test_environment test)
-  set_tests_properties(${test} PROPERTIES
-    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0:detect_leaks=0")
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "${corvane_display_asan_options}")
 endfunction()
