@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "core/output/tests/ola_peer_network.h"
@@ -34,6 +37,29 @@ std::string log_path(const std::string& output) {
     return output.substr(folder, log - folder) + "/" + output.substr(log + log_mark.size(), end - log - log_mark.size());
 }
 
+// True once the process holds a UDP socket bound to `port` (its own descriptors against the
+// namespace's socket table).
+bool holds_udp_port(pid_t pid, unsigned port) {
+    char hex_port[8];
+    std::snprintf(hex_port, sizeof hex_port, ":%04X", port);
+    std::istringstream table(read_all("/proc/" + std::to_string(pid) + "/net/udp"));
+    std::string line;
+    std::vector<std::string> inodes;
+    while (std::getline(table, line)) {
+        std::istringstream cells(line);
+        std::vector<std::string> c;
+        for (std::string cell; cells >> cell;) c.push_back(cell);
+        if (c.size() > 9 && c[1].size() > 5 && c[1].substr(c[1].size() - 5) == hex_port) inodes.push_back(c[9]);
+    }
+    const QString fd_dir = QString("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fd_dir).entryList(QDir::Files | QDir::System)) {
+        const std::string target = QFileInfo(fd_dir + "/" + fd).symLinkTarget().toStdString();
+        for (const std::string& inode : inodes)
+            if (target.find("socket:[" + inode + "]") != std::string::npos) return true;
+    }
+    return false;
+}
+
 TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -52,6 +78,14 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     }
     EXPECT_NE(log.find("Visualiser started"), std::string::npos) << read_all(output);
     EXPECT_NE(log.find("Visualiser room built: 0 objects, 0 head types, 28x20x20 m"), std::string::npos) << log;
+    // Its tick opens the consoles' DMX link on UDP 4912 once about 2.7 s of passes have gone by.
+    bool link_open = false;
+    const auto link_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!link_open && std::chrono::steady_clock::now() < link_end) {
+        link_open = holds_udp_port(pid, 4912);
+        if (!link_open) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(link_open);
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);
@@ -65,6 +99,7 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     const std::string vis_log = read_all((folder + "/" + runs.front()).toStdString());
     EXPECT_NE(vis_log.find("Keldwyn Quillon starting at "), std::string::npos) << vis_log;
     EXPECT_NE(vis_log.find("Visualiser room built"), std::string::npos) << vis_log;
+    EXPECT_NE(vis_log.find("Opened Wyg socket"), std::string::npos) << vis_log;
     EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
 }
 
