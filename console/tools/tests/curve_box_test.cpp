@@ -56,6 +56,7 @@ protected:
         delete window_widget(message_box_window_id);
         delete box.data();
         settle();
+        drain_engine_commands();   // a curve stored as the box went is the engine's to free
         clear_user_curves();
         clear_window_record(curve_window_id);
         reset_command_state();
