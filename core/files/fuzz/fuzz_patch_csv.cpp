@@ -1,5 +1,6 @@
-// Imports arbitrary bytes as a CSV patch list into an empty two-universe patch, with and without
-// head-type groups, then empties the patch and layout again.
+// Imports arbitrary bytes as a CSV patch list into an empty two-universe patch, then empties the
+// patch and layout again. An odd length also builds head-type groups (one import a run: the engine's
+// reset after it is most of a run's time).
 #include "core/files/patch_csv_import.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
@@ -27,19 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    for (const uint32_t auto_palettes : {0u, 1u}) {
-        console_settings = ConsoleSettings{};
-        console_settings.universe_count = 2;
-        if (!allocate_channel_slots()) break;
-        import_patch_csv(path.c_str(), auto_palettes);
-        drain_engine_queue();
-        clear_layout_items();
-        reset_channel_slots();
-        clear_personality_list();
-        clear_show_file_tables();
-        clear_recent_command_line_messages();
-        for (auto& name : settings_record_state.universe_names) name[0] = 0;
-    }
+    console_settings = ConsoleSettings{};
+    test_patch_reset(2 * 512);
+    import_patch_csv(path.c_str(), uint32_t(size & 1));
+    drain_engine_queue();
+    clear_layout_items();
+    reset_channel_slots();
+    clear_personality_list();
+    clear_show_file_tables();
+    clear_recent_command_line_messages();
+    for (auto& name : settings_record_state.universe_names) name[0] = 0;
     std::remove(path.c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a USITT ASCII show file into an empty one-universe patch, as the patch
-// only and as patch and cues, then empties the patch and show tables again.
+// Reads arbitrary bytes as a USITT ASCII show file into an empty one-universe patch, then empties
+// the patch and show tables again. An odd length imports the patch only, an even one patch and cues
+// (one import a run: the engine's reset after it is most of a run's time).
 #include "core/files/patch_exchange.h"
 #include "core/files/show_load.h"
 #include "core/files/tests/engine_queue_drain.h"
@@ -25,17 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    for (const int type : {1, 3}) {
-        console_settings = ConsoleSettings{};
-        console_settings.universe_count = 1;
-        if (!allocate_channel_slots()) break;
-        import_usitt_ascii(path.c_str(), type);
-        drain_engine_queue();
-        reset_channel_slots();
-        clear_personality_list();
-        clear_show_file_tables();
-        clear_recent_command_line_messages();
-    }
+    console_settings = ConsoleSettings{};
+    test_patch_reset(512);
+    import_usitt_ascii(path.c_str(), (size & 1) ? 1 : 3);
+    drain_engine_queue();
+    reset_channel_slots();
+    clear_personality_list();
+    clear_show_file_tables();
+    clear_recent_command_line_messages();
     std::remove(path.c_str());
     return 0;
 }
