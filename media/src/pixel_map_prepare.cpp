@@ -59,12 +59,29 @@ bool sizes_allowed(const QSize& s, uint64_t frames) {
            uint64_t(s.width()) * s.height() * frames <= engine::pixel_picture_max_pixels;
 }
 
+// Width and height of a GIF's logical screen, the 16-bit words after its 6-byte signature.
+QSize gif_screen_size(QImageReader& reader) {
+    const QByteArray head = reader.device() ? reader.device()->peek(10) : QByteArray();
+    if (head.size() < 10) return QSize();
+    const auto word = [&](int at) { return int(uint8_t(head[at])) | int(uint8_t(head[at + 1])) << 8; };
+    return QSize(word(6), word(8));
+}
+
 std::unique_ptr<engine::PixelPicture> read_picture(const QString& path, uint32_t index) {
     QImageReader reader(path);
     // The header's size is checked before any frame is decoded or any buffer sized.
     const QSize size = reader.size();
     const int declared = reader.imageCount();
     if (!reader.canRead() || !sizes_allowed(size, uint64_t(std::max(declared, 1)))) return nullptr;
+    // The GIF reader reports the first frame's size but draws every frame on a canvas of the
+    // header's logical screen: a few bytes could ask for gigabytes.
+    if (reader.format() == "gif") {
+        const QSize screen = gif_screen_size(reader);
+        if (uint32_t(screen.width()) > engine::pixel_picture_max_side ||
+            uint32_t(screen.height()) > engine::pixel_picture_max_side ||
+            uint64_t(screen.width()) * uint64_t(screen.height()) > engine::pixel_picture_max_pixels)
+            return nullptr;
+    }
     auto pic = std::make_unique<engine::PixelPicture>();
     pic->index = index;
     pic->width = uint16_t(size.width());

@@ -107,6 +107,38 @@ TEST_F(PixelMapMedia, AMovieDecodedByTheMediaDecoderAlternatesAtItsFrameRate) {
     EXPECT_EQ(changes, 7) << seen;
 }
 
+// A one-pixel GIF; screen_width and screen_height are its header's logical screen.
+QByteArray one_pixel_gif(uint16_t screen_width, uint16_t screen_height) {
+    QByteArray gif("GIF89a", 6);
+    for (const uint16_t v : {screen_width, screen_height}) gif += char(v & 0xff), gif += char(v >> 8);
+    gif += QByteArray("\x80\x00\x00\xff\x00\x00\x00\x00\xff", 9);                 // two colours
+    gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);         // a 1x1 image
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3b", 6);
+    return gif;
+}
+
+TEST_F(PixelMapMedia, AGifWhoseScreenPassesThePictureLimitIsRefusedBeforeItsCanvasIsMade) {
+    ASSERT_TRUE(show.isValid());
+    QDir(show.path()).mkpath("movies");
+    const struct {
+        uint16_t width, height;
+        bool read;
+    } cases[] = {{1, 1, true}, {25453, 8193, false}, {2049, 1, false}, {1, 2049, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        reset_pixel_pictures();
+        QFile file(show.path() + "/movies/gif001-003.gif");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(one_pixel_gif(c.width, c.height));
+        file.close();
+        prepare_pixel_picture(show.path(), gif_index);
+        take_prepared_pictures();
+        EXPECT_EQ(pixel_picture(gif_index) != nullptr, c.read);
+    }
+    reset_pixel_pictures();
+    free_retired_pictures();
+}
+
 TEST_F(PixelMapMedia, MissingAndDamagedFilesGiveNoPictureAreAskedForOncePerIntervalAndLoggedOnce) {
     ASSERT_TRUE(show.isValid());
     QDir(show.path()).mkpath("movies");
