@@ -3,6 +3,7 @@
 // outside the session is refused; a stopped peer's link times out. tshark reads the discovery
 // packets from a capture on the first host.
 #include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_save.h"
 #include "core/files/status_file.h"
@@ -52,25 +53,18 @@ bool enter_namespace(const std::string& ns) {
 // 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
 bool write_status(const std::string& home, const char* address, uint32_t followed,
                   const std::function<void()>& more = nullptr, const char* show = "") {
-    const QString folder = QString::fromStdString(home) + "/Documents/Corvane";
-    if (!QDir().mkpath(folder + "/show")) return false;
-    set_data_folder(folder);
-    register_status_file_records();
-    reset_settings_record_state();
-    reset_setup_values();
-    set_setup_value(opt_ip_address, inet_addr(address));
-    set_setup_value(opt_subnet_mask, inet_addr("255.255.255.0"));
-    set_setup_value(opt_standard_logging, 0);
-    set_setup_value(opt_extended_logging, 1);
-    set_setup_value(126, 1);   // "Enable remote access"
-    set_setup_value(opt_net_session_id, 5);
-    if (followed) {
-        set_setup_value(opt_show_data_sync_type, 5);
-        set_setup_value(134, followed);   // "Show data sync IP"
-    }
-    settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
-    if (more) more();
-    return save_status_file(show, nullptr) == 1;
+    return write_status_file_folder(home, address, "255.255.255.0", [followed, &more] {
+        set_setup_value(opt_standard_logging, 0);
+        set_setup_value(opt_extended_logging, 1);
+        set_setup_value(126, 1);   // "Enable remote access"
+        set_setup_value(opt_net_session_id, 5);
+        if (followed) {
+            set_setup_value(opt_show_data_sync_type, 5);
+            set_setup_value(134, followed);   // "Show data sync IP"
+        }
+        settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+        if (more) more();
+    }, show);
 }
 
 struct ConsoleNetTest : ::testing::Test {
