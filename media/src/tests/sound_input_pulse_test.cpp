@@ -3,12 +3,14 @@
 // sound-to-light analyser's fourth band on both sides.
 #include <gtest/gtest.h>
 
+#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
@@ -70,6 +72,16 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     engine::reset_sound_to_light();
     set_sound_input_lister(nullptr);
     start_sound_input();
+    // Listen to the null sink's monitor by name: which device a machine lists first depends on
+    // its sound setup (an ALSA default may come before every server source).
+    QAudioDeviceInfo monitor;
+    QStringList listed;
+    for (const QAudioDeviceInfo& d : list_sound_input_devices()) {
+        listed << d.deviceName();
+        if (d.deviceName() == "tone.monitor") monitor = d;
+    }
+    ASSERT_FALSE(monitor.isNull()) << "inputs listed: " << listed.join(", ").toStdString();
+    set_sound_input_device(monitor);
     const uint8_t* frame = engine::last_audio_band_frame();
     // A generous limit for a loaded machine: the levels come within a block or two of the tone.
     QElapsedTimer waited;
@@ -79,7 +91,7 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
         QThread::msleep(5);
     }
     EXPECT_EQ(player.state(), QProcess::Running) << "pacat: " << player.readAll().toStdString();
-    EXPECT_FALSE(current_sound_input_device().isNull()) << "the null sink's monitor was opened";
+    EXPECT_EQ(current_sound_input_device().deviceName(), "tone.monitor") << "the null sink's monitor was opened";
     EXPECT_GE(frame[3], 95) << "band 4 on the left";
     EXPECT_GE(frame[10], 95) << "band 4 on the right";
     EXPECT_LT(frame[0], 20) << "band 1 stays dark";
