@@ -255,6 +255,8 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
         t.second[u] = (t.second[u] & ~0x0F000000u) | ((address >> 4) & 0xF) << 24;
         t.third[u] = (t.third[u] & ~0x0000FF00u) | ((address >> 8) & 0xFF) << 8;
     }
+    for (const auto& [u, bits] : spec.universe_flags)
+        if (u >= 0 && u < max_universes) t.flags[u] |= bits;
     if (save_status_file(show_folder_show_path(spec).c_str(), nullptr) != 1) {
         why = "save_status_file failed";
         return false;

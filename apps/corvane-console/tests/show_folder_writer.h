@@ -37,6 +37,8 @@ struct ShowFolderSpec {
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
+    // Further universe flags as (universe index, bits), or'ed in after the Art-Net universes.
+    std::vector<std::pair<int, uint32_t>> universe_flags;
     // Further setup options as (id, value), set after the ones above.
     std::vector<std::pair<uint32_t, uint32_t>> setup_values;
     // The MIDI input device the settings remember (empty: none).
