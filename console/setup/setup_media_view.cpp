@@ -19,6 +19,8 @@
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_servers.h"
 
 namespace {
 
@@ -123,8 +125,7 @@ int media_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
         break;
     case 7: if (!without_link(m)) std::snprintf(text, sizeof text, "%s", (m.flags & thumbnails_on) ? "Enabled" : "Disabled"); break;
     case 8: if (!without_link(m)) std::snprintf(text, sizeof text, "%s", (m.flags & live_previews) ? "Yes" : "No"); break;
-    // No connection to a server is made yet, so every linked server reads as unconnected.
-    case 9: colour = 3; if (!without_link(m)) std::snprintf(text, sizeof text, "No con"); break;
+    case 9: colour = 3; if (!without_link(m)) std::snprintf(text, sizeof text, "%s", media_link_status_text(int(row)).c_str()); break;
     default: return 0;
     }
     setup_cell_style(cell, colour);
@@ -174,8 +175,8 @@ int media_set_item(uint32_t row, uint32_t column) {
         break;
     }
     case 3: m.words[word_version] = n; break;
-    case 4: m.words[word_head] = n; link_media_server_heads(); break;
-    case 5: m.words[word_layers] = n; link_media_server_heads(); break;
+    case 4: m.words[word_head] = n; media_entry_link_heads(); break;
+    case 5: m.words[word_layers] = n; media_entry_link_heads(); break;
     case 6:
         if (!nothing) m.address = parse_ip_address(typed);
         else if (type_of(m) == 0) m.address = 0;
@@ -195,7 +196,7 @@ int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move) {
         server(destination_row) = server(source_row);
         if (move) clear_server(server(source_row));
     }
-    link_media_server_heads();
+    media_entry_link_heads();
     mark_window_dirty(media_window);
     return 1;
 }
@@ -204,8 +205,32 @@ int media_remove_item(uint32_t row, uint32_t column) {
     if (row >= uint32_t(settings_media_servers)) return 0;
     if (column == 0) {
         clear_server(server(row));
-        link_media_server_heads();
+        media_entry_link_heads();
     }
+    mark_window_dirty(media_window);
+    return 1;
+}
+
+int media_check_server_action(uint32_t row) {
+    if (row >= uint32_t(settings_media_servers)) return 0;
+    if (media_entry_check_connection(int(row))) show_message("Media server answers", false);
+    mark_window_dirty(media_window);
+    return 1;
+}
+
+int media_get_thumbs_action(uint32_t row) {
+    if (row >= uint32_t(settings_media_servers)) return 0;
+    if (!media_entry_check_connection(int(row))) return 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "Retrieving all thumbnails for server %i", int(row + 1));
+    show_message(text, false);
+    media_entry_request_refresh(int(row));
+    return 1;
+}
+
+int media_erase_thumbs_action(uint32_t row) {
+    if (row >= uint32_t(settings_media_servers)) return 0;
+    show_message(media_server_erase_thumbs(int(row)) ? "Erased thumbnails" : "No thumbnails to erase", false);
     mark_window_dirty(media_window);
     return 1;
 }
