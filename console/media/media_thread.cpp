@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "console/media/arkaos_link.h"
 #include "console/media/citp_discovery.h"
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
@@ -28,6 +29,7 @@ int fetch_media_list(int index, const MediaServerConfig& c) {
     case media_citp_msex:
     case media_coolux:
     case media_stelmar: return msex_fetch_media(index);
+    case media_arkaos: return arkaos_fetch_media(index);
     case media_manual: {
         QString folder;
         return media_server_thumb_folder(index, &folder) ? index_from_thumbnail_files(folder) : 0;
@@ -45,7 +47,8 @@ void close_link(int index) {
     MediaServerEntry& e = media_server_table[index];
     e.requests &= ~media_flag_refresh;
     e.bank_state = -1;
-    msex_close(index);
+    msex_close(index);   // a server has one kind of link: the others are not open
+    arkaos_close(index);
 }
 
 void pass_entry(int i) {
@@ -145,6 +148,7 @@ void media_thread_init() {
     g().abort = false;
     citp_reset();
     msex_reset_all();
+    arkaos_reset_all();
 }
 
 void media_thread_set_live_request(uint32_t layer, uint32_t options) {
@@ -216,7 +220,10 @@ void media_thread_stop() {
     g().abort = true;
     thread_object->quit();
     thread_object->wait();
-    for (int i = 0; i < media_server_entries; ++i) msex_close(i);
+    for (int i = 0; i < media_server_entries; ++i) {
+        msex_close(i);
+        arkaos_close(i);
+    }
     delete thread_object;
     thread_object = nullptr;
     g().started = false;

@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include "console/media/citp_discovery.h"
+#include "console/media/link_io.h"
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
@@ -26,7 +27,6 @@ using msex::four_cc;
 
 namespace {
 
-constexpr uint32_t wait_ticks = 100;   // 3 s of engine ticks
 constexpr uint32_t ticks_per_second = 33;
 constexpr int setup_window = 4;
 constexpr int image_limit = 100;
@@ -50,12 +50,6 @@ uint8_t send_buffer[msex_max_message + 2];
 
 bool valid(int server) { return server >= 0 && server < media_server_entries; }
 
-bool wait_socket(int socket, short events, int ms) {
-    pollfd p{socket, events, 0};
-    return ::poll(&p, 1, ms) > 0;
-}
-
-bool timed_out(uint32_t start) { return current_engine_tick() > start + wait_ticks || media_thread_aborting(); }
 
 // Reads exactly n bytes; false (and the link closed) on a close, an error or the 3 s bound.
 bool read_exact(int server, uint8_t* at, size_t n, uint32_t start) {
@@ -67,8 +61,8 @@ bool read_exact(int server, uint8_t* at, size_t n, uint32_t start) {
             got += size_t(r);
             continue;
         }
-        if (r == receive_would_block && !timed_out(start)) {
-            wait_socket(l.socket, POLLIN, 50);
+        if (r == receive_would_block && !link_timed_out(start)) {
+            link_wait(l.socket, POLLIN, 50);
             continue;
         }
         msex_close(server);
@@ -372,21 +366,9 @@ void msex_close(int server) {
 
 int msex_send(int server, const uint8_t* message, size_t size) {
     if (!msex_connected(server) || size < msex::citp_header_size) return 0;
-    MsexLink& l = links[server];
-    const uint32_t start = current_engine_tick();
-    size_t sent = 0;
-    while (sent < size) {
-        const int n = send_stream(l.socket, message + sent, size - sent);
-        if (n > 0) {
-            sent += size_t(n);
-        } else if (n == 0 && !timed_out(start)) {
-            wait_socket(l.socket, POLLOUT, 50);
-        } else {
-            msex_close(server);
-            return 0;
-        }
-    }
-    return 1;
+    if (link_send_all(links[server].socket, message, size)) return 1;
+    msex_close(server);
+    return 0;
 }
 
 size_t msex_receive(int server) {
@@ -450,7 +432,7 @@ int msex_wait(int server, uint32_t code, int seconds) {
         if (n && msex_handle(server, receive_buffer, n) == code) return 1;
         if (n) continue;
         if (current_engine_tick() > start + limit || media_thread_aborting()) break;
-        if (msex_connected(server)) wait_socket(links[server].socket, POLLIN, 50);
+        if (msex_connected(server)) link_wait(links[server].socket, POLLIN, 50);
     }
     log_printf("MSEX: Failed to get response to cmd %x", code);
     return 0;
