@@ -4,6 +4,7 @@
 
 #include "console/media/arkaos_link.h"
 #include "console/media/citp_discovery.h"
+#include "console/media/http_links.h"
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
 #include "console/media/msex_client.h"
@@ -30,6 +31,8 @@ int fetch_media_list(int index, const MediaServerConfig& c) {
     case media_coolux:
     case media_stelmar: return msex_fetch_media(index);
     case media_arkaos: return arkaos_fetch_media(index);
+    case media_catalyst: return catalyst_fetch_media(index);
+    case media_mbox: return mbox_fetch_media(index);
     case media_manual: {
         QString folder;
         return media_server_thumb_folder(index, &folder) ? index_from_thumbnail_files(folder) : 0;
