@@ -88,6 +88,8 @@ void refresh_media_server_snapshots() {
         c.address = m.address;
         std::memcpy(c.name, m.name, sizeof c.name);
         c.name[sizeof c.name - 1] = 0;
+        std::snprintf(c.share_path, sizeof c.share_path, "%s", m.texts[0]);
+        std::snprintf(c.list_path, sizeof c.list_path, "%s", m.texts[1]);
     }
 }
 

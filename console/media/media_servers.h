@@ -47,6 +47,8 @@ struct MediaServerConfig {
     uint32_t flags = 0;     // media_setting_flags only
     uint32_t address = 0;   // network byte order, 0 none
     char name[16] = {};
+    char share_path[141] = {};   // the mounted folder of the server's file share
+    char list_path[141] = {};    // the media list on it, relative
 };
 
 struct MediaServerEntry {

@@ -4,6 +4,7 @@
 
 #include "console/media/arkaos_link.h"
 #include "console/media/citp_discovery.h"
+#include "console/media/generic_share_link.h"
 #include "console/media/http_links.h"
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
@@ -30,6 +31,7 @@ int fetch_media_list(int index, const MediaServerConfig& c) {
     case media_citp_msex:
     case media_coolux:
     case media_stelmar: return msex_fetch_media(index);
+    case media_generic: return generic_fetch_media(index);
     case media_arkaos: return arkaos_fetch_media(index);
     case media_catalyst: return catalyst_fetch_media(index);
     case media_mbox: return mbox_fetch_media(index);
@@ -152,6 +154,7 @@ void media_thread_init() {
     citp_reset();
     msex_reset_all();
     arkaos_reset_all();
+    generic_reset_all();
 }
 
 void media_thread_set_live_request(uint32_t layer, uint32_t options) {
