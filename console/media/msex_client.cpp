@@ -89,6 +89,13 @@ const msex::LibraryEntry* library_by_number(const MsexLink& l, uint8_t number) {
     return nullptr;
 }
 
+// Until the first frame: transparent.
+QImage empty_image() {
+    QImage image(image_limit, image_limit, QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 QImage fit_image(QImage image) {
     if (image.width() > image_limit || image.height() > image_limit)
         image = image.scaled(std::min(image.width(), image_limit), std::min(image.height(), image_limit), Qt::IgnoreAspectRatio,
@@ -130,7 +137,7 @@ void bind_sources(int server, const std::vector<msex::VideoSource>& sources) {
             }
             MediaServerEntry& e = media_server_table[target];
             e.whole_output_source = s.id;
-            if (e.whole_output_image.isNull()) e.whole_output_image = QImage(image_limit, image_limit, QImage::Format_RGBA8888);
+            if (e.whole_output_image.isNull()) e.whole_output_image = empty_image();
         }
         return;
     }
@@ -138,16 +145,19 @@ void bind_sources(int server, const std::vector<msex::VideoSource>& sources) {
     bool whole = false;
     for (const msex::VideoSource& s : sources) {
         const bool master = QString::fromStdString(s.name).compare("Output1/Master", Qt::CaseInsensitive) == 0;
-        if (!whole && (master || s.physical_output == 255)) {
+        if (master || s.physical_output == 255) {
+            // The first whole output is the one; a second binds no layer either.
+            if (!whole) {
+                e.whole_output_source = s.id;
+                if (e.whole_output_image.isNull()) e.whole_output_image = empty_image();
+            }
             whole = true;
-            e.whole_output_source = s.id;
-            if (e.whole_output_image.isNull()) e.whole_output_image = QImage(image_limit, image_limit, QImage::Format_RGBA8888);
             continue;
         }
         if (s.physical_output < c.head_count && s.physical_output < media_server_layers) {
             e.layer_sources[s.physical_output] = s.id;
             QImage& image = e.layer_images[s.physical_output];
-            if (image.isNull()) image = QImage(image_limit, image_limit, QImage::Format_RGBA8888);
+            if (image.isNull()) image = empty_image();
         }
     }
 }
