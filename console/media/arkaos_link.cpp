@@ -141,7 +141,7 @@ int arkaos_fetch_media(int server) {
         return 0;
     }
     QString folder;
-    if (!media_server_thumb_folder(server, &folder)) return 0;
+    if (!media_server_snapshot_thumb_folder(server, &folder)) return 0;
     QDir().mkpath(folder);
     log_printf("Loading Arkaos media");
     uint8_t counts[256] = {};

@@ -54,7 +54,7 @@ int generic_fetch_media(int server) {
         return 0;
     }
     QString folder;
-    if (!media_server_thumb_folder(server, &folder)) return 0;
+    if (!media_server_snapshot_thumb_folder(server, &folder)) return 0;
     QDir().mkpath(folder);
     const QString root = QString::fromUtf8(c.share_path);
     const QString list = inside_share(root, QString::fromUtf8(c.list_path[0] ? c.list_path : "media/media.csv"));

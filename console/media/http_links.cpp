@@ -18,7 +18,6 @@
 #include "console/media/media_thread.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
-#include "core/input/subsystem_hooks.h"
 #include "core/platform/socket.h"
 
 namespace {
@@ -51,7 +50,7 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
     MediaServerEntry& e = media_server_table[server];
     const uint32_t address = media_server_config(server).address;
     QString folder;
-    if (!address || !media_server_thumb_folder(server, &folder)) return 0;
+    if (!address || !media_server_snapshot_thumb_folder(server, &folder)) return 0;
     QDir().mkpath(folder);
     QByteArray list;
     if (!http_get(address, port, list_path, &list)) {
@@ -82,7 +81,7 @@ int fetch_listed_media(int server, uint16_t port, const QString& list_path, cons
             log_printf("Failed to get thumb %d %d", m.folder, m.file);
     }
     e.bank_state = -1;
-    call_hook(SubsystemHook::mark_all_windows_dirty);
+    media_thread_request_redraw(redraw_all);
     return 1;
 }
 

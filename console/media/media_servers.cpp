@@ -242,25 +242,41 @@ int media_entry_check_connection(int index) {
     return 0;
 }
 
-int media_server_thumb_folder(int index, QString* out) {
+namespace {
+
+int thumb_folder_for(const MediaServerConfig& c, QString* out) {
     out->clear();
-    if (!valid(index)) return 0;
-    const SettingsMediaServer& m = settings(index);
     QString rel;
-    char name[17];
-    std::snprintf(name, sizeof name, "%.15s", m.name);
-    if (m.words[word_type] == media_stelmar && m.address == 0) {
+    if (c.type == media_stelmar && c.address == 0) {
         rel = "thumbs/local";
-    } else if (name[0] && is_plain_file_name(name) && std::strcmp(name, "local") != 0) {
-        rel = "thumbs/" + QString::fromUtf8(name);
-    } else if (m.address) {
+    } else if (c.name[0] && is_plain_file_name(c.name) && std::strcmp(c.name, "local") != 0) {
+        rel = "thumbs/" + QString::fromUtf8(c.name);
+    } else if (c.address) {
         char dotted[20];
-        rel = "thumbs/" + QString::fromLatin1(format_ipv4(m.address, dotted, sizeof dotted));
+        rel = "thumbs/" + QString::fromLatin1(format_ipv4(c.address, dotted, sizeof dotted));
     } else {
         return 0;
     }
     *out = QString::fromUtf8(data_path_from_utf8(rel.toUtf8()));
     return 1;
+}
+
+}  // namespace
+
+int media_server_thumb_folder(int index, QString* out) {
+    out->clear();
+    if (!valid(index)) return 0;
+    const SettingsMediaServer& m = settings(index);
+    MediaServerConfig c;
+    c.type = uint16_t(m.words[word_type]);
+    c.address = m.address;
+    std::snprintf(c.name, sizeof c.name, "%.15s", m.name);
+    return thumb_folder_for(c, out);
+}
+
+int media_server_snapshot_thumb_folder(int index, QString* out) {
+    out->clear();
+    return valid(index) ? thumb_folder_for(media_server_config(index), out) : 0;
 }
 
 int media_server_erase_thumbs(int index) {

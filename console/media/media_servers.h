@@ -99,6 +99,8 @@ int media_entry_check_connection(int index);
 // The entry's thumbnail folder under the data folder; 0 (and an empty path) when it has none. A
 // server name that is no plain file name never becomes a folder: the dotted address is used.
 int media_server_thumb_folder(int index, QString* out);
+// The same from the entry's snapshot, for the media thread.
+int media_server_snapshot_thumb_folder(int index, QString* out);
 int media_server_erase_thumbs(int index);
 int media_server_last_used();
 int media_server_max_layers();

@@ -12,6 +12,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/platform/thread_name.h"
 
 MediaThreadGlobals media_thread_globals;
@@ -22,6 +23,7 @@ constexpr double ticks_per_second = 33.3333;
 constexpr uint32_t hung_pass_ticks = uint32_t(20 * ticks_per_second);
 
 MediaThread* thread_object = nullptr;
+std::atomic<uint32_t> redraw_requests{0};
 
 MediaThreadGlobals& g() { return media_thread_globals; }
 
@@ -37,7 +39,7 @@ int fetch_media_list(int index, const MediaServerConfig& c) {
     case media_mbox: return mbox_fetch_media(index);
     case media_manual: {
         QString folder;
-        return media_server_thumb_folder(index, &folder) ? index_from_thumbnail_files(folder) : 0;
+        return media_server_snapshot_thumb_folder(index, &folder) ? index_from_thumbnail_files(folder) : 0;
     }
     case media_none:
     case media_pixmap:
@@ -186,7 +188,12 @@ void media_thread_wake() {
     media_thread_object()->run_flag = true;
 }
 
+void media_thread_request_redraw(uint32_t which) { redraw_requests |= which; }
+
 void media_thread_watchdog() {
+    const uint32_t redraw = redraw_requests.exchange(0);
+    if (redraw & redraw_all) call_hook(SubsystemHook::mark_all_windows_dirty);
+    else if (redraw & redraw_setup) call_hook(SubsystemHook::mark_window_dirty, 4);
     const uint32_t now = current_engine_tick();
     if (double(now) > double(g().last_wake) + ticks_per_second) {
         g().last_wake = now;

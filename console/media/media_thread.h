@@ -51,3 +51,6 @@ void media_thread_pass();
 void media_thread_progress();
 // True while the reset asks every wait to give up.
 bool media_thread_aborting();
+// The links' redraw requests: windows are marked on the GUI thread, by the next watchdog call.
+enum MediaRedraw : uint32_t { redraw_setup = 1, redraw_all = 2 };
+void media_thread_request_redraw(uint32_t which);

@@ -19,7 +19,6 @@
 #include "console/media/media_thread.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
-#include "core/input/subsystem_hooks.h"
 #include "core/platform/socket.h"
 #include "media/src/msex_client_codec.h"
 
@@ -28,7 +27,6 @@ using msex::four_cc;
 namespace {
 
 constexpr uint32_t ticks_per_second = 33;
-constexpr int setup_window = 4;
 constexpr int image_limit = 100;
 constexpr int first_layers = 8;
 
@@ -106,7 +104,7 @@ QImage fit_image(QImage image) {
 void store_thumbnail(int server, const msex::Thumbnail& t) {
     const MsexLink& l = links[server];
     QString folder;
-    if (!media_server_thumb_folder(server, &folder)) return;
+    if (!media_server_snapshot_thumb_folder(server, &folder)) return;
     const msex::LibraryEntry* library = library_by_number(l, t.library);
     if (!library) return;
     const msex::ElementEntry* element = nullptr;
@@ -232,7 +230,7 @@ std::string element_row(const msex::LibraryEntry& library, const msex::ElementEn
 int write_index(int server) {
     MsexLink& l = links[server];
     QString folder;
-    if (!media_server_thumb_folder(server, &folder)) return 0;
+    if (!media_server_snapshot_thumb_folder(server, &folder)) return 0;
     bool any = false;
     for (const msex::LibraryEntry& e : l.libraries) any = any || e.element_count > 0;
     if (!any) {
@@ -322,7 +320,7 @@ bool try_port(int server, uint32_t address, uint16_t port) {
     set_socket_nonblocking(l.socket);
     log_printf("Connected to MSEX\n");
     media_server_table[server].link_status = link_connected;
-    call_hook(SubsystemHook::mark_window_dirty, setup_window);
+    media_thread_request_redraw(redraw_setup);
     return true;
 }
 
@@ -369,7 +367,7 @@ void msex_close(int server) {
         close_socket(l.socket);
         log_printf("Closed MSEX socket id %i", server);
         media_server_table[server].link_status = link_closed;
-        call_hook(SubsystemHook::mark_window_dirty, setup_window);
+        media_thread_request_redraw(redraw_setup);
     }
     l.stream_stamp = 0;
 }
@@ -463,7 +461,7 @@ int msex_fetch_media(int server) {
         return 0;
     }
     QString folder;
-    if (!media_server_thumb_folder(server, &folder)) return 0;
+    if (!media_server_snapshot_thumb_folder(server, &folder)) return 0;
     QDir().mkpath(folder);
     log_printf("Loading MSEX media\n");
     if (!read_library_list(server) || !write_index(server)) return 0;
@@ -483,7 +481,7 @@ int msex_fetch_media(int server) {
     }
     log_printf("Got all requested thumbs");
     e.bank_state = -1;
-    call_hook(SubsystemHook::mark_all_windows_dirty);
+    media_thread_request_redraw(redraw_all);
     return 1;
 }
 
@@ -498,7 +496,7 @@ int msex_send_record(int server, uint8_t bank, uint8_t item, uint32_t value, uin
     send_built(server, msex::build_get_thumbnail(send_buffer, sizeof send_buffer, bank, item));
     msex_wait(server, four_cc("EThn"), 3);
     media_server_table[server].bank_state = -1;
-    call_hook(SubsystemHook::mark_all_windows_dirty);
+    media_thread_request_redraw(redraw_all);
     return 1;
 }
 

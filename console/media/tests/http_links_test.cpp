@@ -4,7 +4,6 @@
 // asked for, and an oversize or stalled list leaves the previous index.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,21 +19,14 @@
 #include "console/media/media_list_formats.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
+#include "console/media/tests/test_application.h"
 
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "http_links_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 class HttpLinks : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        ensure_test_application();
         ASSERT_TRUE(data.isValid());
         set_data_folder(data.path());
         media_thread_init();

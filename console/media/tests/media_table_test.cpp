@@ -2,7 +2,6 @@
 // out of the data folder), and the watchdog that resets a media thread held in a pass.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,6 +24,7 @@
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
 #include "console/media/tests/fake_msex_server.h"
+#include "console/media/tests/test_application.h"
 
 namespace {
 
@@ -125,10 +125,7 @@ TEST_F(MediaTable, TheIndexOfAManualFolderComesFromItsThumbnailFiles) {
 }
 
 TEST_F(MediaTable, AHeldPassIsResetAfterTwentySecondsAndTheLogSaysSo) {
-    static int argc = 1;
-    static char name[] = "media_table_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);   // the thread's event loop needs one
+    ensure_test_application();   // the thread's event loop needs one
     set_engine_tick_source(&held_tick, nullptr);   // frozen: the link's own time-outs never end the pass
     set_console_log_mirror(&record_line);
     FakeMsexServer server(4811, FakeMsexServer::Behaviour::stall);
