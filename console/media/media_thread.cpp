@@ -5,6 +5,7 @@
 #include "console/media/arkaos_link.h"
 #include "console/media/citp_discovery.h"
 #include "console/media/generic_share_link.h"
+#include "console/media/hippo_link.h"
 #include "console/media/http_links.h"
 #include "console/media/media_index.h"
 #include "console/media/media_servers.h"
@@ -35,6 +36,8 @@ int fetch_media_list(int index, const MediaServerConfig& c) {
     case media_stelmar: return msex_fetch_media(index);
     case media_generic: return generic_fetch_media(index);
     case media_arkaos: return arkaos_fetch_media(index);
+    case media_hippo_express:
+    case media_hippo_stage: return hippo_fetch_media(index);
     case media_catalyst: return catalyst_fetch_media(index);
     case media_mbox: return mbox_fetch_media(index);
     case media_manual: {
@@ -56,6 +59,7 @@ void close_link(int index) {
     e.bank_state = -1;
     msex_close(index);   // a server has one kind of link: the others are not open
     arkaos_close(index);
+    hippo_drop(index);
 }
 
 void pass_entry(int i) {
@@ -157,6 +161,7 @@ void media_thread_init() {
     msex_reset_all();
     arkaos_reset_all();
     generic_reset_all();
+    hippo_reset();
 }
 
 void media_thread_set_live_request(uint32_t layer, uint32_t options) {
@@ -236,6 +241,7 @@ void media_thread_stop() {
     for (int i = 0; i < media_server_entries; ++i) {
         msex_close(i);
         arkaos_close(i);
+        hippo_drop(i);
     }
     delete thread_object;
     thread_object = nullptr;
