@@ -98,6 +98,12 @@ void upkeep() {
     if (joined && interface_address == joined_address) return;
     joined = true;
     joined_address = interface_address;
+    if (interface_address == 0) {
+        // No address of its own yet: no group to join on any interface; unicast still arrives.
+        set_socket_nonblocking(citp_socket);
+        set_socket_buffer_sizes(citp_socket);
+        return;
+    }
     if (!set_multicast_interface(citp_socket, interface_address)) {
         log_printf("CITP could not set multicast i/f");
         close_discovery();
