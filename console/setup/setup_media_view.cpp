@@ -25,26 +25,17 @@
 namespace {
 
 constexpr int media_window = 28;
-constexpr uint32_t thumbnails_on = 0x1, live_previews = 0x4, cleared_flags = 0x1 | 0x4 | 0x20;
+constexpr uint32_t thumbnails_on = 0x1, live_previews = 0x4;
 enum MediaWord { word_type = 0, word_version = 1, word_head = 2, word_layers = 3 };
-constexpr uint32_t type_pixmap = 11, type_stelmar = 12, last_type = 13;
+constexpr uint32_t type_pixmap = media_pixmap, type_stelmar = media_stelmar, last_type = media_last_type;
+constexpr size_t type_count = media_last_type + 1;
 
-struct MediaType {
-    const char* name;
-    const char* short_name;   // searched for in the Art-Net node names
-};
-const MediaType media_types[] = {
-    {"None", "none"},           {"Generic", "generic"},   {"Arkaos pre v3.6", "arkaos"}, {"Hippo Express", "hippo"},
-    {"Hippo Stage", "hippo"},   {"CITP MSEX", "arkaos"},  {"Catalyst", "catalyst"},      {"Mbox", "mbox"},
-    {"Coolux", "coolux"},       {"Robe DS", "robe"},      {"Manual", "manual"},          {"Cv PixMap", "pixmap"},
-    {"Stelmar", "stelmar"},     {"CITP Live Feed", "live feed"},
-};
 struct TypeChoices {
-    SelectChoice list[std::size(media_types)];
+    SelectChoice list[type_count];
     TypeChoices() {
-        for (size_t i = 0; i < std::size(media_types); ++i) {
+        for (size_t i = 0; i < type_count; ++i) {
             list[i].value = int(i);
-            std::snprintf(list[i].text, sizeof list[i].text, "%s", media_types[i].name);
+            std::snprintf(list[i].text, sizeof list[i].text, "%s", media_type_long_name(uint32_t(i)));
         }
     }
 };
@@ -84,7 +75,7 @@ void find_node_address(SettingsMediaServer& m) {
     const uint32_t type = type_of(m);
     if (type == 0 || type > last_type) return;
     uint32_t address = 0;
-    if (find_artnet_node_by_name(media_types[type].short_name, &address) == 1) m.address = address;
+    if (find_artnet_node_by_name(media_type_short_name(type), &address) == 1) m.address = address;
 }
 
 uint32_t flag_from_text(uint32_t flags, uint32_t bit) {
@@ -93,14 +84,6 @@ uint32_t flag_from_text(uint32_t flags, uint32_t bit) {
     return (c == 'Y' || c == 'y' || c == 'E' || c == 'e' || c == '1') ? flags | bit : flags & ~bit;
 }
 
-void clear_server(SettingsMediaServer& m) {
-    m.words[word_type] = m.words[word_version] = m.words[word_head] = m.words[word_layers] = 0;
-    m.flags &= ~cleared_flags;
-    m.name[0] = 0;
-    m.address = 0;
-    for (auto& t : m.texts) t[0] = 0;
-    for (auto& t : m.short_texts) t[0] = 0;
-}
 
 }  // namespace
 
@@ -113,7 +96,7 @@ int media_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     switch (column) {
     case 0: std::snprintf(text, sizeof text, "%i", int(row + 1)), colour = 3; break;
     case 1: std::snprintf(text, sizeof text, "%.15s", m.name); break;
-    case 2: if (type <= last_type) std::snprintf(text, sizeof text, "%s", media_types[type].name); break;
+    case 2: if (type <= last_type) std::snprintf(text, sizeof text, "%s", media_type_long_name(type)); break;
     case 3: std::snprintf(text, sizeof text, "%u", m.words[word_version]); break;
     case 4: std::snprintf(text, sizeof text, "%u%s", m.words[word_head], head_marked(row) ? " !" : ""); break;
     case 5: std::snprintf(text, sizeof text, "%u", m.words[word_layers]); break;
@@ -143,7 +126,7 @@ int media_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
     switch (column) {
     case 0: *kind = prompt_fixed; break;
     case 1: out.ask(prompt_keyboard, "Set server name"); break;
-    case 2: out.choose("Set server type", type_choices().list, int(std::size(media_types)), type_of(m) > last_type ? 0 : int(type_of(m))); break;
+    case 2: out.choose("Set server type", type_choices().list, int(type_count), type_of(m) > last_type ? 0 : int(type_of(m))); break;
     case 3: out.ask(prompt_number, "Set version of server"); break;
     case 4: out.ask(prompt_number, "Set head number of 1st layer"); break;
     case 5: out.ask(prompt_number, "Set number of layers"); break;
@@ -194,7 +177,7 @@ int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move) {
     if (destination_row >= uint32_t(settings_media_servers) || source_row >= uint32_t(settings_media_servers)) return 0;
     if (destination_row != source_row) {
         server(destination_row) = server(source_row);
-        if (move) clear_server(server(source_row));
+        if (move) media_server_clear(int(source_row));
     }
     media_entry_link_heads();
     mark_window_dirty(media_window);
@@ -204,7 +187,7 @@ int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move) {
 int media_remove_item(uint32_t row, uint32_t column) {
     if (row >= uint32_t(settings_media_servers)) return 0;
     if (column == 0) {
-        clear_server(server(row));
+        media_server_clear(int(row));
         media_entry_link_heads();
     }
     mark_window_dirty(media_window);
