@@ -502,6 +502,8 @@ int msex_send_record(int server, uint8_t bank, uint8_t item, uint32_t value, uin
 
 int msex_live_image(int server, uint32_t layer, uint32_t options) {
     if (!valid(server)) return 0;
+    // The embedded player without an address has no network link to stream over.
+    if (media_server_config(server).type == media_stelmar && media_server_config(server).address == 0) return 0;
     if (!msex_connect(server)) {
         media_status_message(server, "Could not connect to MSEX\n");
         return 0;
