@@ -1,6 +1,7 @@
 // stelmar-server: the stand-alone media server. It settles its data folder, starts its media log,
 // opens its output window and plays on its eight layers what the DMX control universe selects,
 // until SIGINT or SIGTERM. Every failure to start ends the program with exit code 1.
+#include "apps/stelmar-server/server_msex.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
 #include "core/platform/thread_name.h"
@@ -62,7 +63,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption screengrab(QStringList{"s", "screengrab"},
                                         QCoreApplication::translate("main", "Broadcast areas of the screen using CITP"));
     parser.addOption(screengrab);
+    const QCommandLineOption recordFrom(
+        QStringList{"allow-record-from"},
+        QCoreApplication::translate("main", "Take record commands from these consoles (addresses separated by commas)"),
+        QCoreApplication::translate("main", "addresses"));
+    parser.addOption(recordFrom);
     parser.process(app);
+    QString badAddress;
+    if (parser.isSet(recordFrom) && !allow_msex_record_from(parser.value(recordFrom).split(',', Qt::SkipEmptyParts), &badAddress)) {
+        std::fprintf(stderr, "stelmar-server: not an address: %s\n", badAddress.toUtf8().constData());
+        return start_failure;
+    }
 
     platform::set_current_thread_name("GUI");
     if (!startup_data_folder_check()) return start_failure;

@@ -50,13 +50,13 @@ bool start_media_engine(QString* error) {
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     player->showWindow();
     // Consoles browse the player over CITP/MSEX; the timer ends with the player.
-    start_msex_service(player->mediaLibrary(), player);
+    start_msex_service(player->outputWindow(), player);
     return true;
 }
 
 void stop_media_engine() {
-    delete Player::instance(false);
     stop_msex_service();
+    delete Player::instance(false);
 }
 
 VideoWindow* server_output_window() {

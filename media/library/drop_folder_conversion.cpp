@@ -43,9 +43,7 @@ private:
     std::unique_ptr<FormatConversion> conversion_;
 };
 
-namespace {
-
-bool copy_beside_thumbnails(const QString& index) {
+bool copy_index_beside_thumbnails(const QString& index) {
     const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
     make_parent_dir(copy);
     QFile in(index);
@@ -55,7 +53,6 @@ bool copy_beside_thumbnails(const QString& index) {
     return out.commit();
 }
 
-}  // namespace
 
 bool merge_conversion_results(const QString& converterProgram) {
     const QString index = media_index_path("index.csv");
@@ -84,7 +81,7 @@ bool merge_conversion_results(const QString& converterProgram) {
         FormatConversion conversion(&quiet, converterProgram);
         installed = conversion.rebuildIndex();
     } else {
-        installed = copy_beside_thumbnails(index);
+        installed = copy_index_beside_thumbnails(index);
     }
     if (installed) QFile::remove(part);
     return installed;

@@ -38,3 +38,5 @@ private:
 // whole, so no line is dropped) and installs both copies; removes the part file. False when
 // nothing was installed.
 bool merge_conversion_results(const QString& converterProgram);
+// Installs the copy of index.csv that consoles read beside the thumbnails (thumbs/local).
+bool copy_index_beside_thumbnails(const QString& index);

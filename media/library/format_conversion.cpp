@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
 #define CONVERSION_LOG(category, ...) \
     do { \
         if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
@@ -27,8 +25,6 @@ namespace {
 
 // The shared pictures of text and sound media, drawn here with shapes only (no fonts, so they can
 // be made without a running GUI): lines of text, or a loudspeaker.
-enum class Placeholder { text, sound };
-
 bool save_placeholder_thumb(const QString& path, Placeholder kind) {
     QImage picture(50, 50, QImage::Format_RGB32);
     picture.fill(kind == Placeholder::text ? QColor(40, 40, 120) : QColor(40, 110, 40));
@@ -44,8 +40,6 @@ bool save_placeholder_thumb(const QString& path, Placeholder kind) {
     painter.end();
     return picture.save(path, "JPG");
 }
-
-}  // namespace
 
 QString short_path(const QString& path) {
     static const QRegularExpression last3(QStringLiteral("([^/]+/[^/]+/[^/]+)$"));

@@ -22,6 +22,9 @@ bool to_convert(const MediaAnalysis& analysis);
 QStringList conversion_arguments(const MediaAnalysis& analysis, const QString& input, const QString& output);
 QStringList thumbnail_arguments(const QString& input, const QString& output, const QString& filter);
 QString thumbnail_first_filter(const MediaProperties& p, int width);
+// The shared 50 by 50 thumbnails of text and sound media ("thumb_txt.jpg", "thumb_audio.jpg").
+enum class Placeholder { text, sound };
+bool save_placeholder_thumb(const QString& path, Placeholder kind);
 
 class FormatConversion {
 public:
