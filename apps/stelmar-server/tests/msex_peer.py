@@ -6,6 +6,8 @@ the port fall-back, and hostile peers while a good peer is still served."""
 import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
 program = sys.argv[1]
+# With tshark and the CITP dissector, the first run is captured and read back through it.
+tshark, dissector = (sys.argv[2], sys.argv[3]) if len(sys.argv) > 3 else (None, None)
 ffprobe = shutil.which('ffprobe')
 SERVER, PEER, STRANGER, ANNOUNCE = '127.10.0.1', '127.10.0.2', '127.10.0.3', ('127.10.0.9', 4809)
 
@@ -170,6 +172,14 @@ def stop(server):
         server.wait()
     check(server.returncode == 0, 'the server ended with %s' % server.returncode)
 
+capture_file = os.path.join(work, 'citp.pcap')
+capture = None
+if tshark:
+    capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 4809 or tcp portrange 4820-4829'],
+                               stderr=subprocess.PIPE, text=True)
+    for line in capture.stderr:
+        if 'Capturing on' in line: break
+
 server = start_server('--allow-record-from', PEER)
 try:
     ploc = listener.recv(2000)
@@ -329,6 +339,27 @@ try:
     check(m[22:26] == b'VSrc', 'the eleventh was not served once a slot was free')
 finally:
     stop(server)
+
+if capture:
+    time.sleep(0.5)
+    capture.terminate()
+    capture.wait(10)
+    out = subprocess.run([tshark, '-r', capture_file, '-X', 'lua_script:' + dissector, '-Y', 'citp', '-T', 'fields',
+                          '-E', 'separator=|', '-e', 'citp.content', '-e', 'msex.type', '-e', 'citp.ploc.port',
+                          '-e', 'msex.width', '-e', 'msex.height', '-e', 'msex.name', '-e', 'msex.record.text'],
+                         capture_output=True, text=True)
+    seen = set()
+    for line in out.stdout.splitlines():
+        content, kinds, ploc_port, widths, heights, names, text = (line.split('|') + [''] * 7)[:7]
+        for kind in kinds.split(','):
+            seen.add(kind)
+        if ploc_port == '4829': seen.add('PLoc 4829')
+        if 'StFr' in kinds and widths.split(',')[0] == '143' and heights.split(',')[0] == '64': seen.add('StFr 143x64')
+        if 'VSrc' in kinds and names.split(',')[:2] == ['Output', 'Layer 1']: seen.add('VSrc names')
+        if 'Hello, world; again' in text: seen.add('Recd text')
+    for wanted in ('PLoc 4829', 'GELI', 'ELIn', 'GEIn', 'MEIn', 'GETh', 'EThn', 'GELT', 'ELTh', 'GVSr', 'VSrc names',
+                   'RqSt', 'StFr 143x64', 'Recd text'):
+        check(wanted in seen, 'tshark with the CITP dissector did not show %s (%s)' % (wanted, out.stderr.strip()[:300]))
 
 # After a restart without the option the recorded elements are still listed, and record commands
 # from the network are off even for the peer trusted before.
