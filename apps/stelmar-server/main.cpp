@@ -8,7 +8,6 @@
 #include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
 #include "media/library/drop_folder_conversion.h"
-#include "media/library/index_at_start.h"
 #include "media/src/media_log.h"
 
 #include <QCommandLineParser>
@@ -34,8 +33,6 @@ void add_plugin_library_paths() {
 
 int run_player_mode(QApplication& app) {
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
-    // The media library's index, rebuilt from its folders when it is missing or damaged.
-    ensure_media_index_at_start();
     // Files dropped into the data folder's "convert" folder are converted into the library.
     DropFolderConversion dropFolder(QStringLiteral("ffmpeg"));
     dropFolder.start();

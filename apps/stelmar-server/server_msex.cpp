@@ -4,17 +4,12 @@
 #include "core/platform/socket.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
-#include "media/src/frame_buffer_layer.h"
 #include "media/src/msex_server.h"
-#include "media/src/video_window.h"
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QOpenGLFramebufferObject>
-#include <QPointer>
 #include <QTimer>
 #include <arpa/inet.h>
-#include <memory>
 
 namespace {
 
@@ -56,19 +51,8 @@ public:
     }
 };
 
-// The composed output of the window, read back from its frame buffer on the GUI thread.
-QImage output_picture(VideoWindow* window) {
-    if (!window || !window->outputLayer() || !window->outputLayer()->frameBuffer()) return {};
-    window->makeCurrent();
-    return window->outputLayer()->frameBuffer()->toImage(true);
-}
-
-struct Service {
-    std::unique_ptr<MediaManager> manager;
-    std::unique_ptr<MSEXServer> server;
-    PlayerMedia media;
-};
-std::unique_ptr<Service> service;
+PlayerMedia player_media;
+MediaManager* media_manager = nullptr;
 
 // "a.b.c.d:port" into the settings; anything else keeps the multicast default.
 void read_announce_override(MsexServerSettings& settings) {
@@ -100,24 +84,16 @@ bool allow_msex_record_from(const QStringList& addresses, QString* bad) {
     return true;
 }
 
-void start_msex_service(VideoWindow* window, QObject* parent) {
-    service = std::make_unique<Service>();
-    QPointer<VideoWindow> guarded(window);
-    MediaManager::Output output;
-    output.picture = [guarded] { return output_picture(guarded); };
-    output.window_size = [guarded] { return guarded ? guarded->size() : QSize(); };
-    service->manager = std::make_unique<MediaManager>(output);
-    service->server = std::make_unique<MSEXServer>(service->manager.get());
-    MSEXServer::registerLayerPictures([guarded](int layer) { return layer == 9 ? output_picture(guarded) : QImage(); });
-
+void start_msex_service(MediaManager* manager, QObject* parent) {
+    media_manager = manager;
     MsexServerSettings settings;
-    settings.media = &service->media;
+    settings.media = &player_media;
     settings.allow_record = record_allowed;
     read_announce_override(settings);
     citp_server_reset(settings);
     auto* timer = new QTimer(parent);
     QObject::connect(timer, &QTimer::timeout, [] {
-        if (service) service->manager->refresh();   // conversions and rebuilds rewrite index.csv
+        if (media_manager) media_manager->refresh();   // conversions and rebuilds rewrite index.csv
         citp_server_pass();
     });
     timer->start(50);
@@ -125,6 +101,5 @@ void start_msex_service(VideoWindow* window, QObject* parent) {
 
 void stop_msex_service() {
     citp_server_reset(MsexServerSettings{});
-    MSEXServer::clearThumbnails();
-    service.reset();
+    media_manager = nullptr;
 }

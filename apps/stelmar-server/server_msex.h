@@ -4,16 +4,16 @@
 // port to 4829), and watch the output as stream frames.
 #include <QStringList>
 
+class MediaManager;
 class QObject;
-class VideoWindow;
 
 // Record commands from the network are off unless the operator names the peers allowed to send
 // them (addresses as "a.b.c.d"); each is added to the trusted peers. False with the first address
 // that does not read.
 bool allow_msex_record_from(const QStringList& addresses, QString* bad);
-// Starts the server's passes on a 50 ms timer owned by parent, answering from the media library
-// of index.csv and the pictures of window. The announcements and stream frames go to the CITP
+// Starts the server's passes on a 50 ms timer owned by parent, answering through the player's
+// in-process MSEX service; manager's library is read again whenever index.csv changes. The announcements and stream frames go to the CITP
 // multicast group unless STELMAR_CITP_ANNOUNCE names "a.b.c.d:port" (a test's loopback peer).
-void start_msex_service(VideoWindow* window, QObject* parent);
+void start_msex_service(MediaManager* manager, QObject* parent);
 // Closes the listening socket and every connection (the timer has ended with its parent).
 void stop_msex_service();

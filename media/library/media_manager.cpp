@@ -57,7 +57,7 @@ bool MediaManager::refresh() {
     const QDateTime time = index.exists() ? index.lastModified() : QDateTime();
     const qint64 size = index.exists() ? index.size() : -1;
     if (time == index_time_ && size == index_size_) return false;
-    library_ = std::make_unique<medialib::MediaLibrary>(library_->indexPath(), 1);
+    library_->reload();   // in place: the layers hold the library while they look paths up
     index_time_ = time;
     index_size_ = size;
     return true;
