@@ -1,9 +1,13 @@
 // stelmar-server: the stand-alone media server. It settles its data folder, starts its media log,
 // opens its output window and plays on its eight layers what the DMX control universe selects,
 // until SIGINT or SIGTERM. Every failure to start ends the program with exit code 1.
+#include "apps/stelmar-server/capture/capture_status.h"
+#include "apps/stelmar-server/capture/capture_window.h"
+#include "apps/stelmar-server/capture/controller.h"
 #include "apps/stelmar-server/server_msex.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
+#include "core/files/small_status_files.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
@@ -47,6 +51,24 @@ int run_player_mode(QApplication& app) {
     return result;
 }
 
+// The screen-capture mode: the feeds of tystatus.dat stream over MSEX, the capture window shows
+// them, and the file is written back at the end.
+int run_capture_mode(QApplication& app) {
+    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
+    small_status_state.media_server_address = 0;
+    small_status_state.media_server_mask = 0;
+    ScreenCapture::load_capture_status();
+    ScreenCapture::Window window;
+    start_capture_msex_service(&window);
+    window.show();
+    const int result = app.exec();
+    stop_msex_service();
+    if (!ScreenCapture::save_capture_status() && media_log_enabled(LogCategory::E))
+        media_log(LogCategory::E, "Couldn't write tystatus.dat");
+    delete ScreenCapture::Controller::instance();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -80,8 +102,7 @@ int main(int argc, char* argv[]) {
     int result = start_failure;
     try {
         if (parser.isSet(screengrab)) {
-            std::fprintf(stderr, "stelmar-server: screen capture is not part of this build\n");
-            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Screen capture is not part of this build");
+            result = run_capture_mode(app);
         } else {
             result = run_player_mode(app);
         }

@@ -1,5 +1,7 @@
 #include "apps/stelmar-server/server_msex.h"
 
+#include "apps/stelmar-server/capture/controller.h"
+
 #include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
 #include "media/library/media_manager.h"
@@ -96,6 +98,21 @@ void start_msex_service(MediaManager* manager, QObject* parent) {
         if (media_manager) media_manager->refresh();   // conversions and rebuilds rewrite index.csv
         citp_server_pass();
     });
+    timer->start(50);
+}
+
+void start_capture_msex_service(QObject* parent) {
+    media_manager = nullptr;
+    MsexServerSettings settings;
+    read_announce_override(settings);
+    settings.capture_sources = [] {
+        std::vector<msex::VideoSource> out;
+        for (const auto& [id, name] : ScreenCapture::Controller::instance()->videoSources()) out.push_back({id, name, 255, 255});
+        return out;
+    };
+    citp_server_reset(settings);
+    auto* timer = new QTimer(parent);
+    QObject::connect(timer, &QTimer::timeout, [] { citp_server_pass(); });
     timer->start(50);
 }
 

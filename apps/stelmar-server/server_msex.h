@@ -15,5 +15,7 @@ bool allow_msex_record_from(const QStringList& addresses, QString* bad);
 // in-process MSEX service; manager's library is read again whenever index.csv changes. The announcements and stream frames go to the CITP
 // multicast group unless STELMAR_CITP_ANNOUNCE names "a.b.c.d:port" (a test's loopback peer).
 void start_msex_service(MediaManager* manager, QObject* parent);
+// The screen-capture mode's server: the feeds are the video sources and stream as they capture.
+void start_capture_msex_service(QObject* parent);
 // Closes the listening socket and every connection (the timer has ended with its parent).
 void stop_msex_service();

@@ -272,22 +272,28 @@ size_t finish_stream_frame(uint8_t* buffer, size_t capacity, uint16_t source, ui
     return n;
 }
 
-size_t build_player_sources(uint8_t* buffer, size_t capacity) {
+size_t build_video_sources(uint8_t* buffer, size_t capacity, const VideoSource* sources, size_t count) {
     Writer w(buffer, capacity);
     begin_msex(w, 0, four_cc("VSrc"));
-    w.put16(9);
-    for (int i = 0; i < 9; ++i) {
-        const bool output = i == 0;
-        const int id = output ? 8 : i - 1;
-        w.put16(uint16_t(id));
-        w.put_name(output ? std::string("Output") : "Layer " + std::to_string(i));
-        w.put8(output ? 255 : 0);
-        w.put8(output ? 255 : uint8_t(id));
+    count = std::min<size_t>(count, max_reply_entries);
+    w.put16(uint16_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        w.put16(uint16_t(sources[i].id));
+        w.put_name(sources[i].name);
+        w.put8(sources[i].physical_output);
+        w.put8(sources[i].layer);
         w.put16(0);
         w.put16(0);
         w.put16(0);
     }
     return finish_message(w, buffer) ? w.size() : 0;
+}
+
+size_t build_player_sources(uint8_t* buffer, size_t capacity) {
+    VideoSource sources[9];
+    sources[0] = {8, "Output", 255, 255};
+    for (int i = 1; i < 9; ++i) sources[i] = {i - 1, "Layer " + std::to_string(i), 0, uint8_t(i - 1)};
+    return build_video_sources(buffer, capacity, sources, 9);
 }
 
 size_t build_ploc(uint8_t* buffer, size_t capacity, uint16_t port, const std::string& name, const char* state) {

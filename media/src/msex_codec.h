@@ -113,6 +113,15 @@ bool finish_message(Writer& w, uint8_t* buffer);
 using ElementCount = int (*)(void* context, int library);
 // "ELIn" for a library-info request: all libraries 0 to 254, or the numbers asked, at most 255.
 size_t build_library_info(uint8_t* buffer, size_t capacity, const Request& request, ElementCount count, void* context);
+// One entry of a "VSrc" list.
+struct VideoSource {
+    int id = 0;
+    std::string name;
+    uint8_t physical_output = 255;
+    uint8_t layer = 255;
+};
+// "VSrc" of a list of sources, at most 255.
+size_t build_video_sources(uint8_t* buffer, size_t capacity, const VideoSource* sources, size_t count);
 // "VSrc" of the player: "Output" (id 8) first, then "Layer 1" to "Layer 8" (ids 0 to 7).
 size_t build_player_sources(uint8_t* buffer, size_t capacity);
 // What "MEIn" says of one element.

@@ -151,7 +151,12 @@ void dispatch(int slot, const uint8_t* message, size_t length) {
                                                   settings.media));
         break;
     case msex::Request::Kind::get_video_sources:
-        send_reply(slot, msex::build_player_sources(reply, sizeof reply));
+        if (settings.capture_sources) {
+            const std::vector<msex::VideoSource> sources = settings.capture_sources();
+            send_reply(slot, msex::build_video_sources(reply, sizeof reply, sources.data(), sources.size()));
+        } else {
+            send_reply(slot, msex::build_player_sources(reply, sizeof reply));
+        }
         break;
     case msex::Request::Kind::get_element_info:
         if (settings.media)
@@ -296,7 +301,7 @@ bool citp_send_ploc() {
     }
     host.resize(std::min<size_t>(host.size(), 159));
     const size_t length = msex::build_ploc(reply, sizeof reply, listener ? listen_port : settings.first_port,
-                                           "Stelmar v1.8.0.5 on " + host, "Running");
+                                           "Stelmar v1.8.0.5 on " + host, settings.capture_sources ? "Streaming" : "Running");
     if (send_datagram(announce_socket, destination_address(), settings.announce_port, reply, length) < 0) {
         log_line("sendto() errno %i", errno);
         return false;
@@ -314,7 +319,15 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
         stream.height = uint16_t(height);
         stream.expiry_ms = std::max(stream.expiry_ms, platform::monotonic_ms() + uint64_t(timeout_s) * 1000);
     }
-    msex_send_stream_frame(source, format, width, height);
+    // Capture sources send when their next picture is taken.
+    if (!settings.capture_sources) msex_send_stream_frame(source, format, width, height);
+}
+
+uint32_t msex_live_stream_format(int source) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (source < 0 || source >= stream_sources) return 0;
+    const Stream& s = streams[source];
+    return s.format != 0 && s.expiry_ms > platform::monotonic_ms() ? s.format : 0;
 }
 
 bool msex_stream_alive(int source) {
@@ -323,28 +336,50 @@ bool msex_stream_alive(int source) {
            streams[source].expiry_ms > platform::monotonic_ms();
 }
 
-bool msex_send_stream_frame(int source, uint32_t format, int width, int height) {
-    std::lock_guard<std::recursive_mutex> lock(server_mutex);
-    if (source < 0 || source >= stream_sources || !settings.media) return false;
+namespace {
+
+// Claims the source's frame of this tick and the stream socket: false when a frame of the source
+// went out in this tick already or there is no socket.
+bool claim_frame(int source) {
+    if (source < 0 || source >= stream_sources) return false;
     if (!stream_socket) stream_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
     if (!stream_socket) return false;
     const uint64_t tick = platform::monotonic_ms() / tick_ms;
     if (streams[source].last_sent_tick == tick) return false;
     streams[source].last_sent_tick = tick;
-    size_t size = 0;
-    int frame_width = 0, frame_height = 0;
-    uint8_t* data = reply + msex::stream_frame_header_size;
-    if (!settings.media->streamImage(source, format, width, height, data, msex::max_stream_frame_data, &size,
-                                     &frame_width, &frame_height))
-        return false;
-    const size_t length =
-        msex::finish_stream_frame(reply, sizeof reply, uint16_t(source), format, frame_width, frame_height, size);
+    return true;
+}
+
+// Sends the frame whose data stands at offset 38 of reply.
+bool send_frame(int source, uint32_t format, int width, int height, size_t size) {
+    const size_t length = msex::finish_stream_frame(reply, sizeof reply, uint16_t(source), format, width, height, size);
     if (length == 0) return false;
     if (send_datagram(stream_socket, destination_address(), settings.announce_port, reply, length) < 0) {
         log_line("MSEX sendto failed %d %s len=%d", errno, std::strerror(errno), int(length));
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool msex_send_stream_frame(int source, uint32_t format, int width, int height) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (!settings.media || !claim_frame(source)) return false;
+    size_t size = 0;
+    int frame_width = 0, frame_height = 0;
+    uint8_t* data = reply + msex::stream_frame_header_size;
+    if (!settings.media->streamImage(source, format, width, height, data, msex::max_stream_frame_data, &size,
+                                     &frame_width, &frame_height))
+        return false;
+    return send_frame(source, format, frame_width, frame_height, size);
+}
+
+bool msex_send_frame_data(int source, uint32_t format, int width, int height, const uint8_t* data, size_t size) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (size > msex::max_stream_frame_data || !claim_frame(source)) return false;
+    std::memcpy(reply + msex::stream_frame_header_size, data, size);
+    return send_frame(source, format, width, height, size);
 }
 
 void citp_server_pass() {
@@ -357,6 +392,7 @@ void citp_server_pass() {
         citp_send_ploc();
         last_announce_ms = now;
     }
+    if (settings.capture_sources) return;   // the feeds send as they capture
     for (int source = 0; source < stream_sources; ++source) {
         const Stream& stream = streams[source];
         if (stream.format != 0 && stream.expiry_ms > now)

@@ -5,7 +5,9 @@
 #include "media/src/msex_codec.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // What the server answers from: the player's library, thumbnails, pictures and record commands.
 class MsexMedia {
@@ -39,6 +41,9 @@ struct MsexServerSettings {
     // Record commands from the network change the library, so they are off unless the operator
     // allows them, and then taken only from trusted peers (peer_is_trusted).
     bool allow_record = false;
+    // The screen-capture mode's feeds as video sources: set, the server lists them, announces
+    // "Streaming" and streams the feeds' pictures as they are captured instead of the player's.
+    std::function<std::vector<msex::VideoSource>()> capture_sources;
 };
 
 constexpr int msex_connection_slots = 10;
@@ -68,3 +73,7 @@ void msex_request_stream(uint16_t source, uint32_t format, int width, int height
 bool msex_send_stream_frame(int source, uint32_t format, int width, int height);
 // Whether the source's stream is alive (tests).
 bool msex_stream_alive(int source);
+// The format a console asked of the source while its stream is alive, else 0.
+uint32_t msex_live_stream_format(int source);
+// Sends a captured picture already encoded for the source's stream (at most one per 30 ms tick).
+bool msex_send_frame_data(int source, uint32_t format, int width, int height, const uint8_t* data, size_t size);
