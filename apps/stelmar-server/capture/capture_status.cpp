@@ -75,6 +75,13 @@ void load_feed_record(RecordReader& r, uint16_t version) {
     feed->setOutputWidth(output_width);
     feed->setOutputHeight(output_height);
     feed->setFramesPerSecond(fps);
+    // An extreme area's aspect can fit an output past the editor's range: then the stored sizes
+    // stand as they are, held to it.
+    if (feed->outputWidth() > max_output_size || feed->outputHeight() > max_output_size) {
+        feed->setKeepAspectRatio(false);
+        feed->setOutputWidth(std::min(output_width, max_output_size));
+        feed->setOutputHeight(std::min(output_height, max_output_size));
+    }
     feed->setName(QString::fromUtf8(name));
     feed->setUseBilinearScaling(bilinear);
 }
