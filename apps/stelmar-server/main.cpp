@@ -4,6 +4,7 @@
 #include "apps/stelmar-server/capture/capture_status.h"
 #include "apps/stelmar-server/capture/capture_window.h"
 #include "apps/stelmar-server/capture/controller.h"
+#include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/server_msex.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
@@ -58,11 +59,13 @@ int run_capture_mode(QApplication& app) {
     small_status_state.media_server_address = 0;
     small_status_state.media_server_mask = 0;
     ScreenCapture::load_capture_status();
+    ScreenCapture::start_dmx_engine_thread();
     ScreenCapture::Window window;
     start_capture_msex_service(&window);
     window.show();
     const int result = app.exec();
     stop_msex_service();
+    ScreenCapture::stop_dmx_engine_thread();
     if (!ScreenCapture::save_capture_status() && media_log_enabled(LogCategory::E))
         media_log(LogCategory::E, "Couldn't write tystatus.dat");
     delete ScreenCapture::Controller::instance();

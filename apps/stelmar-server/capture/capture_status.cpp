@@ -1,6 +1,7 @@
 #include "apps/stelmar-server/capture/capture_status.h"
 
 #include "apps/stelmar-server/capture/controller.h"
+#include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/capture/feed.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
@@ -8,6 +9,7 @@
 #include "media/src/media_log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ScreenCapture {
@@ -25,12 +27,13 @@ constexpr uint16_t bilinear_field_version = 72;
 
 void load_record(RecordReader& r, const char* letters, uint16_t version) {
     if (std::strcmp(letters, "ef") == 0) load_feed_record(r, version);
-    // "ed": the DMX outputs of the feeds are not part of this build; their records are skipped.
+    if (std::strcmp(letters, "ed") == 0) load_output_record(r);
 }
 
 CaptureStatusRecords records() {
     CaptureStatusRecords out;
     out.write_feeds = &write_feed_records;
+    out.write_outputs = &write_output_records;
     out.load = &load_record;
     return out;
 }
@@ -84,6 +87,48 @@ void load_feed_record(RecordReader& r, uint16_t version) {
     }
     feed->setName(QString::fromUtf8(name));
     feed->setUseBilinearScaling(bilinear);
+}
+
+void write_output_records(RecordWriter& w) {
+    if (!Controller::exists()) return;
+    for (Feed* f : Controller::instance()->feeds()) {
+        const std::shared_ptr<DMXOutputEngine> engine = f->dmxEngine();
+        std::lock_guard<std::mutex> locked(engine->lock());
+        const DmxOutputSettings& s = engine->settings();
+        const QByteArray type = s.fixture_type.toUtf8();
+        // The advanced layout (a show file's grid) is not part of this build: written off and empty.
+        show_record_printf(w, "ed,%02x,%d,%d,%d,%d,\"%s\",%d,%d,%d,%d,0,\"\",0;\n", f->id() & 255, s.enabled ? 1 : 0,
+                           int(std::lround(s.intensity * 100)), int(s.protocol), s.start_universe, show_record_text(w, type.constData()),
+                           s.width, s.height, s.start_address, s.spacing);
+    }
+}
+
+void load_output_record(RecordReader& r) {
+    const int id = show_record_read_hex8(r);
+    const bool enabled = show_record_read_int(r) > 0;
+    const int intensity = show_record_read_int(r);
+    const int protocol = std::clamp(int(show_record_read_int(r)), 0, 2);
+    const int start_universe = std::clamp(int(show_record_read_int(r)), 0, 255);
+    char type[record_field_capacity] = {};
+    show_record_read_text(r, type, sizeof type);
+    const int width = std::clamp(int(show_record_read_int(r)), 0, max_pixel_grid);
+    const int height = std::clamp(int(show_record_read_int(r)), 0, max_pixel_grid);
+    const int start_address = std::clamp(int(show_record_read_int(r)), 1, 512);
+    const int spacing = std::clamp(int(show_record_read_int(r)), 0, 512);
+    if (!Controller::exists() || id >= int(Controller::instance()->feeds().size())) return;
+    const std::shared_ptr<DMXOutputEngine> engine = Controller::instance()->feeds()[size_t(id)]->dmxEngine();
+    std::lock_guard<std::mutex> locked(engine->lock());
+    DmxOutputSettings& s = engine->settings();
+    s.enabled = enabled;
+    s.intensity = intensity >= 0 && intensity <= 99 ? float(intensity) / 100.0f : 1.0f;
+    s.protocol = DmxProtocol(protocol);
+    s.start_universe = start_universe;
+    engine->setFixtureType(QString::fromUtf8(type));
+    s.width = width;
+    s.height = height;
+    s.start_address = start_address;
+    s.spacing = spacing;
+    engine->setResizePending();
 }
 
 bool load_capture_status() {

@@ -15,6 +15,12 @@ void write_feed_records(RecordWriter& w);
 // feed editor allows. A record for an id past the feeds MSEX can stream is refused with an error.
 void load_feed_record(RecordReader& r, uint16_t version);
 
+// One "ed" record per feed: its DMX output settings.
+void write_output_records(RecordWriter& w);
+// An "ed" record: the settings of the feed's DMX output, held to the setup dialog's ranges; a
+// record for a feed not in the list is read and ignored.
+void load_output_record(RecordReader& r);
+
 bool load_capture_status();
 bool save_capture_status();
 

@@ -1,5 +1,7 @@
 #include "apps/stelmar-server/capture/feed.h"
 
+#include "apps/stelmar-server/capture/dmx_output.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimerEvent>
@@ -27,6 +29,15 @@ Feed::Feed(QObject* parent) : QObject(parent) {
         emit framesPerSecondChanged(0);
         setFramesPerSecond(5);
     }
+    dmxEngine();
+}
+
+std::shared_ptr<DMXOutputEngine> Feed::dmxEngine() {
+    if (!dmx_engine_) {
+        dmx_engine_ = std::make_shared<DMXOutputEngine>();
+        connect(this, &Feed::pixmapChanged, dmx_engine_.get(), &DMXOutputEngine::updatePixmap);
+    }
+    return dmx_engine_;
 }
 
 Feed::~Feed() {

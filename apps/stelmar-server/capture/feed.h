@@ -8,9 +8,13 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 class QScreen;
 
 namespace ScreenCapture {
+
+class DMXOutputEngine;
 
 class Feed : public QObject {
     Q_OBJECT
@@ -31,6 +35,9 @@ public:
     int outputHeight() const { return output_height_; }
     uint framesPerSecond() const { return fps_; }
     bool useBilinearScaling() const { return bilinear_; }
+
+    // The feed's DMX output, made on first use and fed the feed's pictures.
+    std::shared_ptr<DMXOutputEngine> dmxEngine();
 
     QScreen* qScreen() const;
     QSize screenPixelSize() const;
@@ -81,6 +88,7 @@ private:
     QString name_;
     bool keep_aspect_ = true;
     bool bilinear_ = true;
+    std::shared_ptr<DMXOutputEngine> dmx_engine_;
 };
 
 }  // namespace ScreenCapture

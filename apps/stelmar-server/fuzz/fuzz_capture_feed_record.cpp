@@ -1,4 +1,4 @@
-// Feeds arbitrary text to the screen-capture status file's feed-record loader: every value it
+// Feeds arbitrary text to the screen-capture status file's feed and output record loaders: every value it
 // takes must land inside the feed editor's ranges, and no record may make a feed past the nine
 // that MSEX streams.
 #include "apps/stelmar-server/capture/capture_status.h"
@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char letters[record_field_capacity];
     for (int n = 0; n < 64 && !r->end_of_text && show_record_read_line(*r, letters); ++n)
         if (std::strcmp(letters, "ef") == 0) ScreenCapture::load_feed_record(*r, record_format_version);
+        else if (std::strcmp(letters, "ed") == 0) ScreenCapture::load_output_record(*r);
     ScreenCapture::Controller* c = ScreenCapture::Controller::instance();
     if (c->feeds().size() > size_t(ScreenCapture::max_feeds)) std::abort();
     for (const ScreenCapture::Feed* f : c->feeds()) {

@@ -2,6 +2,7 @@
 // values load held to the editor's ranges, and ids past the streamable sources are refused.
 #include "apps/stelmar-server/capture/capture_status.h"
 #include "apps/stelmar-server/capture/controller.h"
+#include "apps/stelmar-server/capture/dmx_output.h"
 #include "apps/stelmar-server/capture/feed.h"
 #include "core/files/small_status_files.h"
 #include "core/services/data_paths.h"
@@ -94,6 +95,31 @@ TEST_F(CaptureStatus, HostileValuesLoadHeldToTheirRanges) {
     write("ef,00,0,0,0,10,10,0,10,10,05,\"a\",1;\nef,20,0,0,0,10,10,0,10,10,05,\"b\",1;\n");
     ASSERT_TRUE(ScreenCapture::load_capture_status());
     EXPECT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 1u);
+}
+
+TEST_F(CaptureStatus, OutputRecordsRoundTripAndHoldHostileValues) {
+    write("ef,00,0,0,0,10,10,0,10,10,05,\"a\",1;\nen,00000000,00000000;\n"
+          "ed,00,1,57,1,3,\"DRGB\",10,2,1,4,0,\"\",0;\ned,05,1,50,0,0,\"RGB\",1,1,1,3,0,\"\",0;\n");
+    ASSERT_TRUE(ScreenCapture::load_capture_status());
+    ASSERT_EQ(ScreenCapture::Controller::instance()->feeds().size(), 1u);   // the record of feed 5 is ignored
+    ASSERT_TRUE(ScreenCapture::save_capture_status());
+    // The saved percentage is the loaded one: no drift across saves.
+    EXPECT_TRUE(read().contains("\ned,00,1,57,1,3,\"DRGB\",10,2,1,4,0,\"\",0;\n")) << read().toStdString();
+
+    write("ef,00,0,0,0,10,10,0,10,10,05,\"a\",1;\n"
+          "ed,00,1,150,7,-5,\"RGBQ\",99999,-1,0,9999,0,\"\",0;\n");
+    ASSERT_TRUE(ScreenCapture::load_capture_status());
+    auto engine = ScreenCapture::Controller::instance()->feeds().at(0)->dmxEngine();
+    std::lock_guard<std::mutex> locked(engine->lock());
+    const ScreenCapture::DmxOutputSettings& s = engine->settings();
+    EXPECT_FLOAT_EQ(s.intensity, 1.0f);
+    EXPECT_EQ(s.protocol, ScreenCapture::DmxProtocol::Polvane);
+    EXPECT_EQ(s.start_universe, 0);
+    EXPECT_EQ(s.fixture_type, "RGB");   // a letter outside the pixel types leaves the type
+    EXPECT_EQ(s.width, ScreenCapture::max_pixel_grid);
+    EXPECT_EQ(s.height, 0);
+    EXPECT_EQ(s.start_address, 1);
+    EXPECT_EQ(s.spacing, 512);
 }
 
 }  // namespace

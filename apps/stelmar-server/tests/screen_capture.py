@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb in a network namespace of its own: `stelmar-server -s` streams the red
 desktop area of the feed that tystatus.dat names as MSEX stream frames, about 5 JPEGs a second at
-the feed's 143 x 64, lists the feed as its video source, announces "Streaming", and writes the file
-back at the end with the feed's name whole."""
-import os, shutil, signal, socket, struct, subprocess, sys, tempfile, time
+the feed's 143 x 64, lists the feed as its video source, announces "Streaming", sends the feed as
+RGB pixels in ArtDmx that tshark decodes, and writes the file back at the end with the feed's name
+whole. A second run: 200 universes are sent as 64."""
+import glob, os, shutil, signal, socket, struct, subprocess, sys, tempfile, time
 
-program = sys.argv[1]
+program, tshark = sys.argv[1], sys.argv[2]
 ffmpeg, ffprobe = shutil.which('ffmpeg'), shutil.which('ffprobe')
 SERVER, PEER, ANNOUNCE = '127.10.0.1', '127.10.0.2', ('127.10.0.9', 4809)
 work = tempfile.mkdtemp()
@@ -17,10 +18,17 @@ def check(ok, what):
 # A red window over the feed's area (500, 400, 400 x 179) and round it.
 red = subprocess.Popen(['xmessage', '-geometry', '600x300+450+350', '-bg', '#ff0000', '-fg', '#ff0000', '-buttons', '', ' '])
 time.sleep(0.5)
-with open(os.path.join(work, 'tystatus.dat'), 'w') as f:
-    f.write('\\ Tessary status file\n\\ \nV,0055,"Stelmar 1";\n'
-            'ef,00,0,500,400,400,179,1,143,64,05,"Red, area; one",1;\n'
-            'en,0a0a0001,ffffff00;\n')
+def status_file(feeds, outputs):
+    with open(os.path.join(work, 'tystatus.dat'), 'w') as f:
+        f.write('\\ Tessary status file\n\\ \nV,0055,"Stelmar 1";\n' + feeds + 'en,7f000001,ff000000;\n' + outputs)
+# Feed 0 as 10 x 2 RGB pixels from channel 1, 3 apart; feed 1 asks for universe 64, which is past the last.
+status_file('ef,00,0,500,400,400,179,1,143,64,05,"Red, area; one",1;\n'
+            'ef,01,0,500,400,400,179,1,143,64,05,"Two",1;\n',
+            'ed,00,1,100,0,0,"RGB",10,2,1,3,0,"",0;\ned,01,1,100,0,64,"RGB",10,2,1,3,0,"",0;\n')
+capture_file = os.path.join(work, 'artnet.pcap')
+capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 6454'], stderr=subprocess.PIPE, text=True)
+for line in capture.stderr:
+    if 'Capturing on' in line: break
 
 def citp(content, payload):
     return b'CITP' + bytes([1, 0, 0, 0]) + struct.pack('<IHH', 20 + len(payload), 1, 0) + content + payload
@@ -50,7 +58,7 @@ try:
     m = head + recv_exact(s, struct.unpack_from('<I', head, 8)[0] - 20)
     count, sid = struct.unpack_from('<HH', m, 26)
     name = m[30:m.index(b'\0\0', 30) + 1].decode('utf-16-le')
-    check(m[22:26] == b'VSrc' and count == 1 and sid == 0 and name == 'Red, area; one', 'VSrc %r' % m[26:80])
+    check(m[22:26] == b'VSrc' and count == 2 and sid == 0 and name == 'Red, area; one', 'VSrc %r' % m[26:80])
 
     s.sendall(msex(b'RqSt', struct.pack('<H', 0) + b'JPEG' + struct.pack('<HHBB', 143, 64, 5, 3)))
     frames, end = [], time.time() + 4
@@ -85,8 +93,37 @@ finally:
     check(server.returncode == 0, 'the server ended with %s' % server.returncode)
     red.kill()
 
+capture.terminate()
+capture.wait(10)
+# Pixel (3, 1) is the 14th pixel: channels 40 to 42 of universe 0 are full red.
+out = subprocess.run([tshark, '-r', capture_file, '-Y', 'artnet.output.universe == 0', '-T', 'fields', '-e', 'dmx_chan.data_filter'],
+                     capture_output=True, text=True).stdout.split()
+check(len(out) >= 5, '%d ArtDmx packets of universe 0' % len(out))
+if out:
+    data = bytes.fromhex(out[-1].replace(':', ''))
+    check(len(data) == 512 and data[39:42] == b'\xff\x00\x00' and data[0:3] == b'\xff\x00\x00' and data[60] == 0,
+          'ArtDmx channels 1-3 %r, 40-42 %r, 61 %r' % (data[0:3], data[39:42], data[60:61]))
+log = open(sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))[-1]).read()
+check('Start universe 64 is past the last universe (63)' in log, 'no error for start universe 64')
+check('Screen DMX output: Transmitting\n' in log, 'feed 0 did not say Transmitting')
+
 saved = open(os.path.join(work, 'tystatus.dat')).read()
-check('ef,00,0,500,400,400,179,1,143,64,05,"Red, area; one",1;\n' in saved, 'tystatus.dat feed record: %r' % saved)
-check('en,0a0a0001,ffffff00;\n' in saved, 'tystatus.dat network record: %r' % saved)
+for record in ('ef,00,0,500,400,400,179,1,143,64,05,"Red, area; one",1;\n', 'en,7f000001,ff000000;\n',
+               'ed,00,1,100,0,0,"RGB",10,2,1,3,0,"",0;\n'):
+    check(record in saved, 'tystatus.dat lacks %r: %r' % (record, saved))
+check(saved.index('ef,01') < saved.index('en,') < saved.index('ed,00'), 'tystatus.dat record order')
+
+# 200 universes of pixels from universe 0: 64 are sent, and the status says so.
+status_file('ef,00,0,500,400,400,179,0,200,170,05,"Wide",1;\n', 'ed,00,1,100,0,0,"RGB",200,170,1,3,0,"",0;\n')
+server = subprocess.Popen([program, '-s'], cwd=work, env=env)
+deadline = time.time() + 10
+while time.time() < deadline:
+    time.sleep(0.5)
+    logs = sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))
+    if 'Transmitting (limited to 64 universes)' in open(logs[-1]).read(): break
+server.send_signal(signal.SIGTERM)
+server.wait(15)
+check('Transmitting (limited to 64 universes)' in open(sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))[-1]).read(),
+      '200 universes were not limited to 64')
 for f in failures: print('FAIL:', f)
 sys.exit(1 if failures else 0)
