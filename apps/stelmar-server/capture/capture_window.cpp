@@ -1,13 +1,17 @@
 #include "apps/stelmar-server/capture/capture_window.h"
 
 #include "apps/stelmar-server/capture/controller.h"
+#include "apps/stelmar-server/capture/edit_widget.h"
 #include "apps/stelmar-server/capture/feed.h"
 
+#include <QEvent>
+#include <QVariant>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ScreenCapture {
 
@@ -56,6 +60,8 @@ Window::Window(QWidget* parent) : QMainWindow(parent) {
     buttons->addWidget(add);
     buttons->addWidget(remove);
     column->addLayout(buttons);
+    editWidget_ = new EditWidget(central);
+    column->addWidget(editWidget_);
     setCentralWidget(central);
     connect(add, &QPushButton::clicked, this, &Window::addFeed);
     connect(remove, &QPushButton::clicked, this, &Window::removeFeed);
@@ -68,18 +74,45 @@ void Window::populateFeeds() {
         delete item->widget();
         delete item;
     }
-    for (Feed* feed : Controller::instance()->feeds()) feedsLayout_->addWidget(feed_tile(feed, feedsLayout_->parentWidget()));
+    const auto& feeds = Controller::instance()->feeds();
+    for (Feed* feed : feeds) {
+        QWidget* tile = feed_tile(feed, feedsLayout_->parentWidget());
+        tile->setProperty("feedId", feed->id());
+        tile->installEventFilter(this);
+        feedsLayout_->addWidget(tile);
+    }
     feedsLayout_->addStretch();
+    setSelected(true, uint(selectedFeed_));
+}
+
+void Window::setSelected(bool force, uint feedId) {
+    const auto& feeds = Controller::instance()->feeds();
+    if (!force && int(feedId) == selectedFeed_) return;
+    selectedFeed_ = feeds.empty() ? 0 : int(std::min<size_t>(feedId, feeds.size() - 1));
+    editWidget_->disconnectFeed();
+    editWidget_->setEnabled(!feeds.empty());
+    if (!feeds.empty()) editWidget_->connectFeed(*feeds[size_t(selectedFeed_)]);
+    for (int i = 0; i < feedsLayout_->count(); ++i)
+        if (auto* tile = qobject_cast<QFrame*>(feedsLayout_->itemAt(i)->widget()))
+            tile->setFrameShadow(i == selectedFeed_ ? QFrame::Sunken : QFrame::Raised);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->property("feedId").isValid())
+        setSelected(false, watched->property("feedId").toUInt());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Window::addFeed() {
     const int id = Controller::instance()->addFeed(new Feed(nullptr));
-    if (id >= 0) selectedFeed_ = id;
+    if (id >= 0) setSelected(true, uint(id));
 }
 
 void Window::removeFeed() {
-    Controller::instance()->removeFeed(selectedFeed_);
-    selectedFeed_ = 0;
+    editWidget_->disconnectFeed();
+    const int removed = selectedFeed_;
+    selectedFeed_ = removed > 0 ? removed - 1 : 0;
+    Controller::instance()->removeFeed(removed);
 }
 
 }  // namespace ScreenCapture

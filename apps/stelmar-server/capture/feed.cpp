@@ -44,6 +44,30 @@ Feed::~Feed() {
     if (timer_id_) killTimer(timer_id_);
 }
 
+bool Feed::dmxEnabled() {
+    const std::shared_ptr<DMXOutputEngine> engine = dmxEngine();
+    std::lock_guard<std::mutex> locked(engine->lock());
+    return engine->settings().enabled;
+}
+
+int Feed::dmxIntensity() {
+    const std::shared_ptr<DMXOutputEngine> engine = dmxEngine();
+    std::lock_guard<std::mutex> locked(engine->lock());
+    return int(std::lround(engine->settings().intensity * 100));
+}
+
+void Feed::setDmxEnabled(bool s) {
+    const std::shared_ptr<DMXOutputEngine> engine = dmxEngine();
+    std::lock_guard<std::mutex> locked(engine->lock());
+    engine->settings().enabled = s;
+}
+
+void Feed::setDmxIntensity(int i) {
+    const std::shared_ptr<DMXOutputEngine> engine = dmxEngine();
+    std::lock_guard<std::mutex> locked(engine->lock());
+    engine->settings().intensity = i >= 0 && i <= 99 ? float(i) / 100.0f : 1.0f;
+}
+
 QScreen* Feed::qScreen() const {
     const QList<QScreen*> screens = QGuiApplication::screens();
     return screen_ >= 0 && screen_ < screens.size() ? screens[screen_] : nullptr;

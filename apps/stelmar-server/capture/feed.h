@@ -38,6 +38,9 @@ public:
 
     // The feed's DMX output, made on first use and fed the feed's pictures.
     std::shared_ptr<DMXOutputEngine> dmxEngine();
+    bool dmxEnabled();
+    // The output's intensity as a whole percentage.
+    int dmxIntensity();
 
     QScreen* qScreen() const;
     QSize screenPixelSize() const;
@@ -70,6 +73,9 @@ public slots:
     void setFramesPerSecond(uint fps);
     void setUseBilinearScaling(bool b);
     void setScreen(int screen);
+    void setDmxEnabled(bool s);
+    // i / 100 for i from 0 to 99, full for any other value.
+    void setDmxIntensity(int i);
 
 protected:
     void timerEvent(QTimerEvent* event) override;

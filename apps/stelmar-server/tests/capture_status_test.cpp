@@ -8,7 +8,7 @@
 #include "core/services/data_paths.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
         static char name[] = "capture_status_test";
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+        if (!QApplication::instance()) new QApplication(argc, argv);
         set_data_folder(data.path());
     }
     void TearDown() override {
