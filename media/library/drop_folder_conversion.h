@@ -1,13 +1,16 @@
 #pragma once
 // The media server's upkeep of its drop folder: files put into convert/<library folder>/ are
 // watched until their size holds still, converted on a thread of their own into show/media, and
-// their index lines merged into index.csv and its copy beside the thumbnails.
+// their index lines merged into index.csv and its copy beside the thumbnails. A synchroniser on
+// a thread of its own finds an index deleted (rebuilt by the converter's thread) and an index
+// copy fallen behind (copied again).
 #include <QObject>
 #include <QString>
 #include <QThread>
 #include <memory>
 
 class DirectoryWatcher;
+class MediaFileSynchroniser;
 class ConversionWorker;
 struct ConversionInfo;
 class QFileInfo;
@@ -25,9 +28,12 @@ signals:
 private:
     void takeFile(const QFileInfo& file);
     void conversionFinished();
+    void fileMissing(const QString& path);
 
     QThread watcher_thread_;
     QThread convert_thread_;
+    QThread synch_thread_;
+    MediaFileSynchroniser* synchroniser_ = nullptr;
     DirectoryWatcher* watcher_ = nullptr;
     ConversionWorker* worker_ = nullptr;
     QString program_;
