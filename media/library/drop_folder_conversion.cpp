@@ -25,6 +25,11 @@ public:
         conversion_->convert({request});
         emit finished();
     }
+    // A thumbnail missing or older than its media, made again.
+    void remakeThumbnail(const QString& mediaPath) {
+        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
+        if (conversion_->updateThumbnail(mediaPath)) emit rebuilt();
+    }
     // The index made again from the library folders (it was deleted).
     void rebuild() {
         if (QFileInfo::exists(media_index_path("index.csv"))) return;   // another job put one back
@@ -116,6 +121,9 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     connect(&synch_thread_, &QThread::started, synchroniser_, &MediaFileSynchroniser::startWatching);
     connect(&synch_thread_, &QThread::finished, synchroniser_, &QObject::deleteLater);
     connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, &DropFolderConversion::fileMissing);
+    connect(synchroniser_, &MediaFileSynchroniser::outOfDate, worker_, [worker = worker_](const medialib::MediaLibrary::Entry& e) {
+        worker->remakeThumbnail(e.mediaPath);
+    });
     synch_thread_.setObjectName(QStringLiteral("thumb_synch"));
     watcher_thread_.setObjectName(QStringLiteral("media_watcher"));
     convert_thread_.setObjectName(QStringLiteral("convert"));

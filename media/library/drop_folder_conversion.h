@@ -2,8 +2,8 @@
 // The media server's upkeep of its drop folder: files put into convert/<library folder>/ are
 // watched until their size holds still, converted on a thread of their own into show/media, and
 // their index lines merged into index.csv and its copy beside the thumbnails. A synchroniser on
-// a thread of its own finds an index deleted (rebuilt by the converter's thread) and an index
-// copy fallen behind (copied again).
+// a thread of its own finds an index deleted (rebuilt by the converter's thread), thumbnails
+// missing or older than their media (made again there) and an index copy fallen behind (copied).
 #include <QObject>
 #include <QString>
 #include <QThread>

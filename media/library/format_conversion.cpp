@@ -250,6 +250,23 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
     if (!QFileInfo::exists(thumb)) throw QStringLiteral("Thumbnail creation failed");
 }
 
+bool FormatConversion::updateThumbnail(const QString& mediaPath) {
+    runner_.clearStop();
+    QTemporaryDir work;
+    try {
+        MediaAnalysis analysis(library_number(mediaPath), element_number(QFileInfo(mediaPath).fileName()), mediaPath);
+        createThumbnail(analysis, work.isValid() ? work.path() : QString());
+        return true;
+    } catch (const NotMediaFileFormat& bad) {
+        reportError(QStringLiteral("Unrecognised format: %1").arg(bad.path));
+    } catch (const QString& message) {
+        reportError(message);
+    } catch (...) {
+        CONVERSION_LOG(F, "Unknown exception caught.");
+    }
+    return false;
+}
+
 namespace {
 
 // Puts a finished work file in place of target in one rename, after its bytes reached the disk.
