@@ -21,6 +21,10 @@ MSEXServer* singleton = nullptr;
 MSEXServer::LayerPictures layer_pictures;
 MediaManager* manager_of_singleton = nullptr;
 
+// A requested picture size past this is refused: no console needs it, and scaling to a size
+// taken from the network must not allocate without bound.
+constexpr int max_scaled_side = 2048;
+
 // MSEX layer rows 0 to 9 are player layers 0 to 7, the output (9) and none.
 constexpr int layer_of_row[10] = {0, 1, 2, 3, 4, 5, 6, 7, 9, -1};
 
@@ -138,6 +142,7 @@ bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* 
     if (!singleton || row > 9 || !layer_pictures) return false;
     const int layer = layer_of_row[row];
     if (layer < 0) return false;
+    if (*width > max_scaled_side || *height > max_scaled_side) return false;
     QImage picture = layer_pictures(layer);
     if (picture.isNull()) return false;
     if (*width > 0 && *height > 0 && (picture.width() != *width || picture.height() != *height))
@@ -161,10 +166,15 @@ void MSEXServer::recordCommand(unsigned library, unsigned element, int, unsigned
         SERVICE_LOG(D, "MP_RECORD_CMD_ASSIGN_SNAPSHOT %u/%u", library, element);
         if (singleton) manager_of_singleton->assignRecorded(library, element);
         break;
-    case MP_RECORD_CMD_TEXT:
-        SERVICE_LOG(D, "MP_RECORD_CMD_TEXT, \"%s\"", text ? text : "");
+    case MP_RECORD_CMD_TEXT: {
+        // The text may come from the network: no control character reaches the log.
+        QByteArray shown(text ? text : "");
+        for (char& c : shown)
+            if (uint8_t(c) < 32 || c == 127) c = '?';
+        SERVICE_LOG(D, "MP_RECORD_CMD_TEXT, \"%s\"", shown.constData());
         if (singleton && text) manager_of_singleton->saveNewText(text);
         break;
+    }
     default:
         SERVICE_LOG(E, "Unknown MSEX CITP record command %u", command);
         break;

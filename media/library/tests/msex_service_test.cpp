@@ -84,6 +84,9 @@ TEST_F(MsexService, LayerPicturesByRowAndFormat) {
     w = 143, h = 64, size = int(buffer.size());
     ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg));
     EXPECT_EQ(QImage::fromData(buffer.data(), size, "JPG").size(), QSize(143, 64));
+    // A size past any console's need is refused before anything is scaled.
+    w = 60000, h = 60000, size = int(buffer.size());
+    EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg));
     // Row 3 in RGBA needs 40000 bytes; row 9 and layers without a picture give nothing.
     w = h = 0, size = 39999;
     MediaLogCapture log;
@@ -134,10 +137,12 @@ TEST_F(MsexService, SnapshotAndTextLandInTheLibraryWithTheirIndexLines) {
 TEST_F(MsexService, WithoutAServerRecordCommandsAreOnlyLogged) {
     MediaLogCapture log({LogCategory::D});
     MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_TEXT, "hello");
+    MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_TEXT, "two\nlines");
     MSEXServer::recordCommand(10, 3, 0, 9, nullptr);
     EXPECT_FALSE(QFileInfo::exists(data.path() + "/new_text.txt"));
     EXPECT_EQ(log.matching("MP_RECORD_CMD_TEXT, \"hello\"").size(), 1u);
     EXPECT_EQ(log.matching("Unknown MSEX CITP record command 9").size(), 1u);
+    EXPECT_EQ(log.matching("MP_RECORD_CMD_TEXT, \"two?lines\"").size(), 1u);
     EXPECT_EQ(MSEXServer::libraryElementCount(1), 0);
 }
 
