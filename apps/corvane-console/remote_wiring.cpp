@@ -14,6 +14,7 @@
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/remote/automations.h"
+#include "core/remote/external_control.h"
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
 #include "core/remote/osc_input.h"
@@ -22,6 +23,7 @@
 #include "core/remote/remote_sync.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
+#include "core/remote/serial_touch.h"
 #include "core/remote/tcnet.h"
 #include "core/remote/wand_remote.h"
 #include "core/remote/wand_windows.h"
@@ -205,7 +207,16 @@ void connect_remote_to_console() {
         run_web_requests();
         return receive_remote_commands();
     });
-    set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
+    set_base_stage_function(BaseStage::serial_ports, &external_control_tick);
+    set_base_stage_function(BaseStage::display_status, [] {
+        update_lamp_head();
+        return 0;
+    });
+    set_subsystem_hook(H::lamp_feedback_levels, [](const HookArgs& a) {
+        if (!a.out || a.out_size < 5) return 0;
+        return lamp_head_levels(reinterpret_cast<uint8_t*>(a.out)) ? 1 : 0;
+    });
+    set_subsystem_hook(H::reset_touch_monitors, [](const HookArgs&) { return reset_usb_touch_monitors(); });
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
