@@ -11,6 +11,8 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
+#include "core/input/setup_options.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/remote/automations.h"
@@ -19,6 +21,7 @@
 #include "core/remote/midi_port.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
+#include "core/remote/position_tracker.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_sync.h"
 #include "core/remote/remote_text.h"
@@ -32,6 +35,8 @@
 #include "core/show/show_records.h"
 
 namespace {
+
+constexpr uint32_t opt_remote_tracker_protocol = 173;
 
 void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
 
@@ -201,8 +206,11 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::check_remote_send, &send_remote_status_round);
     connect_web_remote();
     connect_wand_remote();
+    // The engine thread's position tracker works from the settings as this pass leaves them.
+    engine::engine_hooks().poll_position_tracker = &tracker_tick;
     // The web server starts the first pass its option is on; its requests run here.
     set_base_stage_function(BaseStage::remote_ethernet, [] {
+        publish_tracker_settings(setup_value(opt_remote_tracker_protocol), setup_value(opt_ip_address));
         start_web_task();
         run_web_requests();
         return receive_remote_commands();
