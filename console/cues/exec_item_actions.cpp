@@ -114,15 +114,7 @@ void press_through_store(uint32_t page, uint32_t cell, const ExecGridItem& i) {
 // Power off from any source shuts the computer down: only when Setup allows it and only on the
 // console's own hardware; the shutdown itself runs a fixed program, never text from the show.
 void power_off() {
-    if (!setup_value(opt_allow_remote_power_off)) {
-        post_command_line_message("Power off is not allowed in Setup", true);
-        return;
-    }
-    if (!call_hook(H::console_hardware_present)) {
-        post_command_line_message("Power off needs the console hardware", true);
-        return;
-    }
-    shutdown_console(2, 11);
+    if (remote_power_allowed()) shutdown_console(2, 11);
 }
 
 void redraw_page_change(int id) {
