@@ -281,6 +281,19 @@ TEST_F(ConsoleRemoteTest, WebRemoteServesTheTrustedPeerAndItsUserPageGoesThePlay
     EXPECT_NE(console_text().find("Starting web task"), std::string::npos) << console_text();
 }
 
+// The exec page's button 5 presses the grid's fifth cell, whose stack OLA then sees on the wire.
+TEST_F(ConsoleRemoteTest, AnExecButtonOfTheWebRemoteGoesItsStack) {
+    spec.setup_values = {{87, 1}, {88, 8181}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    spec.exec_grid_go = true;
+    start_console();
+    const std::string page = web_get(*this, "", "/exec.html");
+    EXPECT_TRUE(answered(page, "200", "Go")) << page << console_text();
+    EXPECT_TRUE(answered(web_get(*this, "", "/exec?5=Go"), "200", "Go")) << console_text();
+    const std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+}
+
 TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
     // Remote control on, the peer trusted as the playback sync address.
     spec.setup_values = {{125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
