@@ -378,6 +378,16 @@ int wand_remote_recently_seen() {
     return 0;
 }
 
+int send_wand_exec_pages() {
+    int sent = 0;
+    for (const WandRemote& r : wand_remote_table) {
+        if (!heard_lately(r) || !r.value) continue;
+        send_exec_page(uint32_t(r.id), 1);
+        ++sent;
+    }
+    return sent;
+}
+
 int wand_tick() {
     if (setup_value(opt_enable_remote_control) == 0) return 0;
     if (!wand_socket && !socket_tried) {

@@ -31,6 +31,9 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source);
 int send_wand_status(bool force);
 // 1 when a wand was heard lately (and the status was pushed).
 int wand_remote_recently_seen();
+// An exec grid changed: every wand heard lately gets its own grid's page and names again; how
+// many wands were sent it.
+int send_wand_exec_pages();
 
 void reset_wand_remote();
 void close_wand_socket();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
@@ -342,6 +343,24 @@ TEST_F(WandRemoteTest, ExecFadersTypeTheirLevelForThePress) {
     typed.clear();
     wand.exchange(wand_exec_fader, words({0, 0, 200}));
     EXPECT_TRUE(typed.empty());
+}
+
+// A grid change reaches every wand heard lately that shows a grid, and no other.
+TEST_F(WandRemoteTest, AnExecGridChangeResendsThePageOfEachWandShowingOne) {
+    TestWand shows("127.0.0.2");
+    ASSERT_GE(shows.socket, 0);
+    shows.exchange(wand_hello, words({0, 0}, ""));
+    EXPECT_EQ(send_wand_exec_pages(), 0) << "no grid chosen yet";
+    shows.exchange(wand_exec_page_request, words({3, 0}));
+    EXPECT_EQ(send_wand_exec_pages(), 1);
+    const std::vector<Received> again = shows.take();
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[0].type, wand_exec_page);
+    EXPECT_EQ(again[0].payload[4], 3);
+    EXPECT_EQ(again[1].type, wand_exec_names);
+    // Not heard for longer than the presence time: left alone.
+    wand_remote_table[0].last_heard = engine::engine_tick.load() - wand_present_ticks - 1;
+    EXPECT_EQ(send_wand_exec_pages(), 0);
 }
 
 TEST_F(WandRemoteTest, AttributeNamesComeInTheEncoderPairs) {
