@@ -343,6 +343,10 @@ TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
                                          &status);
     EXPECT_EQ(status, 0) << said << console_text();
     EXPECT_NE(said.find("answer 8001"), std::string::npos) << said;
+    // The window list and the console's own PATCH window record.
+    EXPECT_NE(said.find("window 3 Patch"), std::string::npos) << said;
+    EXPECT_NE(said.find("state of window 3"), std::string::npos) << said;
+    EXPECT_NE(said.find("columns of window 3"), std::string::npos) << said;
     stop_console_program(console);
     EXPECT_NE(console_text().find("Wand UDP set as first available"), std::string::npos) << console_text();
 }
