@@ -18,7 +18,6 @@ struct EloState {
     uint8_t packet[10] = {};
     int count = 0;
     uint8_t checksum = 0xaa;
-    int packets = 0;   // acted on in this call
 } elo;
 
 struct LastTouch {
@@ -97,8 +96,9 @@ void feed_five_byte_touch(uint32_t type, const uint8_t* bytes, size_t length) {
     }
 }
 
-void feed_elo_touch(const uint8_t* bytes, size_t length) {
-    for (size_t i = 0; i < length && elo.packets < elo_packets_per_call; ++i) {
+int feed_elo_touch(const uint8_t* bytes, size_t length) {
+    int packets = 0;
+    for (size_t i = 0; i < length; ++i) {
         const uint8_t b = bytes[i];
         if (elo.count == 0 && b != 'U') continue;
         if (elo.count < 9) elo.checksum = uint8_t(elo.checksum + b);
@@ -108,9 +108,10 @@ void feed_elo_touch(const uint8_t* bytes, size_t length) {
         elo.count = 0;
         elo.checksum = 0xaa;
         if (!valid) continue;
-        ++elo.packets;
+        ++packets;
         take_elo_packet();
     }
+    return packets;
 }
 
 int poll_five_byte_touch(uint32_t type) {
@@ -121,14 +122,13 @@ int poll_five_byte_touch(uint32_t type) {
 }
 
 int poll_elo_touch() {
-    elo.packets = 0;
-    // Read no more than the packets of one call can use, so the rest waits on the port.
+    // Each read completes at most one packet, so no byte past the last packet taken is read.
     uint8_t bytes[10];
-    int read = 0;
-    while (elo.packets < elo_packets_per_call) {
+    int read = 0, packets = 0;
+    while (packets < elo_packets_per_call) {
         const int n = read_serial_port(bytes, uint16_t(10 - elo.count));
         if (n <= 0) break;
-        feed_elo_touch(bytes, size_t(n));
+        packets += feed_elo_touch(bytes, size_t(n));
         read += n;
     }
     return read > 0 ? 1 : 0;

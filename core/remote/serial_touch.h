@@ -17,10 +17,11 @@ struct TouchReport {
 void feed_five_byte_touch(uint32_t type, const uint8_t* bytes, size_t length);
 // One complete five-byte packet decoded; false for a type that has no five-byte packets.
 bool decode_five_byte_touch(uint32_t type, const uint8_t packet[5], TouchReport* out);
-// Ten-byte packets, bytes as they came; at most 20 packets a call are acted on.
-void feed_elo_touch(const uint8_t* bytes, size_t length);
+// Ten-byte packets, bytes as they came; how many valid packets they completed.
+int feed_elo_touch(const uint8_t* bytes, size_t length);
 
-// Reads what the port has and feeds it to the reader of the protocol's type.
+// Reads what the port has and feeds it to the reader of the protocol's type; the ten-byte reader
+// takes at most 20 packets a call and leaves the rest waiting on the port.
 int poll_five_byte_touch(uint32_t type);
 int poll_elo_touch();
 

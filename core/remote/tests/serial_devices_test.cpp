@@ -144,6 +144,17 @@ TEST_F(SerialDevices, EloPacketsNeedTheirStartAndChecksum) {
     sends(elo('Q', 0, 1, 1));
     external_control_tick();
     EXPECT_EQ(current_command_line_message().text, "");
+    // Twenty packets a pass; the rest wait on the port for the next.
+    std::vector<uint8_t> many;
+    for (uint16_t x = 1; x <= 25; ++x) {
+        const std::vector<uint8_t> p = elo('T', 0, x, 9);
+        many.insert(many.end(), p.begin(), p.end());
+    }
+    sends(many);
+    external_control_tick();
+    EXPECT_EQ(current_command_line_message().text, "Board test mode.  Touch 0 20 9 (0,0)");
+    external_control_tick();
+    EXPECT_EQ(current_command_line_message().text, "Board test mode.  Touch 0 25 9 (0,0)");
 }
 
 TEST_F(SerialDevices, MotorHeadsSendEachChangeOnce) {
