@@ -53,7 +53,13 @@ struct StatusMemory {
     bool sent = false;
     uint32_t bits = 0;
     char text[100] = {};
+    uint64_t selection = 0;   // first selected channel and the count of selected heads
 } last_status;
+
+uint64_t selection_signature() {
+    const ChannelSlot* first = first_selected_slot();
+    return uint64_t(first ? first->channel : 0) << 32 | count_selected_heads();
+}
 
 bool heard_lately(const WandRemote& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
 
@@ -350,11 +356,18 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
 int send_wand_status(bool force) {
     char text[100];
     status_text(text, sizeof text);
-    const uint32_t bits = mode_bits();
-    if (!force && last_status.sent && bits == last_status.bits && std::strcmp(text, last_status.text) == 0) return 0;
+    uint32_t bits = mode_bits();
+    const uint64_t selection = selection_signature();
+    const bool selection_changed = last_status.sent && selection != last_status.selection;
+    if (!force && last_status.sent && bits == last_status.bits && !selection_changed &&
+        std::strcmp(text, last_status.text) == 0)
+        return 0;
     last_status.sent = true;
     last_status.bits = bits;
+    last_status.selection = selection;
     std::snprintf(last_status.text, sizeof last_status.text, "%s", text);
+    // The wand asks for the attribute names again when the heads changed.
+    if (selection_changed) bits |= 0x80000000u;
     int sent = 0;
     for (const WandRemote& r : wand_remote_table) {
         if (!heard_lately(r)) continue;

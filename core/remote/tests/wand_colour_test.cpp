@@ -14,6 +14,7 @@
 #include "core/heads/personality.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
 #include "core/show/selection.h"
@@ -42,6 +43,7 @@ protected:
         reset_wand_remote();
         reset_peer_trust();
         board_test = BoardTest{};
+        set_setup_value(125, 0);
         ProgrammerTest::TearDown();
     }
 };
@@ -64,6 +66,23 @@ TEST_F(WandColourTest, APickSetsTheMixOrTheHueOfTheSelectedHeads) {
     EXPECT_EQ(at(6).value, 0);
     EXPECT_EQ(at(7).value, 255);
     EXPECT_EQ(at(5).value, 127);
+}
+
+// A new head selection reaches the wand even when the command line says the same, flagged so the
+// wand asks for the heads' attribute names again.
+TEST_F(WandColourTest, ANewSelectionIsPushedFlagged) {
+    patch(1, 1, make_type("Spot", {0, 4, 5}));
+    patch(5, 2, make_type("Spot", {0, 4, 5}));
+    select({1});
+    std::string why;
+    if (!let_in_wand(why)) GTEST_SKIP() << why;
+    set_setup_value(125, 1);   // "Enable remote control"
+    wand_tick();               // opens the socket, so that the status goes out
+    send_wand_status(true);
+    EXPECT_EQ(send_wand_status(false), 0);
+    select({5});
+    EXPECT_EQ(send_wand_status(false), 1);
+    EXPECT_EQ(send_wand_status(false), 0);
 }
 
 // The wand's encoder turns the other way from its step, on the attribute it names; the value it
