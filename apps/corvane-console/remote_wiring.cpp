@@ -11,6 +11,7 @@
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/stack_tests.h"
 #include "core/remote/automations.h"
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
@@ -64,6 +65,26 @@ uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
     return word;
 }
 
+// OSC's view of an exec item: on when its store window marks it active; a fader cue stack or cue
+// gives its test level.
+bool osc_exec_state(uint16_t grid, uint32_t item, int32_t* value, float* fraction) {
+    const ExecGridItem* i = item ? grid_item(grid, item - 1) : nullptr;
+    if (!i || !((i->kind >= exec_macro && i->kind <= exec_position_palette) || i->kind == exec_intensity_palette))
+        return false;
+    if ((i->kind == exec_cue_stack || i->kind == exec_cue) && (i->flags & exec_style_fader)) {
+        const uint16_t level =
+            i->kind == exec_cue_stack ? get_stack_test_level(i->reference + 1) : get_cue_test_level(i->reference + 1);
+        *value = level;
+        *fraction = level > 1 ? float(level) / 256.0f : 0.0f;
+        return true;
+    }
+    WindowCell cell{};
+    exec_item_cell_state(execute_window_id, grid, item - 1, &cell, false);
+    *value = cell.colour == 1 ? 1 : 0;
+    *fraction = float(*value);
+    return true;
+}
+
 void connect_wand_remote() {
     set_wand_cell_word_source(&wand_cell_word);
     set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { return wand_remote_recently_seen(); });
@@ -114,6 +135,7 @@ void connect_web_remote() {
 void connect_remote_to_console() {
     using H = SubsystemHook;
     set_subsystem_hook(H::send_osc_text, [](const HookArgs& a) { return send_osc_text(a.text); });
+    set_osc_exec_state_source(&osc_exec_state);
     set_subsystem_hook(H::run_remote_command_text, [](const HookArgs& a) {
         if (!a.text) return 0;
         const size_t length = a.a > 0 ? size_t(a.a) : std::strlen(a.text);
