@@ -15,6 +15,7 @@
 #include "core/remote/automations.h"
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
+#include "core/remote/osc_heads.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_ports.h"
@@ -25,15 +26,23 @@
 #include "core/remote/wand_remote.h"
 #include "core/remote/web_pages.h"
 #include "core/remote/web_server.h"
+#include "core/show/show_hooks.h"
 #include "core/show/show_records.h"
 
 namespace {
 
 void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
 
+void (*outputs_levels_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
+
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
+}
+
+void chained_levels_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
+    if (request == osc_heads_levels_request) store_osc_head_levels(first, bytes, count);
+    else if (outputs_levels_read) outputs_levels_read(request, first, bytes, count);
 }
 
 // The exec page shows the EXECUTE window's current page.
@@ -178,5 +187,11 @@ void connect_remote_to_console() {
         outputs_input_read = events.dmx_input_read;
         events.dmx_input_read = &chained_dmx_input_read;
     }
+    // So do the OSC heads' output levels.
+    if (events.levels_read != &chained_levels_read) {
+        outputs_levels_read = events.levels_read;
+        events.levels_read = &chained_levels_read;
+    }
+    show_hooks().rebuild_osc_heads = &rebuild_osc_head_list;
     set_base_stage_function(BaseStage::check_external_midi, [] { return poll_midi_input() ? 1 : 0; });
 }

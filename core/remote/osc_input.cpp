@@ -16,6 +16,7 @@
 #include "core/platform/socket.h"
 #include "core/programmer/playback_levels.h"
 #include "core/remote/automations.h"
+#include "core/remote/osc_heads.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/remote_trust.h"
@@ -358,5 +359,6 @@ void osc_feedback_tick() {
 int run_osc_stage() {
     const int handled = receive_osc();
     osc_feedback_tick();
+    send_osc_heads();
     return handled;
 }

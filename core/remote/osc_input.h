@@ -57,5 +57,5 @@ void osc_feedback_tick();
 // Forgets the feedback state (show load, tests).
 void reset_osc_feedback();
 
-// The whole stage: receive, then feedback.
+// The whole stage: receive, feedback, then the OSC heads.
 int run_osc_stage();
