@@ -175,6 +175,9 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    set_subsystem_hook(H::remote_input_automations, [](const HookArgs& a) { return remote_input_automations(uint32_t(a.a)); });
+    set_subsystem_hook(H::scene_setter_automations,
+                       [](const HookArgs& a) { return scene_setter_automations(uint32_t(a.a), a.b != 0); });
     set_subsystem_hook(H::run_automation_events,
                        [](const HookArgs& a) { return run_automations_of_type(uint32_t(a.a), uint32_t(a.b)); });
     set_base_stage_function(BaseStage::autom, [] {

@@ -8,6 +8,7 @@
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
 #include "core/platform/socket.h"
+#include "core/remote/automations.h"
 #include "core/remote/playback_mirror.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/remote_trust.h"
@@ -20,6 +21,41 @@ constexpr uint32_t opt_playback_sync_slave_mode = 151;
 bool executing = false;
 
 RemoteTextReader serial_reader;
+
+// The bytes the Serial-port automations have not matched yet.
+struct SerialPatternBuffer {
+    uint8_t bytes[1000];
+    size_t fill = 0;
+};
+SerialPatternBuffer serial_patterns;
+
+// With Serial-port automations in the show the serial input is matched against their patterns
+// instead of read as remote text. Unmatched bytes wait for more only while at most 16 are pending.
+int match_serial_automations() {
+    SerialPatternBuffer& b = serial_patterns;
+    const int n = read_serial_port(b.bytes + b.fill, uint16_t(sizeof b.bytes - b.fill));
+    if (n <= 0) return 0;
+    b.fill += size_t(n);
+    int matched = 0;
+    size_t offset = 0;
+    while (offset < b.fill) {
+        size_t consumed = 0;
+        if (serial_input_automations(b.bytes + offset, b.fill - offset, &consumed) && consumed) {
+            offset += consumed;
+            ++matched;
+            continue;
+        }
+        if (b.fill > 16) {
+            b.fill = 0;
+            return matched;
+        }
+        std::memmove(b.bytes, b.bytes + offset, b.fill - offset);
+        b.fill -= offset;
+        return matched;
+    }
+    b.fill = 0;
+    return matched;
+}
 
 // Where the replies of the command being executed go: the datagram's sender, or the serial port.
 struct ReplyTarget {
@@ -96,6 +132,8 @@ int receive_remote_commands() {
 
 int receive_serial_remote_commands() {
     if (!serial_remote_receive_on()) return 0;
+    if (automation_type_exists(trigger_serial)) return match_serial_automations();
+    serial_patterns.fill = 0;
     uint8_t bytes[256];
     int executed = 0;
     const int n = read_serial_port(bytes, sizeof bytes);
