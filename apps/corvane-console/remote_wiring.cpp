@@ -6,6 +6,7 @@
 
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
+#include "console/setup/setup_window.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
@@ -175,6 +176,7 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? setup_load_show(a.text) : 0; });
     set_subsystem_hook(H::remote_input_automations, [](const HookArgs& a) { return remote_input_automations(uint32_t(a.a)); });
     set_subsystem_hook(H::scene_setter_automations,
                        [](const HookArgs& a) { return scene_setter_automations(uint32_t(a.a), a.b != 0); });

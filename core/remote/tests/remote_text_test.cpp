@@ -14,6 +14,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/remote/playback_mirror.h"
+#include "core/show/users.h"
 
 namespace {
 
@@ -171,6 +172,53 @@ TEST_F(RemoteCommands, ShowSaveNeedsRemoteControlOn) {
     const CommandLineMessage m = current_command_line_message();
     EXPECT_TRUE(m.error);
     EXPECT_NE(m.text.find("Remote show save is off"), std::string::npos) << m.text;
+}
+
+// H 91 loads a numbered show only with remote control on and programming rights.
+TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
+    static std::vector<std::string> loads;
+    set_subsystem_hook(SubsystemHook::load_show_from_remote, [](const HookArgs& a) {
+        loads.emplace_back(a.text);
+        return 1;
+    });
+    struct Case {
+        uint32_t remote_control;
+        uint16_t user;   // 11 names no user and has no rights
+        const char* text;
+        const char* error;   // nullptr: loads
+    };
+    const Case cases[] = {
+        {0, 0, "91,7H", "Remote show load is off"},
+        {1, 11, "91,7H", "Not allowed at this user level"},
+        {1, 0, "91,7H", nullptr},
+        {1, 0, "91,10000H", ""},   // out of range: nothing at all
+    };
+    for (const Case& c : cases) {
+        loads.clear();
+        clear_recent_command_line_messages();
+        set_setup_value(125, c.remote_control);
+        current_user = c.user;
+        run(c.text);
+        const CommandLineMessage m = current_command_line_message();
+        if (!c.error) {
+            EXPECT_EQ(loads, (std::vector<std::string>{"show/show0007.shw"})) << c.text;
+        } else {
+            EXPECT_TRUE(loads.empty()) << c.text;
+            if (c.error[0]) {
+                EXPECT_NE(m.text.find(c.error), std::string::npos) << m.text;
+            }
+        }
+    }
+    current_user = 0;
+}
+
+TEST_F(RemoteCommands, FlashMarksFollowTheOtherConsole) {
+    run("4,3V");
+    EXPECT_EQ(ps.flash_down[2], 1);
+    run("5,3V");
+    EXPECT_EQ(ps.flash_down[2], 0);
+    run("4,0V4,203V4,4294967295V");   // no playback 0 and none beyond the last
+    SUCCEED();
 }
 
 TEST_F(RemoteCommands, PaletteAndCueRequestsScrollTheirWindowWithinRange) {
