@@ -17,6 +17,7 @@
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
 #include "core/remote/osc_heads.h"
+#include "core/remote/playback_mirror.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_ports.h"
@@ -176,6 +177,8 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    set_subsystem_hook(H::reset_playback_mirror, [](const HookArgs&) { return reset_playback_mirror(), 1; });
+    set_subsystem_hook(H::apply_playback_mirror, [](const HookArgs&) { return apply_playback_mirror(), 1; });
     set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? setup_load_show(a.text) : 0; });
     set_subsystem_hook(H::remote_input_automations, [](const HookArgs& a) { return remote_input_automations(uint32_t(a.a)); });
     set_subsystem_hook(H::scene_setter_automations,

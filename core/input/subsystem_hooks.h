@@ -32,6 +32,8 @@
     X(remote_input_automations, 0) X(scene_setter_automations, 0)                                   \
     /* a show the remote text loads by the SETUP window's way (text: the path in the data folder) */ \
     X(load_show_from_remote, 0)                                                                     \
+    /* the playback mirror: forgotten on becoming slave or disabled, played on becoming master */ \
+    X(reset_playback_mirror, 0) X(apply_playback_mirror, 0)                                         \
     X(unload_playback_stack, 0) X(load_page_stack_into_playback, 0) X(handle_playback_button, 0)    \
     X(restore_playback_status, 0) X(playback_has_stack, 0) X(set_playback_test_level, 0)            \
     X(activate_playback, 0) X(cue_stack_exists, 0) X(test_cue_stack, 0)      \

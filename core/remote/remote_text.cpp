@@ -25,6 +25,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/stack_tests.h"
+#include "core/remote/remote_ports.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
@@ -201,7 +202,9 @@ void execute_h(const uint32_t* f, int count) {
             reply_item_names(function, function == 57 ? 10 : function == 58 ? 9 : 5, first, last);
             break;
         }
-        case 70: playback_status(f, count); break;
+        case 70:
+            if (!playback_status_held_back()) playback_status(f, count);
+            break;
         case 71: {
             static bool toggled = false;
             uint32_t v = n;

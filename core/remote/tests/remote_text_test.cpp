@@ -13,7 +13,13 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/input/engine_tick_source.h"
+#include "core/net/master_slave.h"
+#include "core/output/remote_transport.h"
+#include "core/platform/clock.h"
 #include "core/remote/playback_mirror.h"
+#include "core/remote/remote_ports.h"
+#include "core/remote/remote_sync.h"
 #include "core/show/users.h"
 
 namespace {
@@ -210,6 +216,29 @@ TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
         }
     }
     current_user = 0;
+}
+
+// A slave under multi control that has just sent a level does not take the master's playback
+// status for a second, so its own change is not undone by a status sent before it arrived.
+TEST_F(RemoteCommands, AMultiControlSlaveHoldsOffTheStatusAfterItsOwnChange) {
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    reset_engine_tick();
+    loaded(0, 2);
+    set_setup_value(opt_net_session_mode, 1);
+    set_setup_value(151, 3);   // "Playback sync slave mode": PB sync, multi control
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_send);
+    ms_state = ms_slave;
+    clock.advance_ms(200);
+    send_remote_level(0, 128);
+    run("70,1,1,1,50,1H");
+    EXPECT_NE(ps.fader_level[0], 50) << "held off";
+    clock.advance_ms(1100);
+    run("70,1,1,1,50,1H");
+    EXPECT_EQ(ps.fader_level[0], 50);
+    ms_state = ms_none;
+    remote_transport = RemoteTransport{};
+    platform::set_clock(nullptr);
 }
 
 TEST_F(RemoteCommands, FlashMarksFollowTheOtherConsole) {
