@@ -16,6 +16,8 @@
 #include "core/remote/automations.h"
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
+#include "core/remote/control_head_levels.h"
+#include "core/remote/lamp_head.h"
 #include "core/remote/osc_heads.h"
 #include "core/remote/playback_mirror.h"
 #include "core/remote/osc_input.h"
@@ -43,7 +45,7 @@ void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* byt
 }
 
 void chained_levels_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
-    if (request == osc_heads_levels_request) store_osc_head_levels(first, bytes, count);
+    if (request == control_head_levels_request) store_control_head_levels(first, bytes, count);
     else if (outputs_levels_read) outputs_levels_read(request, first, bytes, count);
 }
 
@@ -195,11 +197,21 @@ void connect_remote_to_console() {
         outputs_input_read = events.dmx_input_read;
         events.dmx_input_read = &chained_dmx_input_read;
     }
-    // So do the OSC heads' output levels.
+    // So do the control heads' output levels.
     if (events.levels_read != &chained_levels_read) {
         outputs_levels_read = events.levels_read;
         events.levels_read = &chained_levels_read;
     }
-    show_hooks().rebuild_osc_heads = &rebuild_osc_head_list;
+    show_hooks().rebuild_osc_heads = [] {
+        rebuild_osc_head_list();
+        find_lamp_head();
+    };
+    set_subsystem_hook(H::lamp_feedback_levels, [](const HookArgs& a) {
+        return a.out && lamp_head_feedback(reinterpret_cast<uint8_t*>(a.out), a.out_size) ? 1 : 0;
+    });
+    set_base_stage_function(BaseStage::display_status, [] {
+        update_lamp_head();
+        return 0;
+    });
     set_base_stage_function(BaseStage::check_external_midi, [] { return poll_midi_input() ? 1 : 0; });
 }

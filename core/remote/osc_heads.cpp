@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/engine/engine_builders.h"
+#include "core/remote/control_head_levels.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/osc_text.h"
 #include "core/show/channel_slots.h"
@@ -26,10 +26,8 @@ struct OscHead {
 
 std::vector<OscHead> heads;
 size_t cursor = 0;
-// The output levels the engine last answered, by channel (index 0 unused).
-std::vector<uint8_t> levels;
 
-uint8_t level_of(uint32_t channel) { return channel < levels.size() ? levels[channel] : 0; }
+uint8_t level_of(uint32_t channel) { return control_head_level(channel); }
 
 bool is_osc_head(const Personality* p) {
     return p && strcasecmp(p->manufacturer, "generic") == 0 && strcasecmp(p->short_name, "cvosc") == 0;
@@ -62,15 +60,6 @@ void rebuild_osc_head_list() {
 
 size_t osc_head_count() { return heads.size(); }
 
-void store_osc_head_levels(uint32_t first, const uint8_t* bytes, uint32_t count) {
-    if (first < 1 || !bytes) return;
-    const uint32_t channels = patch_channel_count();
-    if (levels.size() != channels + 1) levels.assign(channels + 1, 0);
-    if (first >= levels.size()) return;
-    count = std::min<uint32_t>(count, uint32_t(levels.size() - first));
-    std::memcpy(levels.data() + first, bytes, count);
-}
-
 void send_osc_heads() {
     if (heads.empty() || !osc_transmit_enabled()) return;
     const size_t visits = std::min<size_t>(heads.size(), osc_heads_per_pass);
@@ -78,7 +67,6 @@ void send_osc_heads() {
     for (size_t n = 0; n < visits; ++n) {
         OscHead& h = heads[cursor];
         cursor = (cursor + 1) % heads.size();
-        last_channel = std::max(last_channel, h.channel);
         if (h.length < 4) continue;
         const uint8_t value = level_of(h.channel);
         if (value == h.last_value) continue;
@@ -93,7 +81,7 @@ void send_osc_heads() {
         }
         send_osc_datagram(h.message, h.length);
     }
-    // The levels for the next pass, up to the last head channel (every head's is at most that).
+    // The levels for the next pass, up to the last head channel.
     for (const OscHead& h : heads) last_channel = std::max(last_channel, h.channel);
-    if (last_channel) engine::engine_post_read_channel_levels(1, last_channel, osc_heads_levels_request);
+    request_control_head_levels(last_channel);
 }

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "core/heads/personality_registry.h"
 #include "core/input/core_startup.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/programmer/tests/test_head_types.h"
+#include "core/remote/control_head_levels.h"
+#include "core/remote/lamp_head.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/tests/osc_dump.h"
 #include "core/show/channel_slots.h"
@@ -46,7 +49,7 @@ struct OscHeads : ::testing::Test {
     void levels(std::initializer_list<std::pair<uint32_t, uint8_t>> set) {
         uint8_t bytes[512] = {};
         for (auto [channel, level] : set) bytes[channel - 1] = level;
-        store_osc_head_levels(1, bytes, sizeof bytes);
+        store_control_head_levels(1, bytes, sizeof bytes);
     }
     uint16_t port = 0;
 };
@@ -71,6 +74,39 @@ TEST_F(OscHeads, ChangedLevelsGoOutOnceInTheirHeadsMode) {
     EXPECT_EQ(dump.line(1000), "/dim f 1.000000");
     EXPECT_EQ(dump.line(1000), "/bang ");
     EXPECT_EQ(dump.line(300), "");
+}
+
+// The lamp head takes the panel lamps over while its first level is 255: master, then white, blue,
+// backlight and LEDs; it lets them go when unpatched.
+TEST_F(OscHeads, TheLampHeadFeedsThePanelLampsWhileItsFirstLevelIsFull) {
+    Personality* lamps = make_test_head_type("lamps", {0, 0, 0, 0, 0, 0});
+    std::snprintf(lamps->short_name, sizeof lamps->short_name, "%s", "CvLamps");
+    std::snprintf(lamps->manufacturer, sizeof lamps->manufacturer, "%s", "GENERIC");
+    ASSERT_EQ(patch_personality_at(50, 1, lamps, ""), 1);
+    find_lamp_head();
+    EXPECT_EQ(lamp_head_channel(), 50u);
+    uint8_t out[5] = {};
+    struct Case {
+        std::vector<uint8_t> head;   // levels of channels 50..
+        bool taken;
+        std::vector<uint8_t> out;
+    } cases[] = {
+        {{255, 128, 10, 20, 30, 40}, true, {128, 10, 20, 30, 40}},
+        {{254, 128, 10, 20, 30, 40}, false, {}},
+    };
+    for (const Case& c : cases) {
+        uint8_t bytes[512] = {};
+        for (size_t i = 0; i < c.head.size(); ++i) bytes[49 + i] = c.head[i];
+        store_control_head_levels(1, bytes, sizeof bytes);
+        update_lamp_head();
+        EXPECT_EQ(lamp_head_feedback(out, sizeof out), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(std::vector<uint8_t>(out, out + 5), c.out);
+        }
+    }
+    reset_channel_slots();
+    update_lamp_head();
+    EXPECT_EQ(lamp_head_channel(), 0u) << "forgotten once its slot holds no lamp head";
 }
 
 }  // namespace
