@@ -7,12 +7,15 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
 #include "console/setup/setup_window.h"
+#include "console/windows/message_dialog.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
 #include "core/programmer/stack_tests.h"
+#include "core/remote/bang_command.h"
 #include "core/remote/automations.h"
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
@@ -179,6 +182,11 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    set_bang_message_sink([](const char* text, int delay, int duration, uint32_t flags) {
+        return open_message_dialog(text, delay, duration, flags);
+    });
+    set_subsystem_hook(H::run_bang_command, [](const HookArgs& a) { return run_bang_command(a.text); });
+    playback_hooks().run_step_bang_text = [](uint16_t p, uint16_t step) { run_step_bang_text(p, step); };
     set_subsystem_hook(H::reset_playback_mirror, [](const HookArgs&) { return reset_playback_mirror(), 1; });
     set_subsystem_hook(H::apply_playback_mirror, [](const HookArgs&) { return apply_playback_mirror(), 1; });
     set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? setup_load_show(a.text) : 0; });
