@@ -7,6 +7,9 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
 #include "console/setup/setup_window.h"
+#include "console/shell/main_window.h"
+#include "console/tools/select_midi_device_dialog.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/message_dialog.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_records.h"
@@ -182,6 +185,7 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    window_hooks().open_midi_device_dialog = [] { open_midi_device_dialog(main_window); };
     set_bang_message_sink([](const char* text, int delay, int duration, uint32_t flags) {
         return open_message_dialog(text, delay, duration, flags);
     });
