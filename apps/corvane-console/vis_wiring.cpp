@@ -9,6 +9,8 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/palettes.h"
 #include "core/show/show_hooks.h"
+#include "console/windows/window_types.h"
+#include "vis/plot/plot_box.h"
 #include "vis/console_levels.h"
 #include "vis/dmx_image.h"
 #include "vis/room_slots.h"
@@ -56,4 +58,5 @@ void connect_visualiser_to_console() {
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
     set_base_stage_function(BaseStage::vis, &vis_update_rooms);
+    register_window_box(plot_window_id, &make_plot_box);
 }

@@ -34,6 +34,7 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
+#include "apps/corvane-console/tests/console_plot_steps.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_messages.h"
@@ -479,6 +480,29 @@ TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTh
 }
 
 }  // namespace
+
+TEST_F(ConsoleDesk, TheStagePlotSelectsHeadsAndKeepsItsViewInTheWindowRecord) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
+             [] { print_plot_box("opened"); }, [] { band_over_plot(); }, [] {}, [] { print_plot_box("banded"); },
+             [] { choose_group_front(); }, [] {}, [] { print_plot_box("chosen"); },
+             [] { reset_and_refocus_plot(); }, [] {}, [] { print_plot_box("refocused"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("opened plot title STAGE PLOT : All Plan - "), std::string::npos) << said;
+    EXPECT_NE(said.find("fixtures 2 "), std::string::npos) << said;
+    EXPECT_NE(said.find("banded plot title STAGE PLOT : All Plan - "), std::string::npos) << said;
+    EXPECT_NE(said.find(" selected 2\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("chosen plot title STAGE PLOT : Group: "), std::string::npos) << said;
+    EXPECT_NE(said.find("param0 0105 filter 5 elevation 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("refocused plot title STAGE PLOT : Group: "), std::string::npos) << said;
+}
 
 TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
     std::vector<DeskStep> steps = past_the_splash();
