@@ -171,6 +171,11 @@ void View::handleGestureEvent(QGestureEvent* event) {
     if (auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture))) applyPinch(pinch->scaleFactor());
 }
 
+void View::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    readBaseScaleFactor();
+}
+
 void View::drawBackground(QPainter* painter, const QRectF& rect) {
     if (!scene_) return;
     const int w = viewport()->width(), h = viewport()->height();

@@ -49,6 +49,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    // A new size of the viewport fits the plot again, keeping the asked-for zoom.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool roomBuilt() const;
