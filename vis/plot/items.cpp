@@ -191,7 +191,8 @@ void HeadItem::init() {
 QRectF HeadItem::boundingRect() const {
     if (cachedBounds.width() == 0) {
         cachedBounds = outline->boundingRect();
-        if (label->isVisible()) cachedBounds |= label->mapRectToParent(label->boundingRect());
+        if (label->isVisible() && !(label->flags() & ItemIgnoresTransformations))
+            cachedBounds |= label->mapRectToParent(label->boundingRect());
     }
     return cachedBounds;
 }
@@ -262,7 +263,7 @@ ObjectItem::~ObjectItem() {
 QRectF ObjectItem::boundingRect() const {
     if (cachedBounds.width() == 0) {
         cachedBounds = outline->transform().mapRect(outline->boundingRect());
-        if (label->isVisible() && !label->text().isEmpty())
+        if (label->isVisible() && !label->text().isEmpty() && !(label->flags() & ItemIgnoresTransformations))
             cachedBounds |= label->mapRectToParent(label->QGraphicsSimpleTextItem::boundingRect());
     }
     return cachedBounds;

@@ -398,8 +398,16 @@ void Scene::rebuild() {
     resetSceneRect();
 }
 
+QRectF Scene::drawingBounds() const {
+    // Screen-sized labels have no extent in metres: they stay out of the drawing's bounds.
+    QRectF r;
+    for (QGraphicsItem* g : items())
+        if (!(g->flags() & QGraphicsItem::ItemIgnoresTransformations) && !g->sceneBoundingRect().isNull()) r |= g->sceneBoundingRect();
+    return r;
+}
+
 void Scene::resetSceneRect() {
-    QRectF r = itemsBoundingRect();
+    QRectF r = drawingBounds();
     const double mx = std::max(r.width() / 20, 0.3), my = std::max(r.height() / 20, 0.3);
     if (includeDatumInRect) r = r.isNull() ? QRectF(-0.05, -0.05, 0.1, 0.1) : r.united(QRectF(-0.05, -0.05, 0.1, 0.1));
     setSceneRect(r.x() - mx, r.y() - my, r.width() + 2 * mx, r.height() + 2 * my);

@@ -60,6 +60,7 @@ public:
     Item* itemFor(uint32_t objectId, uint32_t elementIndex) const;
     QRectF rubberBandRect() const { return QRectF(bandStart, bandEnd).normalized(); }
     float heightForWidth(float width) const;
+    QRectF drawingBounds() const;
     QRectF printRect(const QRectF& area);
     // Plot points to room points and plot directions to room directions, through the inverses of
     // the full and attach matrices (so right in landscape and in the custom elevation).

@@ -104,7 +104,7 @@ QRectF Scene::sceneRectSelected() {
         Vis::Element* e = i->element();
         if (e && e->isSelected()) r |= i->sceneBoundingRect();
     }
-    if (r.width() == 0 || r.height() == 0) r = itemsBoundingRect();
+    if (r.width() == 0 || r.height() == 0) r = drawingBounds();
     return r.adjusted(-r.width() / 20, -r.height() / 20, r.width() / 20, r.height() / 20);
 }
 

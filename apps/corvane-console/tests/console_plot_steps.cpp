@@ -34,7 +34,7 @@ void band_over_plot() {
     PlotBox* box = plot_box();
     if (!box || !box->view()) return;
     Plot::View* view = box->view();
-    const QRectF all = box->scene()->itemsBoundingRect().adjusted(-0.2, -0.2, 0.2, 0.2);
+    const QRectF all = box->scene()->drawingBounds().adjusted(-0.2, -0.2, 0.2, 0.2);
     const QPoint from = view->mapFromScene(all.topLeft()), to = view->mapFromScene(all.bottomRight());
     QWidget* port = view->viewport();
     QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
