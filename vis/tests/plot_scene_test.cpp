@@ -234,4 +234,37 @@ TEST_F(PlotScene, TheViewPaintsTheThemeAndTheSelection) {
     EXPECT_TRUE(grey);
 }
 
+// The test show's flown plan as the reports print it, against its golden image: at most 1% of
+// the pixels may differ by more than 64 in a channel (anti-aliasing and text rasterising).
+TEST_F(PlotScene, TheTestShowsPlanMatchesItsGoldenImage) {
+    scene->setTheme(ThemePrint);
+    scene->setView(ViewFlownPlan);
+    QImage image(480, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene->render(&painter, QRectF(0, 0, 480, 160), scene->sceneRect(), Qt::KeepAspectRatio);
+    }
+    const QString golden = QStringLiteral(CORVANE_VIS_GOLDEN "/plot_flown_plan.png");
+    if (qEnvironmentVariableIsSet("CORVANE_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(image.save(golden));
+    }
+    const QImage expected(golden);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    ASSERT_EQ(expected.size(), image.size());
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor a(image.pixel(x, y)), b(expected.pixel(x, y));
+            differing += std::abs(a.red() - b.red()) > 64 || std::abs(a.green() - b.green()) > 64 || std::abs(a.blue() - b.blue()) > 64;
+        }
+    EXPECT_LE(differing, image.width() * image.height() / 100);
+    // And it is a drawing: the truss and the heads are there in dark grey.
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 200);
+}
+
 }  // namespace
