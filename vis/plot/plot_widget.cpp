@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "vis/plot/param_store.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/scene.h"
 #include "vis/room.h"
@@ -28,7 +29,7 @@ void show_item_with_data(QComboBox* combo, uint value) {
 
 }  // namespace
 
-Widget::Widget(QWidget* parent) : Vis::WindowChild(parent) {
+Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
     std::shared_ptr<Vis::Room> room = vis_get_room(0);
     scene_ = new Scene(room, this);
     view_ = new View(scene_, this);
@@ -146,6 +147,7 @@ Widget::Widget(QWidget* parent) : Vis::WindowChild(parent) {
     for (QAction* a : {resetAction, wholePlot, fitSelected}) menu->addAction(a);
     menus.push_back(menu);
 
+    if (store) store->connectScene(s);
     s->setFrameWidth(0);
     s->setTheme(ThemeScreen);
     s->setSelectMode(SelectWholeFixtures);
@@ -153,6 +155,7 @@ Widget::Widget(QWidget* parent) : Vis::WindowChild(parent) {
     s->setIncludeDatumInRect(false);
     if (room && room->built) Q_EMIT room->roomHasBeenCreated();
     filterHasChanged(s->filter);
+    if (store) store->connectView(view_);
 
     setFrameStyle(QFrame::Box);
     setForegroundRole(QPalette::Highlight);

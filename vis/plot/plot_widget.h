@@ -14,13 +14,15 @@ class QWidget;
 
 namespace Plot {
 
+class ParamStore;
 class Scene;
 class View;
 
 class Widget : public Vis::WindowChild {
     Q_OBJECT
 public:
-    explicit Widget(QWidget* parent = nullptr);
+    // The settings come from the store and are followed by it.
+    explicit Widget(ParamStore* store, QWidget* parent = nullptr);
     ~Widget() override;
 
     Scene* scene() const;

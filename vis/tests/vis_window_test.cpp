@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QComboBox>
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
@@ -186,6 +187,57 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
     for (uint32_t ch = 0; ch < 3; ++ch) frame()[ch] = 0;
     vis_update_rooms();
     EXPECT_EQ(levels(), std::vector<float>(3, 1.0f));
+}
+
+Plot::Widget* plot_pane(VisWindow& w) {
+    for (WindowChild* p : w.panes())
+        if (auto* pane = qobject_cast<Plot::Widget*>(p)) return pane;
+    return nullptr;
+}
+
+TEST_F(VisWindowTest, ThePlotsSettingsSurviveAModeChange) {
+    VisWindow window(true, WinModePlot, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    pane->scene()->setFilter(Plot::FilterFlown);
+    pane->scene()->setElevation(Plot::ElevationFront);
+    pane->scene()->setDisplayMode(Plot::DisplayDmxAddresses);
+    pane->view()->setScaleFactor(1.25f, false);
+    window.setMode(WinMode3D);
+    settle();
+    window.setMode(WinMode3DPlot);
+    settle();
+    pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->scene()->filter, Plot::FilterFlown);
+    EXPECT_EQ(pane->scene()->elevation, Plot::ElevationFront);
+    EXPECT_EQ(pane->scene()->displayMode, Plot::DisplayDmxAddresses);
+    EXPECT_FLOAT_EQ(pane->view()->scaleFactor, 1.25f);
+    EXPECT_EQ(pane->scene()->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
+}
+
+TEST_F(VisWindowTest, RefillingTheGroupListChoosesNoGroupOnTheWay) {
+    live->storeGroup(3, QStringLiteral("Front"));
+    live->storeGroup(7, QStringLiteral("Back"));
+    VisWindow window(true, WinModePlot, nullptr);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    pane->scene()->setGroup(7);
+    std::vector<uint16_t> chosen;
+    QObject::connect(pane->scene(), &Plot::Scene::groupChanged, [&](uint16_t g) { chosen.push_back(g); });
+    pane->scene()->setFilter(Plot::FilterGroup);
+    ASSERT_NE(pane->groupCombo(), nullptr);
+    EXPECT_EQ(pane->groupCombo()->count(), 2);
+    EXPECT_EQ(pane->groupCombo()->itemText(1), QStringLiteral(" 7: Back"));
+    EXPECT_EQ(pane->groupCombo()->currentData().toUInt(), 7u);
+    pane->populateGroupCombo();
+    EXPECT_TRUE(chosen.empty()) << chosen.size();
+    EXPECT_EQ(pane->scene()->group, 7u);
 }
 
 TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "reports/report_dialog.h"
+#include "vis/plot/param_store.h"
 #include "vis/plot/plot_widget.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
@@ -37,6 +38,7 @@ VisWindowGeometry& vis_window_geometry() {
 
 VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow* w)
     : QObject(w), mode(m), isMain(main), trainingIndex(training), window(w) {
+    plotStore = new Plot::ParamStore(this);
     settings = vis_get_settings();
     connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
     connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
@@ -171,6 +173,7 @@ void VisWindowPrivate::setupWidgets() {
         layout->removeWidget(splitter);
         splitter->deleteLater();
     }
+    plotStore->disconnectPlot();
     if (plotPane) {
         layout->removeWidget(plotPane);
         plotPane->deleteLater();
@@ -237,7 +240,7 @@ void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
 
 void VisWindowPrivate::createPlotWidget(bool onlyWindow) {
     if (plotPane) plotPane->deleteLater();
-    auto* pane = new Plot::Widget(nullptr);
+    auto* pane = new Plot::Widget(plotStore, nullptr);
     plotPane = pane;
     connect(pane, &WindowChild::requestMakeActive, this, &VisWindowPrivate::setActiveWidget);
     connect(this, &VisWindowPrivate::showToolbars, pane, &WindowChild::showToolbar);

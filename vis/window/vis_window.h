@@ -18,6 +18,7 @@ class QSplitter;
 class QVBoxLayout;
 
 namespace Plot {
+class ParamStore;
 class Widget;
 }
 
@@ -97,6 +98,7 @@ public:
     std::vector<QPointer<QMenu>> mergedMenus;
     QPointer<QSplitter> splitter;
     QPointer<Plot::Widget> plotPane;
+    Plot::ParamStore* plotStore;
     int trainingIndex;
     QPointer<WindowChild> activePane;
     QMenu* fileMenu = nullptr;
