@@ -115,6 +115,39 @@ TEST_F(PlotScene, ElevationsPlaceTheHeadsAndTitlesFollow) {
     EXPECT_EQ(scene->elevation, ElevationPlan);
 }
 
+TEST(PlotScenePoints, ClicksMapBackThroughTheWholeProjection) {
+    widget_test_application();
+    struct Case {
+        bool landscape;
+        bool attached;
+        QVector3D room;
+    };
+    for (const Case& c : {Case{false, false, {1, 0, 3}}, Case{true, false, {1, 0, 3}}, Case{false, true, {2, 5, -1}},
+                          Case{true, true, {-4, 5, 2}}}) {
+        Scene s(nullptr);
+        s.setLandscape(c.landscape);
+        if (c.attached) {
+            // A truss at (1, 5, 0) turned 90 degrees about the vertical: its own frame.
+            QMatrix4x4 turn;
+            turn.rotate(90, 0, 1, 0);
+            QMatrix4x4 shift;
+            shift.translate(-1, -5, 0);
+            s.projection.setAttachRotation(turn.inverted());
+            s.projection.setAttachTranslation(shift);
+        }
+        const QVector3D plotted = s.projection.fullMatrix.map(c.room);
+        const QVector3D back = s.planeToRoomPoint(QPointF(plotted.x(), plotted.y()));
+        // The plot's own depth axis is lost; the two plot axes come back exactly.
+        const QVector3D again = s.projection.fullMatrix.map(back);
+        EXPECT_NEAR(again.x(), plotted.x(), 1e-5) << c.landscape << c.attached;
+        EXPECT_NEAR(again.y(), plotted.y(), 1e-5) << c.landscape << c.attached;
+        const QVector3D moved = s.planeToRoomDirection(QVector3D(1, 0, 0));
+        const QVector3D seen = s.projection.viewAttachMatrix.mapVector(moved);
+        EXPECT_NEAR(seen.x(), 1, 1e-5);
+        EXPECT_NEAR(seen.y(), 0, 1e-5);
+    }
+}
+
 TEST_F(PlotScene, TheSceneRectangleKeepsItsMargins) {
     Scene empty(nullptr);
     empty.resetSceneRect();
