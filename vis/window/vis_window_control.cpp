@@ -1,5 +1,6 @@
 #include "vis/window/vis_window_control.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include "core/engine/engine_builders.h"
@@ -26,6 +27,15 @@ void post_feed(bool on) {
 
 void window_gone() { post_feed(false); }
 
+// The console's main window, which the visualiser window belongs to; the one set, else the
+// program's main window among its top-level windows.
+QWidget* window_owner() {
+    if (owner) return owner;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("CvMainWindow")) return w;
+    return nullptr;
+}
+
 }  // namespace
 
 void vis_set_window_parent(QWidget* parent) { owner = parent; }
@@ -36,7 +46,7 @@ bool vis_window_shown() { return window != nullptr; }
 
 void vis_show_window() {
     if (!window) {
-        window = new VisWindow(owner);
+        window = new VisWindow(window_owner());
         const uint32_t now = engine::engine_tick_call_count();
         const Vis::VisWindowGeometry& g = Vis::vis_window_geometry();
         if (shift_held() || (last_opening != 0 && double(now - last_opening) < reopen_ticks)) window->setGeometry(10, 10, 400, 300);
