@@ -6,6 +6,7 @@
 
 #include "core/show/subselection.h"
 #include "vis/element.h"
+#include "vis/focus_line.h"
 #include "vis/plot/items.h"
 #include "vis/plot/outlines.h"
 #include "vis/room.h"
@@ -326,6 +327,9 @@ QString Scene::composeTitle() const {
 }
 
 void Scene::rebuild() {
+    // The line stays switched on while its item is made again.
+    const bool line = selectMode == FocusSelectionOnLineHold;
+    if (line) vis_get_focus_line_data()->incEditors();
     clearSelection();
     bandItems.clear();
     rubberBandActive = false;
@@ -334,6 +338,10 @@ void Scene::rebuild() {
     itemIndex.clear();
     isEmpty = true;
     attachedItems = false;
+    if (line) {
+        createFocusLine();
+        vis_get_focus_line_data()->decEditors();
+    }
     if (!room) return;
     std::vector<uint32_t> ids;
     switch (filter) {

@@ -23,6 +23,7 @@ class RoomObject;
 
 namespace Plot {
 
+class FocusLine;
 class Item;
 class ObjectItem;
 
@@ -103,6 +104,7 @@ public:
     MoveCommand pendingMove;
     std::vector<std::unique_ptr<MoveCommand>> undoStack;
     int undoIndex = -1;
+    QPointer<FocusLine> focusLine;   // only in FocusSelectionOnLineHold
 
 Q_SIGNALS:
     void viewChanged();
@@ -174,6 +176,7 @@ private:
     Item* itemNear(QGraphicsSceneMouseEvent* event) const;
     void focusAt(const QPointF& scenePos);
     void pushUndo(const MoveCommand& command);
+    void createFocusLine();
 };
 
 bool is_plot_item(const QGraphicsItem* item);

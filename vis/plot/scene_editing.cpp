@@ -10,6 +10,7 @@
 #include "core/show/selection.h"
 #include "vis/element.h"
 #include "vis/layout_move.h"
+#include "vis/plot/focus_line.h"
 #include "vis/plot/items.h"
 #include "vis/plot/scene.h"
 #include "vis/room.h"
@@ -56,8 +57,18 @@ void Scene::setSelectMode(int m) {
     selectMode = SelectMode(m);
     clearSelection();
     for (Item* i : plotItems()) i->setSelectMode(selectMode);
+    if (selectMode == FocusSelectionOnLineHold) createFocusLine();
+    else delete focusLine.data();
     announceRect();
     Q_EMIT selectModeChanged(selectMode);
+}
+
+void Scene::createFocusLine() {
+    delete focusLine.data();
+    auto* line = new FocusLine(this);
+    focusLine = line;
+    addItem(line);
+    line->updatePos();
 }
 
 void Scene::updateHasCvSelection(bool hasSelection) {
