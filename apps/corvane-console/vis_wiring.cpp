@@ -9,12 +9,16 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/palettes.h"
 #include "core/show/show_hooks.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_types.h"
+#include "vis/plot/plot_box.h"
 #include "vis/console_levels.h"
 #include "vis/dmx_image.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
+#include "vis/window/vis_window_control.h"
 
 namespace {
 
@@ -56,4 +60,11 @@ void connect_visualiser_to_console() {
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
     set_base_stage_function(BaseStage::vis, &vis_update_rooms);
+    register_window_box(plot_window_id, &make_plot_box);
+    WindowHooks& w = window_hooks();
+    w.show_visualiser = &vis_show_window;
+    w.toggle_visualiser = &vis_toggle_window;
+    w.show_old_visualiser = &vis_show_old_window;
+    w.reset_visualiser_position = &vis_reset_window_position;
+    w.visualiser_shown = &vis_window_shown;
 }

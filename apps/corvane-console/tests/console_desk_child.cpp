@@ -1,6 +1,9 @@
 #include "apps/corvane-console/tests/console_desk_child.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdio>
@@ -28,6 +31,16 @@ void print_message(const CommandLineMessage& m) {
 }
 
 CvMainWindow* desk = nullptr;
+std::string child_display;
+
+QAction* find_action(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* a : actions) {
+        if (a->text() == text) return a;
+        if (a->menu())
+            if (QAction* inner = find_action(a->menu()->actions(), text)) return inner;
+    }
+    return nullptr;
+}
 
 void fill_panel(QWidget* panel) {
     fill_console_panel(panel);
@@ -44,6 +57,13 @@ void type_desk_key(int qt_key) {
     if (desk) QTest::keyClick(desk->panel(), Qt::Key(qt_key));
 }
 
+void set_desk_child_display(const std::string& display) { child_display = display; }
+
+void trigger_desk_menu(const char* text) {
+    if (!desk || !desk->menuBar()) return;
+    if (QAction* a = find_action(desk->menuBar()->actions(), QString::fromUtf8(text))) a->trigger();
+}
+
 void click_desk_widget(int id) {
     if (QWidget* widget = window_widget(id)) QTest::mouseClick(widget, Qt::LeftButton);
 }
@@ -54,8 +74,14 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
     if (pid != 0) return pid;
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("DISPLAY");
+    if (child_display.empty()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("DISPLAY");
+    } else {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", child_display.c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    }
     unsetenv("WAYLAND_DISPLAY");
     if (chdir(home.c_str()) != 0) _exit(126);
     if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
