@@ -3,6 +3,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
 #include "core/net/consistency.h"
 #include "core/net/item_sync.h"
@@ -12,6 +13,7 @@
 #include "core/net/sync_roles.h"
 #include "core/net/programmer_sync.h"
 #include "core/net/remote_input.h"
+#include "core/net/remote_windows.h"
 #include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
 #include "core/show/layout_items.h"
@@ -78,6 +80,8 @@ void handle_link_flags(int n, const uint8_t* m, uint32_t length) {
     // A visualiser or a slave takes no screens, nor does a peer we do not know.
     if ((flags & (link_visualiser | link_show_sync)) || !peer_is_trusted(l.ip)) return;
     take_window_block(n);
+    // Every link-flags message makes the console send the client what changed since the last.
+    mirror_windows_to_link(n);
 }
 
 void handle_channel_words(const uint8_t* m, uint32_t length) {
@@ -165,8 +169,27 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             return 1;
         case comms_window_action:
         case comms_window_open_state:
-        case comms_calibration_end:
             from_trusted(n, type);
+            return 1;
+        case comms_calibration_end:
+            if (length >= 14 && from_trusted(n, type) && (get_u16(m + 12) & 1))
+                call_hook(SubsystemHook::close_calibration_if_active);
+            return 1;
+        case comms_client_window_size:
+            if (from_trusted(n, type)) handle_client_window_size(n, m, length);
+            return 1;
+        // What a worked console shows: taken only from the console this one works.
+        case comms_window_state:
+        case comms_window_cell:
+        case comms_window_title:
+        case comms_window_list:
+        case comms_button_texts:
+        case comms_status_texts:
+        case comms_remote_dialog:
+        case comms_key_lamps:
+        case comms_main_fader_levels:
+        case comms_wing_lamps:
+            handle_mirror_message(n, m, length);
             return 1;
         case comms_programmer_sync:
             if (from_trusted(n, type)) receive_programmer_sync(n, m, length);
