@@ -97,7 +97,7 @@ int send_button_texts(int n, const ButtonTextsMessage& texts) {
 }
 
 int send_remote_dialog(int n, const uint8_t* state, size_t size) {
-    if (!link_is_open(n) || size + 10 >= comms_message_limit) return 0;
+    if (!link_is_open(n) || size + 14 >= comms_message_limit) return 0;
     return send_built(n, build_remote_dialog(comms_tx_area(n), state, size));
 }
 

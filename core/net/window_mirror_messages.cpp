@@ -62,7 +62,9 @@ size_t build_window_cell(uint8_t* out, const WindowCellMessage& c) {
             put_u32(out + at, v);
             at += 4;
         }
-    return at;
+    // Three spare bytes close the cell (36 + the texts, 76 with the values).
+    std::memset(out + at, 0, 3);
+    return at + 3;
 }
 
 bool read_window_cell(const uint8_t* m, uint32_t length, bool with_flags, WindowCellMessage& out) {
@@ -252,7 +254,9 @@ size_t build_builtin_wing_lamps(uint8_t* out, const uint8_t* lamps) {
 size_t build_remote_dialog(uint8_t* out, const uint8_t* state, size_t size) {
     put_u16(out + 8, comms_remote_dialog);
     std::memcpy(out + 10, state, size);
-    return 10 + size;
+    // Four spare bytes after the two blocks (24 + both block lengths).
+    std::memset(out + 10 + size, 0, 4);
+    return 14 + size;
 }
 
 int read_lamp_states(const uint8_t* m, uint32_t length, size_t count_offset, uint8_t* out, int capacity) {
