@@ -77,6 +77,8 @@ void handle_link_flags(int n, const uint8_t* m, uint32_t length) {
     const bool was_visualiser = l.link_flags & link_visualiser;
     l.link_flags = flags;
     if ((flags & link_visualiser) && !was_visualiser) visualiser_link_opened();
+    // A visualiser hears where this console's universes go.
+    if (flags & link_visualiser) send_universe_setup_to_links();
     // A visualiser or a slave takes no screens, nor does a peer we do not know.
     if ((flags & (link_visualiser | link_show_sync)) || !peer_is_trusted(l.ip)) return;
     take_window_block(n);
@@ -211,7 +213,13 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             return 1;
         // Type 36 from anyone would turn every universe into an input (a blackout).
         case comms_universe_setup:
-            from_followed_console(n, type);
+            if (from_followed_console(n, type)) handle_universe_setup(m, length);
+            return 1;
+        case comms_snapshot_done:
+            if (from_trusted_visualiser(n, type)) handle_snapshot_done(m, length);
+            return 1;
+        case comms_focus_line:
+            if (from_trusted(n, type)) handle_focus_line(m, length);
             return 1;
         case comms_channel_action:
             if (from_trusted_visualiser(n, type)) handle_channel_action(m, length);
@@ -220,7 +228,7 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             if (from_trusted_visualiser(n, type)) handle_selection(m, length);
             return 1;
         case comms_selection_object:
-            from_trusted_visualiser(n, type);
+            if (from_trusted_visualiser(n, type)) handle_selection_object(m, length);
             return 1;
         case comms_layout_item_move:
             if (from_trusted_visualiser(n, type)) handle_layout_item_move(m, length);
