@@ -7,6 +7,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/consistency.h"
 #include "core/net/item_sync.h"
+#include "core/net/media_server_list.h"
 #include "core/net/comms_message.h"
 #include "core/net/control_sync.h"
 #include "core/net/peer_trust.h"
@@ -61,8 +62,8 @@ void handle_hello(int n, const uint8_t* m) {
     l.peer_version = m[4];
     if (l.peer_version < 3) return;
     if (!is_remote_client() && !(get_u16(m + 10) & 1) && l.socket) send_link_hello(n, 1);
-    // The media-server list would follow here for a link this console opened; this console keeps
-    // no media servers to announce yet.
+    // A link this console opened tells its peer our media servers after the first hello.
+    if (l.is_new) send_media_server_list(n);
     l.is_new = false;
     l.last_heard_tick = current_engine_tick();
 }

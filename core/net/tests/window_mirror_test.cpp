@@ -7,6 +7,8 @@
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/window_mirror_messages.h"
+#include "core/net/media_server_list.h"
+#include "core/files/settings_record.h"
 #include "core/platform/socket.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +231,35 @@ TEST_F(ClientGateTest, OnlyTheWorkedConsoleOpensWindowsHere) {
     arrive(0, 43);   // no such window
     arrive(0, 0);
     EXPECT_EQ(states, std::vector<uint16_t>({3}));
+}
+
+}  // namespace
+
+namespace {
+
+// The media-server list names every row of the table, in order; with no row in use nothing goes.
+TEST(MediaServerList, RowsInUseGoOutWithAddressAndName) {
+    SettingsMediaServer saved[settings_media_servers];
+    std::memcpy(saved, settings_record_state.media_servers, sizeof saved);
+    for (SettingsMediaServer& s : settings_record_state.media_servers) s = SettingsMediaServer{};
+    std::vector<uint8_t> m(4000, 0xEE);
+    EXPECT_EQ(build_media_server_list(m.data(), m.size()), 0u);
+    settings_record_state.media_servers[2].words[0] = 1;   // a type with neither name nor address
+    EXPECT_EQ(build_media_server_list(m.data(), m.size()), 0u);
+    SettingsMediaServer& s = settings_record_state.media_servers[3];
+    s.words[0] = 2;
+    s.address = make_ipv4(127, 10, 0, 9);
+    std::strcpy(s.name, "Stelmar 1");
+    const size_t n = build_media_server_list(m.data(), m.size());
+    // 14, four bytes and a NUL per row, the name's nine letters, one spare byte.
+    EXPECT_EQ(n, 14u + 50 * 5 + 9 + 1);
+    EXPECT_EQ(comms_message_type(m.data()), comms_media_server_list);
+    EXPECT_EQ(get_u16(m.data() + 12), 50);
+    const uint8_t* row3 = m.data() + 14 + 3 * 5;
+    EXPECT_EQ(get_u32(row3), make_ipv4(127, 10, 0, 9));
+    EXPECT_STREQ(reinterpret_cast<const char*>(row3 + 4), "Stelmar 1");
+    EXPECT_EQ(build_media_server_list(m.data(), 100), 0u);   // no room: nothing half-written goes
+    std::memcpy(settings_record_state.media_servers, saved, sizeof saved);
 }
 
 }  // namespace
