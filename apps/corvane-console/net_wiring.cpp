@@ -47,6 +47,7 @@ void connect_window_mirror() {
     h.apply_status_texts = &apply_mirror_status_texts;
     h.focus_mirrored_window = &focus_mirror_window;
     h.client_screen_count = &used_screen_count;
+    h.window_grid = &mirror_window_grid;
 }
 
 }  // namespace

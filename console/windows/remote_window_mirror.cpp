@@ -274,6 +274,14 @@ void send_mirror_dialogs(int n) {
     send_dialog(n, 3, &fast_dialog_state_message);
 }
 
+bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows) {
+    const ConsoleWindow* w = console_window(window);
+    if (!w) return false;
+    columns = uint16_t(std::min<uint32_t>(w->columns, 0xffff));
+    rows = w->visible_rows;
+    return true;
+}
+
 void apply_mirror_window_state(int n, const WindowStateMessage& s) {
     const int id = s.words[ws_id];
     ConsoleWindow* window = console_window(id);

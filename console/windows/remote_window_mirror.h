@@ -19,6 +19,9 @@ void send_mirror_windows(int link);
 void send_mirror_button_texts(int link);
 void send_mirror_dialogs(int link);
 
+// A window's columns per row and rows on screen.
+bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows);
+
 // Client side.
 void apply_mirror_window_state(int link, const WindowStateMessage& state);
 void apply_mirror_window_cell(const WindowCellMessage& cell);

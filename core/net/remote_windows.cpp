@@ -3,6 +3,7 @@
 #include "core/input/base_task.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
@@ -36,6 +37,16 @@ void send_status_texts(int n) {
     std::snprintf(s.texts[1], status_text_size, "%s", command_line_display());
     std::snprintf(s.texts[2], status_text_size, "%s", current_command_line_message().text.c_str());
     send_built(n, build_status_texts(comms_tx_area(n), s));
+}
+
+// The front-panel key lamps as the panel shows them (a lamp not yet set shows off).
+void send_key_lamps(int n) {
+    uint8_t lamps[mirrored_key_lamps];
+    for (int i = 0; i < mirrored_key_lamps; ++i) {
+        const uint8_t state = panel_hardware.front.key_lamp[i];
+        lamps[i] = state == 0xff ? 0 : state;
+    }
+    send_built(n, build_key_lamps(comms_tx_area(n), lamps));
 }
 
 // Mirror messages count only from the console this one works.
@@ -73,6 +84,7 @@ void mirror_windows_to_link(int n) {
     if (!(flags & link_windows_only)) {
         if (hooks.send_button_texts) hooks.send_button_texts(n);
         if (!(flags & link_single_window) && hooks.send_open_dialogs) hooks.send_open_dialogs(n);
+        send_key_lamps(n);
     }
     if (hooks.send_windows) hooks.send_windows(n);
 }

@@ -30,6 +30,9 @@ struct RemoteWindowHooks {
     void (*apply_status_texts)(const StatusTextsMessage& status) = nullptr;
     // The keep-alive focuses the worked console's focused window when it is open here.
     void (*focus_mirrored_window)(uint16_t window) = nullptr;
+    // A window's columns per row and rows on screen (the wand's item under a click); false when
+    // the window does not exist.
+    bool (*window_grid)(int window, uint16_t& columns, uint16_t& rows) = nullptr;
     // The screens this client shows (a remote client asks for as many).
     int (*client_screen_count)() = nullptr;
 };

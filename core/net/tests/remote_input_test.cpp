@@ -6,6 +6,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/remote_windows.h"
 #include "core/net/window_blocks.h"
 #include "core/platform/socket.h"
 
@@ -86,7 +87,41 @@ TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
     arrive({7, remote_mouse, 30, 41, 0});
     arrive({210, remote_button, 1, 0, 0});
     arrive({1, remote_go_pause, 1, 0, 3});
-    EXPECT_EQ(posted, (std::vector<Posted>{{7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
+    // A press in a window that is not the current one opens and focuses it first.
+    EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
+}
+
+// The wand's release on the execute window presses the item under it, its 664 by 418 pixels
+// shared out by the window's columns and rows; a window without either presses nothing.
+TEST_F(RemoteInputTest, TheWandPressesTheExecuteItemUnderItsRelease) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    comms_links[0].link_flags = link_single_window;
+    static uint16_t columns = 4, rows = 2;
+    static std::vector<int> pressed;
+    pressed.clear();
+    remote_window_hooks().window_grid = [](int, uint16_t& c, uint16_t& r) {
+        c = columns;
+        r = rows;
+        return true;
+    };
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs& a) {
+        pressed.push_back(a.c);
+        return 1;
+    });
+    arrive({27, remote_mouse, 300, 200, 1});   // a press: nothing on the wand
+    arrive({27, remote_mouse, 300, 200, 0});   // row 300 / 209 = 1, column 200 / 166 = 1
+    arrive({12, remote_mouse, 300, 200, 0});   // another window: nothing
+    columns = 0;
+    arrive({27, remote_mouse, 300, 200, 0});
+    columns = 700;                             // narrower than a pixel
+    arrive({27, remote_mouse, 300, 200, 0});
+    columns = 4;
+    rows = 0;
+    arrive({27, remote_mouse, 300, 200, 0});
+    EXPECT_EQ(pressed, std::vector<int>({5}));
+    EXPECT_TRUE(posted.empty());
+    reset_remote_window_hooks();
 }
 
 TEST_F(RemoteInputTest, NothingHappensWithoutRemoteControlFromStrangersOrForBadIds) {
