@@ -47,7 +47,10 @@ int step_confirmed(int id) {
     const uint16_t step = setup_state.step;
     setup_state.step = 0;
     close_confirm_dialog();
-    if (setup_answered_yes()) {
+    const bool yes = setup_answered_yes();
+    // The answer is spent: nothing of it stays typed for the next command.
+    set_command_line_text("");
+    if (yes) {
         static SelectChoice choices[console_list_size];
         int count = 0;
         for (int i = 0; i < console_list_size; ++i)
@@ -62,7 +65,6 @@ int step_confirmed(int id) {
         }
         if (step == setup_step_remote_wing_confirm) console_role = 2;
         setup_state.step = setup_step_remote_chosen;
-        set_command_line_text("");
         return open_select_dialog(id, console_role == 3 ? "Select console for Multi Windows" : "Select console to control",
                                   choices, count, 0, nullptr, nullptr);
     }
