@@ -2,6 +2,7 @@
 // find each other over Art-Net, list each other and keep a console link on 4911; a third host
 // outside the session is refused; a stopped peer's link times out. tshark reads the discovery
 // packets from a capture on the first host.
+#include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
 #include "core/files/settings_record.h"
@@ -41,13 +42,7 @@ struct Host {
     std::string ns, device, address;
 };
 
-bool enter_namespace(const std::string& ns) {
-    const int fd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = setns(fd, CLONE_NEWNET) == 0;
-    close(fd);
-    return ok;
-}
+bool enter_namespace(const std::string& ns) { return enter_network_namespace(ns); }
 
 // A data folder below home whose status file gives the console its address on the /24, session id
 // 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
@@ -128,12 +123,7 @@ struct ConsoleNetTest : ::testing::Test {
 
     // Waits up to the limit for the console's log to hold the text.
     bool log_shows(int i, const std::string& text, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            if (console_log_text(home(i)).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(200ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return text_appears([this, i] { return console_log_text(home(i)); }, text, limit);
     }
 
     // One datagram from the third host (a child process in its namespace sends it).

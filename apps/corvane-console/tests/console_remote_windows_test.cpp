@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
@@ -41,14 +42,6 @@ namespace {
 
 constexpr int patch_window = 3;
 constexpr uint32_t remote_control_action = 0x4001B;
-
-bool enter_namespace(const std::string& ns) {
-    const int fd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = setns(fd, CLONE_NEWNET) == 0;
-    close(fd);
-    return ok;
-}
 
 std::string file_text(const std::string& path) {
     QFile f(QString::fromStdString(path));
@@ -104,32 +97,14 @@ void client_steps(std::vector<DeskStep>& steps) {
 }
 
 struct ConsoleRemoteWindowsTest : ::testing::Test {
-    std::string tag = std::to_string(getpid());
-    std::string hub = "cvw-h-" + tag;
-    std::string ns[2], scratch;
+    BridgedHosts net;
+    std::string scratch;
     pid_t desks[2] = {0, 0};
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
-        int status = 0;
-        run_command("ip netns add " + hub + " && ip netns exec " + hub +
-                        " sh -c 'ip link set lo up; ip link add br0 type bridge; ip link set br0 up' 2>&1",
-                    &status);
-        ASSERT_EQ(status, 0) << "cannot make the hub namespace";
-        for (int i = 0; i < 2; ++i) {
-            const std::string name = std::string(1, char('a' + i));
-            ns[i] = "cvw-" + name + "-" + tag;
-            const std::string device = "cvw" + name + tag, far = "cvx" + name + tag;
-            const std::string address = "127.11.0." + std::to_string(i + 1);
-            run_command("ip netns add " + ns[i] + " && ip link add " + device + " type veth peer name " + far +
-                            " && ip link set " + device + " netns " + ns[i] + " && ip link set " + far + " netns " + hub +
-                            " && ip netns exec " + hub + " ip link set " + far + " master br0 up && ip netns exec " +
-                            ns[i] + " sh -c 'ip link set lo up; ip addr add " + address + "/24 dev " + device +
-                            "; ip link set " + device + " up; sysctl -qw net.ipv4.conf.all.route_localnet=1 net.ipv4.conf." +
-                            device + ".route_localnet=1' 2>&1",
-                        &status);
-            ASSERT_EQ(status, 0) << "cannot make host " << ns[i];
-        }
+        std::string error;
+        ASSERT_TRUE(net.make("cvw", std::to_string(getpid()), "127.11.0.", 2, error)) << error;
         scratch = make_scratch_folder("cv-remote-windows");
         ASSERT_FALSE(scratch.empty());
     }
@@ -137,9 +112,7 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
     void TearDown() override {
         for (pid_t& p : desks)
             if (p > 0) stop_console_program(p);
-        for (const std::string& n : ns)
-            if (!n.empty()) run_command("ip netns del " + n + " 2>/dev/null");
-        run_command("ip netns del " + hub + " 2>/dev/null");
+        net.remove();
         if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
     }
 
@@ -169,7 +142,7 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
         }
         const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(own, 0);
-        ASSERT_TRUE(enter_namespace(ns[i]));
+        ASSERT_TRUE(enter_network_namespace(net.hosts[size_t(i)].ns));
         desks[i] = start_console_desk_child(home(i), output(i), std::move(steps), 500ms);
         const bool back = setns(own, CLONE_NEWNET) == 0;
         close(own);
@@ -178,12 +151,7 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
     }
 
     bool output_shows(int i, const std::string& text, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            if (file_text(output(i)).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(250ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return text_appears([this, i] { return file_text(output(i)); }, text, limit);
     }
 };
 
