@@ -171,6 +171,8 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             if (from_trusted(n, type)) handle_remote_input(n, m, length);
             return 1;
         case comms_window_action:
+            if (from_trusted(n, type)) handle_window_action(n, m, length);
+            return 1;
         case comms_window_open_state:
             from_trusted(n, type);
             return 1;

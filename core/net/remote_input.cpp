@@ -132,6 +132,30 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
     }
 }
 
+void handle_window_action(int, const uint8_t* m, uint32_t length) {
+    if (length < 20 || desk_locked) return;
+    const uint16_t window = get_u16(m + 10), kind = get_u16(m + 12);
+    const uint16_t a = get_u16(m + 14), b = get_u16(m + 16), c = get_u16(m + 18);
+    if (window < 1 || window >= 740) return;
+    switch (kind) {
+        case 0:
+            post(window, window_command, open_command);
+            handle_pc_key(a, b, 0);
+            break;
+        case 1:
+            if (!c) break;
+            post(window, window_command, open_command);
+            post(window, mouse_press, int(uint32_t(a) << 16 | b));
+            post(window, mouse_release, int(uint32_t(a) << 16 | b));
+            break;
+        case 2:
+            post(window + 150, b ? mouse_press : mouse_release, 0);
+            break;
+        default:
+            break;
+    }
+}
+
 bool remote_display_active() {
     if (!is_remote_client()) return false;
     const uint32_t target = remote_target();
