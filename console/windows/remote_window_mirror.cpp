@@ -38,6 +38,7 @@ struct LinkSent {
     uint32_t ip = 0;
     uint32_t buttons[soft_button_count + encoder_count] = {};
     uint32_t dialogs[dialog_kinds] = {};
+    bool windows_primed = false;   // every window's title and cells went to this connection once
 };
 LinkSent sent[comms_link_count];
 
@@ -227,6 +228,13 @@ void send_mirror_window_list(int n) {
 void send_mirror_windows(int n) {
     if (!link_is_open(n)) return;
     const CommsLink& l = comms_links[n];
+    // A new connection in this link's slot has seen nothing yet: every title (and with it every
+    // cell) is due, whatever an earlier client of the slot was sent.
+    LinkSent& fresh = sent_on(n);
+    if (!fresh.windows_primed) {
+        for (ConsoleWindow& w : console_window_table) w.resend_mask |= uint16_t(1u << n);
+        fresh.windows_primed = true;
+    }
     if (l.link_flags & link_single_window) {
         ConsoleWindow& w = console_window_table[27];
         if (is_open(w)) send_window(n, w, l);
