@@ -146,6 +146,12 @@ int prompt_remote_start() {
     if (setup_state.step == setup_step_remote_confirm || setup_state.step == setup_step_remote_chosen) return 1;
     setup_state.step = setup_step_remote_confirm;
     const uint32_t mode = setup_value(opt_start_mode);
+    // Started to show a named console: no question, its windows are awaited at once.
+    if (start_flags.multi_window && multiwin_console_address != 0) {
+        setup_state.step = 0;
+        work_console(multiwin_console_address, "Waiting connection.  Quit or <-- to stop.");
+        return 1;
+    }
     if (mode == 16 || console_role == 3 || start_flags.multi_window) {
         // Right after the start the console list opens without a question.
         if (current_engine_tick() < start_question_ticks) {

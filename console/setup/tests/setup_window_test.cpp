@@ -23,6 +23,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/tests/window_harness.h"
@@ -465,6 +466,18 @@ TEST_F(SetupWindowTest, RemoteControlWorksAConsoleOfTheListUntilTurnedOff) {
         EXPECT_EQ(remote_target() != 0, t.works) << t.text;
         EXPECT_EQ(message(), t.said) << t.text;
     }
+    remote_control_active = false;
+    set_remote_target(0);
+
+    // A multi-window client started with a console's address waits for that console at once.
+    start_flags.multi_window = 1;
+    multiwin_console_address = desk_b;
+    prompt_remote_start();
+    EXPECT_TRUE(remote_control_active);
+    EXPECT_EQ(remote_target(), desk_b);
+    EXPECT_FALSE(confirm_dialog_state.open);
+    start_flags = StartFlags{};
+    multiwin_console_address = 0;
     remote_control_active = false;
     set_remote_target(0);
     for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
