@@ -96,6 +96,30 @@ void client_steps(std::vector<DeskStep>& steps) {
         });
 }
 
+// The worked console for a multi-window client: PATCH on screen 1, the first screen a block
+// client is given.
+void block_console_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] {
+        set_setup_text_value(177, "127.11.0.2");   // "Remote allow list"
+        press_desk_shortcut('T');                  // PATCH
+    });
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            ConsoleWindow* w = console_window(patch_window);
+            if (w && w->screen != 1) w->screen = 1;
+        });
+}
+
+// A multi-window client started with the worked console's address: what it mirrors.
+void multiwin_client_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            const ConsoleWindow* w = console_window(patch_window);
+            if (window_is_mirrored(patch_window) && w && w->cells && w->cell_count)
+                std::printf("multiwin mirrors %d title [%s] cell [%s]\n", patch_window, w->title, w->cells[0].text2);
+        });
+}
+
 struct ConsoleRemoteWindowsTest : ::testing::Test {
     BridgedHosts net;
     std::string scratch;
@@ -121,7 +145,7 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
 
     // The worked console has a show with two heads patched; the client starts empty. The desk
     // forks inside the host's namespace; the test itself goes back to its own.
-    void start(int i, std::vector<DeskStep> steps) {
+    void start(int i, std::vector<DeskStep> steps, const std::vector<std::string>& arguments = {}) {
         const std::string address = "127.11.0." + std::to_string(i + 1);
         if (i == 0) {
             ShowFolderSpec spec;
@@ -143,7 +167,7 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
         const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(own, 0);
         ASSERT_TRUE(enter_network_namespace(net.hosts[size_t(i)].ns));
-        desks[i] = start_console_desk_child(home(i), output(i), std::move(steps), 500ms);
+        desks[i] = start_console_desk_child(home(i), output(i), std::move(steps), 500ms, arguments);
         const bool back = setns(own, CLONE_NEWNET) == 0;
         close(own);
         ASSERT_TRUE(back);
@@ -179,6 +203,16 @@ TEST_F(ConsoleRemoteWindowsTest, AClientMirrorsPatchAndItsKeysWorkTheConsole) {
     EXPECT_TRUE(output_shows(0, "worked typed: [1>5@1]", 10s)) << file_text(output(0));
     EXPECT_TRUE(output_shows(0, "worked asks: Patch heads or set intensities?", 10s)) << file_text(output(0));
     EXPECT_TRUE(output_shows(1, "client shows: Patch heads or set intensities?", 10s)) << file_text(output(1));
+}
+
+TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
+    std::vector<DeskStep> worked, client;
+    block_console_steps(worked);
+    multiwin_client_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client), {"multiwin", "127.11.0.1"});
+    EXPECT_TRUE(output_shows(1, "multiwin mirrors 3 title [PATCH] cell [Generic Dimmer", 40s))
+        << console_log_text(home(0)) << console_log_text(home(1)) << file_text(output(1));
 }
 
 }  // namespace
