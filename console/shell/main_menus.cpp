@@ -24,6 +24,7 @@ namespace {
 constexpr int no_window = 109;
 constexpr int multi_window_client = 3;
 constexpr uint32_t setup_quit_action = 0x40033;
+constexpr uint32_t multiwin_client_action = 0x40042;
 
 const char* const window_shape_names[17] = {"Max",         "Top",          "Bottom", "Left",   "Right",  "Top Left",
                                             "Top Right",   "Bottom Left",  "Bottom Right",     "Left 1", "Left 2",
@@ -222,7 +223,9 @@ void CvMainWindow::buildMenus() {
         send_window_message(outputs_window, message_command, command_open, 0);
     });
     waiting(tools, "VZF Converter", "Convert a movie file into a VZF file for the pixelmapper");
-    waiting(tools, "Multi Window Client", "Use this Corvane as a Multi Window Client");
+    QAction* multiwin = tools->addAction(tr("Multi Window Client"));
+    multiwin->setStatusTip(tr("Use this Corvane as a Multi Window Client"));
+    connect(multiwin, &QAction::triggered, this, [] { run_setup_action(multiwin_client_action, 0, 0); });
     QAction* sound = tools->addAction(tr("Sound Input"));
     sound->setStatusTip(tr("Select an audio interface for sound to light"));
     connect(sound, &QAction::triggered, this, [] {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "apps/corvane-console/console_wiring.h"
@@ -69,7 +71,7 @@ void click_desk_widget(int id) {
 }
 
 pid_t start_console_desk_child(const std::string& home, const std::string& output_file, std::vector<DeskStep> steps,
-                               std::chrono::milliseconds between) {
+                               std::chrono::milliseconds between, const std::vector<std::string>& arguments) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setenv("HOME", home.c_str(), 1);
@@ -85,16 +87,22 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
     unsetenv("WAYLAND_DISPLAY");
     if (chdir(home.c_str()) != 0) _exit(126);
     if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
-    static int argc = 1;
     static char name[] = "corvane-console";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    static std::vector<std::string> words;
+    static std::vector<char*> argv;
+    words = arguments;
+    argv = {name};
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    static int argc;
+    argc = int(argv.size()) - 1;
+    QApplication app(argc, argv.data());
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
     if (!startup_data_folder_check()) _exit(124);
     set_application_exit([](int code) { QCoreApplication::exit(code); });
     connect_console_program();
-    auto window = std::make_unique<CvMainWindow>(argc, argv, &fill_panel);
+    auto window = std::make_unique<CvMainWindow>(argc, argv.data(), &fill_panel);
     if (!install_stop_signals(&app, [] {
             if (!shutdown_request) shutdown_console(1, 0);
         }))
