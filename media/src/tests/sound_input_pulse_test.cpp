@@ -19,40 +19,24 @@
 
 #include "core/engine/sound_to_light.h"
 #include "media/src/sound_input_reader.h"
+#include "media/src/tests/pulse_server.h"
 
 namespace {
 
-bool on_path(const char* tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
-
 TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
-    if (!on_path("pulseaudio") || !on_path("pacat") || !on_path("pactl"))
-        GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    if (!PulseServer::available()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
     static int argc = 1;
     static char name[] = "sound_input_pulse_test";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString socket = dir.path() + "/pulse.sock";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    env.insert("PULSE_RUNTIME_PATH", dir.path() + "/pulse");
-    env.insert("PULSE_SERVER", "unix:" + socket);
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    // The sink before the socket: once a client can connect, the sink it plays into exists.
-    server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                "-L", "module-null-sink sink_name=tone",
-                                "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
-    ASSERT_TRUE(server.waitForStarted());
-    for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(socket)) << server.readAll().toStdString();
+    PulseServer pulse;
+    QString why;
+    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
+    const QProcessEnvironment& env = pulse.environment();
 
     // Ten seconds of a loud 1 kHz tone, played while the input listens.
-    const QString tone_file = dir.path() + "/tone.raw";
+    const QString tone_file = pulse.path("tone.raw");
     {
         std::vector<int16_t> tone(44100 * 10 * 2);
         for (size_t n = 0; n < tone.size() / 2; ++n)
@@ -67,8 +51,6 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     player.start("pacat", {"--playback", "-d", "tone", "--format=s16le", "--rate=44100", "--channels=2", tone_file});
     ASSERT_TRUE(player.waitForStarted());
 
-    // The program's own sound library talks to the test's server.
-    qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
     engine::reset_sound_to_light();
     set_sound_input_lister(nullptr);
     start_sound_input();
@@ -98,9 +80,6 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     stop_sound_input();
     player.kill();
     player.waitForFinished();
-    server.terminate();
-    if (!server.waitForFinished(3000)) server.kill();
-    qunsetenv("PULSE_SERVER");
 }
 
 }  // namespace
