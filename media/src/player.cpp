@@ -166,6 +166,9 @@ bool Player::setUp() {
         connect(layer.get(), &MediaLayer::speedChange, &clock, &FrameClockDriver::speedChange);
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
         connect(e.window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
+        connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
+        connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
+        emit layer->setAudioDevice(configuration_.audioDevice());
         e.window->addLayer(layer);
         e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), e.library.get()));
         e.layers.push_back(layer);
