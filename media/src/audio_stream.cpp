@@ -73,6 +73,12 @@ void AudioStream::threadStarted() {
     if (!timer_) timer_ = startTimer(1000, Qt::CoarseTimer);
 }
 
+void AudioStream::threadFinished() {
+    stop();
+    if (timer_) killTimer(timer_);
+    timer_ = 0;
+}
+
 void AudioStream::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timer_) return QObject::timerEvent(event);
     log(LogCategory::A, "Timer");

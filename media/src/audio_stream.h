@@ -25,6 +25,8 @@ public:
 
     // The layer's audio thread has started: a coarse 1 s timer that only logs.
     void threadStarted();
+    // The audio thread is ending: the output and the timer end with it.
+    void threadFinished();
 
     void start(const QString& fileName, float frameRate, int rate, int channels, int format);
     void stop();

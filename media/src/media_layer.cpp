@@ -83,6 +83,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     qRegisterMetaType<LayerContext>("LayerContext");
     qRegisterMetaType<SequenceNumber>("SequenceNumber");
     qRegisterMetaType<LayerIndex>("LayerIndex");
+    qRegisterMetaType<Frame>("Frame");
     worker_ = std::make_unique<LayerDecoder>(this, context_);
     static const char* const names[] = {"video_1", "video_2", "video_3", "video_4", "video_5", "video_6", "video_7", "video_8"};
     const char* name = context.index >= 0 && context.index < 8 ? names[context.index] : "video";
@@ -107,7 +108,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     // The output ends in its own thread; the stream itself stays until the layer goes, so the
     // layer's setters never reach a deleted object after the shell has stopped the threads.
     connect(&audio_thread_, &QThread::finished, stream, [stream] {
-        stream->stop();
+        stream->threadFinished();
         if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Audio Bye.");
     }, Qt::DirectConnection);
     connect(this, &MediaLayer::stopAudio, stream, &AudioStream::stop);
@@ -152,6 +153,10 @@ void MediaLayer::waitThreads() {
 
 void MediaLayer::flushDecoder() {
     if (video_thread_.isRunning()) QMetaObject::invokeMethod(worker_.get(), [] {}, Qt::BlockingQueuedConnection);
+}
+
+void MediaLayer::flushAudio() {
+    if (audio_thread_.isRunning()) QMetaObject::invokeMethod(audio_stream_, [] {}, Qt::BlockingQueuedConnection);
 }
 
 void MediaLayer::setPixelSink(IPixelLayer* sink) {

@@ -20,6 +20,9 @@
 #include <atomic>
 #include <mutex>
 
+// Frames travel to the audio thread by queued signals.
+Q_DECLARE_METATYPE(Frame)
+
 class LayerDecoder;
 
 class MediaLayer : public QObject, public virtual Enableable, public virtual Renderable {
@@ -36,6 +39,8 @@ public:
     void waitThreads();
     // Returns once the decoder has handled every request made before the call.
     void flushDecoder();
+    // Returns once the audio stream has handled everything sent to it before the call.
+    void flushAudio();
 
     // The controller's operations.
     void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
