@@ -1,5 +1,8 @@
 #include "media/src/audio_mix.h"
 
+#include "media/src/decoded_frame.h"
+#include "media/src/media_log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,4 +79,20 @@ ConvertedAudio convert_audio(const AVFrame& block, int first_sample, const Audio
     }
     r.frames = n;
     return r;
+}
+
+ConvertedAudio convert_audio_block(Frame& head, const AudioMatrix& m, int16_t* out, int max_frames, char letter) {
+    const int before = head.samplesConsumed;
+    const ConvertedAudio c = convert_audio(*head.picture, before, m, out, max_frames);
+    if (!c.supported) {
+        const char* name = av_get_sample_fmt_name(AVSampleFormat(head.picture->format));
+        if (media_log_enabled(LogCategory::F)) media_log(LogCategory::F, "Unsupported audio format %s.", name ? name : "?");
+        return c;
+    }
+    head.setPosition(before + c.frames);
+    if (media_log_enabled(LogCategory::A))
+        media_log_tagged(LogCategory::A, letter, "Wrote %d samples from ~%lld %f [%d-%d-%d]", c.frames,
+                         (long long)head.sequence, double(head.positionUs) / 1e6, before, head.picture->nb_samples,
+                         head.samplesConsumed);
+    return c;
 }

@@ -29,3 +29,9 @@ struct ConvertedAudio {
 // feeds both channels, a source of more than two channels gives its first two.
 ConvertedAudio convert_audio(const AVFrame& block, int first_sample, const AudioMatrix& m, int16_t* out,
                              int max_frames);
+
+struct Frame;
+// The same on a queued audio block from its read position, which moves on past what was written;
+// logs the block ("Wrote %d samples from ..." in A, with the stream's letter) or, when its format
+// cannot be converted, one F line: the caller then drops the block.
+ConvertedAudio convert_audio_block(Frame& block, const AudioMatrix& m, int16_t* out, int max_frames, char letter);

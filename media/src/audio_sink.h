@@ -44,6 +44,9 @@ public:
 AudioOutputs& audio_outputs();
 // Installs outputs (null puts Qt Multimedia's back); the caller keeps them alive while in use.
 void set_audio_outputs(AudioOutputs* outputs);
+// Whether device index is one of outputs' devices: logs a missing list or an index out of range,
+// else the chosen device ("[%c] device %d/%d '%s'").
+bool check_audio_device(AudioOutputs& outputs, int index, char letter);
 // The default device's position by default_audio_device_index, worked out once per process.
 int cached_default_audio_device_index();
 const char* audio_state_name(QAudio::State state);

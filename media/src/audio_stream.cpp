@@ -109,19 +109,7 @@ void AudioStream::start(const QString& fileName, float frameRate, int rate, int 
         if (output_) log(LogCategory::A, "rate changing %d->%d - resetting audio device", old_rate, rate);
         bytes_per_frame_ = 4;
         AudioOutputs& outputs = audio_outputs();
-        const QStringList devices = outputs.available();
-        if (devices.isEmpty()) {
-            if (media_log_enabled(LogCategory::W)) media_log(LogCategory::W, "Can't play audio - no output device");
-            return;
-        }
-        if (device_index_ < 0 || device_index_ >= devices.size()) {
-            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Chosen audio device out of range.");
-            return;
-        }
-        const LogCategory c = media_log_enabled(LogCategory::D) ? LogCategory::D : LogCategory::A;
-        if (media_log_enabled(c))
-            media_log(c, "[%c] device %d/%d '%s'", context_.letter, device_index_, int(devices.size()),
-                      qPrintable(devices[device_index_]));
+        if (!check_audio_device(outputs, device_index_, context_.letter)) return;
         if (!outputs.supports(device_index_, rate)) {
             log(LogCategory::E, "Audio format not supported by backend, cannot play audio.");
             log(LogCategory::I, "Supported sample rates:%s", qPrintable(outputs.supportedRates(device_index_)));
@@ -557,18 +545,12 @@ int AudioStream::writeChunk() {
 
 int AudioStream::writeFrame(int16_t* out, int room) {
     Frame& head = queue_.front();
-    const int before = head.samplesConsumed;
-    const ConvertedAudio c = convert_audio(*head.picture, before, matrix_, out, room / bytes_per_frame_);
+    const ConvertedAudio c = convert_audio_block(head, matrix_, out, room / bytes_per_frame_, context_.letter);
     if (!c.supported) {
-        // One line, and the block goes: a block that cannot be converted must not hold up the rest.
-        const char* name = av_get_sample_fmt_name(AVSampleFormat(head.picture->format));
-        if (media_log_enabled(LogCategory::F)) media_log(LogCategory::F, "Unsupported audio format %s.", name ? name : "?");
+        // The block goes: one that cannot be converted must not hold up the rest.
         queue_.pop_front();
         return 0;
     }
-    head.setPosition(before + c.frames);
-    log(LogCategory::A, "Wrote %d samples from ~%lld %f [%d-%d-%d]", c.frames, (long long)head.sequence,
-        sec(head.positionUs), before, head.picture->nb_samples, head.samplesConsumed);
     last_written_ = int64_t(head.sequence);
     if (head.isFinished() || c.frames == 0) {
         queue_.pop_front();

@@ -1,5 +1,7 @@
 #include "media/src/audio_sink.h"
 
+#include "media/src/media_log.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
 #include <QIODevice>
@@ -97,6 +99,22 @@ AudioOutputs& audio_outputs() {
 }
 
 void set_audio_outputs(AudioOutputs* outputs) { installed.store(outputs); }
+
+bool check_audio_device(AudioOutputs& outputs, int index, char letter) {
+    const QStringList devices = outputs.available();
+    if (devices.isEmpty()) {
+        if (media_log_enabled(LogCategory::W)) media_log(LogCategory::W, "Can't play audio - no output device");
+        return false;
+    }
+    if (index < 0 || index >= devices.size()) {
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Chosen audio device out of range.");
+        return false;
+    }
+    const LogCategory c = media_log_enabled(LogCategory::D) ? LogCategory::D : LogCategory::A;
+    if (media_log_enabled(c))
+        media_log(c, "[%c] device %d/%d '%s'", letter, index, int(devices.size()), qPrintable(devices[index]));
+    return true;
+}
 
 int cached_default_audio_device_index() {
     static std::once_flag once;

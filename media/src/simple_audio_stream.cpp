@@ -198,19 +198,7 @@ void SimpleAudioStream::assignOutputForRate(int rate) {
 void SimpleAudioStream::createOutputForRate(int rate) {
     if (rate <= 0) return;
     AudioOutputs& outputs = audio_outputs();
-    const QStringList devices = outputs.available();
-    if (devices.isEmpty()) {
-        if (media_log_enabled(LogCategory::W)) media_log(LogCategory::W, "Can't play audio - no output device");
-        return;
-    }
-    if (device_index_ < 0 || device_index_ >= devices.size()) {
-        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Chosen audio device out of range.");
-        return;
-    }
-    const LogCategory c = media_log_enabled(LogCategory::D) ? LogCategory::D : LogCategory::A;
-    if (media_log_enabled(c))
-        media_log(c, "[%c] device %d/%d '%s'", context_.letter, device_index_, int(devices.size()),
-                  qPrintable(devices[device_index_]));
+    if (!check_audio_device(outputs, device_index_, context_.letter)) return;
     if (!outputs.supports(device_index_, rate)) {
         log(LogCategory::W, "Audio format not supported by backend, playback might fail");
         log(LogCategory::I, "Supported sample rates:%s", qPrintable(outputs.supportedRates(device_index_)));
@@ -297,20 +285,14 @@ void SimpleAudioStream::queueFrame(const Frame& frame) {
 
 int SimpleAudioStream::writeFrame(int16_t* out, int room) {
     Frame& head = queue_.front();
-    const int before = head.samplesConsumed;
-    const ConvertedAudio c = convert_audio(*head.picture, before, matrix_, out, room / bytes_per_frame_);
+    const ConvertedAudio c = convert_audio_block(head, matrix_, out, room / bytes_per_frame_, context_.letter);
     if (!c.supported) {
-        // Dropped with one line: a block that cannot be converted must not hold up the rest.
-        const char* name = av_get_sample_fmt_name(AVSampleFormat(head.picture->format));
-        if (media_log_enabled(LogCategory::F)) media_log(LogCategory::F, "Unsupported audio format %s.", name ? name : "?");
+        // Dropped: a block that cannot be converted must not hold up the rest.
         queue_.pop_front();
         return 0;
     }
     left_peak_ = float(c.left_peak);
     right_peak_ = float(c.right_peak);
-    head.setPosition(before + c.frames);
-    log(LogCategory::A, "Wrote %d samples from ~%lld %f [%d-%d-%d]", c.frames, (long long)head.sequence,
-        double(head.positionUs) / 1e6, before, head.picture->nb_samples, head.samplesConsumed);
     if (head.isFinished() || c.frames == 0) {
         emit progress(float(double(head.startUs) / 1e6));
         queue_.pop_front();

@@ -34,11 +34,6 @@ double tone_frequency(const std::vector<int16_t>& s, int rate) {
 
 TEST(SoundPlayerOnPulseAudio, TheNullSinkHearsTheFilesTone) {
     if (!PulseServer::available()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
-    static int argc = 1;
-    static char name[] = "audio_pulse_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
     PulseServer pulse;
     QString why;
     ASSERT_TRUE(pulse.start(&why)) << why.toStdString();

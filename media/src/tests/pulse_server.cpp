@@ -1,5 +1,6 @@
 #include "media/src/tests/pulse_server.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -13,6 +14,10 @@ bool on_path(const char* tool) { return !QStandardPaths::findExecutable(tool).is
 bool PulseServer::available() { return on_path("pulseaudio") && on_path("pacat") && on_path("pactl") && on_path("parec"); }
 
 PulseServer::PulseServer() : socket_(dir_.path() + "/pulse.sock"), env_(QProcessEnvironment::systemEnvironment()) {
+    static int argc = 1;
+    static char name[] = "pulse_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     env_.insert("HOME", dir_.path());
     env_.insert("XDG_RUNTIME_DIR", dir_.path());
     env_.insert("PULSE_RUNTIME_PATH", dir_.path() + "/pulse");

@@ -11,6 +11,7 @@ class PulseServer {
 public:
     // Whether pulseaudio and the tools are installed.
     static bool available();
+    // Makes the test's QCoreApplication when there is none: the sound library needs one.
     PulseServer();
     ~PulseServer();
     // False with the daemon's output in why when it did not come up.

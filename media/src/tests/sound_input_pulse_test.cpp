@@ -25,11 +25,6 @@ namespace {
 
 TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     if (!PulseServer::available()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
-    static int argc = 1;
-    static char name[] = "sound_input_pulse_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
     PulseServer pulse;
     QString why;
     ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
