@@ -7,6 +7,7 @@
 #include "media/src/tests/test_media.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -294,6 +295,40 @@ TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
         const double beep = audio.firstLoudMs(5000);
         ASSERT_GE(beep, 0) << "the beep was written";
         EXPECT_NEAR(beep, double(flash->second), 40.0) << "within one frame of the flash";
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
+
+TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwentyFifths) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const QString file = test_media().make("layer_sound.wav", {"-f", "lavfi", "-i", "sine=f=500:r=8000:d=4", "-c:a", "pcm_s16le"});
+    {
+        MediaLayer layer(media_layer_context(2));
+        std::vector<PlaybackStatus> statuses;
+        QObject::connect(&layer, &MediaLayer::playbackStatus,
+                         [&](LayerIndex, const PlaybackStatus& s, float) { statuses.push_back(s); });
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.5f);
+        layer.load(file, 0, 100, ONCE, 1.0f);   // frames of 1/25 s: 0 to 4 s
+        EXPECT_EQ(layer.mediaMode(), AUDIO_ONLY) << "no decoder open to wait for";
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && (statuses.empty() || statuses.back().current < 50)) {
+            audio.now_ms += 25;   // the device plays five times faster than the loop sleeps
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        ASSERT_FALSE(statuses.empty());
+        const PlaybackStatus& s = statuses.back();
+        EXPECT_EQ(s.name, "layer_sound.wav");
+        EXPECT_GE(s.current, 50u) << "two seconds in, counted at 25 a second";
+        EXPECT_EQ(s.end, 100u);
+        EXPECT_EQ(s.count, 100u);
+        EXPECT_GT(audio.firstLoudMs(1000), -1) << "the tone reached the device";
         layer.waitThreads();
     }
     set_audio_outputs(nullptr);
