@@ -18,6 +18,7 @@
 #include "media/src/pixmap_output.h"
 #include "media/src/screens.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/thread_status_sender.h"
 #include "media/src/timing_engine.h"
 #include "media/src/video_window.h"
 #include "media/src/worker_object.h"
@@ -207,7 +208,14 @@ bool Player::setUp() {
     for (int slot = 0; slot < 10; ++slot)
         if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
     e.hud_refresh.setInterval(100);
-    connect(&e.hud_refresh, &QTimer::timeout, e.hud.get(), &HUDManager::update);
+    connect(&e.hud_refresh, &QTimer::timeout, this, [this] {
+        PrioritisedStatusReceiver& r = status_receiver_;
+        r.expire();
+        auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
+        engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
+                                        shown(r.currentProgress(PrioritisedStatusReceiver::part)));
+        engine_->hud->update();
+    });
     e.window->connectOutput();
     e.window->setEnabled(true);
 
@@ -238,6 +246,16 @@ bool Player::setUp() {
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
     return true;
+}
+
+void Player::connectStatusSender(ThreadStatusSender* sender) {
+    PrioritisedStatusReceiver* r = &status_receiver_;
+    connect(sender, &ThreadStatusSender::errorSignal, this, [r](const QString& t) { r->error(t); });
+    connect(sender, &ThreadStatusSender::statusSignal, this, [r](const QString& t) { r->status(t); });
+    connect(sender, &ThreadStatusSender::progressSignal, this,
+            [r](size_t d, size_t n, const QString& t) { r->progress(d, n, t); });
+    connect(sender, &ThreadStatusSender::partProgressSignal, this,
+            [r](size_t d, size_t n, const QString& t) { r->partProgress(d, n, t); });
 }
 
 void Player::start() {
