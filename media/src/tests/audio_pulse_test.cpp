@@ -4,12 +4,15 @@
 
 #include "media/src/audio_playback.h"
 #include "media/src/audio_sink.h"
-#include "media/src/tests/pulse_server.h"
+#include "media/src/tests/pulse_test_server.h"
 #include "media/src/tests/test_media.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 #include <cstring>
@@ -33,10 +36,19 @@ double tone_frequency(const std::vector<int16_t>& s, int rate) {
 }
 
 TEST(SoundPlayerOnPulseAudio, TheNullSinkHearsTheFilesTone) {
-    if (!PulseServer::available()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
-    PulseServer pulse;
-    QString why;
-    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
+    if (!PulseTestServer::tools_installed() || QStandardPaths::findExecutable("parec").isEmpty())
+        GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    static int argc = 1;
+    static char name[] = "audio_pulse_test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    PulseTestServer pulse;
+    std::string why;
+    ASSERT_TRUE(pulse.start(why)) << why;
+    // The program's own sound library and the recorder talk to the test's server.
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
     const QString clip =
         test_media().make("tone1k.wav", {"-f", "lavfi", "-i", "sine=f=1000:r=48000:d=4", "-c:a", "pcm_s16le"});
 
@@ -46,10 +58,9 @@ TEST(SoundPlayerOnPulseAudio, TheNullSinkHearsTheFilesTone) {
     const int tone = int(devices.indexOf("tone"));
     ASSERT_GE(tone, 0) << "outputs listed: " << devices.join(", ").toStdString();
 
-    const QString recorded = pulse.path("heard.raw");
+    const QString recorded = scratch.filePath("heard.raw");
     QProcess recorder;
-    recorder.setProcessEnvironment(pulse.environment());
-    recorder.start("parec", {"-d", "tone.monitor", "--raw", "--format=s16le", "--rate=48000", "--channels=1",
+    recorder.start("parec", {"-d", pulse_test_monitor_name(), "--raw", "--format=s16le", "--rate=48000", "--channels=1",
                              "--file-format=raw", recorded});
     ASSERT_TRUE(recorder.waitForStarted());
     {
@@ -76,6 +87,7 @@ TEST(SoundPlayerOnPulseAudio, TheNullSinkHearsTheFilesTone) {
     for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
     EXPECT_GT(peak, 2000) << "the tone reached the sink";
     EXPECT_NEAR(tone_frequency(s, 48000), 1000.0, 5.0);
+    qunsetenv("PULSE_SERVER");
 }
 
 }  // namespace

@@ -5,47 +5,31 @@
 
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
-#include <cmath>
-#include <cstdlib>
-#include <vector>
 
 #include "core/engine/sound_to_light.h"
 #include "media/src/sound_input_reader.h"
-#include "media/src/tests/pulse_server.h"
+#include "media/src/tests/pulse_test_server.h"
 
 namespace {
 
 TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
-    if (!PulseServer::available()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
-    PulseServer pulse;
-    QString why;
-    ASSERT_TRUE(pulse.start(&why)) << why.toStdString();
-    const QProcessEnvironment& env = pulse.environment();
-
+    if (!PulseTestServer::tools_installed()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    static int argc = 1;
+    static char name[] = "sound_input_pulse_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    PulseTestServer pulse;
+    std::string why;
+    ASSERT_TRUE(pulse.start(why)) << why;
     // Ten seconds of a loud 1 kHz tone, played while the input listens.
-    const QString tone_file = pulse.path("tone.raw");
-    {
-        std::vector<int16_t> tone(44100 * 10 * 2);
-        for (size_t n = 0; n < tone.size() / 2; ++n)
-            tone[2 * n] = tone[2 * n + 1] = int16_t(std::lround(30000 * std::sin(2 * M_PI * 1000 * double(n) / 44100)));
-        QFile f(tone_file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(reinterpret_cast<const char*>(tone.data()), qint64(tone.size() * sizeof(int16_t)));
-    }
-    QProcess player;
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start("pacat", {"--playback", "-d", "tone", "--format=s16le", "--rate=44100", "--channels=2", tone_file});
-    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(pulse.play_tone(1000, 10, why)) << why;
 
+    // The program's own sound library talks to the test's server.
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
     engine::reset_sound_to_light();
     set_sound_input_lister(nullptr);
     start_sound_input();
@@ -55,7 +39,7 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     QStringList listed;
     for (const QAudioDeviceInfo& d : list_sound_input_devices()) {
         listed << d.deviceName();
-        if (d.deviceName() == "tone.monitor") monitor = d;
+        if (d.deviceName() == pulse_test_monitor_name()) monitor = d;
     }
     ASSERT_FALSE(monitor.isNull()) << "inputs listed: " << listed.join(", ").toStdString();
     set_sound_input_device(monitor);
@@ -67,14 +51,14 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
-    EXPECT_EQ(player.state(), QProcess::Running) << "pacat: " << player.readAll().toStdString();
-    EXPECT_EQ(current_sound_input_device().deviceName(), "tone.monitor") << "the null sink's monitor was opened";
+    std::string said;
+    EXPECT_TRUE(pulse.tone_playing(&said)) << "pacat: " << said;
+    EXPECT_EQ(current_sound_input_device().deviceName(), pulse_test_monitor_name()) << "the null sink's monitor was opened";
     EXPECT_GE(frame[3], 95) << "band 4 on the left";
     EXPECT_GE(frame[10], 95) << "band 4 on the right";
     EXPECT_LT(frame[0], 20) << "band 1 stays dark";
     stop_sound_input();
-    player.kill();
-    player.waitForFinished();
+    qunsetenv("PULSE_SERVER");
 }
 
 }  // namespace
