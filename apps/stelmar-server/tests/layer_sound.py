@@ -25,6 +25,12 @@ pulse = subprocess.Popen(['pulseaudio', '-n', '--daemonize=no', '--exit-idle-tim
 for _ in range(100):
     if os.path.exists(socket_path): break
     time.sleep(0.05)
+# Ready, not only bound: ALSA's "default" goes to the server only when the program finds it
+# answering at its first use of ALSA.
+for _ in range(100):
+    if subprocess.run(['pactl', 'info'], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        break
+    time.sleep(0.05)
 
 def artdmx(data, seq):
     return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
