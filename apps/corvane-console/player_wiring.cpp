@@ -14,6 +14,7 @@
 #include "core/services/data_paths.h"
 // After the core headers: Qt's keyword macros clash with the core's field names.
 #include "console/media/media_servers.h"
+#include "media/library/index_at_start.h"
 #include "media/library/msex_service.h"
 #include "media/src/player.h"
 #include "media/src/stelmar_window.h"
@@ -188,6 +189,11 @@ void check_for_immediate_mp_startup() {
 
 void connect_embedded_player_to_console() {
     PlayerProgram program;
+    // The library's index is read, or rebuilt from its folders, before the player's set-up reads it.
+    program.check_installation = [] {
+        ensure_media_index_at_start();
+        return true;
+    };
     program.dmx_input = &console_output_input;
     program.input_changed = [](unsigned universe, unsigned) { console_output_input.setUniverse(universe); };
     set_player_program(std::move(program));
