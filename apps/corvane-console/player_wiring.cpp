@@ -20,7 +20,6 @@
 #include "media/src/stelmar_window.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -169,6 +168,13 @@ void attach_menu(QAction* const* entries) {
         if (embedded.player && embedded.player->mainWindow()) embedded.player->mainWindow()->fullScreen(on);
     });
     set_menu_options(embedded.player && embedded.player->isVisible());
+    // Once, about a second after the main window's first menus, when the show and its
+    // media-server words are loaded.
+    static bool start_checked = false;
+    if (!start_checked && main_window) {
+        start_checked = true;
+        QTimer::singleShot(1000, main_window, &check_for_immediate_mp_startup);
+    }
 }
 
 }  // namespace
@@ -208,6 +214,4 @@ void connect_embedded_player_to_console() {
         MSEXServer::updatePlayerServerId(small_status_state.media_server_words[server_number_word]);
         return 0;
     });
-    // About a second after the start, once the show and its media-server words are loaded.
-    if (QCoreApplication::instance()) QTimer::singleShot(1000, QCoreApplication::instance(), &check_for_immediate_mp_startup);
 }
