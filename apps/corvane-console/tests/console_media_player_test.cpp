@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 
 #include "apps/corvane-console/tests/console_desk_child.h"
@@ -127,8 +128,10 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     const auto end = std::chrono::steady_clock::now() + 90s;
     while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(100ms);
-    stop_console_program(console);
+    const int status = stop_console_program(console);
     set_desk_child_display("");
+    // The player, hidden but alive, ends with the console's orderly stop.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     const std::string said = file_text(output);
     std::vector<std::array<int, 3>> centres;
