@@ -80,6 +80,14 @@ void print_player_centre() {
     std::fflush(stdout);
 }
 
+// The player window's full-screen state (without a window manager its size stays).
+void print_player_state() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith("Stelmar"))
+            std::printf("full screen %d\n", int(w->isFullScreen()));
+    std::fflush(stdout);
+}
+
 bool make_clip(const QString& ffmpeg, const QString& path, const QString& filter) {
     return QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00ff00:size=300x220:rate=25:duration=1",
                                       "-vf", filter, "-c:v", "rawvideo", "-pix_fmt", "rgb24", path}) == 0;
@@ -118,6 +126,12 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     steps.push_back([] { program_universe(1); });
     for (int i = 0; i < 6; ++i) steps.push_back([] {});
     steps.push_back(&print_player_centre);
+    steps.push_back([] { trigger_desk_menu("&Full Screen"); });
+    steps.push_back([] {});
+    steps.push_back(&print_player_state);
+    steps.push_back([] { trigger_desk_menu("&Full Screen"); });
+    steps.push_back([] {});
+    steps.push_back(&print_player_state);
     steps.push_back([] { trigger_desk_menu("&View Media Output"); });
     steps.push_back([] {});
     steps.push_back(&print_player_centre);
@@ -145,6 +159,10 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     ASSERT_EQ(centres.size(), 2u) << said;
     EXPECT_TRUE(near(centres[0][0], 128) && near(centres[0][1], 128) && near(centres[0][2], 128)) << said;
     EXPECT_TRUE(centres[1][0] < 10 && centres[1][1] > 245 && centres[1][2] < 10) << said;
+    // Full Screen on, then off again.
+    const size_t on = said.find("full screen 1\n");
+    EXPECT_NE(on, std::string::npos) << said;
+    EXPECT_NE(said.find("full screen 0\n", on), std::string::npos) << said;
     EXPECT_NE(said.find("Message: Stelmar started"), std::string::npos) << said;
     EXPECT_NE(said.find("Message: Stelmar stopped"), std::string::npos) << said;
     const std::string log = console_log_text(home.toStdString());
