@@ -122,6 +122,11 @@ void connect_net_to_console() {
     playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
     playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };
     show_hooks().send_remove_cue = [](uint32_t cue) { send_cue_removal(cue); };
+    show_hooks().cue_stack_changed = [](uint32_t stack) { sync_cue_stack_changed(stack); };
+    show_hooks().send_remove_cue_stack = [](uint32_t stack) { send_cue_stack_removal(stack); };
+    show_hooks().group_changed = [](uint32_t group) { sync_group_changed(group); };
+    show_hooks().send_remove_group = [](uint32_t group) { send_group_removal(group); };
+    show_hooks().send_remove_grid = [](uint32_t grid) { send_grid_removal(grid); };
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
         if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
         return 1;
