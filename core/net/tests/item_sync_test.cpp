@@ -4,6 +4,9 @@
 
 #include "core/files/cue_records.h"
 #include "core/files/record_writer.h"
+#include "core/files/small_show_records.h"
+#include "core/files/stack_records.h"
+#include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
@@ -16,6 +19,9 @@
 #include "core/platform/socket.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/grid_store.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -230,6 +236,131 @@ TEST_F(ItemSyncTest, ARecordOfAnotherItemThanTheHeaderNamesIsSkipped) {
     send_from(peers[0], sync_to_master, 3, 5, text);
     EXPECT_EQ(cue_table[6], nullptr);
     EXPECT_STREQ(cue_table[5]->name, "front");
+}
+
+// Every kind the sync carries besides cues, made with change counter 3, its record written as
+// the show file writes it, and its change hook and removal sender.
+struct KindCase {
+    const char* name;
+    int kind;   // index of item_kinds
+    uint32_t id;
+    uint16_t removal_kind;
+    void (*make)(uint32_t id);
+    bool (*exists)(uint32_t id);
+    std::string (*record)(uint32_t id);
+    void (*drop)(uint32_t id);   // frees it without telling anyone
+    int (*changed)(uint32_t id);
+    int (*removal)(uint32_t id);
+};
+
+template <class Write>
+std::string written(Write write) {
+    static char text[16384];
+    RecordWriter w;
+    show_record_writer_to_memory(w, text, sizeof text);
+    write(w);
+    show_record_writer_to_memory(w, nullptr, 0);
+    return text;
+}
+
+const KindCase kind_cases[] = {
+    {"stack", 1, 12, 3,
+     [](uint32_t id) {
+         CueStack* s = new_cue_stack(uint16_t(id));
+         std::snprintf(s->name, sizeof s->name, "Chase");
+         s->change_count = 3;
+         cue_stack_table[id] = s;
+     },
+     [](uint32_t id) { return cue_stack_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_stack_record(w, cue_stack_table[id]); }); },
+     [](uint32_t id) { free_cue_stack(cue_stack_table[id]), cue_stack_table[id] = nullptr; },
+     &sync_cue_stack_changed, &send_cue_stack_removal},
+    {"group", 3, 40, 5,
+     [](uint32_t id) {
+         Group* g = new_group(uint16_t(id), 2);
+         g->members[0] = 1, g->members[1] = 1;
+         std::snprintf(g->name, sizeof g->name, "Front");
+         g->change_counter = 3;
+         group_table[id] = g;
+     },
+     [](uint32_t id) { return group_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_group_record(w, group_table[id]); }); },
+     [](uint32_t id) { delete_group(id); },
+     &sync_group_changed, &send_group_removal},
+    {"text", 5, 7, 7,
+     [](uint32_t id) {
+         show_text_table[id].text = strdup("House lights");
+         show_text_table[id].change_counter = 3;
+     },
+     [](uint32_t id) { return show_text_table[id].text != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_text_record(w, id); }); },
+     [](uint32_t id) { std::free(show_text_table[id].text), show_text_table[id].text = nullptr; },
+     &sync_text_changed, nullptr},
+    {"grid", 11, 9, 10,
+     [](uint32_t id) {
+         Grid* g = new_grid(uint16_t(id), 4, 2, 2);
+         std::snprintf(g->name, sizeof g->name, "Wall");
+         g->change_counter = 3;
+         grid_table[id] = g;
+     },
+     [](uint32_t id) { return grid_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_grid_record(w, id, false); }); },
+     [](uint32_t id) { delete_grid(id); },
+     nullptr, &send_grid_removal},
+};
+
+TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord) {
+    for (const KindCase& c : kind_cases) {
+        SCOPED_TRACE(c.name);
+        c.make(c.id);
+        int32_t sent_ct = 3;
+        if (c.changed) {
+            // A master edit: both slaves get the same record with the next count.
+            ASSERT_EQ(c.changed(c.id), 1);
+            EXPECT_EQ(item_change_ack(c.kind, c.id), -1);
+            sent_ct = 4;
+            const std::vector<Message> a = received(peers[0]), b = received(peers[1]);
+            ASSERT_EQ(a.size(), 1u);
+            ASSERT_EQ(b.size(), 1u);
+            EXPECT_EQ(a[0], b[0]);
+            EXPECT_EQ(get_u16(a[0].data() + 10), sync_to_slaves);
+            EXPECT_EQ(get_u32(a[0].data() + 16), 4u);
+            EXPECT_EQ(get_u32(a[0].data() + 24), c.id);
+            EXPECT_EQ(text_of(a[0]), c.record(c.id));
+            EXPECT_EQ(c.changed(c.id + 1), 0);   // no such item
+        } else {
+            ASSERT_EQ(send_item_sync(c.kind, c.id, sync_to_slaves), 1);
+            received(peers[1]);
+            const std::vector<Message> a = received(peers[0]);
+            ASSERT_EQ(a.size(), 1u);
+            EXPECT_EQ(text_of(a[0]), c.record(c.id));
+        }
+        // The record a slave sends in step loads as the same item, with the same count and text,
+        // and is passed on to the other slave.
+        const std::string record = c.record(c.id);
+        c.drop(c.id);
+        ASSERT_FALSE(c.exists(c.id));
+        send_from(peers[0], sync_to_master, sent_ct, c.id, record);
+        ASSERT_TRUE(c.exists(c.id));
+        EXPECT_EQ(c.record(c.id), record);
+        EXPECT_EQ(item_change_ack(c.kind, c.id), 0);
+        const std::vector<Message> b = received(peers[1]);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(text_of(b[0]), record);
+        EXPECT_TRUE(received(peers[0]).empty());
+        // Its removal goes to both slaves as one item command of its kind.
+        if (c.removal) {
+            ASSERT_EQ(c.removal(c.id), 1);
+            for (const Peer& p : peers) {
+                const std::vector<Message> m = received(p);
+                ASSERT_EQ(m.size(), 1u);
+                EXPECT_EQ(comms_message_type(m[0].data()), comms_item_command);
+                EXPECT_EQ(get_u16(m[0].data() + 12), c.removal_kind);
+                EXPECT_EQ(get_u32(m[0].data() + 24), c.id);
+            }
+        }
+        c.drop(c.id);
+    }
 }
 
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
