@@ -127,6 +127,10 @@ void connect_net_to_console() {
     show_hooks().group_changed = [](uint32_t group) { sync_group_changed(group); };
     show_hooks().send_remove_group = [](uint32_t group) { send_group_removal(group); };
     show_hooks().send_remove_grid = [](uint32_t grid) { send_grid_removal(grid); };
+    show_hooks().page_changed = [](uint32_t page) { sync_page_changed(page); };
+    show_hooks().send_remove_key_macro = [](uint32_t macro) { send_key_macro_removal(macro); };
+    playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
+    playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
         if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
         return 1;

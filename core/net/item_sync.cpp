@@ -1,6 +1,7 @@
 #include "core/net/item_sync.h"
 
 #include "core/files/cue_records.h"
+#include "core/files/palette_records.h"
 #include "core/files/small_show_records.h"
 #include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
@@ -14,9 +15,14 @@
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
 #include "core/show/free_numbers.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/object_store.h"
+#include "core/show/console_shell_seam.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 
@@ -27,12 +33,12 @@
 
 const ItemKind item_kinds[item_kind_count] = {
     {"scene", 'S', 2, 1, 5000, true},      {"stack", 'C', 3, 1, 2000, true},
-    {"pf", 'F', 4, 0x1000, 0x4fff, false}, {"group", 'G', 5, 1, 5000, true},
-    {"bank", 'B', 6, 1, 500, false},       {"text", 'A', 7, 1, 1000, true},
+    {"pf", 'F', 4, 0x1000, 0x4fff, true}, {"group", 'G', 5, 1, 5000, true},
+    {"bank", 'B', 6, 1, 500, true},       {"text", 'A', 7, 1, 1000, true},
     {"fx", 'X', 8, 1, 1000, false},        {"wave", 'W', 9, 1, 0xffffffff, false},
     {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 1, 0xffffffff, false},
     {"curve", 'U', 19, 1, 20, false},      {"grid", 'R', 10, 1, 5100, true},
-    {"exec grid", 'M', 11, 1, 100, false}, {"key macro", 'K', 13, 1, 500, false},
+    {"exec grid", 'M', 11, 1, 100, false}, {"key macro", 'K', 13, 1, 500, true},
     {"view", 'Z', 14, 1, 48, false},       {"item", 'H', 16, 1, 102901, false},
     {"lamp", 'L', 17, 1, 0xffffffff, false},
 };
@@ -41,7 +47,8 @@ namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
-constexpr int kind_scene = 0, kind_stack = 1, kind_group = 3, kind_text = 5, kind_grid = 11;
+constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
+              kind_grid = 11, kind_key_macro = 13;
 // The acknowledged counters by kind and id; an item not listed is in step (0).
 std::unordered_map<uint64_t, int32_t> acks;
 // Set while received records load, so that no change hook sends them back.
@@ -141,9 +148,56 @@ const ItemOps grid_ops{
     [](uint32_t) { request_data_windows_redraw(); },
 };
 
+// A palette's id is its type in bits 12-14 and its number.
+Palette* palette_at(uint32_t id) {
+    if (id < 0x1000 || id > 0x4fff) return nullptr;
+    Palette** slot = palette_slot(uint16_t(id));
+    return slot ? *slot : nullptr;
+}
+const ItemOps palette_ops{
+    [](uint32_t id) -> uint32_t* { Palette* p = palette_at(id); return p ? &p->change_count : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_palette_record(w, palette_at(id)) != 0; },
+    [](RecordReader& r, bool reduced) {
+        return (reduced ? load_reduced_palette_record(r, true, false) : load_palette_record_for_sync(r, true)) != 0;
+    },
+    [](uint32_t id) { return remove_attributes_from_palette(uint16_t(id), ~uint64_t(0)) != 0; },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+// Every page exists; a page removal is not acted on by consoles.
+const ItemOps page_ops{
+    [](uint32_t id) -> uint32_t* { return id >= 1 && id <= max_page_number ? &page_table[id].change_count : nullptr; },
+    [](RecordWriter& w, uint32_t id) {
+        write_page_record(w, uint16_t(id), page_table[id]);
+        return true;
+    },
+    [](RecordReader& r, bool) { return load_page_record(r) != 0; },
+    [](uint32_t) { return false; },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+KeyMacro* key_macro_at(uint32_t n) { return n >= 1 && n <= max_key_macros ? key_macro_table[n] : nullptr; }
+const ItemOps key_macro_ops{
+    [](uint32_t id) -> uint32_t* {
+        KeyMacro* k = key_macro_at(id);
+        return k ? reinterpret_cast<uint32_t*>(&k->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_key_macro_record(w, id) != 0; },
+    [](RecordReader& r, bool) { return read_key_macro_record(r, true) != 0; },
+    [](uint32_t id) {
+        KeyMacro* k = key_macro_at(id);
+        if (!k) return false;
+        free_key_macro(k);
+        key_macro_table[id] = nullptr;
+        return true;
+    },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
 // In the order of item_kinds; a kind without ops is not carried yet.
-const ItemOps* const kind_ops[item_kind_count] = {&scene_ops, &stack_ops, nullptr, &group_ops, nullptr, &text_ops,
-                                                   nullptr,    nullptr,    nullptr, nullptr,    nullptr, &grid_ops};
+const ItemOps* const kind_ops[item_kind_count] = {
+    &scene_ops, &stack_ops, &palette_ops, &group_ops, &page_ops, &text_ops, nullptr, nullptr, nullptr,
+    nullptr,    nullptr,    &grid_ops,    nullptr,    &key_macro_ops};
 
 int kind_index(const ItemKind* k) { return k ? int(k - item_kinds) : -1; }
 
@@ -298,6 +352,12 @@ int sync_group_changed(uint32_t id) { return item_changed(kind_group, id); }
 int send_group_removal(uint32_t id) { return send_item_removal(kind_group, id); }
 int sync_text_changed(uint32_t id) { return id >= 1 && id <= max_show_texts ? item_changed(kind_text, id) : 0; }
 int sync_grid_changed(uint32_t id) { return item_changed(kind_grid, id); }
+// Callers may hand a palette's reference word (bit 15 set).
+int sync_palette_changed(uint32_t id) { return item_changed(kind_palette, id & 0x7fff); }
+int send_palette_removal(uint32_t id) { return send_item_removal(kind_palette, id & 0x7fff); }
+int sync_page_changed(uint32_t page) { return page >= 1 ? item_changed(kind_page, page) : 0; }
+int sync_key_macro_changed(uint32_t id) { return item_changed(kind_key_macro, id); }
+int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
 int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }
 
 // A master takes a slave's records only from a trusted show-sync link; a slave only from the
@@ -342,9 +402,9 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
     char letters[160];
     bool all_loaded = true;
     while (show_record_read_line(r, letters)) {
-        // A console saving the reduced format writes its cues as s records.
-        const bool reduced_cue = std::strcmp(letters, "s") == 0;
-        const ItemKind* kind = item_kind_for_letter(reduced_cue ? 'S' : letters[0]);
+        // A console saving the reduced format writes its cues and palettes as s and f records.
+        const bool reduced = std::strcmp(letters, "s") == 0 || std::strcmp(letters, "f") == 0;
+        const ItemKind* kind = item_kind_for_letter(reduced ? char(letters[0] - 'a' + 'A') : letters[0]);
         const int k = kind_index(kind);
         if (k < 0 || !kind->built || !kind_ops[k] || letters[1] != 0 || id < kind->first_id || id > kind->last_id)
             continue;
@@ -364,7 +424,7 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
             continue;
         }
         applying = true;
-        const bool loaded = ops.load(r, reduced_cue);
+        const bool loaded = ops.load(r, reduced);
         applying = false;
         if (!loaded) {
             all_loaded = false;

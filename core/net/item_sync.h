@@ -47,6 +47,11 @@ int send_group_removal(uint32_t group);
 int sync_text_changed(uint32_t text);
 int sync_grid_changed(uint32_t grid);
 int send_grid_removal(uint32_t grid);
+int sync_palette_changed(uint32_t palette);   // type << 12 | number
+int send_palette_removal(uint32_t palette);
+int sync_page_changed(uint32_t page);
+int sync_key_macro_changed(uint32_t macro);
+int send_key_macro_removal(uint32_t macro);
 int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value, int32_t ct);
 
 // The dispatcher's handlers of type 29 and 32 (length is the message's framed length).

@@ -4,6 +4,7 @@
 
 #include "core/files/cue_records.h"
 #include "core/files/record_writer.h"
+#include "core/files/palette_records.h"
 #include "core/files/small_show_records.h"
 #include "core/files/stack_records.h"
 #include "core/files/structure_records.h"
@@ -18,10 +19,13 @@
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
+#include "core/show/console_shell_seam.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -244,6 +248,7 @@ struct KindCase {
     const char* name;
     int kind;   // index of item_kinds
     uint32_t id;
+    uint32_t missing;   // an id whose change hook finds nothing
     uint16_t removal_kind;
     void (*make)(uint32_t id);
     bool (*exists)(uint32_t id);
@@ -264,7 +269,7 @@ std::string written(Write write) {
 }
 
 const KindCase kind_cases[] = {
-    {"stack", 1, 12, 3,
+    {"stack", 1, 12, 13, 3,
      [](uint32_t id) {
          CueStack* s = new_cue_stack(uint16_t(id));
          std::snprintf(s->name, sizeof s->name, "Chase");
@@ -275,7 +280,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_stack_record(w, cue_stack_table[id]); }); },
      [](uint32_t id) { free_cue_stack(cue_stack_table[id]), cue_stack_table[id] = nullptr; },
      &sync_cue_stack_changed, &send_cue_stack_removal},
-    {"group", 3, 40, 5,
+    {"group", 3, 40, 41, 5,
      [](uint32_t id) {
          Group* g = new_group(uint16_t(id), 2);
          g->members[0] = 1, g->members[1] = 1;
@@ -287,7 +292,7 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_group_record(w, group_table[id]); }); },
      [](uint32_t id) { delete_group(id); },
      &sync_group_changed, &send_group_removal},
-    {"text", 5, 7, 7,
+    {"text", 5, 7, 8, 7,
      [](uint32_t id) {
          show_text_table[id].text = strdup("House lights");
          show_text_table[id].change_counter = 3;
@@ -296,7 +301,47 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_text_record(w, id); }); },
      [](uint32_t id) { std::free(show_text_table[id].text), show_text_table[id].text = nullptr; },
      &sync_text_changed, nullptr},
-    {"grid", 11, 9, 10,
+    {"palette", 2, 0x3000 | 6, 0x3000 | 7, 4,
+     [](uint32_t id) {
+         Palette* p = new_palette(1);
+         p->id = uint16_t(id);
+         std::snprintf(p->name, sizeof p->name, "Blue");
+         p->entries[0] = PaletteEntry{1, 200, 0, 0};
+         p->flags = 1;   // has values
+         p->change_count = 3;
+         *palette_slot(uint16_t(id)) = p;
+     },
+     [](uint32_t id) { return *palette_slot(uint16_t(id)) != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_palette_record(w, *palette_slot(uint16_t(id))); }); },
+     [](uint32_t id) { free_palette(*palette_slot(uint16_t(id))), *palette_slot(uint16_t(id)) = nullptr; },
+     &sync_palette_changed, &send_palette_removal},
+    // Every page exists: dropping one empties it.
+    {"page", 4, 3, 0, 6,
+     [](uint32_t id) {
+         page_table[id] = Page{};
+         std::snprintf(page_table[id].name, sizeof page_table[id].name, "Act two");
+         page_table[id].change_count = 3;
+     },
+     [](uint32_t id) { return page_table[id].name[0] != 0; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_page_record(w, uint16_t(id), page_table[id]); }); },
+     [](uint32_t id) {
+         const uint32_t ct = page_table[id].change_count;   // an emptied page keeps its count
+         page_table[id] = Page{};
+         page_table[id].change_count = ct;
+     },
+     &sync_page_changed, nullptr},
+    {"key macro", 13, 44, 45, 13,
+     [](uint32_t id) {
+         KeyMacro* k = new_key_macro(uint16_t(id));
+         std::snprintf(k->name, sizeof k->name, "Blackout");
+         k->change_counter = 3;
+         key_macro_table[id] = k;
+     },
+     [](uint32_t id) { return key_macro_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_key_macro_record(w, id); }); },
+     [](uint32_t id) { free_key_macro(key_macro_table[id]), key_macro_table[id] = nullptr; },
+     nullptr, &send_key_macro_removal},
+    {"grid", 11, 9, 10, 10,
      [](uint32_t id) {
          Grid* g = new_grid(uint16_t(id), 4, 2, 2);
          std::snprintf(g->name, sizeof g->name, "Wall");
@@ -327,7 +372,7 @@ TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord
             EXPECT_EQ(get_u32(a[0].data() + 16), 4u);
             EXPECT_EQ(get_u32(a[0].data() + 24), c.id);
             EXPECT_EQ(text_of(a[0]), c.record(c.id));
-            EXPECT_EQ(c.changed(c.id + 1), 0);   // no such item
+            EXPECT_EQ(c.changed(c.missing), 0);
         } else {
             ASSERT_EQ(send_item_sync(c.kind, c.id, sync_to_slaves), 1);
             received(peers[1]);
