@@ -23,6 +23,8 @@
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/dimmer_curves.h"
+#include "core/engine/engine_builders.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 
@@ -37,7 +39,7 @@ const ItemKind item_kinds[item_kind_count] = {
     {"bank", 'B', 6, 1, 500, true},       {"text", 'A', 7, 1, 1000, true},
     {"fx", 'X', 8, 1, 1000, false},        {"wave", 'W', 9, 1, 0xffffffff, false},
     {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 1, 0xffffffff, false},
-    {"curve", 'U', 19, 1, 20, false},      {"grid", 'R', 10, 1, 5100, true},
+    {"curve", 'U', 19, 1, 20, true},      {"grid", 'R', 10, 1, 5100, true},
     {"exec grid", 'M', 11, 1, 100, false}, {"key macro", 'K', 13, 1, 500, true},
     {"view", 'Z', 14, 1, 48, false},       {"item", 'H', 16, 1, 102901, false},
     {"lamp", 'L', 17, 1, 0xffffffff, false},
@@ -48,7 +50,7 @@ namespace {
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
 constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
-              kind_grid = 11, kind_key_macro = 13;
+              kind_curve = 10, kind_grid = 11, kind_key_macro = 13;
 // The acknowledged counters by kind and id; an item not listed is in step (0).
 std::unordered_map<uint64_t, int32_t> acks;
 // Set while received records load, so that no change hook sends them back.
@@ -194,10 +196,35 @@ const ItemOps key_macro_ops{
     [](uint32_t) { request_data_windows_redraw(); },
 };
 
+// User curve n reaches the engine as dimmer curve n + 3 and as curve n + 19.
+Curve* curve_at(uint32_t n) { return n >= 1 && n <= user_curve_count ? user_curve_table[n] : nullptr; }
+const ItemOps curve_ops{
+    [](uint32_t id) -> uint32_t* { Curve* c = curve_at(id); return c ? &c->change_counter : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_curve_record(w, id) != 0; },
+    [](RecordReader& r, bool) { return read_curve_record(r) != 0; },
+    [](uint32_t id) {
+        Curve* c = curve_at(id);
+        if (!c) return false;
+        free_curve(c);
+        user_curve_table[id] = nullptr;
+        engine::engine_post_remove_dimmer_curve(uint16_t(id + 3));
+        engine::engine_post_remove_curve(uint16_t(id + 19));
+        return true;
+    },
+    [](uint32_t id) {
+        if (const Curve* c = curve_at(id)) {
+            engine::engine_post_dimmer_curve(uint16_t(id + 3), c->points, c->point_count);
+            engine::engine_post_curve(uint16_t(id + 19), c->points, c->point_count);
+        }
+        refresh_user_curve_names();
+        request_data_windows_redraw();
+    },
+};
+
 // In the order of item_kinds; a kind without ops is not carried yet.
 const ItemOps* const kind_ops[item_kind_count] = {
     &scene_ops, &stack_ops, &palette_ops, &group_ops, &page_ops, &text_ops, nullptr, nullptr, nullptr,
-    nullptr,    nullptr,    &grid_ops,    nullptr,    &key_macro_ops};
+    nullptr,    &curve_ops, &grid_ops,    nullptr,    &key_macro_ops};
 
 int kind_index(const ItemKind* k) { return k ? int(k - item_kinds) : -1; }
 
@@ -357,6 +384,8 @@ int sync_palette_changed(uint32_t id) { return item_changed(kind_palette, id & 0
 int send_palette_removal(uint32_t id) { return send_item_removal(kind_palette, id & 0x7fff); }
 int sync_page_changed(uint32_t page) { return page >= 1 ? item_changed(kind_page, page) : 0; }
 int sync_key_macro_changed(uint32_t id) { return item_changed(kind_key_macro, id); }
+int curve_changed(uint32_t id) { return id != 0 ? item_changed(kind_curve, id) : 0; }
+int send_curve_removal(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }
 int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
 int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }
 

@@ -52,6 +52,8 @@ int send_palette_removal(uint32_t palette);
 int sync_page_changed(uint32_t page);
 int sync_key_macro_changed(uint32_t macro);
 int send_key_macro_removal(uint32_t macro);
+int curve_changed(uint32_t curve);   // user curve 1-20
+int send_curve_removal(uint32_t curve);
 int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value, int32_t ct);
 
 // The dispatcher's handlers of type 29 and 32 (length is the message's framed length).

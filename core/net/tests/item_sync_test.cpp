@@ -19,6 +19,7 @@
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/programmer/cue_table.h"
+#include "core/engine/engine_command.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -26,6 +27,7 @@
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/show/console_shell_seam.h"
+#include "core/show/dimmer_curves.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -341,6 +343,19 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_key_macro_record(w, id); }); },
      [](uint32_t id) { free_key_macro(key_macro_table[id]), key_macro_table[id] = nullptr; },
      nullptr, &send_key_macro_removal},
+    {"curve", 10, 4, 5, 19,
+     [](uint32_t id) {
+         Curve* c = new_curve(uint16_t(id));
+         std::snprintf(c->name, sizeof c->name, "Soft");
+         c->point_count = 256;
+         for (int i = 0; i < 256; ++i) c->points[i] = uint16_t(i * 200);
+         c->change_counter = 3;
+         user_curve_table[id] = c;
+     },
+     [](uint32_t id) { return user_curve_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_curve_record(w, id); }); },
+     [](uint32_t id) { free_curve(user_curve_table[id]), user_curve_table[id] = nullptr; },
+     &curve_changed, &send_curve_removal},
     {"grid", 11, 9, 10, 10,
      [](uint32_t id) {
          Grid* g = new_grid(uint16_t(id), 4, 2, 2);
@@ -406,6 +421,47 @@ TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord
         }
         c.drop(c.id);
     }
+}
+
+// User curve n reaches the engine as dimmer curve n + 3 and as curve n + 19, both when it comes
+// from another console and when another console removes it.
+TEST_F(ItemSyncTest, AReceivedCurveReachesTheEngineUnderBothOfItsNumbers) {
+    const KindCase& curve = kind_cases[6];
+    ASSERT_STREQ(curve.name, "curve");
+    curve.make(4);
+    const std::string record = curve.record(4);
+    curve.drop(4);
+    // The numbers each kind of curve command carried since the last look.
+    auto posted = [] {
+        std::vector<std::pair<uint16_t, uint32_t>> out;
+        for (const TakenCommand& c : take_commands()) out.emplace_back(c.command.type, c.command.args[0]);
+        return out;
+    };
+    auto numbers_of = [](const std::vector<std::pair<uint16_t, uint32_t>>& list, uint16_t type) {
+        std::vector<uint32_t> n;
+        for (const auto& [t, number] : list)
+            if (t == type) n.push_back(number);
+        return n;
+    };
+    posted();
+    send_from(peers[0], sync_to_master, 3, 4, record);
+    ASSERT_NE(user_curve_table[4], nullptr);
+    const auto loaded = posted();
+    EXPECT_EQ(numbers_of(loaded, engine::cmd_dimmer_curve), std::vector<uint32_t>{7});
+    EXPECT_EQ(numbers_of(loaded, engine::cmd_curve), std::vector<uint32_t>{23});
+    // The slave removes it in step.
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 19);
+    put_u32(m.data() + 20, 3);
+    put_u32(m.data() + 24, 4);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(user_curve_table[4], nullptr);
+    const auto removed = posted();
+    EXPECT_EQ(numbers_of(removed, engine::cmd_remove_dimmer_curve), std::vector<uint32_t>{7});
+    EXPECT_EQ(numbers_of(removed, engine::cmd_remove_curve), std::vector<uint32_t>{23});
 }
 
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
