@@ -129,6 +129,9 @@ void connect_net_to_console() {
     show_hooks().send_remove_grid = [](uint32_t grid) { send_grid_removal(grid); };
     show_hooks().page_changed = [](uint32_t page) { sync_page_changed(page); };
     show_hooks().send_remove_key_macro = [](uint32_t macro) { send_key_macro_removal(macro); };
+    show_hooks().send_remove_automation = [](uint32_t kind, uint32_t id, int32_t ct) {
+        send_removal_command(uint16_t(kind), id, ct);
+    };
     playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
     playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {

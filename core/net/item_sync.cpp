@@ -41,7 +41,7 @@ const ItemKind item_kinds[item_kind_count] = {
     {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 1, 0xffffffff, false},
     {"curve", 'U', 19, 1, 20, true},      {"grid", 'R', 10, 1, 5100, true},
     {"exec grid", 'M', 11, 1, 100, false}, {"key macro", 'K', 13, 1, 500, true},
-    {"view", 'Z', 14, 1, 48, false},       {"item", 'H', 16, 1, 102901, false},
+    {"view", 'Z', 14, 1, 48, true},       {"item", 'H', 16, 1, 102901, false},
     {"lamp", 'L', 17, 1, 0xffffffff, false},
 };
 
@@ -50,7 +50,7 @@ namespace {
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
 constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
-              kind_curve = 10, kind_grid = 11, kind_key_macro = 13;
+              kind_curve = 10, kind_grid = 11, kind_key_macro = 13, kind_view = 14;
 // The acknowledged counters by kind and id; an item not listed is in step (0).
 std::unordered_map<uint64_t, int32_t> acks;
 // Set while received records load, so that no change hook sends them back.
@@ -221,10 +221,28 @@ const ItemOps curve_ops{
     },
 };
 
+WindowLayout* view_at(uint32_t n) { return n >= 1 && n <= max_stored_views ? window_layout_table[n] : nullptr; }
+const ItemOps view_ops{
+    [](uint32_t id) -> uint32_t* {
+        WindowLayout* v = view_at(id);
+        return v ? reinterpret_cast<uint32_t*>(&v->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_view_record(w, id) != 0; },
+    [](RecordReader& r, bool) { return read_view_record(r, true) != 0; },
+    [](uint32_t id) {
+        WindowLayout* v = view_at(id);
+        if (!v) return false;
+        free_window_layout(v);
+        window_layout_table[id] = nullptr;
+        return true;
+    },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
 // In the order of item_kinds; a kind without ops is not carried yet.
 const ItemOps* const kind_ops[item_kind_count] = {
-    &scene_ops, &stack_ops, &palette_ops, &group_ops, &page_ops, &text_ops, nullptr, nullptr, nullptr,
-    nullptr,    &curve_ops, &grid_ops,    nullptr,    &key_macro_ops};
+    &scene_ops, &stack_ops, &palette_ops, &group_ops, &page_ops, &text_ops, nullptr,  nullptr, nullptr,
+    nullptr,    &curve_ops, &grid_ops,    nullptr,    &key_macro_ops, &view_ops};
 
 int kind_index(const ItemKind* k) { return k ? int(k - item_kinds) : -1; }
 
@@ -385,6 +403,15 @@ int send_palette_removal(uint32_t id) { return send_item_removal(kind_palette, i
 int sync_page_changed(uint32_t page) { return page >= 1 ? item_changed(kind_page, page) : 0; }
 int sync_key_macro_changed(uint32_t id) { return item_changed(kind_key_macro, id); }
 int curve_changed(uint32_t id) { return id != 0 ? item_changed(kind_curve, id) : 0; }
+int view_changed(uint32_t id) { return item_changed(kind_view, id); }
+int send_view_removal(uint32_t id) { return send_item_removal(kind_view, id); }
+
+int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
+    if (applying) return 1;
+    if (sync_slave()) send_item_command(sync_to_master, removal_kind, id, 0, ct);
+    else if (sync_master()) send_item_command(sync_to_slaves, removal_kind, id, 0, ct);
+    return 1;
+}
 int send_curve_removal(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }
 int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
 int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }

@@ -54,6 +54,11 @@ int sync_key_macro_changed(uint32_t macro);
 int send_key_macro_removal(uint32_t macro);
 int curve_changed(uint32_t curve);   // user curve 1-20
 int send_curve_removal(uint32_t curve);
+int view_changed(uint32_t view);
+int send_view_removal(uint32_t view);
+// The removal of an item whose kind the caller names (automations, layout items, personalities),
+// with the item's change counter, to the master or the slaves.
+int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct);
 int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value, int32_t ct);
 
 // The dispatcher's handlers of type 29 and 32 (length is the message's framed length).

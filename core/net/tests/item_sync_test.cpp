@@ -356,6 +356,19 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_curve_record(w, id); }); },
      [](uint32_t id) { free_curve(user_curve_table[id]), user_curve_table[id] = nullptr; },
      &curve_changed, &send_curve_removal},
+    {"view", 14, 6, 7, 14,
+     [](uint32_t id) {
+         WindowLayout* v = new_window_layout(uint16_t(id), 1, 0);
+         v->entries[0].window = 12;
+         v->entries[0].monitor = 1;
+         std::snprintf(v->name, sizeof v->name, "Programming");
+         v->change_counter = 3;
+         window_layout_table[id] = v;
+     },
+     [](uint32_t id) { return window_layout_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_view_record(w, id); }); },
+     [](uint32_t id) { free_window_layout(window_layout_table[id]), window_layout_table[id] = nullptr; },
+     &view_changed, &send_view_removal},
     {"grid", 11, 9, 10, 10,
      [](uint32_t id) {
          Grid* g = new_grid(uint16_t(id), 4, 2, 2);
@@ -462,6 +475,18 @@ TEST_F(ItemSyncTest, AReceivedCurveReachesTheEngineUnderBothOfItsNumbers) {
     const auto removed = posted();
     EXPECT_EQ(numbers_of(removed, engine::cmd_remove_dimmer_curve), std::vector<uint32_t>{7});
     EXPECT_EQ(numbers_of(removed, engine::cmd_remove_curve), std::vector<uint32_t>{23});
+}
+
+// A layout item's or an automation's removal names its own kind and counter.
+TEST_F(ItemSyncTest, ARemovalOfACallerNamedKindGoesToEverySlave) {
+    ASSERT_EQ(send_removal_command(16, 102000, 9), 1);
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(get_u16(m[0].data() + 12), 16u);
+        EXPECT_EQ(get_u32(m[0].data() + 20), 9u);
+        EXPECT_EQ(get_u32(m[0].data() + 24), 102000u);
+    }
 }
 
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
