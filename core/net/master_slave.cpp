@@ -43,7 +43,6 @@ enum : uint32_t {
     opt_hot_takeover_fade_type = 128, opt_hot_takeover_detect_time = 129, opt_hot_takeover_fade_time = 130,
     opt_show_data_sync_ip = 134, opt_enable_remote_access = 126, opt_playback_sync_slave_mode = 151,
 };
-constexpr int takeover_snapshot_question = 29;
 constexpr uint32_t network_output_bits = 0x9082000;
 constexpr double five_seconds = 166.6665, ten_seconds = 333.333, thirty_seconds = 999.999;
 
@@ -94,8 +93,7 @@ void start_takeover_fade() {
     if (setup_value(opt_hot_takeover_fade_type) == 0) {
         takeover_fade_due_tick = current_engine_tick() + 5;
     } else {
-        call_hook_text(SubsystemHook::open_confirm_dialog, "Hot takeover.  Clear snapshot from programmer?",
-                       takeover_snapshot_question);
+        call_hook(SubsystemHook::ask_clear_takeover_snapshot);
     }
 }
 

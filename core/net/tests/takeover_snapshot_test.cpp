@@ -133,6 +133,20 @@ TEST_F(TakeoverSnapshotTest, OnlyARecentInputWithAFadeTimeIsHeld) {
     }
 }
 
+TEST_F(TakeoverSnapshotTest, AManualFadeAsksTheOperatorInstead) {
+    static int asked;
+    asked = 0;
+    set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot, [](const HookArgs&) { return ++asked; });
+    set_setup_value(opt_fade_type, 1);
+    keep_universe_input(0, levels);
+    set_tick(1070);
+    apply_takeover_event(0, 1, 0, 0, 0);
+    set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot, nullptr);
+    EXPECT_TRUE(holds_levels());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(takeover_fade_due_tick, 0u);
+}
+
 TEST_F(TakeoverSnapshotTest, AKeptInputIsHeldOnce) {
     keep_universe_input(0, levels);
     set_tick(1070);
