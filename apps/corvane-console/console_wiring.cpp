@@ -7,6 +7,7 @@
 #include "apps/corvane-console/input_wiring.h"
 #include "apps/corvane-console/key_macro_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
+#include "apps/corvane-console/media_wiring.h"
 #include "apps/corvane-console/net_wiring.h"
 #include "apps/corvane-console/outputs_wiring.h"
 #include "apps/corvane-console/patch_wiring.h"
@@ -50,4 +51,5 @@ void connect_console_program() {
     connect_hardware_to_console();
     connect_remote_to_console();
     connect_net_to_console();
+    connect_media_servers_to_console();
 }

@@ -26,6 +26,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
+#include "core/remote/wyg_link.h"
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/media_server_seam.h"
@@ -44,6 +45,7 @@ int size_engine(const HookArgs& args) {
 
 int start_engine(const HookArgs&) {
     install_network_senders();
+    install_vis_link_senders();
     if (!engine::start_engine()) return 0;
     start_sound_to_light_input();
     return 1;
@@ -51,6 +53,7 @@ int start_engine(const HookArgs&) {
 
 int stop_engine(const HookArgs&) {
     engine::stop_engine();
+    close_wyg_socket();
     stop_pixel_map_media();
     return 0;
 }
@@ -238,6 +241,9 @@ void connect_engine_to_console() {
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
     // Command 59 reads the receivers' counters on the engine thread, for the OUTPUTS overviews.
     engine::engine_hooks().receiver_counters = &network_receiver_counters;
+    // The visualiser DMX link: a session visualiser's announcement turns the preview output on.
+    engine::engine_hooks().wyg_link_is_live = &wyg_link_is_live;
+    set_base_stage_function(BaseStage::vis, &wyg_link_tick);
     engine::engine_hooks().head_channel = &head_fx_channel;
     engine::engine_hooks().channel_info = &fx_channel_info;
     connect_control_surface();

@@ -14,6 +14,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/channel_slots.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_servers.h"
 #include "console/patch/media_window.h"
 #include "console/windows/drawing_helpers.h"
 #include "console/windows/icon_cache.h"
@@ -139,11 +140,12 @@ void frame(QPainter& painter, const QRect& r) {
 }  // namespace
 
 QImage media_thumbnail_image(int width, int height, int server, int layer, bool live) {
-    (void)live;   // live images come from a server's stream, which the console does not receive
     if (server < 0 || server >= media_server_count || width <= 0 || height <= 0) return {};
     if (media_server_type(uint32_t(server)) == media_type_pixmap)
         return grid_image(width, height, server_head(uint32_t(server), layer));
-    return {};   // other servers' thumbnails live in a thumbnail cache the console does not keep
+    // Other servers: the latest image the media thread received (and a new one asked for).
+    const QImage image = media_server_live_image(server, layer < 0 ? 0xffffu : uint32_t(layer), live ? 1u : 0u);
+    return image.isNull() ? image : image.scaled(width, height);
 }
 
 int draw_media_thumbnail(QPainter& painter, int x, int y, int width, int height, int server, int layer, bool live) {
@@ -153,8 +155,8 @@ int draw_media_thumbnail(QPainter& painter, int x, int y, int width, int height,
     return 1;
 }
 
-int draw_server_live_image(QPainter&, int, int, int, int, int) {
-    return 0;   // no server streams its output to the console
+int draw_server_live_image(QPainter& painter, int x, int y, int width, int height, int server) {
+    return draw_media_thumbnail(painter, x, y, width, height, server, -1, true);
 }
 
 int paint_media_servers(int window, QPainter* painter) {

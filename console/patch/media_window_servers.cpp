@@ -26,6 +26,7 @@
 #include "core/services/data_paths.h"
 #include "core/services/file_operator.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_servers.h"
 #include "console/patch/media_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/item_operations.h"
@@ -256,6 +257,11 @@ void server_menu(int window, int slot) {
         break;
     }
     case 0xFFFB: open_setup_media_view(); break;
+    case 0xFFFA:
+        if (media_server_erase_thumbs(slot)) comment("Erased thumbnails");
+        else refuse("No thumbnails to erase");
+        mark_all_windows_dirty();
+        break;
     case 0xFFFF:
         open_select_dialog(window, "Remove Server Info and Patched Server Heads?", removal_choices, 3, 2, nullptr, nullptr);
         st.pending_dialog = pending_removal;

@@ -270,10 +270,10 @@ int outputs_request_engine_data() {
     const bool graphics = st.view == outputs_view_movement || st.view == outputs_view_chart;
     if (outputs_inputs_mode()) {
         if (st.view == outputs_view_dmx) {
-            if (universe_first + universe_channels - 1 <= n && universe_first <= 0xffff)
-                engine::engine_post_read_dmx_input(uint16_t(universe_first), uint16_t(universe_channels), request_tag);
+            if (universe_first + universe_channels - 1 <= n)
+                engine::engine_post_read_dmx_input(universe_first, universe_channels, request_tag);
         } else {
-            if (graphics && n <= 0xffff) engine::engine_post_read_dmx_input(1, uint16_t(n), request_tag);
+            if (graphics) engine::engine_post_read_dmx_input(1, n, request_tag);
             engine::engine_post_read_channel_sources(1, n, uint16_t(engine::source_words_input), request_tag);
         }
     } else {

@@ -10,6 +10,7 @@
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
 #include "console/setup/setup_file_steps.h"
+#include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
@@ -17,6 +18,7 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
 #include "core/files/file_access.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"
@@ -141,6 +143,15 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
         show_message(setup_state.watchdog_off ? "Watchdogs disabled" : "Watchdogs enabled", false);
         setup_soft_buttons(id);
         return 1;
+    case 0x40040:
+    case 0x40022:
+    case 0x40028: {
+        const ConsoleWindow* w = console_window(id);
+        if (!w || !w->columns || setup_state.current_view != setup_view_media) return 1;
+        const uint32_t row = w->cursor / w->columns;
+        if (code == 0x40040) return media_check_server_action(row);
+        return code == 0x40022 ? media_get_thumbs_action(row) : media_erase_thumbs_action(row);
+    }
     case 0x4002B: return setup_touch_calibration_action(id);
     case 0x4002C: show_message("Reset USB touch monitors", false); return 1;
     case 0x40036:

@@ -19,30 +19,23 @@
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_servers.h"
 
 namespace {
 
 constexpr int media_window = 28;
-constexpr uint32_t thumbnails_on = 0x1, live_previews = 0x4, cleared_flags = 0x1 | 0x4 | 0x20;
+constexpr uint32_t thumbnails_on = 0x1, live_previews = 0x4;
 enum MediaWord { word_type = 0, word_version = 1, word_head = 2, word_layers = 3 };
-constexpr uint32_t type_pixmap = 11, type_stelmar = 12, last_type = 13;
+constexpr uint32_t type_pixmap = media_pixmap, type_stelmar = media_stelmar, last_type = media_last_type;
+constexpr size_t type_count = media_last_type + 1;
 
-struct MediaType {
-    const char* name;
-    const char* short_name;   // searched for in the Art-Net node names
-};
-const MediaType media_types[] = {
-    {"None", "none"},           {"Generic", "generic"},   {"Arkaos pre v3.6", "arkaos"}, {"Hippo Express", "hippo"},
-    {"Hippo Stage", "hippo"},   {"CITP MSEX", "arkaos"},  {"Catalyst", "catalyst"},      {"Mbox", "mbox"},
-    {"Coolux", "coolux"},       {"Robe DS", "robe"},      {"Manual", "manual"},          {"Cv PixMap", "pixmap"},
-    {"Stelmar", "stelmar"},     {"CITP Live Feed", "live feed"},
-};
 struct TypeChoices {
-    SelectChoice list[std::size(media_types)];
+    SelectChoice list[type_count];
     TypeChoices() {
-        for (size_t i = 0; i < std::size(media_types); ++i) {
+        for (size_t i = 0; i < type_count; ++i) {
             list[i].value = int(i);
-            std::snprintf(list[i].text, sizeof list[i].text, "%s", media_types[i].name);
+            std::snprintf(list[i].text, sizeof list[i].text, "%s", media_type_long_name(uint32_t(i)));
         }
     }
 };
@@ -82,7 +75,7 @@ void find_node_address(SettingsMediaServer& m) {
     const uint32_t type = type_of(m);
     if (type == 0 || type > last_type) return;
     uint32_t address = 0;
-    if (find_artnet_node_by_name(media_types[type].short_name, &address) == 1) m.address = address;
+    if (find_artnet_node_by_name(media_type_short_name(type), &address) == 1) m.address = address;
 }
 
 uint32_t flag_from_text(uint32_t flags, uint32_t bit) {
@@ -91,14 +84,6 @@ uint32_t flag_from_text(uint32_t flags, uint32_t bit) {
     return (c == 'Y' || c == 'y' || c == 'E' || c == 'e' || c == '1') ? flags | bit : flags & ~bit;
 }
 
-void clear_server(SettingsMediaServer& m) {
-    m.words[word_type] = m.words[word_version] = m.words[word_head] = m.words[word_layers] = 0;
-    m.flags &= ~cleared_flags;
-    m.name[0] = 0;
-    m.address = 0;
-    for (auto& t : m.texts) t[0] = 0;
-    for (auto& t : m.short_texts) t[0] = 0;
-}
 
 }  // namespace
 
@@ -111,7 +96,7 @@ int media_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
     switch (column) {
     case 0: std::snprintf(text, sizeof text, "%i", int(row + 1)), colour = 3; break;
     case 1: std::snprintf(text, sizeof text, "%.15s", m.name); break;
-    case 2: if (type <= last_type) std::snprintf(text, sizeof text, "%s", media_types[type].name); break;
+    case 2: if (type <= last_type) std::snprintf(text, sizeof text, "%s", media_type_long_name(type)); break;
     case 3: std::snprintf(text, sizeof text, "%u", m.words[word_version]); break;
     case 4: std::snprintf(text, sizeof text, "%u%s", m.words[word_head], head_marked(row) ? " !" : ""); break;
     case 5: std::snprintf(text, sizeof text, "%u", m.words[word_layers]); break;
@@ -123,8 +108,7 @@ int media_cell_text(uint32_t row, uint32_t column, WindowCell* cell) {
         break;
     case 7: if (!without_link(m)) std::snprintf(text, sizeof text, "%s", (m.flags & thumbnails_on) ? "Enabled" : "Disabled"); break;
     case 8: if (!without_link(m)) std::snprintf(text, sizeof text, "%s", (m.flags & live_previews) ? "Yes" : "No"); break;
-    // No connection to a server is made yet, so every linked server reads as unconnected.
-    case 9: colour = 3; if (!without_link(m)) std::snprintf(text, sizeof text, "No con"); break;
+    case 9: colour = 3; if (!without_link(m)) std::snprintf(text, sizeof text, "%s", media_link_status_text(int(row)).c_str()); break;
     default: return 0;
     }
     setup_cell_style(cell, colour);
@@ -142,7 +126,7 @@ int media_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
     switch (column) {
     case 0: *kind = prompt_fixed; break;
     case 1: out.ask(prompt_keyboard, "Set server name"); break;
-    case 2: out.choose("Set server type", type_choices().list, int(std::size(media_types)), type_of(m) > last_type ? 0 : int(type_of(m))); break;
+    case 2: out.choose("Set server type", type_choices().list, int(type_count), type_of(m) > last_type ? 0 : int(type_of(m))); break;
     case 3: out.ask(prompt_number, "Set version of server"); break;
     case 4: out.ask(prompt_number, "Set head number of 1st layer"); break;
     case 5: out.ask(prompt_number, "Set number of layers"); break;
@@ -174,8 +158,8 @@ int media_set_item(uint32_t row, uint32_t column) {
         break;
     }
     case 3: m.words[word_version] = n; break;
-    case 4: m.words[word_head] = n; link_media_server_heads(); break;
-    case 5: m.words[word_layers] = n; link_media_server_heads(); break;
+    case 4: m.words[word_head] = n; media_entry_link_heads(); break;
+    case 5: m.words[word_layers] = n; media_entry_link_heads(); break;
     case 6:
         if (!nothing) m.address = parse_ip_address(typed);
         else if (type_of(m) == 0) m.address = 0;
@@ -193,9 +177,9 @@ int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move) {
     if (destination_row >= uint32_t(settings_media_servers) || source_row >= uint32_t(settings_media_servers)) return 0;
     if (destination_row != source_row) {
         server(destination_row) = server(source_row);
-        if (move) clear_server(server(source_row));
+        if (move) media_server_clear(int(source_row));
     }
-    link_media_server_heads();
+    media_entry_link_heads();
     mark_window_dirty(media_window);
     return 1;
 }
@@ -203,9 +187,33 @@ int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move) {
 int media_remove_item(uint32_t row, uint32_t column) {
     if (row >= uint32_t(settings_media_servers)) return 0;
     if (column == 0) {
-        clear_server(server(row));
-        link_media_server_heads();
+        media_server_clear(int(row));
+        media_entry_link_heads();
     }
+    mark_window_dirty(media_window);
+    return 1;
+}
+
+int media_check_server_action(uint32_t row) {
+    if (row >= uint32_t(settings_media_servers)) return 0;
+    if (media_entry_check_connection(int(row))) show_message("Media server answers", false);
+    mark_window_dirty(media_window);
+    return 1;
+}
+
+int media_get_thumbs_action(uint32_t row) {
+    if (row >= uint32_t(settings_media_servers)) return 0;
+    if (!media_entry_check_connection(int(row))) return 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "Retrieving all thumbnails for server %i", int(row + 1));
+    show_message(text, false);
+    media_entry_request_refresh(int(row));
+    return 1;
+}
+
+int media_erase_thumbs_action(uint32_t row) {
+    if (row >= uint32_t(settings_media_servers)) return 0;
+    show_message(media_server_erase_thumbs(int(row)) ? "Erased thumbnails" : "No thumbnails to erase", false);
     mark_window_dirty(media_window);
     return 1;
 }

@@ -63,6 +63,10 @@ int media_edit_prompt(uint32_t row, uint32_t column, int* kind, char* prompt, co
 int media_set_item(uint32_t row, uint32_t column);
 int media_copy_item(uint32_t destination_row, uint32_t source_row, bool move);
 int media_remove_item(uint32_t row, uint32_t column);
+// CHECK SERVER, GET THUMBS and ERASE THUMBS on the media server of the cursor's row.
+int media_check_server_action(uint32_t row);
+int media_get_thumbs_action(uint32_t row);
+int media_erase_thumbs_action(uint32_t row);
 
 // Monitors view; screen_resolution_size gives the pixel size a resolution code names (0 x 0 for
 // none) and returns 1.

@@ -15,7 +15,6 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_widgets.h"
 
-int colour_picker_active = 0;
 
 namespace {
 QPointer<ColourDialog> picker;
@@ -257,6 +256,16 @@ void ColourDialog::showEvent(QShowEvent* event) {
 void ColourDialog::hideEvent(QHideEvent* event) {
     colour_picker_active = 0;
     CvDialog::hideEvent(event);
+}
+
+void ColourDialog::focusInEvent(QFocusEvent* event) {
+    colour_picker_active = 1;
+    CvDialog::focusInEvent(event);
+}
+
+void ColourDialog::focusOutEvent(QFocusEvent* event) {
+    colour_picker_active = 0;
+    CvDialog::focusOutEvent(event);
 }
 
 void open_colour_picker(QWidget* main_window) {

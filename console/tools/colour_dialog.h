@@ -2,6 +2,7 @@
 // The COLOUR PICKER window (console window 115): the wheel, the faders or the gel grid, the
 // preview and the mode switches over one colour state, written to the selected heads through
 // the programmer bridge. One window for the program; closing hides it.
+#include "core/input/key_dispatch.h"   // colour_picker_active: the console keys come here while set
 #include <QPointer>
 
 #include "console/shell/cv_dialog.h"
@@ -43,6 +44,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateLabels();
@@ -62,8 +65,6 @@ private:
     QAction* pageActions[3];
 };
 
-// 1 while the picker is shown.
-extern int colour_picker_active;
 // Opens (first time: makes) the program's picker over the main window.
 void open_colour_picker(QWidget* main_window);
 // The program's picker, null before the first opening.

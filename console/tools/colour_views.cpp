@@ -1,5 +1,7 @@
 #include "console/tools/colour_views.h"
 
+#include "core/input/key_codes.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -150,7 +152,9 @@ void ColourWheel::mousePressEvent(QMouseEvent* e) {
 
 void ColourWheel::mouseMoveEvent(QMouseEvent* e) {
     if (!(e->buttons() & Qt::LeftButton) || state->currentMode() == ColourState::Relative) return;
-    editAt(QPointF(e->pos() - pictureRect().topLeft()));
+    const QPointF at(e->pos() - pictureRect().topLeft());
+    // With the console's SHIFT held the colour moves a sixth as far as the pointer: a fine drag.
+    editAt(shift_held() ? pressed + (at - pressed) / 6.0 : at);
 }
 
 ColourPreview::ColourPreview(ColourState* s, QWidget* parent) : QFrame(parent), state(s) {

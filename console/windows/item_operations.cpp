@@ -335,8 +335,8 @@ int apply_command_to_selection(int id, uint32_t key) {
             const uint32_t lo = std::min(w->range_anchor, w->range_end), hi = std::max(w->range_anchor, w->range_end);
             for (uint32_t i = lo; i <= hi && i < w->item_count && finished; ++i) {
                 if (!selection_bit_set(*w, i)) continue;
-                ++w->op_done;
                 finished = walk.visit(*w, i);
+                ++w->op_done;   // every item after the first is told it is not the first
             }
         } else if (is_outputs_window(id) && !copy_or_move) {
             finished = walk_directed(*w, walk);
@@ -355,6 +355,7 @@ int apply_command_to_selection(int id, uint32_t key) {
                 const uint64_t item = table ? (r.top + k / width) * uint64_t(source->columns) + r.left + k % width : r.top + k;
                 if (item >= source->item_count) continue;
                 finished = walk.visit(*w, uint32_t(item));
+                ++w->op_done;
             }
         }
         if (!finished) return item_op_confirming;

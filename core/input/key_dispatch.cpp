@@ -180,7 +180,10 @@ int unclassed_key(uint32_t key, int target) {
 
 }  // namespace
 
+int colour_picker_active = 0;
+
 int key_target_window() {
+    if (colour_picker_active) return window_colour_picker;
     if (call_hook(H::fast_dialog_open)) return window_fast_dialog;
     if (call_hook(H::confirm_dialog_open)) return window_confirm_dialog;
     if (call_hook(H::keyboard_dialog_open)) return window_keyboard_dialog;

@@ -6,5 +6,8 @@
 // arg bit 0: cursor keys act as on a tablet keyboard (keys forwarded by a linked console).
 int dispatch_key(uint32_t key, uint32_t arg);
 int press_and_release_key(uint32_t code);
-// The window that receives keys: an open pop-up dialog, else the current window.
+// The window that receives keys: the colour picker while it is active, an open pop-up dialog,
+// else the current window.
 int key_target_window();
+// 1 while the colour picker window is shown or has the focus (the picker sets it).
+extern int colour_picker_active;

@@ -72,7 +72,7 @@ void store_step(KeyMacro* m, const KeyMacroStep& step) {
     const uint32_t before = m->step_count;
     if (before >= max_key_macro_steps) {
         post_command_line_message("Key macro - too many steps", true);
-        end_key_macro_recording();
+        finish_key_macro_recording(false);   // every step recorded so far is the operator's
         return;
     }
     insert_key_macro_step(m->number, at, step);
@@ -126,7 +126,7 @@ void record_key_macro_step(uint16_t kind, uint16_t code, uint32_t value, uint32_
     KeyMacro* m = key_macro(rec.current);
     if (!m) {
         post_command_line_message("Key macro - too many steps", true);
-        end_key_macro_recording();
+        finish_key_macro_recording(false);   // every step recorded so far is the operator's
         return;
     }
     const uint32_t t = record_time(m);
@@ -315,12 +315,14 @@ int start_key_macro_insert(uint16_t number, uint16_t position, uint32_t options)
     return 1;
 }
 
-void end_key_macro_recording() {
+void end_key_macro_recording() { finish_key_macro_recording(true); }
+
+void finish_key_macro_recording(bool ended_by_key) {
     if (!rec.recording) return;
     rec.recording = rec.assigning = false;
     rec.record_start_tick = 0;
     if (KeyMacro* m = key_macro(rec.current)) {
-        if (m->step_count > 2 && !(rec.options & record_track)) {
+        if (ended_by_key && m->step_count > 2 && !(rec.options & record_track)) {
             // The key that ended the recording (and MACRO before it) is not part of the macro.
             const uint32_t end = rec.inserting ? std::min<uint32_t>(rec.insert_position, m->step_count) : m->step_count;
             uint32_t drop = 2;

@@ -50,6 +50,9 @@ int run_key_macro_step(uint16_t kind, uint16_t code, uint32_t value, uint32_t pa
 int start_key_macro_recording(uint16_t number, uint32_t timing, int row, uint32_t options);
 int start_key_macro_insert(uint16_t number, uint16_t position, uint32_t options);
 void end_key_macro_recording();
+// ended_by_key: the key that ended it (and MACRO before it) were recorded and are dropped; a
+// recording the console stops itself (the macro is full) keeps every step.
+void finish_key_macro_recording(bool ended_by_key);
 int trigger_key_macro(uint16_t number, bool by_key, int row);
 int stop_key_macro(uint16_t number);
 void stop_all_key_macros();

@@ -1,5 +1,7 @@
 #include "core/input/panel_lamps.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "core/input/console_log.h"
@@ -29,6 +31,8 @@ bool halvard_mode() { return halvard_layout_active(); }
 bool front_present() { return hw().front.flags & 1; }
 bool wing_present(uint32_t wing) { return wing < panel_wing_count && (wing_detected_state[wing] & 1); }
 uint8_t data(uint32_t v) { return uint8_t(0x80 | (v & 0x7f)); }
+// The panels take 7-bit levels: a brighter one goes out full, never as its low bits (200 was 72).
+uint8_t level_data(uint32_t v) { return data(std::min<uint32_t>(v, 0x7f)); }
 
 uint8_t front_permission(uint32_t key) {
     if (key == 36) return 0x01;
@@ -142,21 +146,21 @@ void set_panel_display_level(uint32_t index, uint32_t value) {
     level[index] = uint8_t(value);
     if (!level_panel_present()) return;
     if (index <= 1) {
-        const uint8_t m[] = {0x05, data(level[0]), data(level[1])};
+        const uint8_t m[] = {0x05, level_data(level[0]), level_data(level[1])};
         send_to_level_panels(m, 3);
     } else if (index == 2) {
-        const uint8_t m[] = {0x06, data(level[2])};
+        const uint8_t m[] = {0x06, level_data(level[2])};
         send_to_level_panels(m, 2);
     } else if (index == 3) {
-        const uint8_t m[] = {0x08, data(level[3])};
+        const uint8_t m[] = {0x08, level_data(level[3])};
         send_to_level_panels(m, 2);
     }
 }
 
 void send_panel_display_levels() {
     const uint8_t* level = hw().front.display_level;
-    const uint8_t desk[] = {0x05, data(level[0]), data(level[1])}, backlight[] = {0x06, data(level[2])},
-                  leds[] = {0x08, data(level[3])};
+    const uint8_t desk[] = {0x05, level_data(level[0]), level_data(level[1])}, backlight[] = {0x06, level_data(level[2])},
+                  leds[] = {0x08, level_data(level[3])};
     send_to_level_panels(desk, 3);
     send_to_level_panels(backlight, 2);
     send_to_level_panels(leds, 2);
@@ -284,13 +288,13 @@ void set_wing_display_level(uint32_t wing, uint32_t index, uint32_t value) {
     if (!wing_present(wing)) return;
     const int row = wing_row(wing);
     if (index <= 1) {
-        const uint8_t a[] = {0x35, data(level[0]), data(level[0])}, b[] = {0x34, data(level[0]), data(level[1])};
+        const uint8_t a[] = {0x35, level_data(level[0]), level_data(level[0])}, b[] = {0x34, level_data(level[0]), level_data(level[1])};
         send_row(row, a, 3);
         send_row(row, b, 3);
         return;
     }
     static const uint8_t codes[] = {0, 0, 0x36, 0x38, 0x3b};
-    const uint8_t m[] = {codes[index], data(level[index])};
+    const uint8_t m[] = {codes[index], level_data(level[index])};
     send_row(row, m, 2);
 }
 

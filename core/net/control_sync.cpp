@@ -94,7 +94,7 @@ int send_control_state(int n) {
                 if (head_base_channel(s->channel) == s->channel) channels.push_back(s->channel);
             break;
         case control_programmer_heads:
-            for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) channels.push_back(s->channel);
+            for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) channels.push_back(s->channel);
             break;
         case control_group:
             put_u16(m + 16, control_group_number);
@@ -119,7 +119,7 @@ int send_control_state(int n) {
             break;
         case control_channels_in_use:
             std::memset(control_universe_flags, 0, sizeof control_universe_flags);
-            for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
+            for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
                 channels.push_back(s->channel);
                 mark_universe_of(s->channel);
             }

@@ -116,7 +116,7 @@ int make_selected_heads_hard_values(uint64_t mask) {
                 s->programmer_half = 0;
         finish("Selected heads made hard values");
     } else {
-        for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer)
+        for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer)
             if (attribute_in(mask, s->attribute)) s->programmer_half = 0;
         finish("All active heads made hard values");
     }

@@ -33,7 +33,7 @@ void walk_eligible(uint64_t mask, F&& f) {
         for (ChannelSlot* s = selected_head_first; s; s = s->next_selected)
             if (eligible(*s, mask)) f(*s);
     } else {
-        for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer)
+        for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer)
             if (eligible(*s, mask)) f(*s);
     }
 }

@@ -53,6 +53,7 @@ void empty_lists() {
 }
 
 void remove_from_list(ChannelSlot* s) {
+    (void)programmer_list_first();   // a list left behind by a reallocated table is dropped first
     ChannelSlot** link = &programmer_channel_list.head;
     ChannelSlot* previous = nullptr;
     while (*link && *link != s) previous = *link, link = &(*link)->next_in_programmer;
@@ -112,7 +113,7 @@ void clear_programmer(int mode, bool quiet) {
         }
         if (!selection_state.stepping_active) deselect_all_heads();
     } else {
-        for (ChannelSlot* s = programmer_channel_list.head; s;) {
+        for (ChannelSlot* s = programmer_list_first(); s;) {
             ChannelSlot* next = s->next_in_programmer;
             s->next_in_programmer = nullptr;
             s->selection_flags = (s->selection_flags & keep_on_clear & ~prog_in_programmer) | cleared_mark;

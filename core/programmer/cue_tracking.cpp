@@ -146,7 +146,7 @@ Cue* build_tracked_state(const CueStack* stack, uint32_t target, int defaults) {
         pos = st.second_step < pos ? st.second_step : pos - 1;
     }
     if (defaults == 1)
-        for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
+        for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
             TrackedChannel& w = work[s->channel];
             if (w.set) continue;
             w.set = true;

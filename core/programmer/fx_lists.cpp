@@ -193,7 +193,7 @@ bool filter_fx_against_programmer(FxInstance* fx) {
 }
 
 int clear_tracking_marks() {
-    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) s->selection_flags &= ~prog_recorded;
+    for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) s->selection_flags &= ~prog_recorded;
     for (FxInstance* f = programmer_cue ? programmer_cue->fx_list : nullptr; f; f = f->next) f->options &= uint16_t(~fx_handed_over);
     return 1;
 }

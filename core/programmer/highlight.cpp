@@ -43,7 +43,7 @@ void lowlight_head(ChannelSlot& head) {
 void compute_highlight_marks() {
     const uint16_t state = selection_state.highlight_state;
     if (state == 0 && last_state_seen == 0) return;
-    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) s->selection_flags &= ~marks;
+    for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) s->selection_flags &= ~marks;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) s->selection_flags &= ~marks;
     last_state_seen = state;
     if (state == 0) return;
@@ -64,7 +64,7 @@ void compute_highlight_marks() {
         return;
     }
     if (!stepping) return;
-    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
+    for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
         if (attribute_type_of(s->attribute & 63) != attribute_type_intensity) continue;
         const ChannelSlot* head = slot_of(s->channel - s->head_offset);
         const bool current = head && in_step(*head);

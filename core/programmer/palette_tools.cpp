@@ -75,7 +75,7 @@ int filter_attributes_to_palette(uint16_t id) {
 
 int grab_output_into_programmer(uint64_t mask, uint16_t fade) {
     if (fade) {
-        for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) s->selection_flags &= ~prog_timed;
+        for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) s->selection_flags &= ~prog_timed;
         if (Cue* c = programmer_cue) {
             c->int_in_fade = c->int_out_fade = c->pos_fade = c->colour_fade = c->beam_fade = fade;
             c->longest_fade = c->longest_total = fade;

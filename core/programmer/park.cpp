@@ -128,7 +128,7 @@ int set_channel_preset_level(uint32_t channel, uint8_t level) {
 
 int park_selected_heads(bool park) {
     if (!selected_head_first) return 0;
-    const bool programmer_empty = programmer_channel_list.head == nullptr;
+    const bool programmer_empty = programmer_list_first() == nullptr;
     for (ChannelSlot* s = selected_head_first; s; s = s->next_selected) {
         if (!s->personality) continue;
         if (!park) {

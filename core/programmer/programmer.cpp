@@ -35,8 +35,9 @@ ProgrammerSyncFlags programmer_sync_flags{};
 
 namespace {
 
-// The slot table the list was built in; a reallocated table leaves the list behind.
+// The slot table the list was built in; a reallocated or emptied table leaves the list behind.
 const ChannelSlot* list_table = nullptr;
+uint32_t list_generation = 0;
 uint32_t throttle_tick = 0;
 int32_t throttle_count = 0;
 bool blind_was_active = false;
@@ -46,10 +47,11 @@ uint32_t allocated_channels = 0;
 uint32_t now() { return engine::engine_tick.load(); }
 
 void check_list_table() {
-    if (list_table == channel_slot_table) return;
+    if (list_table == channel_slot_table && list_generation == channel_slot_generation) return;
     programmer_channel_list = {};
     programmer_channel_count = 0;
     list_table = channel_slot_table;
+    list_generation = channel_slot_generation;
 }
 
 bool patched(const ChannelSlot* s) { return s && s->personality; }
@@ -155,6 +157,11 @@ uint32_t add_highlight_entries(OverrideList& out, uint32_t capacity) {
 
 }  // namespace
 
+ChannelSlot* programmer_list_first() {
+    check_list_table();
+    return programmer_channel_list.head;
+}
+
 bool channel_is_rgb(const ChannelSlot& s) { return s.personality && (s.personality->options & person_rgb_mixing); }
 
 bool allocate_programmer() {
@@ -226,6 +233,7 @@ void reset_programmer_channels() {
     programmer_channel_list = {};
     programmer_channel_count = 0;
     list_table = channel_slot_table;
+    list_generation = channel_slot_generation;
     programmer_update_pending = programmer_fade_pending = programmer_edit_pending = false;
     programmer_fade_end_tick = 0;
     throttle_tick = 0;

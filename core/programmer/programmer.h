@@ -65,6 +65,9 @@ extern Cue* programmer_cue;
 extern CueStack* programmer_stack;
 extern OverrideList* programmer_output_list;
 extern ProgrammerChannelList programmer_channel_list;
+// The list's first slot; the list is emptied first when the slot table it threads through was
+// reallocated or emptied since, so a walk never reads a freed table.
+ChannelSlot* programmer_list_first();
 extern int32_t programmer_channel_count;
 extern bool programmer_update_pending;
 extern bool programmer_edit_pending;

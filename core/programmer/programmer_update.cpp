@@ -101,7 +101,7 @@ int request_update_capture() {
         post_command_line_message("Update not supported in Blind", true);
         return 0;
     }
-    if (!programmer_channel_list.head && !(programmer_cue && programmer_cue->fx_list)) {
+    if (!programmer_list_first() && !(programmer_cue && programmer_cue->fx_list)) {
         post_command_line_message("Programmer clear - nothing to update", true);
         return 0;
     }
@@ -131,7 +131,7 @@ void receive_update_capture(uint32_t first, const uint32_t* readback, const uint
 
 void build_update_choices() {
     choices.clear();
-    if (!programmer_channel_list.head) {
+    if (!programmer_list_first()) {
         abandon("Nothing to Update");
         return;
     }
@@ -141,7 +141,7 @@ void build_update_choices() {
             if (c.id == id) return;
         found.push_back({id, {}, 0, false});
     };
-    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
+    for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
         if (const Palette* p = palette_of(s->channel)) add(uint32_t(p->id) | 0x8000);
         if (const Cue* c = driving_cue(s->channel, nullptr, nullptr)) add(c->number);
     }
@@ -174,7 +174,7 @@ void build_update_choices() {
     }
     std::stable_sort(found.begin(), found.end(), compare_update_items);
     choices = std::move(found);
-    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
+    for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
         const CueStack* stack = nullptr;
         const CueStep* step = nullptr;
         if (const Cue* c = driving_cue(s->channel, &stack, &step))
@@ -198,7 +198,7 @@ int apply_update() {
         return 0;
     }
     bool changed = false;
-    for (ChannelSlot* s = programmer_channel_list.head; s; s = s->next_in_programmer) {
+    for (ChannelSlot* s = programmer_list_first(); s; s = s->next_in_programmer) {
         if (const Palette* p = palette_of(s->channel)) {
             const UpdateChoice* item = find_choice(uint32_t(p->id) | 0x8000);
             Palette** slot = palette_slot(p->id);

@@ -37,7 +37,7 @@ uint16_t* cue_times(Cue& c) { return &c.int_in_delay; }   // the 14 consecutive 
 Snapshot capture() {
     Snapshot s;
     s.channels.reserve(static_cast<size_t>(programmer_channel_count > 0 ? programmer_channel_count : 0));
-    for (ChannelSlot* c = programmer_channel_list.head; c; c = c->next_in_programmer)
+    for (ChannelSlot* c = programmer_list_first(); c; c = c->next_in_programmer)
         s.channels.push_back({c->channel, c->selection_flags, c->value, c->programmer_half, c->fade_time, c->second_fade_time});
     if (programmer_cue)
         for (int i = 0; i < 14; ++i) s.times[i] = cue_times(*programmer_cue)[i];
@@ -46,7 +46,7 @@ Snapshot capture() {
 
 void restore(const Snapshot& s) {
     restoring = true;
-    while (programmer_channel_list.head) remove_channel_from_programmer(programmer_channel_list.head->channel, 0);
+    while (ChannelSlot* s = programmer_list_first()) remove_channel_from_programmer(s->channel, 0);
     for (const SavedChannel& c : s.channels) {
         ChannelSlot* slot = slot_of(c.channel);
         if (!slot || !slot->personality) continue;   // unpatched since: stays out

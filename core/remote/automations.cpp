@@ -266,7 +266,7 @@ int check_automation_triggers() {
     const uint32_t channels = patch_channel_count();
     if (dmx && channels) {
         if (dmx_input_copy.size() != channels + 1) dmx_input_copy.assign(channels + 1, 0);
-        engine::engine_post_read_dmx_input(1, uint16_t(channels > 65535 ? 65535 : channels), automation_dmx_request);
+        engine::engine_post_read_dmx_input(1, channels, automation_dmx_request);
     }
     return 0;
 }

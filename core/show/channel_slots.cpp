@@ -10,6 +10,7 @@
 #include "core/show/show_records.h"
 
 ChannelSlot* channel_slot_table = nullptr;
+uint32_t channel_slot_generation = 0;
 ChannelSlot* patched_head_list = nullptr;
 uint32_t patched_head_count = 0;
 uint32_t patched_channel_count = 0;
@@ -77,6 +78,7 @@ bool allocate_channel_slots() {
 uint32_t patch_channel_count() { return table_channels; }
 
 void reset_channel_slots() {
+    ++channel_slot_generation;
     if (!channel_slot_table) return;
     std::memset(channel_slot_table, 0, sizeof(ChannelSlot) * (table_channels + 1));
     for (uint32_t ch = 0; ch <= table_channels; ++ch) channel_slot_table[ch].channel = ch;

@@ -89,6 +89,9 @@ struct ChannelSlot {
 
 // Sized once for the console's channel count; slot 0 is never used.
 extern ChannelSlot* channel_slot_table;
+// Counts every emptying of the table (a reallocation may hand back the same address): lists kept
+// elsewhere that thread through the slots compare it to know theirs are gone.
+extern uint32_t channel_slot_generation;
 extern ChannelSlot* patched_head_list;
 extern uint32_t patched_head_count;
 extern uint32_t patched_channel_count;

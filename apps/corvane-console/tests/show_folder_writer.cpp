@@ -31,6 +31,7 @@
 #include <QDir>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -167,7 +168,7 @@ bool pixel_map_fx_cue(std::string& why) {
     return true;
 }
 
-bool build_pixel_map_show(bool with_fx, std::string& why) {
+bool build_pixel_map_show(bool with_fx, bool with_sound, std::string& why) {
     const uint32_t cells = uint32_t(pixel_grid_width) * pixel_grid_height;
     for (uint32_t i = 0; i < cells; ++i)
         if (!patch(1 + 3 * i, i + 1, generic_rgb(), why)) return false;
@@ -184,7 +185,9 @@ bool build_pixel_map_show(bool with_fx, std::string& why) {
             return false;
         }
     if (with_fx) return pixel_map_fx_cue(why);
-    return one_cue_on_pb1(pixel_map_cue_levels, std::size(pixel_map_cue_levels), why);
+    std::vector<ShowFolderLevel> levels(std::begin(pixel_map_cue_levels), std::end(pixel_map_cue_levels));
+    if (with_sound) levels.insert(levels.end(), std::begin(pixel_map_sound_levels), std::end(pixel_map_sound_levels));
+    return one_cue_on_pb1(levels.data(), levels.size(), why);
 }
 
 bool build_load_show(int universes, bool fading, std::string& why) {
@@ -255,6 +258,8 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
         t.second[u] = (t.second[u] & ~0x0F000000u) | ((address >> 4) & 0xF) << 24;
         t.third[u] = (t.third[u] & ~0x0000FF00u) | ((address >> 8) & 0xFF) << 8;
     }
+    for (const auto& [u, bits] : spec.universe_flags)
+        if (u >= 0 && u < max_universes) t.flags[u] |= bits;
     if (save_status_file(show_folder_show_path(spec).c_str(), nullptr) != 1) {
         why = "save_status_file failed";
         return false;
@@ -273,7 +278,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         why = "cannot allocate the patch";
         return false;
     }
-    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, why)
+    bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
                                              : build_cycle_show(why);
     rebuild_patch_indexes();

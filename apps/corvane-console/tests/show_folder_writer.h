@@ -35,6 +35,11 @@ struct ShowFolderSpec {
     // With pixel_map_show: PB1's cue plays the pixel-map FX pixel_fx_effect on a group of the grid's
     // heads, on the group's automatic grid, instead of the pixel-map head's levels.
     bool pixel_map_fx = false;
+    // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
+    // cell its shape's colour scaled by the level of band 4 on the left.
+    bool pixel_map_sound = false;
+    // Further universe flags as (universe index, bits), or'ed in after the Art-Net universes.
+    std::vector<std::pair<int, uint32_t>> universe_flags;
     // Further setup options as (id, value), set after the ones above.
     std::vector<std::pair<uint32_t, uint32_t>> setup_values;
     // The MIDI input device the settings remember (empty: none).
@@ -58,6 +63,9 @@ constexpr ShowFolderLevel pixel_map_cue_levels[] = {
     {pixel_map_head_channel + 3, 128},  {pixel_map_head_channel + 4, 128},  {pixel_map_head_channel + 6, 128},
     {pixel_map_head_channel + 8, 128},  {pixel_map_head_channel + 10, 128}, {pixel_map_head_channel + 18, 255},
     {pixel_map_head_channel + 29, pixel_grid_number}};
+// What pixel_map_sound adds to that cue: effect 32, level choice 4, view 1 (every pixel scaled).
+constexpr ShowFolderLevel pixel_map_sound_levels[] = {
+    {pixel_map_head_channel + 32, 32}, {pixel_map_head_channel + 34, 4}, {pixel_map_head_channel + 35, 1}};
 
 // The pixel-map FX show: group pixel_fx_group holds the grid's heads in cell order, so its automatic
 // grid is 7 x 7; the FX runs effect 1 (a one-cell bar along every row) with a one-second cycle.

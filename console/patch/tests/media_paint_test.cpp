@@ -28,6 +28,7 @@
 #include "console/windows/window_types.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -275,6 +276,51 @@ TEST_F(MediaPaint, RecordOnAMediaItemMakesAPaletteOfItsValueAndTheHeadsBank) {
     apply_mode(mw, mode_record, 4);
     for (auto& table : palette_tables)
         for (const Palette* p : table) EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(MediaPaint, AServersItemsShowTheirThumbnailsFromItsIndexAndChoosingOneSetsItsValue) {
+    // An MSEX server "Deck" whose layer head 10 reads folder 10 on the output; its index, as the
+    // media thread writes it, lists two items with a red and a blue thumbnail.
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    const QString folder = data.path() + "/thumbs/Deck";
+    QDir().mkpath(folder);
+    const QRgb colours[2] = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    for (int k = 0; k < 2; ++k) {
+        QImage thumb(64, 46, QImage::Format_RGB32);
+        thumb.fill(colours[k]);
+        ASSERT_TRUE(thumb.save(folder + QString("/thumb10_%1.jpg").arg(k)));
+    }
+    QFile index(folder + "/index.csv");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("0,0,none,none,0,0,0,0,\n10,0,thumb10_0.jpg,Image1,64,46,100,25,Sky\n10,1,thumb10_1.jpg,Image2,64,46,100,25,Sea\n");
+    index.close();
+    patch(301, 10, make_type("Layer", {0, 8, 9}));
+    SettingsMediaServer& m = settings_record_state.media_servers[1];
+    m.words[0] = 5;
+    m.words[2] = 10;
+    m.words[3] = 1;
+    m.flags = 1;
+    std::snprintf(m.name, sizeof m.name, "%s", "Deck");
+    out(303, 10);
+    select_head(301);
+    title(mw);
+    const MediaWindowState& st = get_media_window_state(mw);
+    ASSERT_EQ(st.media_count, 2);
+    const ConsoleWindow* w = console_window(mw);
+    const uint32_t first = w->columns * st.header_rows;
+    EXPECT_EQ(cell(mw, first / w->columns, 0), "Image1|thumbs/Deck/thumb10_0.jpg");
+    const QImage image = grab(mw);
+    for (int k = 0; k < 2; ++k) {
+        const QRect r = cell_rect(mw, first / w->columns, uint32_t(k));
+        const QRgb c = image.pixel(r.center().x(), r.top() + r.height() / 3);
+        EXPECT_TRUE(near(c, qRed(colours[k]), qGreen(colours[k]), qBlue(colours[k]))) << k << " " << std::hex << c;
+    }
+    media_window_select_item(mw, first + 1);
+    EXPECT_EQ(channel_slot_table[302].value, 1);
+    EXPECT_TRUE(channel_slot_table[302].selection_flags & SEL_IN_PROGRAMMER);
+    set_data_folder(QString());
 }
 
 }  // namespace

@@ -175,6 +175,23 @@ TEST_F(MediaServers, ServerMenuCancelsAndTakesOnlyAWellFormedAddress) {
     EXPECT_EQ(message(), "Set IP");
 }
 
+TEST_F(MediaServers, EraseThumbsRemovesOnlyTheServersOwnFolder) {
+    SettingsMediaServer& m = settings_record_state.media_servers[0];
+    m.words[0] = 5;
+    std::snprintf(m.name, sizeof m.name, "%s", "Deck");
+    QDir().mkpath(data.path() + "/thumbs/Deck");
+    QDir().mkpath(data.path() + "/thumbs/Other");
+    make_file("thumbs/Deck/index.csv");
+    title(mw);
+    console_window(mw)->cursor = 4;
+    answer_with(3, "65530");   // Erase Thumbs
+    EXPECT_EQ(message(), "Erased thumbnails");
+    EXPECT_FALSE(QDir(data.path() + "/thumbs/Deck").exists());
+    EXPECT_TRUE(QDir(data.path() + "/thumbs/Other").exists());
+    answer_with(3, "65530");
+    EXPECT_EQ(message(), "No thumbnails to erase");
+}
+
 TEST_F(MediaServers, AStelmarSlotTakesAPatchedStelmarAndAPixelMapperWithoutHeadsAsksForLayers) {
     Personality* layer = make_type("Stelmar Layer", {0, 8});
     std::snprintf(layer->manufacturer, sizeof layer->manufacturer, "%s", "STELMAR");

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "console/tools/colour_dialog.h"
+#include "core/input/key_codes.h"
 #include "console/tools/colour_programmer.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
@@ -77,6 +78,32 @@ TEST_F(ColourPicker, ClickingTheWheelsRedPointPutsFullRedOnEverySelectedRgbHead)
         EXPECT_EQ(byte(rgb_start + 3 * h + 2), 0x00);
         EXPECT_TRUE(at(rgb_start + 3 * h).selection_flags & SEL_IN_PROGRAMMER);
     }
+}
+
+TEST_F(ColourPicker, ADragWithTheConsolesShiftHeldMovesTheColourASixthAsFarAsThePointer) {
+    select_head(rgb_start);
+    ColourDialog* w = open();
+    ColourWheel* wheel = w->colourWheel();
+    const QRect r = wheel->pictureRect();
+    // From the white centre out to the red edge, 5 pixels in.
+    const QPoint centre = r.topLeft() + QPoint(r.width() / 2, r.height() / 2);
+    const QPoint red_edge = r.topLeft() + QPoint(r.width() - 5, r.height() / 2);
+    auto drag = [&](bool shift) {
+        set_key_down(key_shift, shift ? 1 : 0);
+        QTest::mousePress(wheel, Qt::LeftButton, Qt::NoModifier, centre);
+        QMouseEvent move(QEvent::MouseMove, red_edge, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(wheel, &move);
+        QTest::mouseRelease(wheel, Qt::LeftButton, Qt::NoModifier, red_edge);
+        set_key_down(key_shift, 0);
+        return w->colourState()->selectedColour();
+    };
+    const Colour plain = drag(false);
+    EXPECT_GT(plain.saturationF(), 0.9) << "a plain drag follows the pointer to the edge";
+    const Colour fine = drag(true);
+    EXPECT_NEAR(fine.saturationF(), plain.saturationF() / 6, 0.03) << "a sixth of the way out";
+    EXPECT_TRUE(fine.hueF() < 0.02 || fine.hueF() > 0.98) << "towards red: " << fine.hueF();
+    EXPECT_EQ(byte(rgb_start), 0xFF);
+    EXPECT_GT(byte(rgb_start + 1), 0xC0) << "a pale red";
 }
 
 TEST_F(ColourPicker, AGelPutsItsColourOnTheHeadsAndTypedNumbersNarrowTheList) {

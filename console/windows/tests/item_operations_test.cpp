@@ -42,6 +42,11 @@ int record_value(int, uint32_t item) {
     typed_values.push_back(std::atof(command_line_text));
     return item_op_done;
 }
+std::vector<bool> first_flags;   // window_first_item as each removal saw it
+int record_first_flag(int w, uint32_t item) {
+    first_flags.push_back((console_window(w)->state & window_first_item) != 0);
+    return record_item(w, item);
+}
 int confirm_once(int w, uint32_t item) {
     if (int(item) == confirm_at) {
         confirm_at = -1;
@@ -116,6 +121,18 @@ TEST_F(ItemOperations, RemoveOverATableRectangleRunsTheLastRowFirst) {
     for (auto& c : calls) items.push_back(c.first);
     EXPECT_EQ(items, (std::vector<uint32_t>{7, 6, 5, 2, 1, 0}));
     EXPECT_FALSE(window_has_selection(id));
+}
+
+TEST_F(ItemOperations, OnlyTheFirstItemOfARangeIsToldItIsTheFirst) {
+    // A range walk (no selection bits): the windows that count from the first item (a removal's
+    // running total, a time set on the first step) see the flag once.
+    ConsoleWindow& w = window(0, 10, 50);
+    w.callbacks.removeItem = record_first_flag;
+    first_flags.clear();
+    select_range(w, 3, 6);
+    command_mode = uint16_t(mode_rem);
+    EXPECT_EQ(apply_command_to_selection(id, enter), item_op_done);
+    EXPECT_EQ(first_flags, (std::vector<bool>{true, false, false, false}));
 }
 
 TEST_F(ItemOperations, CopyForwardsWithinAGridRunsBackwardsOntoTheShiftedPlaces) {

@@ -263,6 +263,26 @@ TEST_F(DrainTest, AnOutputReadAnswersWithTheEnginesOwnCopyCutToTheFrame) {
     EXPECT_EQ(got_bytes[1], 12);
 }
 
+TEST_F(DrainTest, AnInputReadReachesUniversesPastTheFirstSixteenBitsOfChannels) {
+    got_count = 0;
+    engine_event_handlers().dmx_input_read = levels_read;
+    // Universe 150's first two channels: channel 76289 is beyond a 16-bit channel number.
+    const uint32_t first = 149u * 512 + 1;
+    es.buffers.dmx_input[first - 1] = 21;
+    es.buffers.dmx_input[first] = 22;
+    ASSERT_EQ(engine_post_read_dmx_input(first, 2, 7), 1);
+    drain_engine_commands();
+    process_engine_events();
+    EXPECT_EQ(got_request, 7u);
+    EXPECT_EQ(got_first, first);
+    EXPECT_EQ(got_count, 2u);
+    EXPECT_EQ(got_bytes[0], 21);
+    EXPECT_EQ(got_bytes[1], 22);
+    // The whole frame at once, and no more.
+    EXPECT_EQ(engine_post_read_dmx_input(1, max_channels + 1, 7), 0);
+    engine_event_handlers().dmx_input_read = nullptr;
+}
+
 TEST_F(DrainTest, LevelsOfOneSlotInOneDrainKeepOnlyTheLast) {
     engine_post_playback_levels(5, 100, 0, 0, 0xffffffffu);
     engine_post_playback_levels(5, 200, 0, 50, 0xffffffffu);

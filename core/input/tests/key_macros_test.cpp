@@ -123,6 +123,27 @@ TEST_F(KeyMacros, EndingARecordingDropsTheKeysThatEndedIt) {
     EXPECT_EQ(messages().back(), "Completed record of key macro");
 }
 
+// A macro that fills up ends its recording itself: no key ended it, so none of its steps goes.
+TEST_F(KeyMacros, AFullMacroEndsItsRecordingAndKeepsEveryStep) {
+    ASSERT_EQ(start_key_macro_recording(7, 0, -1, 0), 1);
+    // Two steps short of full, as if recorded: CLEAR pressed and released over and over.
+    KeyMacro* nearly = new_key_macro(uint16_t(max_key_macro_steps - 2));
+    ASSERT_NE(nearly, nullptr);
+    for (uint32_t i = 0; i < nearly->step_count; ++i)
+        nearly->steps[i] = KeyMacroStep{i, macro_step_board_key, uint16_t(index_of(key_clear)), i % 2 ? 0u : 1u, 0};
+    nearly->number = 7;
+    free_key_macro(key_macro_table[7]);
+    key_macro_table[7] = nearly;
+
+    tap_board(index_of(key_clear));   // the press and the release fill it
+    tap_board(index_of(276));         // GO: one step too many ends the recording
+    EXPECT_EQ(messages().back(), "Completed record of key macro");
+    const KeyMacro* m = key_macro(7);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->step_count, max_key_macro_steps) << "the last keys recorded are the operator's";
+    EXPECT_EQ(m->steps[max_key_macro_steps - 1].code, index_of(key_clear));
+}
+
 // Recorded keys still act, and the replay presses them again through the board handler.
 TEST_F(KeyMacros, ARecordedGoKeyActsWhileRecordingAndAgainOnReplay) {
     ASSERT_EQ(start_key_macro_recording(2, 0, -1, 0), 1);

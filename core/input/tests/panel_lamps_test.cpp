@@ -98,10 +98,12 @@ TEST_F(PanelLamps, ColoursFadersAndLevelsInTheirMessages) {
     set_motor_fader(3, 100);
     set_panel_display_level(2, 40);
     set_panel_display_level(4, 9);   // stored only
+    set_panel_display_level(3, 200);  // above the panels' 7 bits: full
     EXPECT_EQ(front_link, (std::vector<Bytes>{{0x14, 0x82, 0xff, 0xc0, 0x80},
                                               {0x1c, 0x83, 0xff},
                                               {0x1c, 0x83, 0xb2},
-                                              {0x06, 0xa8}}));
+                                              {0x06, 0xa8},
+                                              {0x08, 0xff}}));
 }
 
 TEST(LegendCells, ShortWordsSplitIntoTwoLines) {

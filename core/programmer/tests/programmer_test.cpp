@@ -5,6 +5,7 @@
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/record_memory.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/selection.h"
 
@@ -82,6 +83,29 @@ TEST_F(Programmer, FirstValueActivatesSlotAndEmptyProgrammerReleasesIt) {
     EXPECT_EQ(count_of(cmds, cmd_cue_copy), 0);
     EXPECT_FALSE(programmer_slot_active);
     EXPECT_EQ(key_lamp_state(programmer_lamp), 0);
+}
+
+TEST_F(Programmer, ANewSlotTableLeavesTheOldProgrammerListBehind) {
+    patch(1, 1, dimmer);
+    patch(2, 2, dimmer);
+    set_channel_programmer_value(1, 200, nullptr);
+    set_channel_programmer_value(2, 100, nullptr);
+    ASSERT_NE(programmer_list_first(), nullptr);
+    // Emptied or reallocated (at a new address or the same one), the table has no programmer
+    // channels left, and nothing walks the old list.
+    for (bool reallocate : {false, true}) {
+        SCOPED_TRACE(reallocate ? "reallocated" : "emptied");
+        if (reallocate) ASSERT_TRUE(allocate_channel_slots());
+        else reset_channel_slots();
+        EXPECT_EQ(programmer_list_first(), nullptr);
+        request_programmer_update(0);
+        take_commands();
+        patch(1, 1, dimmer);
+        set_channel_programmer_value(1, 50, nullptr);
+        ASSERT_NE(programmer_list_first(), nullptr);
+        EXPECT_EQ(programmer_list_first()->channel, 1u);
+        EXPECT_EQ(programmer_list_first()->next_in_programmer, nullptr);
+    }
 }
 
 TEST_F(Programmer, TimedValueTravelsAsCueEntryUntilItsFadeHasEnded) {

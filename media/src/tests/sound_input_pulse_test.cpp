@@ -5,70 +5,31 @@
 
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
-#include <cmath>
-#include <cstdlib>
-#include <vector>
 
 #include "core/engine/sound_to_light.h"
 #include "media/src/sound_input_reader.h"
+#include "media/src/tests/pulse_test_server.h"
 
 namespace {
 
-bool on_path(const char* tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
-
 TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
-    if (!on_path("pulseaudio") || !on_path("pacat") || !on_path("pactl"))
-        GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
+    if (!PulseTestServer::tools_installed()) GTEST_SKIP() << "needs pulseaudio and pulseaudio-utils";
     static int argc = 1;
     static char name[] = "sound_input_pulse_test";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString socket = dir.path() + "/pulse.sock";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    env.insert("PULSE_RUNTIME_PATH", dir.path() + "/pulse");
-    env.insert("PULSE_SERVER", "unix:" + socket);
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    // The sink before the socket: once a client can connect, the sink it plays into exists.
-    server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                "-L", "module-null-sink sink_name=tone",
-                                "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
-    ASSERT_TRUE(server.waitForStarted());
-    for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(socket)) << server.readAll().toStdString();
-
+    PulseTestServer pulse;
+    std::string why;
+    ASSERT_TRUE(pulse.start(why)) << why;
     // Ten seconds of a loud 1 kHz tone, played while the input listens.
-    const QString tone_file = dir.path() + "/tone.raw";
-    {
-        std::vector<int16_t> tone(44100 * 10 * 2);
-        for (size_t n = 0; n < tone.size() / 2; ++n)
-            tone[2 * n] = tone[2 * n + 1] = int16_t(std::lround(30000 * std::sin(2 * M_PI * 1000 * double(n) / 44100)));
-        QFile f(tone_file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(reinterpret_cast<const char*>(tone.data()), qint64(tone.size() * sizeof(int16_t)));
-    }
-    QProcess player;
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start("pacat", {"--playback", "-d", "tone", "--format=s16le", "--rate=44100", "--channels=2", tone_file});
-    ASSERT_TRUE(player.waitForStarted());
+    ASSERT_TRUE(pulse.play_tone(1000, 10, why)) << why;
 
     // The program's own sound library talks to the test's server.
-    qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+    qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse.address()));
     engine::reset_sound_to_light();
     set_sound_input_lister(nullptr);
     start_sound_input();
@@ -78,7 +39,7 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
     QStringList listed;
     for (const QAudioDeviceInfo& d : list_sound_input_devices()) {
         listed << d.deviceName();
-        if (d.deviceName() == "tone.monitor") monitor = d;
+        if (d.deviceName() == pulse_test_monitor_name()) monitor = d;
     }
     ASSERT_FALSE(monitor.isNull()) << "inputs listed: " << listed.join(", ").toStdString();
     set_sound_input_device(monitor);
@@ -90,16 +51,13 @@ TEST(SoundInputOnPulseAudio, AOneKilohertzToneIntoTheServerLightsBandFour) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
-    EXPECT_EQ(player.state(), QProcess::Running) << "pacat: " << player.readAll().toStdString();
-    EXPECT_EQ(current_sound_input_device().deviceName(), "tone.monitor") << "the null sink's monitor was opened";
+    std::string said;
+    EXPECT_TRUE(pulse.tone_playing(&said)) << "pacat: " << said;
+    EXPECT_EQ(current_sound_input_device().deviceName(), pulse_test_monitor_name()) << "the null sink's monitor was opened";
     EXPECT_GE(frame[3], 95) << "band 4 on the left";
     EXPECT_GE(frame[10], 95) << "band 4 on the right";
     EXPECT_LT(frame[0], 20) << "band 1 stays dark";
     stop_sound_input();
-    player.kill();
-    player.waitForFinished();
-    server.terminate();
-    if (!server.waitForFinished(3000)) server.kill();
     qunsetenv("PULSE_SERVER");
 }
 

@@ -1,0 +1,140 @@
+#include "console/media/http_links.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "console/media/media_index.h"
+#include "console/media/media_list_formats.h"
+#include "console/media/media_servers.h"
+#include "console/media/media_thread.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/console_log.h"
+#include "core/platform/socket.h"
+
+namespace {
+
+constexpr int transfer_timeout_ms = 3000;
+constexpr qint64 body_cap = 4 << 20;
+constexpr uint16_t catalyst_port = 8080, mbox_port = 80;
+
+QNetworkAccessManager& manager() {
+    thread_local std::unique_ptr<QNetworkAccessManager> m;
+    if (!m) m = std::make_unique<QNetworkAccessManager>();
+    return *m;
+}
+
+std::vector<MediaListEntry> read_list(const QByteArray& text, bool (*reader)(const std::string&, MediaListEntry*)) {
+    std::vector<MediaListEntry> entries;
+    for (const QByteArray& line : text.split('\n')) {
+        MediaListEntry e;
+        if (reader(line.left(500).toStdString(), &e)) entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+using ThumbnailPath = QString (*)(const MediaListEntry&);
+
+// The list's index, then the thumbnails of the bank state's folder (all folders for -2).
+int fetch_listed_media(int server, uint16_t port, const QString& list_path, const char* list_file,
+                       bool (*reader)(const std::string&, MediaListEntry*), ThumbnailPath thumbnail_path,
+                       const char* no_list) {
+    MediaServerEntry& e = media_server_table[server];
+    const uint32_t address = media_server_config(server).address;
+    QString folder;
+    if (!address || !media_server_snapshot_thumb_folder(server, &folder)) return 0;
+    QDir().mkpath(folder);
+    QByteArray list;
+    if (!http_get(address, port, list_path, &list)) {
+        e.link_status = link_closed;
+        media_status_message(server, no_list);
+        return 0;
+    }
+    e.link_status = link_connected;
+    write_media_file(folder, "temp.txt", list_file, list.constData(), size_t(list.size()));
+    const std::vector<MediaListEntry> entries = read_list(list, reader);
+    if (!write_media_index(folder, media_list_index(entries.data(), entries.size()))) {
+        media_status_message(server, "Could not write index file");
+        return 0;
+    }
+    const int16_t bank = e.bank_state;
+    for (const MediaListEntry& m : entries) {
+        if (media_thread_aborting()) return 0;
+        if (bank != -2 && m.folder != bank) continue;
+        e.current_thumbnail = uint32_t(m.folder) * 256 + uint32_t(m.file);
+        media_thumb_status(server);
+        media_thread_progress();
+        QByteArray picture;
+        char name[40];
+        std::snprintf(name, sizeof name, "thumb%d_%d.jpg", m.folder, m.file);
+        if (http_get(address, port, thumbnail_path(m), &picture))
+            write_media_file(folder, "temp.jpg", name, picture.constData(), size_t(picture.size()));
+        else
+            log_printf("Failed to get thumb %d %d", m.folder, m.file);
+    }
+    e.bank_state = -1;
+    media_thread_request_redraw(redraw_all);
+    return 1;
+}
+
+QString catalyst_image(const MediaListEntry& m) { return QString::asprintf("/catws/Images/%03i_%03i.jpg", m.folder, m.file); }
+QString mbox_image(const MediaListEntry& m) { return "/Mbox/" + QString::fromStdString(m.thumb); }
+
+}  // namespace
+
+bool http_get(uint32_t address, uint16_t port, const QString& path, QByteArray* body) {
+    char dotted[20];
+    QUrl url;
+    url.setScheme("http");
+    url.setHost(QString::fromLatin1(format_ipv4(address, dotted, sizeof dotted)));
+    url.setPort(port);
+    url.setPath(path);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transfer_timeout_ms);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager().get(request));
+    QEventLoop loop;
+    QTimer watch;   // a reset of the media thread ends the wait at once
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (media_thread_aborting()) reply->abort();
+    });
+    watch.start(50);
+    bool too_long = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 received, qint64) {
+        if (received > body_cap) {
+            too_long = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (too_long || reply->error() != QNetworkReply::NoError || status != 200) return false;
+    *body = reply->readAll();
+    return body->size() <= body_cap;
+}
+
+int catalyst_fetch_media(int server) {
+    if (media_server_config(server).version == 1) {
+        media_status_message(server, "Catalyst without a file list is not supported");
+        return 0;
+    }
+    const int ok = fetch_listed_media(server, catalyst_port, "/catws/files.html", "files.html", &read_catalyst_list_line,
+                                      &catalyst_image, "Cannot connect to Catalyst");
+    if (!ok && (media_server_table[server].requests & media_flag_operator_fetch))
+        post_command_line_message("Cannot connect to Catalyst", true);
+    return ok;
+}
+
+int mbox_fetch_media(int server) {
+    return fetch_listed_media(server, mbox_port, "/Mbox/MbE_Media_List.txt", "MbE_Media_List.txt", &read_mbox_list_line,
+                              &mbox_image, "MBOX : Could not get index file");
+}

@@ -1,0 +1,224 @@
+#include "console/media/media_index.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "console/media/media_servers.h"
+#include "core/files/file_access.h"
+#include "core/files/settings_record.h"
+#include "core/platform/csv_cells.h"
+
+MediaItemList media_item_list;
+
+namespace {
+
+bool replace_file(const QString& folder, const QString& temp, const QString& name) {
+    const QString target = folder + "/" + name;
+    QFile::remove(target);
+    return QFile::rename(folder + "/" + temp, target);
+}
+
+void set_name(MediaItemEntry& e, const char* text) { std::snprintf(e.name, sizeof e.name, "%.15s", text); }
+
+// The fields of one index line: up to nine, the last one may be a quoted CSV cell.
+int split_line(const std::string& line, std::string (&fields)[9]) {
+    int n = 0;
+    size_t at = 0;
+    while (n < 9 && at <= line.size()) {
+        std::string& f = fields[n++];
+        f.clear();
+        if (n == 9 && at < line.size() && line[at] == '"') {
+            for (size_t i = at + 1; i < line.size(); ++i) {
+                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                    f.push_back('"');
+                    ++i;
+                } else if (line[i] == '"') {
+                    break;
+                } else {
+                    f.push_back(line[i]);
+                }
+            }
+            break;
+        }
+        const size_t comma = n == 9 ? std::string::npos : line.find(',', at);
+        f = line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return n;
+}
+
+bool parse_number(const std::string& s, int* out) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str()) return false;
+    *out = int(v);
+    return true;
+}
+
+}  // namespace
+
+bool write_media_file(const QString& folder, const char* temp_name, const char* name, const char* data, size_t size) {
+    if (!is_plain_file_name(name) || !is_plain_file_name(temp_name)) return false;
+    QFile temp(folder + "/" + temp_name);
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool written = temp.write(data, qint64(size)) == qint64(size);
+    temp.close();
+    if (!written) {
+        temp.remove();
+        return false;
+    }
+    return replace_file(folder, temp_name, name);
+}
+
+bool write_media_index(const QString& folder, const std::string& text) {
+    return write_media_file(folder, "temp.csv", "index.csv", text.data(), text.size());
+}
+
+std::string media_index_cell(const std::string& text) { return csv_cell(text); }
+
+int index_from_thumbnail_files(const QString& folder) {
+    static char present[256][256];   // 0 none, 1 .jpg, 2 .bmp
+    std::memset(present, 0, sizeof present);
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString& n : names) {
+        const QByteArray name = n.toUtf8();
+        const char* thumb = std::strstr(name.constData(), "thumb");
+        const bool jpg = std::strstr(name.constData(), ".jpg"), bmp = std::strstr(name.constData(), ".bmp");
+        if (!thumb || (!jpg && !bmp)) continue;
+        int bank = -1, item = -1;
+        if (std::sscanf(thumb + 5, "%i_%i", &bank, &item) != 2 || bank < 0 || bank > 255 || item < 0 || item > 255) continue;
+        present[bank][item] = jpg ? 1 : 2;
+    }
+    std::string text;
+    char row[80];
+    for (int b = 0; b < 256; ++b) {
+        bool any = false;
+        for (int i = 0; i < 256; ++i) {
+            if (!present[b][i]) continue;
+            any = true;
+            std::snprintf(row, sizeof row, "%d,%d,thumb%d_%d.%s,Image %d\n", b, i, b, i, present[b][i] == 1 ? "jpg" : "bmp", i);
+            text += row;
+        }
+        if (!any) {
+            std::snprintf(row, sizeof row, "%d,0,none,none\n", b);
+            text += row;
+        }
+    }
+    return write_media_index(folder, text) ? 1 : 0;
+}
+
+void reset_media_item_list(int server) {
+    MediaItemList& l = media_item_list;
+    for (int k = 0; k < media_item_slots; ++k) {
+        MediaItemEntry& e = l.entries[k];
+        e = MediaItemEntry{};
+        e.first = e.last = uint8_t(k & 0xff);
+        char text[18];
+        std::snprintf(text, sizeof text, k < 256 ? "Bank %i" : "Img %i", k & 0xff);
+        set_name(e, text);
+        l.paths[k][0] = 0;
+    }
+    for (MediaItemExtra& x : l.extras) x = MediaItemExtra{};
+    l.bank_count = l.item_count = 255;
+    l.server = server;
+    l.bank = -1;
+}
+
+int load_media_index(int server, int wanted) {
+    reset_media_item_list(server);
+    QString folder;
+    if (!media_server_thumb_folder(server, &folder)) return 0;
+    QFile file(folder + "/index.csv");
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const bool own_server = server >= 0 && server < media_server_entries &&
+                            settings_record_state.media_servers[server].words[0] == media_stelmar;
+    MediaItemList& l = media_item_list;
+    std::vector<std::string> lines;
+    while (!file.atEnd() && lines.size() < 70000) {
+        QByteArray raw = file.readLine(2001);
+        while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
+        lines.emplace_back(raw.constData(), size_t(raw.size()));
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (int k = 0; k < media_item_slots; ++k) l.entries[k].name[0] = 0, l.paths[k][0] = 0;
+        l.bank_count = l.item_count = 0;
+        int previous_bank = -1, last_bank_before = -1;
+        bool found = false;
+        for (const std::string& line : lines) {
+            std::string f[9];
+            const int n = split_line(line, f);
+            int bank = 0, item = 0;
+            if (n < 4 || !parse_number(f[0], &bank) || !parse_number(f[1], &item) || f[2].empty() || bank < 0 ||
+                bank > 255 || item < 0 || item > 255)
+                continue;
+            const bool has_thumb = strcasecmp(f[2].c_str(), "none") != 0 && is_plain_file_name(f[2].c_str());
+            if (bank != previous_bank && l.bank_count < 255) {
+                if (l.bank_count) l.entries[l.bank_count - 1].last = uint8_t(bank - 1);
+                MediaItemEntry& e = l.entries[l.bank_count];
+                char text[18];
+                std::snprintf(text, sizeof text, "Bank %i", bank);
+                set_name(e, text);
+                e.first = e.last = uint8_t(bank);
+                if (has_thumb) {
+                    std::snprintf(l.paths[l.bank_count], 160, "%s/%s", folder.toUtf8().constData(), f[2].c_str());
+                    e.thumbnail = l.bank_count - 65536;
+                }
+                ++l.bank_count;
+                if (bank < wanted) last_bank_before = bank;
+                previous_bank = bank;
+            }
+            if (bank != wanted || l.item_count >= 255) continue;
+            found = true;
+            if (item == 0 && strcasecmp(f[3].c_str(), "none") == 0 && !has_thumb) continue;   // a bank row
+            const int slot = 256 + l.item_count;
+            if (l.item_count) l.entries[slot - 1].last = uint8_t(item - 1);
+            MediaItemEntry& e = l.entries[slot];
+            set_name(e, f[3].c_str());
+            e.first = e.last = uint8_t(item);
+            MediaItemExtra& x = l.extras[l.item_count];
+            x = MediaItemExtra{};
+            if (n >= 8) parse_number(f[4], &x.width), parse_number(f[5], &x.height), parse_number(f[6], &x.length),
+                parse_number(f[7], &x.rate);
+            if (n >= 9) std::snprintf(x.text, sizeof x.text, "%s", f[8].c_str());
+            if (has_thumb && !std::strstr(x.text, ".txt")) {
+                std::snprintf(l.paths[slot], 160, "%s/%s", folder.toUtf8().constData(), f[2].c_str());
+                e.thumbnail = slot - 65536;
+            }
+            ++l.item_count;
+        }
+        if (found || own_server || last_bank_before < 0 || attempt == 1) break;
+        wanted = last_bank_before;
+    }
+    if (l.bank_count && !l.item_count && own_server) {
+        MediaItemEntry& e = l.entries[256];
+        set_name(e, "none");
+        e.first = 0;
+        e.last = 255;
+        l.item_count = 1;
+    }
+    if (l.item_count && strcasecmp(l.entries[256].name, "none") == 0) {
+        reset_media_item_list(server);
+        return 1;
+    }
+    if (own_server && (wanted == 4 || (wanted == 5 && l.item_count < 255)) && l.item_count < 255) {
+        MediaItemEntry& e = l.entries[256 + l.item_count];
+        set_name(e, "Add");
+        e.first = e.last = l.item_count ? uint8_t(l.entries[256 + l.item_count - 1].last + 1) : 0;
+        ++l.item_count;
+    }
+    l.server = server;
+    l.bank = wanted;
+    return 1;
+}
+
+const char* media_item_thumbnail_path(int32_t reference) {
+    const int32_t slot = reference + 65536;
+    if (reference == 0 || slot < 0 || slot >= media_item_slots) return "";
+    return media_item_list.paths[slot];
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The console's CITP/MSEX link to media servers of the MSEX kinds (5, 8, 12, and 13 for streams):
+// one TCP connection per server, the library and element lists written as the server's index
+// file, thumbnails bank by bank, streamed images of the output and the layers, and record commands
+// to the console's own media server. Runs on the media thread; stream frames that arrive as
+// datagrams are taken on the GUI thread only while a stream was asked for.
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr uint32_t msex_max_message = 65534;
+
+void msex_reset_all();
+int msex_connect(int server);
+void msex_close(int server);
+bool msex_connected(int server);
+int msex_send(int server, const uint8_t* message, size_t size);
+// Reads one whole message into the link's buffer; its size, 0 when none (or the link closed).
+size_t msex_receive(int server);
+// Reads and handles messages until one with the code arrives (1) or the seconds pass (0).
+int msex_wait(int server, uint32_t code, int seconds);
+void msex_drain(int server);
+// Handles one whole message; its MSEX code, 0 when it is none.
+uint32_t msex_handle(int server, const uint8_t* message, size_t size);
+// A datagram from the server's address: only a stream frame, and only while one was asked for.
+void msex_handle_datagram(int server, const uint8_t* message, size_t size);
+int msex_fetch_media(int server);
+int msex_send_record(int server, uint8_t bank, uint8_t item, uint32_t value, uint16_t command, const char* text);
+int msex_live_image(int server, uint32_t layer, uint32_t options);
+
+// What the link knows of a server's libraries (tests, the item lookups).
+struct MsexLibrary {
+    uint8_t number, range_start, element_count;
+};
+int msex_library_count(int server);
+MsexLibrary msex_library(int server, int index);
+// The DMX range starts the folder and file values of a server's head map to.
+uint8_t msex_folder_start(int server, uint8_t value);

@@ -1,0 +1,141 @@
+// The Catalyst and MBOX links against fake servers written from their pages (Python, on
+// 127.0.0.1:8080 and :80 inside the test's own network namespace): the list becomes the server's
+// index and its thumbnails, a thumbnail path leading out of the server's media folder is never
+// asked for, and an oversize or stalled list leaves the previous index.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
+
+#include "core/files/settings_record.h"
+#include "core/platform/socket.h"
+#include "core/services/data_paths.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_list_formats.h"
+#include "console/media/media_servers.h"
+#include "console/media/media_thread.h"
+#include "console/media/tests/test_application.h"
+
+namespace {
+
+class HttpLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensure_test_application();
+        ASSERT_TRUE(data.isValid());
+        set_data_folder(data.path());
+        media_thread_init();
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+    }
+    void TearDown() override {
+        stop_fake();
+        set_data_folder(QString());
+    }
+    void serve(uint32_t type, const char* kind, const char* mode) {
+        SettingsMediaServer& m = settings_record_state.media_servers[0];
+        std::snprintf(m.name, sizeof m.name, "Srv");
+        m.words[0] = type;
+        m.address = make_ipv4(127, 0, 0, 1);
+        m.flags = media_flag_enabled;
+        refresh_media_server_snapshots();
+        const QString ready = data.path() + "/ready";
+        QFile::remove(ready);
+        fake.start(CORVANE_PYTHON, {QString(CORVANE_SOURCE_DIR) + "/console/media/tests/http_media_fake.py", kind, mode, ready});
+        for (int i = 0; i < 250 && !QFile::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(QFile::exists(ready)) << fake.readAllStandardError().toStdString();
+    }
+    void stop_fake() {
+        if (fake.state() == QProcess::NotRunning) return;
+        fake.kill();
+        fake.waitForFinished();
+    }
+    QString folder() const { return data.path() + "/thumbs/Srv"; }
+    QByteArray file(const char* name) const {
+        QFile f(folder() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void refresh() {
+        media_entry_request_refresh(0);
+        media_thread_pass();
+    }
+    QTemporaryDir data;
+    QProcess fake;
+};
+
+TEST_F(HttpLinks, ACatalystFileListBecomesTheIndexAndItsImages) {
+    serve(media_catalyst, "catalyst", "good");
+    refresh();
+    const QByteArray index = file("index.csv");
+    EXPECT_TRUE(index.startsWith("0,0,none,none\n1,0,none,none\n2,0,none,none\n3,0,thumb3_0.jpg,\"Waves, slow\"\n"
+                                 "3,1,thumb3_1.jpg,Fire\n4,0,none,none\n5,2,thumb5_2.jpg,Rain\n6,0,none,none\n"))
+        << index.toStdString();
+    EXPECT_TRUE(index.endsWith("255,0,none,none\n"));
+    EXPECT_FALSE(index.contains("Out of range"));
+    const QByteArray picture = file("thumb5_2.jpg");
+    ASSERT_EQ(picture.size(), 108);
+    EXPECT_EQ(picture[4], 5);
+    EXPECT_EQ(picture[5], 2);
+    EXPECT_EQ(media_server_table[0].bank_state.load(), -1);
+}
+
+TEST_F(HttpLinks, AnMboxListFetchesOnlyTheThumbnailsInsideItsMediaFolder) {
+    serve(media_mbox, "mbox", "good");
+    refresh();
+    const QByteArray index = file("index.csv");
+    EXPECT_TRUE(index.startsWith("0,0,none,none\n1,4,thumb1_4.jpg,BigSky\n2,1,thumb2_1.jpg,Dawn\n3,0,none,none\n"))
+        << index.toStdString();
+    EXPECT_EQ(file("thumb1_4.jpg").size(), 108);
+    EXPECT_EQ(file("thumb2_1.jpg")[5], 1);
+    EXPECT_FALSE(QFile::exists(folder() + "/thumb2_0.jpg"));
+}
+
+TEST_F(HttpLinks, AnOversizeOrStalledListLeavesThePreviousIndex) {
+    for (const char* mode : {"oversize", "stall"}) {
+        QDir().mkpath(folder());
+        QFile f(folder() + "/index.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1,1,thumb1_1.jpg,Old\n");
+        f.close();
+        serve(media_mbox, "mbox", mode);
+        refresh();
+        EXPECT_EQ(file("index.csv"), QByteArray("1,1,thumb1_1.jpg,Old\n")) << mode;
+        EXPECT_EQ(media_server_table[0].link_status.load(), uint32_t(link_closed)) << mode;
+        stop_fake();
+    }
+}
+
+TEST(MediaListFormats, LinesOfBothListsAreReadOrRefused) {
+    struct Case {
+        bool mbox;
+        const char* line;
+        bool ok;
+        int folder, file;
+        const char* name;
+    } cases[] = {
+        {false, "<MovieInfo folder=\"12\" file=\"7\" name=\"Sea\"/>", true, 12, 7, "Sea"},
+        {false, "<MovieInfo folder=12 name=\"No file\"/>", false, 0, 0, ""},
+        {false, "<Other folder=1 file=1 name=\"x\"/>", false, 0, 0, ""},
+        {false, "<MovieInfo folder=256 file=1/>", false, 0, 0, ""},
+        {true, "type=0;folder=9;file=10;thumb=a/b.jpg;name= Blue  Sky ", true, 9, 10, "BlueSky"},
+        {true, "type=0;folder=9;file=10;thumb=/etc/passwd;name=x", false, 0, 0, ""},
+        {true, "type=0;folder=9;file=10;thumb=a/../../b.jpg;name=x", false, 0, 0, ""},
+        {true, "type=0;folder=9;thumb=a.jpg;name=x", false, 0, 0, ""},
+        {true, "type=0;folder=300;file=1;thumb=a.jpg;name=x", false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        MediaListEntry e;
+        const bool ok = c.mbox ? read_mbox_list_line(c.line, &e) : read_catalyst_list_line(c.line, &e);
+        ASSERT_EQ(ok, c.ok) << c.line;
+        if (!ok) continue;
+        EXPECT_EQ(e.folder, c.folder) << c.line;
+        EXPECT_EQ(e.file, c.file) << c.line;
+        EXPECT_EQ(e.name, c.name) << c.line;
+    }
+}
+
+}  // namespace

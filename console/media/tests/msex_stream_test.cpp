@@ -1,0 +1,125 @@
+// The MSEX link's video sources and stream frames, handled as the link reads them: the whole
+// output and the layers bound from VSrc, 1.0 raw frames turned from BGR to RGB, large frames
+// stored at 100 x 100, and frames arriving as datagrams taken only while a stream was asked for.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <vector>
+
+#include "core/files/settings_record.h"
+#include "core/platform/socket.h"
+// After the core headers: the head type record has a field named like Qt's "slots" keyword.
+#include "console/media/media_servers.h"
+#include "console/media/media_thread.h"
+#include "console/media/msex_client.h"
+
+namespace {
+
+std::vector<uint8_t> message(const char* code, const std::vector<uint8_t>& body, uint8_t minor = 0) {
+    std::vector<uint8_t> m = {'C', 'I', 'T', 'P', 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'M', 'S', 'E', 'X', 1, minor};
+    m.insert(m.end(), code, code + 4);
+    m.insert(m.end(), body.begin(), body.end());
+    const uint32_t n = uint32_t(m.size());
+    for (int i = 0; i < 4; ++i) m[8 + i] = uint8_t(n >> (8 * i));
+    return m;
+}
+void put16(std::vector<uint8_t>& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void put_name(std::vector<uint8_t>& b, const char* text) {
+    for (const char* c = text; *c; ++c) put16(b, uint8_t(*c));
+    put16(b, 0);
+}
+void source(std::vector<uint8_t>& b, uint16_t id, const char* name, uint8_t physical) {
+    put16(b, id);
+    put_name(b, name);
+    b.insert(b.end(), {physical, 0, 0, 0, 0, 0, 0, 0});
+}
+std::vector<uint8_t> raw_frame(uint16_t id, int w, int h, uint8_t a, uint8_t b, uint8_t c, uint8_t minor = 0) {
+    std::vector<uint8_t> body;
+    put16(body, id);
+    body.insert(body.end(), {'R', 'G', 'B', '8'});
+    put16(body, uint16_t(w));
+    put16(body, uint16_t(h));
+    put16(body, uint16_t(w * h * 3));
+    for (int i = 0; i < w * h; ++i) body.insert(body.end(), {a, b, c});
+    return message("StFr", body, minor);
+}
+
+class MsexStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media_thread_init();
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+        SettingsMediaServer& m = settings_record_state.media_servers[0];
+        m.words[0] = media_citp_msex;
+        m.words[3] = 4;   // four layers
+        m.address = make_ipv4(127, 0, 0, 1);
+        m.flags = media_flag_enabled | media_flag_live_on;
+        refresh_media_server_snapshots();
+        std::vector<uint8_t> b;
+        put16(b, 3);
+        source(b, 7, "Main", 255);
+        source(b, 9, "output1/master", 1);   // a second whole output binds nothing
+        source(b, 4, "Layer 3", 2);
+        const std::vector<uint8_t> sources = message("VSrc", b);
+        msex_handle(0, sources.data(), sources.size());
+    }
+    QImage image(uint32_t layer) { return media_server_live_image(0, layer, 0); }
+};
+
+TEST_F(MsexStream, SourcesBindTheWholeOutputAndTheLayers) {
+    std::lock_guard<std::mutex> lock(media_table_mutex);
+    const MediaServerEntry& e = media_server_table[0];
+    EXPECT_EQ(e.whole_output_source, 7);
+    EXPECT_FALSE(e.whole_output_image.isNull());
+    EXPECT_EQ(e.layer_sources[2], 4);
+    EXPECT_TRUE(e.layer_images[1].isNull());
+    EXPECT_EQ(e.layer_sources[1], 0);
+}
+
+TEST_F(MsexStream, FramesAreStoredAsRgbAtMostAHundredSquare) {
+    const std::vector<uint8_t> bgr = raw_frame(4, 10, 10, 0, 0, 255);   // 1.0: blue, green, red
+    msex_handle(0, bgr.data(), bgr.size());
+    EXPECT_TRUE(media_server_table[0].requests & media_flag_new_image);
+    EXPECT_EQ(image(2).pixelColor(5, 5), QColor(255, 0, 0));
+    const std::vector<uint8_t> rgb = raw_frame(4, 10, 10, 0, 0, 255, 1);   // 1.1: red, green, blue
+    msex_handle(0, rgb.data(), rgb.size());
+    EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 0, 255));
+    // A JPEG of 200 x 150 for the whole output.
+    QImage big(200, 150, QImage::Format_RGB32);
+    big.fill(qRgb(0, 255, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "JPG");
+    std::vector<uint8_t> body;
+    put16(body, 7);
+    body.insert(body.end(), {'J', 'P', 'E', 'G'});
+    put16(body, 200);
+    put16(body, 150);
+    put16(body, uint16_t(jpeg.size()));
+    body.insert(body.end(), jpeg.begin(), jpeg.end());
+    const std::vector<uint8_t> m = message("StFr", body);
+    msex_handle(0, m.data(), m.size());
+    const QImage whole = image(0xffff);
+    EXPECT_EQ(whole.size(), QSize(100, 100));
+    EXPECT_GT(whole.pixelColor(50, 50).green(), 200);
+    // A frame whose size differs from what it says, or for no bound source, changes nothing.
+    const std::vector<uint8_t> lying = raw_frame(4, 10, 10, 9, 9, 9);
+    std::vector<uint8_t> cut = lying;
+    cut[34] = 20;   // says 20 wide
+    msex_handle(0, cut.data(), cut.size());
+    const std::vector<uint8_t> stranger = raw_frame(99, 10, 10, 9, 9, 9);
+    msex_handle(0, stranger.data(), stranger.size());
+    EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 0, 255));
+}
+
+TEST_F(MsexStream, ADatagramFrameCountsOnlyWhileAStreamWasAskedFor) {
+    const std::vector<uint8_t> frame = raw_frame(4, 10, 10, 0, 255, 0);
+    msex_handle_datagram(0, frame.data(), frame.size());
+    EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 0, 0, 0));   // the empty image VSrc made
+    EXPECT_FALSE(media_server_table[0].requests & media_flag_new_image);
+}
+
+}  // namespace

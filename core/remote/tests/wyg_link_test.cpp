@@ -1,0 +1,131 @@
+// The Wyg companion's requests on the visualiser DMX link, handled as the receive loop hands them
+// on: levels, selection and commands on a small patch, only from a trusted peer and only while a
+// universe goes to the Wyg link.
+#include "core/remote/wyg_link.h"
+
+// Before Qt, whose keywords clash with its field names.
+#include "core/programmer/tests/programmer_fixture.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/files/settings_record.h"
+#include "core/net/peer_trust.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/selection.h"
+
+namespace {
+
+std::vector<uint8_t> zovr(uint16_t type, size_t length) {
+    std::vector<uint8_t> m(length, 0);
+    std::memcpy(m.data(), "ZOVR", 4);
+    m[4] = 1;
+    m[6] = uint8_t(type);
+    return m;
+}
+void put16(std::vector<uint8_t>& m, size_t at, uint16_t v) {
+    m[at] = uint8_t(v);
+    m[at + 1] = uint8_t(v >> 8);
+}
+
+bool head_selected(uint32_t ch) { return (channel_slot_table[ch].selection_flags & SEL_SELECTED) != 0; }
+
+class WygLinkTest : public ProgrammerTest {
+protected:
+    const uint32_t companion = inet_addr("127.0.0.1"), stranger = inet_addr("127.0.0.9");
+    void SetUp() override {
+        ProgrammerTest::SetUp();
+        // Three four-channel heads, numbers 1-3, on channels 1, 5 and 9 of universe 1.
+        Personality* p = make_type("Spot", {0, 16, 17, 18});
+        for (uint32_t h = 0; h < 3; ++h) patch(1 + 4 * h, h + 1, p);
+        console_settings.universe_count = 1;
+        settings_record_state.universes.flags[0] |= universe_wyg_output;
+        reset_peer_trust();
+        allow_peer(companion);
+    }
+    void TearDown() override {
+        settings_record_state.universes.flags[0] &= ~universe_wyg_output;
+        reset_peer_trust();
+        reset_wyg_link();
+        ProgrammerTest::TearDown();
+    }
+    void hand(const std::vector<uint8_t>& m, uint32_t from) { wyg_handle_datagram(m.data(), m.size(), from); }
+    // Type 5 in the universe form: (offset, level) pairs from channel 1 of universe 1.
+    std::vector<uint8_t> levels(std::initializer_list<std::pair<uint16_t, uint8_t>> entries, uint16_t count = 0) {
+        std::vector<uint8_t> m = zovr(5, 16 + 4 * entries.size());
+        put16(m, 10, 0x8000);
+        put16(m, 12, count ? count : uint16_t(entries.size()));
+        put16(m, 14, 1);   // the first channel of universe 1
+        size_t at = 16;
+        for (const auto& [offset, level] : entries) {
+            put16(m, at, offset);
+            m[at + 2] = level;
+            at += 4;
+        }
+        return m;
+    }
+};
+
+TEST_F(WygLinkTest, LevelsFromTheCompanionReachTheProgrammerAndAStrangersDoNot) {
+    hand(levels({{2, 200}}), stranger);
+    EXPECT_EQ(at(2).value, 0) << "an untrusted sender changes nothing";
+    hand(levels({{2, 200}, {6, 100}}), companion);
+    EXPECT_EQ(at(2).value, 200);
+    EXPECT_EQ(at(6).value, 100);
+    // A count larger than the datagram holds reads only what is there.
+    hand(levels({{3, 50}}, 1000), companion);
+    EXPECT_EQ(at(3).value, 50);
+
+    // The head form counts from the head's first channel; an unknown head ignores the message.
+    std::vector<uint8_t> m = zovr(5, 20);
+    put16(m, 10, 0);
+    put16(m, 12, 1);
+    put16(m, 14, 3);
+    put16(m, 16, 2);
+    m[18] = 77;
+    hand(m, companion);
+    EXPECT_EQ(at(10).value, 77) << "head 3 starts at channel 9";
+    put16(m, 14, 40);
+    m[18] = 11;
+    hand(m, companion);
+    EXPECT_EQ(at(10).value, 77);
+}
+
+TEST_F(WygLinkTest, SelectionAndCommandsFollowTheirHeadLists) {
+    // "$" selects heads 1 and 3 (7-bit halves from offset 3, every 4 bytes).
+    const char select_cmd[] = {'$', 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0};
+    std::vector<uint8_t> m = zovr(4, 14 + sizeof select_cmd);
+    put16(m, 12, uint16_t(sizeof select_cmd));
+    std::memcpy(m.data() + 14, select_cmd, sizeof select_cmd);
+    hand(m, companion);
+    EXPECT_TRUE(head_selected(1));
+    EXPECT_FALSE(head_selected(5));
+    EXPECT_TRUE(head_selected(9));
+
+    // Type 6, head form: deselect head 1.
+    std::vector<uint8_t> s = zovr(6, 20);
+    put16(s, 10, 0);
+    put16(s, 14, 1);
+    hand(s, companion);
+    EXPECT_FALSE(head_selected(1));
+    EXPECT_TRUE(head_selected(9));
+
+    // A double quote deselects every head.
+    std::vector<uint8_t> q = zovr(4, 16);
+    put16(q, 12, 1);
+    q[14] = '"';
+    hand(q, companion);
+    EXPECT_FALSE(head_selected(9));
+}
+
+TEST_F(WygLinkTest, WithoutAWygUniverseTheCompanionIsNotHeard) {
+    settings_record_state.universes.flags[0] &= ~universe_wyg_output;
+    hand(levels({{2, 200}}), companion);
+    EXPECT_EQ(at(2).value, 0);
+}
+
+}  // namespace
