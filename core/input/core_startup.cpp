@@ -412,7 +412,7 @@ void shutdown_computer() {
         log_printf_plain("Shutdown of the computer requested; not run on a PC");
         return;
     }
-    run_process("/sbin/shutdown", {"-h", "now"});
+    call_hook(H::run_shutdown_command, 2);
 }
 
 void restart_computer() {
@@ -420,7 +420,20 @@ void restart_computer() {
         log_printf_plain("Restart of the computer requested; not run on a PC");
         return;
     }
-    run_process("/sbin/shutdown", {"-r", "now"});
+    call_hook(H::run_shutdown_command, 3);
+}
+
+bool remote_power_allowed() {
+    constexpr uint32_t opt_allow_remote_power_off = 176;
+    if (!setup_value(opt_allow_remote_power_off)) {
+        post_command_line_message("Power off is not allowed in Setup", true);
+        return false;
+    }
+    if (!call_hook(H::console_hardware_present)) {
+        post_command_line_message("Power off needs the console hardware", true);
+        return false;
+    }
+    return true;
 }
 
 void reset_core_startup_state() {

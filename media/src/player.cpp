@@ -8,7 +8,8 @@
 #include "media/src/layer_controllers.h"
 #include "media/src/media_layer.h"
 #include "media/src/media_helpers.h"
-#include "media/src/media_library.h"
+#include "media/library/media_manager.h"
+#include "media/library/msex_service.h"
 #include "media/src/media_log.h"
 #include "media/src/composed_frame_source.h"
 #include "media/src/pixel_layer.h"
@@ -54,7 +55,8 @@ struct Player::Engine {
     std::unique_ptr<StelmarWindow> main_window;
     Screens screens;
     std::vector<std::shared_ptr<MediaLayer>> layers;
-    std::unique_ptr<MediaLibrary> library;
+    std::unique_ptr<MediaManager> media;
+    std::unique_ptr<MSEXServer> msex;
     KeystoneMesh keystone;
     std::shared_ptr<KeystoneErrorGrid> keystone_errors;
     std::unique_ptr<DMXDecoder> decoder;
@@ -136,10 +138,18 @@ bool Player::setUp() {
     blend_table_acquire();
     e.blend_acquired = true;
     e.window->makeCurrent();
-    e.library = std::make_unique<MediaLibrary>(show_file_path("media"));
+    // The media library of index.csv; consoles reach it over MSEX through the in-process service,
+    // whose output picture is the composed frame.
+    VideoWindow* window = e.window.get();
+    MediaManager::Output composed;
+    composed.picture = [window] { return composed_output_picture(window); };
+    composed.window_size = [window] { return window->size(); };
+    e.media = std::make_unique<MediaManager>(composed);
+    e.msex = std::make_unique<MSEXServer>(e.media.get());
+    MSEXServer::registerLayerPictures([window](int layer) { return layer == 9 ? composed_output_picture(window) : QImage(); });
     e.decoder = std::make_unique<DMXDecoder>(program.dmx_input ? program.dmx_input : &no_dmx_input, time);
 
-    auto* output = new OutputLayerController(e.window.get(), e.library.get());
+    auto* output = new OutputLayerController(e.window.get(), &e.media->library());
     // The output draws to the screen through the keystone mesh; the error grid lies on top.
     e.keystone.addUser(e.window->outputLayer());
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
@@ -167,7 +177,7 @@ bool Player::setUp() {
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
         connect(e.window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
         e.window->addLayer(layer);
-        e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), e.library.get()));
+        e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), &e.media->library()));
         e.layers.push_back(layer);
     }
     // The Layer-n stretch modes take the scale another layer's placement worked out.
@@ -263,7 +273,9 @@ void Player::hideWindow() {
 
 VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }
 
-const MediaLibrary* Player::mediaLibrary() const { return engine_ ? engine_->library.get() : nullptr; }
+const medialib::MediaLibrary* Player::mediaLibrary() const { return engine_ ? &engine_->media->library() : nullptr; }
+
+MediaManager* Player::mediaManager() const { return engine_ ? engine_->media.get() : nullptr; }
 
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
 
@@ -280,6 +292,9 @@ void Player::stop() {
     e.pixmaps.reset();
     e.pixmap_source.reset();
     e.decoder.reset();
+    // The MSEX answers read the window's pictures: they end before it.
+    MSEXServer::clearThumbnails();
+    e.msex.reset();
     e.layers.clear();
     e.keystone_errors.reset();
     if (e.window && e.blend_acquired) {

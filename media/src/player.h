@@ -12,8 +12,11 @@
 #include <functional>
 #include <memory>
 
-class MediaLibrary;
+class MediaManager;
 class StelmarWindow;
+namespace medialib {
+class MediaLibrary;
+}
 class VideoWindow;
 
 // What differs per program, installed before the first Player::instance.
@@ -54,8 +57,10 @@ public:
     void hideWindow();
     bool isVisible() const { return visible_; }
     VideoWindow* outputWindow() const;
-    // The media files the layers play, null before set-up.
-    const MediaLibrary* mediaLibrary() const;
+    // The media files the layers play (index.csv), null before set-up.
+    const medialib::MediaLibrary* mediaLibrary() const;
+    // The keeper of that library and of recorded media, null before set-up.
+    MediaManager* mediaManager() const;
     StelmarWindow* mainWindow() const;
     Configuration& configuration() { return configuration_; }
     // The title suffix: the main window shows "Stelmar" alone for an empty name.

@@ -24,6 +24,8 @@
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
 #include "core/services/data_paths.h"
 
 #include <arpa/inet.h>
@@ -109,9 +111,29 @@ bool one_cue_on_pb1(const ShowFolderLevel* levels, size_t count, std::string& wh
     return true;
 }
 
-bool build_cycle_show(std::string& why) {
+// Exec grid 1 with the cue-cycle stack on its fifth cell; the item kind is the EXECUTE window's
+// cue stack item, its reference the stack number - 1.
+bool exec_grid_with_go(std::string& why) {
+    constexpr uint16_t exec_cue_stack_item = 2, go_cell = 4;
+    ExecGrid* grid = new_exec_grid(1, 2, 4);
+    ExecGridItem* go = new_exec_grid_item(go_cell);
+    if (!grid || !go) {
+        why = "no memory for the exec grid";
+        return false;
+    }
+    std::snprintf(grid->name, sizeof grid->name, "Busk");
+    go->kind = exec_cue_stack_item;
+    go->reference = 0;
+    std::snprintf(go->name, sizeof go->name, "Go");
+    grid->cells[go_cell] = go;
+    exec_grid_table[1] = grid;
+    return true;
+}
+
+bool build_cycle_show(bool exec_grid_go, std::string& why) {
     if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
-    return one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why);
+    if (!one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why)) return false;
+    return !exec_grid_go || exec_grid_with_go(why);
 }
 
 // The pixel-map head type with effects: intensity first, then its 56 parameter channels.
@@ -280,7 +302,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     }
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
-                                             : build_cycle_show(why);
+                                             : build_cycle_show(spec.exec_grid_go, why);
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {

@@ -118,16 +118,22 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 1) << server.readAllStandardError().toStdString();
     }
-    {
-        // The screen-capture mode is not in this program: said, and no player starts.
-        QTemporaryDir work;
-        QProcess server;
-        start_server(server, work, {"-s"});
-        ASSERT_TRUE(server.waitForFinished(10000));
-        EXPECT_EQ(server.exitCode(), 1);
-        EXPECT_TRUE(server.readAllStandardError().contains("screen capture is not part of this build"));
-        EXPECT_FALSE(log_text(QDir(work.filePath("log"))).contains("Player::start()"));
-    }
+}
+
+// The screen-capture mode starts no player, stops cleanly on SIGTERM and leaves its status file.
+TEST(StelmarServer, ScreenCaptureModeRunsWithoutThePlayer) {
+    QTemporaryDir work;
+    QProcess server;
+    start_server(server, work, {"-s"});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    EXPECT_FALSE(server.waitForFinished(1500));
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().toStdString();
+    EXPECT_FALSE(log_text(QDir(work.filePath("log"))).contains("Player::start()"));
+    QFile status(work.filePath("tystatus.dat"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(status.readAll().contains("\nen,00000000,00000000;\n"));
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_text.h"
+#include "core/remote/power_commands.h"
+#include "core/input/base_task.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/show/channel_slots.h"
 
@@ -148,6 +152,57 @@ TEST(ScheduleDates, DateTextsAndSunTimes) {
     // 30 minutes after sunset at 16:00, and a sunrise offset that would fall before midnight.
     EXPECT_EQ(scheduled_second_of_day((1u << 28) | (1u << 27) | (1u << 26) | 180000, 8 * 3600, 16 * 3600), 16 * 3600 + 1800);
     EXPECT_EQ(scheduled_second_of_day((1u << 28) | 9 * 360000, 8 * 3600, 16 * 3600), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int hardware_present = 0;
+std::vector<std::string> commands;
+
+// A power action fires from a trigger without a question: it shuts down only as Setup and the
+// hardware allow, and the machine's command, fixed, goes to the runner put in its place.
+TEST_F(Automations, PowerActionsOfTriggersNeedSetupAndTheHardware) {
+    constexpr uint32_t opt_allow_remote_power_off = 176;
+    set_subsystem_hook(SubsystemHook::console_hardware_present, [](const HookArgs&) { return hardware_present; });
+    set_subsystem_hook(SubsystemHook::run_shutdown_command, [](const HookArgs& a) { return run_power_command(a.a); });
+    set_power_command_runner([](const std::string& program, const std::vector<std::string>& arguments) {
+        std::string line = program;
+        for (const std::string& a : arguments) line += " " + a;
+        commands.push_back(line);
+        return 0;
+    });
+    add(trigger_osc, 0, 0, 0, 43, 0, "/power/off");
+    add(trigger_osc, 0, 0, 0, 44, 0, "/power/restart");
+    struct Case {
+        const char* address;
+        uint32_t allowed;
+        int hardware;
+        uint32_t shutdown;
+        const char* command;
+    } cases[] = {{"/power/off", 0, 1, 0, ""},
+                 {"/power/off", 1, 0, 0, ""},
+                 {"/power/off", 1, 1, 2, "/sbin/shutdown -P now"},
+                 {"/power/restart", 1, 1, 3, "/sbin/shutdown -r now"}};
+    for (const Case& c : cases) {
+        shutdown_request = 0;
+        commands.clear();
+        set_setup_value(opt_allow_remote_power_off, c.allowed);
+        hardware_present = c.hardware;
+        uint8_t m[128];
+        const size_t n = build_osc_text_message((std::string(c.address) + "/,1").c_str(), m, sizeof m);
+        ASSERT_GT(n, 0u);
+        dispatch_osc_datagram(m, n);
+        EXPECT_EQ(shutdown_request, c.shutdown) << c.address << " " << c.allowed << c.hardware;
+        // The last step of the shutdown runs the machine's command.
+        if (shutdown_request == 2) shutdown_computer();
+        if (shutdown_request == 3) restart_computer();
+        EXPECT_EQ(commands, c.command[0] ? std::vector<std::string>{c.command} : std::vector<std::string>{}) << c.address;
+    }
+    shutdown_request = 0;
+    set_setup_value(opt_allow_remote_power_off, 0);
+    set_power_command_runner(nullptr);
 }
 
 }  // namespace
