@@ -7,6 +7,11 @@
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/dialog_answers.h"
+#include "console/setup/setup_window.h"
+#include "console/shell/main_window.h"
+#include "console/tools/select_midi_device_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/message_dialog.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -15,10 +20,15 @@
 #include "core/input/setup_options.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/stack_tests.h"
+#include "core/remote/bang_command.h"
 #include "core/remote/automations.h"
 #include "core/remote/external_control.h"
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
+#include "core/remote/osc_heads.h"
+#include "core/remote/playback_mirror.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/position_tracker.h"
@@ -33,6 +43,7 @@
 #include "core/remote/wand_windows.h"
 #include "core/remote/web_pages.h"
 #include "core/remote/web_server.h"
+#include "core/show/show_hooks.h"
 #include "core/show/show_records.h"
 
 namespace {
@@ -41,10 +52,12 @@ constexpr uint32_t opt_remote_tracker_protocol = 173;
 
 void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
 
+
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
 }
+
 
 // The exec page shows the EXECUTE window's current page.
 const ExecGrid* shown_exec_grid() { return exec_grid(get_exec_page()); }
@@ -122,6 +135,22 @@ bool wand_window_item(int id, uint32_t item, WandWindowItem* out) {
     out->text[0] = cell.text1;
     out->text[1] = cell.text2;
     out->text[2] = cell.text3;
+// OSC's view of an exec item: on when its store window marks it active; a fader cue stack or cue
+// gives its test level.
+bool osc_exec_state(uint16_t grid, uint32_t item, int32_t* value, float* fraction) {
+    const ExecGridItem* i = item ? grid_item(grid, item - 1) : nullptr;
+    if (!i || !((i->kind >= exec_macro && i->kind <= exec_position_palette) || i->kind == exec_intensity_palette))
+        return false;
+    if ((i->kind == exec_cue_stack || i->kind == exec_cue) && (i->flags & exec_style_fader)) {
+        const uint16_t level =
+            i->kind == exec_cue_stack ? get_stack_test_level(i->reference + 1) : get_cue_test_level(i->reference + 1);
+        *value = level;
+        *fraction = level > 1 ? float(level) / 256.0f : 0.0f;
+        return true;
+    }
+    exec_item_cell_state(execute_window_id, grid, item - 1, &cell, false);
+    *value = cell.colour == 1 ? 1 : 0;
+    *fraction = float(*value);
     return true;
 }
 
@@ -187,6 +216,7 @@ void connect_web_remote() {
 void connect_remote_to_console() {
     using H = SubsystemHook;
     set_subsystem_hook(H::send_osc_text, [](const HookArgs& a) { return send_osc_text(a.text); });
+    set_osc_exec_state_source(&osc_exec_state);
     set_subsystem_hook(H::run_remote_command_text, [](const HookArgs& a) {
         if (!a.text) return 0;
         const size_t length = a.a > 0 ? size_t(a.a) : std::strlen(a.text);
@@ -230,6 +260,18 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    window_hooks().open_midi_device_dialog = [] { open_midi_device_dialog(main_window); };
+    set_bang_message_sink([](const char* text, int delay, int duration, uint32_t flags) {
+        return open_message_dialog(text, delay, duration, flags);
+    });
+    set_subsystem_hook(H::run_bang_command, [](const HookArgs& a) { return run_bang_command(a.text); });
+    playback_hooks().run_step_bang_text = [](uint16_t p, uint16_t step) { run_step_bang_text(p, step); };
+    set_subsystem_hook(H::reset_playback_mirror, [](const HookArgs&) { return reset_playback_mirror(), 1; });
+    set_subsystem_hook(H::apply_playback_mirror, [](const HookArgs&) { return apply_playback_mirror(), 1; });
+    set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? setup_load_show(a.text) : 0; });
+    set_subsystem_hook(H::remote_input_automations, [](const HookArgs& a) { return remote_input_automations(uint32_t(a.a)); });
+    set_subsystem_hook(H::scene_setter_automations,
+                       [](const HookArgs& a) { return scene_setter_automations(uint32_t(a.a), a.b != 0); });
     set_subsystem_hook(H::run_automation_events,
                        [](const HookArgs& a) { return run_automations_of_type(uint32_t(a.a), uint32_t(a.b)); });
     set_base_stage_function(BaseStage::autom, [] {
@@ -242,5 +284,6 @@ void connect_remote_to_console() {
         outputs_input_read = events.dmx_input_read;
         events.dmx_input_read = &chained_dmx_input_read;
     }
+    show_hooks().rebuild_osc_heads = [] { rebuild_osc_head_list(); };
     set_base_stage_function(BaseStage::check_external_midi, [] { return poll_midi_input() ? 1 : 0; });
 }

@@ -228,6 +228,10 @@ void CvMainWindow::buildMenus() {
     connect(sound, &QAction::triggered, this, [] {
         if (auto open = window_hooks().open_sound_input_dialog) open();
     });
+    QAction* midi = tools->addAction(tr("Select MIDI Device"));
+    connect(midi, &QAction::triggered, this, [] {
+        if (auto open = window_hooks().open_midi_device_dialog) open();
+    });
     waiting(tools, "Create Test Show", "Create test show for a fixture");
     tools->addSeparator();
     QAction* location = tools->addAction(tr("Change Files Location"));

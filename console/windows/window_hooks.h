@@ -23,6 +23,8 @@
     X(open_colour_picker, void, (), "colour picker")                                                \
     /* Tools, Sound Input: the choice of the sound-to-light input */                               \
     X(open_sound_input_dialog, void, (), "sound input")                                             \
+    /* Tools, Select MIDI Device: the MIDI input port */                                           \
+    X(open_midi_device_dialog, void, (), "midi devices")                                            \
     /* the file manager as a chooser for the window; the help window on a topic */                 \
     X(open_file_chooser, int, (int window, const char* folder, const char* filter, int flags), "file manager") \
     X(open_help_topic, int, (const char* topic, int open_window), "help window")                    \

@@ -28,6 +28,12 @@
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
     X(prompt_select_profile, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
     X(run_automation_events, 0) X(playback_is_active, 0) X(page_assigns_stack, 0)                   \
+    /* the remote contact's state (a) and a Scene Setter button (a, pressed b) to the automations */ \
+    X(remote_input_automations, 0) X(scene_setter_automations, 0)                                   \
+    /* a show the remote text loads by the SETUP window's way (text: the path in the data folder) */ \
+    X(load_show_from_remote, 0)                                                                     \
+    /* the playback mirror: forgotten on becoming slave or disabled, played on becoming master */ \
+    X(reset_playback_mirror, 0) X(apply_playback_mirror, 0)                                         \
     X(unload_playback_stack, 0) X(load_page_stack_into_playback, 0) X(handle_playback_button, 0)    \
     X(restore_playback_status, 0) X(playback_has_stack, 0) X(set_playback_test_level, 0)            \
     X(activate_playback, 0) X(cue_stack_exists, 0) X(test_cue_stack, 0)      \

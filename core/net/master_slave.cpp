@@ -187,17 +187,22 @@ int set_ms_state(uint32_t state) {
         log_printf("Set MS state MASTER");
         if (setup_value(opt_hot_takeover_mode) != 4) take_outputs();
         show_sync_flags &= ~0x4u;
+        // A slave that only recorded the master's playbacks now plays them itself.
+        if (setup_value(opt_playback_sync_type) != 0 && setup_value(opt_playback_sync_slave_mode) == 1)
+            call_hook(SubsystemHook::apply_playback_mirror);
     } else if (state == ms_slave && ms_state != ms_slave) {
         demoted_tick = now ? now : 1;
         log_trace(26, 2, 0, 0);
         log_printf("Set MS state SLAVE");
         give_up_outputs();
         save_swap_copy();
+        call_hook(SubsystemHook::reset_playback_mirror);
     } else if (state == ms_disable && ms_state != ms_disable) {
         demoted_tick = now ? now : 1;
         log_trace(26, 8, 0, 0);
         log_printf("Set MS state DISABLE");
         give_up_outputs();
+        call_hook(SubsystemHook::reset_playback_mirror);
     }
     ms_state = state;
     settings_record_state.multi_console_state = state;

@@ -114,11 +114,13 @@ using ElementCount = int (*)(void* context, int library);
 // "ELIn" for a library-info request: all libraries 0 to 254, or the numbers asked, at most 255.
 size_t build_library_info(uint8_t* buffer, size_t capacity, const Request& request, ElementCount count, void* context);
 // One entry of a "VSrc" list.
+// One video source, as the server lists it and the client reads it.
 struct VideoSource {
     int id = 0;
     std::string name;
     uint8_t physical_output = 255;
     uint8_t layer = 255;
+    uint16_t flags = 0, width = 0, height = 0;
 };
 // "VSrc" of a list of sources, at most 255.
 size_t build_video_sources(uint8_t* buffer, size_t capacity, const VideoSource* sources, size_t count);

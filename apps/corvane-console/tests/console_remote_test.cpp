@@ -155,6 +155,15 @@ struct SerialLine {
         if (link > 0) stop_process(link);
     }
 };
+// "1,80I" from the trusted sender puts the show's dimmer at 80 %: 204 on the wire.
+TEST_F(ConsoleRemoteTest, AChannelIntensityFromRemoteTextReachesTheWire) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, "1,80I");
+    const std::vector<std::string> frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "1=204 ") << console_text();
+}
 
 TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/files/small_show_records.h"
+#include "core/input/input_events.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/serial_ports.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/remote/osc_input.h"
@@ -19,6 +23,7 @@
 #include "core/input/base_task.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/remote/remote_ports.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/show/channel_slots.h"
 
@@ -137,6 +142,98 @@ TEST_F(Automations, AScheduledMessageRunsAtItsTimeOnly) {
     t.second = 7;
     check_scheduled_automations(t, 8 * 3600, 16 * 3600);
     EXPECT_EQ(bangs().size(), 2u);
+}
+
+// Message automations whose text names them, so the bangs say which ran.
+AutomationRecord* named(AutomationRecord* a, const char* name) {
+    static std::deque<std::string> texts;   // elements stay where they are
+    texts.emplace_back(name);
+    a->text = texts.back().data();
+    return a;
+}
+
+TEST_F(Automations, RemoteContactsRunOnTheirEdges) {
+    named(add(trigger_remote, 0, 0, 0, 32, 0), "on");
+    named(add(trigger_remote, 1, 0, 0, 32, 0), "off");
+    named(add(trigger_remote, 2, 0, 0, 32, 0), "both");
+    struct Case {
+        uint32_t state;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {1, {"!on", "!both"}}, {1, {}}, {0, {"!off", "!both"}}, {0, {}}, {7, {"!on", "!both"}},
+    };
+    for (const Case& c : cases) {
+        bangs().clear();
+        EXPECT_EQ(remote_input_automations(c.state), 1);
+        EXPECT_EQ(bangs(), c.ran) << "state " << c.state;
+    }
+}
+
+TEST_F(Automations, SceneSetterButtonsRunTheirAutomationsAndAreTakenWhileAnyExists) {
+    bangs().clear();
+    EXPECT_EQ(scene_setter_automations(3, true), 0) << "without automations the button is the panel's";
+    named(add(trigger_scene_setter, 0, 3, 0, 32, 0), "pressed");
+    named(add(trigger_scene_setter, 1, 3, 0, 32, 0), "released");
+    named(add(trigger_scene_setter, 2, 5, 0, 32, 0), "five");
+    struct Case {
+        uint32_t button;
+        bool pressed;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {3, true, {"!pressed"}}, {3, false, {"!released"}}, {5, true, {"!five"}}, {5, false, {"!five"}}, {4, true, {}},
+    };
+    for (const Case& c : cases) {
+        bangs().clear();
+        EXPECT_EQ(scene_setter_automations(c.button, c.pressed), 1);
+        EXPECT_EQ(bangs(), c.ran) << c.button << (c.pressed ? " pressed" : " released");
+    }
+}
+
+TEST_F(Automations, SerialPatternsMatchAtTheStartAndTakeTheirValueByte) {
+    loaded(2, 2);
+    named(add(trigger_serial, 0, 0, 0, 32, 0, "'GO',13"), "go");
+    add(trigger_serial, 0, 2, 0, 2, 2, "'L',0,'X'");   // the level of playback 2 from byte 2
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int matched;
+        size_t consumed;
+        std::vector<std::string> ran;
+        int level;   // playback 2's fader after the call
+    } cases[] = {
+        {{'G', 'O', 13, 'x'}, 1, 3, {"!go"}, 0},
+        {{'L', 200, 'X'}, 1, 3, {}, 200},
+        {{'L', 90, 'Y'}, 0, 3, {}, 200},            // no match: the longest pattern's three bytes
+        {{'G', 'O'}, 0, 0, {}, 200},                // too short yet: nothing taken
+        {{'x', 'G', 'O', 13}, 0, 3, {}, 200},       // only the start of the rest is matched
+    };
+    for (const Case& c : cases) {
+        bangs().clear();
+        size_t consumed = 99;
+        EXPECT_EQ(serial_input_automations(c.bytes.data(), c.bytes.size(), &consumed), c.matched);
+        EXPECT_EQ(consumed, c.consumed);
+        EXPECT_EQ(bangs(), c.ran);
+        EXPECT_EQ(ps.fader_level[2], c.level);
+    }
+}
+
+// Through the serial remote: with a Serial-port automation in the show the port's bytes are
+// matched against the patterns, a pattern cut between two reads is completed by the next, and
+// more than 16 unmatched bytes are dropped.
+TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
+    set_setup_value(107, 1);   // "Serial remote protocol": receive
+    serial_port = SerialPortState{};
+    named(add(trigger_serial, 0, 0, 0, 32, 0, "'GO',13"), "go");
+    auto feed = [](const std::string& bytes) {
+        inject_serial_input(bytes.data(), bytes.size());
+        return receive_serial_remote_commands();
+    };
+    EXPECT_EQ(feed("GO\rGO"), 1);
+    EXPECT_EQ(feed("\r"), 1) << "the second pattern, completed";
+    EXPECT_EQ(bangs(), (std::vector<std::string>{"!go", "!go"}));
+    EXPECT_EQ(feed("xxxxxxxxxxxxxxxxxGO"), 0);
+    EXPECT_EQ(feed("GO\r"), 1) << "the 19 unmatched bytes were dropped, not kept before it";
+    EXPECT_EQ(bangs().size(), 3u);
+    set_setup_value(107, 0);
 }
 
 TEST(ScheduleDates, DateTextsAndSunTimes) {
