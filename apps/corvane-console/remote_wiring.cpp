@@ -135,6 +135,9 @@ bool wand_window_item(int id, uint32_t item, WandWindowItem* out) {
     out->text[0] = cell.text1;
     out->text[1] = cell.text2;
     out->text[2] = cell.text3;
+    return true;
+}
+
 // OSC's view of an exec item: on when its store window marks it active; a fader cue stack or cue
 // gives its test level.
 bool osc_exec_state(uint16_t grid, uint32_t item, int32_t* value, float* fraction) {
@@ -148,6 +151,7 @@ bool osc_exec_state(uint16_t grid, uint32_t item, int32_t* value, float* fractio
         *fraction = level > 1 ? float(level) / 256.0f : 0.0f;
         return true;
     }
+    WindowCell cell{};
     exec_item_cell_state(execute_window_id, grid, item - 1, &cell, false);
     *value = cell.colour == 1 ? 1 : 0;
     *fraction = float(*value);

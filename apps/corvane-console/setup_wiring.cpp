@@ -15,6 +15,7 @@
 #include "console/setup/help_window.h"
 #include "console/setup/input_log_playback.h"
 #include "console/setup/network_window.h"
+#include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
@@ -27,6 +28,8 @@
 #include "core/input/subsystem_hooks.h"
 
 void connect_setup_window() {
+    // A console in a client role asks whom to work while remote control is off.
+    set_subsystem_hook(SubsystemHook::prompt_remote_role, [](const HookArgs&) { return prompt_remote_start(); });
     register_window_type(setup_window_id, [](int id) { init_setup_window(id); });
     register_window_type(file_manager_window_id, [](int id) { init_file_manager_window(id); });
     window_hooks().open_file_chooser = &open_file_chooser;

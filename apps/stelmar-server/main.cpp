@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 
@@ -36,6 +37,17 @@ void add_plugin_library_paths() {
     for (const QString& path : paths) media_log(LogCategory::D, "Library path: %s", qPrintable(path));
 }
 
+// A start failure the operator must see (too old an OpenGL above all): a critical box on a real
+// display, closed by its button or a stop signal; without one the standard error line is all.
+void show_start_failure(const QString& error) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return;
+    QMessageBox box(QMessageBox::Critical, QString(), error);
+    box.setWindowTitle("Stelmar");
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.exec();
+}
+
 int run_player_mode(QApplication& app) {
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
     // Files dropped into the data folder's "convert" folder are converted into the library.
@@ -44,6 +56,7 @@ int run_player_mode(QApplication& app) {
     QString error;
     if (!start_media_engine(&error)) {
         std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
+        show_start_failure(error);
         return start_failure;
     }
     const int result = app.exec();

@@ -9,6 +9,7 @@
 #include "console/setup/file_manager.h"
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
+#include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_views.h"
 #include "console/setup/setup_window.h"
@@ -128,6 +129,8 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40016: return setup_save_settings_action(id);
     case 0x40017: return setup_zones_action(id);
     case 0x4001A: return setup_take_control_action(id);
+    case 0x4001B: return setup_remote_control_action(id);
+    case 0x40042: return setup_multiwin_client_action(id);
     case 0x40021: return setup_release_control_action(id);
     case 0x40027: return setup_resync_action(id);
     case 0x4002D: return setup_inhibit_outputs_action(id);

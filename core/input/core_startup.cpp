@@ -1,5 +1,7 @@
 #include "core/input/core_startup.h"
 
+#include <arpa/inet.h>
+
 #include "core/files/file_access.h"
 #include "core/files/log_maintenance.h"
 #include "core/input/base_task.h"
@@ -93,6 +95,14 @@ void set_start_flags_from_argument(const char* argument) {
     if (same_name(argument, "remote")) start_flags.remote = 1;
     if (same_name(argument, "multiwin")) start_flags.remote = start_flags.multi_window = 1;
     if (same_name(argument, "playback")) start_flags.playback_only = 1;
+}
+
+uint32_t multiwin_console_address = 0;
+
+void set_multiwin_console_from_argument(const char* argument) {
+    multiwin_console_address = 0;
+    in_addr a{};
+    if (start_flags.multi_window && argument && inet_pton(AF_INET, argument, &a) == 1) multiwin_console_address = a.s_addr;
 }
 
 int start_console_core() {

@@ -28,6 +28,10 @@ extern int console_universe_count;
 
 // Reads the start mode from the program's first argument (any case).
 void set_start_flags_from_argument(const char* argument);
+// The console a multi-window client shows, from the second argument of the "multiwin" start
+// mode: four decimal octets and nothing else, network byte order; 0 for none or anything else.
+extern uint32_t multiwin_console_address;
+void set_multiwin_console_from_argument(const char* argument);
 
 int start_console_core();
 void open_log_and_folders();

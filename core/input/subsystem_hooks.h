@@ -61,6 +61,9 @@
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
+    /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
+    /* d the wing; 1 when it went to the worked console (the local handler stops) */             \
+    X(forward_key_to_linked_console, 0)                                                           \
     /* mouse pan/tilt: the cursor (x low, y high half) and the heads it turns */                  \
     X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
     X(mark_data_windows_dirty, 0)                                                                 \

@@ -5,6 +5,7 @@
 #include "media/src/audio_rules.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
+#include "media/src/temporary_directory.h"
 
 #include <QColor>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <map>
 #include <cstdio>
 #include <unistd.h>
@@ -134,8 +134,8 @@ void FormatConversion::reportFinished(const QString& message, uint32_t total, in
 
 void FormatConversion::convert(const QList<ConversionInfo>& requests) {
     runner_.clearStop();
-    QTemporaryDir work;
-    const QString folder = work.isValid() ? work.path() : QString();
+    TemporaryDirectory work;
+    const QString folder = work.path();
     const uint32_t n = uint32_t(requests.size());
     int failures = 0;
     for (uint32_t i = 0; i < n; ++i) {

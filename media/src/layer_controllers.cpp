@@ -61,6 +61,7 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
         layer_->setMask(path(p.mask.folder.value(), p.mask.file.value()));
     }
     if (p.intensity.changed()) layer_->setLevel(p.intensity.value());
+    if (p.audioGain.changed() || p.audioPan.changed()) layer_->setGainPan(p.audioGain.value(), p.audioPan.value());
     if (p.maskIntensity.changed()) layer_->pixelSink()->setMaskIntensity(p.maskIntensity.value());
     if (p.mask.invert.changed()) layer_->pixelSink()->setInvertMask(p.mask.invert.value());
     if (p.colour.changed()) {

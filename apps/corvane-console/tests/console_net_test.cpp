@@ -2,6 +2,7 @@
 // find each other over Art-Net, list each other and keep a console link on 4911; a third host
 // outside the session is refused; a stopped peer's link times out. tshark reads the discovery
 // packets from a capture on the first host.
+#include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
@@ -38,17 +39,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Host {
-    std::string ns, device, address;
-};
+using Host = BridgedHost;
 
-bool enter_namespace(const std::string& ns) {
-    const int fd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = setns(fd, CLONE_NEWNET) == 0;
-    close(fd);
-    return ok;
-}
 
 // A data folder below home whose status file gives the console its address on the /24, session id
 // 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
@@ -70,7 +62,7 @@ bool write_status(const std::string& home, const char* address, uint32_t followe
 
 struct ConsoleNetTest : ::testing::Test {
     std::string tag = std::to_string(getpid());
-    std::string hub = "cvn-h-" + tag;
+    BridgedHosts net;
     Host hosts[3];
     std::string scratch;
     pid_t consoles[2] = {0, 0};
@@ -80,27 +72,9 @@ struct ConsoleNetTest : ::testing::Test {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
         if (!program_available("tshark") || !program_available("dumpcap"))
             GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
-        const char names[3] = {'a', 'b', 'c'};
-        int status = 0;
-        run_command("ip netns add " + hub + " && ip netns exec " + hub +
-                        " sh -c 'ip link set lo up; ip link add br0 type bridge; ip link set br0 up' 2>&1",
-                    &status);
-        ASSERT_EQ(status, 0) << "cannot make the hub namespace";
-        for (int i = 0; i < 3; ++i) {
-            Host& h = hosts[i];
-            h.ns = std::string("cvn-") + names[i] + "-" + tag;
-            h.device = std::string("cvn") + names[i] + tag;
-            const std::string far = std::string("cvh") + names[i] + tag;
-            h.address = "127.10.0." + std::to_string(i + 1);
-            run_command("ip netns add " + h.ns + " && ip link add " + h.device + " type veth peer name " + far +
-                            " && ip link set " + h.device + " netns " + h.ns + " && ip link set " + far + " netns " + hub +
-                            " && ip netns exec " + hub + " ip link set " + far + " master br0 up && ip netns exec " + h.ns +
-                            " sh -c 'ip link set lo up; ip addr add " + h.address + "/24 dev " + h.device + "; ip link set " +
-                            h.device + " up; sysctl -qw net.ipv4.conf.all.route_localnet=1 net.ipv4.conf." + h.device +
-                            ".route_localnet=1' 2>&1",
-                        &status);
-            ASSERT_EQ(status, 0) << "cannot make host " << h.ns;
-        }
+        std::string error;
+        ASSERT_TRUE(net.make("cvn", tag, "127.10.0.", 3, error)) << error;
+        for (int i = 0; i < 3; ++i) hosts[i] = net.hosts[size_t(i)];
         scratch = make_scratch_folder("cv-console-net");
         ASSERT_FALSE(scratch.empty());
     }
@@ -112,9 +86,7 @@ struct ConsoleNetTest : ::testing::Test {
                 stop_console_program(p);
             }
         if (!capture_pid.empty()) run_command("kill " + capture_pid + " 2>/dev/null");
-        for (const Host& h : hosts)
-            if (!h.ns.empty()) run_command("ip netns del " + h.ns + " 2>/dev/null");
-        run_command("ip netns del " + hub + " 2>/dev/null");
+        net.remove();
         if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
     }
 
@@ -123,25 +95,20 @@ struct ConsoleNetTest : ::testing::Test {
     void start(int i, uint32_t followed, const std::function<void()>& more = nullptr, const char* show = "") {
         ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed, more, show));
         const std::string ns = hosts[i].ns;
-        consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_namespace(ns); });
+        consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_network_namespace(ns); });
         ASSERT_GT(consoles[i], 0);
     }
 
     // Waits up to the limit for the console's log to hold the text.
     bool log_shows(int i, const std::string& text, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            if (console_log_text(home(i)).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(200ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return text_appears([this, i] { return console_log_text(home(i)); }, text, limit);
     }
 
     // One datagram from the third host (a child process in its namespace sends it).
     void send_from_stranger(const std::string& to, uint16_t port, const void* data, size_t length) {
         const pid_t child = fork();
         if (child == 0) {
-            if (!enter_namespace(hosts[2].ns)) _exit(1);
+            if (!enter_network_namespace(hosts[2].ns)) _exit(1);
             send_datagram_here(to, port, data, length);
             _exit(0);
         }

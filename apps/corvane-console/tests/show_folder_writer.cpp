@@ -23,6 +23,7 @@
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
+#include "core/show/layout_items.h"
 #include "core/show/patching.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
@@ -130,8 +131,21 @@ bool exec_grid_with_go(std::string& why) {
     return true;
 }
 
-bool build_cycle_show(bool exec_grid_go, std::string& why) {
+bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
     if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
+    if (layout_heads) {
+        rebuild_patch_indexes();
+        float x = 0;
+        for (const uint32_t ch : {1u, 10u}) {
+            LayoutItem* item = find_layout_item(create_head_layout_item(ch));
+            if (!item) {
+                why = "cannot place head at channel " + std::to_string(ch);
+                return false;
+            }
+            set_layout_item_parent(item, 0);
+            set_layout_item_position(item, x++, 5, 0, 0, 0, 0);
+        }
+    }
     if (!one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why)) return false;
     return !exec_grid_go || exec_grid_with_go(why);
 }
@@ -302,7 +316,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     }
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
-                                             : build_cycle_show(spec.exec_grid_go, why);
+                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {
