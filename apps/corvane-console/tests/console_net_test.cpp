@@ -256,7 +256,7 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     std::string why;
     ASSERT_TRUE(write_show_folder(show, why)) << why;
     const std::string ns = hosts[0].ns;
-    consoles[0] = start_console_program(home(0), home(0) + "/output.txt", [ns] { return enter_namespace(ns); });
+    consoles[0] = start_console_program(home(0), home(0) + "/output.txt", [ns] { return enter_network_namespace(ns); });
     ASSERT_GT(consoles[0], 0);
     ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
     start(1, 0, auto_takeover_session);
