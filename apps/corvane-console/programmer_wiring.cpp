@@ -6,6 +6,7 @@
 #include "console/shell/layout_buttons.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -18,6 +19,7 @@
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/highlight.h"
+#include "core/programmer/input_snapshot.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
@@ -154,6 +156,8 @@ void connect_programmer_to_console() {
         return build_tracked_state(stack, step, 0);
     };
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
+    // What another console last sent on a universe this one may take over (engine thread).
+    engine::engine_hooks().programmer_input_copy = &keep_universe_input;
     install_engine_patch_handover();
     install_show_patch_hooks();
     install_playback_event_handlers();
