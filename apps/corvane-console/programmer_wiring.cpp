@@ -30,6 +30,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/page_changes.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
@@ -112,6 +113,10 @@ void connect_programmer_to_console() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::next_page, [](const HookArgs&) { return int(preload_page); });
+    // The TAP key and the remote trigger's tap: the playback's chase takes the tapped time.
+    set_subsystem_hook(SubsystemHook::tap_playback_speed, [](const HookArgs& a) {
+        return a.a >= 0 && a.a <= 0xffff ? tap_playback_speed(uint16_t(a.a)) : 0;
+    });
     set_subsystem_hook(SubsystemHook::reload_all_playback_pages, [](const HookArgs&) {
         reload_all_playback_pages();
         return 0;
