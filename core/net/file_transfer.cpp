@@ -276,31 +276,38 @@ int kftp_thread_tick() {
     return 0;
 }
 
-int kftp_get_file(const char* remote_path, uint32_t address, const char* local_path, uint16_t port) {
+// The two ends of a transfer: the remote name as the request carries it (the data folder's part
+// taken off), the local file resolved inside the show folder, and a connected blocking socket
+// with the transfer's time-outs; 0 when any of them cannot be had.
+static int open_transfer(const char* remote_path, const char* local_path, uint32_t address, uint16_t port,
+                  char (&relative)[160], char (&resolved)[PATH_MAX]) {
     if (address == 0 || !remote_path || !remote_path[0] || !local_path || !local_path[0]) return 0;
-    char relative[160];
     std::snprintf(relative, sizeof relative, "%s", remote_path);
     strip_data_path_in_place(relative);
-    const size_t path_length = std::strlen(relative);
-    if (path_length + 12 > 127) return 0;   // the header length is one signed byte
-    char target[PATH_MAX];
-    {
-        char local[160];
-        std::snprintf(local, sizeof local, "%s", local_path);
-        strip_data_path_in_place(local);
-        if (!kftp_resolve_path(local, target, sizeof target)) {
-            log_printf("KFTP invalid path");
-            return 0;
-        }
+    if (std::strlen(relative) + 12 > 127) return 0;   // the header length is one signed byte
+    char local[160];
+    std::snprintf(local, sizeof local, "%s", local_path);
+    strip_data_path_in_place(local);
+    if (!kftp_resolve_path(local, resolved, sizeof resolved)) {
+        log_printf("KFTP invalid path");
+        return 0;
     }
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return 0;
+    if (s <= 0) return 0;   // 0 is "no socket": never connect descriptor 0
     if (connect_ipv4(s, address, port, 2000) != 0) {
         close_socket(s);
         return 0;
     }
     set_socket_blocking(s);
     set_timeouts(s);
+    return s;
+}
+
+int kftp_get_file(const char* remote_path, uint32_t address, const char* local_path, uint16_t port) {
+    char relative[160], target[PATH_MAX];
+    int s = open_transfer(remote_path, local_path, address, port, relative, target);
+    if (s <= 0) return 0;
+    const size_t path_length = std::strlen(relative);
     char a[16];
     format_ipv4(address, a, sizeof a);
     log_printf("KFTP Got connection to %s", a);
@@ -351,29 +358,10 @@ int kftp_put_file(const char* local_path, uint32_t address, const char* remote_p
         log_refused_peer(address, "file transfer");
         return 0;
     }
-    char relative[160];
-    std::snprintf(relative, sizeof relative, "%s", remote_path);
-    strip_data_path_in_place(relative);
+    char relative[160], source[PATH_MAX];
+    int s = open_transfer(remote_path, local_path, address, port, relative, source);
+    if (s <= 0) return 0;
     const size_t path_length = std::strlen(relative);
-    if (path_length + 12 > 127) return 0;   // the header length is one signed byte
-    char source[PATH_MAX];
-    {
-        char local[160];
-        std::snprintf(local, sizeof local, "%s", local_path);
-        strip_data_path_in_place(local);
-        if (!kftp_resolve_path(local, source, sizeof source)) {
-            log_printf("KFTP invalid path");
-            return 0;
-        }
-    }
-    int s = create_socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return 0;
-    if (connect_ipv4(s, address, port, 2000) != 0) {
-        close_socket(s);
-        return 0;
-    }
-    set_socket_blocking(s);
-    set_timeouts(s);
     log_printf("KFTP Got connection to %s", a);
     const int fd = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
