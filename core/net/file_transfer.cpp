@@ -223,7 +223,7 @@ uint16_t start_kftp_server(uint16_t port) {
         server_thread.join();
     }
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) {
+    if (s <= 0) {   // 0 is "no socket"
         log_printf("KFTP Socket failed");
         return 0;
     }
