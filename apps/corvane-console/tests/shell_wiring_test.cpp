@@ -23,7 +23,6 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
-#include "core/show/channel_slots.h"
 #include "core/show/users.h"
 
 #include <cstring>
@@ -228,29 +227,6 @@ TEST_F(ShellWiring, CopyMoveAndTransferKeysCarryStacksBetweenThePlaybacksSelectB
     EXPECT_TRUE(playback_state.active[4]);
     EXPECT_FALSE(playback_state.active[1]);
     ASSERT_EQ(queued(engine::cmd_move_playback).size(), 1u);
-}
-
-TEST_F(ShellWiring, IncludeOnAPlaybackBringsItsCurrentCueAtItsLevel) {
-    for (auto& page : current_pages) page = 1;
-    engine::reset_all_faders();
-    ASSERT_TRUE(allocate_programmer());
-    make_cue(2, {{1, 200}});
-    CueStack* s = make_stack(6, {{1, step_wait_for_go}, {2, step_wait_for_go}});
-    page_table[1].stacks[0] = s;
-    reload_all_playback_pages();
-    drain();
-    playback_state.current_step[0] = 1;
-    playback_state.output_level[0] = 128;
-    set_command_line_text("@");
-    press_board_keys({key_include, select_of(0)});
-    EXPECT_EQ(current_command_line_message().text, "Included Cue ID 2.00, PB1 (Q2) into the programmer");
-    EXPECT_EQ(channel_slot_table[1].value, 100) << "cue 2's 200 at the playback's 50 per cent";
-
-    set_command_line_text("7");
-    press_board_keys({key_include, select_of(0)});
-    EXPECT_EQ(current_command_line_message().text, "Unknown Cue Id");
-    EXPECT_EQ(command_mode, 0);
-    free_programmer();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A playback's select button as the target of REC, SET and REMOVE: what lands on the playback's
+// A playback's select button as the target of REC, SET, REMOVE and INC: what lands on the playback's
 // page slot, the stack's name and the status the operator reads.
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/programmer_seam.h"
 
@@ -181,6 +182,41 @@ TEST_F(PlaybackCommands, RemovingAsksFirstAndTheSecondPressRemoves) {
         EXPECT_EQ(slot(1), nullptr);
         EXPECT_EQ(cue_stack_table[stack] == nullptr, delete_stacks);
     }
+}
+
+TEST_F(PlaybackCommands, IncludeBringsThePlaybacksCueAtItsLevelOrTheTypedStep) {
+    CueStack* s = used_slot(0, 200);   // cue 1 on PB1, channel 2 at 200
+    ASSERT_NE(s, nullptr);
+    playback_state.stack[0] = s;
+    playback_state.current_step[0] = 0;
+    playback_state.output_level[0] = 128;
+    struct Case {
+        const char* typed;
+        const char* status;
+        int level;   // channel 2 in the programmer afterwards, -1 untouched
+    };
+    const Case cases[] = {
+        {"@", "Included Cue ID 1.00, PB1 (Q1) into the programmer", 100},   // the playback stands at 50%
+        {"1", "Included Cue ID 1.00, PB1 (Q1) into the programmer", 200},
+        {"1@25", "Included Cue ID 1.00, PB1 (Q1) into the programmer", 50},
+        {"7", "Unknown Cue Id", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        remove_channel_from_programmer(2, 0);
+        channel_slot_table[2].value = 0;
+        set_command_line_text(c.typed);
+        command_mode = mode_include | mode_waiting;
+        ASSERT_EQ(playback_command_press(0), 1);
+        EXPECT_EQ(message(), c.status);
+        EXPECT_EQ(message_is_error(), c.level < 0);
+        if (c.level >= 0) {
+            EXPECT_EQ(channel_slot_table[2].value, c.level);
+        }
+        EXPECT_EQ(command_mode, 0);
+    }
+    playback_state.stack[0] = nullptr;
+    playback_state.output_level[0] = 0;
 }
 
 }  // namespace
