@@ -17,6 +17,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_moves.h"
 #include "core/programmer/cue_timecode.h"
+#include "core/programmer/engine_push.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"
 #include "core/show/cue_stack_edit.h"
@@ -32,6 +33,8 @@ bool never_confirm_removal = false;
 uint16_t command_source_playback = 0xFFFF;
 uint16_t command_source_page = 0;
 uint16_t replace_confirm_playback = 0xFFFF;
+uint16_t multi_step_page = 0;
+uint16_t multi_step_playback = 0;
 
 namespace {
 
@@ -143,6 +146,43 @@ void transfer_press(uint16_t p) {
     }
     post_command_line_message("Playback is not active", true);
     end_with_source_forgotten();
+}
+
+// The typed step of a REMOVE waiting for its confirmation (the dialog may take the command line).
+char remove_confirm_text[sizeof command_line_text] = {};
+
+// REMOVE with a step typed: the step leaves the page's stack, after a confirmation unless the
+// console never asks.
+void remove_typed_step(uint16_t page, uint16_t p) {
+    if (!command_line_text[0]) set_command_line_text(remove_confirm_text);
+    CueStack* s = slot_stack(page, p);
+    uint32_t index = 0;
+    float id = 0;
+    if (!s || !parse_step_number_text(s->number, &index, &id) || index >= s->step_count) {
+        post_command_line_message("Cue ID not found", true);
+        remove_confirm_playback = 0xFFFF;
+        clear_command_mode(1);
+        return;
+    }
+    if (!never_confirm_removal && remove_confirm_playback != p) {
+        remove_confirm_playback = p;
+        std::snprintf(remove_confirm_text, sizeof remove_confirm_text, "%s", command_line_text);
+        char text[96];
+        std::snprintf(text, sizeof text, "Remove Cue id %.2f %s  Press playback select or YES", double(s->steps[index].cue_id),
+                      s->steps[index].text);
+        call_hook_text(H::open_confirm_dialog, text, 109);
+        return;
+    }
+    remove_confirm_playback = 0xFFFF;
+    remove_confirm_text[0] = 0;
+    call_hook(H::close_confirm_dialog);
+    const int done = delete_stack_step(s, index);
+    if (s->current_step >= s->step_count) s->current_step = 0;
+    clamp_playback_steps();
+    s->stack_flags |= stack_changed_flag;
+    refresh_playback_stacks();
+    if (done) clear_message();
+    clear_command_mode(1);
 }
 
 // The playback's level in per cent, as "@" alone on the command line asks for it.
@@ -274,7 +314,10 @@ int playback_command_press(uint16_t p) {
     const uint16_t page = playback_page(p);
     // A confirmation closed meanwhile, or another command, asks again before removing.
     const bool dialog_gone = subsystem_hook_connected(H::confirm_dialog_open) && !call_hook(H::confirm_dialog_open);
-    if (mode != mode_remove || dialog_gone) remove_confirm_playback = 0xFFFF;
+    if (mode != mode_remove || dialog_gone) {
+        remove_confirm_playback = 0xFFFF;
+        remove_confirm_text[0] = 0;
+    }
     if (!(mode & (mode_copy | mode_move)) || dialog_gone) replace_confirm_playback = 0xFFFF;
     if (mode & (mode_copy | mode_move)) {
         copy_or_move_press(p, page, (mode & mode_copy) == 0);
@@ -292,7 +335,11 @@ int playback_command_press(uint16_t p) {
     }
     if (mode == mode_record) {
         operation_result_text[0] = 0;
-        show_result_or_clear(record_programmer_to_playback(page, p, false));
+        // Recording multiple steps: the first playback pressed takes every step that follows.
+        if (!record_multi_step) multi_step_page = 0;
+        else if (!multi_step_page) multi_step_page = page, multi_step_playback = p;
+        const bool multi = multi_step_page != 0;
+        show_result_or_clear(record_programmer_to_playback(multi ? multi_step_page : page, multi ? multi_step_playback : p, false));
         clear_command_mode(1);
         select_playback(p);
         return 1;
@@ -309,7 +356,11 @@ int playback_command_press(uint16_t p) {
         select_playback(p);
         return 1;
     }
-    if (mode == mode_remove && !command_line_text[0]) {
+    if (mode == mode_remove && (command_line_text[0] || (remove_confirm_playback == p && remove_confirm_text[0]))) {
+        remove_typed_step(page, p);
+        return 1;
+    }
+    if (mode == mode_remove) {
         // The first press asks; the second press on the same playback removes.
         if (!never_confirm_removal && remove_confirm_playback != p) {
             remove_confirm_playback = p;

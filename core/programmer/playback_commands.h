@@ -24,3 +24,6 @@ extern bool never_confirm_removal;
 // COPY, MOVE and transfer: the playback and page of the first press (0xFFFF none).
 extern uint16_t command_source_playback;
 extern uint16_t command_source_page;
+// Recording multiple steps: the playback (and its page, 0 none yet) every REC press records into.
+extern uint16_t multi_step_page;
+extern uint16_t multi_step_playback;
