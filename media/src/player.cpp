@@ -11,6 +11,7 @@
 #include "media/src/layer_controllers.h"
 #include "media/src/media_layer.h"
 #include "media/src/media_helpers.h"
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_log.h"
@@ -28,6 +29,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QThread>
 #include <QHostInfo>
 #include <QTime>
@@ -266,6 +268,37 @@ void Player::connectStatusSender(ThreadStatusSender* sender) {
             [r](size_t d, size_t n, const QString& t) { r->progress(d, n, t); });
     connect(sender, &ThreadStatusSender::partProgressSignal, this,
             [r](size_t d, size_t n, const QString& t) { r->partProgress(d, n, t); });
+}
+
+void Player::setMediaJobs(DropFolderConversion* jobs) {
+    media_jobs_ = jobs;
+    if (jobs) connectStatusSender(jobs->statusSender());
+}
+
+void Player::forceConversionRestart() {
+    if (media_jobs_) media_jobs_->forceConversionRestart();
+}
+
+void Player::convertChosenFiles() {
+    if (!media_jobs_) return;
+    if (last_convert_folder_.isEmpty()) last_convert_folder_ = QDir::currentPath();
+    QFileDialog dialog(nullptr, tr("Choose media to convert"), last_convert_folder_);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    last_convert_folder_ = dialog.directory().absolutePath();   // also after a cancel
+    if (accepted) media_jobs_->convertFiles(dialog.selectedFiles());
+}
+
+void Player::stopConversion() {
+    if (media_jobs_) media_jobs_->stopConversion();
+}
+
+void Player::rebuildIndex() {
+    if (media_jobs_) media_jobs_->rebuildIndex();
+}
+
+void Player::rebuildThumbnails() {
+    if (media_jobs_) media_jobs_->rebuildThumbnails();
 }
 
 void Player::start() {

@@ -39,6 +39,7 @@ void set_player_program(PlayerProgram program);
 bool start_media_logger();
 
 class ThreadStatusSender;
+class DropFolderConversion;
 
 class Player : public QObject {
     Q_OBJECT
@@ -70,6 +71,15 @@ public:
     // shows what it keeps.
     PrioritisedStatusReceiver& statusReceiver() { return status_receiver_; }
     void connectStatusSender(ThreadStatusSender* sender);
+    // The conversion jobs the Media menu commands (not owned, outliving the player); their
+    // reports reach the status display. Without them the commands do nothing.
+    void setMediaJobs(DropFolderConversion* jobs);
+    // The Media menu's commands.
+    void forceConversionRestart();
+    void convertChosenFiles();
+    void stopConversion();
+    void rebuildIndex();
+    void rebuildThumbnails();
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }
@@ -103,6 +113,8 @@ private:
     bool visible_ = false;
     QString error_;
     QString server_name_;
+    DropFolderConversion* media_jobs_ = nullptr;
+    QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;
 };
 

@@ -1,5 +1,6 @@
 #include "media/library/drop_folder_conversion.h"
 #include "media/library/tests/library_fixture.h"
+#include "media/src/thread_status_sender.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -119,4 +120,91 @@ TEST_F(DropFolder, AThumbnailOlderThanItsMediaIsMadeAgain) {
     }
     EXPECT_GE(QFileInfo(thumb).lastModified(), QFileInfo(media + "/003_Clips/012_Intro.txt").lastModified());
     EXPECT_EQ(QImage(thumb).size(), QSize(50, 50));   // the shared text picture drawn again
+}
+
+namespace {
+
+// The reports the jobs relay, as the player's status display receives them.
+struct Relayed {
+    QStringList errors;
+    QList<QPair<size_t, size_t>> progress;
+    void listen(DropFolderConversion& jobs) {
+        QObject::connect(jobs.statusSender(), &ThreadStatusSender::errorSignal, [this](const QString& t) { errors << t; });
+        QObject::connect(jobs.statusSender(), &ThreadStatusSender::progressSignal,
+                         [this](size_t d, size_t n, const QString&) { progress.append({d, n}); });
+    }
+};
+
+template <typename Done>
+bool spin_until(Done done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !done()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+}  // namespace
+
+TEST_F(DropFolder, ChosenFilesTakeTheirNumbersFromTheirNamesAndBadOnesAreRefusedWithAReason) {
+    const QString stray = put("elsewhere/clips/001_intro.txt", "a");
+    const QString reserved = put("elsewhere/005_old/002_x.txt", "b");
+    const QString good = put("elsewhere/012_show/003_x.txt", "c");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    Relayed relayed;
+    relayed.listen(jobs);
+    jobs.start();
+    jobs.convertFiles({stray, reserved, good});
+    ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,3,thumb_txt.jpg,x.txt"); }));
+    EXPECT_EQ(read("show/media/012_show/003_x.txt"), "c");
+    ASSERT_EQ(relayed.errors.size(), 2);
+    EXPECT_EQ(relayed.errors[0].toStdString(), QString("Library/element (0/1) invalid for %1").arg(stray).toStdString());
+    EXPECT_EQ(relayed.errors[1].toStdString(), "Ignoring '002_x.txt' in library 5: user libraries start at 10");
+    EXPECT_FALSE(QFileInfo::exists(media + "/005_old"));
+    // The conversion's progress reached the relay, ending with its whole total done.
+    ASSERT_TRUE(spin_until([&] { return !relayed.progress.isEmpty() && relayed.progress.last().first == relayed.progress.last().second; }));
+    EXPECT_EQ(relayed.progress.last(), (QPair<size_t, size_t>(1, 1)));
+}
+
+TEST_F(DropFolder, ConvertAllConvertsEveryDroppedFileAgain) {
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    spin_until([] { return false; }, 300);   // the watcher's first look
+    put("convert/012_show/004_Welcome.txt", "Hello");
+    ASSERT_TRUE(spin_until([&] { return QFileInfo::exists(media + "/012_show/004_Welcome.txt"); }));
+    ASSERT_TRUE(spin_until([&] { return !QFileInfo::exists(media + "/index.csv.part"); }));
+    QFile::remove(media + "/012_show/004_Welcome.txt");
+    spin_until([] { return false; }, 500);
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));   // an unchanged file stays done
+    jobs.forceConversionRestart();
+    EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/004_Welcome.txt") == "Hello"; }));
+}
+
+TEST_F(DropFolder, RebuildIndexReadsTheLibraryFoldersAgain) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/012_show/004_Welcome.txt", "Hello");
+    putThumb("thumb_txt.jpg");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    jobs.rebuildIndex();
+    ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt"); }));
+    EXPECT_TRUE(read("show/media/index.csv").contains("3,12,thumb_txt.jpg,Intro.txt"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
+}
+
+TEST_F(DropFolder, RebuildThumbnailsRemovesThemAndTheSynchroniserMakesThemAgain) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    const QByteArray line = "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n";
+    put("show/media/index.csv", line);
+    const QString thumb = putThumb("thumb_txt.jpg", 20, 20);
+    put("thumbs/local/stale.jpg");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    jobs.rebuildThumbnails();
+    ASSERT_TRUE(spin_until([&] { return !QFileInfo::exists(thumbs + "/stale.jpg"); }));
+    EXPECT_TRUE(spin_until([&] { return QImage(thumb).size() == QSize(50, 50); }));
+    EXPECT_TRUE(spin_until([&] { return read("thumbs/local/index.csv") == line; }));
 }

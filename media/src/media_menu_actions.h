@@ -1,0 +1,23 @@
+#pragma once
+// The media library's commands of a Media menu: the player window shows them, and the console
+// switches them together with its other media-server entries.
+#include <QObject>
+
+class Player;
+class QAction;
+class QMenu;
+
+class MediaMenuActions {
+public:
+    // Adds the five commands to the menu, in menu order.
+    void create(QMenu* menu);
+    // Each command forwards to the player; with no player the commands do nothing.
+    void connectTo(Player* player);
+    void setEnabled(bool enabled);
+
+    QAction* convertAll = nullptr;
+    QAction* convertFile = nullptr;
+    QAction* stopConversion = nullptr;
+    QAction* rebuildIndex = nullptr;
+    QAction* rebuildThumbnails = nullptr;
+};
