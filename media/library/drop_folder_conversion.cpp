@@ -218,12 +218,10 @@ void DropFolderConversion::rebuildThumbnails() {
     queue([worker = worker_] { worker->clearThumbs(); });
 }
 
-void DropFolderConversion::convertFiles(const QStringList& paths) {
+void DropFolderConversion::convert(const QList<ConversionInfo>& requests) {
     int taken = 0;
-    for (const QString& path : paths) {
-        const QFileInfo file(path);
-        const ConversionInfo request(file);
-        if (refused(request, file)) continue;
+    for (const ConversionInfo& request : requests) {
+        if (refused(request, request.source)) continue;
         ++taken;
         queue([worker = worker_, request] { worker->convert(request); });
     }

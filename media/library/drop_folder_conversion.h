@@ -6,7 +6,7 @@
 // missing or older than their media (made again there) and an index copy fallen behind (copied).
 #include <QObject>
 #include <QString>
-#include <QStringList>
+#include <QList>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -33,9 +33,9 @@ public:
     void stopConversion();
     void rebuildIndex();
     void rebuildThumbnails();
-    // Chosen files, numbered by their parent folder (library) and their name (element) as in the
-    // drop folder; those out of range or in a reserved library are refused with an error.
-    void convertFiles(const QStringList& paths);
+    // Chosen files with their destinations; those out of range or in a library reserved for the
+    // basic media are refused with an error.
+    void convert(const QList<ConversionInfo>& requests);
 
     // Where the jobs report, from the convert thread: errors, statuses and progress.
     ThreadStatusSender* statusSender() const { return status_.get(); }

@@ -19,6 +19,7 @@
 #include "media/src/pixel_layer.h"
 #include "media/src/pixmap_output.h"
 #include "media/src/screens.h"
+#include "media/src/convert_media_dialog.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/thread_status_sender.h"
 #include "media/src/timing_engine.h"
@@ -286,7 +287,37 @@ void Player::convertChosenFiles() {
     dialog.setFileMode(QFileDialog::ExistingFiles);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     last_convert_folder_ = dialog.directory().absolutePath();   // also after a cancel
-    if (accepted) media_jobs_->convertFiles(dialog.selectedFiles());
+    if (!accepted || dialog.selectedFiles().isEmpty()) return;
+    const QList<ConversionInfo> requests = chooseConversions(dialog.selectedFiles());
+    if (!requests.isEmpty()) media_jobs_->convert(requests);
+}
+
+// The destination dialog over the library as it stands: its libraries named, the current
+// library's elements listed, and listed again whenever another library is chosen.
+QList<ConversionInfo> Player::chooseConversions(const QStringList& paths) {
+    const medialib::MediaLibrary* library = mediaLibrary();
+    ConvertMediaDialog dialog;
+    dialog.setFiles(paths);
+    const auto list_files = [&dialog, library](int number) {
+        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Listing files for folder %d", number);
+        dialog.files().clearLabels();
+        if (!library) return;
+        for (uint32_t element = 1; element <= 255; ++element) {
+            const QString path = library->mediaFilePath(uint32_t(number), element);
+            if (!path.isEmpty()) dialog.files().setLabelIfValid(int(element), QFileInfo(path).fileName());
+        }
+    };
+    for (uint32_t number = 1; library && number <= 255; ++number) {
+        const QString name = library->folderName(number);
+        if (!name.isEmpty()) dialog.setFolderName(int(number), name);
+    }
+    dialog.folders().applyFilter();
+    list_files(dialog.folders().currentNumber());
+    dialog.files().applyFilter();
+    connect(&dialog, &ConvertMediaDialog::directoryChanged, &dialog, list_files, Qt::DirectConnection);
+    connect(&dialog, &ConvertMediaDialog::directoryChanged, &dialog, [&dialog] { dialog.files().applyFilter(); },
+            Qt::QueuedConnection);
+    return dialog.exec() == QDialog::Accepted ? dialog.conversions() : QList<ConversionInfo>();
 }
 
 void Player::stopConversion() {

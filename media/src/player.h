@@ -4,6 +4,7 @@
 // order and tears them down in reverse. The stand-alone server creates it at start; the console
 // creates it when its media server is first switched on. PlayerManager tells the console's parts
 // when the current player comes and goes.
+#include "media/library/media_analysis.h"
 #include "media/src/configuration.h"
 #include "media/src/dmx_decoder.h"
 #include "media/src/prioritised_status_receiver.h"
@@ -80,6 +81,8 @@ public:
     void stopConversion();
     void rebuildIndex();
     void rebuildThumbnails();
+    // The destinations of chosen files, picked in the destination dialog; empty when cancelled.
+    QList<ConversionInfo> chooseConversions(const QStringList& paths);
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }

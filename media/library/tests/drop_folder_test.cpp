@@ -1,4 +1,5 @@
 #include "media/library/drop_folder_conversion.h"
+#include "media/library/media_analysis.h"
 #include "media/library/tests/library_fixture.h"
 #include "media/src/thread_status_sender.h"
 
@@ -148,15 +149,24 @@ bool spin_until(Done done, int ms = 10000) {
 
 }  // namespace
 
-TEST_F(DropFolder, ChosenFilesTakeTheirNumbersFromTheirNamesAndBadOnesAreRefusedWithAReason) {
-    const QString stray = put("elsewhere/clips/001_intro.txt", "a");
-    const QString reserved = put("elsewhere/005_old/002_x.txt", "b");
-    const QString good = put("elsewhere/012_show/003_x.txt", "c");
+TEST_F(DropFolder, ChosenFilesGoWhereTheyAreSentAndBadDestinationsAreRefusedWithAReason) {
+    const QString stray = put("elsewhere/intro.txt", "a");
+    const QString reserved = put("elsewhere/002_x.txt", "b");
+    const QString good = put("elsewhere/x.txt", "c");
+    const auto request = [&](const QString& path, uint32_t library, uint32_t element) {
+        ConversionInfo r;
+        r.source = QFileInfo(path);
+        r.root = data.path();
+        r.library = library;
+        r.element = element;
+        r.folderName = library == 12 ? "012_show" : QString();
+        return r;
+    };
     DropFolderConversion jobs(CORVANE_FFMPEG, 100);
     Relayed relayed;
     relayed.listen(jobs);
     jobs.start();
-    jobs.convertFiles({stray, reserved, good});
+    jobs.convert({request(stray, 0, 1), request(reserved, 5, 2), request(good, 12, 3)});
     ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,3,thumb_txt.jpg,x.txt"); }));
     EXPECT_EQ(read("show/media/012_show/003_x.txt"), "c");
     ASSERT_EQ(relayed.errors.size(), 2);
