@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End to end, under Xvfb with a window manager: the started server's Media menu, opened with
 alt+M and driven by its entries' keys. "Rebuild index" reads the library folders into index.csv
-and its copy beside the thumbnails; "Rebuild thumbnails" removes the thumbnail folder; "Convert all
-media" converts a file that was in the drop folder before the start; "Stop conversion" is logged.
+and its copy beside the thumbnails; "Rebuild thumbnails" removes the thumbnail folder; "Convert file..." converts a chosen file to the library and element picked in the "Media
+Destination" dialog; "Convert all media" converts a file that was in the drop folder before the start; "Stop conversion" is logged.
 SIGTERM ends the server with exit code 0."""
 import glob, os, signal, subprocess, sys, tempfile, time
 
@@ -40,13 +40,22 @@ put('show/media/003_Clips/012_Intro.txt', 'intro')
 put('show/media/012_show/004_Welcome.txt', 'Hello')
 put('show/media/index.csv', '3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n')
 put('thumbs/local/stale.jpg', 'x')
-put('convert/012_show/005_Again.txt', 'again')   # there before the start: not new to the watcher
+put('convert/012_show/005_Again.txt', 'again')
+put('elsewhere/news.txt', 'chosen')   # there before the start: not new to the watcher
 env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
 wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 def window():
     found = subprocess.run(['xdotool', 'search', '--name', '^Stelmar \\(Art-Net universe 0\\)$'], capture_output=True, text=True).stdout.split()
     return found[0] if found else None
+
+def titled(name):
+    found = subprocess.run(['xdotool', 'search', '--name', name], capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+def keys(w, *names):
+    subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
+    subprocess.run(['xdotool', 'key', '--delay', '30'] + list(names), check=True)
 
 def menu(w, key):
     subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
@@ -69,6 +78,21 @@ try:
         menu(w, 't')
         check(until(lambda: not os.path.exists(os.path.join(work, 'thumbs/local/stale.jpg'))), 'thumbnails removed')
         check(until(lambda: 'Removed thumbnail directory' in log()), 'removal logged')
+
+        menu(w, 'f')
+        chooser = until(lambda: titled('^Choose media to convert$'))
+        check(chooser is not None, 'the file dialog')
+        if chooser:
+            subprocess.run(['xdotool', 'windowfocus', '--sync', chooser], check=True)
+            subprocess.run(['xdotool', 'type', '--delay', '20', os.path.join(work, 'elsewhere/news.txt')], check=True)
+            subprocess.run(['xdotool', 'key', 'Return'], check=True)
+            destination = until(lambda: titled('^Media Destination$'))
+            check(destination is not None, 'the destination dialog')
+            if destination:
+                # Library slot 12 (eleven rows down), then element slot 3 of its list, then Convert.
+                keys(destination, *(['Down'] * 11), 'Tab', 'Down', 'Down', 'space', 'Return')
+                check(until(lambda: read('show/media/012_show/003_news.txt') == 'chosen'), 'the chosen file converted')
+                check(until(lambda: '12,3,thumb_txt.jpg,news.txt' in read('show/media/index.csv')), 'and indexed')
 
         check(not os.path.exists(os.path.join(work, 'show/media/012_show/005_Again.txt')), 'an old drop file waits')
         menu(w, 'c')
