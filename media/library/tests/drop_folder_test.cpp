@@ -150,6 +150,10 @@ bool spin_until(Done done, int ms = 10000) {
 }  // namespace
 
 TEST_F(DropFolder, ChosenFilesGoWhereTheyAreSentAndBadDestinationsAreRefusedWithAReason) {
+    // An index in place, so no rebuild of a missing one runs beside the conversion.
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    putThumb("thumb_txt.jpg");
     const QString stray = put("elsewhere/intro.txt", "a");
     const QString reserved = put("elsewhere/002_x.txt", "b");
     const QString good = put("elsewhere/x.txt", "c");
@@ -169,7 +173,7 @@ TEST_F(DropFolder, ChosenFilesGoWhereTheyAreSentAndBadDestinationsAreRefusedWith
     jobs.convert({request(stray, 0, 1), request(reserved, 5, 2), request(good, 12, 3)});
     ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,3,thumb_txt.jpg,x.txt"); }));
     EXPECT_EQ(read("show/media/012_show/003_x.txt"), "c");
-    ASSERT_EQ(relayed.errors.size(), 2);
+    ASSERT_EQ(relayed.errors.size(), 2) << relayed.errors.join("\n").toStdString();
     EXPECT_EQ(relayed.errors[0].toStdString(), QString("Library/element (0/1) invalid for %1").arg(stray).toStdString());
     EXPECT_EQ(relayed.errors[1].toStdString(), "Ignoring '002_x.txt' in library 5: user libraries start at 10");
     EXPECT_FALSE(QFileInfo::exists(media + "/005_old"));
@@ -179,17 +183,17 @@ TEST_F(DropFolder, ChosenFilesGoWhereTheyAreSentAndBadDestinationsAreRefusedWith
 }
 
 TEST_F(DropFolder, ConvertAllConvertsEveryDroppedFileAgain) {
+    // There before the watcher's first look: not new to it, so it waits.
+    put("convert/012_show/004_Welcome.txt", "Hello");
     DropFolderConversion jobs(CORVANE_FFMPEG, 100);
     jobs.start();
-    spin_until([] { return false; }, 300);   // the watcher's first look
-    put("convert/012_show/004_Welcome.txt", "Hello");
-    ASSERT_TRUE(spin_until([&] { return QFileInfo::exists(media + "/012_show/004_Welcome.txt"); }));
-    ASSERT_TRUE(spin_until([&] { return !QFileInfo::exists(media + "/index.csv.part"); }));
-    QFile::remove(media + "/012_show/004_Welcome.txt");
     spin_until([] { return false; }, 500);
-    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));   // an unchanged file stays done
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));
+    // The watcher forgets its last scan (on its own thread, after its first look) and its next
+    // scans find the file changed, then stable.
     jobs.forceConversionRestart();
     EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/004_Welcome.txt") == "Hello"; }));
+    EXPECT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt"); }));
 }
 
 TEST_F(DropFolder, RebuildIndexReadsTheLibraryFoldersAgain) {
