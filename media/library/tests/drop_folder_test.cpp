@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -221,4 +222,43 @@ TEST_F(DropFolder, RebuildThumbnailsRemovesThemAndTheSynchroniserMakesThemAgain)
     ASSERT_TRUE(spin_until([&] { return !QFileInfo::exists(thumbs + "/stale.jpg"); }));
     EXPECT_TRUE(spin_until([&] { return QImage(thumb).size() == QSize(50, 50); }));
     EXPECT_TRUE(spin_until([&] { return read("thumbs/local/index.csv") == line; }));
+}
+
+TEST_F(DropFolder, StopEndsTheRunningConversionAndDropsTheQueuedOnes) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    putThumb("thumb_txt.jpg");
+    const QString picture = data.path() + "/elsewhere/a.png";
+    QDir().mkpath(QFileInfo(picture).path());
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    const QString queued = put("elsewhere/b.txt", "b");
+    const QString later = put("elsewhere/c.txt", "c");
+    // A converter that says it started and then works on without a word.
+    const QString started = data.path() + "/converter-started";
+    const QString fake = data.path() + "/fake-ffmpeg";
+    put("fake-ffmpeg", QByteArray("#!/bin/sh\ntouch '") + started.toUtf8() + "'\nexec sleep 30\n");
+    QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto request = [&](const QString& path, uint32_t element) {
+        ConversionInfo r;
+        r.source = QFileInfo(path);
+        r.root = data.path();
+        r.library = 12;
+        r.element = element;
+        r.folderName = "012_show";
+        return r;
+    };
+    DropFolderConversion jobs(fake, 100);
+    jobs.start();
+    jobs.convert({request(picture, 1), request(queued, 2)});
+    ASSERT_TRUE(spin_until([&] { return QFileInfo::exists(started); }));
+    jobs.stopConversion();
+    // The next request runs once the stopped one has ended; the one queued before the stop never does.
+    jobs.convert({request(later, 3)});
+    EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/003_c.txt") == "c"; }));
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/002_b.txt"));
+    // The stopped item (its file copied, its thumbnail cut short) is not indexed.
+    EXPECT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,3,thumb_txt.jpg,c.txt"); }));
+    EXPECT_FALSE(read("show/media/index.csv").contains("\n12,1,")) << read("show/media/index.csv").toStdString();
 }
