@@ -23,8 +23,3 @@ void MediaMenuActions::connectTo(Player* player) {
     QObject::connect(rebuildIndex, &QAction::triggered, player, &Player::rebuildIndex);
     QObject::connect(rebuildThumbnails, &QAction::triggered, player, &Player::rebuildThumbnails);
 }
-
-void MediaMenuActions::setEnabled(bool enabled) {
-    for (QAction* action : {convertAll, convertFile, stopConversion, rebuildIndex, rebuildThumbnails})
-        if (action) action->setEnabled(enabled);
-}

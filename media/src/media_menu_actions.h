@@ -1,6 +1,5 @@
 #pragma once
-// The media library's commands of a Media menu: the player window shows them, and the console
-// switches them together with its other media-server entries.
+// The media library's commands of a Media menu, as the player window shows them.
 #include <QObject>
 
 class Player;
@@ -13,7 +12,6 @@ public:
     void create(QMenu* menu);
     // Each command forwards to the player; with no player the commands do nothing.
     void connectTo(Player* player);
-    void setEnabled(bool enabled);
 
     QAction* convertAll = nullptr;
     QAction* convertFile = nullptr;
