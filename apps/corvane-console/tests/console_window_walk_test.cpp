@@ -1,0 +1,139 @@
+// The started console opens every console window 1-42 in turn, as an open command does, and reads
+// back the widget the box factory gave it: its class, whether it is shown on the panel, and its
+// title.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_widgets.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string file_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// "walk <id> <class> shown <0|1> inside <0|1> title <title>": whether the window manager counts
+// it shown and its widget is visible, whether it lies inside the panel (or is a window of its
+// own), then the window is closed again.
+void print_and_close(int id) {
+    QWidget* w = window_widget(id);
+    if (!w) {
+        std::printf("walk %d none\n", id);
+    } else {
+        const QWidget* parent = w->parentWidget();
+        const bool inside = w->isWindow() || (parent && parent->rect().intersects(w->geometry()) && !w->size().isEmpty());
+        std::printf("walk %d %s shown %d inside %d title %s\n", id, w->metaObject()->className(),
+                    window_is_shown(id) && w->isVisible() ? 1 : 0, inside ? 1 : 0, w->windowTitle().toUtf8().constData());
+    }
+    close_window_by_key(id);
+}
+
+// The line the walk printed for the id, without its "walk <id> " head; empty when none.
+std::string walk_line(const std::string& said, int id) {
+    const std::string head = "\nwalk " + std::to_string(id) + " ";
+    const size_t at = said.find(head);
+    if (at == std::string::npos) return {};
+    const size_t from = at + head.size();
+    return said.substr(from, said.find('\n', from) - from);
+}
+
+constexpr const char* unavailable = "This window is not available on this console";
+
+// Each console window: the class of its box and how its title begins. A window whose own class
+// is not in this program yet has a plain box standing in (stand_in names the class to come); a
+// stand-in that has become its real box must show a title of its own.
+struct WindowCase {
+    int id;
+    const char* box;
+    const char* title;
+    const char* stand_in = nullptr;
+};
+const WindowCase windows[] = {
+    {1, "Boxs", "OUTPUTS"},           {2, "Boxs", "PROG"},
+    {3, "PatchBoxs", "PATCH"},        {4, "Boxs", "SETUP"},
+    {5, "Boxs", "GROUP"},             {6, "Boxs", "Head Macro"}, 
+    {7, "Boxs", "INTENSITY"},         {8, "Boxs", "BEAM"},
+    {9, "Boxs", "COLOUR"},            {10, "Boxs", "POSITION"},
+    {11, "Boxs", "HEAD EDITOR"},      {12, "Boxs", "CUE"},
+    {13, "Boxs", "CUE STACK STORE"},  {14, "Boxs", "CUE STACK"},
+    {15, "Boxs", "PAGE"},             {16, "Boxs", "CUE STORE"},
+    {17, "Boxs", "PLAYBACKS"},        {18, "Boxs", "FILE MANAGER"},
+    {19, "Boxs", "HELP"},             {20, "Boxs", "MACRO"},
+    {21, "Boxs", "BOARD TEST"},       {22, "Boxs", "RECORD OPTIONS"},
+    {23, "Boxs", "PALETTE VIEW"},     {24, "Boxs", "FX"},
+    {25, "Boxs", "OUTPUTS INFO"},     {26, "Boxs", "CUE STACK"},
+    {27, "Boxs", "EXECUTE"},          {28, "Boxs", "MEDIA"},
+    {29, "Boxs", "FX EDITOR"},        {30, "Boxs", "PROG INFO"},
+    {31, "Boxs", "TIME LINE"},        {32, "Boxs", "MEDIA INFO"},
+    {33, "Boxs", "OUTPUTS 3"},        {34, "Boxs", "OUTPUTS 4"},
+    {35, "Boxs", "NET MANAGER"},
+    // The 3D view in the console's window grid comes with the visualiser windows.
+    {36, "Boxs", unavailable, "VisBox"},
+    // The embedded media server's player and preview boxes come with the media-server control.
+    {37, "Boxs", "MEDIA PLAYER", "MediaPlayerBox"},
+    // The stage plot's box comes with the stage plot.
+    {38, "Boxs", unavailable, "PlotBox"},
+    {39, "Boxs", "EXECUTE"},          {40, "Boxs", "EXECUTE"},
+    {41, "CurveBox", "CURVE EDITOR"},
+    {42, "Boxs", unavailable, "SmPreviewBox"},
+};
+
+TEST(ConsoleWindowWalk, EveryConsoleWindowOpensItsOwnBoxWithItsTitle) {
+    QTemporaryDir root;
+    const QString home = root.path() + "/home", output = home + "/console-output.txt";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    // Past the splash (HELP's "Continue Show"), then one window a step: the one opened in the step
+    // before is read and closed, the next one opened.
+    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(19); }, [] {}};
+    for (int id = 1; id <= last_console_window_id + 1; ++id)
+        steps.push_back([id] {
+            if (id > 1) print_and_close(id - 1);
+            if (id <= last_console_window_id) send_window_message(id, message_command, command_open, 0);
+        });
+    QFile::remove(output);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps), 150ms);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    stop_console_program(console);
+    const std::string said = file_text(output);
+    ASSERT_EQ(std::size(windows), size_t(last_console_window_id));
+    for (const WindowCase& c : windows) {
+        const std::string line = walk_line(said, c.id);
+        ASSERT_FALSE(line.empty()) << c.id << "\n" << said;
+        EXPECT_EQ(line.find(" shown 1 inside 1 title "), line.find(' ')) << c.id << ": " << line;
+        const std::string title = line.substr(line.find(" title ") + 7), box = line.substr(0, line.find(' '));
+        if (c.stand_in && box != c.box) {
+            // The real box has arrived: it names its window.
+            EXPECT_EQ(box, c.stand_in) << c.id << ": " << line;
+            EXPECT_FALSE(title.empty()) << c.id << ": " << line;
+            EXPECT_NE(title, unavailable) << c.id << ": " << line;
+            continue;
+        }
+        EXPECT_EQ(box, c.box) << c.id << ": " << line;
+        EXPECT_EQ(title.rfind(c.title, 0), 0u) << c.id << ": " << line;
+        if (!c.stand_in) {
+            EXPECT_EQ(title.find(unavailable), std::string::npos) << c.id << ": " << line;
+        }
+    }
+}
+
+}  // namespace
