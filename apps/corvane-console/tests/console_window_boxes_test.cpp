@@ -1,8 +1,13 @@
-// The started console opens every console window 1-42 in turn, as an open command does, and reads
-// back the widget the box factory gave it: its class, whether it is shown on the panel, and its
-// title.
+// The started console's window boxes: every console window 1-42 opened in turn, as an open
+// command does, read back (the class of the widget the box factory gave it, whether it is shown
+// on the panel, its title); and the PATCH box answering the main window's test-show request.
+// Before any Qt header: the patch state includes core records with members named like Qt keywords.
+#include "console/patch/patch_state.h"
+#include "core/input/power_on_keys.h"
+
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +20,8 @@
 
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
+#include "console/shell/main_window.h"
+#include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
@@ -95,26 +102,32 @@ const WindowCase windows[] = {
     {42, "Boxs", unavailable, "SmPreviewBox"},
 };
 
-TEST(ConsoleWindowWalk, EveryConsoleWindowOpensItsOwnBoxWithItsTitle) {
+// The started console past its splash (HELP's "Continue Show"), then the steps, 150 ms apart;
+// what it printed.
+std::string run_console(std::vector<DeskStep> steps) {
     QTemporaryDir root;
     const QString home = root.path() + "/home", output = home + "/console-output.txt";
-    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
-    // Past the splash (HELP's "Continue Show"), then one window a step: the one opened in the step
-    // before is read and closed, the next one opened.
-    std::vector<DeskStep> steps = {[] {}, [] {}, [] { click_desk_widget(19); }, [] {}};
+    if (!QDir().mkpath(home + "/Documents")) return "no home folder";
+    std::vector<DeskStep> all = {[] {}, [] {}, [] { click_desk_widget(19); }, [] {}};
+    all.insert(all.end(), steps.begin(), steps.end());
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(all), 150ms);
+    if (console <= 0) return "no child";
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    stop_console_program(console);
+    return file_text(output);
+}
+
+TEST(ConsoleWindowBoxes, EveryConsoleWindowOpensItsOwnBoxWithItsTitle) {
+    // One window a step: the one opened in the step before is read and closed, the next one opened.
+    std::vector<DeskStep> steps;
     for (int id = 1; id <= last_console_window_id + 1; ++id)
         steps.push_back([id] {
             if (id > 1) print_and_close(id - 1);
             if (id <= last_console_window_id) send_window_message(id, message_command, command_open, 0);
         });
-    QFile::remove(output);
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(steps), 150ms);
-    ASSERT_GT(console, 0);
-    const auto end = std::chrono::steady_clock::now() + 40s;
-    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(50ms);
-    stop_console_program(console);
-    const std::string said = file_text(output);
+    const std::string said = run_console(std::move(steps));
     ASSERT_EQ(std::size(windows), size_t(last_console_window_id));
     for (const WindowCase& c : windows) {
         const std::string line = walk_line(said, c.id);
@@ -134,6 +147,42 @@ TEST(ConsoleWindowWalk, EveryConsoleWindowOpensItsOwnBoxWithItsTitle) {
             EXPECT_EQ(title.find(unavailable), std::string::npos) << c.id << ": " << line;
         }
     }
+}
+
+// "<tag> patch <shown> view <view> pending <pending> test <0|1> chooser <shown>": the PATCH window
+// and its pending dialog, and whether the FILE MANAGER is open as the head type's chooser.
+void print_test_show_request(const char* tag) {
+    const ConsoleWindow* patch = console_window(3);
+    std::printf("%s patch %d view %d pending %u test %d chooser %d\n", tag, window_is_shown(3), patch ? patch->view & 0xFF : -1,
+                patch_state.pending, patch_state.test_show_pending ? 1 : 0, window_is_shown(18));
+}
+
+void trigger_menu_entry(const char* text) {
+    if (!main_window) return;
+    for (QAction* action : main_window->findChildren<QAction*>())
+        if (action->text() == QString::fromLatin1(text) && action->isEnabled()) return action->trigger();
+    std::printf("no menu entry %s\n", text);
+}
+
+TEST(ConsoleWindowBoxes, TheTestShowRequestOpensPatchInItsHeadsViewAndAsksForTheHeadType) {
+    // PATCH opened once and closed, so its box is there to answer; then Tools, Create Test Show,
+    // and, with PATCH closed again, the simple panel's TEST SHOW key.
+    const std::vector<DeskStep> steps = {
+        [] { send_window_message(3, message_command, command_open, 0); }, [] { close_window_by_key(3); },
+        [] { trigger_menu_entry("Create Test Show"); }, [] {}, [] { print_test_show_request("menu"); },
+        [] {
+            close_all_windows();
+            patch_state.pending = 0;
+            patch_state.test_show_pending = false;
+            window_set_view(3, 0, 0);
+        },
+        [] { handle_panel_extra_key(303, 1); }, [] {}, [] { print_test_show_request("key"); }};
+    const std::string said = run_console(steps);
+    // Empty show: nothing to erase; PATCH is in its Heads view, the head type's chooser is open in
+    // its place and PATCH waits for the chosen file (pending 4) to build the test show.
+    for (const char* tag : {"menu", "key"})
+        EXPECT_NE(said.find(std::string(tag) + " patch 0 view 1 pending 4 test 1 chooser 1"), std::string::npos)
+            << tag << "\n" << said;
 }
 
 }  // namespace
