@@ -9,17 +9,14 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "apps/corvane-console/tests/console_desk_child.h"
-#include "apps/corvane-console/tests/console_process.h"
 #include "console/shell/main_window.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
@@ -30,11 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string file_text(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
 
 // "walk <id> <class> shown <0|1> inside <0|1> title <title>": whether the window manager counts
 // it shown and its widget is visible, whether it lies inside the panel (or is a window of its
@@ -106,17 +98,11 @@ const WindowCase windows[] = {
 // what it printed.
 std::string run_console(std::vector<DeskStep> steps) {
     QTemporaryDir root;
-    const QString home = root.path() + "/home", output = home + "/console-output.txt";
+    const QString home = root.path() + "/home";
     if (!QDir().mkpath(home + "/Documents")) return "no home folder";
     std::vector<DeskStep> all = {[] {}, [] {}, [] { click_desk_widget(19); }, [] {}};
     all.insert(all.end(), steps.begin(), steps.end());
-    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), std::move(all), 150ms);
-    if (console <= 0) return "no child";
-    const auto end = std::chrono::steady_clock::now() + 40s;
-    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(50ms);
-    stop_console_program(console);
-    return file_text(output);
+    return run_console_desk(home.toStdString(), std::move(all), 150ms, 40s);
 }
 
 TEST(ConsoleWindowBoxes, EveryConsoleWindowOpensItsOwnBoxWithItsTitle) {
