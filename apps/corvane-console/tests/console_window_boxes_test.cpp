@@ -151,10 +151,9 @@ void trigger_menu_entry(const char* text) {
 }
 
 TEST(ConsoleWindowBoxes, TheTestShowRequestOpensPatchInItsHeadsViewAndAsksForTheHeadType) {
-    // PATCH opened once and closed, so its box is there to answer; then Tools, Create Test Show,
-    // and, with PATCH closed again, the simple panel's TEST SHOW key.
+    // PATCH never opened (its box is made at the start); Tools, Create Test Show, then, with PATCH
+    // closed again, the simple panel's TEST SHOW key.
     const std::vector<DeskStep> steps = {
-        [] { send_window_message(3, message_command, command_open, 0); }, [] { close_window_by_key(3); },
         [] { trigger_menu_entry("Create Test Show"); }, [] {}, [] { print_test_show_request("menu"); },
         [] {
             close_all_windows();
