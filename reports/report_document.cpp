@@ -11,8 +11,9 @@
 #include <QVector>
 
 #include "reports/fixture_table_model.h"
-#include "reports/layout_plot.h"
 #include "reports/position_table_models.h"
+#include "vis/plot/scene.h"
+#include "vis/room.h"
 
 namespace {
 
@@ -166,7 +167,21 @@ void ReportDocument::printTables(const QList<ReportTableModel*>& models, QPrinte
     for (ReportTableModel* m : models) printTable(m, printer);
 }
 
-void ReportDocument::printPlotPage(LayoutPlot* plot, QPrinter* printer, quint16 view, const QString& title) {
+namespace {
+
+// The plot's drawing, its ruler frame and datum in target, at the scale that fits its rectangle.
+void draw_plot(QPainter* painter, Plot::Scene* plot, const QRectF& target) {
+    const QRectF scene_rect = plot->sceneRect();
+    if (scene_rect.width() <= 0 || scene_rect.height() <= 0) return;
+    const QPointF scale(target.width() / scene_rect.width(), target.height() / scene_rect.height());
+    plot->render(painter, target, scene_rect, Qt::KeepAspectRatio);
+    plot->drawFrame(painter, target, scene_rect, scale);
+    plot->drawDatum(painter, target, scene_rect, scale);
+}
+
+}  // namespace
+
+void ReportDocument::printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16 view, const QString& title) {
     plot->setView(view);
     if (plot->isPlotEmpty()) return;
     drawPageHeader(title);
@@ -174,19 +189,17 @@ void ReportDocument::printPlotPage(LayoutPlot* plot, QPrinter* printer, quint16 
     painter->save();
     painter->setBrush(Qt::NoBrush);
     painter->setPen(normal_pen(true));
-    const QRectF target = plot->printRect(contentRect);
-    plot->drawFrame(painter.get(), target);
-    plot->render(painter.get(), target);
-    plot->drawDatum(painter.get(), target);
+    draw_plot(painter.get(), plot, plot->printRect(contentRect));
     painter->restore();
     newPage(printer);
 }
 
-void ReportDocument::printPositionPlots(LayoutPlot* plot, QPrinter* printer) {
-    plot->setView(8);
+void ReportDocument::printPositionPlots(Plot::Scene* plot, QPrinter* printer) {
+    plot->setView(Plot::ViewPosition);
     QRectF free_area(contentRect.left(), contentRect.top(), contentRect.width(), 0);
     bool first_page = true;
-    for (uint32_t id : plot->attachObjectIds()) {
+    const std::vector<uint32_t> positions = plot->room ? plot->room->attachObjectIds() : std::vector<uint32_t>();
+    for (uint32_t id : positions) {
         plot->setAttachObject(id);
         if (!plot->hasAttachedItems()) continue;
         const float block = plot->heightForWidth(float(contentRect.width())) + 3 * lineHeight;
@@ -199,12 +212,11 @@ void ReportDocument::printPositionPlots(LayoutPlot* plot, QPrinter* printer) {
         }
         const QRectF title_box(free_area.left(), free_area.top(), contentRect.width(), 2.5 * lineHeight);
         painter->drawRect(title_box);
-        painter->drawText(title_box, Qt::AlignCenter, plot->title());
+        painter->drawText(title_box, Qt::AlignCenter, plot->title);
         free_area.setTop(free_area.top() + 2.5 * lineHeight);
         painter->save();
         const QRectF target(free_area.left(), free_area.top(), contentRect.width(), block - 3 * lineHeight);
-        plot->drawFrame(painter.get(), target);
-        plot->render(painter.get(), target);
+        draw_plot(painter.get(), plot, target);
         painter->restore();
         free_area.setTop(free_area.top() + block);
     }
@@ -227,7 +239,8 @@ bool ReportDocument::print(QPrinter* printer, std::shared_ptr<Vis::Room> room, V
     forVisualiser = reports_in_visualiser;
     if (!begin(printer)) return false;
     if (options & Vis::Plots) {
-        LayoutPlot plot;
+        Plot::Scene plot(room);
+        plot.setTheme(Plot::ThemePrint);
         plot.setFrameWidth(2 * charWidth);
         plot.setLocusSize(int(1.5f * charWidth));
         if (options & Vis::HeadNumberPlots) {

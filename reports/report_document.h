@@ -13,7 +13,9 @@
 class QPainter;
 class QPrinter;
 class QRectF;
-class LayoutPlot;
+namespace Plot {
+class Scene;
+}
 class ReportTableModel;
 namespace Vis {
 class Room;
@@ -39,7 +41,7 @@ public:
     bool textFits(const QString& text, const QRectF& rect, int flags) const;
     void printTable(ReportTableModel* model, QPrinter* printer);
     void printTables(const QList<ReportTableModel*>& models, QPrinter* printer);
-    void printPlotPage(LayoutPlot* plot, QPrinter* printer, quint16 view, const QString& title);
+    void printPlotPage(Plot::Scene* plot, QPrinter* printer, quint16 view, const QString& title);
     bool printTableReport(QPrinter* printer, ReportTableModel* model);
     bool print(QPrinter* printer, std::shared_ptr<Vis::Room> room, Vis::ReportOptions options);
 
@@ -49,7 +51,7 @@ public:
     bool forVisualiser = false;
 
 private:
-    void printPositionPlots(LayoutPlot* plot, QPrinter* printer);
+    void printPositionPlots(Plot::Scene* plot, QPrinter* printer);
     qreal contentBottom() const { return contentRect.top() + contentRect.height(); }
 
     std::unique_ptr<QPainter> painter;

@@ -21,6 +21,7 @@ AttributeChannels vis_attribute_channels(uint32_t ch, uint32_t attribute);
 
 float vis_output_attribute_level(uint32_t ch, uint32_t attribute);
 float vis_locate_attribute_level(uint32_t ch, uint32_t attribute);
+// Palette by its number, 1-1024.
 float vis_palette_attribute_level(uint32_t palette, uint32_t ch, uint32_t attribute, float fallback);
 void vis_add_focus_entries(uint32_t ch, uint32_t attribute, float value, std::vector<FocusEntry>& entries);
 

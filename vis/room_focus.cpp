@@ -72,7 +72,8 @@ std::pair<float, float> Room::panTiltWithBase(Element& e, const QVector3D& targe
         case 4: return e.panTiltForPoint(target, true, 0.5);
         case 1: return e.panTiltForPoint(target, false, vis_locate_attribute_level(c, attribute_pan));
         case 2: return e.panTiltForPoint(target, false, vis_output_attribute_level(c, attribute_pan));
-        case 3: return e.panTiltForPoint(target, false, vis_palette_attribute_level(palette, c, attribute_pan, 0.5f));
+        // The stored base palette is the position palette's number - 1.
+        case 3: return e.panTiltForPoint(target, false, vis_palette_attribute_level(palette + 1, c, attribute_pan, 0.5f));
         default: return e.panTiltForPoint(target, false, 0.5);
     }
 }

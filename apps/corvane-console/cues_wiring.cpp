@@ -22,6 +22,7 @@
 #include "console/patch/cue_window.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
+#include "media/src/cue_audio.h"
 
 void connect_cue_stack_windows() {
     register_window_type(cue_stack_window_id, &cue_stack_window_init);
@@ -46,6 +47,9 @@ void connect_cue_stack_windows() {
         cue_window_stack_changed(p);
     };
     h.cue_window_end_choose = &cue_window_end_choose;
+    // The steps' sounds, one player per playback.
+    h.play_step_audio = &play_step_audio;
+    h.stop_audio_player = &stop_audio_player;
     h.stack_window_end_choose = [] {
         cue_stack_window_end_choose(cue_stack_window_id);
         cue_stack_window_end_choose(cue_stack_info_window_id);

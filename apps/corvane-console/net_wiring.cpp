@@ -1,5 +1,8 @@
 #include "apps/corvane-console/net_wiring.h"
 
+#include "console/windows/remote_dialog_state.h"
+#include "console/windows/remote_window_mirror.h"
+#include "console/windows/screen_table.h"
 #include "core/engine/engine_events.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_file_hooks.h"
@@ -18,11 +21,36 @@
 #include "core/net/master_slave.h"
 #include "core/net/peer_trust.h"
 #include "core/net/remote_input.h"
+#include "core/net/remote_windows.h"
 #include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
 #include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_hooks.h"
+
+namespace {
+
+// The console windows over the links: what this console shows its clients, and what it shows as
+// a client of another console.
+void connect_window_mirror() {
+    RemoteWindowHooks& h = remote_window_hooks();
+    h.send_window_list = &send_mirror_window_list;
+    h.send_windows = &send_mirror_windows;
+    h.send_button_texts = &send_mirror_button_texts;
+    h.send_open_dialogs = &send_mirror_dialogs;
+    h.apply_window_state = &apply_mirror_window_state;
+    h.apply_window_cell = &apply_mirror_window_cell;
+    h.apply_window_title = &apply_mirror_window_title;
+    h.apply_window_list = &apply_mirror_window_list;
+    h.apply_button_texts = &apply_mirror_button_texts;
+    h.apply_remote_dialog = [](const uint8_t* state, size_t size) { apply_remote_dialog_state(state, size); };
+    h.apply_status_texts = &apply_mirror_status_texts;
+    h.focus_mirrored_window = &focus_mirror_window;
+    h.client_screen_count = &used_screen_count;
+    h.window_grid = &mirror_window_grid;
+}
+
+}  // namespace
 
 void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::reset_console_link_state, [](const HookArgs&) {
@@ -35,6 +63,8 @@ void connect_net_to_console() {
         reset_item_sync();
         reset_show_grab();
         reset_consistency();
+        reset_remote_windows();
+        reset_window_mirror();
         return 0;
     });
     set_subsystem_hook(SubsystemHook::alloc_comms_buffers, [](const HookArgs&) {
@@ -58,6 +88,13 @@ void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
         return forward_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
     });
+    // Keys, faders and wing input go to the worked console, aimed at the window in front here
+    // (which mirrors the console's focused one).
+    set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {
+        const uint16_t target = uint16_t(call_hook(SubsystemHook::current_window_id));
+        return forward_remote_input({target, uint16_t(a.a), uint16_t(a.b), uint16_t(a.c), uint16_t(a.d)});
+    });
+    connect_window_mirror();
     // The multi-console link state (0x2 connected, 0x4 synchronised, 0x20 remote control stopped).
     set_subsystem_hook(SubsystemHook::set_link_state_bits, [](const HookArgs& a) {
         show_sync_flags |= uint32_t(a.a);
@@ -122,6 +159,18 @@ void connect_net_to_console() {
     playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
     playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };
     show_hooks().send_remove_cue = [](uint32_t cue) { send_cue_removal(cue); };
+    show_hooks().cue_stack_changed = [](uint32_t stack) { sync_cue_stack_changed(stack); };
+    show_hooks().send_remove_cue_stack = [](uint32_t stack) { send_cue_stack_removal(stack); };
+    show_hooks().group_changed = [](uint32_t group) { sync_group_changed(group); };
+    show_hooks().send_remove_group = [](uint32_t group) { send_group_removal(group); };
+    show_hooks().send_remove_grid = [](uint32_t grid) { send_grid_removal(grid); };
+    show_hooks().page_changed = [](uint32_t page) { sync_page_changed(page); };
+    show_hooks().send_remove_key_macro = [](uint32_t macro) { send_key_macro_removal(macro); };
+    show_hooks().send_remove_automation = [](uint32_t kind, uint32_t id, int32_t ct) {
+        send_removal_command(uint16_t(kind), id, ct);
+    };
+    playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
+    playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
         if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
         return 1;

@@ -6,6 +6,7 @@
 #include "console/shell/layout_buttons.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -18,6 +19,7 @@
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/highlight.h"
+#include "core/programmer/input_snapshot.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
@@ -27,12 +29,16 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_update.h"
+#include "core/programmer/page_changes.h"
+#include "core/programmer/page_table.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
 #include "core/programmer/timed_triggers.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/show_hooks.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +102,16 @@ void connect_programmer_to_console() {
         reset_playbacks_and_masters();
         return 0;
     });
+    // The page keys, the remote's and the automations' page changes, and the status line's "Next".
+    set_subsystem_hook(SubsystemHook::change_page, [](const HookArgs& a) {
+        if (a.a >= 0 && a.b > 0) change_page(uint16_t(a.a), uint16_t(std::min(a.b, 0xffff)));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::step_page, [](const HookArgs& a) {
+        if (a.a >= 0 && a.b >= 0) step_page(uint16_t(a.a), uint32_t(a.b));
+        return 0;
+    });
+    set_subsystem_hook(SubsystemHook::next_page, [](const HookArgs&) { return int(preload_page); });
     set_subsystem_hook(SubsystemHook::reload_all_playback_pages, [](const HookArgs&) {
         reload_all_playback_pages();
         return 0;
@@ -140,6 +156,8 @@ void connect_programmer_to_console() {
         return build_tracked_state(stack, step, 0);
     };
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
+    // What another console last sent on a universe this one may take over (engine thread).
+    engine::engine_hooks().programmer_input_copy = &keep_universe_input;
     install_engine_patch_handover();
     install_show_patch_hooks();
     install_playback_event_handlers();

@@ -6,34 +6,58 @@
 
 #include "console/cues/exec_item_cells.h"
 #include "console/cues/execute_window.h"
+#include "console/windows/dialog_answers.h"
+#include "console/setup/setup_window.h"
+#include "console/shell/main_window.h"
+#include "console/tools/select_midi_device_dialog.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/message_dialog.h"
 #include "console/windows/window_keys.h"
+#include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
+#include "core/input/setup_options.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/programmer/playback_seam.h"
+#include "core/programmer/stack_tests.h"
+#include "core/remote/bang_command.h"
 #include "core/remote/automations.h"
+#include "core/remote/external_control.h"
 #include "core/remote/midi_input.h"
 #include "core/remote/midi_port.h"
+#include "core/remote/osc_heads.h"
+#include "core/remote/playback_mirror.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_output.h"
+#include "core/remote/position_tracker.h"
+#include "core/remote/power_commands.h"
 #include "core/remote/remote_ports.h"
 #include "core/remote/remote_sync.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/scheduled_automations.h"
+#include "core/remote/serial_touch.h"
 #include "core/remote/tcnet.h"
 #include "core/remote/wand_remote.h"
+#include "core/remote/wand_windows.h"
 #include "core/remote/web_pages.h"
 #include "core/remote/web_server.h"
+#include "core/show/show_hooks.h"
 #include "core/show/show_records.h"
 
 namespace {
 
+constexpr uint32_t opt_remote_tracker_protocol = 173;
+
 void (*outputs_input_read)(uint32_t, uint32_t, const uint8_t*, uint32_t) = nullptr;
+
 
 void chained_dmx_input_read(uint32_t request, uint32_t first, const uint8_t* bytes, uint32_t count) {
     if (request == automation_dmx_request) store_automation_dmx_input(first, bytes, count);
     else if (outputs_input_read) outputs_input_read(request, first, bytes, count);
 }
+
 
 // The exec page shows the EXECUTE window's current page.
 const ExecGrid* shown_exec_grid() { return exec_grid(get_exec_page()); }
@@ -64,8 +88,90 @@ uint16_t wand_cell_word(uint16_t grid, uint32_t cell) {
     return word;
 }
 
+bool wand_window_state(int id, WandWindowState* out) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w) return false;
+    out->title_word = (w->flags & window_flag_title) ? 1 : 0;
+    out->state = w->state;
+    const uint16_t words[22] = {w->kind, w->position, w->flags, w->view, w->screen, uint16_t(w->x), uint16_t(w->y),
+                                uint16_t(w->width), uint16_t(w->height), w->client_width, w->client_height,
+                                w->scroll_bar_width, w->top_inset, w->title_height, w->columns_width,
+                                uint16_t(w->first_item), uint16_t(w->cursor), w->visible_columns, w->visible_rows,
+                                w->first_column, w->frozen_columns, w->row_height};
+    std::copy(std::begin(words), std::end(words), out->record_words);
+    for (int c = 0; c < 128; ++c) out->column_widths[c] = w->column_widths[c];
+    out->tail_words[0] = uint16_t(w->item_count);
+    out->tail_words[1] = uint16_t(w->rows);
+    out->tail_words[2] = w->nominal_columns;
+    out->tail_words[3] = w->box_columns;
+    out->columns = w->columns;
+    out->extra_word = w->row_height_nominal;
+    out->redraw = w->repaint_all;
+    out->item_count = w->item_count;
+    if (w->flags & window_flag_title)
+        for (int c = 0; c < window_titled_columns && w->column_titles[c][0]; ++c) {
+            out->column_titles.emplace_back(w->column_titles[c]);
+            out->title_widths.push_back(w->column_widths[c]);
+        }
+    out->view_count = w->view_count;
+    if (w->view_names)
+        for (uint16_t v = 0; v < w->view_count && v < window_max_views; ++v) {
+            char name[20];
+            std::snprintf(name, sizeof name, "%.15s", w->view_names[v]);
+            out->view_names.emplace_back(name);
+        }
+    return true;
+}
+
+bool wand_window_item(int id, uint32_t item, WandWindowItem* out) {
+    const ConsoleWindow* w = console_window(id);
+    if (!w || !w->callbacks.itemText) return false;
+    WindowCell cell{};
+    w->callbacks.itemText(id, item, &cell);
+    out->value = cell.value;
+    out->flags = cell.cell_flags;
+    out->media = cell.media;
+    out->colour = uint32_t(cell.colour);
+    out->text[0] = cell.text1;
+    out->text[1] = cell.text2;
+    out->text[2] = cell.text3;
+    return true;
+}
+
+// OSC's view of an exec item: on when its store window marks it active; a fader cue stack or cue
+// gives its test level.
+bool osc_exec_state(uint16_t grid, uint32_t item, int32_t* value, float* fraction) {
+    const ExecGridItem* i = item ? grid_item(grid, item - 1) : nullptr;
+    if (!i || !((i->kind >= exec_macro && i->kind <= exec_position_palette) || i->kind == exec_intensity_palette))
+        return false;
+    if ((i->kind == exec_cue_stack || i->kind == exec_cue) && (i->flags & exec_style_fader)) {
+        const uint16_t level =
+            i->kind == exec_cue_stack ? get_stack_test_level(i->reference + 1) : get_cue_test_level(i->reference + 1);
+        *value = level;
+        *fraction = level > 1 ? float(level) / 256.0f : 0.0f;
+        return true;
+    }
+    WindowCell cell{};
+    exec_item_cell_state(execute_window_id, grid, item - 1, &cell, false);
+    *value = cell.colour == 1 ? 1 : 0;
+    *fraction = float(*value);
+    return true;
+}
+
 void connect_wand_remote() {
     set_wand_cell_word_source(&wand_cell_word);
+    WandWindowSource windows;
+    windows.state = &wand_window_state;
+    windows.item = &wand_window_item;
+    windows.scroll_to = &window_scroll_to;
+    windows.enter = [](int id) { return send_window_message(id, message_command, command_key, dialog_enter_pressed); };
+    windows.open = [](int id) { return send_window_message(id, message_command, command_open, 0); };
+    windows.set_view = [](int id, int view) { return window_set_view(id, uint16_t(view), 0); };
+    windows.current_window = [] {
+        const int id = call_hook(SubsystemHook::current_window_id);
+        return console_window(id) ? id : 0;
+    };
+    set_wand_window_source(windows);
     set_subsystem_hook(SubsystemHook::wand_remote_recently_seen, [](const HookArgs&) { return wand_remote_recently_seen(); });
     set_base_stage_function(BaseStage::wand, &wand_tick);
 }
@@ -114,6 +220,7 @@ void connect_web_remote() {
 void connect_remote_to_console() {
     using H = SubsystemHook;
     set_subsystem_hook(H::send_osc_text, [](const HookArgs& a) { return send_osc_text(a.text); });
+    set_osc_exec_state_source(&osc_exec_state);
     set_subsystem_hook(H::run_remote_command_text, [](const HookArgs& a) {
         if (!a.text) return 0;
         const size_t length = a.a > 0 ? size_t(a.a) : std::strlen(a.text);
@@ -134,16 +241,41 @@ void connect_remote_to_console() {
     set_base_stage_function(BaseStage::check_remote_send, &send_remote_status_round);
     connect_web_remote();
     connect_wand_remote();
+    // The engine thread's position tracker works from the settings as this pass leaves them.
+    engine::engine_hooks().poll_position_tracker = &tracker_tick;
     // The web server starts the first pass its option is on; its requests run here.
     set_base_stage_function(BaseStage::remote_ethernet, [] {
+        publish_tracker_settings(setup_value(opt_remote_tracker_protocol), setup_value(opt_ip_address));
         start_web_task();
         run_web_requests();
         return receive_remote_commands();
     });
-    set_base_stage_function(BaseStage::serial_ports, &receive_serial_remote_commands);
+    set_base_stage_function(BaseStage::serial_ports, &external_control_tick);
+    set_base_stage_function(BaseStage::display_status, [] {
+        update_lamp_head();
+        return 0;
+    });
+    set_subsystem_hook(H::lamp_feedback_levels, [](const HookArgs& a) {
+        if (!a.out || a.out_size < 5) return 0;
+        return lamp_head_levels(reinterpret_cast<uint8_t*>(a.out)) ? 1 : 0;
+    });
+    set_subsystem_hook(H::run_shutdown_command, [](const HookArgs& a) { return run_power_command(a.a); });
+    set_subsystem_hook(H::reset_touch_monitors, [](const HookArgs&) { return reset_usb_touch_monitors(); });
     set_base_stage_function(BaseStage::osc, &run_osc_stage);
     set_base_stage_function(BaseStage::tcnet, &tcnet_tick);
     set_subsystem_hook(H::automation_has_events, [](const HookArgs& a) { return automation_type_exists(uint32_t(a.a)) ? 1 : 0; });
+    window_hooks().open_midi_device_dialog = [] { open_midi_device_dialog(main_window); };
+    set_bang_message_sink([](const char* text, int delay, int duration, uint32_t flags) {
+        return open_message_dialog(text, delay, duration, flags);
+    });
+    set_subsystem_hook(H::run_bang_command, [](const HookArgs& a) { return run_bang_command(a.text); });
+    playback_hooks().run_step_bang_text = [](uint16_t p, uint16_t step) { run_step_bang_text(p, step); };
+    set_subsystem_hook(H::reset_playback_mirror, [](const HookArgs&) { return reset_playback_mirror(), 1; });
+    set_subsystem_hook(H::apply_playback_mirror, [](const HookArgs&) { return apply_playback_mirror(), 1; });
+    set_subsystem_hook(H::load_show_from_remote, [](const HookArgs& a) { return a.text ? setup_load_show(a.text) : 0; });
+    set_subsystem_hook(H::remote_input_automations, [](const HookArgs& a) { return remote_input_automations(uint32_t(a.a)); });
+    set_subsystem_hook(H::scene_setter_automations,
+                       [](const HookArgs& a) { return scene_setter_automations(uint32_t(a.a), a.b != 0); });
     set_subsystem_hook(H::run_automation_events,
                        [](const HookArgs& a) { return run_automations_of_type(uint32_t(a.a), uint32_t(a.b)); });
     set_base_stage_function(BaseStage::autom, [] {
@@ -156,5 +288,6 @@ void connect_remote_to_console() {
         outputs_input_read = events.dmx_input_read;
         events.dmx_input_read = &chained_dmx_input_read;
     }
+    show_hooks().rebuild_osc_heads = [] { rebuild_osc_head_list(); };
     set_base_stage_function(BaseStage::check_external_midi, [] { return poll_midi_input() ? 1 : 0; });
 }

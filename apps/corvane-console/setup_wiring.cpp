@@ -10,10 +10,12 @@
 #include "console/setup/board_test_window.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/production_test.h"
+#include "console/setup/setup_console_steps.h"
 #include "core/input/panel_traffic.h"
 #include "console/setup/help_window.h"
 #include "console/setup/input_log_playback.h"
 #include "console/setup/network_window.h"
+#include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/window_hooks.h"
 #include "core/files/show_file_hooks.h"
@@ -26,11 +28,16 @@
 #include "core/input/subsystem_hooks.h"
 
 void connect_setup_window() {
+    // A console in a client role asks whom to work while remote control is off.
+    set_subsystem_hook(SubsystemHook::prompt_remote_role, [](const HookArgs&) { return prompt_remote_start(); });
     register_window_type(setup_window_id, [](int id) { init_setup_window(id); });
     register_window_type(file_manager_window_id, [](int id) { init_file_manager_window(id); });
     window_hooks().open_file_chooser = &open_file_chooser;
     register_window_type(help_window_id, [](int id) { help_window_init(id); });
     window_hooks().open_help_topic = &open_help_topic;
+    // The question of a hot takeover with a manual fade is SETUP's.
+    set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot,
+                       [](const HookArgs&) { return ask_clear_takeover_snapshot(setup_window_id); });
     set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return help_state().button_help ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::show_help_for_key, [](const HookArgs& a) {
         show_help_for_key(a.a, uint32_t(a.b));

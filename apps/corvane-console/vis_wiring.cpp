@@ -7,14 +7,22 @@
 #include "core/engine/engine_tick.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/programmer/palettes.h"
+#include "console/windows/icon_cache.h"
+#include "console/windows/window_messages.h"
+#include "core/net/vis_link.h"
+#include "core/programmer/palette_table.h"
 #include "core/show/show_hooks.h"
+#include "console/windows/window_hooks.h"
+#include "console/windows/window_types.h"
+#include "vis/plot/plot_box.h"
 #include "vis/console_levels.h"
 #include "vis/dmx_image.h"
+#include "vis/focus_line.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
+#include "vis/window/vis_window_control.h"
 
 namespace {
 
@@ -32,20 +40,40 @@ void apply_focus_entries(const FocusEntry* entries, uint32_t count) {
     std::vector<PaletteEntry> list;
     list.reserve(count);
     for (uint32_t i = 0; i < count; ++i) list.push_back({entries[i].channel, entries[i].value, 0, 0});
-    std::stable_sort(list.begin(), list.end(), [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
-    Palette object{};
-    object.id = palette_id(2, 0);
-    object.flags = 1;
-    object.entry_count = uint32_t(list.size());
-    object.capacity = object.entry_count;
-    object.entries = list.data();
-    apply_palette_to_selected_heads(object.id, ~uint64_t(0), false, &object, nullptr);
+    apply_selection_object(list.data(), uint32_t(list.size()));
+}
+
+// The focus line travels between the visualiser and the linked consoles.
+void send_focus_line(const FocusLineRecord& r) {
+    const float values[6] = {r.x, r.y, r.z, r.yRotation, r.zRotation, r.length};
+    send_focus_line_to_links(r.active, values);
+}
+
+void set_focus_line(uint32_t active, const float (&v)[6]) {
+    FocusLineRecord r;
+    r.active = active;
+    r.x = v[0];
+    r.y = v[1];
+    r.z = v[2];
+    r.yRotation = v[3];
+    r.zRotation = v[4];
+    r.length = v[5];
+    vis_set_focus_line_from_console(r);
+}
+
+// A snapshot the linked visualiser drew: the icon's cached pictures go, so it is drawn anew.
+void reload_snapshot_icon(uint32_t icon) {
+    touch_icon_cache_entry(icon);
+    mark_all_windows_dirty();
 }
 
 }  // namespace
 
 void connect_visualiser_to_console() {
     vis_hooks().apply_focus_entries = &apply_focus_entries;
+    vis_hooks().send_focus_line = &send_focus_line;
+    vis_link_hooks().set_focus_line = &set_focus_line;
+    vis_link_hooks().reload_icon = &reload_snapshot_icon;
     vis_hooks().read_dmx_frame = &read_engine_frame;
     engine::EngineHooks& e = engine::engine_hooks();
     e.vis_set_dmx_buffer = &vis_set_dmx_buffer;
@@ -56,4 +84,11 @@ void connect_visualiser_to_console() {
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
     set_base_stage_function(BaseStage::vis, &vis_update_rooms);
+    register_window_box(plot_window_id, &make_plot_box);
+    WindowHooks& w = window_hooks();
+    w.show_visualiser = &vis_show_window;
+    w.toggle_visualiser = &vis_toggle_window;
+    w.show_old_visualiser = &vis_show_old_window;
+    w.reset_visualiser_position = &vis_reset_window_position;
+    w.visualiser_shown = &vis_window_shown;
 }

@@ -29,6 +29,7 @@
 #include "console/windows/wing_page_status_button.h"
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/comms_stage.h"
 #include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_hooks.h"
@@ -107,8 +108,12 @@ void connect_windows_to_console() {
     });
 
     set_base_stage_function(BaseStage::post, &drain_window_messages);
-    // A multi-window client runs only this stage of the usual pass.
-    set_base_stage_function(BaseStage::remote_multiwin, &drain_window_messages);
+    // A multi-window client runs only this stage of the usual pass: its link to the console it
+    // shows, then the window messages.
+    set_base_stage_function(BaseStage::remote_multiwin, [] {
+        comms_link_tick();
+        return drain_window_messages();
+    });
     set_base_stage_function(BaseStage::reload_windows, &redraw_dirty_windows);
     set_base_stage_function(BaseStage::check_message, &poll_message_dialog);
     set_base_stage_function(BaseStage::delayed_dialogs, &poll_select_dialog);

@@ -1,19 +1,25 @@
 // stelmar-server: the stand-alone media server. It settles its data folder, starts its media log,
 // opens its output window and plays on its eight layers what the DMX control universe selects,
 // until SIGINT or SIGTERM. Every failure to start ends the program with exit code 1.
+#include "apps/stelmar-server/capture/capture_status.h"
+#include "apps/stelmar-server/capture/capture_window.h"
+#include "apps/stelmar-server/capture/controller.h"
+#include "apps/stelmar-server/capture/dmx_output.h"
+#include "apps/stelmar-server/server_msex.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "apps/stelmar-server/server_wiring.h"
+#include "core/files/small_status_files.h"
 #include "core/platform/thread_name.h"
 #include "core/services/data_folder_check.h"
 #include "core/services/stop_signals.h"
 #include "media/library/drop_folder_conversion.h"
-#include "media/library/index_at_start.h"
 #include "media/src/media_log.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 
@@ -31,21 +37,51 @@ void add_plugin_library_paths() {
     for (const QString& path : paths) media_log(LogCategory::D, "Library path: %s", qPrintable(path));
 }
 
+// A start failure the operator must see (too old an OpenGL above all): a critical box on a real
+// display, closed by its button or a stop signal; without one the standard error line is all.
+void show_start_failure(const QString& error) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return;
+    QMessageBox box(QMessageBox::Critical, QString(), error);
+    box.setWindowTitle("Stelmar");
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.exec();
+}
+
 int run_player_mode(QApplication& app) {
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
-    // The media library's index, rebuilt from its folders when it is missing or damaged.
-    ensure_media_index_at_start();
     // Files dropped into the data folder's "convert" folder are converted into the library.
     DropFolderConversion dropFolder(QStringLiteral("ffmpeg"));
     dropFolder.start();
     QString error;
     if (!start_media_engine(&error)) {
         std::fprintf(stderr, "stelmar-server: %s\n", error.toUtf8().constData());
+        show_start_failure(error);
         return start_failure;
     }
     const int result = app.exec();
     stop_media_engine();
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "app.exec() returned %d", result);
+    return result;
+}
+
+// The screen-capture mode: the feeds of tystatus.dat stream over MSEX, the capture window shows
+// them, and the file is written back at the end.
+int run_capture_mode(QApplication& app) {
+    if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return start_failure;
+    small_status_state.media_server_address = 0;
+    small_status_state.media_server_mask = 0;
+    ScreenCapture::load_capture_status();
+    ScreenCapture::start_dmx_engine_thread();
+    ScreenCapture::Window window;
+    start_capture_msex_service(&window);
+    window.show();
+    const int result = app.exec();
+    stop_msex_service();
+    ScreenCapture::stop_dmx_engine_thread();
+    if (!ScreenCapture::save_capture_status() && media_log_enabled(LogCategory::E))
+        media_log(LogCategory::E, "Couldn't write tystatus.dat");
+    delete ScreenCapture::Controller::instance();
     return result;
 }
 
@@ -62,7 +98,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption screengrab(QStringList{"s", "screengrab"},
                                         QCoreApplication::translate("main", "Broadcast areas of the screen using CITP"));
     parser.addOption(screengrab);
+    const QCommandLineOption recordFrom(
+        QStringList{"allow-record-from"},
+        QCoreApplication::translate("main", "Take record commands from these consoles (addresses separated by commas)"),
+        QCoreApplication::translate("main", "addresses"));
+    parser.addOption(recordFrom);
     parser.process(app);
+    QString badAddress;
+    if (parser.isSet(recordFrom) && !allow_msex_record_from(parser.value(recordFrom).split(',', Qt::SkipEmptyParts), &badAddress)) {
+        std::fprintf(stderr, "stelmar-server: not an address: %s\n", badAddress.toUtf8().constData());
+        return start_failure;
+    }
 
     platform::set_current_thread_name("GUI");
     if (!startup_data_folder_check()) return start_failure;
@@ -72,8 +118,7 @@ int main(int argc, char* argv[]) {
     int result = start_failure;
     try {
         if (parser.isSet(screengrab)) {
-            std::fprintf(stderr, "stelmar-server: screen capture is not part of this build\n");
-            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Screen capture is not part of this build");
+            result = run_capture_mode(app);
         } else {
             result = run_player_mode(app);
         }

@@ -1,18 +1,60 @@
 #include "apps/stelmar-server/server_msex.h"
 
+#include "apps/stelmar-server/capture/controller.h"
+
+#include "core/net/peer_trust.h"
 #include "core/platform/socket.h"
-#include "media/src/media_library.h"
+#include "media/library/media_manager.h"
+#include "media/library/msex_service.h"
 #include "media/src/msex_server.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QTimer>
+#include <arpa/inet.h>
 
 namespace {
 
-int library_element_count(void* context, int library) {
-    return static_cast<const MediaLibrary*>(context)->elementCount(library);
-}
+bool record_allowed = false;
+
+// The network server's questions, answered by the player's in-process MSEX service.
+class PlayerMedia : public MsexMedia {
+public:
+    int elementCount(int library) override { return library < 0 ? 0 : MSEXServer::libraryElementCount(unsigned(library)); }
+    bool elementInfo(int library, int element, msex::ElementDetails* d) override {
+        char name[16];
+        if (library < 0 || element < 0 ||
+            !MSEXServer::elementInfo(unsigned(library), unsigned(element), name, &d->width, &d->height, &d->length,
+                                     &d->frame_rate))
+            return false;
+        d->name.assign(name, strnlen(name, sizeof name));
+        return true;
+    }
+    bool elementThumbnail(int library, int element, uint8_t* data, size_t capacity, size_t* size, int* width,
+                          int* height) override {
+        int n = int(capacity);
+        if (library < 0 || element < 0 || !MSEXServer::thumbnail(unsigned(library), unsigned(element), width, height, data, &n))
+            return false;
+        *size = size_t(n);
+        return true;
+    }
+    bool streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity, size_t* size,
+                     int* out_width, int* out_height) override {
+        const unsigned code = format == msex::four_cc("JPEG") ? picture_jpeg : format == msex::four_cc("RGBA") ? picture_rgba : picture_rgb;
+        int w = width, h = height, n = int(capacity);
+        if (!MSEXServer::layerThumbnail(unsigned(source), &w, &h, data, &n, code)) return false;
+        *size = size_t(n);
+        *out_width = w;
+        *out_height = h;
+        return true;
+    }
+    void recordCommand(int library, int element, int command, const char* text) override {
+        MSEXServer::recordCommand(unsigned(library), unsigned(element), 0, unsigned(command), text);
+    }
+};
+
+PlayerMedia player_media;
+MediaManager* media_manager = nullptr;
 
 // "a.b.c.d:port" into the settings; anything else keeps the multicast default.
 void read_announce_override(MsexServerSettings& settings) {
@@ -32,17 +74,49 @@ void read_announce_override(MsexServerSettings& settings) {
 
 }  // namespace
 
-void start_msex_service(const MediaLibrary* library, QObject* parent) {
-    MsexServerSettings settings;
-    if (library) {
-        settings.element_count = &library_element_count;
-        settings.context = const_cast<MediaLibrary*>(library);
+bool allow_msex_record_from(const QStringList& addresses, QString* bad) {
+    for (const QString& text : addresses) {
+        in_addr address{};
+        if (inet_pton(AF_INET, text.trimmed().toLatin1().constData(), &address) != 1 || !allow_peer(address.s_addr)) {
+            *bad = text;
+            return false;
+        }
+        record_allowed = true;
     }
+    return true;
+}
+
+void start_msex_service(MediaManager* manager, QObject* parent) {
+    media_manager = manager;
+    MsexServerSettings settings;
+    settings.media = &player_media;
+    settings.allow_record = record_allowed;
     read_announce_override(settings);
+    citp_server_reset(settings);
+    auto* timer = new QTimer(parent);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (media_manager) media_manager->refresh();   // conversions and rebuilds rewrite index.csv
+        citp_server_pass();
+    });
+    timer->start(50);
+}
+
+void start_capture_msex_service(QObject* parent) {
+    media_manager = nullptr;
+    MsexServerSettings settings;
+    read_announce_override(settings);
+    settings.capture_sources = [] {
+        std::vector<msex::VideoSource> out;
+        for (const auto& [id, name] : ScreenCapture::Controller::instance()->videoSources()) out.push_back({id, name, 255, 255});
+        return out;
+    };
     citp_server_reset(settings);
     auto* timer = new QTimer(parent);
     QObject::connect(timer, &QTimer::timeout, [] { citp_server_pass(); });
     timer->start(50);
 }
 
-void stop_msex_service() { citp_server_reset(MsexServerSettings{}); }
+void stop_msex_service() {
+    citp_server_reset(MsexServerSettings{});
+    media_manager = nullptr;
+}

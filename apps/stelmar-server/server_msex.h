@@ -1,11 +1,21 @@
 #pragma once
-// The stand-alone server's CITP/MSEX service: consoles find it by its PLoc announcement and browse
-// the player's media libraries and video sources over TCP 4820 (or the next free port to 4829).
-class MediaLibrary;
+// The stand-alone server's CITP/MSEX service: consoles find it by its PLoc announcement, browse
+// the media library (elements, thumbnails) and the video sources over TCP 4820 (or the next free
+// port to 4829), and watch the output as stream frames.
+#include <QStringList>
+
+class MediaManager;
 class QObject;
 
-// Starts the server's passes on a 50 ms timer owned by parent. The announcements go to the CITP
+// Record commands from the network are off unless the operator names the peers allowed to send
+// them (addresses as "a.b.c.d"); each is added to the trusted peers. False with the first address
+// that does not read.
+bool allow_msex_record_from(const QStringList& addresses, QString* bad);
+// Starts the server's passes on a 50 ms timer owned by parent, answering through the player's
+// in-process MSEX service; manager's library is read again whenever index.csv changes. The announcements and stream frames go to the CITP
 // multicast group unless STELMAR_CITP_ANNOUNCE names "a.b.c.d:port" (a test's loopback peer).
-void start_msex_service(const MediaLibrary* library, QObject* parent);
+void start_msex_service(MediaManager* manager, QObject* parent);
+// The screen-capture mode's server: the feeds are the video sources and stream as they capture.
+void start_capture_msex_service(QObject* parent);
 // Closes the listening socket and every connection (the timer has ended with its parent).
 void stop_msex_service();

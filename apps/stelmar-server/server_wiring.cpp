@@ -2,6 +2,7 @@
 
 #include "apps/stelmar-server/server_dmx_input.h"
 #include "apps/stelmar-server/server_msex.h"
+#include "media/library/index_at_start.h"
 #include "apps/stelmar-server/server_pixel_map.h"
 #include "apps/stelmar-server/server_startup.h"
 #include "media/src/ffmpeg_log.h"
@@ -25,6 +26,9 @@ bool start_server_log() {
 
 bool start_media_engine(QString* error) {
     if (Player::instance(false)) return true;
+    // The media library's index, rebuilt from its folders when it is missing or damaged, before
+    // the player reads it.
+    ensure_media_index_at_start();
     if (!dmx_input) dmx_input = std::make_unique<ServerDmxInput>();
     PlayerProgram program;
     program.check_installation = &check_installation;
@@ -50,13 +54,13 @@ bool start_media_engine(QString* error) {
     if (open_pixel_map_network(dmx_input->artnetSocket())) dmx_input->ignoreOwnOutput(pixel_map_source_address());
     player->showWindow();
     // Consoles browse the player over CITP/MSEX; the timer ends with the player.
-    start_msex_service(player->mediaLibrary(), player);
+    start_msex_service(player->mediaManager(), player);
     return true;
 }
 
 void stop_media_engine() {
-    delete Player::instance(false);
     stop_msex_service();
+    delete Player::instance(false);
 }
 
 VideoWindow* server_output_window() {

@@ -30,6 +30,7 @@
 #include "console/windows/window_keys.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
+#include "console/windows/window_types.h"
 
 const ExecChoice exec_special_names[29] = {
     {9, "Exec Page"},     {0, "Exec Pg Up"},      {1, "Exec Pg Down"},     {2, "Close"},
@@ -64,6 +65,10 @@ using H = SubsystemHook;
 // The object's own window does what selecting it there does, in the view that lists the objects.
 int select_in_store(int store, uint32_t item) {
     ConsoleWindow* w = console_window(store);
+    // A store never opened on screen has not filled its record yet; its items are the show's all
+    // the same, so a press from a remote or the exec grid must not find it empty.
+    if (w && !w->callbacks.selectItem)
+        if (WindowTypeInit init = registered_window_type(store)) init(store);
     if (!w || !w->callbacks.selectItem) return 0;
     const uint16_t list_view = store == 7 ? 3 : 0;
     if ((store == 5 || store == 7 || store == 20) && (w->view & 0xff) != list_view) window_set_view(store, list_view, 0);
@@ -114,15 +119,7 @@ void press_through_store(uint32_t page, uint32_t cell, const ExecGridItem& i) {
 // Power off from any source shuts the computer down: only when Setup allows it and only on the
 // console's own hardware; the shutdown itself runs a fixed program, never text from the show.
 void power_off() {
-    if (!setup_value(opt_allow_remote_power_off)) {
-        post_command_line_message("Power off is not allowed in Setup", true);
-        return;
-    }
-    if (!call_hook(H::console_hardware_present)) {
-        post_command_line_message("Power off needs the console hardware", true);
-        return;
-    }
-    shutdown_console(2, 11);
+    if (remote_power_allowed()) shutdown_console(2, 11);
 }
 
 void redraw_page_change(int id) {

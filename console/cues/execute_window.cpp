@@ -11,6 +11,7 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/programmer/attribute_values.h"
+#include "core/remote/wand_remote.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
@@ -107,6 +108,7 @@ int exec_grid_has_page_keys() {
 void exec_grid_changed(uint32_t page) {
     if (ExecGrid* g = exec_grid(page)) ++g->change_counter;
     mark_windows_27_39_40_dirty();
+    send_wand_exec_pages();
 }
 
 int create_default_exec_grid() {

@@ -14,6 +14,7 @@
 
 #include "console/setup/setup_import_steps.h"
 #include "console/setup/setup_console_steps.h"
+#include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_file_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/confirm_dialog.h"
@@ -421,7 +422,11 @@ int run_setup_step(int id, int key_flags) {
     case setup_step_zones_chosen:
     case setup_step_zone_action:
     case setup_step_take_control:
+    case setup_step_takeover_snapshot:
     case setup_step_training: return run_setup_console_step(id);
+    case setup_step_remote_confirm:
+    case setup_step_remote_chosen:
+    case setup_step_remote_wing_confirm: return run_setup_remote_step(id);
     case 67: return step_user_chosen();
     case 68: return step_password();
     default: return 1;

@@ -24,6 +24,7 @@ namespace {
 constexpr int no_window = 109;
 constexpr int multi_window_client = 3;
 constexpr uint32_t setup_quit_action = 0x40033;
+constexpr uint32_t multiwin_client_action = 0x40042;
 
 const char* const window_shape_names[17] = {"Max",         "Top",          "Bottom", "Left",   "Right",  "Top Left",
                                             "Top Right",   "Bottom Left",  "Bottom Right",     "Left 1", "Left 2",
@@ -222,11 +223,17 @@ void CvMainWindow::buildMenus() {
         send_window_message(outputs_window, message_command, command_open, 0);
     });
     waiting(tools, "VZF Converter", "Convert a movie file into a VZF file for the pixelmapper");
-    waiting(tools, "Multi Window Client", "Use this Corvane as a Multi Window Client");
+    QAction* multiwin = tools->addAction(tr("Multi Window Client"));
+    multiwin->setStatusTip(tr("Use this Corvane as a Multi Window Client"));
+    connect(multiwin, &QAction::triggered, this, [] { run_setup_action(multiwin_client_action, 0, 0); });
     QAction* sound = tools->addAction(tr("Sound Input"));
     sound->setStatusTip(tr("Select an audio interface for sound to light"));
     connect(sound, &QAction::triggered, this, [] {
         if (auto open = window_hooks().open_sound_input_dialog) open();
+    });
+    QAction* midi = tools->addAction(tr("Select MIDI Device"));
+    connect(midi, &QAction::triggered, this, [] {
+        if (auto open = window_hooks().open_midi_device_dialog) open();
     });
     QAction* test_show = tools->addAction(tr("Create Test Show"));
     test_show->setStatusTip(tr("Create test show for a fixture"));
@@ -242,10 +249,23 @@ void CvMainWindow::buildMenus() {
     heads->setStatusTip(tr("Installs Head file(s) into Corvane"));
     connect(heads, &QAction::triggered, this, &CvMainWindow::tools_import_head);
 
-    // The visualiser and the media player are hosted by the programs that build them.
-    waiting(vis, "View Visualiser")->setCheckable(true);
-    waiting(vis, "Use old renderer");
-    waiting(vis, "Reset Vis position");
+    // The visualiser window is the program's: the menu asks for it through the window hooks.
+    menus.view_visualiser = vis->addAction(tr("View Visualiser"));
+    menus.view_visualiser->setStatusTip(tr("Open visualiser window"));
+    menus.view_visualiser->setCheckable(true);
+    connect(menus.view_visualiser, &QAction::triggered, this, [] {
+        if (auto toggle = window_hooks().toggle_visualiser) toggle();
+    });
+    menus.old_renderer = vis->addAction(tr("Use old renderer"));
+    menus.old_renderer->setStatusTip(tr("Open visualiser using old renderer"));
+    connect(menus.old_renderer, &QAction::triggered, this, [] {
+        if (auto old = window_hooks().show_old_visualiser) old();
+    });
+    menus.reset_visualiser = vis->addAction(tr("Reset Vis position"));
+    connect(menus.reset_visualiser, &QAction::triggered, this, [] {
+        if (auto reset = window_hooks().reset_visualiser_position) reset();
+    });
+    // The media player is hosted by the program that builds it.
     waiting(media, "&View Media Output")->setCheckable(true);
     waiting(media, "Select &Player");
     waiting(media, "&Load Stelmar Demo");
@@ -289,6 +309,7 @@ void CvMainWindow::clearMenuBar() {
     // The groups go with the bar's entries: the refresh must not reach them afterwards.
     menus.shapes = nullptr;
     menus.monitors = nullptr;
+    menus.view_visualiser = menus.old_renderer = menus.reset_visualiser = nullptr;
     const QObjectList children = menu_bar->children();
     for (QObject* child : children)
         if (qobject_cast<QActionGroup*>(child) || qobject_cast<QMenu*>(child)) delete child;
@@ -306,6 +327,14 @@ void CvMainWindow::refreshMenus() {
         menus.seen_full_screen = execute_only_mode;
         if (execute_only_mode) clearMenuBar();
         else buildMenus();
+    }
+    // The Visualiser entries follow the window: opened from a soft button or closed by itself.
+    const bool vis_shown = window_hooks().visualiser_shown && window_hooks().visualiser_shown();
+    if (menus.view_visualiser) {
+        menus.view_visualiser->setEnabled(window_hooks().toggle_visualiser != nullptr);
+        menus.view_visualiser->setChecked(vis_shown);
+        menus.old_renderer->setEnabled(window_hooks().show_old_visualiser && !vis_shown);
+        menus.reset_visualiser->setEnabled(window_hooks().reset_visualiser_position && vis_shown);
     }
     const int screen = window_current() ? current_window_screen() : 0;
     const int shape = window_current() ? current_window_position() : 0;

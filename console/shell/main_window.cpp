@@ -113,6 +113,7 @@ CvMainWindow::CvMainWindow(int argc, char** argv, void (*fill_panel)(QWidget* pa
 
     const char* first = argc > 1 ? argv[1] : nullptr;
     set_start_flags_from_argument(first);
+    set_multiwin_console_from_argument(argc > 2 ? argv[2] : nullptr);
     if (const char* title = start_role_title(first)) setWindowTitle(QString::fromLatin1(title));
     if (start_flags.wand) setFixedSize(450, 768);
 

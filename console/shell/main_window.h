@@ -112,6 +112,9 @@ private:
     struct MenuState {
         QActionGroup* shapes = nullptr;
         QActionGroup* monitors = nullptr;
+        QAction* view_visualiser = nullptr;
+        QAction* old_renderer = nullptr;
+        QAction* reset_visualiser = nullptr;
         uint16_t seen_role = 0, seen_full_screen = 0, seen_wing_mode = 0xffff;
     } menus;
     Panel* panel_ = nullptr;

@@ -43,7 +43,8 @@ void send_legend(int id, const QByteArray (&lines)[3], int window, int number, i
                         uint32_t(look));
 }
 
-// The longest prefix of text that fits bytes without cutting a UTF-8 sequence.
+}  // namespace
+
 QByteArray utf8_cut(const QString& text, int bytes) {
     QByteArray utf8 = text.toUtf8();
     if (utf8.size() <= bytes) return utf8;
@@ -52,8 +53,6 @@ QByteArray utf8_cut(const QString& text, int bytes) {
     utf8.truncate(end);
     return utf8;
 }
-
-}  // namespace
 
 QtBox::QtBox(QWidget* parent, int id) : Boxs(parent, id) {
     setAttribute(Qt::WA_DeleteOnClose);

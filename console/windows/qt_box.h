@@ -4,6 +4,7 @@
 // and 12 encoders to CvActions and keeps the console's buttons in step with them, routes presses,
 // holds, turns and typed values to the actions, keeps title, view and parameters in the window
 // record (which outlives the box) and deletes itself a while after its window closes.
+#include <QByteArray>
 #include <QMetaObject>
 #include <QString>
 #include <cstdint>
@@ -115,6 +116,9 @@ private:
     QMetaObject::Connection encoderConnections_[qtbox_encoder_count];
     int deleteTimerId_ = 0;
 };
+
+// The longest prefix of text that fits bytes without cutting a UTF-8 sequence.
+QByteArray utf8_cut(const QString& text, int bytes);
 
 // The live QtBox of a window id, null when the window has none (or a plain Boxs stands in).
 QtBox* window_qtbox(int id);

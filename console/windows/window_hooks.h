@@ -23,6 +23,8 @@
     X(open_colour_picker, void, (), "colour picker")                                                \
     /* Tools, Sound Input: the choice of the sound-to-light input */                               \
     X(open_sound_input_dialog, void, (), "sound input")                                             \
+    /* Tools, Select MIDI Device: the MIDI input port */                                           \
+    X(open_midi_device_dialog, void, (), "midi devices")                                            \
     /* the file manager as a chooser for the window; the help window on a topic */                 \
     X(open_file_chooser, int, (int window, const char* folder, const char* filter, int flags), "file manager") \
     X(open_help_topic, int, (const char* topic, int open_window), "help window")                    \
@@ -34,6 +36,11 @@
     X(show_cue_in_cue_window, int, (uint16_t cue, uint16_t stack, uint16_t step, int times_view), "cue window") \
     /* the 3D visualiser shown (its own window, or console window 36 in the one-window layouts) */ \
     X(show_visualiser, void, (), "main window")                                                     \
+    /* Visualiser menu: View Visualiser (open or close), Use old renderer, Reset Vis position */   \
+    X(toggle_visualiser, void, (), "main window")                                                   \
+    X(show_old_visualiser, void, (), "main window")                                                 \
+    X(reset_visualiser_position, void, (), "main window")                                           \
+    X(visualiser_shown, bool, (), "main window")                                                    \
     /* File, Print Window: the window's contents as a table, headed by the show's base name */     \
     X(open_window_report, void, (int window), "reports")                                            \
     /* File, Print Paperwork: the report dialog on the visualiser's live room */                   \

@@ -8,6 +8,7 @@
 
 #include "console/windows/boxs.h"
 #include "console/windows/language_file.h"
+#include "console/windows/remote_window_mirror.h"
 #include "console/windows/window_geometry.h"
 #include "console/windows/window_layout.h"
 #include "console/windows/window_manager.h"
@@ -87,6 +88,11 @@ int redraw_window(int id, bool full) {
     ConsoleWindow* window = console_window(id);
     if (!window) return 0;
     ConsoleWindow& w = *window;
+    // A mirrored window holds what the worked console sent: only painted, never refilled here.
+    if (window_is_mirrored(id)) {
+        post_window_update(id);
+        return 1;
+    }
     w.state |= window_redrawn;
     if (full) w.rebuild_cells = 1;
     const uint32_t scroll_bars = setup_value(opt_scroll_bars);

@@ -6,12 +6,14 @@
 #include "core/input/setup_options.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
+#include "core/show/password_hash.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <string>
 #include <vector>
 
 SettingsRecordState settings_record_state;
@@ -56,6 +58,7 @@ struct Field {
     uint32_t constant = 0;
     bool sensitive = false;   // switches on a network service or changes an address
     bool secret = false;      // written into the status file only
+    bool hashed = false;      // a password: only its salted hash is ever written
     bool line_end = false;
     bool startup = false;     // kept by the early start-up read
     Fix fix = fix_none;
@@ -64,6 +67,7 @@ struct Field {
     Field& end() { line_end = true; return *this; }
     Field& net() { sensitive = true; return *this; }
     Field& key() { secret = true; return *this; }
+    Field& password() { secret = hashed = true; return *this; }
     Field& from(uint16_t v) { since = v; return *this; }
     Field& with(Fix f) { fix = f; return *this; }
     Field& early() { startup = true; return *this; }
@@ -227,6 +231,8 @@ std::vector<Field> build_fields() {
     add(opt32(4, "Remote tracker protocol").net());
     add(opt32(4, "RDMNet IP address").net());
     add(opt(4, "RDMNet port").net());
+    add(opt_text(4, "Web server password", 159).net().password());
+    add(opt_text(4, "Wand key", 159).net().password());
     return t;
 }
 
@@ -666,6 +672,8 @@ void write_settings_record(RecordWriter& w, const char* show_path, SettingsSourc
             case text: {
                 const char* t = f.option ? setup_text_value(id) : f.chars;
                 if (f.secret && source != SettingsSource::status_file) t = "";
+                std::string hash;
+                if (f.hashed && t[0] && !is_password_hash(t)) t = (hash = hash_password(t)).c_str();
                 put_text(w, t, f.size);
                 break;
             }

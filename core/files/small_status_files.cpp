@@ -211,24 +211,27 @@ int save_media_server_status_file(const char* path) {
     return write_record_file_atomically(data_path_utf8(path), fill, nullptr) ? 1 : 0;
 }
 
-int save_capture_status_file(const char* path) {
-    auto fill = [](RecordWriter& w, const void*) {
+int save_capture_status_file(const char* path, const CaptureStatusRecords& records) {
+    auto fill = [](RecordWriter& w, const void* context) {
+        const auto& r = *static_cast<const CaptureStatusRecords*>(context);
         write_media_header(w, "Tessary status file");
-        show_record_printf(w, "en,%08x,%08x,;\n", small_status_state.media_server_address,
-                           small_status_state.media_server_mask);
+        if (r.write_feeds) r.write_feeds(w);
+        show_record_printf(w, "en,%08x,%08x;\n", small_status_state.media_server_address, small_status_state.media_server_mask);
+        if (r.write_outputs) r.write_outputs(w);
     };
-    return write_record_file_atomically(data_path_utf8(path), fill, nullptr) ? 1 : 0;
+    return write_record_file_atomically(data_path_utf8(path), fill, &records) ? 1 : 0;
 }
 
-int load_media_server_status_file(const char* path) {
-    bool opened = read_record_file(data_path_utf8(path), [](RecordReader& r, const char* letters) {
+int load_media_server_status_file(const char* path, const CaptureStatusRecords* records) {
+    bool opened = read_record_file(data_path_utf8(path), [records](RecordReader& r, const char* letters) {
         if (std::strcmp(letters, "E1") == 0) {
             load_media_server_settings_record(r);
         } else if (std::strcmp(letters, "en") == 0) {
             small_status_state.media_server_address = show_record_read_hex32(r);
             small_status_state.media_server_mask = show_record_read_hex32(r);
+        } else if ((std::strcmp(letters, "ef") == 0 || std::strcmp(letters, "ed") == 0) && records && records->load) {
+            records->load(r, letters, r.show_file_version);
         }
-        // ef: capture areas belong to the stand-alone server; the console drops them.
     });
     return opened ? 1 : 0;
 }

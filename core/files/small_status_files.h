@@ -42,8 +42,18 @@ int load_core_params_file();
 void write_media_server_settings_record(RecordWriter& w);
 int load_media_server_settings_record(RecordReader& r);
 int save_media_server_status_file(const char* path);
-int save_capture_status_file(const char* path);
-int load_media_server_status_file(const char* path);
+// The screen-capture mode's own records in its status file: the feeds ("ef", before the network
+// record) and their DMX outputs ("ed", after it), written and read by the stand-alone server.
+struct CaptureStatusRecords {
+    void (*write_feeds)(RecordWriter& w) = nullptr;
+    void (*write_outputs)(RecordWriter& w) = nullptr;
+    // An "ef" or "ed" record whose letters have been read; version is the file's "V" record format.
+    void (*load)(RecordReader& r, const char* letters, uint16_t version) = nullptr;
+};
+int save_capture_status_file(const char* path, const CaptureStatusRecords& records = {});
+// Reads mpstatus.dat or tystatus.dat: the settings record, the network record and, with records,
+// the capture feeds and outputs; other records are skipped.
+int load_media_server_status_file(const char* path, const CaptureStatusRecords* records = nullptr);
 
 // The wireless client file for the console hardware; written readable by its owner only.
 int write_wifi_client_file();

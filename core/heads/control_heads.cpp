@@ -13,6 +13,13 @@
 
 uint32_t lamp_control_channel = 0;
 
+// One byte of the engine's published output frame.
+uint8_t control_head_level(uint32_t ch) {
+    const engine::EngineState& e = engine::es;
+    if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0;
+    return std::atomic_ref<uint8_t>(e.buffers.output[ch - 1]).load(std::memory_order_relaxed);
+}
+
 namespace {
 
 struct MidiOutHead {
@@ -26,12 +33,7 @@ bool generic_named(const Personality* p, const char* name) {
     return p && strcasecmp(p->manufacturer, "generic") == 0 && strcasecmp(p->short_name, name) == 0;
 }
 
-// The level the engine sends on a channel: one byte of its published output frame.
-uint8_t output_level(uint32_t ch) {
-    const engine::EngineState& e = engine::es;
-    if (ch < 1 || ch > e.channel_count || !e.buffers.output) return 0;
-    return std::atomic_ref<uint8_t>(e.buffers.output[ch - 1]).load(std::memory_order_relaxed);
-}
+uint8_t output_level(uint32_t ch) { return control_head_level(ch); }
 
 void read_levels(MidiOutHead& h) {
     h.status = output_level(h.channel);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The level the engine sends on channel ch (1-based), 0 outside the show's channels.
+uint8_t control_head_level(uint32_t ch);
+
 // The first channel of the first patched "cvlamps" head, 0 when there is none.
 extern uint32_t lamp_control_channel;
 void find_lamp_control_head();

@@ -1,5 +1,7 @@
 #include "core/input/core_startup.h"
 
+#include <arpa/inet.h>
+
 #include "core/files/file_access.h"
 #include "core/files/log_maintenance.h"
 #include "core/input/base_task.h"
@@ -93,6 +95,14 @@ void set_start_flags_from_argument(const char* argument) {
     if (same_name(argument, "remote")) start_flags.remote = 1;
     if (same_name(argument, "multiwin")) start_flags.remote = start_flags.multi_window = 1;
     if (same_name(argument, "playback")) start_flags.playback_only = 1;
+}
+
+uint32_t multiwin_console_address = 0;
+
+void set_multiwin_console_from_argument(const char* argument) {
+    multiwin_console_address = 0;
+    in_addr a{};
+    if (start_flags.multi_window && argument && inet_pton(AF_INET, argument, &a) == 1) multiwin_console_address = a.s_addr;
 }
 
 int start_console_core() {
@@ -412,7 +422,7 @@ void shutdown_computer() {
         log_printf_plain("Shutdown of the computer requested; not run on a PC");
         return;
     }
-    run_process("/sbin/shutdown", {"-h", "now"});
+    call_hook(H::run_shutdown_command, 2);
 }
 
 void restart_computer() {
@@ -420,7 +430,20 @@ void restart_computer() {
         log_printf_plain("Restart of the computer requested; not run on a PC");
         return;
     }
-    run_process("/sbin/shutdown", {"-r", "now"});
+    call_hook(H::run_shutdown_command, 3);
+}
+
+bool remote_power_allowed() {
+    constexpr uint32_t opt_allow_remote_power_off = 176;
+    if (!setup_value(opt_allow_remote_power_off)) {
+        post_command_line_message("Power off is not allowed in Setup", true);
+        return false;
+    }
+    if (!call_hook(H::console_hardware_present)) {
+        post_command_line_message("Power off needs the console hardware", true);
+        return false;
+    }
+    return true;
 }
 
 void reset_core_startup_state() {

@@ -28,6 +28,10 @@ extern int console_universe_count;
 
 // Reads the start mode from the program's first argument (any case).
 void set_start_flags_from_argument(const char* argument);
+// The console a multi-window client shows, from the second argument of the "multiwin" start
+// mode: four decimal octets and nothing else, network byte order; 0 for none or anything else.
+extern uint32_t multiwin_console_address;
+void set_multiwin_console_from_argument(const char* argument);
 
 int start_console_core();
 void open_log_and_folders();
@@ -51,9 +55,13 @@ int requested_exit_code();
 void set_program_restarter(void (*restart)());
 
 // Shutting the machine down or restarting it is for the console hardware only; on a PC the
-// request is logged and nothing runs.
+// request is logged and nothing runs. The power command itself is the remote subsystem's.
 void shutdown_computer();
 void restart_computer();
+// A power-off or restart asked from a press or a trigger: only when Setup's "Allow remote Power
+// off" is on and on the console's own hardware; otherwise false, with the reason on the command
+// line.
+bool remote_power_allowed();
 
 // Back to the state before start-up (tests).
 void reset_core_startup_state();

@@ -34,6 +34,7 @@ void move_surface_fader(uint32_t slot, uint32_t value) { call_hook(H::set_fader_
 }  // namespace
 
 void handle_main_fader(uint32_t fader, uint32_t value) {
+    if (call_hook(H::forward_key_to_linked_console, 5, int(fader), int(value), 0)) return;
     focus_current_window();
     note_user_activity();
     if (refused_locked()) return;
@@ -49,6 +50,7 @@ void apply_fader_move(uint32_t fader, uint32_t value) {
 }
 
 void handle_wing_fader(uint32_t wing, uint32_t fader, uint32_t value) {
+    if (call_hook(H::forward_key_to_linked_console, 7, int(fader), int(value), int(wing))) return;
     focus_current_window();
     note_user_activity();
     if (wing > 7 || (wing_setup_word[wing] & 0x04)) return;

@@ -106,6 +106,7 @@ uint32_t ctrl_shortcut(uint32_t letter) {
 }  // namespace
 
 int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
+    if (call_hook(H::forward_key_to_linked_console, 4, int(index), state ? 1 : 0, 0)) return 1;
     input_state.input_seen = true;
     if (state) note_user_activity();
     index = swapped_index(index);
@@ -168,6 +169,7 @@ int handle_board_key(uint32_t index, uint32_t state, int32_t source) {
 }
 
 int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
+    if (call_hook(H::forward_key_to_linked_console, 8, int(button), int(state), int(wing))) return 1;
     note_user_activity();
     log_trace(5, wing, button, state);
     if (button > 130 || wing > 7) return 0;
@@ -184,6 +186,7 @@ int handle_wing_key(uint32_t wing, uint32_t button, uint32_t state) {
 }
 
 int handle_pc_key(uint32_t code, int type, uint32_t arg) {
+    if (call_hook(H::forward_key_to_linked_console, 0, int(code), type, 0)) return 1;
     const bool pressed = type == 1;
     set_key_down(code, pressed ? 1 : 0);
     if (code == key_shift && ctrl_held()) {

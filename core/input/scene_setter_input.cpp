@@ -40,6 +40,8 @@ int handle_scene_setter_key(uint32_t unit, uint32_t button, bool pressed) {
         }
         return 0;
     }
+    // A button that Scene Setter automations watch does only what they say.
+    if (call_hook(H::scene_setter_automations, int(button), pressed ? 1 : 0)) return 1;
     // Rows of four from the top: select, go, pause, flash.
     const int fader_button = 3 - int(button / 4);
     call_hook(H::press_fader_button, int(unit_playback(unit, button % 4)), fader_button, pressed ? 1 : 0);

@@ -28,6 +28,12 @@
     X(close_all_windows, 0) X(set_panel_ostrel_panel, 0) X(open_show_type_chooser, 0)               \
     X(prompt_select_profile, 0) X(set_exec_window_grid_size_mode, 0) X(current_user_name, 0)        \
     X(run_automation_events, 0) X(playback_is_active, 0) X(page_assigns_stack, 0)                   \
+    /* the remote contact's state (a) and a Scene Setter button (a, pressed b) to the automations */ \
+    X(remote_input_automations, 0) X(scene_setter_automations, 0)                                   \
+    /* a show the remote text loads by the SETUP window's way (text: the path in the data folder) */ \
+    X(load_show_from_remote, 0)                                                                     \
+    /* the playback mirror: forgotten on becoming slave or disabled, played on becoming master */ \
+    X(reset_playback_mirror, 0) X(apply_playback_mirror, 0)                                         \
     X(unload_playback_stack, 0) X(load_page_stack_into_playback, 0) X(handle_playback_button, 0)    \
     X(restore_playback_status, 0) X(playback_has_stack, 0) X(set_playback_test_level, 0)            \
     X(activate_playback, 0) X(cue_stack_exists, 0) X(test_cue_stack, 0)      \
@@ -55,6 +61,9 @@
     X(console_type_word, 0) X(run_shutdown_command, 0)                                            \
     /* pointer, wheel and keys of the console windows */                                          \
     X(forward_input_to_linked_console, 0) X(remote_display_active, 0)                             \
+    /* a key, fader or encoder of a console that works another one: a kind, b code, c value, */   \
+    /* d the wing; 1 when it went to the worked console (the local handler stops) */             \
+    X(forward_key_to_linked_console, 0)                                                           \
     /* mouse pan/tilt: the cursor (x low, y high half) and the heads it turns */                  \
     X(cursor_position, 0) X(set_cursor_position, 0) X(adjust_selected_heads_attribute, 0)         \
     X(mark_data_windows_dirty, 0)                                                                 \
@@ -100,6 +109,8 @@
     X(read_front_panel_link, 0) X(first_universe_on_ftdi_interface, 0)                              \
     /* power fail and diagnostic words */                                                          \
     X(open_confirm_dialog, 0) X(invalidate_all_windows, 0) X(set_link_state_bits, 0)              \
+    /* SETUP asks whether a hot takeover's snapshot may leave the programmer */                   \
+    X(ask_clear_takeover_snapshot, 0)                                                              \
     X(write_show_records_to_log, 0) X(relayout_screens, 0) X(check_cue_fx_errors, 0)               \
     /* key macros: the playbacks they replay onto, the timecode and the stacks that name them */ \
     X(published_timecode, 0) X(playback_loaded_page, 0) X(playback_fader_level, 0)                 \

@@ -3,15 +3,18 @@
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
 #include "core/net/consistency.h"
 #include "core/net/item_sync.h"
+#include "core/net/media_server_list.h"
 #include "core/net/comms_message.h"
 #include "core/net/control_sync.h"
 #include "core/net/peer_trust.h"
 #include "core/net/sync_roles.h"
 #include "core/net/programmer_sync.h"
 #include "core/net/remote_input.h"
+#include "core/net/remote_windows.h"
 #include "core/net/vis_link.h"
 #include "core/net/window_blocks.h"
 #include "core/show/layout_items.h"
@@ -59,8 +62,8 @@ void handle_hello(int n, const uint8_t* m) {
     l.peer_version = m[4];
     if (l.peer_version < 3) return;
     if (!is_remote_client() && !(get_u16(m + 10) & 1) && l.socket) send_link_hello(n, 1);
-    // The media-server list would follow here for a link this console opened; this console keeps
-    // no media servers to announce yet.
+    // A link this console opened tells its peer our media servers after the first hello.
+    if (l.is_new) send_media_server_list(n);
     l.is_new = false;
     l.last_heard_tick = current_engine_tick();
 }
@@ -75,9 +78,13 @@ void handle_link_flags(int n, const uint8_t* m, uint32_t length) {
     const bool was_visualiser = l.link_flags & link_visualiser;
     l.link_flags = flags;
     if ((flags & link_visualiser) && !was_visualiser) visualiser_link_opened();
+    // A visualiser hears where this console's universes go.
+    if (flags & link_visualiser) send_universe_setup_to_links();
     // A visualiser or a slave takes no screens, nor does a peer we do not know.
     if ((flags & (link_visualiser | link_show_sync)) || !peer_is_trusted(l.ip)) return;
     take_window_block(n);
+    // Every link-flags message makes the console send the client what changed since the last.
+    mirror_windows_to_link(n);
 }
 
 void handle_channel_words(const uint8_t* m, uint32_t length) {
@@ -164,9 +171,30 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             if (from_trusted(n, type)) handle_remote_input(n, m, length);
             return 1;
         case comms_window_action:
+            if (from_trusted(n, type)) handle_window_action(n, m, length);
+            return 1;
         case comms_window_open_state:
-        case comms_calibration_end:
             from_trusted(n, type);
+            return 1;
+        case comms_calibration_end:
+            if (length >= 14 && from_trusted(n, type) && (get_u16(m + 12) & 1))
+                call_hook(SubsystemHook::close_calibration_if_active);
+            return 1;
+        case comms_client_window_size:
+            if (from_trusted(n, type)) handle_client_window_size(n, m, length);
+            return 1;
+        // What a worked console shows: taken only from the console this one works.
+        case comms_window_state:
+        case comms_window_cell:
+        case comms_window_title:
+        case comms_window_list:
+        case comms_button_texts:
+        case comms_status_texts:
+        case comms_remote_dialog:
+        case comms_key_lamps:
+        case comms_main_fader_levels:
+        case comms_wing_lamps:
+            handle_mirror_message(n, m, length);
             return 1;
         case comms_programmer_sync:
             if (from_trusted(n, type)) receive_programmer_sync(n, m, length);
@@ -188,7 +216,13 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             return 1;
         // Type 36 from anyone would turn every universe into an input (a blackout).
         case comms_universe_setup:
-            from_followed_console(n, type);
+            if (from_followed_console(n, type)) handle_universe_setup(m, length);
+            return 1;
+        case comms_snapshot_done:
+            if (from_trusted_visualiser(n, type)) handle_snapshot_done(m, length);
+            return 1;
+        case comms_focus_line:
+            if (from_trusted(n, type)) handle_focus_line(m, length);
             return 1;
         case comms_channel_action:
             if (from_trusted_visualiser(n, type)) handle_channel_action(m, length);
@@ -197,7 +231,7 @@ int dispatch_comms_message(int n, const uint8_t* m, uint32_t length) {
             if (from_trusted_visualiser(n, type)) handle_selection(m, length);
             return 1;
         case comms_selection_object:
-            from_trusted_visualiser(n, type);
+            if (from_trusted_visualiser(n, type)) handle_selection_object(m, length);
             return 1;
         case comms_layout_item_move:
             if (from_trusted_visualiser(n, type)) handle_layout_item_move(m, length);

@@ -7,6 +7,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/remote_windows.h"
 #include "core/net/sync_roles.h"
 
 namespace {
@@ -23,12 +24,7 @@ bool seen_remote_client = false;
 
 uint16_t keyboard_flags() { return setup_value(opt_keyboard_mode) == 3 ? link_keyboard_mode : 0; }
 
-uint16_t client_flags() {
-    uint16_t f = keyboard_flags();
-    if (console_role == 3) f |= 0x0002;
-    if (start_flags.wand) f |= link_single_window;
-    return f;
-}
+uint16_t client_flags() { return remote_client_link_flags(); }
 
 // Opens the listener, asks the console to connect to us and takes the connection.
 void ask_for_link(uint32_t ip, uint16_t flags) {
@@ -81,6 +77,9 @@ int comms_link_tick() {
         if (n >= 0) {
             send_link_flags_message(n, client_flags());
             send_link_hello(n, 0);
+            // The worked console's focused window is focused here too once it is open.
+            const uint16_t focus = mirrored_focus_window();
+            if (focus && remote_window_hooks().focus_mirrored_window) remote_window_hooks().focus_mirrored_window(focus);
         }
     } else if (followed != 0) {
         const int n = find_link(followed);

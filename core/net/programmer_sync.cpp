@@ -1,13 +1,19 @@
 #include "core/net/programmer_sync.h"
 
+#include "core/files/cue_records.h"
+#include "core/files/record_reader.h"
+#include "core/files/record_writer.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +26,8 @@ constexpr uint32_t opt_programmer_sync_mode = 171;
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t entry_in_programmer = 0x800000;
 constexpr uint32_t fx_bookkeeping = 0x100;
+constexpr uint32_t programmer_cue_fx = 0x80, programmer_cue_fx_kept = 0x800, fx_channel_excluded = 0x20;
+constexpr uint16_t fx_group_channels = 0x2000;
 
 std::vector<uint32_t> owners;
 
@@ -103,6 +111,83 @@ void pass_on(int from, const uint8_t* m, uint32_t length) {
     }
 }
 
+// The programmer cue as a show record from offset 28, NUL-terminated; 0 without a programmer cue
+// or when its record does not fit.
+int send_programmer_cue(int n, uint16_t code) {
+    if (!programmer_cue) return 0;
+    uint8_t* m = start_message(n, code);
+    const size_t capacity = comms_message_limit - 32;
+    RecordWriter w;
+    show_record_writer_to_memory(w, reinterpret_cast<char*>(m + 28), capacity);
+    // An S record without number and name: the programmer cue is no cue of the table.
+    show_record_write_text(w, "S,");
+    const int ok = write_cue_record(w, programmer_cue, true);
+    const size_t written = show_record_bytes_written(w);
+    const bool fitted = ok && w.overflow_count == 0 && written + 1 < capacity;
+    show_record_writer_to_memory(w, nullptr, 0);
+    if (!fitted) return 0;
+    m[28 + written] = 0;
+    return send_comms_message(n, uint32_t(28 + written));
+}
+
+// Every channel an FX of the programmer cue drives (not its excluded ones) is marked with it.
+void mark_programmer_cue_fx() {
+    for (FxInstance* fx = programmer_cue ? programmer_cue->fx_list : nullptr; fx; fx = fx->next) {
+        if (fx->layout_flags & fx_group_channels) continue;
+        for (uint32_t i = 0; i < fx->channel_count; ++i) {
+            ChannelSlot* s = slot_of(fx->channels[i].channel);
+            if (!s || (fx->channels[i].options & fx_channel_excluded)) continue;
+            s->selection_flags |= programmer_cue_fx;
+            s->programmer_fx = fx;
+        }
+    }
+}
+
+// The master's or a slave's programmer cue replaces this console's: its entries, channel times and
+// FX; the channels' FX marks follow the new FX.
+void take_programmer_cue(const uint8_t* m, uint32_t length, uint16_t code) {
+    if (!(code & prog_sync_all) || !programmer_cue || length <= 28) return;
+    const char* text = reinterpret_cast<const char*>(m + 28);
+    const size_t size = strnlen(text, length - 28);
+    RecordReader r;
+    show_record_reader_from_memory(r, text, size, uint16_t(get_u32(m + 16)), get_u16(m + 12));
+    show_record_begin(r);
+    char letters[160];
+    Cue* received = nullptr;
+    while (!received && show_record_read_line(r, letters))
+        if (std::strcmp(letters, "S") == 0) received = load_cue_record(r, true, nullptr, false);
+    if (!received) return;
+    for_each_patched([](ChannelSlot& s) {
+        if (s.selection_flags & programmer_cue_fx) {
+            s.selection_flags |= programmer_cue_fx_kept;
+            s.programmer_fx = nullptr;
+        } else {
+            s.selection_flags &= ~programmer_cue_fx_kept;
+        }
+        s.selection_flags &= ~programmer_cue_fx;
+    });
+    // The programmer cue keeps its own block, one entry and time per channel of the patch: the
+    // received entries are copied in, never more than it holds.
+    const uint32_t room = patch_channel_count();
+    const uint32_t count = std::min(received->entry_count, room);
+    std::copy(received->entries, received->entries + count, programmer_cue->entries);
+    programmer_cue->entry_count = count;
+    const bool times = received->channel_times && programmer_cue->channel_times && received->channel_time_count;
+    const uint32_t time_count = times ? std::min(received->channel_time_count, count) : 0;
+    if (times) std::copy(received->channel_times, received->channel_times + time_count, programmer_cue->channel_times);
+    programmer_cue->channel_time_count = time_count;
+    std::swap(programmer_cue->fx_count, received->fx_count);
+    std::swap(programmer_cue->fx_list, received->fx_list);
+    free_cue(received);
+    mark_programmer_cue_fx();
+    for_each_patched([](ChannelSlot& s) {
+        if ((s.selection_flags & (programmer_cue_fx | programmer_cue_fx_kept)) == programmer_cue_fx_kept)
+            s.selection_flags &= ~fx_bookkeeping;
+    });
+    programmer_cue->flags |= cue_flag_changed;
+    programmer_fx_changed = true;
+}
+
 }  // namespace
 
 uint32_t prog_owner(uint32_t ch) { return valid_channel(ch) ? owner_of(ch) : 0; }
@@ -123,8 +208,7 @@ int send_programmer_sync(int n, uint16_t code) {
         put_u32(m + 24, count);
         return send_comms_message(n, 28 + 4 * count);
     }
-    // The programmer cue travels as show records, which the file layer writes; not sent from here.
-    if (code & prog_sync_cue) return 0;
+    if (code & prog_sync_cue) return send_programmer_cue(n, code);
     const bool all = code & prog_sync_all;
     auto taken = [&](const ChannelSlot& s) { return all || (s.selection_flags & prog_sync_changed); };
     // First the channels that are out of the programmer or in it with nothing set.
@@ -185,7 +269,10 @@ void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
     if (count > (length - 28) / entry_size) count = (length - 28) / entry_size;
     if (from_master) {
         if (code & prog_sync_request) {
-            if (sync_master()) send_programmer_sync(n, prog_sync_all);
+            if (sync_master()) {
+                send_programmer_sync(n, prog_sync_all);
+                send_programmer_sync(n, prog_sync_all | prog_sync_cue);
+            }
             return;
         }
         if (code & prog_sync_ownership) {
@@ -201,6 +288,7 @@ void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
         }
         if (code & prog_sync_request) {
             send_programmer_sync(n, prog_sync_all);
+            send_programmer_sync(n, prog_sync_all | prog_sync_cue);
             return;
         }
         if (code & prog_sync_ownership) {
@@ -218,8 +306,12 @@ void receive_programmer_sync(int n, const uint8_t* m, uint32_t length) {
             return;
         }
     }
-    // The programmer cue comes as show records, which the file layer reads: not taken here.
-    if (code & prog_sync_cue) return;
+    if (code & prog_sync_cue) {
+        take_programmer_cue(m, length, code);
+        programmer_sync_flags.values_changed = programmer_sync_flags.channels_changed = true;
+        programmer_sync_received = true;
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         if (code & prog_sync_records)
             apply_record(n, m + 28 + 16 * i);

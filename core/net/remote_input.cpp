@@ -8,6 +8,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/remote_windows.h"
 #include "core/net/sync_roles.h"
 
 #include <cstring>
@@ -24,6 +25,22 @@ constexpr uint8_t scramble_table[20] = {0x5a, 0x13, 0xc7, 0x2e, 0x91, 0x6b, 0xf0
 constexpr int placement[4][2] = {{3, 11}, {5, 14}, {1, 17}, {8, 19}};
 
 void post(int window, int message, int param) { call_hook(SubsystemHook::post_window_message, window, message, param); }
+
+constexpr int execute_window = 27, no_window = 109;
+
+// A release on the wand's execute window presses the item under it: the wand shows the window
+// at 664 by 418 pixels, its columns and rows spread evenly. A window with no columns or rows (or
+// more of them than pixels) has no item to press.
+void press_wand_item(uint16_t y, uint16_t x) {
+    uint16_t columns = 0, rows = 0;
+    RemoteWindowHooks& h = remote_window_hooks();
+    if (!h.window_grid || !h.window_grid(execute_window, columns, rows) || columns == 0 || rows == 0) return;
+    const int row_height = 418 / rows, column_width = 664 / columns;
+    if (row_height == 0 || column_width == 0) return;
+    const int column = x / column_width;
+    if (column >= columns) return;
+    call_hook(SubsystemHook::exec_item_press, execute_window, 1, columns * (y / row_height) + column);
+}
 
 }  // namespace
 
@@ -78,12 +95,18 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
                           (l.link_flags & link_keyboard_mode) ? 1 : 0);
             break;
         case remote_mouse:
-            if (in.third >= 4 && in.third <= 7)
+            if (in.third >= 4 && in.third <= 7) {
                 post(in.target, (in.third & 3) ? mouse_wheel : mouse_wheel_back, param);
-            else if (in.third == 2)
+            } else if (in.third == 2) {
                 post(in.target, mouse_move, param);
-            else
+            } else if ((l.link_flags & link_single_window) && in.target <= 42) {
+                if (in.third == 0 && in.target == execute_window) press_wand_item(in.code, in.second);
+            } else {
+                const int current = call_hook(SubsystemHook::current_window_id);
+                if (in.third != 0 && in.target != current && in.target != no_window)
+                    post(in.target, window_command, open_command);
                 post(in.target, in.third == 0 ? mouse_release : mouse_press, param);
+            }
             break;
         case remote_button:
             post(in.target, in.code ? mouse_press : mouse_release, param);
@@ -93,6 +116,7 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
             break;
         case remote_main_fader:
             handle_main_fader(in.code, in.second);
+            call_hook(SubsystemHook::set_panel_button_state, in.code, in.second);
             break;
         case remote_go_pause:
             post(in.code == 0 ? 103 : 102, (in.third & 3) ? mouse_press : mouse_release, 0);
@@ -102,6 +126,30 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
             break;
         case remote_wing_key:
             handle_wing_key(in.third, in.code, in.second);
+            break;
+        default:
+            break;
+    }
+}
+
+void handle_window_action(int, const uint8_t* m, uint32_t length) {
+    if (length < 20 || desk_locked) return;
+    const uint16_t window = get_u16(m + 10), kind = get_u16(m + 12);
+    const uint16_t a = get_u16(m + 14), b = get_u16(m + 16), c = get_u16(m + 18);
+    if (window < 1 || window >= 740) return;
+    switch (kind) {
+        case 0:
+            post(window, window_command, open_command);
+            handle_pc_key(a, b, 0);
+            break;
+        case 1:
+            if (!c) break;
+            post(window, window_command, open_command);
+            post(window, mouse_press, int(uint32_t(a) << 16 | b));
+            post(window, mouse_release, int(uint32_t(a) << 16 | b));
+            break;
+        case 2:
+            post(window + 150, b ? mouse_press : mouse_release, 0);
             break;
         default:
             break;

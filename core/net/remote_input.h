@@ -26,6 +26,9 @@ bool read_remote_input(const uint8_t* message, uint32_t length, RemoteInput& out
 
 // Console side: type 16 from a client (only while "Enable remote control" is on).
 void handle_remote_input(int link, const uint8_t* message, uint32_t length);
+// Type 11 from clients of other kinds (this program sends type 16): a key, a click, a button
+// press or release in a console window (ignored while the desk is locked).
+void handle_window_action(int link, const uint8_t* message, uint32_t length);
 // Input ids of clients up to protocol version 7, in today's numbering.
 uint16_t input_id_from_old_peer(uint16_t id);
 

@@ -1,6 +1,11 @@
 #include "core/net/vis_link.h"
 
 #include "core/engine/engine_builders.h"
+#include "core/files/settings_record.h"
+#include "core/input/core_startup.h"
+#include "core/output/universe_settings.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
@@ -8,6 +13,7 @@
 #include "core/show/selection.h"
 #include "core/show/vis_settings_seam.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +35,26 @@ std::vector<uint32_t> selection_entries() {
 }
 
 void post_source() { engine::engine_post_vis_source(vis_settings.source_state, vis_settings.source_flags); }
+
+VisLinkHooks link_hooks;
+
+int own_universes() { return std::clamp(console_universe_count, 0, int(max_universes)); }
+
+// The protocol a universe sends with: the first of Art-Net, Pathport, ShowNet and sACN whose
+// output bit is set, 0 when its output is off.
+uint16_t output_protocol(uint32_t flags) {
+    if (!(flags & universe_output_enabled)) return 0;
+    if (flags & universe_artnet_output) return 1;
+    if (flags & universe_pathport_output) return 2;
+    if (flags & universe_shownet_output) return 3;
+    if (flags & universe_sacn_output) return 4;
+    return 0;
+}
+
+constexpr uint32_t input_flags_by_code[5] = {0, universe_output_enabled | universe_artnet_input,
+                                             universe_output_enabled | universe_pathport_input,
+                                             universe_output_enabled | universe_shownet_input,
+                                             universe_output_enabled | universe_sacn_input};
 
 }  // namespace
 
@@ -95,5 +121,104 @@ void last_visualiser_link_dropped() {
     vis_settings.source_flags &= uint16_t(~vis_all_link_bits);
     post_source();
 }
+
+void send_universe_setup_to_links() {
+    const UniverseTable& t = settings_record_state.universes;
+    const int count = own_universes();
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n) || !(comms_links[n].link_flags & link_visualiser)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_universe_setup);
+        put_u16(m + 10, 0);
+        put_u16(m + 12, uint16_t(count));
+        for (int u = 0; u < count; ++u) {
+            put_u16(m + 14 + 4 * u, table_output_address(t, u));
+            put_u16(m + 16 + 4 * u, output_protocol(t.flags[u]));
+        }
+        put_u16(m + 14 + 4 * count, 0);
+        send_comms_message(n, uint32_t(16 + 4 * count));
+    }
+}
+
+int handle_universe_setup(const uint8_t* m, uint32_t length) {
+    if (length < 14) return 0;
+    UniverseTable& t = settings_record_state.universes;
+    // The count is the peer's word: entries past the message or past this console's universes
+    // are not read.
+    const int count = std::min<int>({int(get_u16(m + 12)), own_universes(), int((length - 14) / 4)});
+    bool changed = false;
+    for (int u = 0; u < count; ++u) {
+        const uint16_t address = get_u16(m + 14 + 4 * u);
+        const uint16_t code = get_u16(m + 16 + 4 * u) & 7;
+        if (code > 4) continue;
+        uint32_t flags = 0, second = 0, third = 0;
+        if (code != 0) {
+            flags = input_flags_by_code[code] | (uint32_t(address & 0xf) << 4);
+            third = uint32_t((address >> 8) & 0xff) << 16;
+            second = uint32_t((address >> 4) & 0xf) << 28;
+        }
+        if (t.flags[u] == flags && t.second[u] == second && t.third[u] == third) continue;
+        t.flags[u] = flags;
+        t.second[u] = second;
+        t.third[u] = third;
+        changed = true;
+    }
+    // The engine takes the new table; its senders and receivers open what the universes ask for.
+    if (changed) call_hook(SubsystemHook::engine_post_settings);
+    return changed ? 1 : 0;
+}
+
+void handle_snapshot_done(const uint8_t* m, uint32_t length) {
+    if (length < 16 || !link_hooks.reload_icon) return;
+    link_hooks.reload_icon(get_u32(m + 12));
+}
+
+void apply_selection_object(PaletteEntry* entries, uint32_t count) {
+    if (count == 0) return;
+    std::stable_sort(entries, entries + count, [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
+    Palette object{};
+    object.id = palette_id(2, 0);
+    object.flags = 1;
+    object.entry_count = count;
+    object.capacity = count;
+    object.entries = entries;
+    apply_palette_to_selected_heads(object.id, ~uint64_t(0), false, &object, nullptr);
+}
+
+void handle_selection_object(const uint8_t* m, uint32_t length) {
+    if (length < 16) return;
+    uint32_t count = get_u32(m + 12);
+    if (count > (length - 16) / 4) count = (length - 16) / 4;
+    std::vector<PaletteEntry> entries;
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t e = get_u32(m + 16 + 4 * i);
+        const uint32_t channel = e & 0xffffff;
+        if (channel < 1 || channel > channel_count) continue;
+        entries.push_back({channel, uint8_t(e >> 24), 0, 0});
+    }
+    apply_selection_object(entries.data(), uint32_t(entries.size()));
+}
+
+void send_focus_line_to_links(uint32_t active, const float (&values)[6]) {
+    for (int n = 0; n < comms_link_count; ++n) {
+        if (!link_is_open(n)) continue;
+        uint8_t* m = comms_tx_area(n);
+        put_u16(m + 8, comms_focus_line);
+        put_u16(m + 10, 0);
+        put_u32(m + 12, active);
+        std::memcpy(m + 16, values, sizeof values);
+        send_comms_message(n, 40);
+    }
+}
+
+void handle_focus_line(const uint8_t* m, uint32_t length) {
+    if (length < 40 || !link_hooks.set_focus_line) return;
+    float values[6];
+    std::memcpy(values, m + 16, sizeof values);
+    link_hooks.set_focus_line(get_u32(m + 12), values);
+}
+
+VisLinkHooks& vis_link_hooks() { return link_hooks; }
 
 void reset_vis_link() { last_sent.clear(); }

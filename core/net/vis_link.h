@@ -13,4 +13,29 @@ void check_selection_for_vis();
 void visualiser_link_opened();
 void last_visualiser_link_dropped();
 
+// Type 36 to the visualiser links: each universe's output address and protocol (1 Art-Net,
+// 2 Pathport, 3 ShowNet, 4 sACN, 0 off), so a visualiser listens where the console sends.
+void send_universe_setup_to_links();
+// Type 36 from the followed console: this console's universes become inputs of the same protocol
+// and address; 1 when any universe changed (the engine then takes the new table).
+int handle_universe_setup(const uint8_t* message, uint32_t length);
+// Type 38: the visualiser drew a palette's snapshot; the icon is read again.
+void handle_snapshot_done(const uint8_t* message, uint32_t length);
+// Type 41: the channels and bytes of a visualiser's selection object applied to the selection.
+void handle_selection_object(const uint8_t* message, uint32_t length);
+// A selection object (channel, byte) applied to the selected heads with the default options; the
+// visualiser inside this program uses it too.
+struct PaletteEntry;
+void apply_selection_object(PaletteEntry* entries, uint32_t count);
+// Type 44 to every link: the focus line (active, position x y z, two rotations and its length).
+void send_focus_line_to_links(uint32_t active, const float (&values)[6]);
+void handle_focus_line(const uint8_t* message, uint32_t length);
+
+// What the visualiser layer does with what arrived: read an icon again, set the focus line.
+struct VisLinkHooks {
+    void (*reload_icon)(uint32_t icon_id) = nullptr;
+    void (*set_focus_line)(uint32_t active, const float (&values)[6]) = nullptr;
+};
+VisLinkHooks& vis_link_hooks();
+
 void reset_vis_link();

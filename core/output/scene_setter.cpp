@@ -14,6 +14,7 @@
 #include "core/platform/network_interfaces.h"
 #include "core/input/scene_setter_input.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
 #include "core/output/serial_ports.h"
 #include "core/platform/socket.h"
 
@@ -42,12 +43,19 @@ uint32_t broadcast_address() {
     return settings().own_address | ~settings().subnet_mask;
 }
 
-// A device may steer the console only from the console's own network, or as the wand mode's console.
+// A device may steer the console only from the console's own network, or as the wand mode's
+// console, and only from a host the trust registry names (the allow list holds the scene setters'
+// addresses).
 bool obeyed_source(uint32_t source) {
     const SceneSetterSettings& s = settings();
     if (source == s.own_address || source == make_ipv4(127, 0, 0, 1)) return false;
-    if (s.wand_console_address) return source == s.wand_console_address;
-    return s.subnet_mask != 0 && (source & s.subnet_mask) == (s.own_address & s.subnet_mask);
+    const bool on_network = s.wand_console_address
+                                ? source == s.wand_console_address
+                                : s.subnet_mask != 0 && (source & s.subnet_mask) == (s.own_address & s.subnet_mask);
+    if (!on_network) return false;
+    if (peer_is_trusted(source)) return true;
+    log_refused_peer(source, "scene setter");
+    return false;
 }
 
 SceneSetterSlot* slot_of_address(uint32_t address) {
@@ -57,9 +65,8 @@ SceneSetterSlot* slot_of_address(uint32_t address) {
     return nullptr;
 }
 
-// The one check of who may work a device's faders and keys: the host that registered the
-// configured device address (registration_slot) and nobody else. A trust registry of hosts
-// would be asked here.
+// Who may work a device's faders and keys: the host that registered the configured device
+// address (registration_slot) and nobody else; obeyed_source has already asked the registry.
 bool device_trusted(const SceneSetterSlot* slot, uint32_t source) { return slot && slot->ip == source; }
 uint32_t slot_index(const SceneSetterSlot* slot) { return uint32_t(slot - scene_setters.slots); }
 
@@ -319,6 +326,7 @@ int scene_setter_stage(uint32_t tick) {
         receive_wand_packets();
         return 0;
     }
+    take_setup_allow_list();   // the stage runs on the GUI thread, which owns the setup options
     const int received = receive_host_packets(tick);
     if (!network_wand()) {
         if (tick - s.hello_tick > offline_ticks && !s.suspended) {

@@ -4,7 +4,8 @@
 // The console keeps 48 device slots, turns their keys and faders into scene-setter input and sends
 // them lamps and text; in the wand start mode the program plays the device side. GUI thread only.
 //
-// Only devices on the console's own network (or the wand mode's console address) are obeyed.
+// Only devices on the console's own network (or the wand mode's console address) that the peer
+// trust registry names are obeyed.
 #include <cstddef>
 #include <cstdint>
 

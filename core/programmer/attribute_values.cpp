@@ -6,6 +6,7 @@
 #include "core/heads/attribute_ranges.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/colour_convert.h"
 #include "core/programmer/programmer_services.h"
 #include "core/programmer/undo.h"
@@ -495,4 +496,12 @@ uint32_t attribute_channel_of_head(uint32_t ch) {
     const uint16_t k = s->personality->coarse_channel_of[s->attribute];
     const uint32_t start = s->channel - s->head_offset;
     return k != no_channel_index && valid_channel(start + k) ? start + k : 0;
+}
+
+int set_remote_channel_intensity(uint32_t ch, uint8_t level) {
+    ChannelSlot* s = slot_of(ch);
+    if (!s || !s->personality || s->attribute != 0 || (s->selection_flags & SEL_EXCLUDED)) return 0;
+    set_channel_programmer_value(ch, level, nullptr);
+    call_hook(SubsystemHook::mark_window_dirty, 7);
+    return 1;
 }

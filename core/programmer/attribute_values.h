@@ -23,6 +23,8 @@ int get_selected_attribute_value16(uint32_t attribute, uint32_t* value, int* byt
 bool get_selected_attribute_value_or_output(uint32_t attribute, uint32_t* value, int* bytes);
 uint32_t find_selected_attribute_channel(uint32_t attribute);
 uint8_t get_channel_programmer_level(uint32_t ch);
+// A remote's level (0-255) for a patched intensity channel that is not excluded; 0 for any other.
+int set_remote_channel_intensity(uint32_t ch, uint8_t level);
 uint8_t get_selected_heads_output_level();
 uint8_t get_selected_attribute_output(uint32_t attribute);
 void get_selected_pan_tilt_output(uint32_t* pan, uint32_t* tilt);

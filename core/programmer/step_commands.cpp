@@ -11,7 +11,11 @@
 #include "core/engine/engine_builders.h"
 #include "core/input/console_log.h"
 #include "core/input/key_macros.h"
+#include "core/input/panel_lamps.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/remote_transport.h"
+#include "core/output/serial_ports.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/cue_timecode.h"
 #include "core/programmer/head_macros.h"
@@ -20,6 +24,7 @@
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/stack_tests.h"
+#include "core/show/keypad_parse.h"
 
 uint16_t macro_playback = 0;
 
@@ -215,13 +220,33 @@ void run_step_command(uint16_t p, char letter, int n, float v, float b, float c,
     }
 }
 
+int send_step_bytes(char kind, const char* text) {
+    constexpr uint32_t opt_midi_out_type = 122, opt_midi_out_channel = 123;
+    uint8_t bytes[256];
+    const size_t n = parse_byte_list(text, bytes, sizeof bytes);
+    if (n == 0) return 1;
+    if (kind == 'X') {
+        write_serial_port(bytes, uint16_t(n));
+    } else if (kind == 'Y') {
+        queue_remote_bytes(bytes, n);
+    } else {
+        // "Requested chan only": a note on or off goes out on the configured channel.
+        const uint32_t channel = setup_value(opt_midi_out_channel);
+        if (setup_value(opt_midi_out_type) == 2 && channel >= 1 && channel <= 16 && (bytes[0] & ~0x10u) == 0x80)
+            bytes[0] = uint8_t((bytes[0] & 0xf0) | (channel - 1));
+        send_midi_to_modules(bytes, int(std::min<size_t>(n, 16)));
+    }
+    return 1;
+}
+
 int run_step_macro_text(uint16_t p, const char* text) {
     if (!text || !text[0] || p >= playback_count) return 0;
     const char first = char(std::toupper(static_cast<unsigned char>(text[0])));
     if (first == 'K') return text[1] == '/' ? call_hook_text(SubsystemHook::send_osc_text, text + 1) : 0;
-    if (first == 'X' || first == 'Y' || first == 'N' || first == 'D' || (text[0] == 'P' && text[1] == 'X')) {
-        // Raw bytes, audio and pixel-map grids belong to the serial, remote, audio and pixel-map
-        // links, which take no step texts yet.
+    if (first == 'X' || first == 'Y' || first == 'N') return send_step_bytes(first, text + 1);
+    if (first == 'D' || (text[0] == 'P' && text[1] == 'X')) {
+        // Audio and pixel-map grids belong to the audio player and the media server's options,
+        // which take no step texts yet.
         log_printf("Step command not run: %.20s", text);
         return 0;
     }

@@ -10,6 +10,9 @@ constexpr int max_step_tokens = 400;
 
 // 1 when the text was taken, else 0.
 int run_step_macro_text(uint16_t p, const char* text);
+// "X", "Y" and "N" step texts: the byte list (decimal numbers and quoted text) to the serial port,
+// the remote port or the panel's MIDI modules (at most 16 bytes). 1, also for an empty list.
+int send_step_bytes(char kind, const char* text);
 // The macro text of the playback's stack step, when it has one.
 int run_step_macro(uint16_t p, uint16_t step);
 // On activation at the first step: 1 when the first step's macro text ran.

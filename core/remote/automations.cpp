@@ -1,5 +1,6 @@
 #include "core/remote/automations.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/programmer/stack_tests.h"
 #include "core/remote/osc_message.h"
 #include "core/show/channel_slots.h"
+#include "core/show/keypad_parse.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
 
@@ -245,9 +247,12 @@ int run_automation(AutomationRecord* a, uint32_t level) {
         case 40:
         case 41:
         case 42: return page_action(*a);
-        // The console's own orderly shutdown; nothing of the show reaches a command line.
-        case 43: shutdown_console(2, 12); return 0;
-        case 44: shutdown_console(3, 12); return 0;
+        // The console's own orderly shutdown; nothing of the show reaches a command line. A
+        // trigger fires without a question, so only as Setup and the hardware allow.
+        case 43:
+        case 44:
+            if (remote_power_allowed()) shutdown_console(action == 43 ? 2 : 3, 12);
+            return 0;
         default: return 0;
     }
 }
@@ -306,6 +311,60 @@ int osc_automations(OscMessage& message, const char* address, size_t address_len
         run_automation(a, value);
         return 1;
     }
+    return 0;
+}
+
+int remote_input_automations(uint32_t state) {
+    int any = 0;
+    for (AutomationRecord* a = automation_records; a; a = a->next) {
+        if (automation_trigger_type(*a) != trigger_remote) continue;
+        any = 1;
+        Runtime* r = runtime_of(*a);
+        if (!r || r->last_value == state) continue;
+        const uint32_t mode = mode_of(*a);
+        if ((mode == 0 && state != 0) || (mode == 1 && state == 0) || mode == 2) run_automation(a, 0);
+        r->last_value = state;
+    }
+    return any;
+}
+
+int scene_setter_automations(uint32_t button, bool pressed) {
+    int any = 0;
+    for (AutomationRecord* a = automation_records; a; a = a->next) {
+        if (automation_trigger_type(*a) != trigger_scene_setter) continue;
+        any = 1;
+        if (parameter1(*a) != button) continue;
+        const uint32_t mode = mode_of(*a);
+        if ((mode == 0 && pressed) || (mode == 1 && !pressed) || mode == 2) run_automation(a, 0);
+    }
+    return any;
+}
+
+int serial_input_automations(const uint8_t* bytes, size_t n, size_t* consumed) {
+    *consumed = 0;
+    size_t largest_need = 0;
+    for (AutomationRecord* a = automation_records; a; a = a->next) {
+        if (automation_trigger_type(*a) != trigger_serial) continue;
+        char text[sizeof a->name + 1] = {};
+        std::memcpy(text, a->name, sizeof a->name);
+        uint8_t pattern[sizeof a->name];
+        const size_t m = parse_byte_list(text, pattern, sizeof pattern);
+        // The value position and the minimum length come from the show: bounded by what any
+        // message of the buffer could hold.
+        const uint32_t position = parameter1(*a), minimum = mode_of(*a);
+        const size_t need = std::max<size_t>(m, std::min<uint32_t>(position, 1000));
+        largest_need = std::max(largest_need, need);
+        if (m == 0 || n < need || (minimum != 0 && n < minimum)) continue;
+        bool match = true;
+        for (size_t i = 0; i < m && match; ++i)
+            if (position == 0 || i + 1 != position) match = bytes[i] == pattern[i];
+        if (!match) continue;
+        const uint32_t level = position != 0 && position <= n ? bytes[position - 1] : 0;
+        run_automation(a, level);
+        *consumed = need;
+        return 1;
+    }
+    if (largest_need && n >= largest_need) *consumed = largest_need;
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The automation executor and the trigger checks of the remote subsystem: each show automation
-// ties one trigger (a DMX input level, a timecode range, a MIDI note, an OSC address, start-up,
-// shutdown, power failure) to one console action. The automations are the show's records
+// ties one trigger (a DMX input level, a timecode range, a MIDI note, an OSC address, a remote
+// contact, a Scene Setter button, a serial string, start-up, shutdown, power failure) to one
+// console action. The automations are the show's records
 // (core/files automation_records); their latch and last input value are kept here. GUI thread.
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,16 @@ int check_automation_triggers();
 int midi_note_automations(uint32_t channel, const uint8_t* bytes, size_t length);
 // The automations of an OSC address; 1 when any ran.
 int osc_automations(OscMessage& message, const char* address, size_t address_length);
+// The remote contact's new state: Remote automations whose last value differs run (mode 0 on a
+// non-zero state, 1 on zero, 2 on both). 1 when any Remote automation exists.
+int remote_input_automations(uint32_t state);
+// A Scene Setter button (0-based) pressed or released. 1 when any Scene Setter automation exists:
+// the button then does nothing else.
+int scene_setter_automations(uint32_t button, bool pressed);
+// The first Serial-port automation whose byte pattern (its text) matches the start of bytes runs,
+// with the byte at its value position as the level; consumed gets the bytes it took. With no match
+// consumed is the longest pattern's need when that many bytes are there, else 0. 1 on a match.
+int serial_input_automations(const uint8_t* bytes, size_t n, size_t* consumed);
 int run_automations_of_type(uint32_t type, uint32_t level);
 bool automation_type_exists(uint32_t type);
 int first_free_automation_id();

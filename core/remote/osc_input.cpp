@@ -1,5 +1,6 @@
 #include "core/remote/osc_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/platform/socket.h"
 #include "core/programmer/playback_levels.h"
 #include "core/remote/automations.h"
+#include "core/remote/osc_heads.h"
 #include "core/remote/osc_output.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/remote_trust.h"
@@ -24,6 +26,14 @@
 OscFeedback osc_feedback;
 
 namespace {
+
+OscExecStateSource exec_state_source = nullptr;
+
+bool exec_item_state(uint16_t grid, uint32_t item, int32_t& value, float& fraction) {
+    value = 0;
+    fraction = 0;
+    return exec_state_source && exec_state_source(grid, item, &value, &fraction);
+}
 
 constexpr uint32_t one_second_ticks = 34;   // more than 33.3333 ticks
 constexpr int execute_window = 27;
@@ -150,14 +160,23 @@ bool dispatch_exec(const std::vector<std::string>& s, const OscMessage& m) {
         level = level < 3 ? 0 : level > 97 ? 100 : level;
         std::snprintf(typed, sizeof typed, "%i", level);
         set_command_line_text(typed);
-    } else if (numeric && !osc_arg_bool(m)) {
-        // A numeric argument presses on true only, so a controller's button release does not
-        // press again.
-        return true;
+    } else if (numeric) {
+        int32_t value = 0;
+        float fraction = 0;
+        if (exec_item_state(grid->id, index, value, fraction)) {
+            // A latching switch: an item that is on is pressed only by false, one that is off only
+            // by true.
+            if ((value != 0) == osc_arg_bool(m)) return true;
+        } else if (!osc_arg_bool(m)) {
+            // An item without a state is pressed on true only, so a controller's button release
+            // does not press it again.
+            return true;
+        }
     }
     call_hook(SubsystemHook::exec_item_press, execute_window, grid->id, int(index - 1));
     show_message("", false);
     call_hook(SubsystemHook::mark_window_dirty, execute_window);
+    note_exec_item(grid->id, index);
     return true;
 }
 
@@ -254,10 +273,66 @@ void set_osc_feedback_mode(bool exec_on, bool playback_on) {
     f.playback_on = playback_on;
     const uint32_t now = engine::engine_tick.load();
     if (!f.mode_set_before || now - f.last_mode_tick >= one_second_ticks) {
+        if (f.exec_on) send_exec_feedback(true);
         if (f.playback_on) send_playback_feedback(true);
     }
     f.mode_set_before = true;
     f.last_mode_tick = now;
+}
+
+void set_osc_exec_state_source(OscExecStateSource source) { exec_state_source = source; }
+
+bool exec_item_feedback_value(uint16_t grid, uint32_t item, int32_t& value, float& fraction) {
+    const ExecGrid* g = grid >= 1 && grid <= max_exec_grids ? exec_grid_table[grid] : nullptr;
+    if (!g || !g->cells || item == 0 || item > uint32_t(g->rows) * g->columns || !g->cells[item - 1]) return false;
+    const uint32_t kind = g->cells[item - 1]->kind;
+    if (kind < 1 || kind > 8) return false;
+    return exec_item_state(grid, item, value, fraction);
+}
+
+namespace {
+
+OscExecSlot* exec_slot(uint32_t grid, uint32_t item) {
+    if (grid < 1 || grid > osc_feedback_grids || item < 1 || item > osc_feedback_items) return nullptr;
+    if (!osc_feedback.exec_slots) osc_feedback.exec_slots = new OscExecSlot[osc_feedback_grids * osc_feedback_items];
+    return &osc_feedback.exec_slots[(grid - 1) * osc_feedback_items + item - 1];
+}
+
+}  // namespace
+
+void send_exec_feedback(bool all) {
+    for (uint16_t grid = 1; grid <= osc_feedback_grids; ++grid) {
+        const ExecGrid* g = exec_grid_table[grid];
+        if (!g || !g->cells) continue;
+        const uint32_t items = std::min<uint32_t>(uint32_t(g->rows) * g->columns, osc_feedback_items);
+        for (uint32_t item = 1; item <= items; ++item) {
+            int32_t value = 0;
+            float fraction = 0;
+            if (!exec_item_feedback_value(grid, item, value, fraction)) continue;
+            OscExecSlot* slot = exec_slot(grid, item);
+            const bool changed = slot->item != g->cells[item - 1] || slot->value != value;
+            if (!changed && !all) continue;
+            slot->item = g->cells[item - 1];
+            slot->value = value;
+            char text[48];
+            std::snprintf(text, sizeof text, "/exec/%u/%u,%f", unsigned(grid), unsigned(item), double(fraction));
+            send_osc_text(text);
+        }
+    }
+}
+
+void note_exec_item(uint16_t grid, uint32_t item) {
+    int32_t value = 0;
+    float fraction = 0;
+    if (grid > osc_feedback_grids || !exec_item_feedback_value(grid, item, value, fraction)) return;
+    OscExecSlot* slot = exec_slot(grid, item);
+    // Only an item already cached follows; none is made here.
+    if (slot && slot->item == exec_grid_table[grid]->cells[item - 1]) slot->value = value;
+}
+
+void reset_osc_feedback() {
+    delete[] osc_feedback.exec_slots;
+    osc_feedback = OscFeedback{};
 }
 
 void send_playback_feedback(bool all) {
@@ -277,11 +352,13 @@ void note_playback_level(int n) {
 
 void osc_feedback_tick() {
     if (!osc_transmit_enabled()) return;
+    if (osc_feedback.exec_on) send_exec_feedback(false);
     if (osc_feedback.playback_on) send_playback_feedback(false);
 }
 
 int run_osc_stage() {
     const int handled = receive_osc();
     osc_feedback_tick();
+    send_osc_heads();
     return handled;
 }

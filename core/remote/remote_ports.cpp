@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/input/base_task.h"
 #include "core/input/console_log.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/output/remote_transport.h"
+#include "core/net/master_slave.h"
 #include "core/output/serial_ports.h"
 #include "core/platform/socket.h"
+#include "core/remote/automations.h"
 #include "core/remote/playback_mirror.h"
 #include "core/remote/remote_text.h"
 #include "core/remote/remote_trust.h"
@@ -20,6 +24,42 @@ constexpr uint32_t opt_playback_sync_slave_mode = 151;
 bool executing = false;
 
 RemoteTextReader serial_reader;
+uint32_t last_playback_message_tick = 0;   // 0: none sent yet
+
+// The bytes the Serial-port automations have not matched yet.
+struct SerialPatternBuffer {
+    uint8_t bytes[1000];
+    size_t fill = 0;
+};
+SerialPatternBuffer serial_patterns;
+
+// With Serial-port automations in the show the serial input is matched against their patterns
+// instead of read as remote text. Unmatched bytes wait for more only while at most 16 are pending.
+int match_serial_automations() {
+    SerialPatternBuffer& b = serial_patterns;
+    const int n = read_serial_port(b.bytes + b.fill, uint16_t(sizeof b.bytes - b.fill));
+    if (n <= 0) return 0;
+    b.fill += size_t(n);
+    int matched = 0;
+    size_t offset = 0;
+    while (offset < b.fill) {
+        size_t consumed = 0;
+        if (serial_input_automations(b.bytes + offset, b.fill - offset, &consumed) && consumed) {
+            offset += consumed;
+            ++matched;
+            continue;
+        }
+        if (b.fill > 16) {
+            b.fill = 0;
+            return matched;
+        }
+        std::memmove(b.bytes, b.bytes + offset, b.fill - offset);
+        b.fill -= offset;
+        return matched;
+    }
+    b.fill = 0;
+    return matched;
+}
 
 // Where the replies of the command being executed go: the datagram's sender, or the serial port.
 struct ReplyTarget {
@@ -64,6 +104,11 @@ bool serial_remote_receive_on() { return (serial_mode() & 1) != 0 && (serial_mod
 int receive_remote_commands() {
     flush_remote_bytes();
     if (!remote_udp_receive_on() || !remote_transport.socket) return 0;
+    // In a net session the master and a disabled console take no playback commands, unless
+    // several consoles control the playbacks (slave mode 3).
+    if (setup_value(opt_net_session_mode) != 0 && (ms_state == ms_master || ms_state == ms_disable) &&
+        setup_value(opt_playback_sync_slave_mode) != 3)
+        return 0;
     // A console whose playback sync is inhibited records what it hears (slave mode 1) or takes
     // nothing (slave mode 2).
     if (setup_value(opt_playback_sync_type) != 0) {
@@ -96,6 +141,8 @@ int receive_remote_commands() {
 
 int receive_serial_remote_commands() {
     if (!serial_remote_receive_on()) return 0;
+    if (automation_type_exists(trigger_serial)) return match_serial_automations();
+    serial_patterns.fill = 0;
     uint8_t bytes[256];
     int executed = 0;
     const int n = read_serial_port(bytes, sizeof bytes);
@@ -126,15 +173,35 @@ int send_remote_text(const char* text, size_t length, bool playback_message) {
     // A console that is executing what another sent does not send playback changes back: two
     // consoles that follow each other would otherwise pass the same GO to and fro for ever.
     if (playback_message && executing) return 0;
-    // In a net session only the master sends; this console has no master state yet.
-    if (setup_value(opt_net_session_mode) != 0) return 0;
+    const uint32_t slave_mode = setup_value(opt_playback_sync_slave_mode);
     int result = 1;
-    if (serial_mode() == 2 || serial_mode() == 3) write_serial_port(text, uint16_t(length));
+    if (ms_state == ms_slave || ms_state == ms_disable) {
+        // A slave speaks only for its own playbacks under multi control, once its start-up hold-off
+        // has passed.
+        if (slave_mode != 3 || !playback_message || int32_t(current_engine_tick() - engine_holdoff_deadline) <= 0)
+            return 0;
+        if (ethernet_mode() & remote_mode_send) return queue_remote_bytes(text, length);
+        result = 0;
+    } else {
+        // In a net session only the master sends.
+        if (setup_value(opt_net_session_mode) != 0 && ms_state != ms_master) return 0;
+        if (serial_mode() == 2 || serial_mode() == 3) write_serial_port(text, uint16_t(length));
+        if (ethernet_mode() & remote_mode_send) return queue_remote_bytes(text, length);
+    }
     const uint32_t sync_type = setup_value(opt_playback_sync_type);
-    if ((ethernet_mode() & remote_mode_send) ||
-        (sync_type != 0 && !(sync_type & 8) && !(ethernet_mode() & remote_mode_receive)))
-        result = queue_remote_bytes(text, length);
+    if (sync_type != 0 && !(sync_type & 8) && !(ethernet_mode() & remote_mode_receive))
+        return queue_remote_bytes(text, length);
     return result;
+}
+
+void note_playback_message_sent() { last_playback_message_tick = current_engine_tick(); }
+
+bool playback_status_held_back() {
+    // A slave under multi control that has just sent its own change does not take the status
+    // the master sends back before the change has reached it.
+    return setup_value(opt_net_session_mode) != 0 && ms_state == ms_slave &&
+           setup_value(opt_playback_sync_slave_mode) == 3 && last_playback_message_tick != 0 &&
+           current_engine_tick() - last_playback_message_tick < 34;
 }
 
 int send_remote_dbo(bool on) {

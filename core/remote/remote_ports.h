@@ -24,6 +24,10 @@ void reset_serial_remote_reader();
 // One outgoing message: to the serial port with its transmit bit, queued for UDP with its (or
 // for playback sync). A playback message is not sent while received commands are executed.
 int send_remote_text(const char* text, size_t length, bool playback_message);
+// The level, level-and-activate and release messages note when they went out; for a second after,
+// a slave under multi control in a net session ignores the playback status (H 70) it hears.
+void note_playback_message_sent();
+bool playback_status_held_back();
 // True while commands received from the UDP port or the serial line are executed.
 bool remote_commands_executing();
 // "2,%iV": the DBO state to the synchronised consoles.

@@ -1,29 +1,14 @@
 #include "core/remote/remote_secrets.h"
 
-#include <cctype>
-#include <cstring>
 #include <string>
 
 #include "core/input/setup_options.h"
 #include "core/show/password_hash.h"
 
-namespace {
-
-// "salt$digest" in hex, the form hash_password writes.
-bool is_hash_form(const char* text) {
-    const char* dollar = std::strchr(text, '$');
-    if (!dollar || dollar == text || !dollar[1]) return false;
-    for (const char* p = text; *p; ++p)
-        if (p != dollar && !std::isxdigit(static_cast<unsigned char>(*p))) return false;
-    return std::strlen(dollar + 1) == 64;
-}
-
-}  // namespace
-
 void take_remote_secrets() {
     for (uint32_t option : {opt_web_server_password, opt_wand_key}) {
         const char* text = setup_text_value(option);
-        if (text[0] && !is_hash_form(text)) set_setup_text_value(option, hash_password(text).c_str());
+        if (text[0] && !is_password_hash(text)) set_setup_text_value(option, hash_password(text).c_str());
     }
 }
 

@@ -65,18 +65,21 @@ int send_remote_jump(uint16_t index, uint16_t step) {
 int send_remote_level(uint16_t index, uint16_t level) {
     const uint32_t pb = remote_playback_number(index);
     if (!pb) return 0;
+    note_playback_message_sent();
     return send(true, "%u,%uL", pb, level < setup_value(opt_ltp_threshold) ? 0 : per_cent(level));
 }
 
 int send_remote_level_activate(uint16_t index, uint16_t level) {
     const uint32_t pb = remote_playback_number(index);
     if (!pb || !loaded(index)) return 0;
+    note_playback_message_sent();
     return send(true, "%u,%uL%uA", pb, per_cent(level), pb);
 }
 
 int send_remote_release(uint16_t index) {
     const uint32_t pb = remote_playback_number(index);
     if (!pb || !loaded(index)) return 0;
+    note_playback_message_sent();
     return send(true, "%uR", pb);
 }
 

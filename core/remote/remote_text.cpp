@@ -25,6 +25,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/stack_tests.h"
+#include "core/remote/remote_ports.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
 #include "core/show/selection.h"
@@ -201,7 +202,9 @@ void execute_h(const uint32_t* f, int count) {
             reply_item_names(function, function == 57 ? 10 : function == 58 ? 9 : 5, first, last);
             break;
         }
-        case 70: playback_status(f, count); break;
+        case 70:
+            if (!playback_status_held_back()) playback_status(f, count);
+            break;
         case 71: {
             static bool toggled = false;
             uint32_t v = n;
@@ -226,6 +229,21 @@ void execute_h(const uint32_t* f, int count) {
             char path[512];
             std::snprintf(path, sizeof path, "%s/show%04u.shw", show_dir_path(), unsigned(n));
             save_show_file(path, 1);
+            break;
+        }
+        case 91: {
+            if (n > 9999) break;
+            if (!remote_saves_allowed()) {
+                show_message("Remote show load is off (Enable remote control)", true);
+                break;
+            }
+            if (!user_may_program()) {
+                show_message("Not allowed at this user level", true);
+                break;
+            }
+            char path[64];
+            std::snprintf(path, sizeof path, "show/show%04u.shw", unsigned(n));
+            call_hook_text(H::load_show_from_remote, path);
             break;
         }
         default: break;
@@ -333,9 +351,17 @@ void execute_remote_command(const RemoteCommand& c) {
             input_state.add_swap = value != 0;
             update_all_playback_legends();
         }
+        // Another console's flash buttons: the playback's flash mark.
+        if ((kind == 4 || kind == 5) && value >= 1 && remote_playback_allowed(value - 1))
+            ps.flash_down[value - 1] = kind == 4 ? 1 : 0;
         return;
     }
-    if (c.letter == 'I' || !std::strchr("ABFGJLRSTU", c.letter)) return;
+    if (c.letter == 'I') {
+        if (c.count >= 2 && f[0] >= 1 && f[0] <= patch_channel_count() && f[1] <= 100)
+            set_remote_channel_intensity(f[0], uint8_t(f[1] * 255 / 100));
+        return;
+    }
+    if (!std::strchr("ABFGJLRSTU", c.letter)) return;
     if (f[0] == 0 || !remote_playback_allowed(f[0] - 1)) return;
     const uint16_t p = uint16_t(f[0] - 1);
     CueStack* s = loaded_stack(p);

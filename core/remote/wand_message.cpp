@@ -13,11 +13,6 @@ uint8_t next_key(uint8_t key, uint8_t plain, size_t i) {
     return uint8_t((k << 2) | (k >> 6));
 }
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 }  // namespace
 
 void scramble_wand_message(uint8_t* bytes, size_t n, uint8_t key) {
@@ -55,12 +50,28 @@ void fill_wand_header(uint8_t* bytes, uint16_t type, uint16_t sequence, uint16_t
     std::memset(bytes, 0, wand_header_size);
     std::memcpy(bytes, magic, 4);
     bytes[4] = 2;
-    put16(bytes + 6, sequence);
-    put16(bytes + 18, type);
-    put16(bytes + 20, n);
+    put_wand_word(bytes + 6, sequence);
+    put_wand_word(bytes + 18, type);
+    put_wand_word(bytes + 20, n);
 }
 
 uint16_t wand_word(const WandMessage& m, size_t offset) {
     if (offset + 2 > m.payload_length) return 0;
     return uint16_t(m.payload[offset] | m.payload[offset + 1] << 8);
+}
+
+std::string wand_text(const WandMessage& m, size_t offset) {
+    if (offset >= m.payload_length) return {};
+    const char* text = reinterpret_cast<const char*>(m.payload + offset);
+    return std::string(text, strnlen(text, m.payload_length - offset));
+}
+
+void put_wand_word(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void put_wand_long(uint8_t* p, uint32_t v) {
+    put_wand_word(p, uint16_t(v));
+    put_wand_word(p + 2, uint16_t(v >> 16));
 }

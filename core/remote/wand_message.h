@@ -3,15 +3,22 @@
 // little-endian) and a payload, the whole message scrambled with a rolling XOR key.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint16_t wand_port = 4920;
 constexpr size_t wand_header_size = 22;
-constexpr size_t wand_payload_capacity = 1308;
+// The window list is the longest message the console sends.
+constexpr size_t wand_payload_capacity = 1310;
 constexpr size_t wand_receive_capacity = 1500;
 
 enum WandMessageType : uint16_t {
     wand_hello = 1, wand_key = 2, wand_encoder = 3, wand_exec_button = 4, wand_colour = 5, wand_exec_page_request = 6,
+    wand_attribute_names_request = 7, wand_window_request = 8, wand_window_items_request = 9, wand_window_list_request = 10,
+    wand_window_select_message = 11, wand_window_command_message = 12, wand_exec_bitmaps_request = 13, wand_exec_fader = 14,
+    wand_exec_encoder = 15,
     wand_hello_answer = 0x8001, wand_status = 0x8002, wand_exec_page = 0x8003, wand_exec_names = 0x8004,
+    wand_attribute_names = 0x8005, wand_window_state = 0x8006, wand_window_items = 0x8007, wand_window_columns = 0x8008,
+    wand_window_list = 0x8009, wand_exec_bitmaps = 0x800B,
 };
 
 struct WandMessage {
@@ -32,3 +39,7 @@ void fill_wand_header(uint8_t* bytes, uint16_t type, uint16_t sequence, uint16_t
 
 // Little-endian payload words; 0 past the payload's end.
 uint16_t wand_word(const WandMessage& m, size_t offset);
+// The NUL-terminated text from offset, never read past the payload's end.
+std::string wand_text(const WandMessage& m, size_t offset);
+void put_wand_word(uint8_t* p, uint16_t v);
+void put_wand_long(uint8_t* p, uint32_t v);

@@ -25,6 +25,8 @@
 #include "core/programmer/wand_remotes.h"
 #include "core/remote/remote_colour.h"
 #include "core/remote/remote_secrets.h"
+#include "core/remote/wand_attributes.h"
+#include "core/remote/wand_windows.h"
 #include "core/show/channel_slots.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
@@ -51,7 +53,13 @@ struct StatusMemory {
     bool sent = false;
     uint32_t bits = 0;
     char text[100] = {};
+    uint64_t selection = 0;   // first selected channel and the count of selected heads
 } last_status;
+
+uint64_t selection_signature() {
+    const ChannelSlot* first = first_selected_slot();
+    return uint64_t(first ? first->channel : 0) << 32 | count_selected_heads();
+}
 
 bool heard_lately(const WandRemote& r) { return r.id != 0 && engine::engine_tick.load() - r.last_heard < wand_present_ticks; }
 
@@ -69,27 +77,9 @@ const ExecGridItem* grid_item(const ExecGrid* g, uint32_t cell) {
     return g && g->cells && cell < uint32_t(g->rows) * g->columns ? g->cells[cell] : nullptr;
 }
 
-// The payload area, cleared so that no message carries the bytes of an earlier one.
-uint8_t* payload_area() {
-    std::memset(send_buffer, 0, sizeof send_buffer);
-    return send_buffer + wand_header_size;
-}
+uint8_t* payload_area() { return wand_payload(); }
 
-int send_wand_message(uint32_t address, uint16_t type, uint16_t length) {
-    if (!wand_socket || length > wand_payload_capacity) return 0;
-    fill_wand_header(send_buffer, type, sequence++, length);
-    static std::minstd_rand keys{std::random_device{}()};
-    scramble_wand_message(send_buffer, wand_header_size + length, uint8_t(keys()));
-    if (send_datagram(wand_socket, address, wand_port, send_buffer, wand_header_size + length) <= 0) return 0;
-    char text[20];
-    log_printf("Sent Wand msg %04x to %s", type, format_ipv4(address, text, sizeof text));
-    return 1;
-}
-
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+void put16(uint8_t* p, uint16_t v) { put_wand_word(p, v); }
 
 uint32_t mode_bits() {
     if (command_mode & mode_record) return 16;
@@ -205,7 +195,79 @@ void answer_hello(const WandMessage& m, uint32_t source) {
     send_wand_status(true);
 }
 
+// The names of the bitmaps of the wand's grid's items, in messages of about 1000 bytes of names.
+void send_exec_bitmaps(uint32_t address, uint16_t grid) {
+    const ExecGrid* g = grid_of(grid);
+    if (!g) return;
+    const int columns = g->columns;
+    const int shown_columns = std::min<int>(columns, wand_max_grid_side), shown_rows = std::min<int>(g->rows, wand_max_grid_side);
+    bool logged = false;
+    uint16_t first = 0, count = 0;
+    size_t used = 10;
+    uint8_t* p = payload_area();
+    const int cells = shown_rows * wand_max_grid_side;
+    for (int i = 0; i < cells; ++i) {
+        const int r = i / wand_max_grid_side, c = i % wand_max_grid_side;
+        const ExecGridItem* item = c < shown_columns ? grid_item(g, uint32_t(r * columns + c)) : nullptr;
+        const char* bitmap = item ? item->bitmap : "";
+        const size_t n = strnlen(bitmap, sizeof item->bitmap - 1);
+        if (n && !logged) {
+            log_printf("Individual grid bitmap %.*s", int(n), bitmap);
+            logged = true;
+        }
+        std::memcpy(p + used, bitmap, n);
+        p[used + n] = 0;
+        used += n + 1;
+        ++count;
+        if (used > 1000 || i + 1 == cells) {
+            put16(p + 4, uint16_t(call_hook(SubsystemHook::exec_page)));
+            put16(p + 6, count);
+            put16(p + 8, first);
+            send_wand_message(address, wand_exec_bitmaps, uint16_t(used));
+            first = uint16_t(first + count);
+            count = 0;
+            used = 10;
+            p = payload_area();
+        }
+    }
+}
+
+// A fader or encoder of an exec cell: the level typed as a percentage, the item pressed so that it
+// takes the level, the command line cleared again.
+void set_exec_cell_level(uint16_t grid, uint16_t id, int percent) {  // percent: what is typed
+    if (!grid_of(grid)) return;
+    const uint32_t cell = map_wand_grid_item(grid, id);
+    if (!grid_item(grid_of(grid), cell)) return;
+    char typed[8];
+    std::snprintf(typed, sizeof typed, "%i", percent);
+    set_command_line_text(typed);
+    call_hook(SubsystemHook::exec_item_press, 27, grid, int(cell));
+    set_command_line_text("");
+}
+
+int fader_percent(uint16_t level) {
+    if (level > 248) return 100;
+    if (level < 8) return 0;
+    return int(level * 100 / 255);
+}
+
 }  // namespace
+
+uint8_t* wand_payload() {
+    std::memset(send_buffer, 0, sizeof send_buffer);
+    return send_buffer + wand_header_size;
+}
+
+int send_wand_message(uint32_t address, uint16_t type, uint16_t length) {
+    if (!wand_socket || length > wand_payload_capacity) return 0;
+    fill_wand_header(send_buffer, type, sequence++, length);
+    static std::minstd_rand keys{std::random_device{}()};
+    scramble_wand_message(send_buffer, wand_header_size + length, uint8_t(keys()));
+    if (send_datagram(wand_socket, address, wand_port, send_buffer, wand_header_size + length) <= 0) return 0;
+    char text[20];
+    log_printf("Sent Wand msg %04x to %s", type, format_ipv4(address, text, sizeof text));
+    return 1;
+}
 
 void set_wand_cell_word_source(uint16_t (*cell_word)(uint16_t grid, uint32_t cell)) { cell_word_source = cell_word; }
 
@@ -252,6 +314,41 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
         send_exec_page(source, id);
         send_wand_status(false);
         break;
+    case wand_encoder:
+        turn_wand_encoder(id, int16_t(value));
+        break;
+    case wand_attribute_names_request:
+        send_wand_attribute_names(source, id & 1);
+        send_wand_status(true);
+        break;
+    case wand_window_request:
+        if (value > wand_last_window) return;
+        send_wand_window_state(source, value);
+        send_wand_window_columns(source, value);
+        if (wand_word(m, 6)) send_wand_window_items(source, value, wand_word(m, 4), wand_word(m, 6));
+        break;
+    case wand_window_items_request:
+        send_wand_window_items(source, value, wand_word(m, 4), wand_word(m, 6));
+        break;
+    case wand_window_list_request:
+        send_wand_window_list(source);
+        break;
+    case wand_window_select_message:
+        wand_window_select(value, wand_word(m, 4), wand_word(m, 6) != 0, wand_text(m, 8));
+        break;
+    case wand_window_command_message:
+        wand_window_command(value, id & 1, wand_word(m, 4));
+        break;
+    case wand_exec_bitmaps_request:
+        send_exec_bitmaps(source, grid);
+        send_wand_status(false);
+        break;
+    case wand_exec_fader:
+        set_exec_cell_level(grid, id, fader_percent(wand_word(m, 4)));
+        break;
+    case wand_exec_encoder:
+        set_exec_cell_level(grid, id, -int(int16_t(wand_word(m, 4))) / 256);
+        break;
     default: break;
     }
 }
@@ -259,11 +356,18 @@ void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source) {
 int send_wand_status(bool force) {
     char text[100];
     status_text(text, sizeof text);
-    const uint32_t bits = mode_bits();
-    if (!force && last_status.sent && bits == last_status.bits && std::strcmp(text, last_status.text) == 0) return 0;
+    uint32_t bits = mode_bits();
+    const uint64_t selection = selection_signature();
+    const bool selection_changed = last_status.sent && selection != last_status.selection;
+    if (!force && last_status.sent && bits == last_status.bits && !selection_changed &&
+        std::strcmp(text, last_status.text) == 0)
+        return 0;
     last_status.sent = true;
     last_status.bits = bits;
+    last_status.selection = selection;
     std::snprintf(last_status.text, sizeof last_status.text, "%s", text);
+    // The wand asks for the attribute names again when the heads changed.
+    if (selection_changed) bits |= 0x80000000u;
     int sent = 0;
     for (const WandRemote& r : wand_remote_table) {
         if (!heard_lately(r)) continue;
@@ -285,6 +389,16 @@ int wand_remote_recently_seen() {
             return 1;
         }
     return 0;
+}
+
+int send_wand_exec_pages() {
+    int sent = 0;
+    for (const WandRemote& r : wand_remote_table) {
+        if (!heard_lately(r) || !r.value) continue;
+        send_exec_page(uint32_t(r.id), 1);
+        ++sent;
+    }
+    return sent;
 }
 
 int wand_tick() {

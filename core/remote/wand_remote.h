@@ -21,12 +21,19 @@ void set_wand_cell_word_source(uint16_t (*cell_word)(uint16_t grid, uint32_t cel
 // Base-task stage "wand": opens the socket the first time remote control is enabled, then
 // handles what the wands sent. 0 when remote control is off.
 int wand_tick();
+// The payload area of the one send buffer, cleared so that no message carries an earlier one's
+// bytes; send_wand_message sends the payload of that length to the wand at address.
+uint8_t* wand_payload();
+int send_wand_message(uint32_t address, uint16_t type, uint16_t length);
 // Handles one received datagram from source (network byte order).
 void handle_wand_datagram(uint8_t* bytes, size_t n, uint32_t source);
 // Pushes the status to every wand heard lately when it changed (or always with force).
 int send_wand_status(bool force);
 // 1 when a wand was heard lately (and the status was pushed).
 int wand_remote_recently_seen();
+// An exec grid changed: every wand heard lately gets its own grid's page and names again; how
+// many wands were sent it.
+int send_wand_exec_pages();
 
 void reset_wand_remote();
 void close_wand_socket();

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -34,4 +35,13 @@ bool password_matches(const std::string& stored, const char* password) {
     unsigned char diff = 0;
     for (int i = 0; i < actual.size(); ++i) diff |= static_cast<unsigned char>(actual[i] ^ expected[i]);
     return diff == 0;
+}
+
+bool is_password_hash(const char* text) {
+    if (!text) return false;
+    const char* dollar = std::strchr(text, '$');
+    if (!dollar || dollar == text || !dollar[1]) return false;
+    for (const char* p = text; *p; ++p)
+        if (p != dollar && !std::isxdigit(static_cast<unsigned char>(*p))) return false;
+    return std::strlen(dollar + 1) == 64;
 }

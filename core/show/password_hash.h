@@ -4,3 +4,6 @@
 
 std::string hash_password(const char* password);
 bool password_matches(const std::string& stored, const char* password);
+// True for text in the form hash_password writes (a hex salt, "$", the 64 hex digits of the
+// digest), so a stored hash is never hashed again.
+bool is_password_hash(const char* text);

@@ -3,6 +3,7 @@
 #include "core/services/data_paths.h"
 #include "media/library/directory_watcher.h"
 #include "media/library/format_conversion.h"
+#include "media/library/media_file_synchroniser.h"
 #include "media/library/media_index.h"
 #include "media/library/media_naming.h"
 #include "media/library/status_receiver.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSaveFile>
 
 // Runs the conversions one after another on the convert thread and logs their reports.
@@ -22,6 +24,19 @@ public:
         if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
         conversion_->convert({request});
         emit finished();
+    }
+    // A thumbnail missing or older than its media, made again.
+    void remakeThumbnail(const QString& mediaPath) {
+        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
+        if (conversion_->updateThumbnail(mediaPath)) emit rebuilt();
+    }
+    // The index made again from the library folders (it was deleted).
+    void rebuild() {
+        if (QFileInfo::exists(media_index_path("index.csv"))) return;   // another job put one back
+        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
+        if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Media index missing: rebuilding it");
+        conversion_->rebuildIndex();
+        emit rebuilt();
     }
     void stop() {
         if (conversion_) conversion_->stop();
@@ -37,15 +52,14 @@ public:
 
 signals:
     void finished();
+    void rebuilt();
 
 private:
     QString program_;
     std::unique_ptr<FormatConversion> conversion_;
 };
 
-namespace {
-
-bool copy_beside_thumbnails(const QString& index) {
+bool copy_index_beside_thumbnails(const QString& index) {
     const QString copy = path_join(thumbs_folder_path(), QStringLiteral("index.csv"));
     make_parent_dir(copy);
     QFile in(index);
@@ -55,7 +69,6 @@ bool copy_beside_thumbnails(const QString& index) {
     return out.commit();
 }
 
-}  // namespace
 
 bool merge_conversion_results(const QString& converterProgram) {
     const QString index = media_index_path("index.csv");
@@ -84,7 +97,7 @@ bool merge_conversion_results(const QString& converterProgram) {
         FormatConversion conversion(&quiet, converterProgram);
         installed = conversion.rebuildIndex();
     } else {
-        installed = copy_beside_thumbnails(index);
+        installed = copy_index_beside_thumbnails(index);
     }
     if (installed) QFile::remove(part);
     return installed;
@@ -101,6 +114,17 @@ DropFolderConversion::DropFolderConversion(const QString& converterProgram, int 
     connect(&convert_thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(watcher_, &DirectoryWatcher::stableFile, this, &DropFolderConversion::takeFile);
     connect(worker_, &ConversionWorker::finished, this, &DropFolderConversion::conversionFinished);
+    connect(worker_, &ConversionWorker::rebuilt, this, &DropFolderConversion::mediaIndexChanged);
+    synchroniser_ = new MediaFileSynchroniser(media_index_path("index.csv"),
+                                              path_join(thumbs_folder_path(), QStringLiteral("index.csv")), periodMs);
+    synchroniser_->moveToThread(&synch_thread_);
+    connect(&synch_thread_, &QThread::started, synchroniser_, &MediaFileSynchroniser::startWatching);
+    connect(&synch_thread_, &QThread::finished, synchroniser_, &QObject::deleteLater);
+    connect(synchroniser_, &MediaFileSynchroniser::missingFile, this, &DropFolderConversion::fileMissing);
+    connect(synchroniser_, &MediaFileSynchroniser::outOfDate, worker_, [worker = worker_](const medialib::MediaLibrary::Entry& e) {
+        worker->remakeThumbnail(e.mediaPath);
+    });
+    synch_thread_.setObjectName(QStringLiteral("thumb_synch"));
     watcher_thread_.setObjectName(QStringLiteral("media_watcher"));
     convert_thread_.setObjectName(QStringLiteral("convert"));
     QDir().mkpath(data_path(QStringLiteral("convert")));
@@ -110,13 +134,25 @@ DropFolderConversion::~DropFolderConversion() {
     if (worker_) worker_->stop();
     watcher_thread_.quit();
     convert_thread_.quit();
+    synch_thread_.quit();
     watcher_thread_.wait();
     convert_thread_.wait();
+    synch_thread_.wait();
 }
 
 void DropFolderConversion::start() {
     watcher_thread_.start(QThread::LowestPriority);
     convert_thread_.start(QThread::IdlePriority);
+    synch_thread_.start(QThread::LowestPriority);
+}
+
+void DropFolderConversion::fileMissing(const QString& path) {
+    const QString index = media_index_path("index.csv");
+    if (QFileInfo(path) == QFileInfo(index)) {
+        QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->rebuild(); }, Qt::QueuedConnection);
+    } else if (QFileInfo::exists(index) && copy_index_beside_thumbnails(index)) {
+        emit mediaIndexChanged();
+    }
 }
 
 void DropFolderConversion::takeFile(const QFileInfo& file) {

@@ -1,13 +1,16 @@
 #pragma once
 // The media server's upkeep of its drop folder: files put into convert/<library folder>/ are
 // watched until their size holds still, converted on a thread of their own into show/media, and
-// their index lines merged into index.csv and its copy beside the thumbnails.
+// their index lines merged into index.csv and its copy beside the thumbnails. A synchroniser on
+// a thread of its own finds an index deleted (rebuilt by the converter's thread), thumbnails
+// missing or older than their media (made again there) and an index copy fallen behind (copied).
 #include <QObject>
 #include <QString>
 #include <QThread>
 #include <memory>
 
 class DirectoryWatcher;
+class MediaFileSynchroniser;
 class ConversionWorker;
 struct ConversionInfo;
 class QFileInfo;
@@ -25,9 +28,12 @@ signals:
 private:
     void takeFile(const QFileInfo& file);
     void conversionFinished();
+    void fileMissing(const QString& path);
 
     QThread watcher_thread_;
     QThread convert_thread_;
+    QThread synch_thread_;
+    MediaFileSynchroniser* synchroniser_ = nullptr;
     DirectoryWatcher* watcher_ = nullptr;
     ConversionWorker* worker_ = nullptr;
     QString program_;
@@ -38,3 +44,5 @@ private:
 // whole, so no line is dropped) and installs both copies; removes the part file. False when
 // nothing was installed.
 bool merge_conversion_results(const QString& converterProgram);
+// Installs the copy of index.csv that consoles read beside the thumbnails (thumbs/local).
+bool copy_index_beside_thumbnails(const QString& index);

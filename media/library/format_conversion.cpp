@@ -5,6 +5,7 @@
 #include "media/src/audio_rules.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
+#include "media/src/temporary_directory.h"
 
 #include <QColor>
 #include <QFile>
@@ -13,12 +14,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <map>
 #include <cstdio>
 #include <unistd.h>
-
-namespace {
 
 #define CONVERSION_LOG(category, ...) \
     do { \
@@ -27,8 +25,6 @@ namespace {
 
 // The shared pictures of text and sound media, drawn here with shapes only (no fonts, so they can
 // be made without a running GUI): lines of text, or a loudspeaker.
-enum class Placeholder { text, sound };
-
 bool save_placeholder_thumb(const QString& path, Placeholder kind) {
     QImage picture(50, 50, QImage::Format_RGB32);
     picture.fill(kind == Placeholder::text ? QColor(40, 40, 120) : QColor(40, 110, 40));
@@ -44,8 +40,6 @@ bool save_placeholder_thumb(const QString& path, Placeholder kind) {
     painter.end();
     return picture.save(path, "JPG");
 }
-
-}  // namespace
 
 QString short_path(const QString& path) {
     static const QRegularExpression last3(QStringLiteral("([^/]+/[^/]+/[^/]+)$"));
@@ -140,8 +134,8 @@ void FormatConversion::reportFinished(const QString& message, uint32_t total, in
 
 void FormatConversion::convert(const QList<ConversionInfo>& requests) {
     runner_.clearStop();
-    QTemporaryDir work;
-    const QString folder = work.isValid() ? work.path() : QString();
+    TemporaryDirectory work;
+    const QString folder = work.path();
     const uint32_t n = uint32_t(requests.size());
     int failures = 0;
     for (uint32_t i = 0; i < n; ++i) {
@@ -254,6 +248,23 @@ void FormatConversion::createThumbnail(MediaAnalysis& analysis, const QString& w
         save_placeholder_thumb(thumb, Placeholder::sound);
     }
     if (!QFileInfo::exists(thumb)) throw QStringLiteral("Thumbnail creation failed");
+}
+
+bool FormatConversion::updateThumbnail(const QString& mediaPath) {
+    runner_.clearStop();
+    QTemporaryDir work;
+    try {
+        MediaAnalysis analysis(library_number(mediaPath), element_number(QFileInfo(mediaPath).fileName()), mediaPath);
+        createThumbnail(analysis, work.isValid() ? work.path() : QString());
+        return true;
+    } catch (const NotMediaFileFormat& bad) {
+        reportError(QStringLiteral("Unrecognised format: %1").arg(bad.path));
+    } catch (const QString& message) {
+        reportError(message);
+    } catch (...) {
+        CONVERSION_LOG(F, "Unknown exception caught.");
+    }
+    return false;
 }
 
 namespace {

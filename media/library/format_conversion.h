@@ -22,6 +22,9 @@ bool to_convert(const MediaAnalysis& analysis);
 QStringList conversion_arguments(const MediaAnalysis& analysis, const QString& input, const QString& output);
 QStringList thumbnail_arguments(const QString& input, const QString& output, const QString& filter);
 QString thumbnail_first_filter(const MediaProperties& p, int width);
+// The shared 50 by 50 thumbnails of text and sound media ("thumb_txt.jpg", "thumb_audio.jpg").
+enum class Placeholder { text, sound };
+bool save_placeholder_thumb(const QString& path, Placeholder kind);
 
 class FormatConversion {
 public:
@@ -31,6 +34,9 @@ public:
     void convert(const QList<ConversionInfo>& requests);
     bool convertEntry(const ConversionInfo& request, const QString& workFolder);
     void createThumbnail(MediaAnalysis& analysis, const QString& workFolder);
+    // Makes the thumbnail of a file of the library again (it was missing or older than the
+    // file). False, with the reason reported, when it could not be made.
+    bool updateThumbnail(const QString& mediaPath);
     // Writes index.csv.tmp from the files of the library folders and, when it was not stopped,
     // installs it as index.csv (and its copy beside the thumbnails) by renaming. False when it
     // did not install.

@@ -231,6 +231,9 @@ bool MediaLibrary::add(uint32_t library, uint32_t element, const QString& thumbF
     }
     IndexLine line{library, element, thumbFile, index_safe_name(name), width, height, length, frameRate, mediaFile};
     QWriteLocker locked(&lock_);
+    // A folder made since the index was read (a first recording into a library) is found before
+    // the entry's file path is taken from it.
+    if (library <= 255 && state_.libraries[library].folderName.isEmpty()) scanFolders(state_);
     return addEntry(state_, makeEntry(state_, line), Duplicates::replace);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The media table by library and element number (1 to 255 each), loaded from show/media/index.csv,
-// checked against the disk and written back whole. It lives in its own namespace beside the
-// engine's older folder scan of the same name until the player takes it over.
+// checked against the disk and written back whole. The player's layers look their files up in it.
 #include "media/library/index_line.h"
 
 #include <QDir>

@@ -3,12 +3,17 @@
 #include "media/src/frame_buffer_layer.h"
 #include "media/src/video_window.h"
 
+QImage composed_output_picture(VideoWindow* window) {
+    if (!window || !window->outputLayer()) return {};
+    QOpenGLFramebufferObject* fbo = window->outputLayer()->frameBuffer();
+    if (!fbo) return {};
+    window->makeCurrent();
+    return fbo->toImage(true);
+}
+
 void ComposedFrameSource::refresh() {
-    if (!window_ || !window_->outputLayer()) return;
-    QOpenGLFramebufferObject* fbo = window_->outputLayer()->frameBuffer();
-    if (!fbo) return;
-    window_->makeCurrent();
-    frame_ = fbo->toImage(true);
+    QImage frame = composed_output_picture(window_);
+    if (!frame.isNull()) frame_ = std::move(frame);
 }
 
 QImage ComposedFrameSource::pixmapImage(const Pixmap& p) {

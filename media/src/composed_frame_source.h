@@ -8,6 +8,9 @@
 
 class VideoWindow;
 
+// The newest composed frame of the window's output layer, read on the GUI thread; null before the first.
+QImage composed_output_picture(VideoWindow* window);
+
 class ComposedFrameSource : public PixmapImageSource {
 public:
     explicit ComposedFrameSource(VideoWindow* window) : window_(window) {}

@@ -1,7 +1,7 @@
 #include "media/src/layer_controllers.h"
 
 #include "media/src/media_layer.h"
-#include "media/src/media_library.h"
+#include "media/library/media_index.h"
 #include "media/src/media_log.h"
 #include "media/src/video_window.h"
 
@@ -31,7 +31,7 @@ void LayerController::decodeLatest() {
     decode(copy);
 }
 
-MediaLayerController::MediaLayerController(MediaLayer* layer, const MediaLibrary* library)
+MediaLayerController::MediaLayerController(MediaLayer* layer, const medialib::MediaLibrary* library)
     : layer_(layer), library_(library), personality_(layer->context()) {}
 
 void MediaLayerController::decode(const IDMXValue::channel* block) {
@@ -39,7 +39,9 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     const IDMXValue::channel* cursor = block;
     p.root().update(cursor);
     const char letter = layer_->context().letter;
-    auto path = [this](int folder, int file) { return library_ ? library_->filePath(folder, file) : QString(); };
+    auto path = [this](int folder, int file) {
+        return library_ && folder >= 0 && file >= 0 ? library_->mediaFilePath(uint32_t(folder), uint32_t(file)) : QString();
+    };
     if (p.folder.changed() || p.file.changed()) {
         if (media_log_enabled(LogCategory::D))
             media_log_tagged(LogCategory::D, letter, "media %d/%d, %u-%u %s x%f", p.folder.value(), p.file.value(),
@@ -59,6 +61,7 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
         layer_->setMask(path(p.mask.folder.value(), p.mask.file.value()));
     }
     if (p.intensity.changed()) layer_->setLevel(p.intensity.value());
+    if (p.audioGain.changed() || p.audioPan.changed()) layer_->setGainPan(p.audioGain.value(), p.audioPan.value());
     if (p.maskIntensity.changed()) layer_->pixelSink()->setMaskIntensity(p.maskIntensity.value());
     if (p.mask.invert.changed()) layer_->pixelSink()->setInvertMask(p.mask.invert.value());
     if (p.colour.changed()) {
@@ -80,7 +83,7 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
     p.root().clearChanged();
 }
 
-OutputLayerController::OutputLayerController(VideoWindow* window, const MediaLibrary* library)
+OutputLayerController::OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library)
     : window_(window), library_(library), placement_(MediaPlacement::SCREEN, no_layer) {}
 
 void OutputLayerController::decode(const IDMXValue::channel* block) {
@@ -117,7 +120,9 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
     }
     if (Mask* mask = window_->cutoutMask()) {
         if (p.mask.folder.changed() || p.mask.file.changed())
-            mask->loadMask(library_ ? library_->filePath(p.mask.folder.value(), p.mask.file.value()) : QString());
+            mask->loadMask(library_ && p.mask.folder.value() >= 0 && p.mask.file.value() >= 0
+                               ? library_->mediaFilePath(uint32_t(p.mask.folder.value()), uint32_t(p.mask.file.value()))
+                               : QString());
         if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());
         if (p.mask.mirror.changed()) {
             QMatrix4x4 m;

@@ -13,7 +13,9 @@
 #include <vector>
 
 class MediaLayer;
+namespace medialib {
 class MediaLibrary;
+}
 class VideoWindow;
 
 // Something the keystone corners reach: the mesh and the error grid.
@@ -45,7 +47,7 @@ private:
 class MediaLayerController : public LayerController {
     Q_OBJECT
 public:
-    MediaLayerController(MediaLayer* layer, const MediaLibrary* library);
+    MediaLayerController(MediaLayer* layer, const medialib::MediaLibrary* library);
     MediaLayerPersonality& personality() { return personality_; }
 
 protected:
@@ -53,14 +55,14 @@ protected:
 
 private:
     MediaLayer* layer_;
-    const MediaLibrary* library_;
+    const medialib::MediaLibrary* library_;
     MediaLayerPersonality personality_;
 };
 
 class OutputLayerController : public LayerController {
     Q_OBJECT
 public:
-    OutputLayerController(VideoWindow* window, const MediaLibrary* library);
+    OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library);
     OutputLayerPersonality& personality() { return personality_; }
     void addKeystoneTarget(Keystonable* target) { keystone_.push_back(target); }
 
@@ -72,7 +74,7 @@ protected:
 
 private:
     VideoWindow* window_;
-    const MediaLibrary* library_;
+    const medialib::MediaLibrary* library_;
     OutputLayerPersonality personality_;
     MediaPlacement placement_;
     std::vector<Keystonable*> keystone_;

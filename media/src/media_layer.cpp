@@ -19,6 +19,14 @@ public:
     MediaDecoder& decoder() { return decoder_; }
 
     void newFrame(const Frame& f) override { layer_->queueFrame(f); }
+    void newAudioFrame(const Frame& f) override {
+        AudioStream* s = layer_->audio_stream_;
+        QMetaObject::invokeMethod(s, [s, f] { s->queueFrame(f); }, Qt::QueuedConnection);
+    }
+    void audioOpen(const QString& name, float rate, int sampleRate, int channels, int format) override {
+        AudioStream* s = layer_->audio_stream_;
+        QMetaObject::invokeMethod(s, [=] { s->start(name, rate, sampleRate, channels, format); }, Qt::QueuedConnection);
+    }
     void error(int code) override {
         QMetaObject::invokeMethod(layer_, [l = layer_, code] { l->streamError(code); }, Qt::QueuedConnection);
     }
@@ -75,6 +83,7 @@ MediaLayer::MediaLayer(const LayerContext& context)
     qRegisterMetaType<LayerContext>("LayerContext");
     qRegisterMetaType<SequenceNumber>("SequenceNumber");
     qRegisterMetaType<LayerIndex>("LayerIndex");
+    qRegisterMetaType<Frame>("Frame");
     worker_ = std::make_unique<LayerDecoder>(this, context_);
     static const char* const names[] = {"video_1", "video_2", "video_3", "video_4", "video_5", "video_6", "video_7", "video_8"};
     const char* name = context.index >= 0 && context.index < 8 ? names[context.index] : "video";
@@ -84,26 +93,70 @@ MediaLayer::MediaLayer(const LayerContext& context)
             Qt::DirectConnection);
     connect(this, &MediaLayer::frameChangeSignal, this, &MediaLayer::frameChange);
     video_thread_.start(QThread::LowPriority);
+
+    static const char* const audio_names[] = {"audio_1", "audio_2", "audio_3", "audio_4",
+                                              "audio_5", "audio_6", "audio_7", "audio_8"};
+    const char* audio_name = context.index >= 0 && context.index < 8 ? audio_names[context.index] : "audio";
+    audio_thread_.setObjectName(audio_name);
+    AudioStream* stream = audio_stream_ = new AudioStream(context_);
+    stream->moveToThread(&audio_thread_);
+    connect(&audio_thread_, &QThread::started, stream, [audio_name, stream] {
+        platform::set_current_thread_name(audio_name);
+        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Audio thread started.");
+        stream->threadStarted();
+    }, Qt::DirectConnection);
+    // The output ends in its own thread; the stream itself stays until the layer goes, so the
+    // layer's setters never reach a deleted object after the shell has stopped the threads.
+    connect(&audio_thread_, &QThread::finished, stream, [stream] {
+        stream->threadFinished();
+        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Audio Bye.");
+    }, Qt::DirectConnection);
+    connect(this, &MediaLayer::stopAudio, stream, &AudioStream::stop);
+    connect(this, &MediaLayer::renderingVideoFrame, stream, &AudioStream::synchToVideo);
+    connect(this, &MediaLayer::setMasterVolume, stream, &AudioStream::setMasterVolume);
+    connect(this, &MediaLayer::setMasterVolume, this, [this](float v) { master_volume_ = v; }, Qt::DirectConnection);
+    connect(this, &MediaLayer::setAudioDevice, stream, &AudioStream::setDevice);
+    connect(stream, &AudioStream::stopped, this, &MediaLayer::audioStopped);
+    connect(stream, &AudioStream::audioLevel, this, [this](float l, float r) {
+        if (l != -1) {
+            l *= level_;
+            r *= level_;
+        }
+        emit audioLevel(context_.index, true, l, r);
+    }, Qt::DirectConnection);
+    audio_thread_.start(QThread::TimeCriticalPriority);
 }
 
 MediaLayer::~MediaLayer() {
-    if (video_thread_.isRunning()) waitThreads();
+    if (audio_playback_) audio_playback_->stop();
+    if (video_thread_.isRunning() || audio_thread_.isRunning()) waitThreads();
+    dropAudioPlayback();
+    delete audio_stream_;
     std::lock_guard lock(mutex_);
     queue_.clear();
     playback_.reset();
     worker_.reset();
 }
 
-void MediaLayer::quitThreads() { video_thread_.quit(); }
+void MediaLayer::quitThreads() {
+    video_thread_.quit();
+    audio_thread_.quit();
+}
 
 void MediaLayer::waitThreads() {
     video_thread_.quit();
     video_thread_.wait();
+    audio_thread_.quit();
+    audio_thread_.wait();
     worker_->decoder().close();
 }
 
 void MediaLayer::flushDecoder() {
     if (video_thread_.isRunning()) QMetaObject::invokeMethod(worker_.get(), [] {}, Qt::BlockingQueuedConnection);
+}
+
+void MediaLayer::flushAudio() {
+    if (audio_thread_.isRunning()) QMetaObject::invokeMethod(audio_stream_, [] {}, Qt::BlockingQueuedConnection);
 }
 
 void MediaLayer::setPixelSink(IPixelLayer* sink) {
@@ -130,6 +183,12 @@ uint32_t MediaLayer::remainingFrames() const {
 void MediaLayer::closeMedium() {
     current_frame_index_ = 0;
     playback_.reset();
+    if (audio_playback_) {
+        disconnect(audio_stopped_connection_);
+        audio_playback_->stop();
+    }
+    emit stopAudio();
+    emit audioLevel(context_.index, false, 0, 0);
     QMetaObject::invokeMethod(worker_.get(), [w = worker_.get()] { w->decoder().close(); }, Qt::QueuedConnection);
     media_mode_ = NO_MEDIA;
 }
@@ -148,8 +207,18 @@ void MediaLayer::load(const QString& file, uint32_t start, uint32_t end, PlayMod
 
 void MediaLayer::openNow(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed) {
     closeMedium();
-    if (file.isEmpty() || file.endsWith(".txt") || is_audio_file(file)) {
-        // Sound-only files play through the audio side, which this layer does not drive.
+    if (!file.isEmpty() && is_audio_file(file)) {
+        queue_.clear();
+        pending_ = {file, start, end, mode, speed};
+        createAudioPlayback();
+        opened(file, AUDIO_ONLY);
+        // The range comes in frames of 1/25 s; the player counts whole seconds.
+        audio_playback_->play(file, int(start / 25), int(std::min<uint32_t>(end / 25, 16777215)), level_ * gain_);
+        audio_stopped_connection_ = connect(audio_playback_.get(), &AudioPlayback::stopped, this, &MediaLayer::reset,
+                                            Qt::QueuedConnection);
+        return;
+    }
+    if (file.isEmpty() || file.endsWith(".txt")) {
         reset();
         return;
     }
@@ -171,7 +240,12 @@ void MediaLayer::opened(const QString& file, MediaMode mode) {
     short_name_ = QFileInfo(file).fileName().toUtf8().left(49);
     opening_ = false;
     media_mode_ = mode;
-    if (mode != AUDIO_ONLY) {
+    if (mode == AUDIO_ONLY) {
+        setEnabled(true);
+        screen_placement_.setMediaSize(QSize(0, 0));
+        mask_placement_.setScreenSize(QSize(0, 0));
+        audioStatus(0);
+    } else {
         MediaDecoder* decoder = &worker_->decoder();
         const AVCodecContext* video = decoder->videoCodec();
         const QSize size = video ? QSize(video->width, video->height) : QSize(0, 0);
@@ -209,34 +283,90 @@ void MediaLayer::reset() {
     emit speedChange(context_, 0);
     opening_ = false;
     media_mode_ = NO_MEDIA;
+    emit stopAudio();
     emit mediaModeChanged(context_.index, NO_MEDIA);
+    emit audioLevel(context_.index, false, 0, 0);
+    if (audio_stopped_connection_) disconnect(audio_stopped_connection_);
     statusUpdate();
+}
+
+void MediaLayer::createAudioPlayback() {
+    if (audio_playback_) return;
+    audio_playback_ = std::make_unique<AudioPlayback>();
+    AudioPlayback* player = audio_playback_.get();
+    connect(this, &MediaLayer::setMasterVolume, player, &AudioPlayback::setMasterVolume, Qt::DirectConnection);
+    connect(this, &MediaLayer::setAudioDevice, player, &AudioPlayback::setDevice, Qt::DirectConnection);
+    connect(player, &AudioPlayback::audioLevel, this,
+            [this](int, float l, float r) { emit audioLevel(context_.index, true, l, r); }, Qt::DirectConnection);
+    connect(player, &AudioPlayback::progress, this, [this](int, float seconds) { audioStatus(seconds); },
+            Qt::QueuedConnection);
+    player->setMasterVolume(master_volume_);
+    player->setSpeed(pending_.speed);
+    player->setLoop(pending_.mode == LOOP_MODE);
+}
+
+void MediaLayer::dropAudioPlayback() {
+    if (audio_stopped_connection_) disconnect(audio_stopped_connection_);
+    audio_playback_.reset();
+}
+
+void MediaLayer::audioStatus(float seconds) {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+    PlaybackStatus status;
+    status.name = short_name_;
+    if (audio_playback_) {
+        status.start = uint32_t(std::max(audio_playback_->startFrame(), 0));
+        status.current = uint32_t(std::max(0.0f, seconds * 25));
+        status.end = uint32_t(std::max(audio_playback_->endFrame(), 0));
+        status.count = uint32_t(std::max(0.0f, audio_playback_->duration() * 25));
+    }
+    emit playbackStatus(context_.index, status, level_);
+}
+
+void MediaLayer::setGainPan(float gain, float pan) {
+    std::lock_guard lock(mutex_);
+    emit audio_stream_->gainPanChanged(gain, pan);
+    if (audio_playback_) audio_playback_->setGainPan(gain * level_, pan);
+    gain_ = gain;
+}
+
+void MediaLayer::PlaybackRelay::directionChange(bool forward) {
+    AudioStream* s = layer_->audio_stream_;
+    QMetaObject::invokeMethod(s, [s, forward] { s->setForward(forward); }, Qt::QueuedConnection);
 }
 
 void MediaLayer::setSpeed(float s) {
     std::lock_guard lock(mutex_);
     if (playback_) playback_->setSpeed(s);
+    emit audio_stream_->speedChanged(s);
+    if (audio_playback_) audio_playback_->setSpeed(s);
 }
 
 void MediaLayer::setMode(PlayMode m) {
     std::lock_guard lock(mutex_);
     if (playback_) playback_->setMode(m);
+    if (audio_playback_) audio_playback_->setLoop(m == LOOP_MODE);
 }
 
 void MediaLayer::setStartFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
     if (playback_) playback_->setStartFrame(n);
+    if (audio_playback_) audio_playback_->setStartFrame(n);
 }
 
 void MediaLayer::setEndFrame(uint32_t n) {
     std::lock_guard lock(mutex_);
     if (playback_) playback_->setEndFrame(n);
+    if (audio_playback_) audio_playback_->setEndFrame(n);
 }
 
 void MediaLayer::setLevel(float x) {
     sink_->setImageIntensity(x);
     level_ = x;
     if (!playback_) statusUpdate();
+    emit audio_stream_->volumeChanged(x);
+    if (audio_playback_) audio_playback_->setVolume(x * gain_);
 }
 
 void MediaLayer::setMask(const QString& path) {
@@ -352,6 +482,11 @@ bool MediaLayer::renderFromQueue(SequenceNumber sequence) {
         layer_log(LogCategory::V, context_.letter, "MediaLayer::renderFromQueue() ~%lld zero intensity", (long long)sequence);
     }
     statusUpdate();
+    if (draw) {
+        Frame timing = f;
+        timing.clearPicture();
+        emit renderingVideoFrame(timing);
+    }
     if (playback_) playback_->renderedFrame(f);
     if (f.action == STOP_BLACK) queue_.pop_front();
     return draw;

@@ -6,6 +6,8 @@
 // output frame being composed (on the GUI thread). Its DMX controller loads media and sets speed,
 // mode, range, intensity, mask and effects.
 #include "media/src/decoded_frame.h"
+#include "media/src/audio_playback.h"
+#include "media/src/audio_stream.h"
 #include "media/src/media_decoder.h"
 #include "media/src/media_placement.h"
 #include "media/src/pixel_layer.h"
@@ -17,6 +19,9 @@
 #include <memory>
 #include <atomic>
 #include <mutex>
+
+// Frames travel to the audio thread by queued signals.
+Q_DECLARE_METATYPE(Frame)
 
 class LayerDecoder;
 
@@ -34,6 +39,8 @@ public:
     void waitThreads();
     // Returns once the decoder has handled every request made before the call.
     void flushDecoder();
+    // Returns once the audio stream has handled everything sent to it before the call.
+    void flushAudio();
 
     // The controller's operations.
     void load(const QString& file, uint32_t start, uint32_t end, PlayMode mode, float speed);
@@ -42,6 +49,8 @@ public:
     void setStartFrame(uint32_t n);
     void setEndFrame(uint32_t n);
     void setLevel(float x);
+    // The controller's audio gain and pan.
+    void setGainPan(float gain, float pan);
     void setMask(const QString& path);
     void setColourFx(float red, float green, float blue, int fx, int p1, int p2, int p3);
     void setPhysicalFx(int fx, int p1, int p2, int p3);
@@ -74,6 +83,15 @@ signals:
     void speedChange(const LayerContext& context, float periodMs);
     void frameChangeSignal();
     void mediaModeChanged(LayerIndex layer, int mode);
+    // Meter levels (layer, audio present, left, right); (layer, false, 0, 0) when the sound ends.
+    void audioLevel(LayerIndex layer, bool present, float left, float right);
+    void stopAudio();
+    // Each frame drawn, without its picture: the audio follows it.
+    void renderingVideoFrame(const Frame& frame);
+    // Inputs the shell connects: the output's master volume and the configured audio device.
+    void setMasterVolume(float volume);
+    void setAudioDevice(uint index);
+    void audioStopped();
 
 private slots:
     void frameChange();
@@ -92,6 +110,9 @@ private:
     bool scanQueue(SequenceNumber sequence);
     void statusUpdate();
     void reissueRefusedLoad();
+    void createAudioPlayback();
+    void audioStatus(float seconds);
+    void dropAudioPlayback();
 
     // What the playback asks of its layer.
     class PlaybackRelay : public PlaybackEvents {
@@ -101,6 +122,7 @@ private:
         void requestFrame(const Frame& request) override;
         void shutdownLater() override;
         void setEnabled(bool on) override { layer_->setEnabled(on); }
+        void directionChange(bool forward) override;
 
     private:
         MediaLayer* layer_;
@@ -136,4 +158,10 @@ private:
     MediaPlacement screen_placement_;
     MediaPlacement mask_placement_{MediaPlacement::TEXTURE, no_layer};
     QMatrix4x4 model_matrix_;
+    QThread audio_thread_;
+    AudioStream* audio_stream_ = nullptr;   // lives in the audio thread, deleted as it ends
+    std::unique_ptr<AudioPlayback> audio_playback_;   // for sound-only files, made at the first
+    QMetaObject::Connection audio_stopped_connection_;
+    float gain_ = 0;
+    std::atomic<float> master_volume_{1};
 };

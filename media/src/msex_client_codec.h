@@ -65,12 +65,6 @@ struct Thumbnail {
 // "EThn".
 bool read_thumbnail(const uint8_t* message, size_t length, Thumbnail* out);
 
-struct VideoSource {
-    uint16_t id = 0;
-    std::string name;
-    uint8_t physical_output = 0, layer = 0;
-    uint16_t flags = 0, width = 0, height = 0;
-};
 // "VSrc".
 bool read_video_sources(const uint8_t* message, size_t length, std::vector<VideoSource>* out);
 

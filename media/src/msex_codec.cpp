@@ -17,7 +17,33 @@ Version classify(uint8_t major, uint8_t minor) {
     return Version::v1_2;
 }
 
+// The count at p (two bytes in 1.2 requests, one before) and the numbers after it. Numbers past
+// the message are not read: the count is cut to what the message holds.
+bool take_numbers(Request& r, const uint8_t* p, const uint8_t* end, int number_size) {
+    const size_t count_size = r.version == Version::v1_2 ? 2 : 1;
+    if (size_t(end - p) < count_size) return false;
+    const int asked = count_size == 2 ? read16(p) : p[0];
+    r.numbers = p + count_size;
+    r.number_size = number_size;
+    r.all = asked == 0;
+    r.count = int(std::min<size_t>(size_t(asked), size_t(end - r.numbers) / size_t(number_size)));
+    return true;
+}
+
+// Library (1 byte in 1.0, a 4-byte id after), then the element count and numbers.
+bool take_element_list(Request& r, const uint8_t* p, const uint8_t* end) {
+    const size_t library_size = r.version == Version::v1_0 ? 1 : 4;
+    if (size_t(end - p) < library_size) return false;
+    r.library = library_size == 1 ? p[0] : read32(p);
+    return take_numbers(r, p + library_size, end, 1);
+}
+
 }  // namespace
+
+uint32_t Request::number(int i) const {
+    if (all) return uint32_t(i);
+    return number_size == 4 ? read32(numbers + 4 * i) : numbers[i];
+}
 
 HeaderCheck check_header(const uint8_t* data, size_t size, Header* header) {
     if (size < citp_header_size) return HeaderCheck::need_more;
@@ -43,14 +69,50 @@ Request read_request(const uint8_t* message, size_t length) {
         r.kind = Request::Kind::get_video_sources;
     } else if (r.msex_type == four_cc("GELI")) {
         // type (1), [parent id (4) from 1.1], count (1, or 2 from 1.2), numbers (1 each)
-        const size_t fixed = r.version == Version::v1_0 ? 2 : r.version == Version::v1_1 ? 6 : 7;
-        if (size_t(end - p) < fixed) return r;
+        const size_t parent = r.version == Version::v1_0 ? 0 : 4;
+        if (size_t(end - p) < 1 + parent || !take_numbers(r, p + 1 + parent, end, 1)) return r;
         r.library_type = p[0];
-        const int asked = r.version == Version::v1_2 ? read16(p + 5) : p[fixed - 1];
-        r.numbers = p + fixed;
-        r.all = asked == 0;
-        r.count = int(std::min<size_t>(size_t(asked), size_t(end - r.numbers)));
         r.kind = Request::Kind::get_library_info;
+    } else if (r.msex_type == four_cc("GEIn")) {
+        // type (1, ignored), library (1, or a 4-byte id from 1.1), count (1, or 2 from 1.2), numbers
+        if (size_t(end - p) < 1 || !take_element_list(r, p + 1, end)) return r;
+        r.library_type = p[0];
+        r.kind = Request::Kind::get_element_info;
+    } else if (r.msex_type == four_cc("GETh") || r.msex_type == four_cc("GELT")) {
+        // format (4), width (2), height (2), flags (1), library type (1), then the list
+        if (size_t(end - p) < 10) return r;
+        r.format = read32(p);
+        r.width = read16(p + 4);
+        r.height = read16(p + 6);
+        r.library_type = p[9];
+        if (r.msex_type == four_cc("GETh")) {
+            if (!take_element_list(r, p + 10, end)) return r;
+            r.kind = Request::Kind::get_element_thumbnail;
+        } else {
+            // 1.0 and 1.1: count (1) and 1-byte numbers; 1.2: count (2) and 4-byte library ids
+            if (!take_numbers(r, p + 10, end, r.version == Version::v1_2 ? 4 : 1)) return r;
+            r.kind = Request::Kind::get_library_thumbnail;
+        }
+    } else if (r.msex_type == four_cc("RqSt")) {
+        // source (2), format (4), width (2), height (2), frames per second (1), time-out (1)
+        if (size_t(end - p) < 12) return r;
+        r.source = read16(p);
+        r.format = read32(p + 2);
+        r.width = read16(p + 6);
+        r.height = read16(p + 8);
+        r.frame_rate = p[10];
+        r.timeout_s = p[11];
+        r.kind = Request::Kind::request_stream;
+    } else if (r.msex_type == four_cc("Recd")) {
+        // unused (4), command (2), library (1), element (1), text ending with a zero byte
+        if (size_t(end - p) < 8) return r;
+        r.command = read16(p + 4);
+        r.library = p[6];
+        r.element = p[7];
+        const uint8_t* text = p + 8;
+        const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(text, 0, size_t(end - text)));
+        r.text.assign(reinterpret_cast<const char*>(text), size_t((zero ? zero : end) - text));
+        r.kind = Request::Kind::record;
     }
     return r;
 }
@@ -125,7 +187,7 @@ size_t build_library_info(uint8_t* buffer, size_t capacity, const Request& reque
     w.put8(request.library_type);
     w.put8(uint8_t(entries));
     for (int i = 0; i < entries; ++i) {
-        const int library = request.all ? i : request.numbers[i];
+        const int library = int(request.number(i));
         const int elements = count ? std::clamp(count(context, library), 0, 255) : 0;
         w.put8(uint8_t(library));
         w.put8(uint8_t(library));
@@ -136,22 +198,102 @@ size_t build_library_info(uint8_t* buffer, size_t capacity, const Request& reque
     return finish_message(w, buffer) ? w.size() : 0;
 }
 
-size_t build_player_sources(uint8_t* buffer, size_t capacity) {
+size_t build_element_info(uint8_t* buffer, size_t capacity, const Request& request, ElementLookup lookup, void* context) {
+    if (!lookup) return 0;
+    Writer w(buffer, capacity);
+    begin_msex(w, 0, four_cc("MEIn"));
+    w.put8(uint8_t(request.library));
+    const size_t count_at = w.size();
+    w.put8(0);
+    const int asked = request.all ? 256 : request.count;
+    int entries = 0;
+    for (int i = 0; i < asked && entries < max_reply_entries; ++i) {
+        const uint32_t element = request.number(i);
+        ElementDetails d;
+        if (!lookup(context, int(request.library), int(element), &d)) continue;
+        ++entries;
+        w.put8(uint8_t(element));
+        w.put8(uint8_t(element));
+        w.put8(uint8_t(element));
+        w.put_name(d.name.substr(0, 16));
+        for (int k = 0; k < 8; ++k) w.put8(0);   // version timestamp
+        w.put16(uint16_t(d.width));
+        w.put16(uint16_t(d.height));
+        w.put32(uint32_t(d.length));
+        w.put8(uint8_t(d.frame_rate));
+    }
+    if (entries == 0 || !w.ok()) return 0;
+    buffer[count_at] = uint8_t(entries);
+    return finish_message(w, buffer) ? w.size() : 0;
+}
+
+size_t build_element_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library, uint32_t element, uint32_t format,
+                               int width, int height, const uint8_t* data, size_t size) {
+    if (size > max_thumbnail_data) return 0;
+    Writer w(buffer, capacity);
+    begin_msex(w, 0, four_cc("EThn"));
+    w.put8(1);
+    w.put8(uint8_t(library));
+    w.put8(uint8_t(element));
+    w.put32(format);
+    w.put16(uint16_t(width));
+    w.put16(uint16_t(height));
+    w.put16(uint16_t(size));
+    w.put_bytes(data, size);
+    return finish_message(w, buffer) ? w.size() : 0;
+}
+
+size_t build_library_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library) {
+    Writer w(buffer, capacity);
+    begin_msex(w, 0, four_cc("ELTh"));
+    w.put8(1);
+    w.put8(uint8_t(library));
+    w.put32(four_cc("RGB8"));
+    w.put16(20);
+    w.put16(20);
+    w.put16(1200);
+    for (int i = 0; i < 1200; ++i) w.put8(255);
+    return finish_message(w, buffer) ? w.size() : 0;
+}
+
+size_t finish_stream_frame(uint8_t* buffer, size_t capacity, uint16_t source, uint32_t format, int width, int height,
+                           size_t size) {
+    if (size > max_stream_frame_data || capacity < stream_frame_header_size + size) return 0;
+    Writer w(buffer, stream_frame_header_size);
+    begin_msex(w, 1, four_cc("StFr"));
+    w.put16(source);
+    w.put32(format);
+    w.put16(uint16_t(width));
+    w.put16(uint16_t(height));
+    w.put16(uint16_t(size));
+    if (!w.ok()) return 0;
+    const uint32_t n = uint32_t(stream_frame_header_size + size);
+    for (int i = 0; i < 4; ++i) buffer[8 + i] = uint8_t(n >> (8 * i));
+    return n;
+}
+
+size_t build_video_sources(uint8_t* buffer, size_t capacity, const VideoSource* sources, size_t count) {
     Writer w(buffer, capacity);
     begin_msex(w, 0, four_cc("VSrc"));
-    w.put16(9);
-    for (int i = 0; i < 9; ++i) {
-        const bool output = i == 0;
-        const int id = output ? 8 : i - 1;
-        w.put16(uint16_t(id));
-        w.put_name(output ? std::string("Output") : "Layer " + std::to_string(i));
-        w.put8(output ? 255 : 0);
-        w.put8(output ? 255 : uint8_t(id));
+    count = std::min<size_t>(count, max_reply_entries);
+    w.put16(uint16_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        w.put16(uint16_t(sources[i].id));
+        w.put_name(sources[i].name);
+        w.put8(sources[i].physical_output);
+        w.put8(sources[i].layer);
         w.put16(0);
         w.put16(0);
         w.put16(0);
     }
     return finish_message(w, buffer) ? w.size() : 0;
+}
+
+size_t build_player_sources(uint8_t* buffer, size_t capacity) {
+    VideoSource sources[9];
+    sources[0] = {8, "Output", 255, 255};
+    for (int i = 1; i < 9; ++i) sources[i] = {i - 1, "Layer " + std::to_string(i), 0, uint8_t(i - 1)};
+    return build_video_sources(buffer, capacity, sources, 9);
 }
 
 size_t build_ploc(uint8_t* buffer, size_t capacity, uint16_t port, const std::string& name, const char* state) {

@@ -32,15 +32,51 @@ HeaderCheck check_header(const uint8_t* data, size_t size, Header* header);
 
 enum class Version { v1_0, v1_1, v1_2 };
 
+// The largest stream frame picture: what a UDP datagram holds after the 38-byte header.
+constexpr size_t max_stream_frame_data = 65497;
+// The largest stored thumbnail an "EThn" carries.
+constexpr size_t max_thumbnail_data = 65436;
+
+// Record commands of "Recd".
+constexpr int record_text = 1;
+constexpr int record_snapshot_output = 2;
+constexpr int record_assign_snapshot = 3;
+
 // One request read from a whole message; unknown or malformed ones have kind none.
 struct Request {
-    enum class Kind { none, ignored, get_library_info, get_video_sources } kind = Kind::none;
+    enum class Kind {
+        none,
+        ignored,
+        get_library_info,
+        get_video_sources,
+        get_element_info,
+        get_element_thumbnail,
+        get_library_thumbnail,
+        request_stream,
+        record
+    } kind = Kind::none;
     Version version = Version::v1_0;
     uint32_t msex_type = 0;
     uint8_t library_type = 0;
-    bool all = false;             // count 0: every library
+    uint32_t library = 0;         // the library of an element request (a 4-byte id from 1.1)
+    bool all = false;             // count 0: every library or element
     int count = 0;                // numbers actually carried (never more than the message holds)
     const uint8_t* numbers = nullptr;
+    int number_size = 1;          // bytes per number: 4 for the library ids of a 1.2 "GELT"
+    // Thumbnail and stream requests.
+    uint32_t format = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t source = 0;
+    uint8_t frame_rate = 0;
+    uint8_t timeout_s = 0;
+    // "Recd": the command, its element and its text (read up to its zero, never past the message).
+    uint16_t command = 0;
+    uint8_t element = 0;
+    std::string text;
+
+    // The i-th number of the request: the numbers asked, or i itself for all.
+    uint32_t number(int i) const;
 };
 // Reads one whole message of the given length (already checked by check_header).
 Request read_request(const uint8_t* message, size_t length);
@@ -77,8 +113,43 @@ bool finish_message(Writer& w, uint8_t* buffer);
 using ElementCount = int (*)(void* context, int library);
 // "ELIn" for a library-info request: all libraries 0 to 254, or the numbers asked, at most 255.
 size_t build_library_info(uint8_t* buffer, size_t capacity, const Request& request, ElementCount count, void* context);
+// One entry of a "VSrc" list.
+// One video source, as the server lists it and the client reads it.
+struct VideoSource {
+    int id = 0;
+    std::string name;
+    uint8_t physical_output = 255;
+    uint8_t layer = 255;
+    uint16_t flags = 0, width = 0, height = 0;
+};
+// "VSrc" of a list of sources, at most 255.
+size_t build_video_sources(uint8_t* buffer, size_t capacity, const VideoSource* sources, size_t count);
 // "VSrc" of the player: "Output" (id 8) first, then "Layer 1" to "Layer 8" (ids 0 to 7).
 size_t build_player_sources(uint8_t* buffer, size_t capacity);
+// What "MEIn" says of one element.
+struct ElementDetails {
+    std::string name;   // at most 16 bytes of the element's name, UTF-8
+    int width = 0;
+    int height = 0;
+    int length = 0;     // frames
+    int frame_rate = 0;
+};
+// Fills details and gives true when the element exists.
+using ElementLookup = bool (*)(void* context, int library, int element, ElementDetails* details);
+// "MEIn" for an element-info request: the existing elements of those asked (of 0 to 255 for all),
+// at most 255. 0 when none exists: no reply is sent.
+size_t build_element_info(uint8_t* buffer, size_t capacity, const Request& request, ElementLookup lookup, void* context);
+// One "EThn": an element's stored thumbnail file, labelled with the requested format code.
+size_t build_element_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library, uint32_t element, uint32_t format,
+                               int width, int height, const uint8_t* data, size_t size);
+// One "ELTh": the white 20 by 20 "RGB8" picture of a library that has elements.
+size_t build_library_thumbnail(uint8_t* buffer, size_t capacity, uint32_t library);
+// The header of one "StFr" (MSEX 1.1) before the frame data, which the caller has written at
+// offset 38 of buffer; size at most max_stream_frame_data. Gives the message's length.
+size_t finish_stream_frame(uint8_t* buffer, size_t capacity, uint16_t source, uint32_t format, int width, int height,
+                           size_t size);
+constexpr size_t stream_frame_header_size = 38;
+
 // "PINF"/"PLoc": the listening port, "MediaServer", the name and the state.
 size_t build_ploc(uint8_t* buffer, size_t capacity, uint16_t port, const std::string& name, const char* state);
 

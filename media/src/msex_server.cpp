@@ -1,5 +1,6 @@
 #include "media/src/msex_server.h"
 
+#include "core/net/peer_trust.h"
 #include "core/platform/clock.h"
 #include "core/platform/socket.h"
 #include "media/src/media_log.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -18,6 +20,8 @@ namespace {
 constexpr uint64_t stall_limit_ms = 3000;
 constexpr uint64_t announce_interval_ms = 1000;
 constexpr int messages_per_pass = 255;
+constexpr uint64_t tick_ms = 30;
+constexpr int stream_sources = 9;
 
 // Each connection keeps what it has received of its current message, so a message arriving in
 // pieces waits in its slot without holding up the pass.
@@ -29,13 +33,42 @@ struct Connection {
     uint8_t buffer[msex::max_request_length];
 };
 
+// A video source's stream: what the last request asked for and until when frames go out.
+struct Stream {
+    uint32_t format = 0;   // 0: never asked
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint64_t expiry_ms = 0;
+    uint64_t last_sent_tick = UINT64_MAX;
+};
+
+// The pass and a capture feed's thread both build messages in reply and read the stream table.
+std::recursive_mutex server_mutex;
 MsexServerSettings settings;
+Stream streams[stream_sources];
+int stream_socket = 0;
 Connection connections[msex_connection_slots];
 int listener = 0;
 uint16_t listen_port = 0;
 int announce_socket = 0;
 uint64_t last_announce_ms = 0;
 uint8_t reply[msex::message_capacity];
+uint8_t thumbnail_data[msex::max_thumbnail_data];
+
+std::string dotted(uint32_t peer) {
+    const uint8_t* o = reinterpret_cast<const uint8_t*>(&peer);
+    return std::to_string(o[0]) + "." + std::to_string(o[1]) + "." + std::to_string(o[2]) + "." + std::to_string(o[3]);
+}
+
+int library_count(void* context, int library) { return static_cast<MsexMedia*>(context)->elementCount(library); }
+
+bool element_lookup(void* context, int library, int element, msex::ElementDetails* details) {
+    return static_cast<MsexMedia*>(context)->elementInfo(library, element, details);
+}
+
+uint32_t destination_address() {
+    return settings.announce_address ? settings.announce_address : make_ipv4(224, 0, 0, 180);
+}
 
 void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void log_line(const char* format, ...) {
@@ -65,14 +98,81 @@ void send_reply(int slot, size_t length) {
     }
 }
 
+void send_element_thumbnails(int slot, const msex::Request& r) {
+    if (!settings.media) return;
+    const int asked = r.all ? 256 : r.count;
+    for (int i = 0; i < asked && connections[slot].socket; ++i) {
+        const uint32_t element = r.number(i);
+        size_t size = 0;
+        int width = 0, height = 0;
+        if (!settings.media->elementThumbnail(int(r.library), int(element), thumbnail_data, sizeof thumbnail_data, &size,
+                                              &width, &height))
+            continue;
+        send_reply(slot, msex::build_element_thumbnail(reply, sizeof reply, r.library, element, r.format, width, height,
+                                                       thumbnail_data, size));
+    }
+}
+
+void send_library_thumbnails(int slot, const msex::Request& r) {
+    if (!settings.media) return;
+    const int asked = r.all ? 256 : r.count;
+    for (int i = 0; i < asked && connections[slot].socket; ++i) {
+        const uint32_t library = r.number(i);
+        if (library > 255 || settings.media->elementCount(int(library)) <= 0) continue;
+        send_reply(slot, msex::build_library_thumbnail(reply, sizeof reply, library));
+    }
+}
+
+// Record commands write into the library: off unless allowed, only from trusted peers, and an
+// assignment never into the show's fixed libraries 0 to 9 (nor past 255, which one byte cannot name).
+void take_record_command(int slot, const msex::Request& r) {
+    const uint32_t peer = connections[slot].peer;
+    if (!settings.allow_record) {
+        log_line("Refused MSEX record command from %s: recording from the network is off", dotted(peer).c_str());
+        return;
+    }
+    if (!peer_is_trusted(peer)) {
+        log_refused_peer(peer, "MSEX record command");
+        return;
+    }
+    if (r.command == msex::record_assign_snapshot && (r.library < 10 || r.library > 255)) {
+        log_line("Refused MSEX record command into library %u from %s", r.library, dotted(peer).c_str());
+        return;
+    }
+    if (settings.media)
+        settings.media->recordCommand(int(r.library), r.element, r.command, r.text.empty() ? nullptr : r.text.c_str());
+}
+
 void dispatch(int slot, const uint8_t* message, size_t length) {
     const msex::Request request = msex::read_request(message, length);
     switch (request.kind) {
     case msex::Request::Kind::get_library_info:
-        send_reply(slot, msex::build_library_info(reply, sizeof reply, request, settings.element_count, settings.context));
+        send_reply(slot, msex::build_library_info(reply, sizeof reply, request, settings.media ? &library_count : nullptr,
+                                                  settings.media));
         break;
     case msex::Request::Kind::get_video_sources:
-        send_reply(slot, msex::build_player_sources(reply, sizeof reply));
+        if (settings.capture_sources) {
+            const std::vector<msex::VideoSource> sources = settings.capture_sources();
+            send_reply(slot, msex::build_video_sources(reply, sizeof reply, sources.data(), sources.size()));
+        } else {
+            send_reply(slot, msex::build_player_sources(reply, sizeof reply));
+        }
+        break;
+    case msex::Request::Kind::get_element_info:
+        if (settings.media)
+            send_reply(slot, msex::build_element_info(reply, sizeof reply, request, &element_lookup, settings.media));
+        break;
+    case msex::Request::Kind::get_element_thumbnail:
+        send_element_thumbnails(slot, request);
+        break;
+    case msex::Request::Kind::get_library_thumbnail:
+        send_library_thumbnails(slot, request);
+        break;
+    case msex::Request::Kind::request_stream:
+        msex_request_stream(request.source, request.format, request.width, request.height, request.timeout_s);
+        break;
+    case msex::Request::Kind::record:
+        take_record_command(slot, request);
         break;
     default:
         break;
@@ -82,10 +182,13 @@ void dispatch(int slot, const uint8_t* message, size_t length) {
 }  // namespace
 
 void citp_server_reset(const MsexServerSettings& s) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
     for (int slot = 0; slot < msex_connection_slots; ++slot)
         if (connections[slot].socket) msex_close_connection(slot);
     close_socket(listener);
     close_socket(announce_socket);
+    close_socket(stream_socket);
+    for (Stream& stream : streams) stream = Stream{};
     listen_port = 0;
     last_announce_ms = platform::monotonic_ms();
     settings = s;
@@ -198,16 +301,89 @@ bool citp_send_ploc() {
     }
     host.resize(std::min<size_t>(host.size(), 159));
     const size_t length = msex::build_ploc(reply, sizeof reply, listener ? listen_port : settings.first_port,
-                                           "Stelmar v1.8.0.5 on " + host, "Running");
-    const uint32_t address = settings.announce_address ? settings.announce_address : make_ipv4(224, 0, 0, 180);
-    if (send_datagram(announce_socket, address, settings.announce_port, reply, length) < 0) {
+                                           "Stelmar v1.8.0.5 on " + host, settings.capture_sources ? "Streaming" : "Running");
+    if (send_datagram(announce_socket, destination_address(), settings.announce_port, reply, length) < 0) {
         log_line("sendto() errno %i", errno);
         return false;
     }
     return true;
 }
 
+void msex_request_stream(uint16_t source, uint32_t format, int width, int height, int timeout_s) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (source >= stream_sources) return;
+    Stream& stream = streams[source];
+    if (timeout_s > 0) {
+        stream.format = format;
+        stream.width = uint16_t(width);
+        stream.height = uint16_t(height);
+        stream.expiry_ms = std::max(stream.expiry_ms, platform::monotonic_ms() + uint64_t(timeout_s) * 1000);
+    }
+    // Capture sources send when their next picture is taken.
+    if (!settings.capture_sources) msex_send_stream_frame(source, format, width, height);
+}
+
+uint32_t msex_live_stream_format(int source) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (source < 0 || source >= stream_sources) return 0;
+    const Stream& s = streams[source];
+    return s.format != 0 && s.expiry_ms > platform::monotonic_ms() ? s.format : 0;
+}
+
+bool msex_stream_alive(int source) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    return source >= 0 && source < stream_sources && streams[source].format != 0 &&
+           streams[source].expiry_ms > platform::monotonic_ms();
+}
+
+namespace {
+
+// Claims the source's frame of this tick and the stream socket: false when a frame of the source
+// went out in this tick already or there is no socket.
+bool claim_frame(int source) {
+    if (source < 0 || source >= stream_sources) return false;
+    if (!stream_socket) stream_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (!stream_socket) return false;
+    const uint64_t tick = platform::monotonic_ms() / tick_ms;
+    if (streams[source].last_sent_tick == tick) return false;
+    streams[source].last_sent_tick = tick;
+    return true;
+}
+
+// Sends the frame whose data stands at offset 38 of reply.
+bool send_frame(int source, uint32_t format, int width, int height, size_t size) {
+    const size_t length = msex::finish_stream_frame(reply, sizeof reply, uint16_t(source), format, width, height, size);
+    if (length == 0) return false;
+    if (send_datagram(stream_socket, destination_address(), settings.announce_port, reply, length) < 0) {
+        log_line("MSEX sendto failed %d %s len=%d", errno, std::strerror(errno), int(length));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool msex_send_stream_frame(int source, uint32_t format, int width, int height) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (!settings.media || !claim_frame(source)) return false;
+    size_t size = 0;
+    int frame_width = 0, frame_height = 0;
+    uint8_t* data = reply + msex::stream_frame_header_size;
+    if (!settings.media->streamImage(source, format, width, height, data, msex::max_stream_frame_data, &size,
+                                     &frame_width, &frame_height))
+        return false;
+    return send_frame(source, format, frame_width, frame_height, size);
+}
+
+bool msex_send_frame_data(int source, uint32_t format, int width, int height, const uint8_t* data, size_t size) {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
+    if (size > msex::max_stream_frame_data || !claim_frame(source)) return false;
+    std::memcpy(reply + msex::stream_frame_header_size, data, size);
+    return send_frame(source, format, width, height, size);
+}
+
 void citp_server_pass() {
+    std::lock_guard<std::recursive_mutex> lock(server_mutex);
     citp_server_listen();
     msex_accept_connection();
     for (int slot = 0; slot < msex_connection_slots; ++slot) msex_service_connection(slot);
@@ -215,5 +391,11 @@ void citp_server_pass() {
     if (now - last_announce_ms >= announce_interval_ms) {
         citp_send_ploc();
         last_announce_ms = now;
+    }
+    if (settings.capture_sources) return;   // the feeds send as they capture
+    for (int source = 0; source < stream_sources; ++source) {
+        const Stream& stream = streams[source];
+        if (stream.format != 0 && stream.expiry_ms > now)
+            msex_send_stream_frame(source, stream.format, stream.width, stream.height);
     }
 }

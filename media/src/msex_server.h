@@ -5,7 +5,28 @@
 #include "media/src/msex_codec.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+// What the server answers from: the player's library, thumbnails, pictures and record commands.
+class MsexMedia {
+public:
+    virtual ~MsexMedia() = default;
+    virtual int elementCount(int library) = 0;
+    virtual bool elementInfo(int library, int element, msex::ElementDetails* details) = 0;
+    // Copies the element's stored thumbnail file into data: its byte count and picture size.
+    // False when it has none or it does not fit capacity.
+    virtual bool elementThumbnail(int library, int element, uint8_t* data, size_t capacity, size_t* size, int* width,
+                                  int* height) = 0;
+    // The current picture of a video source (0 to 7 the layers, 8 the output) as a stream frame:
+    // JPEG for "JPEG", R, G, B, A bytes for "RGBA", R, G, B bytes for any other code, scaled to
+    // width by height when both are positive. False when the source has no picture or it does not
+    // fit capacity.
+    virtual bool streamImage(int source, uint32_t format, int width, int height, uint8_t* data, size_t capacity,
+                             size_t* size, int* out_width, int* out_height) = 0;
+    virtual void recordCommand(int library, int element, int command, const char* text) = 0;
+};
 
 struct MsexServerSettings {
     // Where PLoc goes; the CITP multicast group unless a test points it at a loopback address.
@@ -15,17 +36,22 @@ struct MsexServerSettings {
     uint16_t first_port = 4820;
     // The machine name in the announcement; empty reads the host name.
     std::string host_name;
-    // The element count of a player library.
-    msex::ElementCount element_count = nullptr;
-    void* context = nullptr;
+    // Where the answers come from; null answers every library as empty.
+    MsexMedia* media = nullptr;
+    // Record commands from the network change the library, so they are off unless the operator
+    // allows them, and then taken only from trusted peers (peer_is_trusted).
+    bool allow_record = false;
+    // The screen-capture mode's feeds as video sources: set, the server lists them, announces
+    // "Streaming" and streams the feeds' pictures as they are captured instead of the player's.
+    std::function<std::vector<msex::VideoSource>()> capture_sources;
 };
 
 constexpr int msex_connection_slots = 10;
 
 // Closes every socket and starts again with the given settings.
 void citp_server_reset(const MsexServerSettings& settings);
-// One pass: listen when not yet listening, take one waiting connection, serve every connection
-// and announce when a second has passed.
+// One pass: listen when not yet listening, take one waiting connection, serve every connection,
+// announce when a second has passed and send a frame of every live stream.
 void citp_server_pass();
 // Opens the listening socket when it is not open: true when listening.
 bool citp_server_listen();
@@ -39,3 +65,15 @@ void msex_service_connection(int slot);
 int msex_open_connections();
 // Sends the PLoc announcement to the configured destination: true when sent.
 bool citp_send_ploc();
+// A stream request: remembers the format and size, keeps the stream alive timeout_s seconds from
+// now (never shortening it) and sends one frame at once. Sources above 8 are ignored.
+void msex_request_stream(uint16_t source, uint32_t format, int width, int height, int timeout_s);
+// Sends one "StFr" of the source to the configured destination: true when sent. At most one frame
+// per source in each 30 ms tick.
+bool msex_send_stream_frame(int source, uint32_t format, int width, int height);
+// Whether the source's stream is alive (tests).
+bool msex_stream_alive(int source);
+// The format a console asked of the source while its stream is alive, else 0.
+uint32_t msex_live_stream_format(int source);
+// Sends a captured picture already encoded for the source's stream (at most one per 30 ms tick).
+bool msex_send_frame_data(int source, uint32_t format, int width, int height, const uint8_t* data, size_t size);

@@ -52,6 +52,8 @@ void Overlay::setEnabled(bool on) {
 
 void Overlay::allocate() {
     if (size_.width() <= 0 || size_.height() <= 0 || !texture_) return;
+    // The texture is GL work: it needs the output's context, whoever asked for the image.
+    if (context_.render) context_.render->makeCurrent();
     texture_->resize(size_);
     image_ = QImage(size_, QImage::Format_ARGB32);
     image_.fill(Qt::transparent);

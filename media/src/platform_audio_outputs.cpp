@@ -1,23 +1,145 @@
-#include "media/src/audio_rules.h"
+#include "media/src/audio_sink.h"
+
+#include "media/src/media_log.h"
 
 #include <QAudioDeviceInfo>
+#include <QAudioOutput>
+#include <QIODevice>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
-class QtAudioOutputs : public AudioOutputDevices {
+QAudioFormat stereo16(int rate) {
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(2);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec("audio/pcm");
+    return format;
+}
+
+// A QAudioOutput started in push mode; it lives in the thread that opened it.
+class QtAudioSink : public AudioSink {
+public:
+    QtAudioSink(const QAudioDeviceInfo& device, const AudioSinkFormat& f) : output_(device, stereo16(f.rate)) {
+        if (f.bufferBytes > 0) output_.setBufferSize(f.bufferBytes);
+        output_.setCategory(f.category);
+        output_.setVolume(1.0);
+        QObject::connect(&output_, &QAudioOutput::stateChanged, [this](QAudio::State s) {
+            if (stateChanged) stateChanged(s);
+        });
+        device_ = output_.start();
+    }
+    ~QtAudioSink() override { output_.stop(); }
+    bool started() const { return device_ != nullptr; }
+    qint64 write(const char* data, qint64 bytes) override { return device_ ? device_->write(data, bytes) : 0; }
+    int bytesFree() const override { return output_.bytesFree(); }
+    int bufferSize() const override { return output_.bufferSize(); }
+    int periodSize() const override { return output_.periodSize(); }
+    QAudio::State state() const override { return output_.state(); }
+    QAudio::Error error() const override { return output_.error(); }
+    void stop() override {
+        output_.stop();
+        device_ = nullptr;
+    }
+
+private:
+    QAudioOutput output_;
+    QIODevice* device_ = nullptr;
+};
+
+class QtAudioOutputs : public AudioOutputs {
 public:
     QStringList available() override {
         QStringList names;
-        for (const QAudioDeviceInfo& device : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-            names.append(device.deviceName());
+        for (const QAudioDeviceInfo& device : devices()) names.append(device.deviceName());
         return names;
     }
     QString defaultDevice() override { return QAudioDeviceInfo::defaultOutputDevice().deviceName(); }
+    bool supports(int index, int rate) override {
+        const QList<QAudioDeviceInfo> list = devices();
+        return index >= 0 && index < list.size() && list[index].isFormatSupported(stereo16(rate));
+    }
+    QString supportedRates(int index) override {
+        const QList<QAudioDeviceInfo> list = devices();
+        QString text;
+        if (index >= 0 && index < list.size())
+            for (int rate : list[index].supportedSampleRates()) text += QString(" %1").arg(rate);
+        return text;
+    }
+    std::unique_ptr<AudioSink> open(int index, const AudioSinkFormat& format) override {
+        const QList<QAudioDeviceInfo> list = devices();
+        if (index < 0 || index >= list.size()) return nullptr;
+        auto sink = std::make_unique<QtAudioSink>(list[index], format);
+        if (!sink->started()) return nullptr;
+        return sink;
+    }
+
+private:
+    static QList<QAudioDeviceInfo> devices() { return QAudioDeviceInfo::availableDevices(QAudio::AudioOutput); }
 };
+
+std::atomic<AudioOutputs*> installed{nullptr};
+
+QtAudioOutputs& qt_outputs() {
+    static QtAudioOutputs outputs;
+    return outputs;
+}
 
 }  // namespace
 
-AudioOutputDevices& platform_audio_outputs() {
-    static QtAudioOutputs outputs;
-    return outputs;
+AudioOutputDevices& platform_audio_outputs() { return qt_outputs(); }
+
+AudioOutputs& audio_outputs() {
+    AudioOutputs* o = installed.load();
+    return o ? *o : qt_outputs();
+}
+
+void set_audio_outputs(AudioOutputs* outputs) { installed.store(outputs); }
+
+bool check_audio_device(AudioOutputs& outputs, int index, char letter) {
+    const QStringList devices = outputs.available();
+    if (devices.isEmpty()) {
+        if (media_log_enabled(LogCategory::W)) media_log(LogCategory::W, "Can't play audio - no output device");
+        return false;
+    }
+    if (index < 0 || index >= devices.size()) {
+        if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Chosen audio device out of range.");
+        return false;
+    }
+    const LogCategory c = media_log_enabled(LogCategory::D) ? LogCategory::D : LogCategory::A;
+    if (media_log_enabled(c))
+        media_log(c, "[%c] device %d/%d '%s'", letter, index, int(devices.size()), qPrintable(devices[index]));
+    return true;
+}
+
+int cached_default_audio_device_index() {
+    static std::once_flag once;
+    static int index = 0;
+    std::call_once(once, [] { index = default_audio_device_index(audio_outputs()); });
+    return index;
+}
+
+const char* audio_state_name(QAudio::State state) {
+    switch (state) {
+    case QAudio::ActiveState: return "ACTIVE";
+    case QAudio::SuspendedState: return "SUSPENDED";
+    case QAudio::StoppedState: return "STOPPED";
+    case QAudio::IdleState: return "IDLE";
+    default: return "?";
+    }
+}
+
+const char* audio_error_name(QAudio::Error error) {
+    switch (error) {
+    case QAudio::NoError: return "QAudio::NoError";
+    case QAudio::OpenError: return "QAudio::OpenError";
+    case QAudio::IOError: return "QAudio::IOError";
+    case QAudio::UnderrunError: return "QAudio::UnderrunError";
+    case QAudio::FatalError: return "QAudio::FatalError";
+    default: return "unknown audio error";
+    }
 }

@@ -4,17 +4,22 @@
 #include "core/services/data_paths.h"
 #include "media/src/blend.h"
 #include "media/src/gl_resources.h"
+#include "media/src/hud_grid.h"
+#include "media/src/hud_layer.h"
+#include "media/src/hud_manager.h"
 #include "media/src/keystone.h"
 #include "media/src/layer_controllers.h"
 #include "media/src/media_layer.h"
 #include "media/src/media_helpers.h"
-#include "media/src/media_library.h"
+#include "media/library/media_manager.h"
+#include "media/library/msex_service.h"
 #include "media/src/media_log.h"
 #include "media/src/composed_frame_source.h"
 #include "media/src/pixel_layer.h"
 #include "media/src/pixmap_output.h"
 #include "media/src/screens.h"
 #include "media/src/stelmar_window.h"
+#include "media/src/thread_status_sender.h"
 #include "media/src/timing_engine.h"
 #include "media/src/video_window.h"
 #include "media/src/worker_object.h"
@@ -24,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QHostInfo>
+#include <QTime>
 #include <QTimer>
 #include <vector>
 
@@ -54,9 +61,14 @@ struct Player::Engine {
     std::unique_ptr<StelmarWindow> main_window;
     Screens screens;
     std::vector<std::shared_ptr<MediaLayer>> layers;
-    std::unique_ptr<MediaLibrary> library;
+    std::unique_ptr<MediaManager> media;
+    std::unique_ptr<MSEXServer> msex;
     KeystoneMesh keystone;
     std::shared_ptr<KeystoneErrorGrid> keystone_errors;
+    std::shared_ptr<HUDGrid> hud_grid;
+    std::shared_ptr<HUDLayer> hud_layer;
+    std::unique_ptr<HUDManager> hud;
+    QTimer hud_refresh;
     std::unique_ptr<DMXDecoder> decoder;
     std::unique_ptr<WorkerObject> dmx_thread;
     std::unique_ptr<ComposedFrameSource> pixmap_source;
@@ -136,10 +148,18 @@ bool Player::setUp() {
     blend_table_acquire();
     e.blend_acquired = true;
     e.window->makeCurrent();
-    e.library = std::make_unique<MediaLibrary>(show_file_path("media"));
+    // The media library of index.csv; consoles reach it over MSEX through the in-process service,
+    // whose output picture is the composed frame.
+    VideoWindow* window = e.window.get();
+    MediaManager::Output composed;
+    composed.picture = [window] { return composed_output_picture(window); };
+    composed.window_size = [window] { return window->size(); };
+    e.media = std::make_unique<MediaManager>(composed);
+    e.msex = std::make_unique<MSEXServer>(e.media.get());
+    MSEXServer::registerLayerPictures([window](int layer) { return layer == 9 ? composed_output_picture(window) : QImage(); });
     e.decoder = std::make_unique<DMXDecoder>(program.dmx_input ? program.dmx_input : &no_dmx_input, time);
 
-    auto* output = new OutputLayerController(e.window.get(), e.library.get());
+    auto* output = new OutputLayerController(e.window.get(), &e.media->library());
     // The output draws to the screen through the keystone mesh; the error grid lies on top.
     e.keystone.addUser(e.window->outputLayer());
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
@@ -148,6 +168,21 @@ bool Player::setUp() {
     e.keystone_errors = std::make_shared<KeystoneErrorGrid>(overlay.named("keystone"));
     e.keystone_errors->setSize(QSize(1024, 1024));
     e.window->addOverlay(e.keystone_errors.get());
+    // The HUD's grid and panel follow the keystone correction with the picture.
+    e.hud_grid = std::make_shared<HUDGrid>(overlay.named("grid"));
+    e.hud_grid->setSize(QSize(512, 512));
+    e.hud_grid->setVertexMesh(e.keystone.mesh());
+    e.window->addOverlay(e.hud_grid.get());
+    e.hud_layer = std::make_shared<HUDLayer>(overlay.named("hud"));
+    e.hud_layer->setSize(QSize(1024, 768));
+    e.hud_layer->setVertexMesh(e.keystone.mesh());
+    e.window->addOverlay(e.hud_layer.get());
+    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get());
+    connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
+    e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
+    e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
+    e.hud_layer->setInfoLine(2, "IP  : " + configuration_.ipAddress().toString());
+    e.hud_layer->setInfoLine(3, "Srvr: -");
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
     e.decoder->setController(9, new OutputLayerPersonality, output);
@@ -166,14 +201,31 @@ bool Player::setUp() {
         connect(layer.get(), &MediaLayer::speedChange, &clock, &FrameClockDriver::speedChange);
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
         connect(e.window.get(), &VideoWindow::outputResized, layer.get(), &MediaLayer::setScreenSize);
+        connect(e.window.get(), &VideoWindow::masterVolumeChanged, layer.get(), &MediaLayer::setMasterVolume);
+        connect(layer.get(), &MediaLayer::playbackStatus, e.hud_layer.get(), &HUDLayer::setPlaybackStatus);
+        connect(layer.get(), &MediaLayer::audioLevel, e.hud_layer.get(), &HUDLayer::setAudioLevel);
+        connect(layer.get(), &MediaLayer::mediaModeChanged, e.hud_layer.get(), &HUDLayer::setMediaMode);
+        connect(&configuration_, &Configuration::audioDeviceChanged, layer.get(), &MediaLayer::setAudioDevice);
+        emit layer->setAudioDevice(configuration_.audioDevice());
         e.window->addLayer(layer);
-        e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), e.library.get()));
+        e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), &e.media->library()));
         e.layers.push_back(layer);
     }
     // The Layer-n stretch modes take the scale another layer's placement worked out.
     for (auto& layer : e.layers)
         for (int j = 0; j < media_layer_count; ++j) layer->screenPlacement().setLayerPlacement(j, &e.layers[j]->screenPlacement());
     e.decoder->buildDecodeOrder();
+    for (int slot = 0; slot < 10; ++slot)
+        if (LayerPersonality* p = e.decoder->personality(slot)) e.hud->addPersonality(p);
+    e.hud_refresh.setInterval(100);
+    connect(&e.hud_refresh, &QTimer::timeout, this, [this] {
+        PrioritisedStatusReceiver& r = status_receiver_;
+        r.expire();
+        auto shown = [](const ProgressEntry& p) { return HUDProgress{p.done, p.total, p.text}; };
+        engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
+                                        shown(r.currentProgress(PrioritisedStatusReceiver::part)));
+        engine_->hud->update();
+    });
     e.window->connectOutput();
     e.window->setEnabled(true);
 
@@ -182,11 +234,13 @@ bool Player::setUp() {
     connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &FrameClockDriver::verticalSynch);
     connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
     setUpPixelMapOutput();
+    e.pixmaps->addUser(e.hud_layer.get());
     // The output's frame rate, once a second, for the log.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {
-        if (media_log_enabled(LogCategory::D))
-            media_log(LogCategory::D, "Output %d frames a second", engine_->window->takeFrameCount());
+        const int frames = engine_->window->takeFrameCount();
+        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Output %d frames a second", frames);
+        engine_->hud_layer->setClock(QTime::currentTime().toString("hh:mm:ss"), frames);
     });
     if (program.stand_alone) {
         updateUniverse();
@@ -204,6 +258,16 @@ bool Player::setUp() {
     return true;
 }
 
+void Player::connectStatusSender(ThreadStatusSender* sender) {
+    PrioritisedStatusReceiver* r = &status_receiver_;
+    connect(sender, &ThreadStatusSender::errorSignal, this, [r](const QString& t) { r->error(t); });
+    connect(sender, &ThreadStatusSender::statusSignal, this, [r](const QString& t) { r->status(t); });
+    connect(sender, &ThreadStatusSender::progressSignal, this,
+            [r](size_t d, size_t n, const QString& t) { r->progress(d, n, t); });
+    connect(sender, &ThreadStatusSender::partProgressSignal, this,
+            [r](size_t d, size_t n, const QString& t) { r->partProgress(d, n, t); });
+}
+
 void Player::start() {
     if (!set_up_ || started_) return;
     started_ = true;
@@ -214,6 +278,7 @@ void Player::start() {
     e.dmx_thread->start(QThread::HighestPriority);
     e.pixmaps->reload();
     e.frame_rate.start();
+    e.hud_refresh.start();
     e.timing.start();
     e.timing.enableRendering(true);
     QTimer::singleShot(200, this, &Player::startedUp);
@@ -263,7 +328,9 @@ void Player::hideWindow() {
 
 VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }
 
-const MediaLibrary* Player::mediaLibrary() const { return engine_ ? engine_->library.get() : nullptr; }
+const medialib::MediaLibrary* Player::mediaLibrary() const { return engine_ ? &engine_->media->library() : nullptr; }
+
+MediaManager* Player::mediaManager() const { return engine_ ? engine_->media.get() : nullptr; }
 
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
 
@@ -271,6 +338,7 @@ void Player::stop() {
     if (!engine_) return;
     Engine& e = *engine_;
     e.frame_rate.stop();
+    e.hud_refresh.stop();
     e.date_stamp.stop();
     e.timing.stop();
     if (e.dmx_thread) e.dmx_thread->stop();
@@ -280,8 +348,14 @@ void Player::stop() {
     e.pixmaps.reset();
     e.pixmap_source.reset();
     e.decoder.reset();
+    // The MSEX answers read the window's pictures: they end before it.
+    MSEXServer::clearThumbnails();
+    e.msex.reset();
     e.layers.clear();
     e.keystone_errors.reset();
+    e.hud.reset();
+    e.hud_layer.reset();
+    e.hud_grid.reset();
     if (e.window && e.blend_acquired) {
         e.window->makeCurrent();
         blend_table_release();

@@ -6,14 +6,18 @@
 // when the current player comes and goes.
 #include "media/src/configuration.h"
 #include "media/src/dmx_decoder.h"
+#include "media/src/prioritised_status_receiver.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class MediaLibrary;
+class MediaManager;
 class StelmarWindow;
+namespace medialib {
+class MediaLibrary;
+}
 class VideoWindow;
 
 // What differs per program, installed before the first Player::instance.
@@ -33,6 +37,8 @@ void set_player_program(PlayerProgram program);
 
 // Starts the media log "stelmar-server" in the data folder's "log" folder, unless one runs.
 bool start_media_logger();
+
+class ThreadStatusSender;
 
 class Player : public QObject {
     Q_OBJECT
@@ -54,10 +60,16 @@ public:
     void hideWindow();
     bool isVisible() const { return visible_; }
     VideoWindow* outputWindow() const;
-    // The media files the layers play, null before set-up.
-    const MediaLibrary* mediaLibrary() const;
+    // The media files the layers play (index.csv), null before set-up.
+    const medialib::MediaLibrary* mediaLibrary() const;
+    // The keeper of that library and of recorded media, null before set-up.
+    MediaManager* mediaManager() const;
     StelmarWindow* mainWindow() const;
     Configuration& configuration() { return configuration_; }
+    // Where background jobs report (their senders' signals, queued to the GUI thread); the HUD
+    // shows what it keeps.
+    PrioritisedStatusReceiver& statusReceiver() { return status_receiver_; }
+    void connectStatusSender(ThreadStatusSender* sender);
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }
@@ -85,6 +97,7 @@ private:
     struct Engine;
     bool ready_ = false;
     Configuration configuration_;
+    PrioritisedStatusReceiver status_receiver_;
     bool set_up_ = false;
     bool started_ = false;
     bool visible_ = false;

@@ -1,5 +1,6 @@
 #include "media/src/stelmar_window.h"
 
+#include "media/src/audio_sink.h"
 #include "media/src/configuration.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
@@ -8,10 +9,12 @@
 #include "media/src/video_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -84,9 +87,36 @@ void StelmarWindow::buildMenus() {
         if (on != isFullScreen() && isTopLevelWindow()) toggleFullscreen();
     });
     connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
+
+    QMenu* media = menu_bar_->addMenu(tr("&Media"));
+    buildAudioDevicesMenu(media);
     menu_bar_->setStyleSheet(
         "QMenuBar, QLabel { background: qlineargradient(x1:0,x2:0,y1:0,y2:1,stop:1 #555555, stop:0.4 black); color: white} "
         "QMenuBar::item{ background-color: transparent; }");
+}
+
+// The platform's output devices as read when the menu is built, the configured one checked.
+void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
+    const QStringList devices = audio_outputs().available();
+    if (devices.isEmpty()) {
+        media->addAction(tr("&Audio devices"))->setEnabled(false);
+        return;
+    }
+    QMenu* sub = new QMenu(tr("&Audio devices"), this);
+    audio_devices_ = new QActionGroup(this);
+    audio_devices_->setExclusive(true);
+    const unsigned configured = configuration_->audioDevice();
+    for (int i = 0; i < devices.size(); ++i) {
+        QAction* entry = sub->addAction(devices[i]);
+        entry->setCheckable(true);
+        entry->setData(unsigned(i));
+        entry->setChecked(unsigned(i) == configured);
+        audio_devices_->addAction(entry);
+    }
+    connect(audio_devices_, &QActionGroup::triggered, this, [this] {
+        if (QAction* checked = audio_devices_->checkedAction()) configuration_->setAudioDevice(checked->data().toUInt());
+    });
+    media->addMenu(sub);
 }
 
 void StelmarWindow::showAbout() {

@@ -8,6 +8,8 @@
 
 class Configuration;
 class Player;
+class QActionGroup;
+class QMenu;
 class QMenuBar;
 class QWindow;
 
@@ -53,6 +55,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildAudioDevicesMenu(QMenu* media);
     void showAbout();
     void setBorderAndMenu(bool showBorder, bool onTop);
     void restoreNormalGeometry();
@@ -67,6 +70,7 @@ private:
     Player* player_;
     Configuration* configuration_;
     QMenuBar* menu_bar_;
+    QActionGroup* audio_devices_ = nullptr;
     QRect normal_geometry_, last_saved_geometry_, previous_saved_geometry_;
     bool start_full_screen_ = false;
     bool first_show_ = true;

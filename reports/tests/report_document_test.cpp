@@ -13,6 +13,8 @@
 #include "reports/report_document.h"
 #include "reports/tests/report_show.h"
 #include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/room_update.h"
 
 namespace {
 
@@ -91,7 +93,10 @@ TEST_F(ReportDocumentPdf, AllOptionsGiveThePagesInOrderAndAPlotIsDrawn) {
     const QString path = dir.path() + "/all.pdf";
     auto printer = pdf_printer(path);
     ReportDocument document("My Show.shw");
-    ASSERT_TRUE(document.print(printer.get(), std::make_shared<Vis::Room>(), 0xFFFF));
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    vis_update_rooms();
+    ASSERT_TRUE(document.print(printer.get(), live, 0xFFFF));
+    live.reset();
 
     std::string all;
     const int count = pages(path);

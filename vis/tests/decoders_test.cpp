@@ -106,4 +106,65 @@ TEST_F(Decoders, ARotatingGoboTakesItsSpeedFromTheRotationChannel) {
     EXPECT_FLOAT_EQ(decode(t, {0, 128}).goboSpeed, -0.5f);
 }
 
+// The decoders by themselves, on the edges of their tables and formulas.
+TEST(DecoderFunctions, ColourEdges) {
+    struct Case {
+        MixerKind kind;
+        std::vector<uint8_t> bytes;
+        QVector3D factors;
+    } cases[] = {
+        {MixerKind::hue_sat, {255, 255}, {1, 0, 0}},              // hue 255 is red again
+        {MixerKind::hue_sat, {100, 0}, {1, 1, 1}},                // no saturation: unchanged
+        {MixerKind::hsv, {40, 0, 128}, QVector3D(1, 1, 1) * (128.0f / 255.0f)},
+        {MixerKind::cmy, {0, 0, 0}, {1, 1, 1}},
+        {MixerKind::rgba, {0, 0, 0, 255}, {0.25f, 0.125f, 0}},
+        {MixerKind::amber_white, {255, 0}, {0.5f, 0.25f, 0}},
+        {MixerKind::rgbaw, {0, 0, 0, 255, 0}, {0.2f, 0.1f, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> channels;
+        for (uint32_t i = 0; i < c.bytes.size(); ++i) channels.push_back(i);
+        AttributeState s;
+        colour_mixer(c.kind, channels)->apply(c.bytes.data(), s);
+        EXPECT_NEAR(s.red, c.factors.x(), 1e-5) << int(c.kind);
+        EXPECT_NEAR(s.green, c.factors.y(), 1e-5) << int(c.kind);
+        EXPECT_NEAR(s.blue, c.factors.z(), 1e-5) << int(c.kind);
+    }
+}
+
+TEST(DecoderFunctions, RangesAndGoboEdges) {
+    const uint8_t at100[] = {100}, at200[] = {200}, at0[] = {0};
+    auto falling = ranged_decoder8(0, &AttributeState::iris, 0.1f, 1.0f, 0.8f, {{100, 200, 3}});
+    AttributeState s;
+    falling->apply(at100, s);
+    EXPECT_FLOAT_EQ(s.iris, 0.1f + 0.8f) << "kind 3 is at the top of its span at lo";
+    falling->apply(at200, s);
+    EXPECT_FLOAT_EQ(s.iris, 0.1f) << "and at the low value at hi";
+    auto zero_high = ranged_decoder8(0, &AttributeState::iris, 0, 1, 1, {{5, 0, 2}});
+    zero_high->apply(at0, s);
+    EXPECT_FLOAT_EQ(s.iris, 0.0f) << "hi 0 counts as 0..1, never a division by 0";
+
+    const uint8_t head[] = {10, 250};
+    auto rotating = gobo_rotation_decoder(0, 1, no_decoder_channel, {{0, 9, 2, 0}, {10, 19, 2, 7}},
+                                          {{0, 127, 2}}, 1.0f, 2.0f);
+    AttributeState kept;
+    kept.gobo = 31;
+    rotating->apply(head, kept);
+    EXPECT_EQ(kept.gobo, 31u) << "a gobo above 30 stays";
+    EXPECT_FLOAT_EQ(kept.goboSpeed, 1e-8f) << "the rotation still applies: outside every range, no visible turn";
+    const uint8_t open[] = {5, 60};
+    AttributeState untouched;
+    untouched.goboAngle = 33;
+    rotating->apply(open, untouched);
+    EXPECT_EQ(untouched.gobo, 0u) << "an entry of gobo 0 changes nothing";
+    EXPECT_FLOAT_EQ(untouched.goboAngle, 33.0f);
+    auto copy = rotating->clone();
+    rotating.reset();
+    AttributeState turned;
+    const uint8_t spin[] = {12, 127};
+    copy->apply(spin, turned);
+    EXPECT_EQ(turned.gobo, 7u) << "a clone keeps its own tables";
+    EXPECT_FLOAT_EQ(turned.goboSpeed, 3.0f);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/heads/builtin_heads.h"
 #include "core/show/patching.h"
+#include "core/programmer/palette_table.h"
 #include "core/show/selection.h"
 #include "vis/console_levels.h"
 #include "vis/room.h"
@@ -85,6 +86,24 @@ TEST_F(RoomFocus, AClickTogglesTheHeadInTheConsole) {
     vis_update_rooms();
     EXPECT_FALSE(head(1)->flags & 2);
     EXPECT_FALSE(live->hasCvSelection);
+}
+
+TEST_F(RoomFocus, APaletteBaseIsStoredAsThePalettesNumberLessOne) {
+    Palette* p = new_palette(1);
+    p->id = uint16_t(0x2000 | 5);
+    p->entries[0] = {vis_attribute_channels(1, attribute_pan).coarse, 200, 0, 0};
+    p->entry_count = 1;
+    palette_tables[1][4] = p;   // position palette 5
+    const QVector3D below = head(0)->pivot - QVector3D(0, 3, 0);
+    const float level = vis_palette_attribute_level(5, 1, attribute_pan, 0.5f);
+    EXPECT_NE(level, 0.5f);
+    const auto stored = live->panTiltWithBase(*head(0), below, 3, 4);
+    const auto expected = head(0)->panTiltForPoint(below, false, level);
+    EXPECT_FLOAT_EQ(stored.first, expected.first);
+    EXPECT_FLOAT_EQ(stored.second, expected.second);
+    EXPECT_EQ(vis_palette_attribute_level(1025, 1, attribute_pan, 0.5f), 0.5f);
+    palette_tables[1][4] = nullptr;
+    free_palette(p);
 }
 
 TEST_F(RoomFocus, FocusValuesOfOneHeadOnlyTryTheLock) {

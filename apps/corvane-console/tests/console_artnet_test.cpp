@@ -6,9 +6,11 @@
 #include "core/files/status_file.h"
 #include "core/input/setup_options.h"
 #include "core/output/artnet.h"
+#include "core/output/artnet_codec.h"
 #include "core/output/tests/peer_tools.h"
 #include "core/output/tests/private_network.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/socket.h"
 #include "core/services/data_paths.h"
 
 #include <arpa/inet.h>
@@ -17,13 +19,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 bool is_artdmx(const std::vector<uint8_t>& p) {
     return p.size() >= 18 && std::memcmp(p.data(), "Art-Net", 8) == 0 && p[8] == 0x00 && p[9] == 0x50;
@@ -92,6 +96,79 @@ TEST_F(ConsoleArtnetTest, UniverseWithoutArtnetSendsNoArtDmx) {
     ASSERT_GT(peer.socket, 0);
     start_console();
     EXPECT_FALSE(first_artdmx(peer, 8));
+}
+
+// Universe 1 merges its Art-Net input (Port-Address 9) into its output (Port-Address 0), on
+// 127.0.0.1/24. A host of the console's subnet raises channel 1; a host outside it (127.20.0.5)
+// changes nothing; the level holds while its sender is quiet for less than Art-Net's 10 s and is
+// released after it.
+TEST_F(ConsoleArtnetTest, MergedInputComesOnlyFromTheSubnetAndIsReleasedWhenItsSenderStops) {
+    constexpr uint16_t input_address = 9;
+    ASSERT_TRUE(write_status_file_folder(home, "127.0.0.1", "255.255.255.0", [] {
+        UniverseTable& t = settings_record_state.universes;
+        t.flags[0] = universe_output_enabled | universe_artnet_output | universe_artnet_input;
+        set_table_input_address(t, 0, input_address);
+        t.third[0] |= 16;   // universe mode: merge the input frame into the output (highest wins)
+    }));
+    Listener peer("127.0.0.255", artnet_port);
+    ASSERT_GT(peer.socket, 0);
+    start_console();
+    ASSERT_TRUE(first_artdmx(peer, 20)) << run_command("cat '" + home + "'/Documents/Corvane/log/*.log");
+
+    // The slots of the console's next ArtDmx on Port-Address 0 (empty when none came).
+    auto next_output = [&peer]() -> std::vector<uint8_t> {
+        for (auto end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;) {
+            auto p = peer.take(200);
+            ArtnetDmxView dmx;
+            if (p && parse_artnet_dmx(p->data(), p->size(), dmx) && dmx.port_address == 0)
+                return std::vector<uint8_t>(dmx.slots, dmx.slots + dmx.slot_count);
+        }
+        return {};
+    };
+    auto drain = [&peer] { while (peer.take(0)) {} };
+    auto sender_at = [](const char* address) {
+        const int s = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        EXPECT_TRUE(bind_socket(s, inet_addr(address), 0)) << address;
+        return s;
+    };
+    int inside = sender_at("127.0.0.5"), outside = sender_at("127.20.0.5");
+    uint8_t levels[512] = {}, packet[artnet_dmx_size];
+    auto send_levels = [&](int socket, uint32_t channel, uint8_t level) {
+        std::memset(levels, 0, sizeof levels);
+        levels[channel - 1] = level;
+        const size_t size = build_artnet_dmx(packet, levels, input_address, 0, 0);
+        send_datagram(socket, inet_addr("127.0.0.1"), artnet_port, packet, size);
+    };
+    for (int i = 0; i < 20; ++i) {
+        send_levels(outside, 2, 150);
+        send_levels(inside, 1, 200);
+        std::this_thread::sleep_for(50ms);
+    }
+    const auto last_sent = std::chrono::steady_clock::now();
+    drain();
+    std::vector<uint8_t> out = next_output();
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], 200) << "the subnet's host is merged";
+    EXPECT_EQ(out[1], 0) << "a host outside the subnet is not";
+
+    std::this_thread::sleep_until(last_sent + 5s);
+    drain();
+    out = next_output();
+    ASSERT_GE(out.size(), 1u);
+    EXPECT_EQ(out[0], 200) << "held while its sender has been quiet for 5 s";
+
+    bool released = false;
+    while (!released && std::chrono::steady_clock::now() < last_sent + 25s) {
+        out = next_output();
+        released = !out.empty() && out[0] == 0;
+    }
+    const double quiet_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - last_sent).count();
+    EXPECT_TRUE(released) << "still held after " << quiet_s << " s";
+    EXPECT_GE(quiet_s, 9.5) << "released before Art-Net's 10 s";
+    close_socket(inside);
+    close_socket(outside);
+    const int status = stop_console();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 
 }  // namespace

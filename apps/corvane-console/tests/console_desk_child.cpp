@@ -1,6 +1,9 @@
 #include "apps/corvane-console/tests/console_desk_child.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdio>
@@ -8,7 +11,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "apps/corvane-console/console_wiring.h"
@@ -32,6 +37,16 @@ void print_message(const CommandLineMessage& m) {
 }
 
 CvMainWindow* desk = nullptr;
+std::string child_display;
+
+QAction* find_action(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* a : actions) {
+        if (a->text() == text) return a;
+        if (a->menu())
+            if (QAction* inner = find_action(a->menu()->actions(), text)) return inner;
+    }
+    return nullptr;
+}
 
 void fill_panel(QWidget* panel) {
     fill_console_panel(panel);
@@ -48,31 +63,50 @@ void type_desk_key(int qt_key) {
     if (desk) QTest::keyClick(desk->panel(), Qt::Key(qt_key));
 }
 
+void set_desk_child_display(const std::string& display) { child_display = display; }
+
+void trigger_desk_menu(const char* text) {
+    if (!desk || !desk->menuBar()) return;
+    if (QAction* a = find_action(desk->menuBar()->actions(), QString::fromUtf8(text))) a->trigger();
+}
+
 void click_desk_widget(int id) {
     if (QWidget* widget = window_widget(id)) QTest::mouseClick(widget, Qt::LeftButton);
 }
 
 pid_t start_console_desk_child(const std::string& home, const std::string& output_file, std::vector<DeskStep> steps,
-                               std::chrono::milliseconds between) {
+                               std::chrono::milliseconds between, const std::vector<std::string>& arguments) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    unsetenv("DISPLAY");
+    if (child_display.empty()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("DISPLAY");
+    } else {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", child_display.c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    }
     unsetenv("WAYLAND_DISPLAY");
     if (chdir(home.c_str()) != 0) _exit(126);
     if (!freopen(output_file.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(125);
-    static int argc = 1;
     static char name[] = "corvane-console";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    static std::vector<std::string> words;
+    static std::vector<char*> argv;
+    words = arguments;
+    argv = {name};
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    static int argc;
+    argc = int(argv.size()) - 1;
+    QApplication app(argc, argv.data());
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
     if (!startup_data_folder_check()) _exit(124);
     set_application_exit([](int code) { QCoreApplication::exit(code); });
     connect_console_program();
-    auto window = std::make_unique<CvMainWindow>(argc, argv, &fill_panel);
+    auto window = std::make_unique<CvMainWindow>(argc, argv.data(), &fill_panel);
     if (!install_stop_signals(&app, [] {
             if (!shutdown_request) shutdown_console(1, 0);
         }))

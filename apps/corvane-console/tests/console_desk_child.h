@@ -12,9 +12,15 @@
 
 using DeskStep = std::function<void()>;
 
+// The X display the next child draws on (Mesa's software GL), instead of the offscreen platform;
+// empty for offscreen.
+void set_desk_child_display(const std::string& display);
+
 // Forks; the pid, or -1 when the fork failed.
+// The program's arguments after its name (a start mode and its console) may be given.
 pid_t start_console_desk_child(const std::string& home, const std::string& output_file, std::vector<DeskStep> steps,
-                               std::chrono::milliseconds between = std::chrono::milliseconds(300));
+                               std::chrono::milliseconds between = std::chrono::milliseconds(300),
+                               const std::vector<std::string>& arguments = {});
 
 // Starts the child with its output in <home>/console-output.txt, waits until it says "steps done"
 // (at most the limit), stops it as SIGTERM does and gives what it printed.
@@ -27,3 +33,5 @@ std::string run_console_desk(const std::string& home, std::vector<DeskStep> step
 void press_desk_shortcut(char letter);
 void type_desk_key(int qt_key);
 void click_desk_widget(int id);
+// Triggers the main window's menu entry of that text (searched through every menu).
+void trigger_desk_menu(const char* text);

@@ -34,6 +34,9 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
+#include "apps/corvane-console/tests/console_plot_steps.h"
+#include "apps/corvane-console/tests/console_vis_steps.h"
+#include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/cv_action.h"
 #include "console/windows/window_messages.h"
@@ -479,6 +482,63 @@ TEST_F(ConsoleDesk, AfterSetupGivesTheConsoleItsAddressNetManagersRefreshFindsTh
 }
 
 }  // namespace
+
+TEST_F(ConsoleDesk, TheStagePlotSelectsHeadsAndKeepsItsViewInTheWindowRecord) {
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(38, message_command, command_open, 0); }, [] {}, [] {},
+             [] { print_plot_box("opened"); }, [] { band_over_plot(); }, [] {}, [] { print_plot_box("banded"); },
+             [] { choose_group_front(); }, [] {}, [] { print_plot_box("chosen"); },
+             [] { reset_and_refocus_plot(); }, [] {}, [] { print_plot_box("refocused"); }})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    EXPECT_NE(said.find("opened plot title STAGE PLOT : All Plan - "), std::string::npos) << said;
+    EXPECT_NE(said.find("fixtures 2 "), std::string::npos) << said;
+    EXPECT_NE(said.find("banded plot title STAGE PLOT : All Plan - "), std::string::npos) << said;
+    EXPECT_NE(said.find(" selected 2\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("chosen plot title STAGE PLOT : Group: "), std::string::npos) << said;
+    EXPECT_NE(said.find("param0 0105 filter 5 elevation 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("refocused plot title STAGE PLOT : Group: "), std::string::npos) << said;
+}
+
+TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::string shots;
+    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
+    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] {}, [] { print_vis_window("console-vis-3d", shots.c_str()); },
+             [] { choose_vis_mode("3D/Plot View"); }, [] {}, [] {}, [] { print_vis_window("console-vis-3d-plot", shots.c_str()); },
+             [] { choose_vis_mode("Plot View"); }, [] {}, [] { print_vis_window("console-vis-plot", shots.c_str()); },
+             [] { choose_vis_mode("Live/Preview View"); }, [] {}, [] {},
+             [] { print_vis_window("console-vis-live-preview", shots.c_str()); },
+             [] { trigger_desk_menu("View Visualiser"); }, [] {}, [] { print_vis_window("console-vis-closed", shots.c_str()); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    for (const char* line : {"console-vis-3d vis open 1 mode 0 panes 1 views 1 plot 0",
+                             "console-vis-3d-plot vis open 1 mode 2 panes 2 views 1 plot 1",
+                             "console-vis-plot vis open 1 mode 7 panes 1 views 0 plot 1",
+                             "console-vis-live-preview vis open 1 mode 1 panes 2 views 2 plot 0",
+                             "console-vis-closed vis open 0 mode -1"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    for (const char* shot : {"console-vis-3d", "console-vis-3d-plot", "console-vis-plot", "console-vis-live-preview"})
+        EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
+}
 
 TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
     std::vector<DeskStep> steps = past_the_splash();

@@ -2,8 +2,10 @@
 // find each other over Art-Net, list each other and keep a console link on 4911; a third host
 // outside the session is refused; a stopped peer's link times out. tshark reads the discovery
 // packets from a capture on the first host.
+#include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_save.h"
 #include "core/files/status_file.h"
@@ -37,17 +39,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Host {
-    std::string ns, device, address;
-};
+using Host = BridgedHost;
 
-bool enter_namespace(const std::string& ns) {
-    const int fd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = setns(fd, CLONE_NEWNET) == 0;
-    close(fd);
-    return ok;
-}
 
 // A data folder below home whose status file gives the console its address on the /24, session id
 // 5 without an election (net session mode 0) and with remote access, full logging, Art-Net on universe 1, and (for a slave) the console it follows.
@@ -69,7 +62,7 @@ bool write_status(const std::string& home, const char* address, uint32_t followe
 
 struct ConsoleNetTest : ::testing::Test {
     std::string tag = std::to_string(getpid());
-    std::string hub = "cvn-h-" + tag;
+    BridgedHosts net;
     Host hosts[3];
     std::string scratch;
     pid_t consoles[2] = {0, 0};
@@ -79,27 +72,9 @@ struct ConsoleNetTest : ::testing::Test {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
         if (!program_available("tshark") || !program_available("dumpcap"))
             GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";
-        const char names[3] = {'a', 'b', 'c'};
-        int status = 0;
-        run_command("ip netns add " + hub + " && ip netns exec " + hub +
-                        " sh -c 'ip link set lo up; ip link add br0 type bridge; ip link set br0 up' 2>&1",
-                    &status);
-        ASSERT_EQ(status, 0) << "cannot make the hub namespace";
-        for (int i = 0; i < 3; ++i) {
-            Host& h = hosts[i];
-            h.ns = std::string("cvn-") + names[i] + "-" + tag;
-            h.device = std::string("cvn") + names[i] + tag;
-            const std::string far = std::string("cvh") + names[i] + tag;
-            h.address = "127.10.0." + std::to_string(i + 1);
-            run_command("ip netns add " + h.ns + " && ip link add " + h.device + " type veth peer name " + far +
-                            " && ip link set " + h.device + " netns " + h.ns + " && ip link set " + far + " netns " + hub +
-                            " && ip netns exec " + hub + " ip link set " + far + " master br0 up && ip netns exec " + h.ns +
-                            " sh -c 'ip link set lo up; ip addr add " + h.address + "/24 dev " + h.device + "; ip link set " +
-                            h.device + " up; sysctl -qw net.ipv4.conf.all.route_localnet=1 net.ipv4.conf." + h.device +
-                            ".route_localnet=1' 2>&1",
-                        &status);
-            ASSERT_EQ(status, 0) << "cannot make host " << h.ns;
-        }
+        std::string error;
+        ASSERT_TRUE(net.make("cvn", tag, "127.10.0.", 3, error)) << error;
+        for (int i = 0; i < 3; ++i) hosts[i] = net.hosts[size_t(i)];
         scratch = make_scratch_folder("cv-console-net");
         ASSERT_FALSE(scratch.empty());
     }
@@ -111,9 +86,7 @@ struct ConsoleNetTest : ::testing::Test {
                 stop_console_program(p);
             }
         if (!capture_pid.empty()) run_command("kill " + capture_pid + " 2>/dev/null");
-        for (const Host& h : hosts)
-            if (!h.ns.empty()) run_command("ip netns del " + h.ns + " 2>/dev/null");
-        run_command("ip netns del " + hub + " 2>/dev/null");
+        net.remove();
         if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
     }
 
@@ -122,25 +95,20 @@ struct ConsoleNetTest : ::testing::Test {
     void start(int i, uint32_t followed, const std::function<void()>& more = nullptr, const char* show = "") {
         ASSERT_TRUE(write_status(home(i), hosts[i].address.c_str(), followed, more, show));
         const std::string ns = hosts[i].ns;
-        consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_namespace(ns); });
+        consoles[i] = start_console_program(home(i), home(i) + "/output.txt", [ns] { return enter_network_namespace(ns); });
         ASSERT_GT(consoles[i], 0);
     }
 
     // Waits up to the limit for the console's log to hold the text.
     bool log_shows(int i, const std::string& text, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            if (console_log_text(home(i)).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(200ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return text_appears([this, i] { return console_log_text(home(i)); }, text, limit);
     }
 
     // One datagram from the third host (a child process in its namespace sends it).
     void send_from_stranger(const std::string& to, uint16_t port, const void* data, size_t length) {
         const pid_t child = fork();
         if (child == 0) {
-            if (!enter_namespace(hosts[2].ns)) _exit(1);
+            if (!enter_network_namespace(hosts[2].ns)) _exit(1);
             send_datagram_here(to, port, data, length);
             _exit(0);
         }
@@ -220,32 +188,53 @@ TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
     EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
 }
 
-// Mode 2 "Sync Auto Takeover", Equal Prog, a 2 s detect time and universe 1 a hot-takeover
-// universe: the console that starts second follows the first, and takes the output over within
-// the detect time when the master's process dies. tshark on the third host reads both consoles'
-// ArtDmx.
+// Mode 2 "Sync Auto Takeover", Equal Prog, a 2 s detect time, an automatic 3 s takeover fade and
+// universe 1 a hot-takeover universe that also listens to the other console's Art-Net: the
+// console that starts second follows the first, and takes the output over within the detect time
+// when the master's process dies, holding the master's last levels and fading them out. tshark on
+// the third host reads both consoles' ArtDmx.
+const std::vector<std::pair<uint32_t, uint32_t>> auto_takeover_options = {
+    {opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}, {opt_net_session_id, 5},
+    {opt_net_session_mode, 2}, {opt_show_data_sync_type, 7}, {opt_hot_takeover_mode, 1},
+    {129, 67},    // "Hot takeover detect time": 2 s, the least a status file keeps
+    {128, 0},     // "Hot takeover fade type": Automatic
+    {130, 100},   // "Hot takeover fade time": 3 s
+};
+// Universe 1 sends and listens on Port-Address 1.
+constexpr uint32_t takeover_universe_flags = universe_hot_takeover | universe_artnet_input | 0x11;
+
 void auto_takeover_session() {
-    set_setup_value(opt_net_session_mode, 2);
-    set_setup_value(opt_show_data_sync_type, 7);
-    set_setup_value(opt_hot_takeover_mode, 1);
-    set_setup_value(129, 67);   // "Hot takeover detect time": 2 s, the least a status file keeps
-    settings_record_state.universes.flags[0] |= universe_hot_takeover;
+    for (const auto& [id, value] : auto_takeover_options) set_setup_value(id, value);
+    settings_record_state.universes.flags[0] |= takeover_universe_flags;
 }
 
-// The capture times (seconds) of the ArtDmx frames each console sent.
-std::vector<double> artdmx_times(const std::string& pcap, const std::string& source) {
+struct ArtDmxFrame {
+    double time;
+    std::vector<uint8_t> levels;
+};
+
+// The ArtDmx frames each console sent: capture time (seconds) and levels.
+std::vector<ArtDmxFrame> artdmx_frames(const std::string& pcap, const std::string& source) {
     const std::string text = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
-                                         source + "' -T fields -e frame.time_relative 2>/dev/null");
-    std::vector<double> times;
+                                         source + "' -T fields -e frame.time_relative -e udp.payload 2>/dev/null");
+    std::vector<ArtDmxFrame> frames;
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!line.empty()) times.push_back(std::stod(line));
+        const size_t tab = line.find('\t');
+        if (!line.empty()) {
+            ArtDmxFrame f{std::stod(line.substr(0, tab)), {}};
+            // The levels follow the 18-byte ArtDmx header.
+            if (tab != std::string::npos)
+                for (size_t i = tab + 1 + 2 * 18; i + 1 < line.size(); i += 2)
+                    f.levels.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
+            frames.push_back(std::move(f));
+        }
         if (end == std::string::npos) break;
         at = end + 1;
     }
-    return times;
+    return frames;
 }
 
 TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
@@ -254,13 +243,21 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
                               " -f 'udp port 6454' -a duration:90 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
     while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
     std::this_thread::sleep_for(1s);
-    // The master runs a show of its own (an empty one, as this process writes it); the slave
-    // starts with none.
-    const std::string folder = home(0) + "/Documents/Corvane";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/show")));
-    set_data_folder(QString::fromStdString(folder));
-    ASSERT_EQ(save_show_file((folder + "/show/net.shw").c_str(), 0), 1);
-    start(0, 0, auto_takeover_session, "show/net.shw");
+    // The master runs a show of its own (a dimmer at 1 and an RGB head at 10-12, their levels in
+    // PB1's one cue) and plays PB1 from the start, as its last run left it; the slave starts with
+    // no show and, with no such run behind it, plays nothing of its own.
+    ShowFolderSpec show;
+    show.home = home(0);
+    show.show_name = "net";
+    show.setup_values = auto_takeover_options;
+    show.activate_playbacks = 2;
+    show.pb1_last_active = true;
+    show.extra_universe_flags = takeover_universe_flags;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(show, why)) << why;
+    const std::string ns = hosts[0].ns;
+    consoles[0] = start_console_program(home(0), home(0) + "/output.txt", [ns] { return enter_network_namespace(ns); });
+    ASSERT_GT(consoles[0], 0);
     ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
     start(1, 0, auto_takeover_session);
     ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
@@ -284,28 +281,51 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     waitpid(consoles[0], &status, 0);
     consoles[0] = 0;
     ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 10s)) << console_log_text(home(1));
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(log_shows(1, "Hot takeover holds universe 1 at its last input", 1s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(1, "Hot takeover snapshot fades out in 3.00 s", 2s)) << console_log_text(home(1));
+    std::this_thread::sleep_for(4s);
     run_command("kill -INT " + capture_pid);
     capture_pid.clear();
     std::this_thread::sleep_for(1s);
 
-    const std::vector<double> master = artdmx_times(pcap, hosts[0].address);
-    const std::vector<double> slave = artdmx_times(pcap, hosts[1].address);
+    const std::vector<ArtDmxFrame> master = artdmx_frames(pcap, hosts[0].address);
+    const std::vector<ArtDmxFrame> slave = artdmx_frames(pcap, hosts[1].address);
     ASSERT_FALSE(master.empty());
     ASSERT_FALSE(slave.empty());
-    const double last_of_master = master.back();
-    double first_after = -1;
-    for (double t : slave)
-        if (t > last_of_master) {
-            first_after = t;
+    const ArtDmxFrame& last_of_master = master.back();
+    // The master sent its cue.
+    ASSERT_GE(last_of_master.levels.size(), 12u);
+    EXPECT_EQ(last_of_master.levels[0], 255);
+    EXPECT_EQ(last_of_master.levels[9], 255);
+    EXPECT_EQ(last_of_master.levels[10], 128);
+    size_t first_after = slave.size();
+    for (size_t i = 0; i < slave.size(); ++i)
+        if (slave[i].time > last_of_master.time) {
+            first_after = i;
             break;
         }
-    ASSERT_GT(first_after, 0) << "the slave sent no ArtDmx after the master died";
-    EXPECT_LE(first_after - last_of_master, 3.5) << "output gap of " << first_after - last_of_master << " s";
+    ASSERT_LT(first_after, slave.size()) << "the slave sent no ArtDmx after the master died";
+    const double gap = slave[first_after].time - last_of_master.time;
+    EXPECT_LE(gap, 3.5) << "output gap of " << gap << " s";
     // In the last 5 s of the master the slave was silent.
     int slave_frames_while_master = 0;
-    for (double t : slave) slave_frames_while_master += t > last_of_master - 5.0 && t < last_of_master;
+    for (const ArtDmxFrame& f : slave) slave_frames_while_master += f.time > last_of_master.time - 5.0 && f.time < last_of_master.time;
     EXPECT_EQ(slave_frames_while_master, 0);
+    // The slave's first frame is the master's last; then the snapshot fades out over the 3 s fade
+    // to the slave's own output (nothing plays there): the dimmer falls step by step, never rises.
+    EXPECT_EQ(slave[first_after].levels, last_of_master.levels);
+    bool between = false;
+    uint8_t previous = 255;
+    bool monotonic = true;
+    for (size_t i = first_after; i < slave.size(); ++i) {
+        const uint8_t level = slave[i].levels.empty() ? 0 : slave[i].levels[0];
+        between |= level > 0 && level < 255;
+        monotonic &= level <= previous;
+        previous = level;
+    }
+    EXPECT_TRUE(between) << "the dimmer jumped instead of fading";
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(previous, 0) << "the snapshot did not fade out";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -128,23 +129,50 @@ TEST_F(ConsoleRemoteTest, UdpRemoteTextFromTheConfiguredSenderOnlyGoesThePlaybac
     EXPECT_NE(console_text().find("Remote protocol port 7700 open"), std::string::npos) << console_text();
 }
 
+// A pair of linked pseudo-terminals: the far end's path, and the console's end, which the
+// console's own mount namespace puts where COM1 is.
+struct SerialLine {
+    pid_t link = -1;
+    std::string far_end, device;
+    bool start(const std::string& home) {
+        const std::string a = home + "/serial-a", b = home + "/serial-b";
+        link = spawn({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b}, home + "/socat.log");
+        if (link <= 0) return false;
+        for (int i = 0; i < 50 && (access(a.c_str(), F_OK) || access(b.c_str(), F_OK)); ++i) std::this_thread::sleep_for(100ms);
+        char target[256] = {};
+        if (access(b.c_str(), F_OK) != 0 || readlink(b.c_str(), target, sizeof target - 1) <= 0) return false;
+        far_end = a;
+        device = target;
+        return true;
+    }
+    std::function<bool()> mounted_as_com1() const {
+        return [device = device] {
+            return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount(device.c_str(), "/dev/ttyS0", nullptr, MS_BIND, nullptr) == 0;
+        };
+    }
+    ~SerialLine() {
+        if (link > 0) stop_process(link);
+    }
+};
+// "1,80I" from the trusted sender puts the show's dimmer at 80 %: 204 on the wire.
+TEST_F(ConsoleRemoteTest, AChannelIntensityFromRemoteTextReachesTheWire) {
+    spec.setup_values = {{85, 0x8001}, {86, remote_port}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    start_console();
+    send_from(OlaPeerNetwork::peer_address, "1,80I");
+    const std::vector<std::string> frames = frames_for(3s, false);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), "1=204 ") << console_text();
+}
+
 TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
     if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
-    const std::string a = home + "/serial-a", b = home + "/serial-b";
-    const pid_t link = spawn({"socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b}, home + "/socat.log");
-    ASSERT_GT(link, 0);
-    for (int i = 0; i < 50 && (access(a.c_str(), F_OK) || access(b.c_str(), F_OK)); ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(access(b.c_str(), F_OK), 0) << "socat made no pseudo-terminals";
-    char target[256] = {};
-    ASSERT_GT(readlink(b.c_str(), target, sizeof target - 1), 0);
+    SerialLine serial;
+    ASSERT_TRUE(serial.start(home)) << "socat made no pseudo-terminals";
+    const std::string a = serial.far_end, device = serial.device;
     // COM1 at 38400 baud, even parity, 8 data bits, 1 stop bit, remote text received.
     spec.setup_values = {{102, 1}, {103, 2}, {104, 1}, {105, 0}, {106, 0}, {107, 1}};
-    const std::string device = target;
-    // The console's own mount namespace puts one end of the line where COM1 is.
-    start_console([device] {
-        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               mount(device.c_str(), "/dev/ttyS0", nullptr, MS_BIND, nullptr) == 0;
-    });
+    start_console(serial.mounted_as_com1());
 
     termios line{};
     const int probe = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -172,8 +200,28 @@ TEST_F(ConsoleRemoteTest, SerialRemoteTextAtItsLineSettingsGoesThePlayback) {
         << console_text() << run_command("ls -l /proc/" + std::to_string(console) + "/fd");
     stop_console_program(console);
     EXPECT_NE(console_text().find("without a command dropped"), std::string::npos) << console_text();
-    pid_t l = link;
-    stop_process(l);
+}
+
+// Set for the wing fader test link, the serial stage sends every wing fader's level once: three
+// bytes each, the fader number 10-29, 0, the level.
+TEST_F(ConsoleRemoteTest, TheSerialStageRunsTheDeviceItsProtocolNames) {
+    if (access("/dev/ttyS0", F_OK) != 0) GTEST_SKIP() << "no /dev/ttyS0 to stand the pseudo-terminal in for";
+    SerialLine serial;
+    ASSERT_TRUE(serial.start(home)) << "socat made no pseudo-terminals";
+    const int end = open(serial.far_end.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(end, 0);
+    spec.setup_values = {{102, 1}, {103, 2}, {107, 256}};
+    start_console(serial.mounted_as_com1());
+    std::string got;
+    char b[256];
+    for (int i = 0; i < 50 && got.size() < 60; ++i) {
+        const ssize_t n = read(end, b, sizeof b);
+        if (n > 0) got.append(b, size_t(n));
+        else std::this_thread::sleep_for(100ms);
+    }
+    close(end);
+    ASSERT_GE(got.size(), 60u) << console_text();
+    for (int f = 0; f < 20; ++f) EXPECT_EQ(got.substr(size_t(3 * f), 3), std::string({char(10 + f), 0, 0})) << f;
 }
 
 // Counts the lines oscdump printed for a message (each after its time tag).
@@ -281,6 +329,19 @@ TEST_F(ConsoleRemoteTest, WebRemoteServesTheTrustedPeerAndItsUserPageGoesThePlay
     EXPECT_NE(console_text().find("Starting web task"), std::string::npos) << console_text();
 }
 
+// The exec page's button 5 presses the grid's fifth cell, whose stack OLA then sees on the wire.
+TEST_F(ConsoleRemoteTest, AnExecButtonOfTheWebRemoteGoesItsStack) {
+    spec.setup_values = {{87, 1}, {88, 8181}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
+    spec.exec_grid_go = true;
+    start_console();
+    const std::string page = web_get(*this, "", "/exec.html");
+    EXPECT_TRUE(answered(page, "200", "Go")) << page << console_text();
+    EXPECT_TRUE(answered(web_get(*this, "", "/exec?5=Go"), "200", "Go")) << console_text();
+    const std::vector<std::string> frames = frames_for(6s, true);
+    ASSERT_FALSE(frames.empty()) << console_text();
+    EXPECT_EQ(lit_channels(frames.back()), cue_channels()) << console_text();
+}
+
 TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
     // Remote control on, the peer trusted as the playback sync address.
     spec.setup_values = {{125, 1}, {132, inet_addr(OlaPeerNetwork::peer_address)}};
@@ -291,6 +352,10 @@ TEST_F(ConsoleRemoteTest, AWandOfTheTrustedPeerIsAnsweredOnItsPort) {
                                          &status);
     EXPECT_EQ(status, 0) << said << console_text();
     EXPECT_NE(said.find("answer 8001"), std::string::npos) << said;
+    // The window list and the console's own PATCH window record.
+    EXPECT_NE(said.find("window 3 Patch"), std::string::npos) << said;
+    EXPECT_NE(said.find("state of window 3"), std::string::npos) << said;
+    EXPECT_NE(said.find("columns of window 3"), std::string::npos) << said;
     stop_console_program(console);
     EXPECT_NE(console_text().find("Wand UDP set as first available"), std::string::npos) << console_text();
 }

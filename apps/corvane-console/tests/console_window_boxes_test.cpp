@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -17,7 +16,6 @@
 #include <string>
 
 #include "apps/corvane-console/tests/console_desk_child.h"
-#include "console/shell/main_window.h"
 #include "console/windows/window_keys.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
@@ -87,8 +85,7 @@ const WindowCase windows[] = {
     {36, "Boxs", unavailable, "VisBox"},
     // The embedded media server's player and preview boxes come with the media-server control.
     {37, "Boxs", "MEDIA PLAYER", "MediaPlayerBox"},
-    // The stage plot's box comes with the stage plot.
-    {38, "Boxs", unavailable, "PlotBox"},
+    {38, "PlotBox", "STAGE PLOT"},
     {39, "Boxs", "EXECUTE"},          {40, "Boxs", "EXECUTE"},
     {41, "CurveBox", "CURVE EDITOR"},
     {42, "Boxs", unavailable, "SmPreviewBox"},
@@ -143,18 +140,11 @@ void print_test_show_request(const char* tag) {
                 patch_state.pending, patch_state.test_show_pending ? 1 : 0, window_is_shown(18));
 }
 
-void trigger_menu_entry(const char* text) {
-    if (!main_window) return;
-    for (QAction* action : main_window->findChildren<QAction*>())
-        if (action->text() == QString::fromLatin1(text) && action->isEnabled()) return action->trigger();
-    std::printf("no menu entry %s\n", text);
-}
-
 TEST(ConsoleWindowBoxes, TheTestShowRequestOpensPatchInItsHeadsViewAndAsksForTheHeadType) {
     // PATCH never opened (its box is made at the start); Tools, Create Test Show, then, with PATCH
     // closed again, the simple panel's TEST SHOW key.
     const std::vector<DeskStep> steps = {
-        [] { trigger_menu_entry("Create Test Show"); }, [] {}, [] { print_test_show_request("menu"); },
+        [] { trigger_desk_menu("Create Test Show"); }, [] {}, [] { print_test_show_request("menu"); },
         [] {
             close_all_windows();
             patch_state.pending = 0;

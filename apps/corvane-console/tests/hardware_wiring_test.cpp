@@ -2,6 +2,7 @@
 // the serial link, and wings and loaders on fake FTDI devices that replay and record bytes.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
@@ -22,11 +23,17 @@
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/board_emulation.h"
+#include "core/net/peer_trust.h"
 #include "core/output/ftdi_wing_io.h"
+#include "core/output/scene_setter.h"
 #include "core/output/serial_ports.h"
 #include "core/output/tests/fake_ftdi.h"
+#include "core/input/base_task.h"
 #include "core/platform/clock.h"
+#include "core/platform/socket.h"
 #include "core/services/data_paths.h"
+// The host a scene-setter slot belongs to (here, before Qt's keywords take the field's name).
+static uint32_t scene_setter_host(size_t slot) { return scene_setters.slots[slot].ip; }
 // After the core headers: Qt's keywords would take their field names.
 #include <QTemporaryDir>
 
@@ -286,6 +293,42 @@ TEST_F(PanelLinks, WithoutAFrontPanelTheEmulatedBoardTakesTheBoardMessages) {
     ASSERT_GE(n, 3);
     EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x20, 0x80, 0x80}));
     emu_board_reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The console's scene-setter stage obeys the hosts of the operator's "Remote allow list": a
+// device on the console's network that is not on it is refused and logged, one that is registers.
+TEST_F(PanelLinks, SceneSettersAreTakenOnlyFromTheAllowList) {
+    constexpr uint32_t opt_remote_allow_list = 177;
+    reset_peer_trust();
+    set_log_options(true, true);   // refusals are extended log lines
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    set_setup_value(opt_subnet_mask, inet_addr("255.255.255.0"));
+    set_setup_text_value(opt_remote_allow_list, "127.0.0.2");
+    wing_setup_word[0] = wing_scene_setters;   // addresses 1-6
+    scene_setters = SceneSetters{};
+    scene_setters.port = uint16_t(20000 + (::getpid() + 11) % 20000);
+    run_base_stage(BaseStage::remote_ss);
+    ASSERT_NE(scene_setters.socket, 0) << log_text();
+    for (const char* host : {"127.0.0.9", "127.0.0.2"}) {
+        int device = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        ASSERT_TRUE(bind_socket(device, inet_addr(host), 0));
+        uint8_t frame[32];
+        const uint8_t body[2] = {3, 1};
+        const size_t size = build_scene_setter_frame(frame, 3, ss_announce, body, sizeof body);
+        send_datagram(device, inet_addr("127.0.0.1"), scene_setters.port, frame, size);
+        close_socket(device);
+        ::usleep(2000);
+        run_base_stage(BaseStage::remote_ss);
+        EXPECT_EQ(scene_setter_host(2), std::string(host) == "127.0.0.2" ? inet_addr(host) : 0u) << host;
+    }
+    EXPECT_NE(log_text().find("Refused scene setter from untrusted 127.0.0.9"), std::string::npos) << log_text();
+    close_scene_setter_socket();
+    wing_setup_word[0] = 0;
+    reset_peer_trust();
 }
 
 }  // namespace

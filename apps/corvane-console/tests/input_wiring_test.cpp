@@ -1,6 +1,7 @@
 // The connected console's key handling, driven the way an operator drives it: PC keys through a
 // console widget offscreen with QTest, and front-panel keys through the input ring drained by the
 // base task's board check.
+#include "core/programmer/page_table.h"
 #include "apps/corvane-console/console_wiring.h"
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_hooks.h"
@@ -89,6 +90,21 @@ TEST_F(InputWiring, AFrontPanelGoInTheRingReachesItsPlaybackInTheBoardCheck) {
     run_base_task();
     EXPECT_EQ(playback_buttons, (std::vector<std::string>{"0,8,1", "0,8,0"}));
     EXPECT_EQ(input_events_waiting(), 0u);
+}
+
+TEST_F(InputWiring, NextPageOnTheFrontPanelTurnsTheMainPlaybacksPage) {
+    current_pages[0] = 1;
+    const uint32_t next_page = board_key_for_code(293);
+    for (uint16_t state : {uint16_t(1), uint16_t(0)}) {
+        InputEvent e{};
+        e.type = input_board_key;
+        e.w[0] = uint16_t(next_page);
+        e.w[1] = state;
+        ASSERT_EQ(post_input_event(e), 1);
+    }
+    run_base_task();
+    EXPECT_EQ(current_pages[0], 2);
+    current_pages[0] = 1;
 }
 
 TEST_F(InputWiring, APickUpFaderIgnoresMovesUntilItComesWithinThreeOfItsLevel) {

@@ -2,14 +2,20 @@
 // the OSC output, and oscdump on a loopback port prints the message.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "apps/corvane-console/console_wiring.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/output/tests/peer_tools.h"
+#include "core/net/master_slave.h"
 #include "core/platform/socket.h"
 #include "core/programmer/step_commands.h"
 #include "core/remote/osc_output.h"
+#include "core/remote/playback_mirror.h"
+#include "core/remote/remote_text.h"
 #include "core/remote/tests/osc_dump.h"
 
 namespace {
@@ -28,6 +34,41 @@ TEST(RemoteWiring, StepOscCommandReachesOscDump) {
     EXPECT_EQ(dump.line(1000), "/pb/2 i 2");   // nothing came out in between
 
     close_osc_socket();
+    reset_subsystem_hooks();
+    reset_setup_values();
+}
+
+// In a net session with playback sync inhibited (slave mode 1), what the console recorded as a
+// slave is played when it becomes master, and forgotten when it becomes slave again.
+TEST(RemoteWiring, TheMirrorIsPlayedOnBecomingMasterAndForgottenOnBecomingSlave) {
+    connect_console_program();
+    reset_setup_values();
+    set_setup_value(opt_net_session_mode, 1);
+    set_setup_value(opt_playback_sync_type, 7);
+    set_setup_value(151, 1);   // "Playback sync slave mode": inhibit, sync on swap
+    auto record = [](const char* text) {
+        read_remote_commands(text, std::strlen(text), [](const RemoteCommand& c, void*) { record_mirrored_command(c); },
+                             nullptr);
+    };
+    struct Step {
+        uint32_t state;
+        const char* heard;   // recorded before the change
+        bool swap;           // swap mode after it
+    };
+    const Step steps[] = {
+        {ms_slave, "", false},
+        {ms_master, "3,1V", true},      // played on becoming master
+        {ms_slave, "", true},           // forgotten, the console keeps its own state
+        {ms_master, "", false},         // nothing recorded since: swap off again
+    };
+    input_state.add_swap = false;
+    for (const Step& st : steps) {
+        record(st.heard);
+        set_ms_state(st.state);
+        EXPECT_EQ(input_state.add_swap, st.swap) << st.state << " after \"" << st.heard << "\"";
+    }
+    reset_master_slave();
+    input_state.add_swap = false;
     reset_subsystem_hooks();
     reset_setup_values();
 }

@@ -6,6 +6,7 @@
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
@@ -15,12 +16,17 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
+#include "core/show/layout_items.h"
 #include "core/show/patching.h"
+#include "core/show/programmer_seam.h"
+#include "core/show/show_records.h"
 #include "core/services/data_paths.h"
 
 #include <arpa/inet.h>
@@ -106,9 +112,42 @@ bool one_cue_on_pb1(const ShowFolderLevel* levels, size_t count, std::string& wh
     return true;
 }
 
-bool build_cycle_show(std::string& why) {
+// Exec grid 1 with the cue-cycle stack on its fifth cell; the item kind is the EXECUTE window's
+// cue stack item, its reference the stack number - 1.
+bool exec_grid_with_go(std::string& why) {
+    constexpr uint16_t exec_cue_stack_item = 2, go_cell = 4;
+    ExecGrid* grid = new_exec_grid(1, 2, 4);
+    ExecGridItem* go = new_exec_grid_item(go_cell);
+    if (!grid || !go) {
+        why = "no memory for the exec grid";
+        return false;
+    }
+    std::snprintf(grid->name, sizeof grid->name, "Busk");
+    go->kind = exec_cue_stack_item;
+    go->reference = 0;
+    std::snprintf(go->name, sizeof go->name, "Go");
+    grid->cells[go_cell] = go;
+    exec_grid_table[1] = grid;
+    return true;
+}
+
+bool build_cycle_show(bool exec_grid_go, bool layout_heads, std::string& why) {
     if (!patch(1, 1, generic_dimmer(), why) || !patch(10, 2, generic_rgb(), why)) return false;
-    return one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why);
+    if (layout_heads) {
+        rebuild_patch_indexes();
+        float x = 0;
+        for (const uint32_t ch : {1u, 10u}) {
+            LayoutItem* item = find_layout_item(create_head_layout_item(ch));
+            if (!item) {
+                why = "cannot place head at channel " + std::to_string(ch);
+                return false;
+            }
+            set_layout_item_parent(item, 0);
+            set_layout_item_position(item, x++, 5, 0, 0, 0, 0);
+        }
+    }
+    if (!one_cue_on_pb1(cycle_cue_levels, std::size(cycle_cue_levels), why)) return false;
+    return !exec_grid_go || exec_grid_with_go(why);
 }
 
 // The pixel-map head type with effects: intensity first, then its 56 parameter channels.
@@ -251,7 +290,7 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
     for (int u = 0; u < spec.artnet_universes && u < max_universes; ++u) {
         // Universe index u sends on Port-Address u + 1: universe nibble, sub-net, net.
         const uint32_t address = uint32_t(u + 1);
-        t.flags[u] = universe_output_enabled | universe_artnet_output | (address & 0xF);
+        t.flags[u] = universe_output_enabled | universe_artnet_output | (address & 0xF) | spec.extra_universe_flags;
         t.second[u] = (t.second[u] & ~0x0F000000u) | ((address >> 4) & 0xF) << 24;
         t.third[u] = (t.third[u] & ~0x0000FF00u) | ((address >> 8) & 0xFF) << 8;
     }
@@ -277,7 +316,7 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
     }
     bool built = spec.pixel_map_show         ? build_pixel_map_show(spec.pixel_map_fx, spec.pixel_map_sound, why)
                  : spec.dimmer_universes > 0 ? build_load_show(spec.dimmer_universes, spec.fading_load, why)
-                                             : build_cycle_show(why);
+                                             : build_cycle_show(spec.exec_grid_go, spec.layout_heads, why);
     rebuild_patch_indexes();
     const std::string show = show_folder_show_path(spec);
     if (built && save_show_file(show.c_str(), 0) != 1) {
@@ -290,6 +329,23 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
             why = "save_show_file failed for " + copy;
             built = false;
         }
+    }
+    if (built && spec.pb1_last_active) {
+        reset_playback_state();
+        playback_state.active[0] = 1;
+        playback_state.loaded_page[0] = 1;
+        playback_state.current_step[0] = 0;
+        playback_state.fader_level[0] = 256;
+        // The started console weighs the file's stamp against its own clock, the machine's.
+        platform::ManualClock machine;
+        machine.wall_base_s = int64_t(std::time(nullptr));
+        platform::set_clock(&machine);
+        if (save_playback_status_file("show/playbackstatus.dat") != 1) {
+            why = "save_playback_status_file failed";
+            built = false;
+        }
+        platform::set_clock(nullptr);
+        reset_playback_state();
     }
     empty_show_tables();
     return built;

@@ -19,8 +19,11 @@ struct ShowFolderSpec {
     const char* subnet_mask = "255.255.255.0";
     // Art-Net output on universes 1..artnet_universes; universe u sends on Port-Address u.
     int artnet_universes = 1;
+    uint32_t extra_universe_flags = 0;         // added to each of those universes' flags
     uint32_t activate_playbacks = 0;           // "Activate playbacks on start"
     // The cue-cycle show: a dimmer at 1 and an RGB head at 10-12, one cue on PB1 of page 1.
+    // With layout_heads both stand in the 3D layout, 5 m up at x 0 and x 1.
+    bool layout_heads = false;
     // The load show (dimmer_universes > 0) instead: 16-channel dimmers on every slot of that many
     // universes and a two-step chase on PB1 whose 2 s steps change every channel.
     int dimmer_universes = 0;
@@ -34,6 +37,9 @@ struct ShowFolderSpec {
     // With pixel_map_show: PB1's cue plays the pixel-map FX pixel_fx_effect on a group of the grid's
     // heads, on the group's automatic grid, instead of the pixel-map head's levels.
     bool pixel_map_fx = false;
+    // With the cue-cycle show: exec grid 1, 4 columns by 2 rows, whose fifth cell "Go" plays PB1's
+    // stack (the cell the exec page's button 5 presses).
+    bool exec_grid_go = false;
     // With pixel_map_show: the pixel-map head plays the sound display (effect 32) instead, every
     // cell its shape's colour scaled by the level of band 4 on the left.
     bool pixel_map_sound = false;
@@ -45,6 +51,9 @@ struct ShowFolderSpec {
     std::string midi_input_device;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
     bool with_autosave_copy = false;
+    // Also leaves show/playbackstatus.dat with PB1 active, stamped now by the machine's clock: what
+    // "Last active" (activate_playbacks 2) brings back at the start. It stays in this data folder.
+    bool pb1_last_active = false;
 };
 
 // The levels of the cue-cycle show's one cue.

@@ -101,6 +101,20 @@ try:
     send(universe())
     _, back = grab('back')
     check(same(shot, back), 'valid corners again did not restore the picture')
+
+    # The HUD control byte (output channel 40): 255 the alignment grid, whose centre cross is
+    # white; 0x23 the panel in the middle, which darkens the picture under it.
+    send(universe({40: 255}))
+    _, grid = grab('grid')
+    size = subprocess.run(['identify', '-format', '%w %h', grid], capture_output=True, text=True, check=True).stdout
+    cx, cy = (int(v) // 2 for v in size.split())
+    around = [pixel(grid, x, y) for x in (cx - 1, cx, cx + 1) for y in (cy - 1, cy, cy + 1)]
+    check(any(min(p) >= 250 for p in around), 'no white grid cross at the centre: %s' % (around,))
+    send(universe({40: 0x23}))
+    _, panel = grab('panel')
+    under = pixel(panel, cx, 3)
+    check(all(abs(c - 43) <= 12 for c in under), 'the panel\'s margin over the grey is %s' % (under,))
+    check(pixel(panel, 20, 300) == pixel(shot, 20, 300), 'the picture beside the panel changed')
 finally:
     try: ask('quit')
     except Exception: pass

@@ -1,18 +1,34 @@
 #!/usr/bin/env python3
-"""A console's side of CITP/MSEX, written from the message layouts, against the media server as
-stelmar-server starts it (run in a network namespace of its own; every address is 127.10.0.x).
-Library info, video sources, the PLoc announcement, the port fall-back, and hostile peers while a
-good peer is still served."""
-import os, socket, struct, subprocess, sys, tempfile, time
+"""A console's side of CITP/MSEX, written from the message layouts, against the started
+stelmar-server (run in a network namespace of its own; every address is 127.10.0.x). Library and
+element info, thumbnails, video sources, stream frames, record commands, the PLoc announcement,
+the port fall-back, and hostile peers while a good peer is still served."""
+import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
-probe = sys.argv[1]
-SERVER, PEER, ANNOUNCE = '127.10.0.1', '127.10.0.2', ('127.10.0.9', 4809)
+program = sys.argv[1]
+# With tshark and the CITP dissector, the first run is captured and read back through it.
+tshark, dissector = (sys.argv[2], sys.argv[3]) if len(sys.argv) > 3 else (None, None)
+ffprobe = shutil.which('ffprobe')
+SERVER, PEER, STRANGER, ANNOUNCE = '127.10.0.1', '127.10.0.2', '127.10.0.3', ('127.10.0.9', 4809)
 
+# Library 1 holds two elements with their thumbnails, as the index lists them.
 work = tempfile.mkdtemp()
 bank = os.path.join(work, 'show', 'media', '001_Bank')
+thumbs = os.path.join(work, 'thumbs', 'local')
 os.makedirs(bank)
+os.makedirs(thumbs)
 for name in ('001_a.nut', '002_b.nut'):
     open(os.path.join(bank, name), 'wb').close()
+thumb_bytes = {}
+for element, size in ((1, '64x46'), (2, '32x18')):
+    path = os.path.join(thumbs, 'thumb_001_%03d.jpg' % element)
+    subprocess.run(['ffmpeg', '-v', 'error', '-f', 'lavfi', '-i', 'color=c=blue:s=' + size, '-frames:v', '1', '-y', path],
+                   check=True)
+    thumb_bytes[element] = open(path, 'rb').read()
+index = ('1,1,thumb_001_001.jpg,Sunrise over the long bay,1920,1080,250,25,001_a.nut\n'
+         '1,2,thumb_001_002.jpg,b,640,360,50,50,002_b.nut\n')
+for where in (os.path.join(work, 'show', 'media'), thumbs):
+    open(os.path.join(where, 'index.csv'), 'w').write(index)
 
 failures = []
 def check(ok, what):
@@ -79,6 +95,51 @@ def library_info(message):
     check(at == len(m), 'ELIn has %d bytes after its entries' % (len(m) - at))
     return out
 
+def element_info(message):
+    m = message
+    check(m[22:26] == b'MEIn', 'GEIn got %r' % m[22:26])
+    count, at, out = m[27], 28, []
+    for _ in range(count):
+        number = m[at]
+        name, at = utf16(m, at + 3)
+        width, height, length, fps = struct.unpack_from('<HHIB', m, at + 8)
+        out.append((number, name, width, height, length, fps))
+        at += 8 + 9
+    check(at == len(m), 'MEIn has %d bytes after its entries' % (len(m) - at))
+    return m[26], out
+
+def until_marker(s, request):
+    """The replies to request, read up to the answer to a GVSr sent after it."""
+    s.sendall(request + msex(b'GVSr'))
+    out = []
+    while True:
+        m = recv_message(s)
+        if m[22:26] == b'VSrc': return out
+        out.append(m)
+
+def stream_frames(seconds):
+    """The StFr datagrams heard on the announcement address for that long: (time, message)."""
+    frames, end = [], time.time() + seconds
+    while time.time() < end:
+        listener.settimeout(max(0.05, end - time.time()))
+        try:
+            m = listener.recv(70000)
+        except socket.timeout:
+            break
+        if m[16:20] == b'MSEX' and m[22:26] == b'StFr': frames.append((time.time(), m))
+    return frames
+
+def jpeg_size(data):
+    out = subprocess.run([ffprobe, '-v', 'error', '-f', 'jpeg_pipe', '-i', '-', '-show_entries', 'stream=width,height',
+                          '-of', 'csv=p=0'], input=data, capture_output=True)
+    return out.stdout.decode().strip()
+
+def record(s, command, library=0, element=0, text=b''):
+    s.sendall(msex(b'Recd', struct.pack('<IHBB', 0, command, library, element) + text + b'\0'))
+
+def index_lines():
+    return [open(os.path.join(where, 'index.csv')).read().splitlines() for where in (os.path.join(work, 'show', 'media'), thumbs)]
+
 def closed_by_server(s, seconds):
     s.settimeout(seconds)
     try:
@@ -99,8 +160,27 @@ listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 listener.bind(ANNOUNCE)
 listener.settimeout(5)
 
-env = dict(os.environ, STELMAR_CITP_ANNOUNCE='%s:%d' % ANNOUNCE)
-server = subprocess.Popen([probe], cwd=work, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+env = dict(os.environ, STELMAR_CITP_ANNOUNCE='%s:%d' % ANNOUNCE, HOME=work)
+def start_server(*options):
+    return subprocess.Popen([program] + list(options), cwd=work, env=env)
+def stop(server):
+    server.terminate()
+    try:
+        server.wait(15)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+    check(server.returncode == 0, 'the server ended with %s' % server.returncode)
+
+capture_file = os.path.join(work, 'citp.pcap')
+capture = None
+if tshark:
+    capture = subprocess.Popen([tshark, '-q', '-i', 'lo', '-w', capture_file, '-f', 'udp port 4809 or tcp portrange 4820-4829'],
+                               stderr=subprocess.PIPE, text=True)
+    for line in capture.stderr:
+        if 'Capturing on' in line: break
+
+server = start_server('--allow-record-from', PEER)
 try:
     ploc = listener.recv(2000)
     check(ploc[:4] == b'CITP' and ploc[16:24] == b'PINFPLoc', 'PLoc header %r' % ploc[:24])
@@ -121,9 +201,91 @@ try:
     listed = library_info(ask(good, msex(b'GELI', bytes([1, 0, 0, 0, 0, 2, 9, 1]), 1, 1)))
     check([(l[0], l[3]) for l in listed] == [(9, ''), (1, 'Media1')], 'GELI 1.1 list %r' % listed)
 
+    # Element info: the existing elements of those asked, names cut to 16 bytes; none gives no reply.
+    library, elements = element_info(ask(good, msex(b'GEIn', bytes([1, 1, 0]))))
+    check(library == 1 and elements == [(1, 'Sunrise over the', 1920, 1080, 250, 25),
+                                        (2, 'b', 640, 360, 50, 50)], 'GEIn all of library 1: %r' % (elements,))
+    _, listed = element_info(ask(good, msex(b'GEIn', bytes([1]) + struct.pack('<I', 1) + struct.pack('<H', 3) + bytes([2, 9, 1]), 1, 2)))
+    check([e[0] for e in listed] == [2, 1], 'GEIn 1.2 list %r' % (listed,))
+    check(until_marker(good, msex(b'GEIn', bytes([1, 7, 0]))) == [], 'GEIn of an empty library was answered')
+
+    # Thumbnails: one EThn per element with its stored file and size, labelled as asked; one white
+    # ELTh per library that has elements, whatever was asked.
+    thumbs_got = until_marker(good, msex(b'GETh', b'JPEG' + struct.pack('<HH', 64, 46) + bytes([0, 1, 1, 0])))
+    check(len(thumbs_got) == 2, 'GETh gave %d replies' % len(thumbs_got))
+    for m in thumbs_got:
+        element, fmt = m[28], m[29:33]
+        width, height, size = struct.unpack_from('<HHH', m, 33)
+        expected = (64, 46) if element == 1 else (32, 18)
+        check(m[22:26] == b'EThn' and m[26] == 1 and m[27] == 1 and fmt == b'JPEG', 'EThn header %r' % m[20:33])
+        check((width, height) == expected and m[39:] == thumb_bytes.get(element) and size == len(m) - 39,
+              'EThn of element %d: %dx%d, %d bytes' % (element, width, height, size))
+    lib_thumbs = until_marker(good, msex(b'GELT', b'PNG ' + struct.pack('<HH', 99, 99) + bytes([0, 1, 0])))
+    check([m[27] for m in lib_thumbs] == [1], 'GELT answered libraries %r' % [m[27] for m in lib_thumbs])
+    for m in lib_thumbs:
+        check(m[22:26] == b'ELTh' and m[28:32] == b'RGB8' and struct.unpack_from('<HHH', m, 32) == (20, 20, 1200)
+              and m[38:] == b'\xff' * 1200, 'ELTh layout %r' % m[20:38])
+
     src = sources(good)
     check(src[0] == (8, 'Output', 255, 255), 'first source %r' % (src[0],))
     check(src[1:] == [(i, 'Layer %d' % (i + 1), 0, i) for i in range(8)], 'layer sources %r' % src[1:])
+
+    # Stream frames of the output: time-out 0 gives one frame, time-out 5 about 5 s of JPEGs at the
+    # requested size, and a later request with time-out 1 does not shorten them; source 9 is ignored.
+    def rqst(source, seconds, fmt=b'JPEG', size=(143, 64)):
+        return msex(b'RqSt', struct.pack('<H', source) + fmt + struct.pack('<HHBB', size[0], size[1], 25, seconds))
+    stream_frames(0.3)
+    good.sendall(rqst(8, 0))
+    once = stream_frames(1.0)
+    check(len(once) == 1, 'RqSt with time-out 0 gave %d frames' % len(once))
+    good.sendall(rqst(9, 5))
+    check(stream_frames(0.5) == [], 'RqSt for source 9 was streamed')
+    start_time = time.time()
+    good.sendall(rqst(8, 5))
+    first = stream_frames(1.0)
+    good.sendall(rqst(8, 1))
+    frames = first + stream_frames(6.0)
+    last = frames[-1][0] - start_time if frames else 0
+    check(4.5 <= last <= 5.8 and len(frames) >= 40, 'time-out 5 streamed %d frames for %.1f s' % (len(frames), last))
+    for _, m in (frames[0], frames[len(frames) // 2]) if frames else ():
+        source, fmt = struct.unpack_from('<H', m, 26)[0], m[28:32]
+        width, height, size = struct.unpack_from('<HHH', m, 32)
+        check(m[21] == 1 and source == 8 and fmt == b'JPEG' and (width, height) == (143, 64) and size == len(m) - 38,
+              'StFr header %r' % m[20:38])
+        check(jpeg_size(m[38:]) == '143,64', 'ffprobe reads the frame as %r' % jpeg_size(m[38:]))
+    good.sendall(rqst(8, 0, b'RGB8', (20, 10)))
+    rgb = stream_frames(1.0)
+    check(len(rgb) == 1 and len(rgb[0][1]) == 38 + 20 * 10 * 3, 'an RGB8 frame of 20x10 is %r bytes' % [len(m) for _, m in rgb])
+
+    # Record commands: refused from a peer that is not trusted and into libraries 0 to 9; from the
+    # trusted peer a text and a snapshot land in library 10 with their index lines.
+    stranger = connect(STRANGER)
+    record(stranger, 1, text=b'Hello')
+    record(stranger, 3, 10, 2)
+    sources(stranger)
+    stranger.close()
+    record(good, 1, text=b'Hello')
+    record(good, 3, 5, 3)
+    sources(good)
+    media10 = os.path.join(work, 'show', 'media', '010')
+    check(not os.path.exists(media10) and not os.path.exists(os.path.join(work, 'show', 'media', '005')),
+          'a refused record command wrote media')
+    record(good, 1, text=b'Hello, world; again')
+    record(good, 3, 10, 3)
+    record(good, 2)
+    time.sleep(0.3)
+    record(good, 3, 10, 4)
+    sources(good)
+    text_file = os.path.join(media10, '003_text.txt')
+    check(os.path.exists(text_file) and open(text_file).read() == 'Hello, world; again', 'the recorded text file')
+    check(os.path.exists(os.path.join(media10, '004_snapshot.png')) and os.path.exists(os.path.join(thumbs, 'thumb_010_004.jpg')),
+          'the snapshot and its thumbnail')
+    for lines in index_lines():
+        check('10,3,thumb_txt.jpg,User_text,1,1,1,0,003_text.txt' in lines and
+              any(l.startswith('10,4,thumb_010_004.jpg,snapshot,') and l.endswith(',1,0,004_snapshot.png') for l in lines),
+              'index lines after recording: %r' % lines)
+    recorded = [e for m in until_marker(good, msex(b'GEIn', bytes([1, 10, 0]))) for e in element_info(m)[1]]
+    check([(e[0], e[1]) for e in recorded] == [(3, 'User_text'), (4, 'snapshot')], 'GEIn of library 10: %r' % (recorded,))
 
     # A request in two pieces is answered once whole.
     m = msex(b'GVSr')
@@ -176,12 +338,48 @@ try:
     m = recv_message(eleventh)
     check(m[22:26] == b'VSrc', 'the eleventh was not served once a slot was free')
 finally:
-    server.stdin.write('quit\n'); server.stdin.flush()
-    try:
-        server.wait(15)
-    except subprocess.TimeoutExpired:
-        server.kill()
-    check(server.returncode == 0, 'the server ended with %s' % server.returncode)
+    stop(server)
+
+if capture:
+    time.sleep(0.5)
+    capture.terminate()
+    capture.wait(10)
+    out = subprocess.run([tshark, '-r', capture_file, '-X', 'lua_script:' + dissector, '-Y', 'citp', '-T', 'fields',
+                          '-E', 'separator=|', '-e', 'citp.content', '-e', 'msex.type', '-e', 'citp.ploc.port',
+                          '-e', 'msex.width', '-e', 'msex.height', '-e', 'msex.name', '-e', 'msex.record.text'],
+                         capture_output=True, text=True)
+    seen = set()
+    for line in out.stdout.splitlines():
+        content, kinds, ploc_port, widths, heights, names, text = (line.split('|') + [''] * 7)[:7]
+        for kind in kinds.split(','):
+            seen.add(kind)
+        if ploc_port == '4829': seen.add('PLoc 4829')
+        if 'StFr' in kinds and widths.split(',')[0] == '143' and heights.split(',')[0] == '64': seen.add('StFr 143x64')
+        if 'VSrc' in kinds and names.split(',')[:2] == ['Output', 'Layer 1']: seen.add('VSrc names')
+        if 'Hello, world; again' in text: seen.add('Recd text')
+    for wanted in ('PLoc 4829', 'GELI', 'ELIn', 'GEIn', 'MEIn', 'GETh', 'EThn', 'GELT', 'ELTh', 'GVSr', 'VSrc names',
+                   'RqSt', 'StFr 143x64', 'Recd text'):
+        check(wanted in seen, 'tshark with the CITP dissector did not show %s (%s)' % (wanted, out.stderr.strip()[:300]))
+
+# After a restart without the option the recorded elements are still listed, and record commands
+# from the network are off even for the peer trusted before.
+for h in held: h.close()
+stream_frames(0.2)   # what the first run still had on its way
+listener.settimeout(5)
+server = start_server()
+try:
+    ploc = listener.recv(2000)
+    while ploc[16:24] != b'PINFPLoc': ploc = listener.recv(2000)
+    port = struct.unpack_from('<H', ploc, 24)[0]
+    good = connect()
+    recorded = [e for m in until_marker(good, msex(b'GEIn', bytes([1, 10, 0]))) for e in element_info(m)[1]]
+    check([e[0] for e in recorded] == [3, 4], 'after a restart library 10 lists %r' % (recorded,))
+    record(good, 1, text=b'Again')
+    record(good, 3, 10, 5)
+    sources(good)
+    check(not os.path.exists(os.path.join(work, 'show', 'media', '010', '005_text.txt')), 'recording was on without the option')
+finally:
+    stop(server)
 
 for f in failures: print('FAIL:', f)
 sys.exit(1 if failures else 0)

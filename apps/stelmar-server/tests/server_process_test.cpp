@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -75,10 +76,34 @@ TEST(StelmarServer, StartsItsLogAndFrameClockAndStopsCleanly) {
     EXPECT_TRUE(text.trimmed().section('\n', -1).contains("I GUI      Stopping logger at "));
 }
 
+// The window ids titled exactly "Stelmar", by xdotool; empty without it.
+QStringList stelmar_windows() {
+    QProcess search;
+    search.start("xdotool", {"search", "--name", "^Stelmar$"});
+    if (!search.waitForFinished(5000)) return {};
+    return QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 TEST(StelmarServer, BelowOpenGl32ItSaysSoAndFails) {
     QTemporaryDir work;
     QProcess server;
     start_server(server, work, {}, "3.1");
+    ASSERT_TRUE(server.waitForStarted(10000));
+    // On a display the operator gets a critical box; its button ends the program.
+    QStringList boxes;
+    for (int i = 0; i < 200 && boxes.isEmpty() && server.state() == QProcess::Running; ++i) {
+        QThread::msleep(50);
+        boxes = stelmar_windows();
+    }
+    const bool have_xdotool = !QStandardPaths::findExecutable("xdotool").isEmpty();
+    if (have_xdotool) {
+        ASSERT_FALSE(boxes.isEmpty()) << "a critical box titled Stelmar";
+        EXPECT_EQ(server.state(), QProcess::Running) << "the box waits for the operator";
+        QProcess::execute("xdotool", {"windowactivate", "--sync", boxes.first()});
+        QProcess::execute("xdotool", {"key", "--window", boxes.first(), "Return"});
+    } else if (server.state() == QProcess::Running) {
+        server.terminate();   // a stop signal closes the box as well
+    }
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(server.exitCode(), 0);
@@ -118,16 +143,22 @@ TEST(StelmarServer, StartFailuresEndWithExitCodeOne) {
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 1) << server.readAllStandardError().toStdString();
     }
-    {
-        // The screen-capture mode is not in this program: said, and no player starts.
-        QTemporaryDir work;
-        QProcess server;
-        start_server(server, work, {"-s"});
-        ASSERT_TRUE(server.waitForFinished(10000));
-        EXPECT_EQ(server.exitCode(), 1);
-        EXPECT_TRUE(server.readAllStandardError().contains("screen capture is not part of this build"));
-        EXPECT_FALSE(log_text(QDir(work.filePath("log"))).contains("Player::start()"));
-    }
+}
+
+// The screen-capture mode starts no player, stops cleanly on SIGTERM and leaves its status file.
+TEST(StelmarServer, ScreenCaptureModeRunsWithoutThePlayer) {
+    QTemporaryDir work;
+    QProcess server;
+    start_server(server, work, {"-s"});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    EXPECT_FALSE(server.waitForFinished(1500));
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().toStdString();
+    EXPECT_FALSE(log_text(QDir(work.filePath("log"))).contains("Player::start()"));
+    QFile status(work.filePath("tystatus.dat"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(status.readAll().contains("\nen,00000000,00000000;\n"));
 }
 
 }  // namespace

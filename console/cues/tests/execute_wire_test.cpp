@@ -120,6 +120,16 @@ TEST_F(ExecuteWire, TheRemotePressOfPageFourCellThirteenTogglesTheStacksLevelsOn
     EXPECT_EQ(playbacks_.out(dimmer), 0);
 }
 
+// A console that never showed the CUE STACK STORE has not filled that window's record: a remote
+// press of a stack item still runs the stack.
+TEST_F(ExecuteWire, AStackItemRunsAlthoughItsStoreWasNeverOpened) {
+    make_show();
+    console_window(stack_store_window_id)->callbacks = ConsoleWindowCallbacks{};
+    ASSERT_EQ(exec_item_remote_press(4, 12), 1);
+    passes(4);
+    EXPECT_EQ(playbacks_.out(dimmer), 127);
+}
+
 TEST_F(ExecuteWire, TheTestedStacksLevelGoesOutInTheArtDmxTsharkDecodes) {
     REQUIRE_PRIVATE_NETWORK();
     if (!program_available("tshark")) GTEST_SKIP() << "tshark is not installed (scripts/install-deps.sh test)";

@@ -1,6 +1,7 @@
 // SETUP through its window messages: options set on cells, the views, the universe count, users
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
+#include "console/setup/setup_console_steps.h"
 #include "core/net/master_slave.h"
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
@@ -23,6 +24,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "console/setup/setup_remote_steps.h"
 #include "console/setup/setup_window.h"
 #include "console/windows/boxs.h"
 #include "console/windows/tests/window_harness.h"
@@ -57,6 +59,12 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/input/console_services.h"
 #include "core/input/panel_devices.h"
 #include "core/input/touch_input.h"
+#include "core/net/console_list.h"
+#include "core/net/peer_trust.h"
+#include "core/input/base_task.h"
+#include "core/platform/socket.h"
+#include "console/windows/confirm_dialog.h"
+#include "core/input/status_line.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/key_codes.h"
@@ -403,6 +411,90 @@ TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) 
     press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
     reset_master_slave();
+}
+
+// A hot takeover with a manual fade asks on SETUP; only a YES lets the snapshot fade out.
+TEST_F(SetupWindowTest, AManualTakeoverFadeWaitsForTheOperatorsYes) {
+    for (const char* reply : {"N", "Y"}) {
+        reset_master_slave();
+        ASSERT_EQ(ask_clear_takeover_snapshot(setup), 1);
+        EXPECT_EQ(message(), "Hot takeover.  Clear snapshot from programmer?");
+        answer(setup, reply);
+        EXPECT_EQ(takeover_fade_due_tick, reply[0] == 'Y' ? 1u : 0u) << reply;
+        EXPECT_EQ(setup_state.step, 0);
+    }
+    reset_master_slave();
+}
+
+// REMOTE CONTROL: the consoles of the list to choose from, the choice works that console, a NO
+// ends it; a typed address with "x" works it at once, one without must answer first.
+TEST_F(SetupWindowTest, RemoteControlWorksAConsoleOfTheListUntilTurnedOff) {
+    for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
+    auto message = [] { return current_command_line_message().text; };
+    run_setup_action(0x4001B, 0, 0);
+    EXPECT_TRUE(confirm_dialog_state.open);
+    answer(setup, "Y");
+    EXPECT_EQ(message(), "No other consoles found");
+    EXPECT_FALSE(remote_control_active);
+
+    const uint32_t desk_b = make_ipv4(127, 10, 0, 7);
+    console_list[3].heard_tick = 5;
+    console_list[3].ip = desk_b;
+    std::snprintf(console_list[3].name, sizeof console_list[3].name, "Desk B");
+    console_list[4].heard_tick = 5;   // a console that may not be controlled is no choice
+    console_list[4].ip = make_ipv4(127, 10, 0, 8);
+    console_list[4].flags = 0x10;
+    run_setup_action(0x4001B, 0, 0);
+    answer(setup, "Y");
+    ASSERT_TRUE(select_dialog_state.open);
+    EXPECT_STREQ(select_dialog_state.prompt, "Select console to control");
+    EXPECT_EQ(select_dialog_state.count, 1);
+    answer(setup, "3");
+    EXPECT_TRUE(remote_control_active);
+    EXPECT_EQ(remote_target(), desk_b);
+    EXPECT_EQ(message(), "Waiting connection.  Quit or <-- to stop.");
+
+    run_setup_action(0x4001B, 0, 0);
+    answer(setup, "N");
+    EXPECT_FALSE(remote_control_active);
+    EXPECT_EQ(remote_target(), 0u);
+    EXPECT_EQ(message(), "Remote control turned off");
+
+    struct Typed {
+        const char* text;
+        bool works;
+        const char* said;
+    };
+    const Typed typed[] = {
+        {"x127.10.0.9", true, "Waiting connection 127.10.0.9  Quit or <-- to stop."},
+        {"127.10.0.9", false, "No answer from that console"},   // nothing answers a ping here
+        {"x300.1.1.1", false, "Invalid IP address"},
+        {"x127.10.0.9; rm -rf /", false, "Invalid IP address"},
+    };
+    for (const Typed& t : typed) {
+        remote_control_active = false;
+        set_remote_target(0);
+        set_command_line_text(t.text);
+        run_setup_action(0x4001B, 0, 0);
+        EXPECT_EQ(remote_control_active, t.works) << t.text;
+        EXPECT_EQ(remote_target() != 0, t.works) << t.text;
+        EXPECT_EQ(message(), t.said) << t.text;
+    }
+    remote_control_active = false;
+    set_remote_target(0);
+
+    // A multi-window client started with a console's address waits for that console at once.
+    start_flags.multi_window = 1;
+    multiwin_console_address = desk_b;
+    prompt_remote_start();
+    EXPECT_TRUE(remote_control_active);
+    EXPECT_EQ(remote_target(), desk_b);
+    EXPECT_FALSE(confirm_dialog_state.open);
+    start_flags = StartFlags{};
+    multiwin_console_address = 0;
+    remote_control_active = false;
+    set_remote_target(0);
+    for (ConsoleListEntry& e : console_list) e = ConsoleListEntry{};
 }
 
 // Each patched head as "start:channels:type".

@@ -111,6 +111,22 @@ TEST_F(MainMenusTest, AMultiWindowClientHasAnEmptyMenuBarUntilItsRoleEnds) {
     EXPECT_EQ(window->windowTitle(), "Corvane PC");
 }
 
+// Tools, Multi Window Client turns a console in local operation into a multi-window client, whose
+// next refresh empties the menu bar; a console already in another role stays as it is.
+TEST_F(MainMenusTest, MultiWindowClientFromTheToolsMenu) {
+    console_role = 2;
+    entry("Tools", "Multi Window Client")->trigger();
+    EXPECT_EQ(console_role, 2);
+    console_role = 0;
+    entry("Tools", "Multi Window Client")->trigger();
+    EXPECT_EQ(console_role, 3);
+    window->refreshMenus();
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Corvane Multi Windows Client");
+    console_role = 0;
+    window->refreshMenus();
+}
+
 TEST_F(MainMenusTest, TheSetupEntriesOpenSetupOnTheirViewAndTheFileEntriesAskThere) {
     const struct {
         const char* entry;

@@ -7,6 +7,7 @@
 #include "core/engine/engine_command.h"
 #include "core/engine/engine_queues.h"
 #include "core/input/core_startup.h"
+#include "core/show/password_hash.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -216,6 +217,32 @@ TEST_F(SettingsRecordTest, ShowFileCannotOpenPortsOrChangeAddresses) {
     EXPECT_EQ(settings_record_state.media_servers[1].address, 0x7f000002u);   // a device in the show
     EXPECT_EQ(value("Serial baud rate"), 5u);
     EXPECT_EQ(value("sACN transmit priority"), 150u);
+}
+
+// The web server password and the wand key reach the status file only as salted hashes, even
+// when a pass has not yet replaced what was typed; a show file carries neither.
+TEST_F(SettingsRecordTest, RemotePasswordsAreStoredOnlyAsTheirHashes) {
+    set_setup_text_value(opt_web_server_password, "stage-door");
+    set_setup_text_value(opt_wand_key, "wand-key-7");
+    const std::string status_text = write(SettingsSource::status_file);
+    const std::string show_text = write(SettingsSource::show_file);
+    for (const std::string* text : {&status_text, &show_text}) {
+        EXPECT_EQ(text->find("stage-door"), std::string::npos);
+        EXPECT_EQ(text->find("wand-key-7"), std::string::npos);
+    }
+    reset_setup_values();
+    reset_settings_record_state();
+    load(show_text, settings_mask_all, SettingsSource::show_file);
+    EXPECT_STREQ(setup_text_value(opt_web_server_password), "");
+    load(status_text, settings_mask_all, SettingsSource::status_file);
+    for (const auto& [option, typed] : {std::pair{opt_web_server_password, "stage-door"}, std::pair{opt_wand_key, "wand-key-7"}}) {
+        const std::string stored = setup_text_value(option);
+        EXPECT_TRUE(is_password_hash(stored.c_str())) << stored;
+        EXPECT_TRUE(password_matches(stored, typed));
+        EXPECT_FALSE(password_matches(stored, "wrong"));
+    }
+    // A hash is written as it stands, not hashed again.
+    EXPECT_EQ(write(SettingsSource::status_file), write(SettingsSource::status_file));
 }
 
 TEST_F(SettingsRecordTest, OutOfRangeValuesLoadAsDefaults) {

@@ -176,6 +176,29 @@ TEST_F(CoreStartup, StartFlagsAndRoles) {
     EXPECT_EQ(console_role, 2);
 }
 
+// The console a multi-window client shows comes from the second argument, only in that start
+// mode and only as a plain address.
+TEST_F(CoreStartup, TheMultiWindowStartNamesItsConsole) {
+    const struct {
+        const char* mode;
+        const char* address;
+        uint32_t expected;
+    } cases[] = {
+        {"multiwin", "127.10.0.1", 0x01000A7F},   // network byte order
+        {"multiwin", "127.10.0.1 ", 0},
+        {"multiwin", "127.10.0.256", 0},
+        {"multiwin", nullptr, 0},
+        {"remote", "127.10.0.1", 0},
+    };
+    for (const auto& c : cases) {
+        set_start_flags_from_argument(c.mode);
+        set_multiwin_console_from_argument(c.address);
+        EXPECT_EQ(multiwin_console_address, c.expected) << c.mode << " " << (c.address ? c.address : "-");
+    }
+    set_start_flags_from_argument(nullptr);
+    set_multiwin_console_from_argument(nullptr);
+}
+
 TEST_F(CoreStartup, WrongClockIsReported) {
     clock.wall_base_s = 1262304000;   // 2010-01-01
     start_console_core();

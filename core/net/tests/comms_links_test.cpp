@@ -126,11 +126,17 @@ TEST_F(CommsLinksTest, AChainOfRecordsIsReadWholeAndAHelloIsAnswered) {
     EXPECT_EQ(comms_links[n].peer_version, 10u);
     EXPECT_EQ(remote_channel_words[7], 0xA1B2C3D4u);
     EXPECT_EQ(comms_links[n].link_flags, 0x0040);
-    // The reply: one hello with flags 1.
+    // The reply: one hello with flags 1, then (the link flags named a client) the status texts
+    // and the key lamps.
     const std::vector<uint8_t> reply = peer_read_all();
-    ASSERT_EQ(reply.size(), 28u);
+    ASSERT_GT(reply.size(), 28u);
+    EXPECT_EQ(comms_header_length(reply.data()), 28u);
     EXPECT_EQ(comms_message_type(reply.data()), comms_link_hello);
     EXPECT_EQ(get_u16(reply.data() + 10), 1);
+    const uint32_t status = comms_header_length(reply.data() + 28);
+    EXPECT_EQ(comms_message_type(reply.data() + 28), comms_status_texts);
+    ASSERT_EQ(reply.size(), 28u + status + 76u);
+    EXPECT_EQ(comms_message_type(reply.data() + 28 + status), comms_key_lamps);
 }
 
 TEST_F(CommsLinksTest, ThreeStrayBytesAreSkippedByTheResync) {

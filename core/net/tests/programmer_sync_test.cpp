@@ -6,6 +6,7 @@
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
+#include "core/programmer/cue_table.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -150,6 +152,43 @@ TEST_F(ProgrammerSyncTest, TwelveHundredChangedChannelsGoOutInQuartersAndArriveU
     // The master handed every message on to its other slave as it came.
     EXPECT_EQ(received(peers[1]), messages);
     EXPECT_TRUE(received(peers[0]).empty());   // never back to the sender
+}
+
+// A slave asking for the whole programmer gets its channels and the programmer cue as a show
+// record; that record read by another console replaces its programmer cue's entries.
+TEST_F(ProgrammerSyncTest, TheProgrammerCueTravelsAsAShowRecord) {
+    Cue* own = programmer_cue;
+    Cue* sent = new_cue(programmer_cue_number, 2, 0);
+    ASSERT_TRUE(sent);
+    sent->entries[0] = {5, 200, 0, 0};
+    sent->entries[1] = {9, 17, 0, 0};
+    programmer_cue = sent;
+    std::vector<uint8_t> ask(32, 0);
+    stamp_comms_header(ask.data(), 32);
+    put_u16(ask.data() + 8, comms_programmer_sync);
+    put_u16(ask.data() + 10, prog_sync_request);
+    dispatch_comms_message(peers[0].link, ask.data(), 32);
+    programmer_cue = own;
+    free_cue(sent);
+    const auto messages = received(peers[0]);
+    ASSERT_FALSE(messages.empty());
+    const auto& cue = messages.back();
+    EXPECT_EQ(get_u16(cue.data() + 10), prog_sync_all | prog_sync_cue);
+    const std::string text(reinterpret_cast<const char*>(cue.data() + 28), cue.size() - 28);
+    EXPECT_EQ(text.rfind("S,2,", 0), 0u) << text;
+    ASSERT_TRUE(programmer_cue);
+    const uint32_t before = programmer_cue->entry_count;
+    EXPECT_EQ(before, 0u);
+    dispatch_comms_message(peers[0].link, cue.data(), uint32_t(cue.size()));
+    ASSERT_EQ(programmer_cue->entry_count, 2u);
+    EXPECT_EQ(programmer_cue->entries[0].channel, 5u);
+    EXPECT_EQ(programmer_cue->entries[0].level, 200);
+    EXPECT_EQ(programmer_cue->entries[1].channel, 9u);
+    // A record cut short is no cue: the programmer cue stays as it is.
+    std::vector<uint8_t> cut(cue.begin(), cue.begin() + 32);
+    stamp_comms_header(cut.data(), 32);
+    dispatch_comms_message(peers[0].link, cut.data(), 32);
+    EXPECT_EQ(programmer_cue->entry_count, 2u);
 }
 
 // Four-byte entries take channels out of the programmer; a count larger than the message is cut.

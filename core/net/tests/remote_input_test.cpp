@@ -1,11 +1,13 @@
 #include "core/net/remote_input.h"
 
+#include "core/input/key_sources.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
+#include "core/net/remote_windows.h"
 #include "core/net/window_blocks.h"
 #include "core/platform/socket.h"
 
@@ -86,7 +88,66 @@ TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
     arrive({7, remote_mouse, 30, 41, 0});
     arrive({210, remote_button, 1, 0, 0});
     arrive({1, remote_go_pause, 1, 0, 3});
-    EXPECT_EQ(posted, (std::vector<Posted>{{7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
+    // A press in a window that is not the current one opens and focuses it first.
+    EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
+}
+
+// Window actions of other clients: a click opens the window and presses and releases at the
+// point; a button press goes to the button 150 on; nothing while the desk is locked or for id 740.
+TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
+    ASSERT_TRUE(allow_peer(client_ip));
+    auto action = [](uint16_t window, uint16_t kind, uint16_t a, uint16_t b, uint16_t c) {
+        uint8_t m[20] = {};
+        stamp_comms_header(m, 20);
+        put_u16(m + 8, comms_window_action);
+        put_u16(m + 10, window);
+        put_u16(m + 12, kind);
+        put_u16(m + 14, a);
+        put_u16(m + 16, b);
+        put_u16(m + 18, c);
+        dispatch_comms_message(0, m, 20);
+    };
+    action(5, 1, 30, 40, 1);
+    action(60, 2, 0, 1, 0);
+    action(5, 1, 30, 40, 0);   // a click without its flag
+    action(740, 1, 30, 40, 1);
+    desk_locked = true;
+    action(5, 1, 30, 40, 1);
+    desk_locked = false;
+    EXPECT_EQ(posted, (std::vector<Posted>{{5, 273, 302}, {5, 513, 30 << 16 | 40}, {5, 514, 30 << 16 | 40}, {210, 513, 0}}));
+}
+
+// The wand's release on the execute window presses the item under it, its 664 by 418 pixels
+// shared out by the window's columns and rows; a window without either presses nothing.
+TEST_F(RemoteInputTest, TheWandPressesTheExecuteItemUnderItsRelease) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    comms_links[0].link_flags = link_single_window;
+    static uint16_t columns = 4, rows = 2;
+    static std::vector<int> pressed;
+    pressed.clear();
+    remote_window_hooks().window_grid = [](int, uint16_t& c, uint16_t& r) {
+        c = columns;
+        r = rows;
+        return true;
+    };
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs& a) {
+        pressed.push_back(a.c);
+        return 1;
+    });
+    arrive({27, remote_mouse, 300, 200, 1});   // a press: nothing on the wand
+    arrive({27, remote_mouse, 300, 200, 0});   // row 300 / 209 = 1, column 200 / 166 = 1
+    arrive({12, remote_mouse, 300, 200, 0});   // another window: nothing
+    columns = 0;
+    arrive({27, remote_mouse, 300, 200, 0});
+    columns = 700;                             // narrower than a pixel
+    arrive({27, remote_mouse, 300, 200, 0});
+    columns = 4;
+    rows = 0;
+    arrive({27, remote_mouse, 300, 200, 0});
+    EXPECT_EQ(pressed, std::vector<int>({5}));
+    EXPECT_TRUE(posted.empty());
+    reset_remote_window_hooks();
 }
 
 TEST_F(RemoteInputTest, NothingHappensWithoutRemoteControlFromStrangersOrForBadIds) {

@@ -6,6 +6,9 @@
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/vis_link.h"
+#include "core/files/settings_record.h"
+#include "core/input/core_startup.h"
+#include "core/output/universe_settings.h"
 #include "core/input/setup_options.h"
 #include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
@@ -14,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -63,8 +68,11 @@ struct VisLinkTest : ProgrammerTest {
 TEST_F(VisLinkTest, AVisualiserGetsTheSelectionWhenItChanges) {
     announce_visualiser();
     EXPECT_EQ(vis_settings.source_flags, 0x5);
-    std::vector<uint8_t> m = sent();   // the empty selection at once
-    ASSERT_EQ(m.size(), 16u);
+    std::vector<uint8_t> m = sent();   // the empty selection at once, then where the universes go
+    ASSERT_GT(m.size(), 16u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_selection);
+    EXPECT_EQ(comms_header_length(m.data()), 16u);
+    EXPECT_EQ(comms_message_type(m.data() + 16), comms_universe_setup);
     select({3, 7});
     check_selection_for_vis();
     m = sent();
@@ -93,6 +101,75 @@ TEST_F(VisLinkTest, TheViewComesOnlyFromTheFollowedConsole) {
     EXPECT_EQ(vis_settings.camera_view, vis_view_side);
     EXPECT_TRUE(vis_settings.camera_view_changed);
     EXPECT_EQ(vis_settings.source_state, 2);
+}
+
+// The followed console's universe setup turns this console's universes into inputs of the same
+// protocol and address; entries past this console's universes or the message are not read.
+TEST_F(VisLinkTest, UniverseSetupFromTheFollowedConsoleMakesInputs) {
+    set_setup_value(134, vis_ip);   // "Show data sync IP": the console followed
+    ASSERT_TRUE(allow_peer(vis_ip));
+    const int own = console_universe_count;
+    UniverseTable& t = settings_record_state.universes;
+    t = UniverseTable{};
+    t.flags[3] = universe_output_enabled | universe_artnet_output;
+    struct Entry {
+        uint16_t address, code;
+        uint32_t flags, second, third;
+    };
+    // code 1 Art-Net at 0x123, 2 Pathport, 3 ShowNet, 4 sACN at 0x7fff, 0 off, 5 nothing
+    const Entry table[] = {
+        {0x123, 1, 0x80100030, 0x20000000, 0x00010000}, {0x001, 2, 0x80800010, 0, 0},
+        {0x0f0, 3, 0x80001000, 0xf0000000, 0}, {0x7fff, 4, 0x800040f0, 0xf0000000, 0x007f0000},
+        {0x055, 0, 0, 0, 0}, {0x055, 5, 0, 0, 0},
+    };
+    std::vector<uint8_t> m(16 + 4 * (own + 3), 0);
+    stamp_comms_header(m.data(), uint32_t(m.size()));
+    put_u16(m.data() + 8, comms_universe_setup);
+    put_u16(m.data() + 12, uint16_t(own + 3));   // more than this console has
+    for (size_t i = 0; i < std::size(table); ++i) {
+        put_u16(m.data() + 14 + 4 * i, table[i].address);
+        put_u16(m.data() + 16 + 4 * i, table[i].code);
+    }
+    t.flags[4] = 0x1234;   // code 0 clears it
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    for (size_t i = 0; i < std::size(table); ++i) {
+        EXPECT_EQ(t.flags[i], table[i].flags) << i;
+        EXPECT_EQ(t.second[i], table[i].second) << i;
+        EXPECT_EQ(t.third[i], table[i].third) << i;
+    }
+    // The same setup again changes nothing.
+    EXPECT_EQ(handle_universe_setup(m.data(), uint32_t(m.size())), 0);
+    // A count past the message reads only what came.
+    put_u16(m.data() + 12, 60000);
+    EXPECT_EQ(handle_universe_setup(m.data(), 18), 0);
+}
+
+TEST_F(VisLinkTest, SnapshotDoneAndTheFocusLineReachTheVisualiserLayer) {
+    static uint32_t icon = 0;
+    static float line[7] = {};
+    vis_link_hooks().reload_icon = [](uint32_t id) { icon = id; };
+    vis_link_hooks().set_focus_line = [](uint32_t active, const float (&v)[6]) {
+        line[0] = float(active);
+        std::copy(v, v + 6, line + 1);
+    };
+    announce_visualiser();
+    sent();
+    std::vector<uint8_t> m(20, 0);
+    stamp_comms_header(m.data(), 20);
+    put_u16(m.data() + 8, comms_snapshot_done);
+    put_u32(m.data() + 12, 0x0a00000b);
+    dispatch_comms_message(0, m.data(), 20);
+    EXPECT_EQ(icon, 0x0a00000bu);
+    const float values[6] = {1.5f, -2, 3, 90, 45, 7.25f};
+    send_focus_line_to_links(1, values);
+    m = sent();
+    ASSERT_EQ(m.size(), 40u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_focus_line);
+    dispatch_comms_message(0, m.data(), 40);
+    EXPECT_EQ(line[0], 1.0f);
+    EXPECT_EQ(line[1], 1.5f);
+    EXPECT_EQ(line[6], 7.25f);
+    vis_link_hooks() = VisLinkHooks{};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/peer_trust.h"
 #include "core/output/tests/serial_pty.h"
 #include "core/platform/socket.h"
 
@@ -46,12 +47,16 @@ Bytes frame(uint8_t address, uint8_t type, const Bytes& data) {
     return out;
 }
 
-// The console on 127.0.0.1/24; a listener on 127.0.0.255 takes its directed broadcasts.
+// The console on 127.0.0.1/24; a listener on 127.0.0.255 takes its directed broadcasts. The
+// operator's allow list names the scene setters at 127.0.0.2 and 127.0.0.7.
 struct SceneSetterNetwork : ::testing::Test {
     int device = 0, listener = 0;
     void SetUp() override {
         reset_subsystem_hooks();
         reset_setup_values();
+        reset_peer_trust();
+        allow_peer(make_ipv4(127, 0, 0, 2));
+        allow_peer(make_ipv4(127, 0, 0, 7));
         console_role = 0;
         scene_setters = SceneSetters{};
         scene_setters.port = uint16_t(20000 + (::getpid() + 7) % 20000);
@@ -74,6 +79,7 @@ struct SceneSetterNetwork : ::testing::Test {
         close_socket(listener);
         close_socket(device);
         reset_subsystem_hooks();
+        reset_peer_trust();
         for (uint32_t& w : wing_setup_word) w = 0;
     }
     void device_sends(unsigned b, unsigned c, unsigned d, const Bytes& bytes) {
@@ -182,6 +188,32 @@ TEST_F(SceneSetterNetwork, DevicesOutsideTheConsolesNetworkAreNotObeyed) {
     announce(3);
     device_sends(0, 1, 5, frame(3, ss_key, {1, 0xFF}));
     stage(11);
+    EXPECT_TRUE(reached.empty());
+}
+
+// A host of the console's network that the trust registry does not name can neither register a
+// device nor work one; once the operator allows it, it registers like any other.
+TEST_F(SceneSetterNetwork, OnlyHostsTheRegistryTrustsAreObeyed) {
+    for (const Bytes& packet : {frame(3, ss_announce, {3, 1}), frame(3, ss_device_hello, {3}),
+                                frame(3, ss_key, {5, 0xFF}), frame(3, ss_fader, {2, 100})}) {
+        device_sends(0, 0, 9, packet);
+        stage(10);
+    }
+    EXPECT_EQ(scene_setters.slots[2].address, 0);
+    EXPECT_TRUE(sent().empty()) << "an untrusted host is not even acknowledged";
+    EXPECT_TRUE(reached.empty());
+    allow_peer(make_ipv4(127, 0, 0, 9));
+    device_sends(0, 0, 9, frame(3, ss_announce, {3, 1}));
+    stage(11);
+    EXPECT_EQ(scene_setters.slots[2].ip, make_ipv4(127, 0, 0, 9));
+    device_sends(0, 0, 9, frame(3, ss_key, {5, 0xFF}));
+    stage(12);
+    EXPECT_EQ(reached, (std::vector<std::string>{"press(18,2,1)"}));
+    // Taken off the list, the host is refused again although it holds the slot.
+    disallow_peer(make_ipv4(127, 0, 0, 9));
+    reached.clear();
+    device_sends(0, 0, 9, frame(3, ss_key, {5, 0xFF}));
+    stage(13);
     EXPECT_TRUE(reached.empty());
 }
 

@@ -187,3 +187,27 @@ TEST_F(AttributeValues, RotationStepsIntoTheOppositeRangeMirrored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A remote's channel level lands only on a patched intensity channel that is not excluded.
+TEST_F(AttributeValues, ARemoteIntensityLevelTakesOnlyPatchedUnexcludedIntensityChannels) {
+    patch(1, 1, dimmer);
+    patch(10, 2, mover);
+    patch(20, 3, dimmer);
+    at(20).selection_flags |= SEL_EXCLUDED;
+    struct Case {
+        uint32_t channel;
+        int result;
+    };
+    for (const Case& c : {Case{1, 1}, Case{10, 0}, Case{20, 0}, Case{30, 0}, Case{0, 0}, Case{100000, 0}}) {
+        EXPECT_EQ(set_remote_channel_intensity(c.channel, 204), c.result) << c.channel;
+        if (c.result) {
+            EXPECT_EQ(at(c.channel).value, 204);
+        }
+    }
+    EXPECT_EQ(at(10).value, 0);
+    EXPECT_EQ(at(20).value, 0);
+}
+
+}  // namespace

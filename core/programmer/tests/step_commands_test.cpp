@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/remote_transport.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"
@@ -98,6 +100,27 @@ TEST_F(StepCommands, AnOscCommandHandsItsMessageOn) {
     ASSERT_EQ(osc_sent.size(), 1u);
     EXPECT_EQ(osc_sent[0], "/pb/1 0.5");
     EXPECT_EQ(ps.active[0], 0);
+}
+
+// "Y" puts its byte list into the remote port's outgoing buffer; an empty list sends nothing.
+TEST_F(StepCommands, RawBytesGoToTheRemotePort) {
+    remote_transport = RemoteTransport{};
+    struct Case {
+        const char* text;
+        std::string queued;
+    } cases[] = {
+        {"Y65,'BC',13", "ABC\r"},
+        {"Y", ""},
+        {"y'5G'", "5G"},
+        {"Y300,'x'", std::string(1, char(300 % 256)) + "x"},   // a byte is a byte
+    };
+    for (const Case& c : cases) {
+        remote_transport = RemoteTransport{};
+        EXPECT_EQ(run_step_macro_text(0, c.text), 1) << c.text;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(remote_transport.outgoing), remote_transport.fill), c.queued)
+            << c.text;
+    }
+    remote_transport = RemoteTransport{};
 }
 
 TEST_F(StepCommands, GoJumpsAndReleases) {

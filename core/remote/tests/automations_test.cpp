@@ -5,16 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "core/engine/engine_clock.h"
 #include "core/files/small_show_records.h"
+#include "core/input/input_events.h"
+#include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/output/serial_ports.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/remote/osc_input.h"
 #include "core/remote/osc_text.h"
+#include "core/remote/power_commands.h"
+#include "core/input/base_task.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/remote/remote_ports.h"
 #include "core/remote/scheduled_automations.h"
 #include "core/show/channel_slots.h"
 
@@ -135,6 +144,98 @@ TEST_F(Automations, AScheduledMessageRunsAtItsTimeOnly) {
     EXPECT_EQ(bangs().size(), 2u);
 }
 
+// Message automations whose text names them, so the bangs say which ran.
+AutomationRecord* named(AutomationRecord* a, const char* name) {
+    static std::deque<std::string> texts;   // elements stay where they are
+    texts.emplace_back(name);
+    a->text = texts.back().data();
+    return a;
+}
+
+TEST_F(Automations, RemoteContactsRunOnTheirEdges) {
+    named(add(trigger_remote, 0, 0, 0, 32, 0), "on");
+    named(add(trigger_remote, 1, 0, 0, 32, 0), "off");
+    named(add(trigger_remote, 2, 0, 0, 32, 0), "both");
+    struct Case {
+        uint32_t state;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {1, {"!on", "!both"}}, {1, {}}, {0, {"!off", "!both"}}, {0, {}}, {7, {"!on", "!both"}},
+    };
+    for (const Case& c : cases) {
+        bangs().clear();
+        EXPECT_EQ(remote_input_automations(c.state), 1);
+        EXPECT_EQ(bangs(), c.ran) << "state " << c.state;
+    }
+}
+
+TEST_F(Automations, SceneSetterButtonsRunTheirAutomationsAndAreTakenWhileAnyExists) {
+    bangs().clear();
+    EXPECT_EQ(scene_setter_automations(3, true), 0) << "without automations the button is the panel's";
+    named(add(trigger_scene_setter, 0, 3, 0, 32, 0), "pressed");
+    named(add(trigger_scene_setter, 1, 3, 0, 32, 0), "released");
+    named(add(trigger_scene_setter, 2, 5, 0, 32, 0), "five");
+    struct Case {
+        uint32_t button;
+        bool pressed;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {3, true, {"!pressed"}}, {3, false, {"!released"}}, {5, true, {"!five"}}, {5, false, {"!five"}}, {4, true, {}},
+    };
+    for (const Case& c : cases) {
+        bangs().clear();
+        EXPECT_EQ(scene_setter_automations(c.button, c.pressed), 1);
+        EXPECT_EQ(bangs(), c.ran) << c.button << (c.pressed ? " pressed" : " released");
+    }
+}
+
+TEST_F(Automations, SerialPatternsMatchAtTheStartAndTakeTheirValueByte) {
+    loaded(2, 2);
+    named(add(trigger_serial, 0, 0, 0, 32, 0, "'GO',13"), "go");
+    add(trigger_serial, 0, 2, 0, 2, 2, "'L',0,'X'");   // the level of playback 2 from byte 2
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int matched;
+        size_t consumed;
+        std::vector<std::string> ran;
+        int level;   // playback 2's fader after the call
+    } cases[] = {
+        {{'G', 'O', 13, 'x'}, 1, 3, {"!go"}, 0},
+        {{'L', 200, 'X'}, 1, 3, {}, 200},
+        {{'L', 90, 'Y'}, 0, 3, {}, 200},            // no match: the longest pattern's three bytes
+        {{'G', 'O'}, 0, 0, {}, 200},                // too short yet: nothing taken
+        {{'x', 'G', 'O', 13}, 0, 3, {}, 200},       // only the start of the rest is matched
+    };
+    for (const Case& c : cases) {
+        bangs().clear();
+        size_t consumed = 99;
+        EXPECT_EQ(serial_input_automations(c.bytes.data(), c.bytes.size(), &consumed), c.matched);
+        EXPECT_EQ(consumed, c.consumed);
+        EXPECT_EQ(bangs(), c.ran);
+        EXPECT_EQ(ps.fader_level[2], c.level);
+    }
+}
+
+// Through the serial remote: with a Serial-port automation in the show the port's bytes are
+// matched against the patterns, a pattern cut between two reads is completed by the next, and
+// more than 16 unmatched bytes are dropped.
+TEST_F(Automations, TheSerialRemoteFeedsThePatterns) {
+    set_setup_value(107, 1);   // "Serial remote protocol": receive
+    serial_port = SerialPortState{};
+    named(add(trigger_serial, 0, 0, 0, 32, 0, "'GO',13"), "go");
+    auto feed = [](const std::string& bytes) {
+        inject_serial_input(bytes.data(), bytes.size());
+        return receive_serial_remote_commands();
+    };
+    EXPECT_EQ(feed("GO\rGO"), 1);
+    EXPECT_EQ(feed("\r"), 1) << "the second pattern, completed";
+    EXPECT_EQ(bangs(), (std::vector<std::string>{"!go", "!go"}));
+    EXPECT_EQ(feed("xxxxxxxxxxxxxxxxxGO"), 0);
+    EXPECT_EQ(feed("GO\r"), 1) << "the 19 unmatched bytes were dropped, not kept before it";
+    EXPECT_EQ(bangs().size(), 3u);
+    set_setup_value(107, 0);
+}
+
 TEST(ScheduleDates, DateTextsAndSunTimes) {
     LocalTime d;
     d.year = 2026, d.month = 12, d.day = 27, d.weekday = 6;
@@ -148,6 +249,57 @@ TEST(ScheduleDates, DateTextsAndSunTimes) {
     // 30 minutes after sunset at 16:00, and a sunrise offset that would fall before midnight.
     EXPECT_EQ(scheduled_second_of_day((1u << 28) | (1u << 27) | (1u << 26) | 180000, 8 * 3600, 16 * 3600), 16 * 3600 + 1800);
     EXPECT_EQ(scheduled_second_of_day((1u << 28) | 9 * 360000, 8 * 3600, 16 * 3600), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int hardware_present = 0;
+std::vector<std::string> commands;
+
+// A power action fires from a trigger without a question: it shuts down only as Setup and the
+// hardware allow, and the machine's command, fixed, goes to the runner put in its place.
+TEST_F(Automations, PowerActionsOfTriggersNeedSetupAndTheHardware) {
+    constexpr uint32_t opt_allow_remote_power_off = 176;
+    set_subsystem_hook(SubsystemHook::console_hardware_present, [](const HookArgs&) { return hardware_present; });
+    set_subsystem_hook(SubsystemHook::run_shutdown_command, [](const HookArgs& a) { return run_power_command(a.a); });
+    set_power_command_runner([](const std::string& program, const std::vector<std::string>& arguments) {
+        std::string line = program;
+        for (const std::string& a : arguments) line += " " + a;
+        commands.push_back(line);
+        return 0;
+    });
+    add(trigger_osc, 0, 0, 0, 43, 0, "/power/off");
+    add(trigger_osc, 0, 0, 0, 44, 0, "/power/restart");
+    struct Case {
+        const char* address;
+        uint32_t allowed;
+        int hardware;
+        uint32_t shutdown;
+        const char* command;
+    } cases[] = {{"/power/off", 0, 1, 0, ""},
+                 {"/power/off", 1, 0, 0, ""},
+                 {"/power/off", 1, 1, 2, "/sbin/shutdown -P now"},
+                 {"/power/restart", 1, 1, 3, "/sbin/shutdown -r now"}};
+    for (const Case& c : cases) {
+        shutdown_request = 0;
+        commands.clear();
+        set_setup_value(opt_allow_remote_power_off, c.allowed);
+        hardware_present = c.hardware;
+        uint8_t m[128];
+        const size_t n = build_osc_text_message((std::string(c.address) + "/,1").c_str(), m, sizeof m);
+        ASSERT_GT(n, 0u);
+        dispatch_osc_datagram(m, n);
+        EXPECT_EQ(shutdown_request, c.shutdown) << c.address << " " << c.allowed << c.hardware;
+        // The last step of the shutdown runs the machine's command.
+        if (shutdown_request == 2) shutdown_computer();
+        if (shutdown_request == 3) restart_computer();
+        EXPECT_EQ(commands, c.command[0] ? std::vector<std::string>{c.command} : std::vector<std::string>{}) << c.address;
+    }
+    shutdown_request = 0;
+    set_setup_value(opt_allow_remote_power_off, 0);
+    set_power_command_runner(nullptr);
 }
 
 }  // namespace

@@ -8,15 +8,20 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/output/tests/peer_tools.h"
 #include "core/remote/osc_message.h"
+#include "core/remote/osc_output.h"
 #include "core/remote/osc_text.h"
+#include "core/remote/tests/osc_dump.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_records.h"
@@ -110,13 +115,46 @@ TEST(OscMessageReading, BundleElementSizesAreChecked) {
     }
 }
 
+// The exec items' on states as the console's store windows would show them: (grid x 100 + item)
+// to 0 or 1; items not listed keep no state.
+std::map<int, int32_t> exec_states;
+
+bool fake_exec_state(uint16_t grid, uint32_t item, int32_t* value, float* fraction) {
+    const auto at = exec_states.find(grid * 100 + int(item));
+    if (at == exec_states.end()) return false;
+    *value = at->second;
+    *fraction = float(at->second);
+    return true;
+}
+
 struct OscDispatch : playback_test::PlaybackFixture {
     PlaybackStateTable& ps = playback_state;
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        exec_states.clear();
+        reset_osc_feedback();
+        set_osc_exec_state_source(&fake_exec_state);
+    }
     void TearDown() override {
         reset_subsystem_hooks();
-        free_exec_grid(exec_grid_table[2]);   // with its items
-        exec_grid_table[2] = nullptr;
+        set_osc_exec_state_source(nullptr);
+        reset_osc_feedback();
+        close_osc_socket();
+        for (int g : {1, 2}) {
+            free_exec_grid(exec_grid_table[g]);   // with its items
+            exec_grid_table[g] = nullptr;
+        }
         PlaybackFixture::TearDown();
+    }
+    // Grid g of one row of `kinds.size()` items of those kinds.
+    ExecGrid* grid_of(uint16_t g, const std::vector<uint16_t>& kinds) {
+        ExecGrid* grid = new_exec_grid(g, 1, uint16_t(kinds.size()));
+        exec_grid_table[g] = grid;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            grid->cells[i] = new_exec_grid_item(uint16_t(i));
+            grid->cells[i]->kind = kinds[i];
+        }
+        return grid;
     }
     int send(const char* text) {
         const auto m = message_of(text);
@@ -173,6 +211,72 @@ TEST_F(OscDispatch, ExecItemsArePressedByRowAndColumn) {
     EXPECT_EQ(typed, "50");
     send("/exec/2/1,0.02");
     EXPECT_EQ(typed, "0");
+}
+
+// An item with a state latches: a true argument presses it only when it is off, a false one only
+// when it is on; an item without a state is pressed by true only; without an argument every item
+// is pressed.
+TEST_F(OscDispatch, ExecItemsWithAStateLatch) {
+    grid_of(2, {3, 11});
+    static int presses;
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs&) { return ++presses; });
+    struct Case {
+        const char* address;
+        int state;   // -1: item 2, which keeps none
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"/exec/2/1,1", 1, false}, {"/exec/2/1,0", 1, true},  {"/exec/2/1,1", 0, true},
+        {"/exec/2/1,0.0", 0, false}, {"/exec/2/1", 1, true},  {"/exec/2/2,1", -1, true},
+        {"/exec/2/2,0", -1, false},
+    };
+    for (const Case& c : cases) {
+        exec_states.clear();
+        if (c.state >= 0) exec_states[201] = c.state;
+        presses = 0;
+        EXPECT_EQ(send(c.address), 1);
+        EXPECT_EQ(presses, c.pressed ? 1 : 0) << c.address << " with state " << c.state;
+    }
+}
+
+// Exec feedback against oscdump: switching it on sends every item of types 1-8 once, later passes
+// send only changes, and an item OSC itself pressed is not echoed.
+TEST_F(OscDispatch, ExecFeedbackSendsEveryStateOnceThenChanges) {
+    if (!program_available("oscdump")) GTEST_SKIP() << "oscdump (liblo-tools) not installed";
+    const uint16_t port = free_udp_port();
+    use_loopback_osc_settings(port);
+    OscDump dump(port);
+    grid_of(1, {3, 1, 11, 15});
+    exec_states = {{101, 1}, {102, 0}, {103, 1}, {104, 1}};   // 3 and 4: types without feedback
+    EXPECT_EQ(send("/feedback/EXEC"), 1);
+    EXPECT_EQ(dump.line(1000), "/exec/1/1 f 1.000000");
+    EXPECT_EQ(dump.line(1000), "/exec/1/2 f 0.000000");
+    osc_feedback_tick();
+    EXPECT_EQ(dump.line(300), "") << "nothing changed";
+
+    exec_states[102] = 1;
+    osc_feedback_tick();
+    EXPECT_EQ(dump.line(1000), "/exec/1/2 f 1.000000");
+    osc_feedback_tick();
+    EXPECT_EQ(dump.line(300), "");
+
+    // The press turns item 1 off; the cache follows it, so feedback does not send it back.
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs&) { return exec_states[101] = 0, 1; });
+    EXPECT_EQ(send("/exec/1/1,0"), 1);
+    osc_feedback_tick();
+    EXPECT_EQ(dump.line(300), "");
+
+    // Asked again within a second: only the flags change.
+    EXPECT_EQ(send("/feedback/EXEC"), 1);
+    EXPECT_EQ(dump.line(300), "");
+    engine::engine_tick.store(engine::engine_tick.load() + 40);
+    EXPECT_EQ(send("/feedback/EXEC"), 1);
+    EXPECT_EQ(dump.line(1000), "/exec/1/1 f 0.000000");
+    EXPECT_EQ(send("/feedback/OFF"), 1);
+    exec_states[101] = 1;
+    osc_feedback_tick();
+    EXPECT_EQ(dump.line(1000), "/exec/1/2 f 1.000000") << "the rest of the full state";
+    EXPECT_EQ(dump.line(300), "") << "feedback is off";
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "core/input/base_task.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/net/master_slave.h"
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
 #include "core/programmer/playback_control.h"
@@ -69,6 +72,41 @@ TEST_F(RemoteSync, NothingGoesOutWithoutTransmitOrInANetSession) {
     set_setup_value(opt_net_session_mode, 1);
     send_remote_go(0);
     EXPECT_EQ(queued(), "");
+}
+
+// Who speaks in a net session: the master; a slave or a disabled console only for its own
+// playback changes under multi control (slave mode 3), and not during its start-up hold-off.
+TEST_F(RemoteSync, InANetSessionTheMasterSendsAndASlaveOnlyUnderMultiControl) {
+    loaded(0, 2);
+    struct Case {
+        uint32_t session, state, slave_mode;
+        bool playback_message, after_holdoff;
+        bool sent;
+    };
+    const Case cases[] = {
+        {1, ms_master, 0, true, true, true},
+        {1, ms_none, 0, true, true, false},       // in a session but not (yet) master
+        {1, ms_slave, 0, true, true, false},
+        {1, ms_slave, 3, true, true, true},
+        {1, ms_slave, 3, false, true, false},     // a wing page is not a playback message
+        {1, ms_slave, 3, true, false, false},     // still in the start-up hold-off
+        {1, ms_disable, 3, true, true, true},
+        {0, ms_slave, 0, true, true, false},      // a hot-takeover slave outside a session
+        {0, ms_none, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        remote_transport = RemoteTransport{};
+        set_setup_value(opt_net_session_mode, c.session);
+        set_setup_value(151, c.slave_mode);   // "Playback sync slave mode"
+        ms_state = c.state;
+        engine_holdoff_deadline = c.after_holdoff ? 0 : current_engine_tick() + 1000;
+        if (c.playback_message) send_remote_go(0);
+        else send_remote_wing_page(1, 2);
+        EXPECT_EQ(!queued().empty(), c.sent) << c.session << "/" << c.state << "/" << c.slave_mode << "/"
+                                             << c.playback_message << "/" << c.after_holdoff;
+    }
+    ms_state = ms_none;
+    engine_holdoff_deadline = 0;
 }
 
 TEST_F(RemoteSync, ACommandFromAnotherConsoleIsNotSentBack) {

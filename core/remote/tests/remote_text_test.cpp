@@ -13,7 +13,14 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tests/playback_fixture.h"
+#include "core/input/engine_tick_source.h"
+#include "core/net/master_slave.h"
+#include "core/output/remote_transport.h"
+#include "core/platform/clock.h"
 #include "core/remote/playback_mirror.h"
+#include "core/remote/remote_ports.h"
+#include "core/remote/remote_sync.h"
+#include "core/show/users.h"
 
 namespace {
 
@@ -171,6 +178,76 @@ TEST_F(RemoteCommands, ShowSaveNeedsRemoteControlOn) {
     const CommandLineMessage m = current_command_line_message();
     EXPECT_TRUE(m.error);
     EXPECT_NE(m.text.find("Remote show save is off"), std::string::npos) << m.text;
+}
+
+// H 91 loads a numbered show only with remote control on and programming rights.
+TEST_F(RemoteCommands, ShowLoadNeedsRemoteControlAndProgrammingRights) {
+    static std::vector<std::string> loads;
+    set_subsystem_hook(SubsystemHook::load_show_from_remote, [](const HookArgs& a) {
+        loads.emplace_back(a.text);
+        return 1;
+    });
+    struct Case {
+        uint32_t remote_control;
+        uint16_t user;   // 11 names no user and has no rights
+        const char* text;
+        const char* error;   // nullptr: loads
+    };
+    const Case cases[] = {
+        {0, 0, "91,7H", "Remote show load is off"},
+        {1, 11, "91,7H", "Not allowed at this user level"},
+        {1, 0, "91,7H", nullptr},
+        {1, 0, "91,10000H", ""},   // out of range: nothing at all
+    };
+    for (const Case& c : cases) {
+        loads.clear();
+        clear_recent_command_line_messages();
+        set_setup_value(125, c.remote_control);
+        current_user = c.user;
+        run(c.text);
+        const CommandLineMessage m = current_command_line_message();
+        if (!c.error) {
+            EXPECT_EQ(loads, (std::vector<std::string>{"show/show0007.shw"})) << c.text;
+        } else {
+            EXPECT_TRUE(loads.empty()) << c.text;
+            if (c.error[0]) {
+                EXPECT_NE(m.text.find(c.error), std::string::npos) << m.text;
+            }
+        }
+    }
+    current_user = 0;
+}
+
+// A slave under multi control that has just sent a level does not take the master's playback
+// status for a second, so its own change is not undone by a status sent before it arrived.
+TEST_F(RemoteCommands, AMultiControlSlaveHoldsOffTheStatusAfterItsOwnChange) {
+    platform::ManualClock clock;
+    platform::set_clock(&clock);
+    reset_engine_tick();
+    loaded(0, 2);
+    set_setup_value(opt_net_session_mode, 1);
+    set_setup_value(151, 3);   // "Playback sync slave mode": PB sync, multi control
+    set_setup_value(opt_ethernet_remote_protocol, remote_mode_send);
+    ms_state = ms_slave;
+    clock.advance_ms(200);
+    send_remote_level(0, 128);
+    run("70,1,1,1,50,1H");
+    EXPECT_NE(ps.fader_level[0], 50) << "held off";
+    clock.advance_ms(1100);
+    run("70,1,1,1,50,1H");
+    EXPECT_EQ(ps.fader_level[0], 50);
+    ms_state = ms_none;
+    remote_transport = RemoteTransport{};
+    platform::set_clock(nullptr);
+}
+
+TEST_F(RemoteCommands, FlashMarksFollowTheOtherConsole) {
+    run("4,3V");
+    EXPECT_EQ(ps.flash_down[2], 1);
+    run("5,3V");
+    EXPECT_EQ(ps.flash_down[2], 0);
+    run("4,0V4,203V4,4294967295V");   // no playback 0 and none beyond the last
+    SUCCEED();
 }
 
 TEST_F(RemoteCommands, PaletteAndCueRequestsScrollTheirWindowWithinRange) {

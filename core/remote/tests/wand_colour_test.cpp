@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "core/heads/personality.h"
+#include "core/input/board_test.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
 #include "core/show/selection.h"
@@ -20,24 +23,37 @@ namespace {
 
 // The wand's colour pick reaches the selected heads: on their mixing attributes as sent, or, for
 // heads that mix by hue and saturation, as hue, saturation and intensity.
-class WandColourTest : public ProgrammerTest {};
+class WandColourTest : public ProgrammerTest {
+protected:
+    bool let_in_wand(std::string& why) {
+        if (!enter_private_network(why)) return false;
+        reset_peer_trust();
+        allow_peer(inet_addr("127.0.0.1"));
+        send(wand_hello, {0, 0, 0, 0, 0});
+        return true;
+    }
+    static void send(uint16_t type, std::vector<uint8_t> payload) {
+        std::vector<uint8_t> bytes(wand_header_size + payload.size());
+        std::copy(payload.begin(), payload.end(), bytes.begin() + wand_header_size);
+        fill_wand_header(bytes.data(), type, 1, uint16_t(payload.size()));
+        scramble_wand_message(bytes.data(), bytes.size(), 0x33);
+        handle_wand_datagram(bytes.data(), bytes.size(), inet_addr("127.0.0.1"));
+    }
+    void TearDown() override {
+        reset_wand_remote();
+        reset_peer_trust();
+        board_test = BoardTest{};
+        set_setup_value(125, 0);
+        ProgrammerTest::TearDown();
+    }
+};
 
 TEST_F(WandColourTest, APickSetsTheMixOrTheHueOfTheSelectedHeads) {
     patch(1, 1, make_type("Mix", {0, 16, 17, 18}));
     patch(5, 2, make_type("Hue", {0, 16, 17}, person_hsi_mixing));
     select({1});
     std::string why;
-    if (!enter_private_network(why)) GTEST_SKIP() << why;
-    reset_peer_trust();
-    allow_peer(inet_addr("127.0.0.1"));
-    auto send = [](uint16_t type, std::vector<uint8_t> payload) {
-        std::vector<uint8_t> bytes(wand_header_size + payload.size());
-        std::copy(payload.begin(), payload.end(), bytes.begin() + wand_header_size);
-        fill_wand_header(bytes.data(), type, 1, uint16_t(payload.size()));
-        scramble_wand_message(bytes.data(), bytes.size(), 0x33);
-        handle_wand_datagram(bytes.data(), bytes.size(), inet_addr("127.0.0.1"));
-    };
-    send(wand_hello, {0, 0, 0, 0, 0});
+    if (!let_in_wand(why)) GTEST_SKIP() << why;
     send(wand_colour, {10, 20, 30});
     EXPECT_EQ(at(2).value, 10);
     EXPECT_EQ(at(3).value, 20);
@@ -50,8 +66,45 @@ TEST_F(WandColourTest, APickSetsTheMixOrTheHueOfTheSelectedHeads) {
     EXPECT_EQ(at(6).value, 0);
     EXPECT_EQ(at(7).value, 255);
     EXPECT_EQ(at(5).value, 127);
-    reset_wand_remote();
-    reset_peer_trust();
+}
+
+// A new head selection reaches the wand even when the command line says the same, flagged so the
+// wand asks for the heads' attribute names again.
+TEST_F(WandColourTest, ANewSelectionIsPushedFlagged) {
+    patch(1, 1, make_type("Spot", {0, 4, 5}));
+    patch(5, 2, make_type("Spot", {0, 4, 5}));
+    select({1});
+    std::string why;
+    if (!let_in_wand(why)) GTEST_SKIP() << why;
+    set_setup_value(125, 1);   // "Enable remote control"
+    wand_tick();               // opens the socket, so that the status goes out
+    send_wand_status(true);
+    EXPECT_EQ(send_wand_status(false), 0);
+    select({5});
+    EXPECT_EQ(send_wand_status(false), 1);
+    EXPECT_EQ(send_wand_status(false), 0);
+}
+
+// The wand's encoder turns the other way from its step, on the attribute it names; the value it
+// leaves is shown on the command line. Board test mode only reports the turn.
+TEST_F(WandColourTest, EncoderTurnsTheSelectedHeadsAttribute) {
+    patch(1, 1, make_type("Spot", {0, 4, 5, 13}));
+    select({1});
+    std::string why;
+    if (!let_in_wand(why)) GTEST_SKIP() << why;
+    const uint8_t pan_before = at(2).value, zoom_before = at(4).value;
+    send(wand_encoder, {1, 0, 0xfb, 0xff});   // pan, step -5
+    EXPECT_GT(at(2).value, pan_before);
+    EXPECT_EQ(current_command_line_message().text.rfind("Hd 1 pan ", 0), 0u) << current_command_line_message().text;
+    send(wand_encoder, {0x0d, 0x01, 0xfb, 0xff});   // id 256 + 13: zoom
+    EXPECT_GT(at(4).value, zoom_before);
+    EXPECT_EQ(current_command_line_message().text.rfind("Hd 1 Zoom ", 0), 0u) << current_command_line_message().text;
+
+    board_test.active = board_test.encoders = true;
+    const uint8_t pan = at(2).value;
+    send(wand_encoder, {1, 0, 3, 0});
+    EXPECT_EQ(current_command_line_message().text, "Board test mode.  Wand enc A val -3");
+    EXPECT_EQ(at(2).value, pan);
 }
 
 }  // namespace

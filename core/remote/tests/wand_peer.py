@@ -1,4 +1,5 @@
-"""A wand for the started console: says hello on UDP 4920 and prints the types of the answers."""
+"""A wand for the started console: says hello on UDP 4920 and prints the types of the answers,
+then asks for the window list and the PATCH window and prints what came back."""
 import socket
 import struct
 import sys
@@ -49,8 +50,40 @@ def main():
         print("answer %04x" % kind)
         if kind == 0x8001:
             print("host " + plain[26:42].split(b"\0")[0].decode())
-            return 0
+            return browse(s, console)
     return 1
+
+
+def answers(s, until):
+    """The plain answers up to and including the first of type until."""
+    got = []
+    while True:
+        try:
+            data, _ = s.recvfrom(1500)
+        except socket.timeout:
+            return got
+        plain = unscramble(data)
+        if plain[:4] != b"KLVD":
+            continue
+        got.append(plain)
+        if struct.unpack_from("<H", plain, 18)[0] == until:
+            return got
+
+
+def browse(s, console):
+    s.sendto(message(10, b"", 20), (console, 4920))
+    for plain in answers(s, 0x8009):
+        if struct.unpack_from("<H", plain, 18)[0] == 0x8009:
+            names = [plain[22 + 10 + 20 * w:22 + 30 + 20 * w].split(b"\0")[0].decode() for w in range(43)]
+            print("window 3 " + names[3])
+    s.sendto(message(8, struct.pack("<HHHH", 0, 3, 0, 0), 21), (console, 4920))
+    for plain in answers(s, 0x8008):
+        kind = struct.unpack_from("<H", plain, 18)[0]
+        if kind == 0x8006:
+            print("state of window %d" % struct.unpack_from("<H", plain, 22 + 4)[0])
+        if kind == 0x8008:
+            print("columns of window %d" % struct.unpack_from("<H", plain, 22)[0])
+    return 0
 
 
 if __name__ == "__main__":

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/engine_clock.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/files/structure_records.h"
 #include "core/net/peer_trust.h"
 #include "core/programmer/wand_remotes.h"
+#include "core/remote/wand_windows.h"
 #include "core/output/tests/private_network.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"
@@ -208,6 +210,177 @@ TEST_F(WandRemoteTest, StatusIsPushedOnlyWhenItChangesAndCarriesNoOldBytes) {
     ASSERT_FALSE(empty.empty());
     ASSERT_EQ(empty[0].type, wand_exec_page);
     for (uint8_t b : empty[0].payload) ASSERT_EQ(b, 0);
+}
+
+// A window of 300 items of three long texts, the "Patch" window, 2 views, on the console.
+struct FakeWindows {
+    static inline std::vector<std::string> calls;
+    static WandWindowSource source() {
+        WandWindowSource s;
+        s.state = [](int window, WandWindowState* out) {
+            if (window != 3) return false;
+            out->title_word = 1;
+            out->item_count = 300;
+            out->columns = 3;
+            out->column_titles = {"Head", "X", "Address"};
+            out->title_widths = {40, 4, 60};
+            out->view_count = 2;
+            return true;
+        };
+        s.item = [](int, uint32_t item, WandWindowItem* out) {
+            out->value = uint16_t(item);
+            for (std::string& t : out->text) t = "item " + std::to_string(item) + std::string(40, 'x');
+            return true;
+        };
+        s.scroll_to = [](int window, uint32_t item) {
+            calls.push_back("scroll " + std::to_string(window) + " " + std::to_string(item));
+            return 1;
+        };
+        s.enter = [](int window) {
+            calls.push_back("enter " + std::to_string(window) + " " + command_line_text);
+            return 1;
+        };
+        s.open = [](int window) {
+            calls.push_back("open " + std::to_string(window));
+            return 1;
+        };
+        s.set_view = [](int window, int view) {
+            calls.push_back("view " + std::to_string(window) + " " + std::to_string(view));
+            return 1;
+        };
+        s.current_window = [] { return 3; };
+        return s;
+    }
+};
+
+uint16_t word_at(const std::vector<uint8_t>& p, size_t offset) { return uint16_t(p[offset] | p[offset + 1] << 8); }
+
+TEST_F(WandRemoteTest, AWandBrowsesTheConsoleWindows) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    FakeWindows::calls.clear();
+    set_wand_window_source(FakeWindows::source());
+    wand.exchange(wand_hello, words({0, 0}, ""));
+
+    const std::vector<Received> list = wand.exchange(wand_window_list_request, {});
+    ASSERT_EQ(types(list), (std::vector<uint16_t>{wand_window_list}));
+    ASSERT_EQ(list[0].payload.size(), 1310u);
+    EXPECT_EQ(word_at(list[0].payload, 4), 43);
+    EXPECT_EQ(word_at(list[0].payload, 6), 3);
+    EXPECT_EQ(word_at(list[0].payload, 8), 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(list[0].payload.data() + 10 + 20 * 3), "Patch");
+    EXPECT_STREQ(reinterpret_cast<const char*>(list[0].payload.data() + 10 + 20 * 38), "Stage Plot");
+    EXPECT_STREQ(reinterpret_cast<const char*>(list[0].payload.data() + 1010 + 20), "View 2");
+
+    // State, columns (the narrow one untitled) and every item asked for, in records that never
+    // overrun a message.
+    const std::vector<Received> shown = wand.exchange(wand_window_request, words({0, 3, 290, 50}));
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0].type, wand_window_state);
+    EXPECT_EQ(shown[0].payload.size(), 324u);
+    EXPECT_EQ(word_at(shown[0].payload, 4), 3);
+    EXPECT_EQ(word_at(shown[0].payload, 318), 3);
+    ASSERT_EQ(shown[1].type, wand_window_columns);
+    EXPECT_EQ(word_at(shown[1].payload, 2), 3);
+    const char* title = reinterpret_cast<const char*>(shown[1].payload.data() + 4);
+    EXPECT_STREQ(title, "Head");
+    EXPECT_STREQ(title + 5, "");
+    EXPECT_STREQ(title + 6, "Address");
+    std::vector<uint16_t> items;
+    for (size_t i = 2; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i].type, wand_window_items);
+        size_t at = 4;
+        for (uint16_t r = 0; r < word_at(shown[i].payload, 2); ++r) {
+            ASSERT_LE(at + 4, shown[i].payload.size());
+            items.push_back(word_at(shown[i].payload, at));
+            at += word_at(shown[i].payload, at + 2);
+            ASSERT_LE(at, shown[i].payload.size());
+        }
+    }
+    std::vector<uint16_t> wanted;
+    for (uint16_t i = 290; i < 300; ++i) wanted.push_back(i);
+    EXPECT_EQ(items, wanted);
+    const std::vector<Received> many = wand.exchange(wand_window_items_request, words({0, 3, 0, 60}));
+    EXPECT_GT(many.size(), 1u);
+
+    // Picking item 7 with a text types it and presses Enter; a browse only scrolls; item 300 is
+    // past the end; a command opens the window or switches its view.
+    wand.exchange(wand_window_select_message, words({0, 3, 7, 0}, "12"));
+    wand.exchange(wand_window_select_message, words({0, 3, 9, 1}, "99"));
+    wand.exchange(wand_window_select_message, words({0, 3, 300, 0}, "5"));
+    wand.exchange(wand_window_command_message, words({1, 3}));
+    wand.exchange(wand_window_command_message, words({0, 3, 1}));
+    wand.exchange(wand_window_request, words({0, 43}));
+    EXPECT_EQ(FakeWindows::calls,
+              (std::vector<std::string>{"scroll 3 7", "enter 3 12", "scroll 3 9", "open 3", "view 3 1"}));
+    set_wand_window_source(WandWindowSource{});
+}
+
+TEST_F(WandRemoteTest, ExecFadersTypeTheirLevelForThePress) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    static std::vector<std::string> typed;
+    typed.clear();
+    set_subsystem_hook(SubsystemHook::exec_item_press, [](const HookArgs& a) {
+        typed.push_back(std::to_string(a.c) + ":" + command_line_text);
+        return 1;
+    });
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    wand.exchange(wand_exec_page_request, words({3, 0}));
+    struct Case {
+        uint16_t type, level;
+        const char* typed;
+    };
+    for (const Case& c : {Case{wand_exec_fader, 255, "25:100"}, Case{wand_exec_fader, 250, "25:100"},
+                          Case{wand_exec_fader, 128, "25:50"}, Case{wand_exec_fader, 7, "25:0"},
+                          Case{wand_exec_encoder, uint16_t(-0x0300), "25:3"}}) {
+        typed.clear();
+        wand.exchange(c.type, words({21, 0, c.level}));
+        EXPECT_EQ(typed, (std::vector<std::string>{c.typed})) << c.level;
+        EXPECT_STREQ(command_line_text, "");
+    }
+    // A cell with no item presses nothing.
+    typed.clear();
+    wand.exchange(wand_exec_fader, words({0, 0, 200}));
+    EXPECT_TRUE(typed.empty());
+}
+
+// A grid change reaches every wand heard lately that shows a grid, and no other.
+TEST_F(WandRemoteTest, AnExecGridChangeResendsThePageOfEachWandShowingOne) {
+    TestWand shows("127.0.0.2");
+    ASSERT_GE(shows.socket, 0);
+    shows.exchange(wand_hello, words({0, 0}, ""));
+    EXPECT_EQ(send_wand_exec_pages(), 0) << "no grid chosen yet";
+    shows.exchange(wand_exec_page_request, words({3, 0}));
+    EXPECT_EQ(send_wand_exec_pages(), 1);
+    const std::vector<Received> again = shows.take();
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[0].type, wand_exec_page);
+    EXPECT_EQ(again[0].payload[4], 3);
+    EXPECT_EQ(again[1].type, wand_exec_names);
+    // Not heard for longer than the presence time: left alone.
+    wand_remote_table[0].last_heard = engine::engine_tick.load() - wand_present_ticks - 1;
+    EXPECT_EQ(send_wand_exec_pages(), 0);
+}
+
+TEST_F(WandRemoteTest, AttributeNamesComeInTheEncoderPairs) {
+    TestWand wand("127.0.0.2");
+    ASSERT_GE(wand.socket, 0);
+    wand.exchange(wand_hello, words({0, 0}, ""));
+    const std::vector<Received> names = wand.exchange(wand_attribute_names_request, words({0, 0}));
+    ASSERT_FALSE(names.empty());
+    ASSERT_EQ(names[0].type, wand_attribute_names);
+    ASSERT_EQ(names[0].payload.size(), 1286u);
+    const std::vector<uint8_t>& p = names[0].payload;
+    EXPECT_EQ(word_at(p, 4), 64);
+    EXPECT_EQ(word_at(p, 6 + 4 * 4), 4);
+    EXPECT_STREQ(reinterpret_cast<const char*>(p.data() + 262 + 16 * 4), "Pan");
+    EXPECT_STREQ(reinterpret_cast<const char*>(p.data() + 262 + 16 * 5), "Tilt");
+    // The reserved attribute is no attribute.
+    EXPECT_EQ(word_at(p, 6 + 4 * 63), 0xffff);
+    EXPECT_STREQ(reinterpret_cast<const char*>(p.data() + 262 + 16 * 63), "");
+    // The status follows, forced.
+    EXPECT_EQ(names.back().type, wand_status);
 }
 
 TEST(WandMessage, DamagedDatagramsAreRefused) {

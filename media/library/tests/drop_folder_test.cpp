@@ -2,7 +2,10 @@
 #include "media/library/tests/library_fixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -72,4 +75,48 @@ TEST_F(DropFolder, ADamagedIndexIsRebuiltNotWrittenBackWithoutItsLines) {
     EXPECT_EQ(read("show/media/index.csv"), "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n"
                                             "12,4,thumb_txt.jpg,Welcome.txt,1,1,1,0,004_Welcome.txt\n");
     EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.part"));
+}
+
+TEST_F(DropFolder, ADeletedIndexIsRebuiltAndAStaleCopyRenewed) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    putThumb("thumb_txt.jpg");
+    const QByteArray line = "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n";
+    DropFolderConversion upkeep(CORVANE_FFMPEG, 100);
+    upkeep.start();
+    // No index at all: the library folders are read into a new one, and its copy follows.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && !read("show/media/index.csv").contains(line)) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(read("show/media/index.csv").contains(line));
+    // A copy beside the thumbnails that lost its contents is written again from the index.
+    QThread::msleep(1100);   // file times have a resolution the index and its copy must differ by
+    const QByteArray index = read("show/media/index.csv");
+    put("show/media/index.csv", index);
+    put("thumbs/local/index.csv", "stale");
+    QThread::msleep(20);
+    put("show/media/index.csv", index);   // the index is now newer than its copy
+    EXPECT_EQ(waitFor("thumbs/local/index.csv", index), index);
+}
+
+TEST_F(DropFolder, AThumbnailOlderThanItsMediaIsMadeAgain) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    const QString thumb = putThumb("thumb_txt.jpg", 20, 20);
+    QFile file(thumb);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000), QFileDevice::FileModificationTime));
+    file.close();
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    DropFolderConversion upkeep(CORVANE_FFMPEG, 100);
+    upkeep.start();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && QFileInfo(thumb).lastModified() < QFileInfo(media + "/003_Clips/012_Intro.txt").lastModified()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_GE(QFileInfo(thumb).lastModified(), QFileInfo(media + "/003_Clips/012_Intro.txt").lastModified());
+    EXPECT_EQ(QImage(thumb).size(), QSize(50, 50));   // the shared text picture drawn again
 }

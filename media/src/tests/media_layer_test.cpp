@@ -1,12 +1,18 @@
 // A media layer driven by the frame clock on a fake time: which decoded frames it hands its pixel
 // layer, and when; the master choice between layers of different rates; loads that overlap.
 #include "media/src/frame_clock.h"
+#include "media/src/audio_sink.h"
 #include "media/src/media_layer.h"
 #include "media/src/tests/media_log_capture.h"
 #include "media/src/tests/test_media.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -179,4 +185,151 @@ TEST(MediaLayer, ALoadDuringAnOpenIsRunWhenTheOpenEnds) {
     EXPECT_EQ(layer.mediaMode(), VIDEO_ONLY);
     EXPECT_FALSE(log.matching("second.avi' mjpeg").empty());
     layer.waitThreads();
+}
+
+namespace {
+
+// A sound device that plays on the test's clock: what was written drains at the sample rate as
+// the clock runs. Each write notes the clock and how much was still waiting, so every sample's
+// time of sounding is known.
+struct ClockedAudio : AudioOutputs {
+    struct Write {
+        int64_t at_ms;
+        int waiting_frames;
+        std::vector<int16_t> samples;
+    };
+    struct Sink : AudioSink {
+        ClockedAudio& owner;
+        int rate, buffer;
+        int pending = 0;   // bytes
+        int64_t last_ms = -1;
+        QAudio::State st = QAudio::IdleState;
+        Sink(ClockedAudio& o, const AudioSinkFormat& f) : owner(o), rate(f.rate), buffer(f.bufferBytes) {}
+        void advance() const {
+            auto* self = const_cast<Sink*>(this);
+            const int64_t now = owner.now_ms.load();
+            if (self->last_ms >= 0) self->pending = std::max<int64_t>(0, pending - (now - last_ms) * rate / 1000 * 4);
+            self->last_ms = now;
+        }
+        qint64 write(const char* data, qint64 bytes) override {
+            advance();
+            const qint64 taken = std::min<qint64>(bytes, buffer - pending);
+            std::lock_guard<std::mutex> lock(owner.mutex);
+            Write w{owner.now_ms.load(), pending / 4, std::vector<int16_t>(size_t(taken / 2))};
+            std::memcpy(w.samples.data(), data, size_t(taken / 2) * 2);
+            owner.writes.push_back(std::move(w));
+            pending += int(taken);
+            if (taken > 0 && st != QAudio::ActiveState) {
+                st = QAudio::ActiveState;
+                if (stateChanged) stateChanged(st);
+            }
+            return taken;
+        }
+        int bytesFree() const override {
+            advance();
+            return buffer - pending;
+        }
+        int bufferSize() const override { return buffer; }
+        int periodSize() const override { return rate / 100 * 4; }   // 10 ms
+        QAudio::State state() const override { return st; }
+        QAudio::Error error() const override { return QAudio::NoError; }
+        void stop() override { st = QAudio::StoppedState; }
+    };
+    std::atomic<int64_t> now_ms{0};
+    std::mutex mutex;
+    std::vector<Write> writes;
+    int rate = 0;
+    QStringList available() override { return {"clocked"}; }
+    QString defaultDevice() override { return "clocked"; }
+    bool supports(int, int) override { return true; }
+    QString supportedRates(int) override { return {}; }
+    std::unique_ptr<AudioSink> open(int, const AudioSinkFormat& f) override {
+        rate = f.rate;
+        return std::make_unique<Sink>(*this, f);
+    }
+    // When the first sample louder than the threshold sounds, in clock milliseconds; -1 if none.
+    double firstLoudMs(int threshold) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Write& w : writes)
+            for (size_t i = 0; i < w.samples.size(); i += 2)
+                if (std::abs(int(w.samples[i])) > threshold)
+                    return double(w.at_ms) + double(w.waiting_frames + int(i / 2)) * 1000.0 / rate;
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(MediaLayer, TheBeepSoundsWithinOneFrameOfTheFlash) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    // Black pictures that turn white at 1 s, silence that turns to a 1 kHz beep at 1 s.
+    const QString file = test_media().make(
+        "beep_flash.mov",
+        {"-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=3,drawbox=c=white:t=fill:enable='gte(t,1)'", "-f", "lavfi",
+         "-i", "aevalsrc='if(gte(t,1),0.8*sin(2*PI*1000*t),0)':s=48000:d=3", "-c:v", "mjpeg", "-c:a", "pcm_s16le",
+         "-shortest"});
+    {
+        Stage stage;
+        MediaLayer layer(media_layer_context(0));
+        auto* sink = new RecordingSink(&stage.time);
+        layer.setPixelSink(sink);
+        stage.add(layer);
+        stage.clock.reset();
+        stage.clock.enableRendering(true);
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.5f);
+        layer.load(file, 0, 74, ONCE, 1.0f);
+        ASSERT_TRUE(stage.wait_opened(layer));
+        EXPECT_EQ(layer.mediaMode(), VIDEO_AND_AUDIO);
+        for (int ms = 0; ms < 2000; ++ms) {
+            stage.run_ms(1);
+            audio.now_ms = stage.time.now;
+            layer.flushAudio();
+        }
+        const auto flash = std::find_if(sink->uploads.begin(), sink->uploads.end(),
+                                        [](const auto& u) { return u.first == 25; });
+        ASSERT_NE(flash, sink->uploads.end()) << "the flash frame was shown";
+        const double beep = audio.firstLoudMs(5000);
+        ASSERT_GE(beep, 0) << "the beep was written";
+        EXPECT_NEAR(beep, double(flash->second), 40.0) << "within one frame of the flash";
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
+}
+
+TEST(MediaLayer, ASoundOnlyFilePlaysThroughItsPlayerAndReportsItsPositionInTwentyFifths) {
+    application();
+    MediaLogCapture log;
+    ClockedAudio audio;
+    set_audio_outputs(&audio);
+    const QString file = test_media().make("layer_sound.wav", {"-f", "lavfi", "-i", "sine=f=500:r=8000:d=4", "-c:a", "pcm_s16le"});
+    {
+        MediaLayer layer(media_layer_context(2));
+        std::vector<PlaybackStatus> statuses;
+        QObject::connect(&layer, &MediaLayer::playbackStatus,
+                         [&](LayerIndex, const PlaybackStatus& s, float) { statuses.push_back(s); });
+        layer.setLevel(1);
+        layer.setGainPan(1, 0.5f);
+        layer.load(file, 0, 100, ONCE, 1.0f);   // frames of 1/25 s: 0 to 4 s
+        EXPECT_EQ(layer.mediaMode(), AUDIO_ONLY) << "no decoder open to wait for";
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && (statuses.empty() || statuses.back().current < 50)) {
+            audio.now_ms += 25;   // the device plays five times faster than the loop sleeps
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        ASSERT_FALSE(statuses.empty());
+        const PlaybackStatus& s = statuses.back();
+        EXPECT_EQ(s.name, "layer_sound.wav");
+        EXPECT_GE(s.current, 50u) << "two seconds in, counted at 25 a second";
+        EXPECT_EQ(s.end, 100u);
+        EXPECT_EQ(s.count, 100u);
+        EXPECT_GT(audio.firstLoudMs(1000), -1) << "the tone reached the device";
+        layer.waitThreads();
+    }
+    set_audio_outputs(nullptr);
 }

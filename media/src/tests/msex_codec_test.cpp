@@ -102,4 +102,115 @@ TEST(MsexCodec, PlocOfHostStudioIs73Bytes) {
     EXPECT_EQ(std::memcmp(out + 26, "MediaServer\0Stelmar v1.8.0.5 on studio\0Running\0", 47), 0);
 }
 
+bool two_elements(void*, int library, int element, msex::ElementDetails* d) {
+    if (library != 1 || (element != 1 && element != 2)) return false;
+    d->name = element == 1 ? "Sunrise over the" : "b";
+    d->width = 1920;
+    d->height = 1080;
+    d->length = 250;
+    d->frame_rate = 25;
+    return true;
+}
+
+TEST(MsexCodec, ElementAndThumbnailRequestLayoutsByVersion) {
+    struct Case {
+        const char* kind;
+        uint8_t minor;
+        std::vector<uint8_t> body;
+        msex::Request::Kind expected;
+        uint32_t library;
+        int count;
+        int number_size;
+    } cases[] = {
+        {"GEIn", 0, {1, 7, 2, 4, 5}, msex::Request::Kind::get_element_info, 7, 2, 1},
+        {"GEIn", 1, {1, 0x2c, 1, 0, 0, 1, 9}, msex::Request::Kind::get_element_info, 300, 1, 1},
+        {"GEIn", 2, {1, 3, 0, 0, 0, 0x10, 0x27, 1, 2}, msex::Request::Kind::get_element_info, 3, 2, 1},   // 10000 asked
+        {"GETh", 0, {'J', 'P', 'E', 'G', 64, 0, 46, 0, 0, 1, 4, 0}, msex::Request::Kind::get_element_thumbnail, 4, 0, 1},
+        {"GELT", 0, {'R', 'G', 'B', '8', 20, 0, 20, 0, 0, 1, 2, 1, 3}, msex::Request::Kind::get_library_thumbnail, 0, 2, 1},
+        {"GELT", 2, {'R', 'G', 'B', '8', 20, 0, 20, 0, 0, 1, 2, 0, 5, 0, 0, 0, 1, 1}, msex::Request::Kind::get_library_thumbnail, 0, 1, 4},
+        {"GEIn", 1, {1, 3, 0}, msex::Request::Kind::none, 0, 0, 1},        // ends inside the library id
+        {"GETh", 0, {'J', 'P', 'E', 'G', 64, 0}, msex::Request::Kind::none, 0, 0, 1},
+        {"RqSt", 0, {8, 0, 'J', 'P', 'E', 'G', 143, 0, 64, 0, 25}, msex::Request::Kind::none, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> m = message(c.kind, c.body, c.minor);
+        const msex::Request r = msex::read_request(m.data(), m.size());
+        EXPECT_EQ(r.kind, c.expected) << c.kind << " 1." << int(c.minor);
+        if (r.kind == msex::Request::Kind::none) continue;
+        EXPECT_EQ(r.library, c.library) << c.kind;
+        EXPECT_EQ(r.count, c.count) << c.kind;
+        EXPECT_EQ(r.number_size, c.number_size) << c.kind;
+    }
+    std::vector<uint8_t> v12 = message("GELT", {'R', 'G', 'B', '8', 20, 0, 20, 0, 0, 1, 1, 0, 0x2c, 1, 0, 0}, 2);
+    EXPECT_EQ(msex::read_request(v12.data(), v12.size()).number(0), 300u);
+    std::vector<uint8_t> thumbs = message("GETh", {'J', 'P', 'E', 'G', 64, 0, 46, 0, 0, 1, 4, 0});
+    const msex::Request all = msex::read_request(thumbs.data(), thumbs.size());
+    EXPECT_TRUE(all.all);
+    EXPECT_EQ(all.format, msex::four_cc("JPEG"));
+    EXPECT_EQ(all.width, 64);
+    EXPECT_EQ(all.number(200), 200u);
+}
+
+TEST(MsexCodec, StreamAndRecordRequests) {
+    std::vector<uint8_t> m = message("RqSt", {8, 0, 'J', 'P', 'E', 'G', 143, 0, 64, 0, 25, 5});
+    msex::Request r = msex::read_request(m.data(), m.size());
+    ASSERT_EQ(r.kind, msex::Request::Kind::request_stream);
+    EXPECT_EQ(r.source, 8);
+    EXPECT_EQ(r.width, 143);
+    EXPECT_EQ(r.height, 64);
+    EXPECT_EQ(r.timeout_s, 5);
+    // The text ends at its zero, or at the message's end when the zero is missing.
+    m = message("Recd", {0, 0, 0, 0, 1, 0, 10, 3, 'H', 'e', 'l', 'l', 'o', 0, 'x'});
+    r = msex::read_request(m.data(), m.size());
+    ASSERT_EQ(r.kind, msex::Request::Kind::record);
+    EXPECT_EQ(r.command, msex::record_text);
+    EXPECT_EQ(r.library, 10u);
+    EXPECT_EQ(r.element, 3);
+    EXPECT_EQ(r.text, "Hello");
+    m = message("Recd", {0, 0, 0, 0, 1, 0, 10, 3, 'a', 'b'});
+    EXPECT_EQ(msex::read_request(m.data(), m.size()).text, "ab");
+    m = message("Recd", {0, 0, 0, 0, 3, 0, 10});
+    EXPECT_EQ(msex::read_request(m.data(), m.size()).kind, msex::Request::Kind::none);
+}
+
+TEST(MsexCodec, ElementInfoListsOnlyExistingElements) {
+    std::vector<uint8_t> all = message("GEIn", {1, 1, 0});
+    std::vector<uint8_t> out(msex::message_capacity);
+    const size_t n = msex::build_element_info(out.data(), out.size(), msex::read_request(all.data(), all.size()), &two_elements, nullptr);
+    // Two entries: 3 bytes, the name, 8 timestamp bytes, 2 + 2 + 4 + 1.
+    ASSERT_EQ(n, 28u + (3 + 34 + 17) + (3 + 4 + 17));
+    EXPECT_EQ(out[26], 1);
+    EXPECT_EQ(out[27], 2);
+    EXPECT_EQ(out[28], 1);
+    const uint8_t tail[] = {0x80, 0x07, 0x38, 0x04, 250, 0, 0, 0, 25};
+    EXPECT_EQ(std::memcmp(out.data() + 28 + 3 + 34 + 8, tail, sizeof tail), 0);
+    std::vector<uint8_t> none = message("GEIn", {1, 4, 0});
+    EXPECT_EQ(msex::build_element_info(out.data(), out.size(), msex::read_request(none.data(), none.size()), &two_elements, nullptr), 0u);
+}
+
+TEST(MsexCodec, ThumbnailAndStreamFrameLayouts) {
+    std::vector<uint8_t> out(msex::message_capacity);
+    const uint8_t jpeg[] = {0xff, 0xd8, 0xff, 0xd9};
+    size_t n = msex::build_element_thumbnail(out.data(), out.size(), 1, 2, msex::four_cc("JPEG"), 64, 46, jpeg, sizeof jpeg);
+    ASSERT_EQ(n, 39u + sizeof jpeg);
+    const uint8_t ethn[] = {1, 1, 2, 'J', 'P', 'E', 'G', 64, 0, 46, 0, 4, 0, 0xff, 0xd8, 0xff, 0xd9};
+    EXPECT_EQ(std::memcmp(out.data() + 26, ethn, sizeof ethn), 0);
+    std::vector<uint8_t> big(msex::max_thumbnail_data + 1);
+    EXPECT_EQ(msex::build_element_thumbnail(out.data(), out.size(), 1, 2, 0, 1, 1, big.data(), big.size()), 0u);
+
+    n = msex::build_library_thumbnail(out.data(), out.size(), 7);
+    ASSERT_EQ(n, 38u + 1200);
+    EXPECT_EQ(std::memcmp(out.data() + 26, "\x01\x07RGB8\x14\x00\x14\x00\xb0\x04", 12), 0);
+    EXPECT_EQ(out[n - 1], 255);
+
+    n = msex::finish_stream_frame(out.data(), out.size(), 8, msex::four_cc("JPEG"), 143, 64, 1000);
+    ASSERT_EQ(n, 1038u);
+    EXPECT_EQ(out[21], 1);   // MSEX 1.1
+    EXPECT_EQ(std::memcmp(out.data() + 22, "StFr\x08\x00JPEG\x8f\x00\x40\x00\xe8\x03", 16), 0);
+    EXPECT_EQ(out[8] | out[9] << 8, 1038);
+    // The frame data fits one UDP datagram or nothing is sent.
+    EXPECT_EQ(msex::finish_stream_frame(out.data(), out.size(), 8, 0, 1, 1, msex::max_stream_frame_data), 65535u);
+    EXPECT_EQ(msex::finish_stream_frame(out.data(), out.size(), 8, 0, 1, 1, msex::max_stream_frame_data + 1), 0u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
 #include "media/src/tests/media_log_capture.h"
+#include "media/src/thread_status_sender.h"
 #include "media/src/video_window.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,25 @@ TEST_F(PlayerLifetime, AFailedInstallationCheckBuildsNothing) {
     player->showWindow();
     EXPECT_FALSE(player->isStarted());
     EXPECT_TRUE(log.matching("Player::start()").empty());
+    delete player;
+}
+
+TEST_F(PlayerLifetime, AJobsReportsFromItsThreadReachTheStatusThePlayerShows) {
+    MediaLogCapture log;
+    install_counting_program(true);
+    Player* player = Player::instance(true);
+    ASSERT_NE(player, nullptr);
+    ThreadStatusSender sender;
+    player->connectStatusSender(&sender);
+    std::thread([&sender] {
+        IStatusReceiver& job = sender;
+        job.error("cannot read clip.mov");
+        job.progress(3, 10, "Converting 3/10");
+    }).join();
+    for (int i = 0; i < 50 && !player->statusReceiver().hasMessages(); ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(player->statusReceiver().currentText(), "cannot read clip.mov");
+    EXPECT_TRUE(player->statusReceiver().hasErrors());
+    EXPECT_EQ(player->statusReceiver().currentProgress(PrioritisedStatusReceiver::whole).done, 3u);
     delete player;
 }
 

@@ -81,7 +81,7 @@ void end_process(pid_t& pid, int signal_number) {
 
 }  // namespace
 
-bool PulseTestServer::tools_installed() { return on_path("pulseaudio") && on_path("pacat"); }
+bool PulseTestServer::tools_installed() { return on_path("pulseaudio") && on_path("pacat") && on_path("pactl"); }
 
 bool PulseTestServer::start(std::string& why) {
     char pattern[] = "/tmp/cv-pulse-XXXXXX";
@@ -107,7 +107,17 @@ bool PulseTestServer::start(std::string& why) {
         why = "the sound server's socket never appeared";
         return false;
     }
-    return true;
+    // Ready, not only bound: a client that finds no answer at its first use of ALSA takes the
+    // machine's own ALSA default instead of the server.
+    for (int i = 0; i < 100; ++i) {
+        const pid_t probe = spawn({"pactl", "info"}, pulse_environment(folder, address()));
+        int status = -1;
+        if (probe > 0) waitpid(probe, &status, 0);
+        if (probe > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    why = "the sound server never answered";
+    return false;
 }
 
 bool PulseTestServer::play_tone(double hz, int seconds, std::string& why) {

@@ -13,9 +13,9 @@ public:
     PulseTestServer& operator=(const PulseTestServer&) = delete;
     ~PulseTestServer();
 
-    // False when pulseaudio or pacat is not installed (a reason to skip).
+    // False when pulseaudio, pacat or pactl is not installed (a reason to skip).
     static bool tools_installed();
-    // Starts the daemon and waits for its socket; false with the reason when it did not come up.
+    // Starts the daemon and waits until it answers; false with the reason when it did not.
     bool start(std::string& why);
     // "unix:<socket>", for PULSE_SERVER.
     std::string address() const { return "unix:" + folder + "/pulse.sock"; }

@@ -1,10 +1,12 @@
 #include "media/src/stelmar_window.h"
 
+#include "media/src/audio_sink.h"
 #include "media/src/configuration.h"
 #include "media/src/tests/media_log_capture.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
@@ -123,6 +125,64 @@ TEST_F(StelmarWindowTest, MovesAreRememberedButAScreenSizedWindowIsNot) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window.setGeometry(screen);
     EXPECT_EQ(configuration.windowRect(), QRect(40, 50, 320, 240));
+}
+
+}  // namespace
+
+namespace {
+
+struct ListedOutputs : AudioOutputs {
+    QStringList names;
+    QStringList available() override { return names; }
+    QString defaultDevice() override { return names.value(0); }
+    bool supports(int, int) override { return true; }
+    QString supportedRates(int) override { return {}; }
+    std::unique_ptr<AudioSink> open(int, const AudioSinkFormat&) override { return nullptr; }
+};
+
+QMenu* media_menu(StelmarWindow& window) {
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "&Media") return a->menu();
+    return nullptr;
+}
+
+TEST_F(StelmarWindowTest, TheMediaMenuChoosesTheAudioDevice) {
+    ListedOutputs outputs;
+    outputs.names = QStringList{"speakers", "headphones", "desk"};
+    set_audio_outputs(&outputs);
+    configuration.setAudioDevice(1);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    set_audio_outputs(nullptr);
+    QMenu* media = media_menu(window);
+    ASSERT_NE(media, nullptr);
+    QMenu* devices = nullptr;
+    for (QAction* a : media->actions())
+        if (a->text() == "&Audio devices") devices = a->menu();
+    ASSERT_NE(devices, nullptr);
+    const QList<QAction*> entries = devices->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[2]->text(), "desk");
+    EXPECT_TRUE(entries[1]->isChecked()) << "the configured device";
+    std::vector<unsigned> told;
+    QObject::connect(&configuration, &Configuration::audioDeviceChanged, [&](unsigned d) { told.push_back(d); });
+    entries[2]->trigger();
+    EXPECT_EQ(configuration.audioDevice(), 2u);
+    entries[2]->trigger();   // already chosen: nothing new
+    EXPECT_EQ(told, std::vector<unsigned>{2});
+}
+
+TEST_F(StelmarWindowTest, WithoutAudioDevicesTheEntryIsDisabled) {
+    ListedOutputs none;
+    set_audio_outputs(&none);
+    StelmarWindow window(output, nullptr, &configuration, 1, QRect(20, 30, 300, 200));
+    set_audio_outputs(nullptr);
+    QMenu* media = media_menu(window);
+    ASSERT_NE(media, nullptr);
+    ASSERT_FALSE(media->actions().isEmpty());
+    QAction* last = media->actions().last();
+    EXPECT_EQ(last->text(), "&Audio devices");
+    EXPECT_FALSE(last->isEnabled());
+    EXPECT_EQ(last->menu(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Desk steps of the stage plot window in the started console.
+
+// Prints "<tag> plot title <window 38's title> fixtures <n> param0 <hex> filter <f> elevation <e>
+// selected <heads selected in the console>".
+void print_plot_box(const char* tag);
+// Drags a rubber band with the mouse over the whole drawn plot.
+void band_over_plot();
+// Turns the filter encoder to Group and picks Front from the elevation list, as the select dialog
+// answers.
+void choose_group_front();
+// Puts the plot back on All Plan and gives window 38 the focus again.
+void reset_and_refocus_plot();

@@ -1,0 +1,218 @@
+// A console worked from a second console over the console link: two started desks on two hosts
+// (network namespaces on a bridge, 127.11.0.x). The client starts remote control from SETUP, shows
+// the worked console's PATCH window with its title and cells, and the keys typed on its keyboard
+// reach the worked console, whose PATCH window answers them with its question, which the client
+// mirrors in turn.
+#include "core/files/settings_record.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/output/universe_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/corvane-console/tests/bridged_hosts.h"
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/loopback_status_file.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/setup/setup_window.h"
+#include "console/windows/remote_window_mirror.h"
+#include "console/windows/select_dialog.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_records.h"
+#include "core/net/console_list.h"
+#include "core/output/tests/peer_tools.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int patch_window = 3;
+constexpr uint32_t remote_control_action = 0x4001B;
+
+std::string file_text(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// The worked console: remote access and remote control on, the client's address allowed (a
+// client in remote control answers no console requests, so only the allow list makes it known).
+void worked_console_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] {
+        set_setup_text_value(177, "127.11.0.2");   // "Remote allow list"
+        press_desk_shortcut('T');                  // PATCH
+    });
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (select_dialog_state.open) std::printf("worked asks: %s\n", select_dialog_state.prompt);
+            std::printf("worked typed: [%s]\n", command_line_text);
+        });
+}
+
+// The client: once the worked console is in its list, REMOTE CONTROL with its address typed;
+// once PATCH is mirrored, the keys.
+void client_steps(std::vector<DeskStep>& steps) {
+    static bool working = false, typed = false;
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            if (!working) {
+                for (const ConsoleListEntry& e : console_list)
+                    if (e.heard_tick && e.ip == 0x01000B7F) working = true;
+                if (!working) return;
+                set_command_line_text("x127.11.0.1");
+                run_setup_action(remote_control_action, 0, 0);
+                std::printf("client works 127.11.0.1\n");
+                return;
+            }
+            const ConsoleWindow* w = console_window(patch_window);
+            if (window_is_mirrored(patch_window) && w && w->cells && w->cell_count) {
+                std::printf("client mirrors %d title [%s] heading [%s] columns %u rows %u\n", patch_window, w->title,
+                            w->column_titles[0], unsigned(w->visible_columns), unsigned(w->visible_rows));
+                for (uint32_t k = 0; k < w->cell_count && k < 4; ++k)
+                    std::printf("client cell %u [%s|%s|%s]\n", unsigned(k), w->cells[k].text1, w->cells[k].text2,
+                                w->cells[k].text3);
+                if (!typed && current_window_id() == patch_window) {
+                    typed = true;
+                    for (int key : {int(Qt::Key_1), int(Qt::Key_Greater), int(Qt::Key_5), int(Qt::Key_At), int(Qt::Key_1),
+                                    int(Qt::Key_Return)})
+                        type_desk_key(key);
+                    std::printf("client typed 1>5@1\n");
+                }
+            }
+            if (select_dialog_state.open) std::printf("client shows: %s\n", select_dialog_state.prompt);
+        });
+}
+
+// The worked console for a multi-window client: PATCH on screen 1, the first screen a block
+// client is given.
+void block_console_steps(std::vector<DeskStep>& steps) {
+    steps.push_back([] {
+        set_setup_text_value(177, "127.11.0.2");   // "Remote allow list"
+        press_desk_shortcut('T');                  // PATCH
+    });
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            ConsoleWindow* w = console_window(patch_window);
+            if (w && w->screen != 1) w->screen = 1;
+        });
+}
+
+// A multi-window client started with the worked console's address: what it mirrors.
+void multiwin_client_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 120; ++i)
+        steps.push_back([] {
+            const ConsoleWindow* w = console_window(patch_window);
+            if (window_is_mirrored(patch_window) && w && w->cells && w->cell_count)
+                std::printf("multiwin mirrors %d title [%s] cell [%s]\n", patch_window, w->title, w->cells[0].text2);
+        });
+}
+
+struct ConsoleRemoteWindowsTest : ::testing::Test {
+    BridgedHosts net;
+    std::string scratch;
+    pid_t desks[2] = {0, 0};
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+        std::string error;
+        ASSERT_TRUE(net.make("cvw", std::to_string(getpid()), "127.11.0.", 2, error)) << error;
+        scratch = make_scratch_folder("cv-remote-windows");
+        ASSERT_FALSE(scratch.empty());
+    }
+
+    void TearDown() override {
+        for (pid_t& p : desks)
+            if (p > 0) stop_console_program(p);
+        net.remove();
+        if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
+    }
+
+    std::string home(int i) { return scratch + "/home" + std::to_string(i); }
+    std::string output(int i) { return home(i) + "/output.txt"; }
+
+    // The worked console has a show with two heads patched; the client starts empty. The desk
+    // forks inside the host's namespace; the test itself goes back to its own.
+    void start(int i, std::vector<DeskStep> steps, const std::vector<std::string>& arguments = {}) {
+        const std::string address = "127.11.0." + std::to_string(i + 1);
+        if (i == 0) {
+            ShowFolderSpec spec;
+            spec.home = home(i);
+            spec.ip_address = "127.11.0.1";
+            spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}, {125, 1},
+                                 {opt_net_session_id, 5}};
+            std::string why;
+            ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        } else {
+            ASSERT_TRUE(write_status_file_folder(home(i), address.c_str(), "255.255.255.0", [] {
+                set_setup_value(opt_standard_logging, 0);
+                set_setup_value(opt_extended_logging, 1);
+                set_setup_value(126, 1);   // "Enable remote access"
+                set_setup_value(opt_net_session_id, 5);
+                settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+            }));
+        }
+        const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(own, 0);
+        ASSERT_TRUE(enter_network_namespace(net.hosts[size_t(i)].ns));
+        desks[i] = start_console_desk_child(home(i), output(i), std::move(steps), 500ms, arguments);
+        const bool back = setns(own, CLONE_NEWNET) == 0;
+        close(own);
+        ASSERT_TRUE(back);
+        ASSERT_GT(desks[i], 0);
+    }
+
+    bool output_shows(int i, const std::string& text, std::chrono::seconds limit) {
+        return text_appears([this, i] { return file_text(output(i)); }, text, limit);
+    }
+};
+
+TEST_F(ConsoleRemoteWindowsTest, AClientMirrorsPatchAndItsKeysWorkTheConsole) {
+    std::vector<DeskStep> worked, client;
+    worked_console_steps(worked);
+    client_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client));
+
+    // The consoles hear each other within one round of requests (20 s).
+    ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
+    // The worked console connects to the client's request and the client shows its PATCH window,
+    // titled as there, with its rows.
+    ASSERT_TRUE(output_shows(1, "client mirrors 3 title [", 15s))
+        << console_log_text(home(0)) << console_log_text(home(1)) << file_text(output(1));
+    const std::string seen = file_text(output(1));
+    EXPECT_NE(seen.find("title [PATCH] heading [Head type]"), std::string::npos) << seen;
+    // The show's dimmer at 1 is the first row, as the worked console lists it.
+    EXPECT_NE(seen.find("client cell 0 [|Generic Dimmer"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("client cell 1 [|1-001|]"), std::string::npos) << seen;
+    // The keys typed on the client are the worked console's: its command line holds them and
+    // PATCH asks its question there, and the client shows the same question.
+    ASSERT_TRUE(output_shows(1, "client typed 1>5@1", 15s)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(0, "worked typed: [1>5@1]", 10s)) << file_text(output(0));
+    EXPECT_TRUE(output_shows(0, "worked asks: Patch heads or set intensities?", 10s)) << file_text(output(0));
+    EXPECT_TRUE(output_shows(1, "client shows: Patch heads or set intensities?", 10s)) << file_text(output(1));
+}
+
+TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
+    std::vector<DeskStep> worked, client;
+    block_console_steps(worked);
+    multiwin_client_steps(client);
+    start(0, std::move(worked));
+    start(1, std::move(client), {"multiwin", "127.11.0.1"});
+    EXPECT_TRUE(output_shows(1, "multiwin mirrors 3 title [PATCH] cell [Generic Dimmer", 40s))
+        << console_log_text(home(0)) << console_log_text(home(1)) << file_text(output(1));
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "apps/corvane-console/tests/console_vis_steps.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <cstdio>
+
+#include "vis/plot/plot_widget.h"
+#include "vis/view/view.h"
+#include "vis/window/view_pane.h"
+#include "vis/window/vis_window.h"
+#include "vis/window/vis_window_control.h"
+
+void print_vis_window(const char* tag, const char* folder) {
+    VisWindow* w = vis_window();
+    int views = 0, plot = 0, panes = 0;
+    if (w) {
+        for (Vis::WindowChild* p : w->panes()) {
+            ++panes;
+            if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) views += pane->view()->framesDrawn() > 0;
+            plot |= qobject_cast<Plot::Widget*>(p) != nullptr;
+        }
+        w->grab().toImage().save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
+    }
+    std::printf("%s vis open %d mode %d panes %d views %d plot %d\n", tag, w != nullptr, w ? int(w->mode()) : -1, panes, views,
+                plot);
+}
+
+void choose_vis_mode(const char* text) {
+    VisWindow* w = vis_window();
+    if (!w) return;
+    for (QAction* menu : w->menuBar()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QString::fromUtf8(text)) a->trigger();
+}

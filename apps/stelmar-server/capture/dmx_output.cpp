@@ -1,0 +1,286 @@
+// The codecs name a member like Qt's keyword macro: they come before any Qt header.
+#include "core/output/artnet.h"
+#include "core/output/output_seams.h"
+#include "core/output/sacn_codec.h"
+
+#include "apps/stelmar-server/capture/dmx_output.h"
+#include "apps/stelmar-server/server_pixel_map.h"
+#include "core/files/small_status_files.h"
+#include "core/platform/socket.h"
+#include "core/platform/thread_name.h"
+#include "media/src/media_log.h"
+
+#include <QThread>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace ScreenCapture {
+
+namespace {
+
+// Every live engine, in creation order; the DMX thread holds the lock for a whole pass.
+std::mutex engines_mutex;
+std::vector<DMXOutputEngine*> engines;
+
+uint8_t polvane_buffer[512];
+
+// Each protocol is made ready once per run; a failed open is not retried.
+enum class Ready { untried, ok, failed };
+Ready artnet_ready = Ready::untried;
+Ready sacn_ready = Ready::untried;
+int sacn_socket = 0;
+uint8_t sacn_sequence[max_output_universes + 1];
+
+// The network of the status file's "en" record, else the first interface as the pixel maps take it.
+void choose_interface() {
+    if (small_status_state.media_server_address != 0) {
+        output_engine.ip_address = htonl(small_status_state.media_server_address);
+        output_engine.subnet_mask = htonl(small_status_state.media_server_mask);
+    } else {
+        const InterfaceAddress chosen = pixel_map_interface(host_interface_addresses());
+        output_engine.ip_address = chosen.address;
+        output_engine.subnet_mask = chosen.mask;
+    }
+}
+
+bool make_ready(DmxProtocol protocol) {
+    if (protocol == DmxProtocol::ArtNet) {
+        if (artnet_ready == Ready::untried) {
+            choose_interface();
+            open_artnet_socket();
+            artnet_ready = artnet_state.socket != 0 ? Ready::ok : Ready::failed;
+            if (artnet_ready == Ready::ok) enable_socket_broadcast(artnet_state.socket);
+        }
+        return artnet_ready == Ready::ok;
+    }
+    if (protocol == DmxProtocol::Sacn) {
+        if (sacn_ready == Ready::untried) {
+            choose_interface();
+            sacn_socket = create_socket(AF_INET, SOCK_DGRAM, 0);
+            sacn_ready = sacn_socket ? Ready::ok : Ready::failed;
+        }
+        return sacn_ready == Ready::ok;
+    }
+    return true;
+}
+
+class EngineThread : public QObject {
+public:
+    void start() {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [] { process_all_dmx_engines(); });
+        timer->start(50);
+    }
+};
+
+QThread* dmx_thread = nullptr;
+EngineThread* dmx_worker = nullptr;
+
+}  // namespace
+
+DMXOutputEngine::DMXOutputEngine() {
+    std::lock_guard<std::mutex> list(engines_mutex);
+    engines.push_back(this);
+}
+
+DMXOutputEngine::~DMXOutputEngine() {
+    std::lock_guard<std::mutex> list(engines_mutex);
+    std::lock_guard<std::mutex> own(mutex_);
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+}
+
+bool DMXOutputEngine::setFixtureType(const QString& type) {
+    if (type.isEmpty()) return false;
+    for (QChar c : type)
+        if (!QStringLiteral("RGBWADSX").contains(c)) return false;
+    settings_.fixture_type = type;
+    dimmer_only_ = type.contains('D') && !type.contains('R') && !type.contains('G') && !type.contains('B');
+    return true;
+}
+
+std::pair<bool, QString> DMXOutputEngine::status() {
+    std::lock_guard<std::mutex> own(mutex_);
+    return {status_error_, status_};
+}
+
+std::vector<uint8_t> DMXOutputEngine::buffer() {
+    std::lock_guard<std::mutex> own(mutex_);
+    return buffer_;
+}
+
+int DMXOutputEngine::universeCount() const {
+    if (settings_.protocol == DmxProtocol::Polvane) return 1;
+    const int n = settings_.fixture_type.size();
+    const int64_t pixels = int64_t(settings_.width) * settings_.height;
+    if (n <= 0 || pixels <= 0) return 0;
+    int u = 1;
+    int64_t b = settings_.start_address;
+    for (int64_t i = 0; i < pixels; ++i) {
+        if (n + b > 512) {
+            ++u;
+            b = 0;
+        } else {
+            b += settings_.spacing;
+        }
+    }
+    return u;
+}
+
+void DMXOutputEngine::setStatus(bool error, const QString& text) {
+    status_error_ = error;
+    status_ = text;
+    const size_t hash = std::hash<QString>()(text);
+    if (hash == status_hash_) return;
+    status_hash_ = hash;
+    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Screen DMX output: %s", qPrintable(text));
+    emit messageChanged(error, text);
+}
+
+bool DMXOutputEngine::checkUniverseConflicts() {
+    for (DMXOutputEngine* other : engines) {
+        if (other == this) continue;
+        // Another feed's settings are changed on the GUI thread under that engine's lock.
+        std::lock_guard<std::mutex> theirs(other->mutex_);
+        if (!other->settings_.enabled || other->settings_.protocol != settings_.protocol) continue;
+        if (settings_.protocol == DmxProtocol::Polvane) {
+            setStatus(true, QStringLiteral("More than one screen using Polvane"));
+            return false;
+        }
+        const int a0 = settings_.start_universe, a1 = a0 + universes_;
+        const int b0 = other->settings_.start_universe, b1 = b0 + other->universeCount();
+        if (std::max(a0, b0) < std::min({a1, b1, 256})) {
+            setStatus(true, QStringLiteral("Universe conflict with another screen (uses %1 universes)").arg(universeCount()));
+            return false;
+        }
+    }
+    return true;
+}
+
+void DMXOutputEngine::writeSimplePixel(int x, int y, QRgb colour) {
+    const float i = std::clamp(settings_.intensity, 0.0f, 1.0f);
+    const int r = int(i * qRed(colour)), g = int(i * qGreen(colour)), b = int(i * qBlue(colour));
+    int64_t p = (int64_t(x) + int64_t(y) * settings_.width) * settings_.spacing + settings_.start_address - 1;
+    for (QChar letter : settings_.fixture_type) {
+        if (p < 0 || p >= int64_t(buffer_.size())) return;
+        switch (letter.toLatin1()) {
+        case 'R': buffer_[size_t(p)] = uint8_t(r); break;
+        case 'G': buffer_[size_t(p)] = uint8_t(g); break;
+        case 'B': buffer_[size_t(p)] = uint8_t(b); break;
+        case 'D': buffer_[size_t(p)] = uint8_t(dimmer_only_ ? (r + g + b) / 3 : 255); break;
+        default: break;
+        }
+        ++p;
+    }
+}
+
+void DMXOutputEngine::send() {
+    int count = universes_;
+    if (settings_.start_universe + count > max_output_universes) count = max_output_universes - settings_.start_universe;
+    universes_sent_ = std::max(count, 0);
+    if (settings_.protocol == DmxProtocol::Polvane) {
+        universes_sent_ = 1;
+        std::memcpy(polvane_buffer, buffer_.data(), std::min<size_t>(buffer_.size(), sizeof polvane_buffer));
+        return;
+    }
+    for (int i = 0; i < universes_sent_; ++i) {
+        const int u = settings_.start_universe + i;
+        const uint8_t* data = buffer_.data() + 512 * size_t(i);
+        if (settings_.protocol == DmxProtocol::ArtNet) {
+            send_artnet_dmx_universe(data, artnet_state.broadcast_address, uint16_t(u), 0, true);
+        } else {
+            uint8_t cid[16];
+            build_acn_component_id(cid, output_engine.ip_address);
+            uint8_t packet[sacn_packet_size];
+            const size_t n = build_sacn_packet(packet, cid, 100, sacn_sequence[u]++, uint16_t(u), data);
+            send_datagram(sacn_socket, sacn_multicast_group(uint32_t(u)), 5568, packet, n);
+        }
+    }
+}
+
+void DMXOutputEngine::processTick() {
+    DmxOutputSettings& s = settings_;
+    if (!s.enabled) {
+        setStatus(false, QStringLiteral("Not transmitting"));
+        return;
+    }
+    // Held to the setup dialog's ranges before use: no layout reaches past what one engine sends.
+    s.width = std::clamp(s.width, 0, max_pixel_grid);
+    s.height = std::clamp(s.height, 0, max_pixel_grid);
+    s.spacing = std::clamp(s.spacing, 0, 512);
+    s.start_address = std::clamp(s.start_address, 1, 512);
+    if (s.start_universe < 0 || s.start_universe >= max_output_universes) {
+        setStatus(true, QStringLiteral("Start universe %1 is past the last universe (%2)").arg(s.start_universe).arg(max_output_universes - 1));
+        return;
+    }
+    if (s.protocol == DmxProtocol::Sacn && s.start_universe < 1) {
+        setStatus(true, QStringLiteral("sACN universes start at 1"));
+        return;
+    }
+    if (!checkUniverseConflicts()) return;
+    if (s.width + s.height == 0 || s.width == 0 || s.height == 0) {
+        setStatus(true, QStringLiteral("Grid size set to 0"));
+        return;
+    }
+    if (!make_ready(s.protocol)) {
+        setStatus(true, s.protocol == DmxProtocol::ArtNet ? QStringLiteral("Could not open Art-Net socket")
+                                                          : QStringLiteral("Could not open ACN socket"));
+        return;
+    }
+    if (resize_pending_) {
+        universes_ = universeCount();
+        buffer_.assign(size_t(universes_) * 512, 0);
+        resize_pending_ = false;
+    }
+    if (buffer_.empty()) return;
+    if (image_.width() != s.width || image_.height() != s.height) return;
+    for (int x = 0; x < s.width; ++x)
+        for (int y = 0; y < s.height; ++y) writeSimplePixel(x, y, image_.pixel(x, y));
+    send();
+    if (universes_ == 1) setStatus(false, QStringLiteral("Transmitting"));
+    else if (universes_sent_ == universes_) setStatus(false, QStringLiteral("Transmitting (%1 universes)").arg(universes_));
+    else setStatus(false, QStringLiteral("Transmitting (limited to %1 universes)").arg(universes_sent_));
+}
+
+void DMXOutputEngine::updatePixmap(QPixmap p, QRect) {
+    std::lock_guard<std::mutex> own(mutex_);
+    const int w = std::clamp(settings_.width, 0, max_pixel_grid), h = std::clamp(settings_.height, 0, max_pixel_grid);
+    if (p.isNull() || w == 0 || h == 0) return;
+    image_ = p.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void process_all_dmx_engines() {
+    std::lock_guard<std::mutex> list(engines_mutex);
+    for (DMXOutputEngine* e : engines) {
+        std::lock_guard<std::mutex> own(e->lock());
+        e->processTick();
+    }
+}
+
+void start_dmx_engine_thread() {
+    if (dmx_thread) return;
+    dmx_thread = new QThread();
+    dmx_worker = new EngineThread();
+    dmx_worker->moveToThread(dmx_thread);
+    QObject::connect(dmx_thread, &QThread::started, dmx_worker, [] {
+        platform::set_current_thread_name("DMX Thread");
+        dmx_worker->start();
+    });
+    QObject::connect(dmx_thread, &QThread::finished, dmx_worker, &QObject::deleteLater);
+    dmx_thread->start();
+}
+
+void stop_dmx_engine_thread() {
+    if (!dmx_thread) return;
+    dmx_thread->quit();
+    dmx_thread->wait();
+    delete dmx_thread;
+    dmx_thread = nullptr;
+    dmx_worker = nullptr;
+}
+
+const uint8_t* polvane_output_buffer() { return polvane_buffer; }
+
+}  // namespace ScreenCapture

@@ -1,0 +1,55 @@
+#pragma once
+// The editor of one screen-capture feed: its name, monitor, capture area, streaming output size
+// and rate, and its DMX output's switch, intensity and status. The feed is reached only through
+// the connections made when it is bound.
+#include <QMetaObject>
+#include <QWidget>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QSpinBox;
+
+namespace ScreenCapture {
+
+class Feed;
+
+class EditWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditWidget(QWidget* parent = nullptr);
+    ~EditWidget() override;
+    void disconnectFeed();
+
+public slots:
+    void connectFeed(ScreenCapture::Feed& feed);
+    void onCaptureAreaChange(QRect area);
+    void updateScreenCombo();
+    void updateDmxMessage(bool error, QString message);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int monitor_entries_ = 9;
+    std::vector<QMetaObject::Connection> connections_;
+    QLineEdit* feedName_;
+    QComboBox* monitorCombo_;
+    QSpinBox* areaX_;
+    QSpinBox* areaY_;
+    QSpinBox* areaW_;
+    QSpinBox* areaH_;
+    QCheckBox* aspectRatio_;
+    QCheckBox* bilinearScale_;
+    QSpinBox* outW_;
+    QSpinBox* outH_;
+    QSpinBox* fps_;
+    QCheckBox* dmxEnable_;
+    QLabel* dmxStatus_;
+    QSlider* dmxIntensity_;
+};
+
+}  // namespace ScreenCapture

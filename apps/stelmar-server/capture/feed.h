@@ -1,0 +1,100 @@
+#pragma once
+// One screen-capture feed: a rectangle of one screen grabbed at a fixed rate, scaled to its output
+// size and offered to consoles as an MSEX video source.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QScreen;
+
+namespace ScreenCapture {
+
+class DMXOutputEngine;
+
+class Feed : public QObject {
+    Q_OBJECT
+public:
+    // A feed placed on the first screen: 200 pixels in from each edge, output 64 high with its
+    // width fitted, 5 frames a second.
+    explicit Feed(QObject* parent);
+    // Only the initial values with this id; a loaded record configures the rest.
+    explicit Feed(uint id);
+    ~Feed() override;
+
+    uint id() const { return id_; }
+    QString name() const { return name_; }
+    int screen() const { return screen_; }
+    QRect captureArea() const { return area_; }
+    bool keepAspectRatio() const { return keep_aspect_; }
+    int outputWidth() const { return output_width_; }
+    int outputHeight() const { return output_height_; }
+    uint framesPerSecond() const { return fps_; }
+    bool useBilinearScaling() const { return bilinear_; }
+
+    // The feed's DMX output, made on first use and fed the feed's pictures.
+    std::shared_ptr<DMXOutputEngine> dmxEngine();
+    bool dmxEnabled();
+    // The output's intensity as a whole percentage.
+    int dmxIntensity();
+
+    QScreen* qScreen() const;
+    QSize screenPixelSize() const;
+    // The capture area grabbed from the desktop; null without a screen.
+    QPixmap grabArea() const;
+
+signals:
+    void idChanged(uint id);
+    void nameChanged(QString n);
+    void screenChanged(int screen);
+    void captureAreaChanged(QRect area);
+    void keepAspectRatioChanged(bool b);
+    void outputWidthChanged(int w);
+    void outputHeightChanged(int h);
+    void framesPerSecondChanged(uint fps);
+    void pixmapChanged(QPixmap pixmap, QRect captureArea);
+    void newImage(uint feedId, QImage img);
+
+public slots:
+    void setId(uint id);
+    void setName(QString n);
+    void setCaptureAreaUnchecked(int x, int y, int w, int h);
+    void setAreaX(int x);
+    void setAreaY(int y);
+    void setAreaW(int w);
+    void setAreaH(int h);
+    void setKeepAspectRatio(bool b);
+    void setOutputWidth(int w);
+    void setOutputHeight(int h);
+    void setFramesPerSecond(uint fps);
+    void setUseBilinearScaling(bool b);
+    void setScreen(int screen);
+    void setDmxEnabled(bool s);
+    // i / 100 for i from 0 to 99, full for any other value.
+    void setDmxIntensity(int i);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void fitHeight();
+    void fitWidth();
+
+    uint id_ = 0;
+    QRect area_{QPoint(0, 0), QPoint(-1, -1)};
+    int output_width_ = -1;
+    int output_height_ = -1;
+    uint fps_ = 0;
+    int screen_ = -1;
+    int timer_id_ = 0;
+    QString name_;
+    bool keep_aspect_ = true;
+    bool bilinear_ = true;
+    std::shared_ptr<DMXOutputEngine> dmx_engine_;
+};
+
+}  // namespace ScreenCapture

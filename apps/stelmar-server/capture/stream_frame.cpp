@@ -1,0 +1,63 @@
+#include "apps/stelmar-server/capture/stream_frame.h"
+
+#include "media/src/media_log.h"
+#include "media/src/msex_codec.h"
+#include "media/src/msex_server.h"
+
+#include <QBuffer>
+#include <cstring>
+#include <vector>
+
+namespace ScreenCapture {
+
+bool encode_stream_frame(uint feedId, const QImage& image, StreamEncoding encoding, int* width, int* height,
+                         uint8_t* out, size_t* length) {
+    const size_t capacity = *length;
+    *length = 0;
+    if (image.isNull()) return false;
+    if (encoding == StreamEncoding::rgb) {
+        const size_t n = size_t(image.width()) * size_t(image.height()) * 3;
+        if (n > capacity) {
+            if (media_log_enabled(LogCategory::E))
+                media_log(LogCategory::E, "Image too big(%dx%d) to stream, source %d", image.width(), image.height(), int(feedId));
+            return false;
+        }
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        uint8_t* p = out;
+        for (int y = 0; y < rgb.height(); ++y) {
+            std::memcpy(p, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+            p += size_t(rgb.width()) * 3;
+        }
+        *length = n;
+    } else {
+        QByteArray data;
+        QBuffer device(&data);
+        device.open(QIODevice::WriteOnly);
+        image.save(&device, encoding == StreamEncoding::jpeg ? "JPEG" : "PNG");
+        if (data.isEmpty() || size_t(data.size()) > capacity) {
+            if (media_log_enabled(LogCategory::E))
+                media_log(LogCategory::E, "Image data (%dx%d) too big %d > %d, source %d", image.width(), image.height(),
+                          int(data.size()), int(capacity), int(feedId));
+            return false;
+        }
+        std::memcpy(out, data.constData(), size_t(data.size()));
+        *length = size_t(data.size());
+    }
+    *width = image.width();
+    *height = image.height();
+    return true;
+}
+
+void stream_captured_image(uint feedId, const QImage& image) {
+    if (feedId > 8) return;
+    const uint32_t format = msex_live_stream_format(int(feedId));
+    if (format == 0) return;
+    const StreamEncoding encoding = format == msex::four_cc("JPEG") ? StreamEncoding::jpeg : StreamEncoding::rgb;
+    static std::vector<uint8_t> data(msex::max_stream_frame_data);
+    size_t length = data.size();
+    int width = 0, height = 0;
+    if (!encode_stream_frame(feedId, image, encoding, &width, &height, data.data(), &length)) return;
+    msex_send_frame_data(int(feedId), format, width, height, data.data(), length);
+}
+
+}  // namespace ScreenCapture

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""End to end, under Xvfb in a network namespace of its own, with a PulseAudio daemon of the
+test's own whose only sink is a null sink: ArtDmx selects a movie with a 1 kHz tone on layer 1,
+with audio gain and the output's audio volume up; the sink's monitor records the tone from the
+started server, and its measured frequency is 1000 +- 5 Hz. The layer's gain at 0 silences it."""
+import array, glob, os, shutil, socket, struct, subprocess, sys, tempfile, time
+
+server, ffmpeg = sys.argv[1], sys.argv[2]
+work = tempfile.mkdtemp()
+bank = os.path.join(work, 'show', 'media', '001_Bank')
+os.makedirs(bank)
+subprocess.run([ffmpeg, '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=blue:size=160x120:rate=25:duration=8',
+                '-f', 'lavfi', '-i', 'sine=f=1000:r=48000:d=8', '-c:v', 'mjpeg', '-c:a', 'pcm_s16le', '-shortest',
+                os.path.join(bank, '001_tone.mov')], check=True)
+
+pulse_dir = os.path.join(work, 'pulse')
+os.makedirs(pulse_dir, mode=0o700)
+socket_path = os.path.join(pulse_dir, 'native')
+env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=pulse_dir, PULSE_RUNTIME_PATH=os.path.join(pulse_dir, 'rt'),
+           PULSE_SERVER='unix:' + socket_path, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
+pulse = subprocess.Popen(['pulseaudio', '-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+                          '-L', 'module-null-sink sink_name=tone',
+                          '-L', 'module-native-protocol-unix socket=%s auth-anonymous=1' % socket_path],
+                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+for _ in range(100):
+    if os.path.exists(socket_path): break
+    time.sleep(0.05)
+# Ready, not only bound: ALSA's "default" goes to the server only when the program finds it
+# answering at its first use of ALSA.
+for _ in range(100):
+    if subprocess.run(['pactl', 'info'], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        break
+    time.sleep(0.05)
+
+def artdmx(data, seq):
+    return (b'Art-Net\0' + struct.pack('<H', 0x5000) + struct.pack('>H', 14) + bytes([seq, 0]) +
+            struct.pack('<H', 0) + struct.pack('>H', len(data)) + bytes(data))
+
+def control(gain):
+    u = [0] * 512
+    def word(ch, v): u[ch - 1], u[ch] = v >> 8, v & 255
+    for base in (0, 100):        # the output block and layer 1's block
+        u[base] = 255
+        for off in (2, 4, 6, 8, 10): word(base + off, 32768)
+    u[12:15] = [255, 255, 255]
+    for ch, v in ((24, 0), (26, 65535), (28, 0), (30, 0), (32, 65535), (34, 65535), (36, 65535), (38, 0)):
+        word(ch, v)
+    u[40] = 255                  # the output's audio volume
+    u[113:116] = [255, 255, 255]
+    u[121], u[122] = 1, 1        # folder 1, file 1
+    u[126:129] = [0, 0, 199]     # end frame: the whole movie
+    word(130, 39321)             # speed 1
+    u[131] = 2                   # loop
+    u[134] = 255
+    u[140], u[141] = gain, 128   # audio gain (255 is 10 times), pan centre
+    return u
+
+sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+seq = [0]
+def send(u, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        seq[0] = seq[0] % 255 + 1
+        sender.sendto(artdmx(u, seq[0]), ('127.0.0.1', 6454))
+        time.sleep(0.03)
+
+def record(u, seconds):
+    raw = os.path.join(work, 'heard.raw')
+    rec = subprocess.Popen(['parec', '-d', 'tone.monitor', '--raw', '--format=s16le', '--rate=48000', '--channels=1',
+                            '--file-format=raw', raw], env=env)
+    send(u, seconds)
+    rec.terminate()
+    rec.wait(5)
+    return array.array('h', open(raw, 'rb').read())
+
+def frequency(s, rate=48000):
+    times = [i - 1 + -s[i - 1] / (s[i] - s[i - 1]) for i in range(1, len(s)) if s[i - 1] < 0 <= s[i] and s[i] - s[i - 1] > 100]
+    return (len(times) - 1) * rate / (times[-1] - times[0]) if len(times) > 1 else 0
+
+failures = []
+proc = subprocess.Popen([server], cwd=work, env=env)
+try:
+    time.sleep(1.5)
+    send(control(26), 1.5)                  # gain 1.0: the movie opens and sounds
+    heard = record(control(26), 2.0)
+    peak = max((abs(v) for v in heard), default=0)
+    if peak < 2000: failures.append('the tone did not reach the sink (peak %d of %d samples)' % (peak, len(heard)))
+    f = frequency(heard)
+    if abs(f - 1000) > 5: failures.append('measured %.1f Hz' % f)
+    send(control(0), 1.5)                   # gain 0; what the sound server still holds plays out
+    quiet = record(control(0), 1.0)
+    if max((abs(v) for v in quiet), default=0) > 100: failures.append('gain 0 still sounds')
+finally:
+    proc.terminate()
+    code = proc.wait(20)
+    pulse.terminate()
+    pulse.wait(5)
+    if failures:
+        for log in glob.glob(os.path.join(work, 'log', '*.log')): print(open(log).read()[-3000:])
+    shutil.rmtree(work, ignore_errors=True)
+if code != 0: failures.append('the server ended with %d' % code)
+for f in failures: print('FAIL:', f)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,412 @@
+#include "console/windows/remote_window_mirror.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "console/windows/boxs.h"
+#include "console/windows/dialog_state_message.h"
+#include "console/windows/remote_dialog_state.h"
+#include "console/windows/soft_button_faces.h"
+#include "console/windows/window_manager.h"
+#include "console/windows/window_messages.h"
+#include "console/windows/window_records.h"
+#include "console/windows/window_redraw.h"
+#include "core/input/command_line_messages.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
+#include "core/net/remote_windows.h"
+#include "core/net/sync_roles.h"
+
+namespace {
+
+constexpr int window_command = 273, open_command = 302;
+constexpr int first_soft_button = 200, soft_button_count = 20, first_encoder = 400, encoder_count = 8;
+constexpr int dialog_kinds = 4;
+
+bool mirrored[console_window_count];
+// What the worked console last said about its size per window, to answer only changes.
+uint16_t reported_size[console_window_count][2];
+char command_line_copy[status_text_size];
+char message_copy[status_text_size];
+
+// What went out on each link, so unchanged legends and dialogs are not sent again; forgotten when
+// the link slot holds another connection.
+struct LinkSent {
+    uint32_t opened_tick = 0;
+    uint32_t ip = 0;
+    uint32_t buttons[soft_button_count + encoder_count] = {};
+    uint32_t dialogs[dialog_kinds] = {};
+    bool windows_primed = false;   // every window's title and cells went to this connection once
+};
+LinkSent sent[comms_link_count];
+
+uint32_t text_hash(uint32_t h, const char* text) {
+    for (const char* p = text ? text : ""; *p; ++p) h = (h ^ uint8_t(*p)) * 16777619u;
+    return (h ^ 0xff) * 16777619u;
+}
+
+uint32_t bytes_hash(const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h | 1;   // never 0, the "nothing sent yet" mark
+}
+
+LinkSent& sent_on(int n) {
+    LinkSent& s = sent[n];
+    const CommsLink& l = comms_links[n];
+    if (s.opened_tick != l.opened_tick || s.ip != l.ip) {
+        s = LinkSent{};
+        s.opened_tick = l.opened_tick;
+        s.ip = l.ip;
+    }
+    return s;
+}
+
+bool is_open(const ConsoleWindow& w) { return (w.state & window_shown) != 0; }
+bool full_remote(const CommsLink& l) { return (l.link_flags & link_full_remote) != 0; }
+bool in_block(const CommsLink& l, const ConsoleWindow& w) {
+    return w.screen >= l.window_base && w.screen < l.window_base + l.window_block_size;
+}
+// The link may see the window: every open one for a full remote, those on its screens for a
+// block client.
+bool link_sees(const CommsLink& l, const ConsoleWindow& w) { return is_open(w) && (full_remote(l) || in_block(l, w)); }
+int last_window_for(const CommsLink& l) { return l.peer_version != 0 && l.peer_version < 8 ? 35 : last_console_window_id; }
+
+uint16_t column_at(const ConsoleWindow& w, int shown) {
+    return uint16_t(shown < w.frozen_columns ? shown : shown + w.first_column);
+}
+
+WindowStateMessage state_of(const ConsoleWindow& w, const CommsLink& l) {
+    WindowStateMessage s;
+    uint16_t* v = s.words;
+    v[ws_id] = w.id;
+    v[ws_kind] = w.kind;
+    v[ws_state] = uint16_t((is_open(w) ? mirrored_open : 0) | (link_sees(l, w) ? mirrored_shown_to_remote : 0));
+    v[ws_flags] = w.flags;
+    v[ws_view] = w.view;
+    v[ws_x] = uint16_t(w.x);
+    v[ws_y] = uint16_t(w.y);
+    v[ws_content_height] = w.client_height;
+    v[ws_content_width] = w.client_width;
+    v[ws_width_margin] = uint16_t(w.width - w.client_width);
+    v[ws_height_margin] = uint16_t(w.title_height + w.band_height);
+    v[ws_height_margin_2] = uint16_t(w.height - w.client_height - w.title_height - w.band_height);
+    v[ws_row_height] = w.row_height;
+    v[ws_first_column] = w.first_column;
+    v[ws_display + 0] = uint16_t(w.first_item);
+    v[ws_display + 1] = uint16_t(w.first_item >> 16);
+    v[ws_display + 2] = uint16_t(w.cursor);
+    v[ws_display + 3] = uint16_t(w.cursor >> 16);
+    v[ws_display + 4] = uint16_t(w.item_count);
+    v[ws_display + 5] = uint16_t(w.item_count >> 16);
+    v[ws_display + 6] = v[ws_display + 5];
+    v[ws_visible_columns] = w.visible_columns;
+    v[ws_rows] = w.visible_rows;
+    v[ws_frozen_columns] = w.frozen_columns;
+    v[ws_title_height] = w.title_height;
+    for (int i = 0; i < window_state_widths; ++i) v[ws_column_widths + i] = w.column_widths[i];
+    v[ws_layout] = w.row_height;
+    v[ws_layout + 1] = w.band_height;
+    v[ws_layout + 2] = w.scroll_bar_width;
+    v[ws_position] = w.position;
+    v[ws_columns_per_row] = uint16_t(w.columns);
+    v[ws_rows_on_screen] = w.visible_rows;
+    v[ws_redraw] = w.repaint_all;
+    return s;
+}
+
+// Single-window clients (the wand) see the execute window scaled to their 664 by 418 pixels.
+bool scale_for_wand(WindowStateMessage& s) {
+    const uint16_t columns = s.words[ws_columns_per_row], rows = s.words[ws_rows_on_screen];
+    if (columns == 0 || rows == 0) return false;
+    for (int i = 0; i < window_state_widths; ++i) s.words[ws_column_widths + i] = uint16_t(664 / columns);
+    s.words[ws_layout] = uint16_t(418 / rows);
+    s.words[ws_state] |= mirrored_open;
+    return true;
+}
+
+bool send_title(int n, const ConsoleWindow& w) {
+    static WindowTitleMessage t;
+    t = WindowTitleMessage{};
+    t.window = w.id;
+    std::snprintf(t.title, sizeof t.title, "%s", w.title[0] ? w.title : w.type_name);
+    if (w.kind == 1) {
+        const int shown = std::min<int>(w.visible_columns, mirrored_headings);
+        for (int i = 0; i < shown; ++i) {
+            const uint16_t col = column_at(w, i);
+            if (col < window_titled_columns && w.column_widths[col] >= 6)
+                std::snprintf(t.headings[i], sizeof t.headings[i], "%s", w.column_titles[col]);
+        }
+        t.heading_count = uint16_t(shown);
+    }
+    return send_window_title(n, t) != 0;
+}
+
+WindowCellMessage cell_message(const ConsoleWindow& w, const WindowCell& c, uint16_t position) {
+    WindowCellMessage m;
+    m.window = w.id;
+    m.position = position;
+    m.word1 = c.value;
+    m.word2 = uint16_t(c.paint_flags & ~cell_repaint);
+    m.dword1 = c.media;
+    m.dword2 = uint32_t(c.colour);
+    std::snprintf(m.text[0], sizeof m.text[0], "%s", c.text1);
+    std::snprintf(m.text[1], sizeof m.text[1], "%s", c.text2);
+    std::snprintf(m.text[2], sizeof m.text[2], "%s", c.text3);
+    m.flags = uint16_t(c.cell_flags & ~cell_values_flag);
+    return m;
+}
+
+// The changed cells of the visible grid (all of them with force); a cell whose send fails keeps
+// its mark and goes with the next pass. Columns under 6 pixels are never sent.
+void send_cells(int n, ConsoleWindow& w, bool force) {
+    if (!w.cells || w.columns == 0) return;
+    const uint16_t bit = uint16_t(1u << n);
+    for (uint32_t r = 0; r < w.visible_rows; ++r)
+        for (int shown = 0; shown < w.visible_columns; ++shown) {
+            const uint16_t col = column_at(w, shown);
+            if (col >= w.columns || col >= window_max_columns) continue;
+            const uint64_t k = uint64_t(r) * w.columns + col;
+            if (k >= w.cell_count) continue;
+            WindowCell& c = w.cells[k];
+            if (force) c.snapshot_key |= bit;
+            if (!(c.snapshot_key & bit)) continue;
+            if (w.column_widths[col] >= 6 &&
+                !send_window_cell(n, cell_message(w, c, uint16_t(r * w.visible_columns + shown))))
+                return;
+            c.snapshot_key &= uint16_t(~bit);
+        }
+}
+
+void send_window(int n, ConsoleWindow& w, const CommsLink& l) {
+    WindowStateMessage s = state_of(w, l);
+    if ((l.link_flags & link_single_window) && !scale_for_wand(s)) return;
+    if (!send_window_state(n, s)) return;
+    const uint16_t bit = uint16_t(1u << n);
+    const bool title_due = (w.resend_mask & bit) != 0;
+    if (title_due && send_title(n, w)) w.resend_mask &= uint16_t(~bit);
+    send_cells(n, w, title_due);
+}
+
+void send_dialog(int n, int kind, size_t (*state)(uint8_t*, size_t)) {
+    static uint8_t block[dialog_state_header_size + dialog_state_max_bitmap + dialog_state_max_text];
+    const size_t size = state(block, sizeof block);
+    if (size == 0) return;
+    uint32_t& last = sent_on(n).dialogs[kind];
+    const uint32_t h = bytes_hash(block, size);
+    if (h == last) return;
+    if (send_remote_dialog(n, block, size)) last = h;
+}
+
+void cut_trailing_blanks(char* text) {
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
+}
+
+}  // namespace
+
+void send_mirror_window_list(int n) {
+    if (!link_is_open(n)) return;
+    const CommsLink& l = comms_links[n];
+    WindowListMessage list;
+    list.count = uint16_t(last_window_for(l) + 1);
+    int ids = 0;
+    for (int id = 1; id < list.count; ++id) {
+        const ConsoleWindow& w = console_window_table[id];
+        uint16_t state = uint16_t((is_open(w) ? mirrored_open : 0) | (link_sees(l, w) ? mirrored_shown_to_remote : 0));
+        if (l.link_flags & link_single_window) state = (id == 27 && is_open(w)) ? mirrored_open : 0;
+        else if (!full_remote(l) && !(state & mirrored_shown_to_remote)) state = 0;
+        list.states[id] = state;
+        const bool listed = (l.link_flags & link_single_window) ? id == 27 : link_sees(l, w);
+        if (listed && is_open(w) && ids < window_list_entries) list.open_ids[ids++] = uint16_t(id);
+    }
+    send_window_list(n, list);
+}
+
+void send_mirror_windows(int n) {
+    if (!link_is_open(n)) return;
+    const CommsLink& l = comms_links[n];
+    // A new connection in this link's slot has seen nothing yet: every title (and with it every
+    // cell) is due, whatever an earlier client of the slot was sent.
+    LinkSent& fresh = sent_on(n);
+    if (!fresh.windows_primed) {
+        for (ConsoleWindow& w : console_window_table) w.resend_mask |= uint16_t(1u << n);
+        fresh.windows_primed = true;
+    }
+    if (l.link_flags & link_single_window) {
+        ConsoleWindow& w = console_window_table[27];
+        if (is_open(w)) send_window(n, w, l);
+        return;
+    }
+    for (int id = 1; id <= last_window_for(l); ++id) {
+        ConsoleWindow& w = console_window_table[id];
+        if (link_sees(l, w)) send_window(n, w, l);
+    }
+}
+
+void send_mirror_button_texts(int n) {
+    if (!link_is_open(n)) return;
+    LinkSent& s = sent_on(n);
+    for (int i = 0; i < soft_button_count + encoder_count; ++i) {
+        ButtonTextsMessage b;
+        b.kind = 0;
+        const char* lines[3];
+        if (i < soft_button_count) {
+            b.button = uint16_t(first_soft_button + i);
+            const SoftButtonTexts t = soft_button_normal_texts(b.button);
+            for (int j = 0; j < 3; ++j) lines[j] = t.lines[j];
+        } else {
+            b.button = uint16_t(first_encoder + i - soft_button_count);
+            const EncoderLegendTexts t = encoder_legend_texts(b.button);
+            for (int j = 0; j < 3; ++j) lines[j] = t.lines[j];
+        }
+        uint32_t h = 2166136261u;
+        for (int j = 0; j < 3; ++j) {
+            std::snprintf(b.texts[j], sizeof b.texts[j], "%s", lines[j] ? lines[j] : "");
+            h = text_hash(h, b.texts[j]);
+        }
+        h |= 1;
+        if (h == s.buttons[i]) continue;
+        if (!send_button_texts(n, b)) return;
+        s.buttons[i] = h;
+    }
+}
+
+void send_mirror_dialogs(int n) {
+    if (!link_is_open(n)) return;
+    send_dialog(n, 0, &keyboard_dialog_state_message);
+    send_dialog(n, 1, &confirm_dialog_state_message);
+    send_dialog(n, 2, &select_dialog_state_message);
+    send_dialog(n, 3, &fast_dialog_state_message);
+}
+
+bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows) {
+    const ConsoleWindow* w = console_window(window);
+    if (!w) return false;
+    columns = uint16_t(std::min<uint32_t>(w->columns, 0xffff));
+    rows = w->visible_rows;
+    return true;
+}
+
+void apply_mirror_window_state(int n, const WindowStateMessage& s) {
+    const int id = s.words[ws_id];
+    ConsoleWindow* window = console_window(id);
+    if (!window) return;
+    const bool open_there = s.words[ws_state] & mirrored_open;
+    if (!open_there) {
+        if (mirrored[id] && is_open(*window)) close_window_and_refocus(id);
+        mirrored[id] = false;
+        return;
+    }
+    if (!mirrored[id]) {
+        mirrored[id] = true;
+        reported_size[id][0] = reported_size[id][1] = 0;
+    }
+    if (!is_open(*window)) send_window_message(id, window_command, open_command, 0);
+    ConsoleWindow& w = *window;
+    const uint16_t* v = s.words;
+    w.first_column = v[ws_first_column];
+    w.visible_columns = v[ws_visible_columns];
+    w.visible_rows = v[ws_rows];
+    w.frozen_columns = v[ws_frozen_columns];
+    w.columns = v[ws_columns_per_row];
+    w.first_item = uint32_t(v[ws_display]) | uint32_t(v[ws_display + 1]) << 16;
+    w.cursor = uint32_t(v[ws_display + 2]) | uint32_t(v[ws_display + 3]) << 16;
+    w.item_count = uint32_t(v[ws_display + 4]) | uint32_t(v[ws_display + 5]) << 16;
+    for (int i = 0; i < window_state_widths; ++i) w.column_widths[i] = v[ws_column_widths + i];
+    // At most the grid the console shows: its rows by its columns per row.
+    const uint64_t cells = uint64_t(w.visible_rows) * w.columns;
+    if (cells > 0 && cells <= uint64_t(window_max_columns) * 256) ensure_window_cells(id, uint32_t(cells));
+    post_window_update(id);
+    // The console learns at what size this client shows the window, once per change.
+    if (w.client_height != v[ws_content_height] || w.client_width != v[ws_content_width]) {
+        if (reported_size[id][0] != w.client_height || reported_size[id][1] != w.client_width) {
+            if (send_client_window_size(n, uint16_t(id), w.client_height, w.client_width)) {
+                reported_size[id][0] = w.client_height;
+                reported_size[id][1] = w.client_width;
+            }
+        }
+    }
+}
+
+void apply_mirror_window_cell(const WindowCellMessage& m) {
+    ConsoleWindow* window = console_window(m.window);
+    if (!window || !mirrored[m.window] || !window->cells || window->visible_columns == 0) return;
+    ConsoleWindow& w = *window;
+    const uint32_t row = m.position / w.visible_columns, shown = m.position % w.visible_columns;
+    const uint64_t k = uint64_t(row) * w.columns + column_at(w, int(shown));
+    if (k >= w.cell_count) return;
+    WindowCell& c = w.cells[k];
+    c.value = m.word1;
+    c.paint_flags = uint16_t(m.word2 | cell_repaint);
+    c.media = m.dword1;
+    c.colour = int32_t(m.dword2);
+    c.cell_flags = uint16_t(m.flags & ~cell_values_flag);
+    std::snprintf(c.text1, sizeof c.text1, "%s", m.text[0]);
+    // Ten values stand in for the second text.
+    if (m.has_values)
+        std::snprintf(c.text2, sizeof c.text2, "%u %u %u %u %u", unsigned(m.values[0]), unsigned(m.values[1]),
+                      unsigned(m.values[2]), unsigned(m.values[3]), unsigned(m.values[4]));
+    else
+        std::snprintf(c.text2, sizeof c.text2, "%s", m.text[1]);
+    std::snprintf(c.text3, sizeof c.text3, "%s", m.text[2]);
+    cut_trailing_blanks(c.text3);
+    post_window_update(m.window);
+}
+
+void apply_mirror_window_title(const WindowTitleMessage& t) {
+    ConsoleWindow* window = console_window(t.window);
+    if (!window || !mirrored[t.window]) return;
+    set_window_title(t.window, t.title);
+    for (int i = 0; i < t.heading_count; ++i) {
+        const int col = window->first_column + i;
+        if (col >= window_titled_columns) break;
+        std::snprintf(window->column_titles[col], sizeof window->column_titles[col], "%s", t.headings[i]);
+    }
+    window->flags |= window_flag_title;
+    post_window_update(t.window);
+}
+
+void apply_mirror_window_list(const WindowListMessage& list) {
+    for (int id = 1; id < list.count && id < console_window_count; ++id)
+        if (!(list.states[id] & mirrored_open) && mirrored[id]) {
+            mirrored[id] = false;
+            if (is_open(console_window_table[id])) close_window_and_refocus(id);
+        }
+}
+
+void apply_mirror_button_texts(const ButtonTextsMessage& b) {
+    if (b.kind == 0 && b.button >= first_soft_button && b.button < first_soft_button + soft_button_count)
+        set_soft_button_plain(b.button, b.texts[0], b.texts[1], b.texts[2], 0, -1);
+    else if (b.kind == 0 && b.button >= first_encoder && b.button < first_encoder + encoder_count)
+        set_encoder_texts(b.button, b.texts[0], b.texts[1], b.texts[2], 0, 0, -1);
+}
+
+void apply_mirror_status_texts(const StatusTextsMessage& s) {
+    std::snprintf(command_line_copy, sizeof command_line_copy, "%s", s.texts[1]);
+    if (std::strcmp(message_copy, s.texts[2]) != 0) {
+        std::snprintf(message_copy, sizeof message_copy, "%s", s.texts[2]);
+        if (message_copy[0]) post_command_line_message(message_copy, false);
+    }
+}
+
+void focus_mirror_window(uint16_t window) {
+    ConsoleWindow* w = console_window(window);
+    if (w && mirrored[window] && is_open(*w) && current_window_id() != window) focus_window(window);
+}
+
+bool window_is_mirrored(int id) {
+    return id >= 1 && id < console_window_count && mirrored[id] && is_remote_client();
+}
+
+const char* mirrored_command_line() { return command_line_copy; }
+const char* mirrored_message() { return message_copy; }
+
+void reset_window_mirror() {
+    std::memset(mirrored, 0, sizeof mirrored);
+    std::memset(reported_size, 0, sizeof reported_size);
+    command_line_copy[0] = message_copy[0] = 0;
+    for (LinkSent& s : sent) s = LinkSent{};
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The console windows over a console link. On the worked console: the window list, each window a
+// link may see (state, title with headings, changed cells), the soft-button and encoder legends
+// and the open pop-up dialogs, each sent when it changed for that link. On a client: the received
+// windows are opened, laid out and filled here, and the local window types do not refill them
+// while they are mirrored.
+#include <cstdint>
+
+struct WindowStateMessage;
+struct WindowCellMessage;
+struct WindowTitleMessage;
+struct WindowListMessage;
+struct ButtonTextsMessage;
+struct StatusTextsMessage;
+
+// Worked-console side, for one link.
+void send_mirror_window_list(int link);
+void send_mirror_windows(int link);
+void send_mirror_button_texts(int link);
+void send_mirror_dialogs(int link);
+
+// A window's columns per row and rows on screen.
+bool mirror_window_grid(int window, uint16_t& columns, uint16_t& rows);
+
+// Client side.
+void apply_mirror_window_state(int link, const WindowStateMessage& state);
+void apply_mirror_window_cell(const WindowCellMessage& cell);
+void apply_mirror_window_title(const WindowTitleMessage& title);
+void apply_mirror_window_list(const WindowListMessage& list);
+void apply_mirror_button_texts(const ButtonTextsMessage& texts);
+void apply_mirror_status_texts(const StatusTextsMessage& status);
+void focus_mirror_window(uint16_t window);
+
+// The window shows another console's contents: its own type does not refill its cells.
+bool window_is_mirrored(int id);
+// The worked console's typed command line and message as they arrived last.
+const char* mirrored_command_line();
+const char* mirrored_message();
+// Forgets every mirror (remote control ended) and what was sent on each link.
+void reset_window_mirror();

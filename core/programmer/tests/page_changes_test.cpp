@@ -1,0 +1,102 @@
+// Page changes: an inactive playback takes the new page's stack, an active one keeps its own, the
+// page keys step by one or to the next used page, and "Only one page programmed" when none is.
+#include <gtest/gtest.h>
+
+#include "core/input/command_line_messages.h"
+#include "core/input/setup_options.h"
+#include "core/programmer/page_changes.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/playback_control.h"
+#include "core/programmer/playback_tables.h"
+#include "core/programmer/tests/playback_fixture.h"
+
+namespace playback_test {
+namespace {
+
+constexpr uint32_t next_page_key = 293, prev_page_key = 291;
+constexpr uint32_t opt_next_page_next_used = 76;
+
+class PageChanges : public PlaybackFixture {
+protected:
+    void SetUp() override {
+        PlaybackFixture::SetUp();
+        reset_page_changes();
+        clear_recent_command_line_messages();
+        make_cue(1, {{1, 255}});
+        make_cue(2, {{2, 255}});
+        one = make_stack(1, {{1}});
+        two = make_stack(2, {{2}});
+        place(1, 0, one);   // PB1 on page 1
+        place(3, 0, two);   // PB1 on page 3
+        place(3, 1, two);   // PB2 on page 3
+        drain();
+    }
+    void TearDown() override {
+        set_setup_value(opt_next_page_next_used, 0);
+        PlaybackFixture::TearDown();
+    }
+    static std::string last_error() {
+        const auto all = recent_command_line_messages();
+        return all.empty() ? std::string() : all.back().text;
+    }
+    CueStack* one = nullptr;
+    CueStack* two = nullptr;
+};
+
+TEST_F(PageChanges, AnInactivePlaybackTakesTheNewPageAndAnActiveOneKeepsItsStack) {
+    activate_playback(0, false, 0);   // PB1 runs page 1's stack
+    drain();
+    change_page(0, 3);
+    EXPECT_EQ(current_pages[0], 3);
+    EXPECT_EQ(playback_state.stack[0], one) << "an active playback keeps running its stack";
+    EXPECT_EQ(playback_state.loaded_page[0], 1);
+    EXPECT_EQ(playback_state.stack[1], two) << "an inactive one loads page 3's";
+    EXPECT_EQ(playback_state.loaded_page[1], 3);
+    // The wing halves follow the main playbacks while their links are 0.
+    EXPECT_EQ(current_pages[5], 3);
+    // Out of range: nothing.
+    change_page(17, 2);
+    change_page(0, 0);
+    change_page(0, 501);
+    EXPECT_EQ(current_pages[0], 3);
+}
+
+TEST_F(PageChanges, ThePageKeysStepByOneOrToTheNextUsedPage) {
+    // Recording allowed, no option: one page at a time, even onto an empty page.
+    step_page(0, next_page_key);
+    EXPECT_EQ(current_pages[0], 2);
+    EXPECT_EQ(playback_state.stack[0], nullptr);
+    step_page(0, prev_page_key);
+    step_page(0, prev_page_key);   // below page 1: nothing, no message
+    EXPECT_EQ(current_pages[0], 1);
+    EXPECT_TRUE(last_error().empty()) << last_error();
+
+    // "Next Page changes to next used": from 1 up to 3, and on past 499 round to 1.
+    set_setup_value(opt_next_page_next_used, 1);
+    step_page(0, next_page_key);
+    EXPECT_EQ(current_pages[0], 3);
+    EXPECT_EQ(playback_state.stack[0], two);
+    step_page(0, next_page_key);
+    EXPECT_EQ(current_pages[0], 1);
+    step_page(0, prev_page_key);   // down from page 1: the page stays, with the message
+    EXPECT_EQ(current_pages[0], 1);
+    EXPECT_EQ(last_error(), "Only one page programmed");
+
+    // With page 3 emptied only page 1 is used.
+    page_table[3].stacks[0] = page_table[3].stacks[1] = nullptr;
+    clear_recent_command_line_messages();
+    step_page(0, next_page_key);
+    EXPECT_EQ(current_pages[0], 1);
+    EXPECT_EQ(last_error(), "Only one page programmed");
+}
+
+TEST_F(PageChanges, APresetNextPageTakesTheNextMainPageChange) {
+    preload_page = 3;
+    change_page(0, 2);
+    EXPECT_EQ(current_pages[0], 3);
+    EXPECT_EQ(preload_page, 0);
+    EXPECT_EQ(playback_state.stack[0], two);
+}
+
+}  // namespace
+}  // namespace playback_test

@@ -1,0 +1,271 @@
+#include "core/remote/position_tracker.h"
+
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "core/engine/engine_clock.h"
+#include "core/heads/control_heads.h"
+#include "core/input/console_log.h"
+#include "core/net/peer_trust.h"
+#include "core/platform/socket.h"
+#include "core/show/channel_slots.h"
+
+namespace {
+
+std::mutex table_mutex;
+TrackerPosition table[tracker_count];
+
+std::atomic<uint32_t> published_protocol{0}, published_address{0};
+
+struct SocketState {
+    int socket = 0;
+    uint32_t protocol = 0;
+} tracker_socket;
+
+struct Simulator {
+    float a = 0, b = 0, c = 0, d = 0;
+} simulator;
+
+constexpr uint32_t spot_group = (236u << 24) | (10u << 16) | (10u << 8) | 10u;
+constexpr int spot_depth_limit = 8;
+constexpr int datagrams_per_step = 64;
+
+uint32_t now() { return engine::engine_tick.load(); }
+
+void set_position(int index, float x, float y, float z, uint32_t tick) {
+    std::lock_guard<std::mutex> lock(table_mutex);
+    TrackerPosition& t = table[index];
+    t.x = x;
+    t.y = y;
+    t.z = z;
+    t.flags |= 1;
+    t.tick = tick;
+}
+
+void set_name(int index, const char* name, size_t length) {
+    std::lock_guard<std::mutex> lock(table_mutex);
+    const size_t n = std::min(length, sizeof table[index].name - 1);
+    std::memcpy(table[index].name, name, n);
+    table[index].name[n] = 0;
+}
+
+uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+float read_float(const uint8_t* p) {
+    const uint32_t bits = read32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Walks a sequence of chunks; path holds the ids from the top chunk down.
+void walk_spot_chunks(const uint8_t* bytes, size_t length, uint16_t* path, int depth) {
+    size_t at = 0;
+    while (at + 4 <= length) {
+        const uint32_t header = read32(bytes + at);
+        const uint16_t id = uint16_t(header);
+        const size_t size = (header >> 16) & 0x7fff;
+        const bool nested = header & 0x80000000u;
+        at += 4;
+        // A chunk that runs past its parent ends the parent.
+        if (size > length - at) return;
+        const uint8_t* payload = bytes + at;
+        path[depth] = id;
+        if (nested) {
+            if (depth + 1 < spot_depth_limit) walk_spot_chunks(payload, size, path, depth + 1);
+        } else if (depth >= 3 && path[3] == 0 && path[2] < tracker_count) {
+            const int index = path[2];
+            if (path[0] == 0x6755 && path[1] == 1 && size >= 12)
+                set_position(index, read_float(payload), read_float(payload + 4), -read_float(payload + 8), now());
+            else if (path[0] == 0x6756 && path[1] == 2)
+                set_name(index, reinterpret_cast<const char*>(payload), strnlen(reinterpret_cast<const char*>(payload), size));
+        }
+        at += size;
+    }
+}
+
+bool open_tracker_socket(uint32_t protocol, uint32_t own_address) {
+    if (!own_address) return false;
+    int s = create_socket(AF_INET, SOCK_DGRAM, 0);
+    if (!s) return false;
+    const uint16_t port = protocol == tracker_spot ? spot_port : cv_track_port;
+    if (!enable_socket_reuse(s) || !bind_socket(s, 0, port)) {
+        close_socket(s);
+        return false;
+    }
+    log_printf_plain("track socket opened");
+    enable_socket_broadcast(s);
+    set_socket_nonblocking(s);
+    if (protocol == tracker_spot &&
+        (!set_multicast_interface(s, own_address) || !join_multicast_group(s, spot_group, own_address))) {
+        close_socket(s);
+        return false;
+    }
+    tracker_socket.socket = s;
+    tracker_socket.protocol = protocol;
+    return true;
+}
+
+void close_tracker_socket() {
+    close_socket(tracker_socket.socket);
+    tracker_socket.protocol = 0;
+}
+
+void receive_trackers(uint32_t protocol) {
+    for (int i = 0; i < datagrams_per_step; ++i) {
+        uint8_t bytes[2048];
+        uint32_t source = 0;
+        const int n = receive_datagram(tracker_socket.socket, bytes, sizeof bytes, &source, nullptr);
+        if (n < 0) return;
+        if (!peer_is_trusted(source)) {
+            log_refused_peer(source, "tracker datagram");
+            continue;
+        }
+        if (protocol == tracker_cv_track) take_cv_track_datagram(bytes, size_t(n));
+        else take_spot_datagram(bytes, size_t(n));
+    }
+}
+
+// A big-endian 16-bit word of the tracker head's levels.
+uint32_t level16(uint32_t channel, uint32_t k) {
+    return uint32_t(control_head_level(channel + k)) << 8 | control_head_level(channel + k + 1);
+}
+
+bool is_tracker_head(const ChannelSlot* s) {
+    return s->personality && s->head_offset == 0 && strcasecmp(s->personality->manufacturer, "generic") == 0 &&
+           strcasecmp(s->personality->short_name, "tracker") == 0;
+}
+
+}  // namespace
+
+TrackerPosition tracker_position(int index) {
+    if (index < 0 || index >= tracker_count) return {};
+    std::lock_guard<std::mutex> lock(table_mutex);
+    return table[index];
+}
+
+void publish_tracker_settings(uint32_t protocol, uint32_t own_address) {
+    published_protocol.store(protocol);
+    published_address.store(own_address);
+}
+
+void take_cv_track_datagram(const uint8_t* bytes, size_t length) {
+    // An empty datagram has no last byte to end the text on.
+    if (length == 0) return;
+    char text[2049];
+    const size_t n = std::min(length, sizeof text - 1);
+    std::memcpy(text, bytes, n);
+    // The sender's one terminator becomes the string end.
+    text[n - 1] = 0;
+    float x = 0, y = 0, z = 0;
+    int index = 0;
+    char name[100] = {};
+    // Without the three numbers and the index the datagram says nothing of any tracker.
+    if (std::sscanf(text, "%f,%f,%f,%i,%99s", &x, &y, &z, &index, name) < 4) return;
+    if (index < 0 || index >= tracker_count) return;
+    set_position(index, x, y, z, now());
+    set_name(index, name, std::strlen(name));
+}
+
+void take_spot_datagram(const uint8_t* bytes, size_t length) {
+    uint16_t path[spot_depth_limit] = {};
+    walk_spot_chunks(bytes, length, path, 0);
+}
+
+void simulate_trackers() {
+    Simulator& s = simulator;
+    s.a += 0.1f;
+    if (s.a > 5) {
+        s.a = -5;
+        s.b += 1;
+        if (s.b > 5) s.b = -5;
+    }
+    s.c -= 0.1f;
+    if (s.c < -5) {
+        s.c = 5;
+        s.d -= 1;
+        if (s.d < -5) s.d = 5;
+    }
+    const uint32_t t = now();
+    set_position(0, s.a, 0.01f, s.b, t);
+    set_position(1, s.c, 0.05f, s.d, t - 45);
+}
+
+int find_tracker_heads() {
+    uint32_t channels[tracker_count] = {};
+    int found = 0, bound = 0;
+    for (const ChannelSlot* s = patched_head_list; s; s = s->next_patched) {
+        if (!is_tracker_head(s)) continue;
+        ++found;
+        const uint8_t number = control_head_level(s->channel);
+        if (number >= 1 && number <= tracker_count) channels[number - 1] = s->channel;
+        else if (bound < tracker_count) channels[bound] = channels[bound] ? channels[bound] : s->channel;
+        ++bound;
+    }
+    std::lock_guard<std::mutex> lock(table_mutex);
+    for (int i = 0; i < tracker_count; ++i) table[i].head_channel = channels[i];
+    return found;
+}
+
+void read_tracker_heads() {
+    uint32_t channels[tracker_count];
+    {
+        std::lock_guard<std::mutex> lock(table_mutex);
+        for (int i = 0; i < tracker_count; ++i) channels[i] = table[i].head_channel;
+    }
+    for (int i = 0; i < tracker_count; ++i) {
+        const uint32_t c = channels[i];
+        if (!c) {
+            std::lock_guard<std::mutex> lock(table_mutex);
+            table[i].flags = 0;
+            table[i].tick = 0;
+            continue;
+        }
+        auto metres = [&](uint32_t k) { return (float(level16(c, k)) - 32768.0f) / 1000.0f; };
+        float x = metres(2), y = metres(4), z = metres(6);
+        const uint32_t scale = level16(c, 8);
+        if (scale) {
+            const float f = float(scale) / 256.0f;
+            x *= f;
+            y *= f;
+            z *= f;
+        }
+        set_position(i, x, y, z, now());
+    }
+}
+
+bool tracker_tick() {
+    const uint32_t protocol = published_protocol.load();
+    if (tracker_socket.socket && (protocol != tracker_socket.protocol || protocol == tracker_none)) close_tracker_socket();
+    switch (protocol) {
+    case tracker_simulator:
+        if (find_tracker_heads()) read_tracker_heads();
+        else simulate_trackers();
+        break;
+    case tracker_heads:
+        if (find_tracker_heads()) read_tracker_heads();
+        break;
+    case tracker_cv_track:
+    case tracker_spot:
+        if (!tracker_socket.socket && !open_tracker_socket(protocol, published_address.load())) break;
+        receive_trackers(protocol);
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void reset_position_tracker() {
+    close_tracker_socket();
+    simulator = Simulator{};
+    published_protocol.store(0);
+    published_address.store(0);
+    std::lock_guard<std::mutex> lock(table_mutex);
+    for (TrackerPosition& t : table) t = TrackerPosition{};
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Up to ten tracked positions in 3D, from the source "Remote tracker protocol" chooses: 1 "Cv
+// Track" text datagrams, 2 "Spot" chunked datagrams, 3 the simulator, 5 patched "generic"
+// "tracker" heads. The tracker tick runs on the engine thread; the table is read from the GUI
+// thread, so every access takes its lock.
+#include <cstddef>
+#include <cstdint>
+
+constexpr int tracker_count = 10;
+constexpr uint16_t cv_track_port = 6549, spot_port = 56565;
+constexpr uint32_t tracker_none = 0, tracker_cv_track = 1, tracker_spot = 2, tracker_simulator = 3,
+                   tracker_dmx_input = 4, tracker_heads = 5;
+
+struct TrackerPosition {
+    float x = 0, y = 0, z = 0;   // metres
+    char name[100] = {};
+    uint32_t flags = 0;          // bit 0: updated since last taken
+    uint32_t tick = 0;           // engine tick of the last update
+    uint32_t head_channel = 0;   // the tracker head feeding it, 0 none
+};
+
+// A copy of tracker index 0-9 as it stands; an empty entry outside.
+TrackerPosition tracker_position(int index);
+
+// The settings the engine thread works from, taken on the GUI thread.
+void publish_tracker_settings(uint32_t protocol, uint32_t own_address);
+
+// One engine step: the source read, the table updated. False: no channel record was written.
+bool tracker_tick();
+
+// The parsers, for each datagram as it came; the source must be trusted.
+void take_cv_track_datagram(const uint8_t* bytes, size_t length);
+void take_spot_datagram(const uint8_t* bytes, size_t length);
+void simulate_trackers();
+// The patched tracker heads, each bound to its tracker; how many there are.
+int find_tracker_heads();
+void read_tracker_heads();
+
+void reset_position_tracker();

@@ -1,0 +1,40 @@
+#pragma once
+// Looks for drift between the media library's index and the disk at a fixed period, on its own
+// thread, and reports it; it only reads. Reported: the index file missing, the index copy beside
+// the thumbnails missing or older than the index, and entries whose thumbnail is missing or older
+// than their media (each once, until it has been seen up to date again).
+#include "media/library/media_index.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class MediaFileSynchroniser : public QObject {
+    Q_OBJECT
+public:
+    MediaFileSynchroniser(const QString& indexPath, const QString& thumbIndexPath, int periodMs);
+    void startWatching();
+    void stopWatching();
+    void synchronise();
+
+signals:
+    void missingFile(QString filePath);
+    void outOfDate(medialib::MediaLibrary::Entry entry);
+    void endOfUpdates();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void reportMissing(const QString& path);
+
+    QString index_path_;
+    QString thumb_index_path_;
+    int period_ms_;
+    QList<medialib::MediaLibrary::Index> reported_;
+    int timer_id_ = 0;
+    bool reported_something_ = false;
+    // The damaged index last logged: a bad entry is an error to fix, not a reason to rebuild.
+    QDateTime damaged_index_time_;
+};

@@ -1,0 +1,153 @@
+#include "media/library/media_manager.h"
+
+#include "core/services/data_paths.h"
+#include "media/library/drop_folder_conversion.h"
+#include "media/library/format_conversion.h"
+#include "media/library/media_naming.h"
+#include "media/src/file_utils.h"
+#include "media/src/media_log.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstring>
+
+namespace {
+
+#define MANAGER_LOG(category, ...) \
+    do { \
+        if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
+    } while (0)
+
+constexpr int snapshot_thumb_width = 50;
+constexpr int snapshot_thumb_height = 50;
+
+// Pictures land whole or not at all: written to a temporary and renamed.
+bool save_picture(const QImage& picture, const QString& path, const char* format) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!picture.save(&file, format)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+MediaManager::MediaManager(Output output)
+    : output_(std::move(output)), library_(std::make_unique<medialib::MediaLibrary>(media_index_path("index.csv"), 1)) {
+    noteIndexFile();
+}
+
+QString MediaManager::libraryFolder(unsigned library) const {
+    // The library's own folder, so the new entry's file is found where its line says; a library
+    // without one gets a folder named by its bare number.
+    const QString existing = library <= 255 ? library_->folderPath(library) : QString();
+    return existing.isEmpty() ? path_join(media_root_path(), number3(library)) : existing;
+}
+
+void MediaManager::noteIndexFile() {
+    const QFileInfo index(library_->indexPath());
+    index_time_ = index.exists() ? index.lastModified() : QDateTime();
+    index_size_ = index.exists() ? index.size() : -1;
+}
+
+bool MediaManager::refresh() {
+    const QFileInfo index(library_->indexPath());
+    const QDateTime time = index.exists() ? index.lastModified() : QDateTime();
+    const qint64 size = index.exists() ? index.size() : -1;
+    if (time == index_time_ && size == index_size_) return false;
+    library_->reload();   // in place: the layers hold the library while they look paths up
+    index_time_ = time;
+    index_size_ = size;
+    return true;
+}
+
+bool MediaManager::writeMediaLibrary() {
+    const QString index = library_->indexPath();
+    const bool ok = library_->write(index) && copy_index_beside_thumbnails(index);
+    if (!ok) MANAGER_LOG(E, "Couldn't write media index '%s'", qPrintable(index));
+    noteIndexFile();
+    return ok;
+}
+
+void MediaManager::takeSnapshot() {
+    const QImage picture = output_.picture ? output_.picture() : QImage();
+    if (!picture.isNull()) {
+        save_picture(picture, data_path(QStringLiteral("output.png")), "PNG");
+        save_picture(picture.scaled(snapshot_thumb_width, snapshot_thumb_height, Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation),
+                     data_path(QStringLiteral("thumb.tmp.jpg")), "JPG");
+    }
+    pending_ = Pending::snapshot;
+}
+
+void MediaManager::saveNewText(const char* text) {
+    const QString path = data_path(QStringLiteral("new_text.txt"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        MANAGER_LOG(E, "Write error saving new text to '%s'", qPrintable(path));
+        return;
+    }
+    file.write(text, qint64(std::strlen(text)));
+    if (!file.commit()) {
+        MANAGER_LOG(E, "Write error saving new text to '%s'", qPrintable(path));
+        return;
+    }
+    pending_ = Pending::text;
+}
+
+void MediaManager::assignRecorded(unsigned library, unsigned element) {
+    bool ok = false;
+    switch (pending_) {
+    case Pending::snapshot: ok = assignSnapshot(library, element); break;
+    case Pending::text: ok = assignText(library, element); break;
+    case Pending::none: MANAGER_LOG(W, "No snapshot pending for (%u/%u)", library, element); break;
+    }
+    if (ok) writeMediaLibrary();
+    pending_ = Pending::none;
+}
+
+bool MediaManager::assignSnapshot(unsigned library, unsigned element) {
+    const QString name = QStringLiteral("%1_%2.%3").arg(number3(element), QStringLiteral("snapshot"), QStringLiteral("png"));
+    const QString thumbName = thumb_file_name(library, element);
+    const QString path = path_join(libraryFolder(library), name);
+    const QString thumbPath = path_join(thumbs_folder_path(), thumbName);
+    MANAGER_LOG(I, "Saving screen snapshot to %s", qPrintable(path));
+    if (!move_file_replace(data_path(QStringLiteral("output.png")), path, false)) {
+        MANAGER_LOG(E, "Couldn't copy snapshot (%u/%u) to %s", library, element, qPrintable(name));
+        return false;
+    }
+    if (!move_file_replace(data_path(QStringLiteral("thumb.tmp.jpg")), thumbPath, false)) {
+        MANAGER_LOG(E, "Couldn't copy thumb for (%u/%u) to %s", library, element, qPrintable(thumbName));
+        return false;
+    }
+    if (!output_.window_size) {
+        MANAGER_LOG(F, "MediaManager : no VideoWindow");
+        return true;
+    }
+    const QSize size = output_.window_size();
+    library_->add(library, element, thumbName, QStringLiteral("snapshot"), uint32_t(size.width()), uint32_t(size.height()),
+                  1, 0, name);
+    return true;
+}
+
+bool MediaManager::assignText(unsigned library, unsigned element) {
+    // Named like every other element file (number first) and kept in its library's folder, so the
+    // library's own checks take the entry on every load.
+    const QString name = QStringLiteral("%1_%2.%3").arg(number3(element), QStringLiteral("text"), QStringLiteral("txt"));
+    const QString path = path_join(libraryFolder(library), name);
+    MANAGER_LOG(I, "Saving text to %s", qPrintable(path));
+    if (!move_file_replace(data_path(QStringLiteral("new_text.txt")), path, false)) {
+        MANAGER_LOG(E, "Couldn't move new text (%u/%u) to %s", library, element, qPrintable(name));
+        return false;
+    }
+    // The shared text thumbnail, drawn when this library has none yet.
+    const QString thumb = path_join(thumbs_folder_path(), QStringLiteral("thumb_txt.jpg"));
+    if (!QFileInfo::exists(thumb)) {
+        make_parent_dir(thumb);
+        save_placeholder_thumb(thumb, Placeholder::text);
+    }
+    library_->add(library, element, QStringLiteral("thumb_txt.jpg"), QStringLiteral("User_text"), 1, 1, 1, 0, name);
+    return true;
+}

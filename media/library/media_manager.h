@@ -1,0 +1,53 @@
+#pragma once
+// The media server's keeper of its library: it holds the library read from index.csv, reloads it
+// when the index on disk changes, and records new media from a console's record commands: a
+// snapshot of the output or a line of text, held in the data folder until it is assigned to a
+// library and element number.
+#include "media/library/media_index.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+class MediaManager {
+public:
+    // The composed output picture and the output window's size; a null picture when there is none.
+    struct Output {
+        std::function<QImage()> picture;
+        std::function<QSize()> window_size;
+    };
+    explicit MediaManager(Output output = {});
+
+    medialib::MediaLibrary& library() { return *library_; }
+    const medialib::MediaLibrary& library() const { return *library_; }
+    // Reloads the library when index.csv has changed on disk since it was read: true when it did.
+    bool refresh();
+    // Writes the index through a temporary and installs its copy beside the thumbnails.
+    bool writeMediaLibrary();
+
+    // Saves the output's picture to "output.png" and its thumbnail to "thumb.tmp.jpg" in the data
+    // folder and arms the snapshot.
+    void takeSnapshot();
+    // Writes the text to "new_text.txt" in the data folder and arms it; a failed write leaves the
+    // previous state armed.
+    void saveNewText(const char* text);
+    // Moves what is armed into the library as element (library, element) and writes the index.
+    void assignRecorded(unsigned library, unsigned element);
+
+    enum class Pending { snapshot, text, none };
+    Pending pending() const { return pending_; }
+
+private:
+    bool assignSnapshot(unsigned library, unsigned element);
+    bool assignText(unsigned library, unsigned element);
+    void noteIndexFile();
+    QString libraryFolder(unsigned library) const;
+
+    Output output_;
+    std::unique_ptr<medialib::MediaLibrary> library_;
+    QDateTime index_time_;
+    qint64 index_size_ = -1;
+    Pending pending_ = Pending::none;
+};

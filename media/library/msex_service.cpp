@@ -1,0 +1,182 @@
+#include "media/library/msex_service.h"
+
+#include "media/library/media_manager.h"
+#include "media/src/media_log.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+#define SERVICE_LOG(category, ...) \
+    do { \
+        if (media_log_enabled(LogCategory::category)) media_log(LogCategory::category, __VA_ARGS__); \
+    } while (0)
+
+MSEXServer* singleton = nullptr;
+MSEXServer::LayerPictures layer_pictures;
+MediaManager* manager_of_singleton = nullptr;
+
+// A requested picture size past this is refused: no console needs it, and scaling to a size
+// taken from the network must not allocate without bound.
+constexpr int max_scaled_side = 2048;
+
+// MSEX layer rows 0 to 9 are player layers 0 to 7, the output (9) and none.
+constexpr int layer_of_row[10] = {0, 1, 2, 3, 4, 5, 6, 7, 9, -1};
+
+bool copy_pixels(const QImage& picture, int layer, uint8_t* buffer, int* size, unsigned format) {
+    const int w = picture.width(), h = picture.height();
+    const int per_pixel = format == picture_rgba ? 4 : 3;
+    const int64_t needed = int64_t(w) * h * per_pixel;
+    if (picture.isNull() || *size == 0) return false;
+    if (*size < needed) {
+        SERVICE_LOG(E, "Thumb %dx%d too big for buffer(%d), layer %d", w, h, *size, layer);
+        return false;
+    }
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    uint8_t* out = buffer;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rgba.constScanLine(y);
+        for (int x = 0; x < w; ++x, row += 4) {
+            if (format == picture_bgr) {
+                *out++ = row[2];
+                *out++ = row[1];
+                *out++ = row[0];
+            } else {
+                *out++ = row[0];
+                *out++ = row[1];
+                *out++ = row[2];
+                if (per_pixel == 4) *out++ = row[3];
+            }
+        }
+    }
+    *size = int(needed);
+    return true;
+}
+
+bool encode_picture(const QImage& picture, int layer, uint8_t* buffer, int* size, unsigned format) {
+    QByteArray data;
+    QBuffer device(&data);
+    device.open(QIODevice::WriteOnly);
+    picture.save(&device, format == picture_jpeg ? "JPG" : "PNG");
+    if (data.isEmpty() || data.size() > *size) {
+        SERVICE_LOG(E, "Thumb image data (%dx%d) exceeds %d, layer %d", picture.width(), picture.height(), *size, layer);
+        return false;
+    }
+    std::memcpy(buffer, data.constData(), size_t(data.size()));
+    *size = data.size();
+    return true;
+}
+
+}  // namespace
+
+MSEXServer::MSEXServer(MediaManager* manager) : manager_(manager) {
+    if (singleton) SERVICE_LOG(F, "MSEXServer overriding instance");
+    singleton = this;
+    manager_of_singleton = manager;
+    clearThumbnails();
+}
+
+MSEXServer::~MSEXServer() {
+    if (singleton != this) return;
+    singleton = nullptr;
+    manager_of_singleton = nullptr;
+}
+
+void MSEXServer::registerLayerPictures(LayerPictures pictures) { layer_pictures = std::move(pictures); }
+
+void MSEXServer::clearThumbnails() { layer_pictures = nullptr; }
+
+int MSEXServer::libraryElementCount(unsigned library) {
+    if (!singleton || library > 255) return 0;
+    return int(std::min(manager_of_singleton->library().entryCount(library), 255u));
+}
+
+bool MSEXServer::elementInfo(unsigned library, unsigned element, char* name, int* width, int* height, int* length,
+                             int* frameRate) {
+    if (!singleton) return false;
+    const medialib::MediaLibrary::Entry e = manager_of_singleton->library().entry(library, element);
+    if (e.mediaPath.isEmpty()) return false;
+    if (name) {
+        const QByteArray utf8 = e.name.toUtf8();
+        std::memset(name, 0, 16);
+        std::memcpy(name, utf8.constData(), size_t(std::min<int>(utf8.size(), 16)));
+    }
+    *width = int(e.width);
+    *height = int(e.height);
+    *length = int(e.length);
+    *frameRate = int(e.frameRate);
+    return true;
+}
+
+bool MSEXServer::thumbnail(unsigned library, unsigned element, int* width, int* height, uint8_t* buffer, int* size) {
+    if (!singleton) return false;
+    const medialib::MediaLibrary::Entry e = manager_of_singleton->library().entry(library, element);
+    if (e.thumbnailPath.isEmpty() || !QFileInfo::exists(e.thumbnailPath)) return false;
+    QFile file(e.thumbnailPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SERVICE_LOG(W, "Couldn't open thumnail file '%s'", qPrintable(e.thumbnailPath));
+        return false;
+    }
+    const qint64 length = file.size();
+    if (length >= std::numeric_limits<int>::max() || length > *size) {
+        SERVICE_LOG(W, "Thumnail file '%s' is too big (%d > %d)", qPrintable(e.thumbnailPath),
+                    int(std::min<qint64>(length, std::numeric_limits<int>::max())), *size);
+        return false;
+    }
+    // Read one byte more than the buffer holds: a file that grew since its size was taken is refused.
+    const QByteArray data = file.read(qint64(*size) + 1);
+    if (data.isEmpty() || data.size() > *size) return false;
+    std::memcpy(buffer, data.constData(), size_t(data.size()));
+    *size = data.size();
+    *width = e.thumbnailWidth;
+    *height = e.thumbnailHeight;
+    return true;
+}
+
+bool MSEXServer::layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format) {
+    if (!singleton || row > 9 || !layer_pictures) return false;
+    const int layer = layer_of_row[row];
+    if (layer < 0) return false;
+    if (*width > max_scaled_side || *height > max_scaled_side) return false;
+    QImage picture = layer_pictures(layer);
+    if (picture.isNull()) return false;
+    if (*width > 0 && *height > 0 && (picture.width() != *width || picture.height() != *height))
+        picture = picture.scaled(*width, *height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool ok = format == picture_rgb || format == picture_bgr || format == picture_rgba
+                        ? copy_pixels(picture, layer, buffer, size, format)
+                        : encode_picture(picture, layer, buffer, size, format);
+    if (!ok) return false;
+    *width = picture.width();
+    *height = picture.height();
+    return true;
+}
+
+void MSEXServer::recordCommand(unsigned library, unsigned element, int, unsigned command, const char* text) {
+    switch (command) {
+    case MP_RECORD_CMD_SNAPSHOT_OUTPUT:
+        SERVICE_LOG(D, "MP_RECORD_CMD_SNAPSHOT_OUTPUT");
+        if (singleton) manager_of_singleton->takeSnapshot();
+        break;
+    case MP_RECORD_CMD_ASSIGN_SNAPSHOT:
+        SERVICE_LOG(D, "MP_RECORD_CMD_ASSIGN_SNAPSHOT %u/%u", library, element);
+        if (singleton) manager_of_singleton->assignRecorded(library, element);
+        break;
+    case MP_RECORD_CMD_TEXT: {
+        // The text may come from the network: no control character reaches the log.
+        QByteArray shown(text ? text : "");
+        for (char& c : shown)
+            if (uint8_t(c) < 32 || c == 127) c = '?';
+        SERVICE_LOG(D, "MP_RECORD_CMD_TEXT, \"%s\"", shown.constData());
+        if (singleton && text) manager_of_singleton->saveNewText(text);
+        break;
+    }
+    default:
+        SERVICE_LOG(E, "Unknown MSEX CITP record command %u", command);
+        break;
+    }
+}

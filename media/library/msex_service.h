@@ -1,0 +1,47 @@
+#pragma once
+// The player's side of MSEX, answered by direct calls: the elements and element counts of the
+// media library, an element's stored thumbnail file, the current picture of a layer in one of five
+// pixel formats, and the record commands (text, snapshot of the output, assign). The network
+// server of stelmar-server turns its requests into these calls.
+#include <QImage>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+class MediaManager;
+
+// Record commands.
+constexpr unsigned MP_RECORD_CMD_TEXT = 1;
+constexpr unsigned MP_RECORD_CMD_SNAPSHOT_OUTPUT = 2;
+constexpr unsigned MP_RECORD_CMD_ASSIGN_SNAPSHOT = 3;
+
+// Layer picture formats.
+enum LayerPictureFormat : unsigned { picture_rgb = 0, picture_bgr = 1, picture_jpeg = 2, picture_rgba = 4, picture_png = 5 };
+
+class MSEXServer : public QObject {
+    Q_OBJECT
+public:
+    // The current picture of a player layer (index 0 to 9; 9 is the whole output), null when none.
+    using LayerPictures = std::function<QImage(int layer)>;
+
+    explicit MSEXServer(MediaManager* manager);
+    ~MSEXServer() override;
+
+    static void registerLayerPictures(LayerPictures pictures);
+    static void clearThumbnails();
+
+    static int libraryElementCount(unsigned library);
+    // name (may be null) gets the first 16 bytes of the name's UTF-8 form, zero-filled, with no
+    // terminating zero when the name fills them.
+    static bool elementInfo(unsigned library, unsigned element, char* name, int* width, int* height, int* length,
+                            int* frameRate);
+    // Copies the element's thumbnail file into buffer (size: its capacity in, the bytes out).
+    static bool thumbnail(unsigned library, unsigned element, int* width, int* height, uint8_t* buffer, int* size);
+    // The picture of MSEX layer row 0 to 8 (row 8 the output). width and height: when both are
+    // positive on entry the picture is scaled to them; the picture's size on return.
+    static bool layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format);
+    static void recordCommand(unsigned library, unsigned element, int unused, unsigned command, const char* text);
+
+private:
+    MediaManager* manager_;
+};

@@ -1,0 +1,58 @@
+// The synchroniser's reports: a thumbnail older than its media once until it is made again, the
+// index and its copy when missing, and nothing for an entry whose media is gone.
+#include "media/library/media_file_synchroniser.h"
+#include "media/library/tests/library_fixture.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+void set_time(const QString& path, const QDateTime& time) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+class Synchroniser : public LibraryFixture {};
+
+TEST_F(Synchroniser, ReportsDriftOnceUntilItIsMended) {
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000);
+    const QString clip = put("show/media/001_Bank/001_a.txt", "a");
+    const QString thumb = putThumb("thumb_001_001.jpg");
+    const QString index = put("show/media/index.csv", "1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n");
+    const QString copy = put("thumbs/local/index.csv", "1,1,thumb_001_001.jpg,a,1,1,1,0,001_a.txt\n");
+    set_time(index, base);
+    set_time(copy, base);
+    set_time(thumb, base);
+    set_time(clip, base.addSecs(60));   // the media is newer than its thumbnail
+    MediaFileSynchroniser s(index, copy, 10000);
+    QSignalSpy missing(&s, &MediaFileSynchroniser::missingFile), stale(&s, &MediaFileSynchroniser::outOfDate),
+        ends(&s, &MediaFileSynchroniser::endOfUpdates);
+    s.synchronise();
+    ASSERT_EQ(stale.size(), 1);
+    EXPECT_EQ(stale[0][0].value<medialib::MediaLibrary::Entry>().element, 1u);
+    EXPECT_EQ(ends.size(), 1);
+    s.synchronise();   // still out of date: not again
+    EXPECT_EQ(stale.size(), 1);
+    EXPECT_EQ(ends.size(), 1);
+    set_time(thumb, base.addSecs(120));   // made again
+    s.synchronise();
+    set_time(clip, base.addSecs(180));    // and the media changed once more
+    s.synchronise();
+    EXPECT_EQ(stale.size(), 2);
+    EXPECT_TRUE(missing.isEmpty());
+
+    // An index copy older than the index, then the index itself gone.
+    set_time(copy, base.addSecs(-10));
+    s.synchronise();
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_EQ(missing[0][0].toString(), copy);
+    QFile::remove(index);
+    s.synchronise();
+    ASSERT_EQ(missing.size(), 2);
+    EXPECT_EQ(missing[1][0].toString(), index);
+}
+
+}  // namespace

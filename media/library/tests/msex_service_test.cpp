@@ -1,0 +1,149 @@
+// The player's in-process MSEX answers over a library of the test's own, and the record commands'
+// files and index lines.
+#include "media/library/media_manager.h"
+#include "media/library/msex_service.h"
+#include "media/library/tests/library_fixture.h"
+#include "media/src/tests/media_log_capture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class MsexService : public LibraryFixture {
+protected:
+    QImage output{64, 32, QImage::Format_ARGB32};
+
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        output.fill(QColor(10, 20, 30));
+        put("show/media/001_Bank/001_a.nut");
+        putThumb("thumb_001_001.jpg", 64, 46);
+        put("show/media/index.csv", "1,1,thumb_001_001.jpg,A name of twenty byt,1920,1080,250,25,001_a.nut\n");
+    }
+    MediaManager::Output outputOf() {
+        return {[this] { return output; }, [] { return QSize(600, 440); }};
+    }
+};
+
+TEST_F(MsexService, ElementInfoCutsTheNameToSixteenBytes) {
+    MediaManager manager;
+    MSEXServer server(&manager);
+    char name[16];
+    int w = -1, h = -1, length = -1, rate = -1;
+    ASSERT_TRUE(MSEXServer::elementInfo(1, 1, name, &w, &h, &length, &rate));
+    EXPECT_EQ(std::memcmp(name, "A name of twenty", 16), 0);
+    EXPECT_EQ(rate, 25);
+    EXPECT_EQ(length, 250);
+    EXPECT_EQ(MSEXServer::libraryElementCount(1), 1);
+    EXPECT_EQ(MSEXServer::libraryElementCount(256), 0);
+    w = -7;
+    EXPECT_FALSE(MSEXServer::elementInfo(1, 2, name, &w, &h, &length, &rate));
+    EXPECT_EQ(w, -7);
+}
+
+TEST_F(MsexService, ThumbnailFileFitsItsBufferOrIsRefused) {
+    MediaManager manager;
+    MSEXServer server(&manager);
+    const QByteArray file = read("thumbs/local/thumb_001_001.jpg");
+    std::vector<uint8_t> buffer(size_t(file.size()));
+    int w = 0, h = 0, size = file.size();
+    ASSERT_TRUE(MSEXServer::thumbnail(1, 1, &w, &h, buffer.data(), &size));
+    EXPECT_EQ(size, file.size());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), size), file);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 46);
+    MediaLogCapture log({LogCategory::W});
+    size = file.size() - 1;
+    EXPECT_FALSE(MSEXServer::thumbnail(1, 1, &w, &h, buffer.data(), &size));
+    EXPECT_EQ(log.matching("is too big").size(), 1u);
+    EXPECT_FALSE(MSEXServer::thumbnail(1, 9, &w, &h, buffer.data(), &size));
+}
+
+TEST_F(MsexService, LayerPicturesByRowAndFormat) {
+    MediaManager manager;
+    MSEXServer server(&manager);
+    MSEXServer::registerLayerPictures([this](int layer) {
+        if (layer == 9) return output;
+        if (layer == 3) return QImage(100, 100, QImage::Format_ARGB32);
+        return QImage();
+    });
+    std::vector<uint8_t> buffer(65536);
+    int w = 0, h = 0, size = int(buffer.size());
+    // Row 8 is the output: R, G, B for format 0, B, G, R for format 1.
+    ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_rgb));
+    EXPECT_EQ(size, 64 * 32 * 3);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 3), (std::vector<uint8_t>{10, 20, 30}));
+    w = h = 0;
+    size = int(buffer.size());
+    ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_bgr));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 3), (std::vector<uint8_t>{30, 20, 10}));
+    // A requested size scales the picture; JPEG is a file in memory.
+    w = 143, h = 64, size = int(buffer.size());
+    ASSERT_TRUE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg));
+    EXPECT_EQ(QImage::fromData(buffer.data(), size, "JPG").size(), QSize(143, 64));
+    // A size past any console's need is refused before anything is scaled.
+    w = 60000, h = 60000, size = int(buffer.size());
+    EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_jpeg));
+    // Row 3 in RGBA needs 40000 bytes; row 9 and layers without a picture give nothing.
+    w = h = 0, size = 39999;
+    MediaLogCapture log;
+    EXPECT_FALSE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba));
+    EXPECT_EQ(log.matching("too big for buffer(39999), layer 3").size(), 1u);
+    size = 40000;
+    ASSERT_TRUE(MSEXServer::layerThumbnail(3, &w, &h, buffer.data(), &size, picture_rgba));
+    EXPECT_EQ(size, 40000);
+    size = int(buffer.size());
+    EXPECT_FALSE(MSEXServer::layerThumbnail(9, &w, &h, buffer.data(), &size, picture_rgb));
+    EXPECT_FALSE(MSEXServer::layerThumbnail(2, &w, &h, buffer.data(), &size, picture_rgb));
+    MSEXServer::clearThumbnails();
+    EXPECT_FALSE(MSEXServer::layerThumbnail(8, &w, &h, buffer.data(), &size, picture_rgb));
+}
+
+TEST_F(MsexService, SnapshotAndTextLandInTheLibraryWithTheirIndexLines) {
+    MediaManager manager(outputOf());
+    MSEXServer server(&manager);
+    MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_SNAPSHOT_OUTPUT, nullptr);
+    MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
+    EXPECT_EQ(QImage(media + "/010/003_snapshot.png").size(), QSize(64, 32));
+    EXPECT_TRUE(QFileInfo::exists(thumbs + "/thumb_010_003.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(data.path() + "/output.png"));
+    for (const QString& index : {QString("show/media/index.csv"), QString("thumbs/local/index.csv")})
+        EXPECT_TRUE(read(index).contains("\n10,3,thumb_010_003.jpg,snapshot,600,440,1,0,003_snapshot.png\n")) << index.toStdString();
+
+    // Nothing armed: the second assignment touches nothing.
+    MediaLogCapture log({LogCategory::W});
+    MSEXServer::recordCommand(10, 4, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
+    EXPECT_EQ(log.matching("No snapshot pending for (10/4)").size(), 1u);
+
+    // A text, then a snapshot, then an assignment: the snapshot is assigned; a later text lands as text.
+    MSEXServer::recordCommand(0, 0, 0, MP_RECORD_CMD_TEXT, "first, second; third");
+    MSEXServer::recordCommand(0, 0, 0, MP_RECORD_CMD_SNAPSHOT_OUTPUT, nullptr);
+    MSEXServer::recordCommand(10, 5, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(media + "/010/005_snapshot.png"));
+    MSEXServer::recordCommand(0, 0, 0, MP_RECORD_CMD_TEXT, "first, second; third");
+    MSEXServer::recordCommand(10, 6, 0, MP_RECORD_CMD_ASSIGN_SNAPSHOT, nullptr);
+    EXPECT_EQ(read("show/media/010/006_text.txt"), QByteArray("first, second; third"));
+    EXPECT_TRUE(read("show/media/index.csv").contains("\n10,6,thumb_txt.jpg,User_text,1,1,1,0,006_text.txt\n"));
+    // Loaded again, the library keeps every recorded element and the converted one.
+    medialib::MediaLibrary again(media + "/index.csv", 0);
+    EXPECT_TRUE(again.isValid());
+    EXPECT_EQ(again.entryCount(10), 3u);
+    EXPECT_EQ(again.entryCount(1), 1u);
+}
+
+TEST_F(MsexService, WithoutAServerRecordCommandsAreOnlyLogged) {
+    MediaLogCapture log({LogCategory::D});
+    MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_TEXT, "hello");
+    MSEXServer::recordCommand(10, 3, 0, MP_RECORD_CMD_TEXT, "two\nlines");
+    MSEXServer::recordCommand(10, 3, 0, 9, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(data.path() + "/new_text.txt"));
+    EXPECT_EQ(log.matching("MP_RECORD_CMD_TEXT, \"hello\"").size(), 1u);
+    EXPECT_EQ(log.matching("Unknown MSEX CITP record command 9").size(), 1u);
+    EXPECT_EQ(log.matching("MP_RECORD_CMD_TEXT, \"two?lines\"").size(), 1u);
+    EXPECT_EQ(MSEXServer::libraryElementCount(1), 0);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "media/src/cue_audio.h"
+
+#include "core/files/file_access.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/playback_stack_fields.h"
+#include "core/programmer/playback_tables.h"
+#include "core/services/data_paths.h"
+#include "media/src/audio_playback.h"
+#include "media/src/media_log.h"
+
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+AudioPlayback* player_of(uint16_t p) {
+    return p < playback_count ? static_cast<AudioPlayback*>(playback_state.audio_player[p]) : nullptr;
+}
+
+AudioPlayback* make_player(uint16_t p) {
+    if (!player_of(p)) playback_state.audio_player[p] = new AudioPlayback;
+    return player_of(p);
+}
+
+void drop_player(uint16_t p) {
+    AudioPlayback* player = player_of(p);
+    if (!player) return;
+    playback_state.audio_player[p] = nullptr;
+    delete player;
+}
+
+}  // namespace
+
+CueAudioCommand parse_cue_audio_text(const char* text) {
+    CueAudioCommand c;
+    if (!text || !text[0]) return c;
+    if (strcasecmp(text, "stop") == 0 || strcasecmp(text, "close") == 0) {
+        c.kind = CueAudioCommand::stop;
+        return c;
+    }
+    int a = 0, b = 0;
+    if (strncasecmp(text, "dev", 3) == 0 && std::sscanf(text + 3, "%i", &a) == 1) {
+        c.kind = CueAudioCommand::device;
+        c.number = a;
+        return c;
+    }
+    if (strncasecmp(text, "param", 5) == 0 && std::sscanf(text + 5, "%i,%i", &a, &b) == 2) {
+        if (a == 1) {
+            c.kind = CueAudioCommand::volume;
+            c.number = b;
+        }
+        return c;
+    }
+    if (std::strchr(text, '.')) c.kind = CueAudioCommand::play;
+    return c;
+}
+
+void play_step_audio(uint16_t p, uint16_t step) {
+    if (p >= playback_count) return;
+    const CueStep* st = stack_step_at(playback_state.stack[p], step);
+    if (!st || !st->audio_text) return;
+    const char* text = st->audio_text;
+    const CueAudioCommand c = parse_cue_audio_text(text);
+    switch (c.kind) {
+    case CueAudioCommand::none: return;
+    case CueAudioCommand::stop:
+        if (AudioPlayback* player = player_of(p)) player->stop();
+        drop_player(p);
+        return;
+    case CueAudioCommand::device:
+        if (c.number >= 0) make_player(p)->setDevice(uint(c.number));
+        return;
+    case CueAudioCommand::volume: make_player(p)->setVolume(float(c.number) / 100.0f); return;
+    case CueAudioCommand::play:
+        // A show's text names a file inside the audio folder, never a path out of it.
+        if (!is_plain_file_name(text)) {
+            if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Refused cue sound name '%s'", text);
+            return;
+        }
+        make_player(p)->play(data_path(QString("audio/%1").arg(QString::fromUtf8(text))), 1.0f);
+        return;
+    }
+}
+
+void stop_audio_player(uint16_t p) {
+    if (AudioPlayback* player = player_of(p)) player->stop();
+}
+
+void close_cue_audio_players() {
+    for (uint16_t p = 0; p < playback_count; ++p) drop_player(p);
+}

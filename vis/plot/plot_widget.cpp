@@ -1,0 +1,277 @@
+#include "vis/plot/plot_widget.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "vis/plot/param_store.h"
+#include "vis/plot/plot_view.h"
+#include "vis/plot/scene.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+
+namespace Plot {
+
+namespace {
+
+void show_item_with_data(QComboBox* combo, uint value) {
+    if (!combo) return;
+    const int i = combo->findData(value);
+    if (i >= 0 && i != combo->currentIndex()) combo->setCurrentIndex(i);
+}
+
+}  // namespace
+
+Widget::Widget(ParamStore* store, QWidget* parent) : Vis::WindowChild(parent) {
+    std::shared_ptr<Vis::Room> room = vis_get_room(0);
+    scene_ = new Scene(room, this);
+    view_ = new View(scene_, this);
+    Scene* s = scene_;
+
+    struct ModeAction {
+        QAction** action;
+        const char* text;
+        SelectMode mode;
+    };
+    for (const ModeAction& m : {ModeAction{&viewHeadsAction, "View &Heads", SelectWholeFixtures},
+                                ModeAction{&viewElementsAction, "View &Elements", SelectElementsAndFixtures},
+                                ModeAction{&designModeAction, "&Design Mode", SelectItems},
+                                ModeAction{&focusTargetAction, "Focus on &Target", FocusSelection},
+                                ModeAction{&focusHoldAction, "Focus &Hold", FocusSelectionHold}}) {
+        auto* a = new QAction(tr(m.text), this);
+        a->setCheckable(true);
+        const SelectMode mode = m.mode;
+        connect(a, &QAction::triggered, this, [this, a, mode] {
+            scene_->setSelectMode(mode);
+            a->setChecked(scene_->selectMode == mode);
+        });
+        connect(s, &Scene::selectModeChanged, a, [a, mode](SelectMode now) { a->setChecked(now == mode); });
+        *m.action = a;
+    }
+    auto* undo = new QAction(tr("&Undo"), this);
+    auto* redo = new QAction(tr("&Redo"), this);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(undo, &QAction::triggered, s, &Scene::undo);
+    connect(redo, &QAction::triggered, s, &Scene::redo);
+    connect(s, &Scene::undoAvailableChanged, undo, &QAction::setEnabled);
+    connect(s, &Scene::redoAvailableChanged, redo, &QAction::setEnabled);
+
+    QAction* elevations[3];
+    const char* elevation_texts[3] = {"&Plan", "&Front", "&Side"};
+    for (int e = 0; e < 3; ++e) {
+        auto* a = new QAction(tr(elevation_texts[e]), this);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a, e] {
+            scene_->setElevation(e);
+            a->setChecked(scene_->elevation == e);
+        });
+        connect(s, &Scene::elevationChanged, a, [a, e](Elevation now) { a->setChecked(now == e); });
+        a->setChecked(s->elevation == e);
+        elevations[e] = a;
+    }
+    auto* resetAction = new QAction(tr("&Reset View"), this);
+    connect(resetAction, &QAction::triggered, this, &Widget::resetView);
+    auto* wholePlot = new QAction(tr("&Whole Plot"), this);
+    connect(wholePlot, &QAction::triggered, view_, [this] {
+        view_->setScaleFactor(1.0f, false);
+        view_->readBaseScaleFactor();
+    });
+    auto* fitSelected = new QAction(tr("Fit &Selected"), this);
+    connect(fitSelected, &QAction::triggered, view_, &View::fitToSelected);
+
+    QToolBar* bar = toolBar();
+    bar->addAction(viewHeadsAction);
+    bar->addAction(viewElementsAction);
+    bar->addAction(designModeAction);
+    bar->addAction(undo);
+    bar->addAction(redo);
+    bar->addSeparator();
+    auto* display = new QComboBox(this);
+    display->setEditable(false);
+    for (int d : {0, 2, 3, 4, 1}) display->addItem(displayModeName(d), d);
+    connect(display, qOverload<int>(&QComboBox::currentIndexChanged), s,
+            [this, display] { scene_->setDisplayMode(display->currentData().toInt()); });
+    connect(s, &Scene::displayModeChanged, display, [display](DisplayMode d) { show_item_with_data(display, d); });
+    bar->addWidget(display);
+    bar->addSeparator();
+    bar->addAction(resetAction);
+    for (QAction* a : elevations) bar->addAction(a);
+    bar->addWidget(new QLabel(tr(" Filter:"), this));
+    filterCombo_ = new QComboBox(this);
+    for (int f : {0, 1, 2, 3, 5, 4}) filterCombo_->addItem(QString::fromLatin1(filterName(f)), f);
+    connect(filterCombo_, qOverload<int>(&QComboBox::currentIndexChanged), s,
+            [this] { scene_->setFilter(filterCombo_->currentData().toInt()); });
+    connect(s, &Scene::filterChanged, this, &Widget::filterHasChanged);
+    bar->addWidget(filterCombo_);
+    dataArea = new QWidget(this);
+    dataArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    dataArea->setFixedWidth(200);
+    auto* dataLayout = new QHBoxLayout(dataArea);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(dataArea);
+    bar->addSeparator();
+    bar->addWidget(new QLabel(tr("Zoom:"), this));
+    zoomSlider = new QSlider(Qt::Horizontal, this);
+    zoomSlider->setFixedWidth(180);
+    zoomSlider->setRange(5, 100);
+    zoomSlider->setTickPosition(QSlider::TicksBothSides);
+    zoomSlider->setTickInterval(5);
+    connect(zoomSlider, &QSlider::valueChanged, view_, [this](int v) { view_->setScaleFactor(float(v) / 10.0f, false); });
+    connect(view_, &View::scaleFactorChanged, zoomSlider, [this](float f) {
+        const QSignalBlocker quiet(zoomSlider);
+        zoomSlider->setValue(int(f * 10));
+    });
+    zoomSlider->setValue(int(view_->scaleFactor * 10));
+    bar->addWidget(zoomSlider);
+    bar->addAction(wholePlot);
+    bar->addAction(fitSelected);
+    bar->addSeparator();
+    bar->addAction(focusTargetAction);
+    bar->addAction(focusHoldAction);
+    bar->addSeparator();
+    bar->addAction(hideToolbarAction());
+
+    auto* menu = new QMenu(tr("&Plot"), this);
+    for (QAction* a : {viewHeadsAction, viewElementsAction, designModeAction, focusHoldAction}) menu->addAction(a);
+    menu->addSeparator();
+    for (QAction* a : elevations) menu->addAction(a);
+    menu->addSeparator();
+    for (QAction* a : {resetAction, wholePlot, fitSelected}) menu->addAction(a);
+    menus.push_back(menu);
+
+    if (store) store->connectScene(s);
+    s->setFrameWidth(0);
+    s->setTheme(ThemeScreen);
+    s->setSelectMode(SelectWholeFixtures);
+    s->setTransformText(false);
+    s->setIncludeDatumInRect(false);
+    if (room && room->built) Q_EMIT room->roomHasBeenCreated();
+    filterHasChanged(s->filter);
+    if (store) store->connectView(view_);
+
+    setFrameStyle(QFrame::Box);
+    setForegroundRole(QPalette::Highlight);
+    paneLayout()->addWidget(view_);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    QTimer::singleShot(0, view_, &View::readBaseScaleFactor);
+}
+
+Widget::~Widget() = default;
+
+Scene* Widget::scene() const { return scene_; }
+View* Widget::view() const { return view_; }
+QComboBox* Widget::groupCombo() const { return groupCombo_; }
+QComboBox* Widget::attachObjectCombo() const { return attachObjectCombo_; }
+QComboBox* Widget::filterCombo() const { return filterCombo_; }
+
+void Widget::filterHasChanged(Filter f) {
+    show_item_with_data(filterCombo_, f);
+    clearDataWidget();
+    if (f == FilterGroup) loadGroupCombo();
+    else if (f == FilterAttachObject) loadAttachObjectCombo();
+}
+
+void Widget::clearDataWidget() {
+    if (!dataArea || !dataArea->layout()) return;
+    for (QObject* child : dataArea->children()) {
+        if (child == dataArea->layout()) continue;
+        if (auto* w = qobject_cast<QWidget*>(child)) {
+            dataArea->layout()->removeWidget(w);
+            w->hide();
+        }
+        child->deleteLater();
+    }
+    groupCombo_ = nullptr;
+    attachObjectCombo_ = nullptr;
+}
+
+void Widget::loadGroupCombo() {
+    auto* label = new QLabel(tr("Group:"), dataArea);
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    groupCombo_ = new QComboBox(dataArea);
+    groupCombo_->setEditable(false);
+    groupCombo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    dataArea->layout()->addWidget(label);
+    dataArea->layout()->addWidget(groupCombo_);
+    populateGroupCombo();
+    QComboBox* combo = groupCombo_;
+    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene_,
+            [this, combo] { scene_->setGroup(combo->currentData().toUInt()); });
+    connect(scene_, &Scene::groupChanged, combo, [combo](uint16_t g) { show_item_with_data(combo, g); });
+    if (scene_->room) connect(scene_->room.get(), &Vis::Room::groupChanged, combo, [this] { populateGroupCombo(); });
+}
+
+void Widget::populateGroupCombo() {
+    QComboBox* combo = groupCombo_;
+    if (!combo || !scene_) return;
+    {
+        // A refill is not a choice: the scene hears only the group it ends on.
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        if (scene_->room)
+            for (const uint32_t g : scene_->room->groupIds())
+                combo->addItem(QStringLiteral(" %1: %2").arg(g).arg(scene_->room->groupName(g)), g);
+        const int i = combo->findData(scene_->group);
+        combo->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    if (combo->count() > 0 && combo->currentData().toUInt() != scene_->group) scene_->setGroup(combo->currentData().toUInt());
+}
+
+void Widget::loadAttachObjectCombo() {
+    auto* label = new QLabel(tr("Attach Object:"), dataArea);
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    attachObjectCombo_ = new QComboBox(dataArea);
+    attachObjectCombo_->setEditable(false);
+    attachObjectCombo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    dataArea->layout()->addWidget(label);
+    dataArea->layout()->addWidget(attachObjectCombo_);
+    populateAttachObjects();
+    QComboBox* combo = attachObjectCombo_;
+    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), scene_,
+            [this, combo] { scene_->setAttachObject(combo->currentData().toUInt()); });
+    connect(scene_, &Scene::attachObjectChanged, combo, [combo](uint id) { show_item_with_data(combo, id); });
+    if (scene_->room) connect(scene_->room.get(), &Vis::Room::roomHasBeenCreated, combo, [this] { populateAttachObjects(); });
+}
+
+void Widget::populateAttachObjects() {
+    QComboBox* combo = attachObjectCombo_;
+    if (!combo || !scene_) return;
+    {
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        if (scene_->room)
+            for (const uint32_t id : scene_->room->attachObjectIds())
+                if (Vis::RoomObject* o = scene_->room->object(id)) combo->addItem(o->name, id);
+        const int i = combo->findData(scene_->attachObject);
+        combo->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    if (combo->count() > 0 && combo->currentData().toUInt() != scene_->attachObject)
+        scene_->setAttachObject(combo->currentData().toUInt());
+}
+
+void Widget::updateIsPellix(bool pellix) {
+    focusHoldAction->setVisible(!pellix);
+    focusTargetAction->setVisible(!pellix);
+    if (pellix && viewElementsAction->isChecked()) scene_->setSelectMode(SelectWholeFixtures);
+    viewElementsAction->setVisible(!pellix);
+}
+
+void Widget::resetView() {
+    if (!scene_ || !view_) return;
+    scene_->setElevation(ElevationPlan);
+    scene_->setFilter(FilterAll);
+    scene_->setDisplayMode(DisplayHeadNumbers);
+    view_->setScaleFactor(1.0f, false);
+    view_->readBaseScaleFactor();
+}
+
+}  // namespace Plot

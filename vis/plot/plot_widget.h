@@ -1,0 +1,58 @@
+#pragma once
+// The stage-plot pane of the visualiser window: the plot view under a tool bar of select modes,
+// legend, elevations, filter with its group or attach object, zoom and fitting, and a "&Plot" menu
+// the window merges while the pane is active.
+#include <QPointer>
+
+#include "vis/plot/plot_types.h"
+#include "vis/window/window_child.h"
+
+class QAction;
+class QComboBox;
+class QSlider;
+class QWidget;
+
+namespace Plot {
+
+class ParamStore;
+class Scene;
+class View;
+
+class Widget : public Vis::WindowChild {
+    Q_OBJECT
+public:
+    // The settings come from the store and are followed by it.
+    explicit Widget(ParamStore* store, QWidget* parent = nullptr);
+    ~Widget() override;
+
+    Scene* scene() const;
+    View* view() const;
+    QComboBox* groupCombo() const;
+    QComboBox* attachObjectCombo() const;
+    QComboBox* filterCombo() const;
+    QAction* viewHeadsAction = nullptr;
+    QAction* viewElementsAction = nullptr;
+    QAction* designModeAction = nullptr;
+    QAction* focusTargetAction = nullptr;
+    QAction* focusHoldAction = nullptr;
+
+public Q_SLOTS:
+    void clearDataWidget();
+    void loadGroupCombo();
+    void populateGroupCombo();
+    void loadAttachObjectCombo();
+    void populateAttachObjects();
+    void updateIsPellix(bool pellix);
+    void resetView();
+
+private:
+    void filterHasChanged(Plot::Filter f);
+
+    QPointer<Scene> scene_;
+    QPointer<View> view_;
+    QWidget* dataArea = nullptr;
+    QPointer<QComboBox> groupCombo_, attachObjectCombo_, filterCombo_;
+    QSlider* zoomSlider = nullptr;
+};
+
+}  // namespace Plot

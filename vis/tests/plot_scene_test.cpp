@@ -1,0 +1,303 @@
+// The stage plot of the live room: what each filter and elevation draws, clicks and rubber bands
+// selecting console heads, design-mode drags moving layout items with undo, and the painted plot.
+#include <gtest/gtest.h>
+
+#include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QPainter>
+
+#include "console/windows/tests/widget_test_application.h"
+#include "core/show/channel_slots.h"
+#include "core/show/layout_items.h"
+#include "core/show/selection.h"
+#include "vis/plot/items.h"
+#include "vis/plot/plot_view.h"
+#include "vis/plot/scene.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/room_update.h"
+#include "vis/tests/vis_test_support.h"
+
+namespace {
+
+using namespace Plot;
+
+class PlotScene : public VisShowTest {
+protected:
+    std::shared_ptr<Vis::Room> live;
+    std::unique_ptr<Scene> scene;
+    uint32_t truss = 0;
+    uint32_t heads[5] = {};
+    void SetUp() override {
+        widget_test_application();
+        VisShowTest::SetUp();
+        Personality* dimmer = make_type("Dim", {0});
+        // Four flown heads at x 0..3 on a truss, one on the floor.
+        truss = create_layout_object(kind_truss, 0x10002, "Truss");
+        LayoutItem* t = find_layout_item(truss);
+        t->length = 4, t->width = 0.3f, t->height = 0.3f;
+        set_layout_item_position(t, 1.5f, 5.3f, 0, 0, 0, 0);
+        for (uint32_t k = 0; k < 5; ++k) {
+            patch(1 + k, 1 + k, dimmer);
+            heads[k] = place_head(1 + k, k < 4 ? float(k) : 1.5f, k < 4 ? 5.f : 0.2f, k < 4 ? 0.f : 2.f);
+            set_layout_item_parent(find_layout_item(heads[k]), k < 4 ? truss : 0);
+        }
+        live = vis_get_room(0);
+        vis_update_rooms();
+        scene = std::make_unique<Scene>(live);
+        scene->setTheme(ThemeScreen);
+        scene->setSelectMode(SelectWholeFixtures);
+        scene->roomHasBeenCreated();
+    }
+    void TearDown() override {
+        scene.reset();
+        deselect_all_and_update();
+        live.reset();
+        VisShowTest::TearDown();
+    }
+    static void send(Scene& s, QEvent::Type type, QPointF at, QPointF down, Qt::MouseButtons buttons = Qt::LeftButton) {
+        QGraphicsSceneMouseEvent e(type);
+        e.setScenePos(at);
+        e.setButtonDownScenePos(Qt::LeftButton, down);
+        e.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+        e.setButtons(buttons);
+        QApplication::sendEvent(&s, &e);
+    }
+    static std::vector<uint32_t> selected_channels() {
+        std::vector<uint32_t> out;
+        for (uint32_t n = 0; ChannelSlot* s = nth_selected_head(n); ++n) out.push_back(s->channel);
+        return out;
+    }
+};
+
+TEST_F(PlotScene, TheFilterAndElevationChooseTheItems) {
+    struct Case {
+        uint16_t filterAndElevation;
+        int fixtures;
+        int objects;
+    };
+    for (const Case& c : {Case{0x0000, 5, 6}, Case{0x0001, 4, 5}, Case{0x0002, 1, 1}, Case{0x0104, 4, 5}, Case{0x0907, 5, 6}}) {
+        scene->setFilterAndElevation(c.filterAndElevation);
+        int objects = 0;
+        for (QGraphicsItem* i : scene->items()) objects += i->type() == PlotObjectItemType;
+        EXPECT_EQ(scene->fixtureItemCount(), c.fixtures) << std::hex << c.filterAndElevation;
+        EXPECT_EQ(objects, c.objects) << std::hex << c.filterAndElevation;
+    }
+    EXPECT_EQ(scene->filter, FilterAll);
+    EXPECT_EQ(scene->elevation, ElevationPlan);
+    scene->setFilterAndElevation(0x0304);
+    EXPECT_EQ(scene->elevation, ElevationCustom);
+    EXPECT_EQ(scene->title, QStringLiteral("Attach Object: Truss"));
+}
+
+TEST_F(PlotScene, ElevationsPlaceTheHeadsAndTitlesFollow) {
+    EXPECT_EQ(scene->title, QStringLiteral("All Plan"));
+    ObjectItem* third = scene->itemForObject(heads[2]);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NEAR(third->pos().x(), 2, 1e-4);
+    scene->setElevation(ElevationFront);
+    third = scene->itemForObject(heads[2]);
+    EXPECT_NEAR(third->pos().x(), 2, 1e-4);
+    EXPECT_LT(third->pos().y(), -4);   // height goes up the page
+    EXPECT_EQ(scene->title, QStringLiteral("All Front"));
+    scene->setView(ViewRiggingSide);
+    EXPECT_EQ(scene->title, QStringLiteral("Rigging Side Elevation"));
+    EXPECT_TRUE(scene->showDatum);
+    scene->setView(ViewPosition);
+    scene->setView(ViewFront);
+    EXPECT_EQ(scene->filter, FilterAll);
+    EXPECT_EQ(scene->elevation, ElevationFront);
+    scene->setFilter(FilterAttachObject);
+    scene->setFilter(FilterAll);
+    EXPECT_EQ(scene->elevation, ElevationFront);
+    // Custom is only for an attach object: elsewhere it is the plan.
+    scene->setElevation(ElevationCustom);
+    EXPECT_EQ(scene->elevation, ElevationPlan);
+}
+
+TEST(PlotScenePoints, ClicksMapBackThroughTheWholeProjection) {
+    widget_test_application();
+    struct Case {
+        bool landscape;
+        bool attached;
+        QVector3D room;
+    };
+    for (const Case& c : {Case{false, false, {1, 0, 3}}, Case{true, false, {1, 0, 3}}, Case{false, true, {2, 5, -1}},
+                          Case{true, true, {-4, 5, 2}}}) {
+        Scene s(nullptr);
+        s.setLandscape(c.landscape);
+        if (c.attached) {
+            // A truss at (1, 5, 0) turned 90 degrees about the vertical: its own frame.
+            QMatrix4x4 turn;
+            turn.rotate(90, 0, 1, 0);
+            QMatrix4x4 shift;
+            shift.translate(-1, -5, 0);
+            s.projection.setAttachRotation(turn.inverted());
+            s.projection.setAttachTranslation(shift);
+        }
+        const QVector3D plotted = s.projection.fullMatrix.map(c.room);
+        const QVector3D back = s.planeToRoomPoint(QPointF(plotted.x(), plotted.y()));
+        // The plot's own depth axis is lost; the two plot axes come back exactly.
+        const QVector3D again = s.projection.fullMatrix.map(back);
+        EXPECT_NEAR(again.x(), plotted.x(), 1e-5) << c.landscape << c.attached;
+        EXPECT_NEAR(again.y(), plotted.y(), 1e-5) << c.landscape << c.attached;
+        const QVector3D moved = s.planeToRoomDirection(QVector3D(1, 0, 0));
+        const QVector3D seen = s.projection.viewAttachMatrix.mapVector(moved);
+        EXPECT_NEAR(seen.x(), 1, 1e-5);
+        EXPECT_NEAR(seen.y(), 0, 1e-5);
+    }
+}
+
+TEST_F(PlotScene, TheSceneRectangleKeepsItsMargins) {
+    Scene empty(nullptr);
+    empty.resetSceneRect();
+    EXPECT_EQ(empty.sceneRect(), QRectF(-0.35, -0.35, 0.7, 0.7));
+    empty.setIncludeDatumInRect(false);
+    EXPECT_EQ(empty.sceneRect(), QRectF(-0.3, -0.3, 0.6, 0.6));
+    auto* wide = new QGraphicsRectItem(0, 0, 10, 2);
+    wide->setPen(Qt::NoPen);
+    empty.addItem(wide);
+    empty.resetSceneRect();
+    EXPECT_EQ(empty.sceneRect(), QRectF(-0.5, -0.3, 11, 2.6));
+}
+
+TEST_F(PlotScene, ARubberBandSelectsHeadsLeftToRight) {
+    scene->setFilter(FilterFlown);
+    // Drawn from the right, so the band meets the heads in the order 3, 2, 1.
+    send(*scene, QEvent::GraphicsSceneMousePress, {3.4, -0.5}, {3.4, -0.5});
+    send(*scene, QEvent::GraphicsSceneMouseMove, {2.6, 0.4}, {3.4, -0.5});
+    vis_update_rooms();
+    send(*scene, QEvent::GraphicsSceneMouseMove, {0.6, 0.4}, {3.4, -0.5});
+    EXPECT_TRUE(scene->rubberBandActive);
+    send(*scene, QEvent::GraphicsSceneMouseRelease, {0.6, 0.4}, {3.4, -0.5}, Qt::NoButton);
+    EXPECT_FALSE(scene->rubberBandActive);
+    EXPECT_EQ(selected_channels(), (std::vector<uint32_t>{2, 3, 4}));
+    // A click on the first head toggles it in.
+    send(*scene, QEvent::GraphicsSceneMousePress, {0, 0}, {0, 0});
+    send(*scene, QEvent::GraphicsSceneMouseRelease, {0, 0}, {0, 0}, Qt::NoButton);
+    EXPECT_EQ(count_selected_heads(), 1u);
+    EXPECT_EQ(selected_channels().front(), 1u);
+}
+
+TEST_F(PlotScene, ADragMovesTheLayoutItemAndUndoPutsItBack) {
+    scene->setSelectMode(SelectItems);
+    ObjectItem* floor_head = scene->itemForObject(heads[4]);
+    ASSERT_NE(floor_head, nullptr);
+    floor_head->setSelected(true);
+    const QPointF at = floor_head->pos();
+    send(*scene, QEvent::GraphicsSceneMousePress, at, at);
+    send(*scene, QEvent::GraphicsSceneMouseMove, at + QPointF(1, 0.5), at);
+    send(*scene, QEvent::GraphicsSceneMouseRelease, at + QPointF(1, 0.5), at, Qt::NoButton);
+    LayoutItem* item = find_layout_item(heads[4]);
+    EXPECT_NEAR(item->x, 2.5, 1e-4);
+    EXPECT_NEAR(item->z, 2.5, 1e-4);
+    EXPECT_NEAR(item->y, 0.2, 1e-4);
+    EXPECT_TRUE(scene->undoAvailable());
+    scene->undo();
+    EXPECT_NEAR(item->x, 1.5, 1e-4);
+    EXPECT_NEAR(item->z, 2, 1e-4);
+    EXPECT_TRUE(scene->redoAvailable());
+    scene->redo();
+    EXPECT_NEAR(item->x, 2.5, 1e-4);
+    // A new show empties the stack: its moves belong to another show's items.
+    Q_EMIT live->newShowFile();
+    EXPECT_FALSE(scene->undoAvailable());
+    EXPECT_FALSE(scene->redoAvailable());
+}
+
+TEST_F(PlotScene, DraggingATrussWithItsHeadsRecordsOnlyTheTruss) {
+    scene->setSelectMode(SelectItems);
+    ObjectItem* t = scene->itemForObject(truss);
+    ASSERT_NE(t, nullptr);
+    t->setSelected(true);
+    scene->itemForObject(heads[1])->setSelected(true);
+    const QPointF at = t->pos() + QPointF(-1, 0);   // between the first two heads
+    send(*scene, QEvent::GraphicsSceneMousePress, at, at);
+    send(*scene, QEvent::GraphicsSceneMouseMove, at + QPointF(1, 0), at);
+    send(*scene, QEvent::GraphicsSceneMouseRelease, at + QPointF(1, 0), at, Qt::NoButton);
+    ASSERT_EQ(scene->undoStack.size(), 1u);
+    EXPECT_EQ(scene->undoStack[0]->ids, std::vector<int>{int(truss)});
+    EXPECT_NEAR(find_layout_item(heads[1])->x, 2, 1e-4);   // carried by the truss, once
+}
+
+TEST_F(PlotScene, HeadPositionsGiveOneEntryPerChannel) {
+    scene->setFilter(FilterFlown);
+    const std::vector<HeadPlotPosition> p = scene->headPositions();
+    ASSERT_EQ(p.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(p[size_t(k)].channel, k + 1);
+        EXPECT_NEAR(p[size_t(k)].x, k, 1e-4);
+        EXPECT_NEAR(p[size_t(k)].y, 0, 1e-4);
+    }
+}
+
+TEST_F(PlotScene, DisplayModesSetTheLabels) {
+    ObjectItem* first = scene->itemForObject(heads[0]);
+    EXPECT_EQ(first->label->text(), QStringLiteral("1"));
+    scene->setDisplayMode(DisplayDmxAddresses);
+    EXPECT_EQ(first->label->text(), QStringLiteral("1-1"));
+    scene->setDisplayMode(7);
+    EXPECT_EQ(scene->displayMode, DisplayDmxAddresses);
+}
+
+TEST_F(PlotScene, TheViewPaintsTheThemeAndTheSelection) {
+    select_head_and_update(3, false);
+    vis_update_rooms();
+    scene->setFilter(FilterFlown);
+    View view(scene.get());
+    view.resize(400, 200);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scene->setTransformText(false);
+    view.readBaseScaleFactor();
+    const QImage image = view.grab().toImage();
+    const QPoint selected = view.mapFromScene(QPointF(2, 0));
+    const QPoint corner(3, 3);
+    EXPECT_EQ(QColor(image.pixel(corner)), QColor(0, 0, 0));
+    // The outline of the selected head (red) crosses its row near the centre.
+    bool red = false, grey = false;
+    const QPoint other = view.mapFromScene(QPointF(1, 0));
+    for (int dx = -20; dx <= 20; ++dx) {
+        const QColor s(image.pixel(selected + QPoint(dx, 0)));
+        red |= s.red() > 200 && s.green() < 60 && s.blue() < 60;
+        const QColor c(image.pixel(other + QPoint(dx, 0)));
+        grey |= c.red() > 100 && c.red() == c.green() && c.green() == c.blue();
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(grey);
+}
+
+// The test show's flown plan as the reports print it, against its golden image: at most 1% of
+// the pixels may differ by more than 64 in a channel (anti-aliasing and text rasterising).
+TEST_F(PlotScene, TheTestShowsPlanMatchesItsGoldenImage) {
+    scene->setTheme(ThemePrint);
+    scene->setView(ViewFlownPlan);
+    QImage image(480, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene->render(&painter, QRectF(0, 0, 480, 160), scene->sceneRect(), Qt::KeepAspectRatio);
+    }
+    const QString golden = QStringLiteral(CORVANE_VIS_GOLDEN "/plot_flown_plan.png");
+    if (qEnvironmentVariableIsSet("CORVANE_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(image.save(golden));
+    }
+    const QImage expected(golden);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    ASSERT_EQ(expected.size(), image.size());
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor a(image.pixel(x, y)), b(expected.pixel(x, y));
+            differing += std::abs(a.red() - b.red()) > 64 || std::abs(a.green() - b.green()) > 64 || std::abs(a.blue() - b.blue()) > 64;
+        }
+    EXPECT_LE(differing, image.width() * image.height() / 100);
+    // And it is a drawing: the truss and the heads are there in dark grey.
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 200);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The visualiser window on a real display (Xvfb with Mesa's software renderer): every mode lays
+// out its panes, draws them (one screenshot per mode), merges the active pane's menus, and the 3D
+// pane shows the console's live output; the console's open, close and reset of it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QOpenGLWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "apps/corvane-console/tests/virtual_display.h"
+#include "core/show/layout_items.h"
+#include "vis/plot/plot_view.h"
+#include "vis/plot/plot_widget.h"
+#include "vis/plot/scene.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/room_update.h"
+#include "vis/fixture.h"
+#include "vis/tests/vis_test_support.h"
+#include "vis/view/view.h"
+#include "vis/window/view_pane.h"
+#include "vis/window/vis_window.h"
+#include "vis/window/vis_window_control.h"
+
+namespace {
+
+using namespace Vis;
+
+class VisWindowTest : public VisShowTest {
+protected:
+    void SetUp() override {
+        if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+        ASSERT_TRUE(display.start());
+        setenv("DISPLAY", display.name.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        static int argc = 1;
+        static char name[] = "vis_window_test";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+        VisShowTest::SetUp();
+        Personality* dimmer = make_type("Dim", {0});
+        for (uint32_t k = 0; k < 3; ++k) {
+            patch(1 + k, 1 + k, dimmer);
+            set_layout_item_parent(find_layout_item(place_head(1 + k, float(k) - 1, 2.5f, 0)), 0);
+        }
+        live = vis_get_room(0);
+        vis_update_rooms();
+    }
+    void TearDown() override {
+        vis_close_window();
+        settle();
+        live.reset();
+        if (app) VisShowTest::TearDown();
+        app.reset();
+        unsetenv("DISPLAY");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // Every 3D view of the window has drawn at least once.
+    static void wait_for_views(VisWindow& w) {
+        for (WindowChild* p : w.panes())
+            if (auto* pane = qobject_cast<ViewPane*>(p)) {
+                View* v = pane->view();
+                if (v->framesDrawn() > 0) continue;
+                QSignalSpy drawn(v, &QOpenGLWidget::frameSwapped);
+                drawn.wait(5000);
+            }
+        settle();
+    }
+    QString shots() {
+        const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
+        return dir.isEmpty() ? scratch.path() : QString::fromLocal8Bit(dir);
+    }
+
+    VirtualDisplay display;
+    std::unique_ptr<QApplication> app;
+    std::shared_ptr<Room> live;
+    QTemporaryDir scratch;
+};
+
+TEST_F(VisWindowTest, EveryModeLaysOutAndDrawsItsPanes) {
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    struct Case {
+        WinMode mode;
+        const char* name;
+        int views;
+        bool plot;
+        WinMode result;
+    };
+    for (const Case& c : {Case{WinMode3D, "3d", 1, false, WinMode3D}, Case{WinModePlot, "plot", 0, true, WinModePlot},
+                          Case{WinMode3DPlot, "3d-plot", 1, true, WinMode3DPlot},
+                          Case{WinModeLivePreview, "live-preview", 2, false, WinModeLivePreview},
+                          Case{WinModeLive, "live", 1, false, WinMode3D}}) {   // a main window has no live-only mode
+        window.setMode(c.mode);
+        settle();
+        wait_for_views(window);
+        EXPECT_EQ(window.mode(), c.result) << c.name;
+        int views = 0;
+        bool plot = false;
+        for (WindowChild* p : window.panes()) {
+            if (auto* pane = qobject_cast<ViewPane*>(p)) {
+                ++views;
+                EXPECT_TRUE(pane->view()->rendererStarted()) << c.name;
+                EXPECT_GE(pane->view()->framesDrawn(), 1) << c.name;
+            }
+            plot |= qobject_cast<Plot::Widget*>(p) != nullptr;
+        }
+        if (c.mode == WinModeLive) continue;
+        EXPECT_EQ(views, c.views) << c.name;
+        EXPECT_EQ(plot, c.plot) << c.name;
+        ASSERT_NE(window.activePane(), nullptr) << c.name;
+        const QImage shot = window.grab().toImage();
+        EXPECT_TRUE(shot.save(shots() + QStringLiteral("/vis-window-%1.png").arg(c.name))) << c.name;
+        // The menu bar: File, the active pane's menus, Window.
+        const QList<QAction*> menus = window.menuBar()->actions();
+        ASSERT_GE(menus.size(), 2) << c.name;
+        EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
+        EXPECT_EQ(menus.back()->text(), QStringLiteral("&Window"));
+        const bool plot_active = qobject_cast<Plot::Widget*>(window.activePane()) != nullptr;
+        EXPECT_EQ(menus.size(), plot_active ? 3 : 2) << c.name;
+    }
+}
+
+TEST_F(VisWindowTest, ThePlotPaneDrawsTheLiveRoomsHeads) {
+    VisWindow window(true, WinModePlot, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    Plot::Widget* pane = nullptr;
+    for (WindowChild* p : window.panes()) pane = pane ? pane : qobject_cast<Plot::Widget*>(p);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->scene()->fixtureItemCount(), 3);
+    pane->view()->readBaseScaleFactor();
+    settle();
+    const QImage image = pane->view()->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(0, 0, 0));
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) lit += qGray(image.pixel(x, y)) > 100;
+    EXPECT_GT(lit, 20);
+}
+
+TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
+    auto levels = [&] {
+        std::vector<float> out;
+        for (uint32_t id : live->objectIds())
+            if (auto* f = dynamic_cast<Fixture*>(live->object(id)); f && !f->elements.empty()) out.push_back(f->elements[0].intensity);
+        return out;
+    };
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(320, 240);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    // With the pane open the live room decodes the console's output every pass.
+    vis_update_rooms();
+    EXPECT_EQ(levels(), std::vector<float>(3, 0.0f));
+    for (uint32_t ch = 0; ch < 3; ++ch) frame()[ch] = 255;
+    vis_update_rooms();
+    EXPECT_EQ(levels(), std::vector<float>(3, 1.0f));
+    const int drawn = pane->view()->framesDrawn();
+    pane->view()->update();
+    QSignalSpy swapped(pane->view(), &QOpenGLWidget::frameSwapped);
+    swapped.wait(3000);
+    EXPECT_GT(pane->view()->framesDrawn(), drawn);
+    pane->view()->grabFramebuffer().save(shots() + "/vis-window-live-output.png");
+    window.setMode(WinModePlot);
+    settle();
+    // Without a 3D pane the room no longer follows the console.
+    for (uint32_t ch = 0; ch < 3; ++ch) frame()[ch] = 0;
+    vis_update_rooms();
+    EXPECT_EQ(levels(), std::vector<float>(3, 1.0f));
+}
+
+Plot::Widget* plot_pane(VisWindow& w) {
+    for (WindowChild* p : w.panes())
+        if (auto* pane = qobject_cast<Plot::Widget*>(p)) return pane;
+    return nullptr;
+}
+
+TEST_F(VisWindowTest, ThePlotsSettingsSurviveAModeChange) {
+    VisWindow window(true, WinModePlot, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    pane->scene()->setFilter(Plot::FilterFlown);
+    pane->scene()->setElevation(Plot::ElevationFront);
+    pane->scene()->setDisplayMode(Plot::DisplayDmxAddresses);
+    pane->view()->setScaleFactor(1.25f, false);
+    window.setMode(WinMode3D);
+    settle();
+    window.setMode(WinMode3DPlot);
+    settle();
+    pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->scene()->filter, Plot::FilterFlown);
+    EXPECT_EQ(pane->scene()->elevation, Plot::ElevationFront);
+    EXPECT_EQ(pane->scene()->displayMode, Plot::DisplayDmxAddresses);
+    EXPECT_FLOAT_EQ(pane->view()->scaleFactor, 1.25f);
+    EXPECT_EQ(pane->scene()->selectMode, Plot::SelectWholeFixtures);   // the pane's own start mode
+}
+
+TEST_F(VisWindowTest, RefillingTheGroupListChoosesNoGroupOnTheWay) {
+    live->storeGroup(3, QStringLiteral("Front"));
+    live->storeGroup(7, QStringLiteral("Back"));
+    VisWindow window(true, WinModePlot, nullptr);
+    window.show();
+    settle();
+    Plot::Widget* pane = plot_pane(window);
+    ASSERT_NE(pane, nullptr);
+    pane->scene()->setGroup(7);
+    std::vector<uint16_t> chosen;
+    QObject::connect(pane->scene(), &Plot::Scene::groupChanged, [&](uint16_t g) { chosen.push_back(g); });
+    pane->scene()->setFilter(Plot::FilterGroup);
+    ASSERT_NE(pane->groupCombo(), nullptr);
+    EXPECT_EQ(pane->groupCombo()->count(), 2);
+    EXPECT_EQ(pane->groupCombo()->itemText(1), QStringLiteral(" 7: Back"));
+    EXPECT_EQ(pane->groupCombo()->currentData().toUInt(), 7u);
+    pane->populateGroupCombo();
+    EXPECT_TRUE(chosen.empty()) << chosen.size();
+    EXPECT_EQ(pane->scene()->group, 7u);
+}
+
+TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {
+    vis_window_geometry() = {5, 6, 500, 350};
+    vis_show_window();
+    settle();
+    ASSERT_TRUE(vis_window_shown());
+    vis_show_window();   // open already: left where it is
+    vis_reset_window_position();
+    EXPECT_EQ(vis_window_geometry().width, 400);
+    vis_toggle_window();
+    settle();
+    EXPECT_FALSE(vis_window_shown());
+    // Opened again at once: the quick-reopen place.
+    vis_show_window();
+    settle();
+    ASSERT_TRUE(vis_window_shown());
+    EXPECT_EQ(vis_window()->geometry().size(), QSize(400, 300));
+    vis_show_old_window();   // open: nothing
+    vis_close_window();
+    settle();
+    EXPECT_FALSE(vis_window_shown());
+}
+
+}  // namespace

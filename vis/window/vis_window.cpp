@@ -1,0 +1,400 @@
+#include "vis/window/vis_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "reports/report_dialog.h"
+#include "vis/plot/param_store.h"
+#include "vis/plot/plot_widget.h"
+#include "vis/room.h"
+#include "vis/room_slots.h"
+#include "vis/settings.h"
+#include "vis/view/view.h"
+#include "vis/window/view_pane.h"
+
+namespace Vis {
+
+namespace {
+
+constexpr uint32_t toolbars_hidden = 0x200;
+
+bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
+
+}  // namespace
+
+VisWindowGeometry& vis_window_geometry() {
+    static VisWindowGeometry g;
+    return g;
+}
+
+VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow* w)
+    : QObject(w), mode(m), isMain(main), trainingIndex(training), window(w) {
+    plotStore = new Plot::ParamStore(this);
+    settings = vis_get_settings();
+    connect(settings.get(), &Settings::renderOptionsChanged, this, &VisWindowPrivate::updateRenderOptions);
+    connect(settings.get(), &Settings::livePreviewEnabledChanged, this, &VisWindowPrivate::livePreviewEnabledHasChanged);
+    toolbarsHidden = settings->renderOptions & toolbars_hidden;
+    layout = new QVBoxLayout;
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    menuBar = new QMenuBar;
+    buildMenus();
+    layout->addWidget(menuBar);
+    setupWidgets();
+}
+
+VisWindowPrivate::~VisWindowPrivate() = default;
+
+void VisWindowPrivate::buildMenus() {
+    fileMenu = new QMenu(tr("&File"), window);
+    QAction* paperwork = fileMenu->addAction(tr("&Paperwork"), window, &VisWindow::openReportDialog);
+    paperwork->setStatusTip(tr("Create paperwork for this show"));
+    paperwork->setShortcut(QKeySequence::Print);
+    fileMenu->addSeparator();
+    QAction* about = fileMenu->addAction(tr("&About"), window, &VisWindow::about);
+    about->setStatusTip(tr("About Quillon"));
+    about->setMenuRole(QAction::AboutRole);
+
+    windowMenu = new QMenu(tr("&Window"), window);
+    fullScreenAction = windowMenu->addAction(tr("Full Screen"));
+    fullScreenAction->setStatusTip(tr("Use full screen"));
+    fullScreenAction->setShortcut(QKeySequence::FullScreen);
+    fullScreenAction->setCheckable(true);
+    connect(fullScreenAction, &QAction::toggled, window, &VisWindow::setFullScreen);
+    if (isMain) {
+        QAction* open = windowMenu->addAction(tr("Open New Window"));
+        open->setStatusTip(tr("Open a new window"));
+        connect(open, &QAction::triggered, this, &VisWindowPrivate::openNewWindow);
+    }
+    windowMenu->addSeparator();
+    viewModes = new QActionGroup(window);
+    struct ModeEntry {
+        WinMode mode;
+        const char* text;
+        const char* tip;
+    };
+    for (const ModeEntry& e : {ModeEntry{WinMode3D, "3D View", "Show 3D visualisation"},
+                               ModeEntry{WinModePlot, "Plot View", "Show 2D Plot"},
+                               ModeEntry{WinModeLive, "Live View", "Show visualisation of live data"},
+                               ModeEntry{WinModeLivePreview, "Live/Preview View", "Show preview and live visualisation separately"},
+                               ModeEntry{WinMode3DPlot, "3D/Plot View", "Show 3D visualisation and 2D Plot"}}) {
+        if (e.mode == WinModeLive && isMain) continue;
+        QAction* a = windowMenu->addAction(tr(e.text));
+        a->setStatusTip(tr(e.tip));
+        a->setCheckable(true);
+        viewModes->addAction(a);
+        const WinMode m = e.mode;
+        connect(a, &QAction::triggered, this, [this, m] { setMode(m); });
+        modeActions[m] = a;
+    }
+    if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
+    if (modeActions[mode]) modeActions[mode]->setChecked(true);
+    windowMenu->addSeparator();
+    verticalSplit = windowMenu->addAction(tr("Vertical Split"));
+    verticalSplit->setStatusTip(tr("Divide split views vertically instead of horizontally"));
+    verticalSplit->setCheckable(true);
+    connect(verticalSplit, &QAction::toggled, this, [this](bool on) {
+        if (!splitter) return;
+        splitter->setOrientation(on ? Qt::Horizontal : Qt::Vertical);
+        splitter->adjustSize();
+    });
+    QAction* show = windowMenu->addAction(tr("Show Tool Bars"));
+    show->setStatusTip(tr("Show all the tool bars"));
+    connect(show, &QAction::triggered, this, [this] {
+        Q_EMIT showToolbars();
+        settings->setRenderOption(toolbars_hidden, false);
+    });
+    QAction* hide = windowMenu->addAction(tr("Hide Tool Bars"));
+    hide->setStatusTip(tr("Hide all the tool bars"));
+    connect(hide, &QAction::triggered, this, [this] { settings->setRenderOption(toolbars_hidden, true); });
+    rebuildMenuBar();
+}
+
+void VisWindowPrivate::rebuildMenuBar() {
+    menuBar->clear();
+    menuBar->addMenu(fileMenu);
+    for (const QPointer<QMenu>& m : mergedMenus)
+        if (m) menuBar->addMenu(m);
+    menuBar->addMenu(windowMenu);
+}
+
+void VisWindowPrivate::setActiveWidget(WindowChild* w) {
+    if (w == activePane) return;
+    if (activePane) activePane->setActive(false);
+    activePane = w;
+    mergedMenus.clear();
+    if (w) {
+        w->setActive(true);
+        mergedMenus = w->menus;
+    }
+    rebuildMenuBar();
+}
+
+void VisWindowPrivate::updateRenderOptions(uint32_t options) {
+    const bool hidden = options & toolbars_hidden;
+    if (hidden == toolbarsHidden) return;
+    toolbarsHidden = hidden;
+    if (hidden) Q_EMIT hideToolbars();
+    else Q_EMIT showToolbars();
+}
+
+void VisWindowPrivate::livePreviewEnabledHasChanged(bool e) {
+    if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(e);
+    if (!e && mode == WinModeLivePreview) setMode(WinMode3D);
+}
+
+void VisWindowPrivate::setMode(WinMode m) {
+    if (m == WinModeLivePreview && !settings->isLivePreviewEnabled()) m = WinMode3D;
+    if (m == WinModeLive && isMain) m = WinMode3D;
+    if (m == mode) return;
+    mode = m;
+    viewModes->setEnabled(!(m >= WinModeSplitMC && m <= WinModeQuadMC));
+    if (multi_view(m)) settings->setRenderOption(toolbars_hidden, true);
+    if (modeActions[WinModeLivePreview]) modeActions[WinModeLivePreview]->setEnabled(settings->isLivePreviewEnabled());
+    setupWidgets();
+}
+
+void VisWindowPrivate::setupWidgets() {
+    const std::shared_ptr<Room> hold = vis_get_room(0);
+    for (QPointer<ViewPane>& p : panes) {
+        delete p.data();
+        p = nullptr;
+    }
+    if (splitter) {
+        layout->removeWidget(splitter);
+        splitter->deleteLater();
+    }
+    plotStore->disconnectPlot();
+    if (plotPane) {
+        layout->removeWidget(plotPane);
+        plotPane->deleteLater();
+        plotPane = nullptr;
+    }
+    switch (mode) {
+        case WinMode3D:
+            createVisWidget(trainingIndex, true);
+            layout->addWidget(panes[trainingIndex], 1);
+            break;
+        case WinModeLivePreview:
+            createSplitter();
+            createVisWidget(0, false);
+            createVisWidget(vis_split_preview_room, false);
+            splitter->addWidget(panes[vis_split_preview_room]);
+            splitter->addWidget(panes[0]);
+            layout->addWidget(splitter, 1);
+            splitter->show();
+            break;
+        case WinMode3DPlot:
+            createSplitter();
+            createPlotWidget(false);
+            createVisWidget(0, false);
+            splitter->addWidget(panes[0]);
+            splitter->addWidget(plotPane);
+            layout->addWidget(splitter, 1);
+            splitter->show();
+            break;
+        case WinModeSplitMC:
+            createSplitter();
+            createVisWidget(0, false);
+            createVisWidget(1, false);
+            splitter->addWidget(panes[0]);
+            splitter->addWidget(panes[1]);
+            layout->addWidget(splitter, 1);
+            splitter->show();
+            break;
+        case WinModePlot:
+            createPlotWidget(true);
+            layout->addWidget(plotPane, 1);
+            break;
+        case WinModeLive:
+            createVisWidget(vis_split_preview_room, true);
+            layout->addWidget(panes[vis_split_preview_room], 1);
+            break;
+        default: break;
+    }
+    if (panes[trainingIndex]) panes[trainingIndex]->raise();
+    else if (plotPane) plotPane->setFocus(Qt::OtherFocusReason);
+}
+
+void VisWindowPrivate::createVisWidget(int slot, bool onlyWindow) {
+    if (slot < 0 || slot > 4 || panes[slot]) return;
+    auto* pane = new ViewPane(slot, window);
+    panes[slot] = pane;
+    pane->setOnlyWindow(onlyWindow);
+    connect(pane, &WindowChild::requestMakeActive, this, &VisWindowPrivate::setActiveWidget);
+    connect(this, &VisWindowPrivate::showToolbars, pane, &WindowChild::showToolbar);
+    connect(this, &VisWindowPrivate::hideToolbars, pane, &WindowChild::hideToolbar);
+    if (toolbarsHidden) pane->hideToolbar();
+    else pane->showToolbar();
+    Q_EMIT pane->requestMakeActive(pane);
+}
+
+void VisWindowPrivate::createPlotWidget(bool onlyWindow) {
+    if (plotPane) plotPane->deleteLater();
+    auto* pane = new Plot::Widget(plotStore, nullptr);
+    plotPane = pane;
+    connect(pane, &WindowChild::requestMakeActive, this, &VisWindowPrivate::setActiveWidget);
+    connect(this, &VisWindowPrivate::showToolbars, pane, &WindowChild::showToolbar);
+    connect(this, &VisWindowPrivate::hideToolbars, pane, &WindowChild::hideToolbar);
+    connect(settings.get(), &Settings::isPellixChanged, pane, &Plot::Widget::updateIsPellix);
+    if (toolbarsHidden) pane->hideToolbar();
+    pane->updateIsPellix(settings->isPellix);
+    pane->setOnlyWindow(onlyWindow);
+    Q_EMIT pane->requestMakeActive(pane);
+}
+
+void VisWindowPrivate::createSplitter() {
+    if (splitter) splitter->deleteLater();
+    splitter = new QSplitter(verticalSplit && verticalSplit->isChecked() ? Qt::Horizontal : Qt::Vertical);
+    splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    splitter->setChildrenCollapsible(false);
+}
+
+void VisWindowPrivate::openNewWindow() {
+    WinMode next = mode;
+    if (mode == WinModeLivePreview) {
+        modeActions[WinMode3D]->trigger();
+        next = WinModeLive;
+    } else if (mode == WinMode3DPlot) {
+        modeActions[WinMode3D]->trigger();
+        next = WinModePlot;
+    }
+    auto* other = new VisWindow(false, next, window);
+    other->show();
+}
+
+}  // namespace Vis
+
+using namespace Vis;
+
+VisWindow::VisWindow(bool isMain, WinMode mode, int trainingIndex, QWidget* parent) : QWidget(parent, Qt::WindowFlags()) {
+    setWindowFlags(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setContentsMargins(0, 0, 0, 0);
+    double points = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+    if (points <= 0) points = 11;
+    setStyleSheet(QStringLiteral("font-size: %1pt;").arg(points, 0, 'g'));
+    d = new VisWindowPrivate(isMain, mode, trainingIndex, this);
+    setLayout(d->layout);
+    setWindowTitle(tr("%1 Visualiser").arg(QStringLiteral("Corvane")));
+    resetGeometry();
+}
+
+VisWindow::VisWindow(bool isMain, WinMode mode, QWidget* parent) : VisWindow(isMain, mode, 0, parent) {}
+
+VisWindow::VisWindow(QWidget* parent) : VisWindow(true, WinMode3D, 0, parent) {}
+
+WinMode VisWindow::mode() const { return d->mode; }
+
+std::vector<WindowChild*> VisWindow::panes() const {
+    std::vector<WindowChild*> out;
+    for (const QPointer<ViewPane>& p : d->panes)
+        if (p) out.push_back(p);
+    if (d->plotPane) out.push_back(d->plotPane);
+    return out;
+}
+
+WindowChild* VisWindow::activePane() const { return d->activePane; }
+
+QMenuBar* VisWindow::menuBar() const { return d->menuBar; }
+
+QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
+
+void VisWindow::setMode(WinMode mode) { d->setMode(mode); }
+
+void VisWindow::openReportDialog() {
+    ReportDialog dialog(vis_get_room(0), this);
+    dialog.exec();
+}
+
+void VisWindow::about() {
+    QMessageBox box;
+    const std::shared_ptr<Room> room = vis_get_room(0);
+    box.setTextFormat(Qt::RichText);
+    box.setIcon(QMessageBox::Information);
+    box.setText(QStringLiteral("<b>Quillon </b>\n v%1.%2.%3.%4").arg(1).arg(8).arg(0).arg(5));
+    box.setInformativeText(tr("<p>The 3D visualiser and stage plot of Corvane.</p>"));
+    box.setDetailedText(tr("Visualiser Room:\n  Size: %1x%2x%3\n  Objects: %4\n")
+                            .arg(double(room->dimensions.x()), 0, 'g')
+                            .arg(double(room->dimensions.y()), 0, 'g')
+                            .arg(double(room->dimensions.z()), 0, 'g')
+                            .arg(room->objects.size()));
+    box.setWindowTitle(QStringLiteral("About Quillon"));
+    box.exec();
+}
+
+void VisWindow::setFullScreen(bool on) {
+    if (on && !isFullScreen()) {
+        showFullScreen();
+    } else if (!on && isFullScreen()) {
+        showNormal();
+        resetGeometry();
+    }
+}
+
+void VisWindow::closeOnce() {
+    if (!d->closing) close();
+}
+
+void VisWindow::resetGeometry() {
+    const VisWindowGeometry& g = vis_window_geometry();
+    if (d->isMain && g.width && g.height) setGeometry(g.x, g.y, g.width, g.height);
+    d->lastGeometry = d->lastNormalGeometry = geometry();
+}
+
+void VisWindow::recordGeometry() {
+    if (isFullScreen() || (windowState() & Qt::WindowMaximized)) return;
+    const QRect r = geometry();
+    d->lastNormalGeometry = r;
+    if (r == d->lastGeometry) return;
+    d->lastGeometry = r;
+    if (!d->isMain) return;
+    VisWindowGeometry& g = vis_window_geometry();
+    g.x = int16_t(r.left());
+    g.y = int16_t(r.top());
+    g.width = uint16_t(r.right() - r.left() + 1);
+    g.height = uint16_t(r.bottom() - r.top() + 1);
+}
+
+void VisWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && d->fullScreenAction) {
+        const QSignalBlocker quiet(d->fullScreenAction);
+        d->fullScreenAction->setChecked(windowState() == Qt::WindowFullScreen);
+    }
+    QWidget::changeEvent(event);
+}
+
+void VisWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) close();
+    else QWidget::keyPressEvent(event);
+}
+
+void VisWindow::moveEvent(QMoveEvent* event) {
+    recordGeometry();
+    QWidget::moveEvent(event);
+}
+
+void VisWindow::resizeEvent(QResizeEvent* event) {
+    recordGeometry();
+    QWidget::resizeEvent(event);
+}
+
+void VisWindow::closeEvent(QCloseEvent* event) {
+    d->closing = true;
+    for (QPointer<ViewPane>& p : d->panes) {
+        delete p.data();
+        p = nullptr;
+    }
+    if (isFullScreen()) showNormal();
+    QWidget::closeEvent(event);
+    event->accept();
+}

@@ -1,0 +1,82 @@
+#include "vis/window/vis_window_control.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include "core/engine/engine_builders.h"
+#include "core/engine/engine_tick.h"
+#include "core/input/key_codes.h"
+#include "core/show/vis_settings_seam.h"
+#include "vis/settings.h"
+#include "vis/window/vis_window.h"
+
+namespace {
+
+constexpr uint16_t feed_flags = 0x5;        // the console visualiser is open
+constexpr double reopen_ticks = 166.6665;   // about 5 s of 30 ms ticks
+constexpr uint32_t new_rendering = 0x400;
+
+QPointer<VisWindow> window;
+QPointer<QWidget> owner;
+uint32_t last_opening = 0;
+
+void post_feed(bool on) {
+    vis_settings.source_flags = uint16_t(on ? (vis_settings.source_flags | feed_flags) : (vis_settings.source_flags & ~feed_flags));
+    engine::engine_post_vis_source(vis_settings.source_state, vis_settings.source_flags);
+}
+
+void window_gone() { post_feed(false); }
+
+// The console's main window, which the visualiser window belongs to; the one set, else the
+// program's main window among its top-level windows.
+QWidget* window_owner() {
+    if (owner) return owner;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("CvMainWindow")) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+void vis_set_window_parent(QWidget* parent) { owner = parent; }
+
+VisWindow* vis_window() { return window; }
+
+bool vis_window_shown() { return window != nullptr; }
+
+void vis_show_window() {
+    if (!window) {
+        window = new VisWindow(window_owner());
+        const uint32_t now = engine::engine_tick_call_count();
+        const Vis::VisWindowGeometry& g = Vis::vis_window_geometry();
+        if (shift_held() || (last_opening != 0 && double(now - last_opening) < reopen_ticks)) window->setGeometry(10, 10, 400, 300);
+        else if (g.width && g.height) window->setGeometry(g.x, g.y, g.width, g.height);
+        else window->setGeometry(1300, 10, 400, 300);
+        QObject::connect(window.data(), &QObject::destroyed, &window_gone);
+        window->show();
+        last_opening = now;
+    }
+    post_feed(true);
+}
+
+void vis_close_window() {
+    if (window) window->closeOnce();
+    post_feed(false);
+}
+
+void vis_toggle_window() {
+    if (window) vis_close_window();
+    else vis_show_window();
+}
+
+void vis_reset_window_position() {
+    Vis::VisWindowGeometry& g = Vis::vis_window_geometry();
+    g = {0, 0, 400, 300};
+    if (window) window->resetGeometry();
+}
+
+void vis_show_old_window() {
+    if (window) return;
+    vis_get_settings()->setRenderOption(new_rendering, false);
+    vis_show_window();
+}

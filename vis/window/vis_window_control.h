@@ -1,0 +1,19 @@
+#pragma once
+// The console's visualiser window: opened, closed, placed and fed from the engine. The Visualiser
+// menu, the PATCH window's visualiser button and the panel's visualiser key come here.
+class QWidget;
+class VisWindow;
+
+// Opens the window (left where it is when open): at (10, 10), 400 x 300 with SHIFT held or when it
+// was opened less than about 5 s before, else where it last stood.
+void vis_show_window();
+void vis_toggle_window();
+void vis_close_window();
+// The stored place becomes (0, 0), 400 x 300; an open window moves there.
+void vis_reset_window_position();
+// Opens it on the GL 2 renderer choice (render option 0x400 cleared); nothing when it is open.
+void vis_show_old_window();
+bool vis_window_shown();
+VisWindow* vis_window();
+// The window the visualiser window belongs to (the console's main window).
+void vis_set_window_parent(QWidget* parent);
