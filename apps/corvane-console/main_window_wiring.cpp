@@ -47,6 +47,10 @@ void connect_main_window_hooks() {
         close_calibration_if_active();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::create_test_show, [](const HookArgs&) {
+        if (main_window) emit main_window->create_test_show();
+        return 0;
+    });
     set_subsystem_hook(SubsystemHook::relayout_screens, [](const HookArgs&) { return relayout_screens(); });
     set_subsystem_hook(SubsystemHook::update_layout_buttons, [](const HookArgs&) {
         update_layout_buttons();

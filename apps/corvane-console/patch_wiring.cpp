@@ -19,11 +19,23 @@
 #include "console/patch/position_window.h"
 #include "console/patch/prog_info.h"
 #include "console/patch/record_options_window.h"
+#include "console/shell/main_window.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/window_types.h"
 
+namespace {
+
+// The PATCH box answers the main window's test-show request for as long as it lives.
+QWidget* make_connected_patch_box(QWidget* parent, int id) {
+    auto* box = static_cast<PatchBoxs*>(make_patch_box(parent, id));
+    if (main_window) QObject::connect(main_window, &CvMainWindow::create_test_show, box, &PatchBoxs::win_patch_test_show);
+    return box;
+}
+
+}  // namespace
+
 void connect_patch_window() {
-    register_window_box(patch_window_id, &make_patch_box);
+    register_window_box(patch_window_id, &make_connected_patch_box);
     register_window_type(cue_window_id, &cue_window_init);
     register_window_type(playback_window_id, &playback_window_init);
     register_window_type(colour_window_id, &colour_window_init);

@@ -48,7 +48,13 @@ void connect_windows_to_console() {
     connect(H::mark_window_dirty, [](const HookArgs& a) { return mark_window_dirty(a.a); });
     connect(H::mark_all_windows_dirty, [](const HookArgs&) { return mark_all_windows_dirty(), 0; });
     connect(H::current_window_id, [](const HookArgs&) { return current_window_id(); });
-    connect(H::init_window_records, [](const HookArgs&) { return init_window_records(), 0; });
+    // The records are cleared after the windows are built at the core start; the boxes are made
+    // once they are clear, so each starts from its type's initial record.
+    connect(H::init_window_records, [](const HookArgs&) {
+        init_window_records();
+        reset_window_table();
+        return 0;
+    });
     connect(H::close_all_windows, [](const HookArgs&) { return close_all_windows(); });
     connect(H::relink_shown_windows, [](const HookArgs&) { return relink_shown_windows(), 0; });
     connect(H::set_colour_scheme, [](const HookArgs& a) { return set_colour_scheme(a.a), 0; });

@@ -14,6 +14,7 @@
 #include "core/services/stop_signals.h"
 #include "media/library/drop_folder_conversion.h"
 #include "media/src/media_log.h"
+#include "media/src/player.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -59,6 +60,8 @@ int run_player_mode(QApplication& app) {
         show_start_failure(error);
         return start_failure;
     }
+    // The Media menu commands the conversion jobs, whose reports reach the player's status display.
+    Player::instance(false)->setMediaJobs(&dropFolder);
     const int result = app.exec();
     stop_media_engine();
     if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "app.exec() returned %d", result);

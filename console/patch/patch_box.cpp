@@ -51,6 +51,12 @@ PatchBoxs::PatchBoxs(QWidget* parent, int id) : Boxs(parent, id) {
     set_window_title(windowId, w.type_name);
 }
 
+int PatchBoxs::win_patch_test_show() {
+    window_set_view(windowId, patch_view_heads, 0);
+    post_window_message(windowId, message_command, command_open);
+    return patch_test_show();
+}
+
 int PatchBoxs::refreshItems() {
     draw_patch_title();
     return 1;

@@ -15,6 +15,11 @@ public:
     int itemCommand(int item) override;
     int windowProc(int message, uint16_t code, int parameter) override;
     int helpTopic(char* text) override;
+
+public slots:
+    // The main window's test-show request: PATCH opens in its Heads view and asks for the head
+    // type of the test show. 1.
+    int win_patch_test_show();
 };
 
 // The box maker the program registers for window 3 (window_types.h).

@@ -235,7 +235,9 @@ void CvMainWindow::buildMenus() {
     connect(midi, &QAction::triggered, this, [] {
         if (auto open = window_hooks().open_midi_device_dialog) open();
     });
-    waiting(tools, "Create Test Show", "Create test show for a fixture");
+    QAction* test_show = tools->addAction(tr("Create Test Show"));
+    test_show->setStatusTip(tr("Create test show for a fixture"));
+    connect(test_show, &QAction::triggered, this, &CvMainWindow::create_test_show);
     tools->addSeparator();
     QAction* location = tools->addAction(tr("Change Files Location"));
     location->setStatusTip(tr("Change where the data files are located"));

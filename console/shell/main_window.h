@@ -77,6 +77,8 @@ public:
 
 signals:
     void menubarHeightChanged(int height);
+    // Tools, Create Test Show and the simple panel's TEST SHOW key: the PATCH window answers.
+    void create_test_show();
 
 public slots:
     void Tick();

@@ -327,10 +327,15 @@ int set_window_title(int id, const char* text) {
     char copy[200];
     std::snprintf(copy, sizeof copy, "%s", text ? text : "");
     cut_partial_character(copy);
-    if (strcasecmp(copy, w.title) == 0) return 1;
-    std::memcpy(w.title, copy, sizeof copy);
-    w.flags |= 0x1;
-    if (Boxs* box = window_box(id)) box->setWindowTitle(QString::fromUtf8(w.title));
+    if (strcasecmp(copy, w.title) != 0) {
+        std::memcpy(w.title, copy, sizeof copy);
+        w.flags |= 0x1;
+    }
+    // Many windows write their record's title before handing it here; the widget's own title
+    // (the caption of a window placed outside the panel) follows the record either way.
+    Boxs* box = window_box(id);
+    const QString title = QString::fromUtf8(w.title);
+    if (box && box->windowTitle() != title) box->setWindowTitle(title);
     return 1;
 }
 

@@ -5,7 +5,7 @@
 
 constexpr uint16_t mode_record = 0x001, mode_copy = 0x002, mode_move = 0x004, mode_window = 0x008,
                    mode_select = 0x010, mode_set = 0x020, mode_remove = 0x040, mode_include = 0x080,
-                   mode_waiting = 0x100, mode_transfer = 0x800;
+                   mode_waiting = 0x100, mode_source_chosen = 0x400, mode_transfer = 0x800;
 constexpr uint16_t mode_active_mask = 0x8ff;
 
 extern uint16_t command_mode;

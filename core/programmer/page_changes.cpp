@@ -17,6 +17,7 @@
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_legend_text.h"
 #include "core/programmer/playback_levels.h"
+#include "core/programmer/playback_moves.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
@@ -44,10 +45,18 @@ bool activates_on_change(uint16_t q) {
            (playback_state.media_wait_flags[q] & wait_activate_on_page);
 }
 
-// A playback that lets go of its stack at the page change. (Its running state cannot yet move to
-// a free playback to fade out there: it fades out where it is.)
-void release_for_page_change(uint16_t q) {
-    release_playback(q, true, true);
+// A playback that lets go of its stack at the page change. A stack with a release time hands its
+// running state to the highest free playback and fades out there, so q takes the new page's stack
+// at once; without one (or without a free playback) q releases it itself.
+void release_for_page_change(uint16_t q, uint16_t page) {
+    uint16_t released = q;
+    const uint16_t free_playback = stack_release_time(playback_state.stack[q]) ? highest_free_playback(q) : 0xFFFF;
+    if (free_playback != 0xFFFF) {
+        transfer_playback(q, free_playback);
+        reload_playback_from_page(q, page);
+        released = free_playback;
+    }
+    release_playback(released, true, true);
     update_playback_output_level(q);
     if (!activates_on_change(q)) return;
     const CueStack* s = playback_state.stack[q];
@@ -71,7 +80,7 @@ void change_group_playbacks(uint16_t group, uint16_t page) {
         if ((active || held) && s &&
             ((stack_has_b(s, sb_release_on_page_change) && !playback_state.select_down[q]) ||
              (playback_state.media_wait_flags[q] & wait_release_on_page))) {
-            release_for_page_change(q);
+            release_for_page_change(q, page);
         } else if (!active && !held && !release_fade_running(q)) {
             reload_playback_from_page(q, page);
             if (activates_on_change(q)) {

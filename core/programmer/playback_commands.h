@@ -1,7 +1,8 @@
 #pragma once
-// A playback's select button pressed while REC, SET or REMOVE waits for a target: the programmer
-// is recorded onto the playback's stack (a new stack on an empty slot), the stack takes the typed
-// name, or the stack leaves the playback.
+// A playback's select button pressed while a command waits for a target: REC records the
+// programmer onto the playback's stack (a new stack on an empty slot), SET names the stack, REMOVE
+// takes it off the playback, COPY and MOVE take it to the next playback pressed, transfer (SHIFT +
+// SELECT) hands a running playback to another one, and INC brings its cue into the programmer.
 #include <cstdint>
 
 // 1 recorded; 0 refused (the refusal is on the command line). The status goes to
@@ -11,7 +12,7 @@ int record_programmer_to_playback(uint16_t page, uint16_t p, bool replace);
 int name_playback_stack(uint16_t page, uint16_t p);
 // Removes the stack from the page, deleting it when "Delete Cue Stacks on remove Playbacks" is on.
 int remove_stack_on_playback(uint16_t page, uint16_t p);
-// The press of playback p's select button in a command mode: 1 when REC, SET or REMOVE took it.
+// The press of playback p's select button in a command mode: 1 when the command took it.
 int playback_command_press(uint16_t p);
 
 // The text of the last operation, shown as the status.
@@ -20,3 +21,9 @@ extern char operation_result_text[120];
 extern uint16_t remove_confirm_playback;
 // "Confirmation requests" = "Never confirm".
 extern bool never_confirm_removal;
+// COPY, MOVE and transfer: the playback and page of the first press (0xFFFF none).
+extern uint16_t command_source_playback;
+extern uint16_t command_source_page;
+// Recording multiple steps: the playback (and its page, 0 none yet) every REC press records into.
+extern uint16_t multi_step_page;
+extern uint16_t multi_step_playback;

@@ -9,17 +9,20 @@
 #include "media/library/status_receiver.h"
 #include "media/src/file_utils.h"
 #include "media/src/media_log.h"
+#include "media/src/thread_status_sender.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
 
-// Runs the conversions one after another on the convert thread and logs their reports.
+// Runs the conversions one after another on the convert thread, logs their reports and relays
+// them to the player's status display.
 class ConversionWorker : public QObject, public IStatusReceiver {
     Q_OBJECT
 public:
-    explicit ConversionWorker(const QString& program) : program_(program) {}
+    ConversionWorker(const QString& program, IStatusReceiver* relay) : program_(program), relay_(relay) {}
     void convert(const ConversionInfo& request) {
         if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
         conversion_->convert({request});
@@ -33,22 +36,38 @@ public:
     // The index made again from the library folders (it was deleted).
     void rebuild() {
         if (QFileInfo::exists(media_index_path("index.csv"))) return;   // another job put one back
-        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
         if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Media index missing: rebuilding it");
+        rebuildNow();
+    }
+    void rebuildNow() {
+        if (!conversion_) conversion_ = std::make_unique<FormatConversion>(this, program_);
         conversion_->rebuildIndex();
         emit rebuilt();
+    }
+    // The thumbnails go; the synchroniser finds them missing and has them made again.
+    void clearThumbs() {
+        const QString folder = thumbs_folder_path();
+        if (QDir(folder).removeRecursively()) {
+            if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Removed thumbnail directory");
+        } else if (media_log_enabled(LogCategory::E)) {
+            media_log(LogCategory::E, "Couldn't delete %s", qPrintable(folder));
+        }
     }
     void stop() {
         if (conversion_) conversion_->stop();
     }
     void error(const QString& message) override {
         if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Conversion: %s", qPrintable(message));
+        relay_->error(message);
     }
     void status(const QString& message) override {
         if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Conversion: %s", qPrintable(message));
+        relay_->status(message);
     }
-    void progress(size_t, size_t, const QString&) override {}
-    void partProgress(size_t, size_t, const QString&) override {}
+    void progress(size_t done, size_t total, const QString& message) override { relay_->progress(done, total, message); }
+    void partProgress(size_t done, size_t total, const QString& message) override {
+        relay_->partProgress(done, total, message);
+    }
 
 signals:
     void finished();
@@ -56,6 +75,7 @@ signals:
 
 private:
     QString program_;
+    IStatusReceiver* relay_;
     std::unique_ptr<FormatConversion> conversion_;
 };
 
@@ -104,10 +124,10 @@ bool merge_conversion_results(const QString& converterProgram) {
 }
 
 DropFolderConversion::DropFolderConversion(const QString& converterProgram, int periodMs)
-    : program_(converterProgram), period_ms_(periodMs) {
+    : program_(converterProgram), period_ms_(periodMs), status_(std::make_unique<ThreadStatusSender>()) {
     watcher_ = new DirectoryWatcher(data_path(QStringLiteral("convert")), period_ms_);
     watcher_->moveToThread(&watcher_thread_);
-    worker_ = new ConversionWorker(converterProgram);
+    worker_ = new ConversionWorker(converterProgram, status_.get());
     worker_->moveToThread(&convert_thread_);
     connect(&watcher_thread_, &QThread::started, watcher_, &DirectoryWatcher::start);
     connect(&watcher_thread_, &QThread::finished, watcher_, &QObject::deleteLater);
@@ -159,13 +179,76 @@ void DropFolderConversion::takeFile(const QFileInfo& file) {
     const ConversionInfo request(file);
     // Only files of a numbered library folder directly under convert, with element and library
     // numbers in range, are taken; anything else stays where it is.
-    if (QFileInfo(file.absolutePath()).absolutePath() != QFileInfo(data_path(QStringLiteral("convert"))).absoluteFilePath() ||
-        !medialib::MediaLibrary::isValidIndex(request.library, request.element)) {
+    if (QFileInfo(file.absolutePath()).absolutePath() != QFileInfo(data_path(QStringLiteral("convert"))).absoluteFilePath()) {
         if (media_log_enabled(LogCategory::W))
             media_log(LogCategory::W, "Not a library file, left alone: '%s'", qPrintable(file.absoluteFilePath()));
         return;
     }
-    QMetaObject::invokeMethod(worker_, [worker = worker_, request] { worker->convert(request); }, Qt::QueuedConnection);
+    if (refused(request, file)) return;
+    queue([worker = worker_, request] { worker->convert(request); });
+}
+
+template <typename Job>
+void DropFolderConversion::queue(Job job) {
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, job = std::move(job), stops = stops_.load()] {
+            if (stops == stops_.load()) job();
+        },
+        Qt::QueuedConnection);
+}
+
+void DropFolderConversion::forceConversionRestart() {
+    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Forcing media conversion to restart");
+    // The watcher's own thread forgets, never while it may be scanning.
+    QMetaObject::invokeMethod(watcher_, [watcher = watcher_] { watcher->forgetLastScan(); }, Qt::QueuedConnection);
+}
+
+void DropFolderConversion::stopConversion() {
+    if (media_log_enabled(LogCategory::I)) media_log(LogCategory::I, "Media conversion stopped by user");
+    ++stops_;
+    worker_->stop();
+}
+
+void DropFolderConversion::rebuildIndex() {
+    queue([worker = worker_] { worker->rebuildNow(); });
+}
+
+void DropFolderConversion::rebuildThumbnails() {
+    queue([worker = worker_] { worker->clearThumbs(); });
+}
+
+void DropFolderConversion::convert(const QList<ConversionInfo>& requests) {
+    int taken = 0;
+    for (const ConversionInfo& request : requests) {
+        if (refused(request, request.source)) continue;
+        ++taken;
+        queue([worker = worker_, request] { worker->convert(request); });
+    }
+    if (taken > 0 && media_log_enabled(LogCategory::I))
+        media_log(LogCategory::I, "Converting media: %d file(s) (see log file in %s for details).", taken, "log/conversion");
+}
+
+// Numbers out of range, and the libraries below the first user library (kept for the basic
+// media), are refused with the reason shown to the operator.
+bool DropFolderConversion::refused(const ConversionInfo& request, const QFileInfo& file) {
+    constexpr uint32_t first_user_library = 10;
+    QString refusal;
+    if (!medialib::MediaLibrary::isValidIndex(request.library, request.element)) {
+        refusal = QStringLiteral("Library/element (%1/%2) invalid for %3")
+                      .arg(request.library)
+                      .arg(request.element)
+                      .arg(file.absoluteFilePath());
+    } else if (request.library < first_user_library) {
+        refusal = QStringLiteral("Ignoring '%1' in library %2: user libraries start at %3")
+                      .arg(file.fileName())
+                      .arg(request.library)
+                      .arg(first_user_library);
+    }
+    if (refusal.isEmpty()) return false;
+    if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "%s", qPrintable(refusal));
+    status_->error(refusal);
+    return true;
 }
 
 void DropFolderConversion::conversionFinished() {

@@ -6,7 +6,9 @@
 // missing or older than their media (made again there) and an index copy fallen behind (copied).
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 class DirectoryWatcher;
@@ -14,6 +16,7 @@ class MediaFileSynchroniser;
 class ConversionWorker;
 struct ConversionInfo;
 class QFileInfo;
+class ThreadStatusSender;
 
 class DropFolderConversion : public QObject {
     Q_OBJECT
@@ -22,11 +25,30 @@ public:
     ~DropFolderConversion() override;
     void start();
 
+    // The Media menu's commands. Every file under the drop folder converted again at the
+    // watcher's next scans; the running conversion ended and the queued jobs dropped; the index
+    // made again from the library folders; the thumbnails removed, to be made again by the
+    // synchroniser's next check.
+    void forceConversionRestart();
+    void stopConversion();
+    void rebuildIndex();
+    void rebuildThumbnails();
+    // Chosen files with their destinations; those out of range or in a library reserved for the
+    // basic media are refused with an error.
+    void convert(const QList<ConversionInfo>& requests);
+
+    // Where the jobs report, from the convert thread: errors, statuses and progress.
+    ThreadStatusSender* statusSender() const { return status_.get(); }
+
 signals:
     void mediaIndexChanged();
 
 private:
     void takeFile(const QFileInfo& file);
+    bool refused(const ConversionInfo& request, const QFileInfo& file);
+    // Queues a job on the convert thread; a stop drops the jobs queued before it.
+    template <typename Job>
+    void queue(Job job);
     void conversionFinished();
     void fileMissing(const QString& path);
 
@@ -38,6 +60,8 @@ private:
     ConversionWorker* worker_ = nullptr;
     QString program_;
     int period_ms_;
+    std::unique_ptr<ThreadStatusSender> status_;
+    std::atomic<unsigned> stops_{0};
 };
 
 // Merges index.csv.part into index.csv (rebuilding the index when the old one does not load

@@ -12,6 +12,7 @@
 #include "media/src/layer_controllers.h"
 #include "media/src/media_layer.h"
 #include "media/src/media_helpers.h"
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_log.h"
@@ -19,6 +20,7 @@
 #include "media/src/pixel_layer.h"
 #include "media/src/pixmap_output.h"
 #include "media/src/screens.h"
+#include "media/src/convert_media_dialog.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/thread_status_sender.h"
 #include "media/src/timing_engine.h"
@@ -29,6 +31,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QThread>
 #include <QHostInfo>
 #include <QTime>
@@ -277,6 +280,67 @@ void Player::connectStatusSender(ThreadStatusSender* sender) {
             [r](size_t d, size_t n, const QString& t) { r->progress(d, n, t); });
     connect(sender, &ThreadStatusSender::partProgressSignal, this,
             [r](size_t d, size_t n, const QString& t) { r->partProgress(d, n, t); });
+}
+
+void Player::setMediaJobs(DropFolderConversion* jobs) {
+    media_jobs_ = jobs;
+    if (jobs) connectStatusSender(jobs->statusSender());
+}
+
+void Player::forceConversionRestart() {
+    if (media_jobs_) media_jobs_->forceConversionRestart();
+}
+
+void Player::convertChosenFiles() {
+    if (!media_jobs_) return;
+    if (last_convert_folder_.isEmpty()) last_convert_folder_ = QDir::currentPath();
+    QFileDialog dialog(nullptr, tr("Choose media to convert"), last_convert_folder_);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    last_convert_folder_ = dialog.directory().absolutePath();   // also after a cancel
+    if (!accepted || dialog.selectedFiles().isEmpty()) return;
+    const QList<ConversionInfo> requests = chooseConversions(dialog.selectedFiles());
+    if (!requests.isEmpty()) media_jobs_->convert(requests);
+}
+
+// The destination dialog over the library as it stands: its libraries named, the current
+// library's elements listed, and listed again whenever another library is chosen.
+QList<ConversionInfo> Player::chooseConversions(const QStringList& paths) {
+    const medialib::MediaLibrary* library = mediaLibrary();
+    ConvertMediaDialog dialog;
+    dialog.setFiles(paths);
+    const auto list_files = [&dialog, library](int number) {
+        if (media_log_enabled(LogCategory::D)) media_log(LogCategory::D, "Listing files for folder %d", number);
+        dialog.files().clearLabels();
+        if (!library) return;
+        for (uint32_t element = 1; element <= 255; ++element) {
+            const QString path = library->mediaFilePath(uint32_t(number), element);
+            if (!path.isEmpty()) dialog.files().setLabelIfValid(int(element), QFileInfo(path).fileName());
+        }
+    };
+    for (uint32_t number = 1; library && number <= 255; ++number) {
+        const QString name = library->folderName(number);
+        if (!name.isEmpty()) dialog.setFolderName(int(number), name);
+    }
+    dialog.folders().applyFilter();
+    list_files(dialog.folders().currentNumber());
+    dialog.files().applyFilter();
+    connect(&dialog, &ConvertMediaDialog::directoryChanged, &dialog, list_files, Qt::DirectConnection);
+    connect(&dialog, &ConvertMediaDialog::directoryChanged, &dialog, [&dialog] { dialog.files().applyFilter(); },
+            Qt::QueuedConnection);
+    return dialog.exec() == QDialog::Accepted ? dialog.conversions() : QList<ConversionInfo>();
+}
+
+void Player::stopConversion() {
+    if (media_jobs_) media_jobs_->stopConversion();
+}
+
+void Player::rebuildIndex() {
+    if (media_jobs_) media_jobs_->rebuildIndex();
+}
+
+void Player::rebuildThumbnails() {
+    if (media_jobs_) media_jobs_->rebuildThumbnails();
 }
 
 void Player::start() {

@@ -4,6 +4,7 @@
 // order and tears them down in reverse. The stand-alone server creates it at start; the console
 // creates it when its media server is first switched on. PlayerManager tells the console's parts
 // when the current player comes and goes.
+#include "media/library/media_analysis.h"
 #include "media/src/configuration.h"
 #include "media/src/dmx_decoder.h"
 #include "media/src/prioritised_status_receiver.h"
@@ -39,6 +40,7 @@ void set_player_program(PlayerProgram program);
 bool start_media_logger();
 
 class ThreadStatusSender;
+class DropFolderConversion;
 
 class Player : public QObject {
     Q_OBJECT
@@ -70,6 +72,17 @@ public:
     // shows what it keeps.
     PrioritisedStatusReceiver& statusReceiver() { return status_receiver_; }
     void connectStatusSender(ThreadStatusSender* sender);
+    // The conversion jobs the Media menu commands (not owned, outliving the player); their
+    // reports reach the status display. Without them the commands do nothing.
+    void setMediaJobs(DropFolderConversion* jobs);
+    // The Media menu's commands.
+    void forceConversionRestart();
+    void convertChosenFiles();
+    void stopConversion();
+    void rebuildIndex();
+    void rebuildThumbnails();
+    // The destinations of chosen files, picked in the destination dialog; empty when cancelled.
+    QList<ConversionInfo> chooseConversions(const QStringList& paths);
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }
@@ -106,6 +119,8 @@ private:
     bool visible_ = false;
     QString error_;
     QString server_name_;
+    DropFolderConversion* media_jobs_ = nullptr;
+    QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;
 };
 

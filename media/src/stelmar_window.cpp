@@ -89,6 +89,9 @@ void StelmarWindow::buildMenus() {
     connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
 
     QMenu* media = menu_bar_->addMenu(tr("&Media"));
+    media_actions_.create(media);
+    media_actions_.connectTo(player_);
+    media->addSeparator();
     buildAudioDevicesMenu(media);
     menu_bar_->setStyleSheet(
         "QMenuBar, QLabel { background: qlineargradient(x1:0,x2:0,y1:0,y2:1,stop:1 #555555, stop:0.4 black); color: white} "

@@ -3,6 +3,8 @@
 // top-level window goes full screen and back, hides its border and menu bar as configured, and
 // hands every normal geometry it takes to the media-server settings, which the stand-alone server
 // keeps in "mpstatus.dat".
+#include "media/src/media_menu_actions.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -70,6 +72,7 @@ private:
     Player* player_;
     Configuration* configuration_;
     QMenuBar* menu_bar_;
+    MediaMenuActions media_actions_;
     QActionGroup* audio_devices_ = nullptr;
     QRect normal_geometry_, last_saved_geometry_, previous_saved_geometry_;
     bool start_full_screen_ = false;

@@ -8,13 +8,17 @@
 #include <QtTest/QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
 #include "apps/corvane-console/console_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
+#include "apps/corvane-console/tests/console_process.h"
 #include "console/shell/main_window.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/window_widgets.h"
@@ -126,4 +130,28 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
     const int code = app.exec();
     std::fflush(stdout);
     _exit(code);
+}
+
+namespace {
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string run_console_desk(const std::string& home, std::vector<DeskStep> steps, std::chrono::milliseconds between,
+                             std::chrono::seconds limit) {
+    const std::string output = home + "/console-output.txt";
+    std::remove(output.c_str());
+    pid_t console = start_console_desk_child(home, output, std::move(steps), between);
+    if (console <= 0) return "no child";
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (text_of(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop_console_program(console);
+    return text_of(output);
 }

@@ -22,6 +22,11 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
                                std::chrono::milliseconds between = std::chrono::milliseconds(300),
                                const std::vector<std::string>& arguments = {});
 
+// Starts the child with its output in <home>/console-output.txt, waits until it says "steps done"
+// (at most the limit), stops it as SIGTERM does and gives what it printed.
+std::string run_console_desk(const std::string& home, std::vector<DeskStep> steps, std::chrono::milliseconds between,
+                             std::chrono::seconds limit);
+
 // Operator input in the child: a CTRL + letter shortcut of the PC keyboard (CTRL+T opens PATCH),
 // a key typed on the PC keyboard, and a left click on a widget of the panel by its id (a soft
 // button, an encoder, a console window).

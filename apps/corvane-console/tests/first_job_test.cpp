@@ -168,6 +168,7 @@ void go_on_pb1() {
 }
 
 void save_then_quit();
+void install_program_stop_signals();
 
 // REC onto PB1 (REC, then PB1's select key), CLEAR, GO.
 void record_clear_go() {
@@ -192,6 +193,42 @@ void type_level_command() {
 }
 
 bool quit_at_end = true;
+
+// REC onto PB1, COPY from PB1 to PB2 (COPY, PB1's select key, PB2's), CLEAR and GO on PB2 alone.
+void record_copy_go_on_pb2() {
+    panel_key(key_record);
+    panel_key(key_select_1);
+    then(400, [] {
+        report_message("record");
+        panel_key(key_copy);
+        panel_key(key_select_1);
+        panel_key(key_select_1 + 1);
+        then(400, [] {
+            const CueStack* copy = page_table[1].stacks[1];
+            std::printf("after the copy: PB2 %s, cue %u, PB1 kept %d\n", copy && copy != page_table[1].stacks[0] ? "own stack" : "no copy",
+                        copy && copy->step_count ? unsigned(copy->steps[0].cue_number) : 0u, page_table[1].stacks[0] ? 1 : 0);
+            report_message("copy");
+            panel_key(key_clear);
+            then(1000, [] {
+                panel_key(key_go_1 + 1);
+                then(1500, [] {
+                    std::printf("PB1 active %d, PB2 active %d\n", int(playback_state.active[0]), int(playback_state.active[1]));
+                    say("GO 2 played");
+                });
+            });
+        });
+    });
+}
+
+void first_job_copy() {
+    install_program_stop_signals();
+    set_up_artnet();
+    patch_ten_dimmers();
+    for (uint32_t k : {uint32_t('1'), uint32_t(key_thru), uint32_t('5'), uint32_t(key_full), uint32_t(key_enter)})
+        panel_key(k);
+    then(600, record_copy_go_on_pb2);
+}
+
 
 // File > Save: the name typed in the keyboard dialog; then Quit, answered yes (or, for the SIGTERM
 // run, nothing more: the parent sends the signal).
@@ -429,6 +466,20 @@ TEST_F(FirstJobTest, RecordedOnPb1SavedAndStoppedBySigtermThePlaybackPlaysAgainA
     EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << output();
     check_first_run(changes);
     restart_and_play_again();
+}
+
+// PB1's stack copied onto PB2 with the panel's keys plays from PB2 on the wire.
+TEST_F(FirstJobTest, AStackCopiedFromPb1ToPb2PlaysFromPb2) {
+    start(&first_job_copy);
+    const std::vector<std::string> changes = levels_seen("GO 2 played", 40s);
+    ASSERT_FALSE(changes.empty()) << "OLA received no ArtDmx for universe 1\n" << output();
+    EXPECT_EQ(changes.back(), lit) << joined(changes) << "\n" << output();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "dark"), changes.end()) << joined(changes);
+    EXPECT_TRUE(output_has("after the copy: PB2 own stack, cue 1, PB1 kept 1")) << output();
+    EXPECT_TRUE(output_has("copy: page 1 []")) << output();
+    EXPECT_TRUE(output_has("PB1 active 0, PB2 active 1")) << output();
+    const int status = stop_console_program(console);
+    EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 // The settings a new operator made in SETUP outlive a SIGTERM of a show never saved: the shut-down

@@ -9,10 +9,14 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
+#include "core/input/input_events.h"
+#include "core/input/key_codes.h"
+#include "core/input/key_layouts.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/engine/control_surface.h"
+#include "core/programmer/page_loading.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_commands.h"
 #include "core/programmer/programmer.h"
@@ -22,6 +26,7 @@
 #include "core/show/users.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -162,6 +167,66 @@ TEST_F(ShellWiring, ASelectPressInACommandModeRecordsNamesAndRemovesThePlaybacks
     EXPECT_EQ(page_table[1].stacks[2], nullptr);
     EXPECT_EQ(command_mode, 0);
     remove_channel_from_programmer(1, 0);
+}
+
+// Front-panel keys as the panel sends them: into the input ring, taken by the next base-task pass.
+void post_board_key(uint32_t code, bool pressed) {
+    InputEvent e{};
+    e.type = input_board_key;
+    e.w[0] = uint16_t(board_key_for_code(code));
+    e.w[1] = pressed ? 1 : 0;
+    ASSERT_EQ(post_input_event(e), 1);
+}
+void press_board_keys(std::initializer_list<uint32_t> codes) {
+    for (uint32_t code : codes) {
+        post_board_key(code, true);
+        post_board_key(code, false);
+    }
+    run_base_task();
+}
+constexpr uint32_t select_of(uint16_t playback) { return key_select_1 + playback; }
+
+TEST_F(ShellWiring, CopyMoveAndTransferKeysCarryStacksBetweenThePlaybacksSelectButtons) {
+    for (auto& page : current_pages) page = 1;
+    engine::reset_all_faders();
+    CueStack* a = stack_on_page_one(4, 0);   // PB1
+    CueStack* b = stack_on_page_one(5, 1);   // PB2
+    reload_all_playback_pages();
+    drain();
+
+    // COPY, source PB1, destination PB3: a new stack on PB3 sharing PB1's cues.
+    press_board_keys({key_copy, select_of(0)});
+    EXPECT_EQ(current_command_line_message().text, "Select destination playback");
+    press_board_keys({select_of(2)});
+    CueStack* copy = page_table[1].stacks[2];
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, a);
+    EXPECT_EQ(copy->steps[0].cue_number, a->steps[0].cue_number);
+    EXPECT_EQ(playback_state.stack[2], copy);
+    EXPECT_EQ(command_mode, 0);
+
+    // MOVE onto a full slot asks first; the second press replaces PB2's stack with PB1's.
+    press_board_keys({key_move, select_of(0), select_of(1)});
+    EXPECT_EQ(page_table[1].stacks[1], b);
+    EXPECT_NE(command_mode, 0);
+    press_board_keys({select_of(1)});
+    EXPECT_EQ(page_table[1].stacks[1], a);
+    EXPECT_EQ(page_table[1].stacks[0], nullptr);
+    EXPECT_EQ(playback_state.stack[1], a);
+    EXPECT_EQ(command_mode, 0);
+
+    // SHIFT + SELECT, then a running playback and a free one: the run goes on at PB5.
+    activate_playback(1, false, 0);
+    drain();
+    post_board_key(key_shift, true);
+    press_board_keys({key_select});
+    post_board_key(key_shift, false);
+    press_board_keys({select_of(1), select_of(4)});
+    EXPECT_EQ(current_command_line_message().text, "Transferred active playback");
+    EXPECT_EQ(playback_state.stack[4], a);
+    EXPECT_TRUE(playback_state.active[4]);
+    EXPECT_FALSE(playback_state.active[1]);
+    ASSERT_EQ(queued(engine::cmd_move_playback).size(), 1u);
 }
 
 }  // namespace

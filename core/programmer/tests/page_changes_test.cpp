@@ -100,3 +100,42 @@ TEST_F(PageChanges, APresetNextPageTakesTheNextMainPageChange) {
 
 }  // namespace
 }  // namespace playback_test
+
+namespace playback_test {
+namespace {
+
+TEST_F(PageChanges, AStackReleasedOnThePageChangeFadesOutOnTheHighestFreePlayback) {
+    constexpr uint32_t release_on_page_change = 0x40;
+    PlaybackStateTable& ps = playback_state;
+    for (const uint16_t release_time : {uint16_t(0), uint16_t(20)}) {
+        SCOPED_TRACE(release_time);
+        CueStack* leaving = make_stack(9, {{1}}, 0, release_on_page_change);
+        leaving->option_word_6 = release_time;
+        place(1, 0, leaving);
+        drain();
+        activate_playback(0, false, 0);
+        drain();
+        ASSERT_TRUE(ps.active[0]);
+
+        change_page(0, 3);
+        if (release_time) {
+            EXPECT_EQ(ps.stack[0], two) << "PB1 takes page 3's stack at once";
+            EXPECT_EQ(ps.loaded_page[0], 3);
+            EXPECT_EQ(ps.stack[201], leaving) << "the old stack fades out on the last playback";
+            EXPECT_EQ(ps.active[201], 0);
+            EXPECT_NE(ps.release_end_tick[201], 0u);
+            ticks(int(release_time) + 4);   // the engine reports the end of the fade
+            EXPECT_EQ(ps.stack[201], nullptr);
+            EXPECT_EQ(ps.stack[0], two);
+        } else {
+            EXPECT_EQ(ps.stack[201], nullptr) << "without a release time PB1 releases it itself";
+            EXPECT_EQ(ps.active[0], 0);
+            EXPECT_EQ(ps.stack[0], two);
+        }
+        change_page(0, 1);
+        drain();
+    }
+}
+
+}  // namespace
+}  // namespace playback_test

@@ -1,4 +1,4 @@
-// A playback's select button as the target of REC, SET and REMOVE: what lands on the playback's
+// A playback's select button as the target of REC, SET, REMOVE and INC: what lands on the playback's
 // page slot, the stack's name and the status the operator reads.
 #include <string>
 #include <vector>
@@ -6,6 +6,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/playback_commands.h"
@@ -13,6 +14,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/programmer_seam.h"
 
@@ -74,6 +76,8 @@ TEST_F(PlaybackCommands, RecordNameAndRemoveOnAFreeAndAUsedPlayback) {
         {"name used, cut to 15", mode_set, "A very long stack name", true, true, "A very long sta", 1, "", false},
         {"remove free", mode_remove, "", false, false, "", 0, "", false},
         {"remove used", mode_remove, "", true, false, "", 0, "", false},
+        {"remove a typed step", mode_remove, "1", true, true, "Old", 0, "", false},
+        {"remove a step not there", mode_remove, "9", true, true, "Old", 1, "Cue ID not found", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,6 +185,85 @@ TEST_F(PlaybackCommands, RemovingAsksFirstAndTheSecondPressRemoves) {
         EXPECT_EQ(slot(1), nullptr);
         EXPECT_EQ(cue_stack_table[stack] == nullptr, delete_stacks);
     }
+}
+
+TEST_F(PlaybackCommands, IncludeBringsThePlaybacksCueAtItsLevelOrTheTypedStep) {
+    CueStack* s = used_slot(0, 200);   // cue 1 on PB1, channel 2 at 200
+    ASSERT_NE(s, nullptr);
+    playback_state.stack[0] = s;
+    playback_state.current_step[0] = 0;
+    playback_state.output_level[0] = 128;
+    struct Case {
+        const char* typed;
+        const char* status;
+        int level;   // channel 2 in the programmer afterwards, -1 untouched
+    };
+    const Case cases[] = {
+        {"@", "Included Cue ID 1.00, PB1 (Q1) into the programmer", 100},   // the playback stands at 50%
+        {"1", "Included Cue ID 1.00, PB1 (Q1) into the programmer", 200},
+        {"1@25", "Included Cue ID 1.00, PB1 (Q1) into the programmer", 50},
+        {"7", "Unknown Cue Id", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        remove_channel_from_programmer(2, 0);
+        channel_slot_table[2].value = 0;
+        set_command_line_text(c.typed);
+        command_mode = mode_include | mode_waiting;
+        ASSERT_EQ(playback_command_press(0), 1);
+        EXPECT_EQ(message(), c.status);
+        EXPECT_EQ(message_is_error(), c.level < 0);
+        if (c.level >= 0) {
+            EXPECT_EQ(channel_slot_table[2].value, c.level);
+        }
+        EXPECT_EQ(command_mode, 0);
+    }
+    playback_state.stack[0] = nullptr;
+    playback_state.output_level[0] = 0;
+}
+
+TEST_F(PlaybackCommands, RemovingATypedStepAsksWithItsIdAndNameFirst) {
+    CueStack* s = used_slot(1, 50);
+    ASSERT_NE(s, nullptr);
+    std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "Blue");
+    std::vector<std::string> asked;
+    static std::vector<std::string>* questions = nullptr;
+    questions = &asked;
+    set_subsystem_hook(SubsystemHook::open_confirm_dialog, [](const HookArgs& a) {
+        questions->push_back(a.text ? a.text : "");
+        return 1;
+    });
+    set_command_line_text("1");
+    command_mode = mode_remove | mode_waiting;
+    ASSERT_EQ(playback_command_press(1), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Remove Cue id 1.00 Blue  Press playback select or YES"}));
+    EXPECT_EQ(s->step_count, 1) << "the first press only asks";
+    set_command_line_text("");   // the dialog took the typed line
+    ASSERT_EQ(playback_command_press(1), 1);
+    EXPECT_EQ(slot(1), s) << "the step goes, the stack stays";
+    EXPECT_EQ(s->step_count, 0);
+    EXPECT_NE(s->stack_flags & stack_changed_flag, 0u);
+    EXPECT_EQ(command_mode & mode_active_mask, 0);
+    set_subsystem_hook(SubsystemHook::open_confirm_dialog, nullptr);
+}
+
+TEST_F(PlaybackCommands, MultiStepRecordingKeepsTheFirstPlaybackAsItsTarget) {
+    record_multi_step = true;
+    for (const uint16_t pressed : {uint16_t(3), uint16_t(6), uint16_t(7)}) {
+        set_channel_programmer_value(1, uint8_t(100 + pressed), nullptr);
+        command_mode = mode_record | mode_waiting;
+        ASSERT_EQ(playback_command_press(pressed), 1);
+    }
+    ASSERT_NE(slot(3), nullptr);
+    EXPECT_EQ(slot(3)->step_count, 3);
+    EXPECT_EQ(slot(6), nullptr);
+    EXPECT_EQ(message(), "Recorded Cue id 3.00 on Playback 4 : Press REC for next, <-- to exit");
+    record_multi_step = false;
+    set_channel_programmer_value(1, 90, nullptr);
+    command_mode = mode_record | mode_waiting;
+    ASSERT_EQ(playback_command_press(6), 1);
+    EXPECT_NE(slot(6), nullptr) << "a new multi-step recording chooses its target again";
+    remove_channel_from_programmer(1, 0);
 }
 
 }  // namespace

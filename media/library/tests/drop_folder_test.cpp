@@ -1,8 +1,11 @@
 #include "media/library/drop_folder_conversion.h"
+#include "media/library/media_analysis.h"
 #include "media/library/tests/library_fixture.h"
+#include "media/src/thread_status_sender.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -119,4 +122,143 @@ TEST_F(DropFolder, AThumbnailOlderThanItsMediaIsMadeAgain) {
     }
     EXPECT_GE(QFileInfo(thumb).lastModified(), QFileInfo(media + "/003_Clips/012_Intro.txt").lastModified());
     EXPECT_EQ(QImage(thumb).size(), QSize(50, 50));   // the shared text picture drawn again
+}
+
+namespace {
+
+// The reports the jobs relay, as the player's status display receives them.
+struct Relayed {
+    QStringList errors;
+    QList<QPair<size_t, size_t>> progress;
+    void listen(DropFolderConversion& jobs) {
+        QObject::connect(jobs.statusSender(), &ThreadStatusSender::errorSignal, [this](const QString& t) { errors << t; });
+        QObject::connect(jobs.statusSender(), &ThreadStatusSender::progressSignal,
+                         [this](size_t d, size_t n, const QString&) { progress.append({d, n}); });
+    }
+};
+
+template <typename Done>
+bool spin_until(Done done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !done()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+}  // namespace
+
+TEST_F(DropFolder, ChosenFilesGoWhereTheyAreSentAndBadDestinationsAreRefusedWithAReason) {
+    // An index in place, so no rebuild of a missing one runs beside the conversion.
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    putThumb("thumb_txt.jpg");
+    const QString stray = put("elsewhere/intro.txt", "a");
+    const QString reserved = put("elsewhere/002_x.txt", "b");
+    const QString good = put("elsewhere/x.txt", "c");
+    const auto request = [&](const QString& path, uint32_t library, uint32_t element) {
+        ConversionInfo r;
+        r.source = QFileInfo(path);
+        r.root = data.path();
+        r.library = library;
+        r.element = element;
+        r.folderName = library == 12 ? "012_show" : QString();
+        return r;
+    };
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    Relayed relayed;
+    relayed.listen(jobs);
+    jobs.start();
+    jobs.convert({request(stray, 0, 1), request(reserved, 5, 2), request(good, 12, 3)});
+    ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,3,thumb_txt.jpg,x.txt"); }));
+    EXPECT_EQ(read("show/media/012_show/003_x.txt"), "c");
+    ASSERT_EQ(relayed.errors.size(), 2) << relayed.errors.join("\n").toStdString();
+    EXPECT_EQ(relayed.errors[0].toStdString(), QString("Library/element (0/1) invalid for %1").arg(stray).toStdString());
+    EXPECT_EQ(relayed.errors[1].toStdString(), "Ignoring '002_x.txt' in library 5: user libraries start at 10");
+    EXPECT_FALSE(QFileInfo::exists(media + "/005_old"));
+    // The conversion's progress reached the relay, ending with its whole total done.
+    ASSERT_TRUE(spin_until([&] { return !relayed.progress.isEmpty() && relayed.progress.last().first == relayed.progress.last().second; }));
+    EXPECT_EQ(relayed.progress.last(), (QPair<size_t, size_t>(1, 1)));
+}
+
+TEST_F(DropFolder, ConvertAllConvertsEveryDroppedFileAgain) {
+    // There before the watcher's first look: not new to it, so it waits.
+    put("convert/012_show/004_Welcome.txt", "Hello");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    spin_until([] { return false; }, 500);
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/004_Welcome.txt"));
+    // The watcher forgets its last scan (on its own thread, after its first look) and its next
+    // scans find the file changed, then stable.
+    jobs.forceConversionRestart();
+    EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/004_Welcome.txt") == "Hello"; }));
+    EXPECT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt"); }));
+}
+
+TEST_F(DropFolder, RebuildIndexReadsTheLibraryFoldersAgain) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/012_show/004_Welcome.txt", "Hello");
+    putThumb("thumb_txt.jpg");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    jobs.rebuildIndex();
+    ASSERT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,4,thumb_txt.jpg,Welcome.txt"); }));
+    EXPECT_TRUE(read("show/media/index.csv").contains("3,12,thumb_txt.jpg,Intro.txt"));
+    EXPECT_FALSE(QFileInfo::exists(media + "/index.csv.tmp"));
+}
+
+TEST_F(DropFolder, RebuildThumbnailsRemovesThemAndTheSynchroniserMakesThemAgain) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    const QByteArray line = "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n";
+    put("show/media/index.csv", line);
+    const QString thumb = putThumb("thumb_txt.jpg", 20, 20);
+    put("thumbs/local/stale.jpg");
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    jobs.rebuildThumbnails();
+    ASSERT_TRUE(spin_until([&] { return !QFileInfo::exists(thumbs + "/stale.jpg"); }));
+    EXPECT_TRUE(spin_until([&] { return QImage(thumb).size() == QSize(50, 50); }));
+    EXPECT_TRUE(spin_until([&] { return read("thumbs/local/index.csv") == line; }));
+}
+
+TEST_F(DropFolder, StopEndsTheRunningConversionAndDropsTheQueuedOnes) {
+    put("show/media/003_Clips/012_Intro.txt", "intro");
+    put("show/media/index.csv", "3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n");
+    putThumb("thumb_txt.jpg");
+    const QString picture = data.path() + "/elsewhere/a.png";
+    QDir().mkpath(QFileInfo(picture).path());
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    const QString queued = put("elsewhere/b.txt", "b");
+    const QString later = put("elsewhere/c.txt", "c");
+    // A converter that says it started and then works on without a word.
+    const QString started = data.path() + "/converter-started";
+    const QString fake = data.path() + "/fake-ffmpeg";
+    put("fake-ffmpeg", QByteArray("#!/bin/sh\ntouch '") + started.toUtf8() + "'\nexec sleep 30\n");
+    QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto request = [&](const QString& path, uint32_t element) {
+        ConversionInfo r;
+        r.source = QFileInfo(path);
+        r.root = data.path();
+        r.library = 12;
+        r.element = element;
+        r.folderName = "012_show";
+        return r;
+    };
+    DropFolderConversion jobs(fake, 100);
+    jobs.start();
+    jobs.convert({request(picture, 1), request(queued, 2)});
+    ASSERT_TRUE(spin_until([&] { return QFileInfo::exists(started); }));
+    jobs.stopConversion();
+    // The next request runs once the stopped one has ended; the one queued before the stop never does.
+    jobs.convert({request(later, 3)});
+    EXPECT_TRUE(spin_until([&] { return read("show/media/012_show/003_c.txt") == "c"; }));
+    EXPECT_FALSE(QFileInfo::exists(media + "/012_show/002_b.txt"));
+    // The stopped item (its file copied, its thumbnail cut short) is not indexed.
+    EXPECT_TRUE(spin_until([&] { return read("show/media/index.csv").contains("12,3,thumb_txt.jpg,c.txt"); }));
+    EXPECT_FALSE(read("show/media/index.csv").contains("\n12,1,")) << read("show/media/index.csv").toStdString();
 }

@@ -1,6 +1,8 @@
 #include "media/src/player.h"
 
 #include "core/files/settings_record.h"
+#include "core/services/data_paths.h"
+#include "media/library/drop_folder_conversion.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_helpers.h"
 #include "media/src/stelmar_window.h"
@@ -9,7 +11,14 @@
 #include "media/src/thread_status_sender.h"
 #include "media/src/video_window.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -98,6 +107,50 @@ TEST_F(PlayerLifetime, AJobsReportsFromItsThreadReachTheStatusThePlayerShows) {
     EXPECT_TRUE(player->statusReceiver().hasErrors());
     EXPECT_EQ(player->statusReceiver().currentProgress(PrioritisedStatusReceiver::whole).done, 3u);
     delete player;
+}
+
+TEST_F(PlayerLifetime, TheMediaMenuCommandsTheConversionJobsWhoseReportsReachTheStatus) {
+    MediaLogCapture log;
+    QTemporaryDir data;
+    set_data_folder(data.path());
+    QDir().mkpath(data.path() + "/show/media/012_show");
+    QFile clip(data.path() + "/show/media/012_show/004_Welcome.txt");
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write("Hello");
+    clip.close();
+    DropFolderConversion jobs(CORVANE_FFMPEG, 100);
+    jobs.start();
+    install_counting_program(true);
+    Player* player = Player::instance(true);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->mainWindow(), nullptr);
+    player->setMediaJobs(&jobs);
+    QAction* rebuild = nullptr;
+    for (QAction* menu : player->mainWindow()->menuBar()->actions())
+        if (menu->text() == "&Media" && menu->menu())
+            for (QAction* entry : menu->menu()->actions())
+                if (entry->text() == "&Rebuild index") rebuild = entry;
+    ASSERT_NE(rebuild, nullptr);
+    rebuild->trigger();
+    const auto index = [&] {
+        QFile file(data.path() + "/show/media/index.csv");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (int i = 0; i < 2000 && !index().contains("12,4,thumb_txt.jpg,Welcome.txt"); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(index().contains("12,4,thumb_txt.jpg,Welcome.txt"));
+    // A refused request is shown by the player.
+    ConversionInfo reserved;
+    reserved.source = QFileInfo(clip.fileName());
+    reserved.library = 5;
+    reserved.element = 2;
+    jobs.convert({reserved});
+    for (int i = 0; i < 50 && !player->statusReceiver().hasErrors(); ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(player->statusReceiver().currentText(), "Ignoring '004_Welcome.txt' in library 5: user libraries start at 10");
+    delete player;
+    set_data_folder(QString());
 }
 
 TEST_F(PlayerManagerLifetime, FollowsTheCurrentPlayerUntilItIsDeleted) {

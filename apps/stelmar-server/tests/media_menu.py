@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""End to end, under Xvfb with a window manager: the started server's Media menu, opened with
+alt+M and driven by its entries' keys. "Rebuild index" reads the library folders into index.csv
+and its copy beside the thumbnails; "Rebuild thumbnails" removes the thumbnail folder; "Convert file..." converts a chosen file to the library and element picked in the "Media
+Destination" dialog; "Convert all media" converts a file that was in the drop folder before the start; "Stop conversion" is logged.
+SIGTERM ends the server with exit code 0."""
+import glob, os, signal, subprocess, sys, tempfile, time
+
+server = sys.argv[1]
+work = tempfile.mkdtemp()
+
+def put(rel, content):
+    path = os.path.join(work, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w') as f: f.write(content)
+
+def read(rel):
+    try:
+        with open(os.path.join(work, rel)) as f: return f.read()
+    except OSError:
+        return ''
+
+def log():
+    logs = sorted(glob.glob(os.path.join(work, 'log', 'stelmar-server_*.log')))
+    return open(logs[-1]).read() if logs else ''
+
+def until(probe, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = probe()
+        if value: return value
+        time.sleep(0.05)
+    return probe()
+
+failures = []
+def check(ok, what):
+    if not ok: failures.append(what)
+
+put('show/media/003_Clips/012_Intro.txt', 'intro')
+put('show/media/012_show/004_Welcome.txt', 'Hello')
+put('show/media/index.csv', '3,12,thumb_txt.jpg,Intro.txt,1,1,1,0,012_Intro.txt\n')
+put('thumbs/local/stale.jpg', 'x')
+put('convert/012_show/005_Again.txt', 'again')
+put('elsewhere/news.txt', 'chosen')   # there before the start: not new to the watcher
+env = dict(os.environ, HOME=work, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
+wm = subprocess.Popen(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def window():
+    found = subprocess.run(['xdotool', 'search', '--name', '^Stelmar \\(Art-Net universe 0\\)$'], capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+def titled(name):
+    found = subprocess.run(['xdotool', 'search', '--name', name], capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+def keys(w, *names):
+    subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
+    subprocess.run(['xdotool', 'key', '--delay', '30'] + list(names), check=True)
+
+def menu(w, key):
+    subprocess.run(['xdotool', 'windowfocus', '--sync', w], check=True)
+    subprocess.run(['xdotool', 'key', 'alt+m'], check=True)
+    time.sleep(0.3)
+    subprocess.run(['xdotool', 'key', key], check=True)
+
+try:
+    time.sleep(0.3)
+    proc = subprocess.Popen([server], cwd=work, env=env)
+    w = until(window)
+    check(w is not None, 'a window titled by its control universe')
+    if w:
+        time.sleep(0.5)   # the menu bar is built with the window; let it settle before the keys
+        menu(w, 'r')
+        check(until(lambda: '12,4,thumb_txt.jpg,Welcome.txt' in read('show/media/index.csv')), 'rebuilt index: ' + read('show/media/index.csv'))
+        check('3,12,thumb_txt.jpg,Intro.txt' in read('show/media/index.csv'), 'the index keeps the other library')
+        check(until(lambda: read('thumbs/local/index.csv') == read('show/media/index.csv')), 'the copy beside the thumbnails follows')
+
+        menu(w, 't')
+        check(until(lambda: not os.path.exists(os.path.join(work, 'thumbs/local/stale.jpg'))), 'thumbnails removed')
+        check(until(lambda: 'Removed thumbnail directory' in log()), 'removal logged')
+
+        menu(w, 'f')
+        chooser = until(lambda: titled('^Choose media to convert$'))
+        check(chooser is not None, 'the file dialog')
+        if chooser:
+            subprocess.run(['xdotool', 'windowfocus', '--sync', chooser], check=True)
+            subprocess.run(['xdotool', 'type', '--delay', '20', os.path.join(work, 'elsewhere/news.txt')], check=True)
+            subprocess.run(['xdotool', 'key', 'Return'], check=True)
+            destination = until(lambda: titled('^Media Destination$'))
+            check(destination is not None, 'the destination dialog')
+            if destination:
+                # Library slot 12 (eleven rows down), then element slot 3 of its list, then Convert.
+                keys(destination, *(['Down'] * 11), 'Tab', 'Down', 'Down', 'space', 'Return')
+                check(until(lambda: read('show/media/012_show/003_news.txt') == 'chosen'), 'the chosen file converted')
+                check(until(lambda: '12,3,thumb_txt.jpg,news.txt' in read('show/media/index.csv')), 'and indexed')
+
+        check(not os.path.exists(os.path.join(work, 'show/media/012_show/005_Again.txt')), 'an old drop file waits')
+        menu(w, 'c')
+        check(until(lambda: 'Forcing media conversion to restart' in log()), 'convert all logged')
+        # The watcher forgets its last scan; its next scans (10 s apart) find the file changed, then stable.
+        check(until(lambda: read('show/media/012_show/005_Again.txt') == 'again', 30), 'convert all converted the drop file')
+        check(until(lambda: '12,5,thumb_txt.jpg,Again.txt' in read('show/media/index.csv')), 'and indexed it')
+
+        menu(w, 's')
+        check(until(lambda: 'Media conversion stopped by user' in log()), 'stop logged')
+    proc.send_signal(signal.SIGTERM)
+    check(proc.wait(20) == 0, 'SIGTERM ends with exit code 0')
+finally:
+    wm.terminate()
+
+for f in failures: print('FAILED:', f)
+sys.exit(1 if failures else 0)
