@@ -16,11 +16,13 @@
 #include "console/media/media_servers.h"
 #include "media/library/index_at_start.h"
 #include "media/library/msex_service.h"
+#include "media/src/media_menu_actions.h"
 #include "media/src/player.h"
 #include "media/src/stelmar_window.h"
 
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
@@ -66,6 +68,9 @@ enum MenuEntry { view_output = 0, select_player, load_demo, full_screen, window_
 struct EmbeddedPlayer {
     QPointer<Player> player;
     QPointer<QAction> entries[menu_entries];
+    // The media library's commands at the menu's end; alive while the menu that holds them is.
+    MediaMenuActions conversions;
+    QPointer<QAction> conversions_alive;
     PlayerManager* manager = nullptr;
 };
 EmbeddedPlayer embedded;
@@ -82,6 +87,10 @@ QString start_guard_path() { return QString::fromUtf8(data_path_utf8(start_guard
 
 void set_menu_options(bool on) {
     if (QAction* a = embedded.entries[view_output]) a->setChecked(on);
+    if (embedded.conversions_alive) {
+        const MediaMenuActions& m = embedded.conversions;
+        for (QAction* a : {m.convertAll, m.convertFile, m.stopConversion, m.rebuildIndex, m.rebuildThumbnails}) a->setEnabled(on);
+    }
     if (QAction* a = embedded.entries[full_screen]) {
         a->setEnabled(on);
         a->setChecked(on && embedded.player && embedded.player->configuration().isFullScreen());
@@ -109,6 +118,7 @@ void init_mp() {
     QObject::connect(p, &Player::fullScreenChanged, p, [](bool on) {
         if (QAction* a = embedded.entries[full_screen]) a->setChecked(on);
     });
+    if (embedded.conversions_alive) embedded.conversions.connectTo(p);
 }
 
 void show_mp() {
@@ -156,8 +166,13 @@ void open_mp_window() {
 }
 
 // Menus are built again on a change of role; the new entries take the player's state.
-void attach_menu(QAction* const* entries) {
+void attach_menu(QMenu* menu, QAction* const* entries) {
     for (int i = 0; i < menu_entries; ++i) embedded.entries[i] = entries[i];
+    menu->addSeparator();
+    embedded.conversions = MediaMenuActions{};
+    embedded.conversions.create(menu);
+    embedded.conversions_alive = embedded.conversions.convertAll;
+    if (embedded.player) embedded.conversions.connectTo(embedded.player);
     QAction* view = entries[view_output];
     view->setEnabled(true);
     QObject::connect(view, &QAction::triggered, view, [] { toggle_mp(); });

@@ -275,7 +275,7 @@ void CvMainWindow::buildMenus() {
     media_entries[3] = waiting(media, "&Full Screen");
     media_entries[3]->setCheckable(true);
     media_entries[4] = waiting(media, "&Window...", "Control window size and appearance");
-    if (auto attach = window_hooks().attach_media_player_menu) attach(media_entries);
+    if (auto attach = window_hooks().attach_media_player_menu) attach(media, media_entries);
 
     auto* panels = new QActionGroup(menu_bar);
     for (size_t i = 0; i < std::size(panel_entries); ++i) {

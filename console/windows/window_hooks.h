@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 
 // name, result, parameters, the subsystem that will own it
 #define CORVANE_WINDOW_HOOKS(X)                                                                     \
@@ -44,8 +45,9 @@ class QAction;
     X(reset_visualiser_position, void, (), "main window")                                           \
     X(visualiser_shown, bool, (), "main window")                                                    \
     /* Media Player menu, on each build: View Media Output, Select Player, Load Stelmar Demo, */   \
-    /* Full Screen, Window...; and the demo show's opening of the player's output */               \
-    X(attach_media_player_menu, void, (QAction* const* entries), "main window")                    \
+    /* Full Screen, Window... (the program adds its media entries to the menu); and the demo */   \
+    /* show's opening of the player's output */                                                     \
+    X(attach_media_player_menu, void, (QMenu* menu, QAction* const* entries), "main window")       \
     X(open_media_output, void, (), "main window")                                                   \
     /* File, Print Window: the window's contents as a table, headed by the show's base name */     \
     X(open_window_report, void, (int window), "reports")                                            \

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QAction>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -80,6 +81,15 @@ void print_player_centre() {
     std::fflush(stdout);
 }
 
+// Whether the media library's entries of the Media Player menu are enabled.
+void print_conversion_entries() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->windowTitle().startsWith("Stelmar"))   // the player's own menus are not the console's
+            for (QAction* a : w->findChildren<QAction*>())
+                if (a->text() == "&Rebuild index") std::printf("rebuild index enabled %d\n", int(a->isEnabled()));
+    std::fflush(stdout);
+}
+
 // The player window's full-screen state (without a window manager its size stays).
 void print_player_state() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -118,7 +128,7 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     ASSERT_TRUE(make_clip("ffmpeg", bank + "/002_grey.nut", "drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill"));
     const QString output = home + "/console-output.txt";
 
-    std::vector<DeskStep> steps = {[] {}, [] {}, [] { trigger_desk_menu("&View Media Output"); }};
+    std::vector<DeskStep> steps = {[] {}, [] {}, &print_conversion_entries, [] { trigger_desk_menu("&View Media Output"); }};
     for (int i = 0; i < 4; ++i) steps.push_back([] {});
     steps.push_back([] { program_universe(2); });
     for (int i = 0; i < 6; ++i) steps.push_back([] {});
@@ -132,9 +142,11 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     steps.push_back([] { trigger_desk_menu("&Full Screen"); });
     steps.push_back([] {});
     steps.push_back(&print_player_state);
+    steps.push_back(&print_conversion_entries);
     steps.push_back([] { trigger_desk_menu("&View Media Output"); });
     steps.push_back([] {});
     steps.push_back(&print_player_centre);
+    steps.push_back(&print_conversion_entries);
     QFile::remove(output);
     set_desk_child_display(display.name);
     pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
@@ -159,6 +171,11 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
     ASSERT_EQ(centres.size(), 2u) << said;
     EXPECT_TRUE(near(centres[0][0], 128) && near(centres[0][1], 128) && near(centres[0][2], 128)) << said;
     EXPECT_TRUE(centres[1][0] < 10 && centres[1][1] > 245 && centres[1][2] < 10) << said;
+    // The library's entries: off before the player, on while it runs, off once it is hidden.
+    const size_t off = said.find("rebuild index enabled 0\n"), run = said.find("rebuild index enabled 1\n", off);
+    EXPECT_NE(off, std::string::npos) << said;
+    EXPECT_NE(run, std::string::npos) << said;
+    EXPECT_NE(said.find("rebuild index enabled 0\n", run), std::string::npos) << said;
     // Full Screen on, then off again.
     const size_t on = said.find("full screen 1\n");
     EXPECT_NE(on, std::string::npos) << said;
