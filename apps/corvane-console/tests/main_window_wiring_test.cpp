@@ -1,16 +1,29 @@
 // The main window through the connected program: SETUP's confirmed touch calibration shows the
 // full-screen targets, which the touch handler's touches advance and end; writing a show records
-// the screen's arrangement as layout 0 first.
+// the screen's arrangement as layout 0 first; the Tools menu's update entries ask the report
+// server through SETUP.
 #include "apps/corvane-console/tests/connected_console.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "console/setup/setup_window.h"
 #include "console/shell/calibration_dialog.h"
 #include "console/shell/main_window.h"
+#include "console/shell/reporting_api.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/box_factory.h"
 #include "console/windows/boxs.h"
@@ -18,6 +31,8 @@
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/files/show_save.h"
+#include "core/input/command_line_messages.h"
+#include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
 #include "core/show/show_records.h"
 #include "core/input/touch_input.h"
@@ -76,6 +91,94 @@ TEST(MainWindowWiring, WritingAShowRecordsTheScreenAsLayout0First) {
     delete window_widget(group_window);
     set_window_widget(group_window, nullptr);
     window.reset();
+    init_window_records();
+    reset_core_startup_state();
+    reset_subsystem_hooks();
+}
+
+namespace {
+
+QAction* menu_entry(QMenuBar* bar, const char* menu, const char* text) {
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->text() == menu)
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == text) return a;
+    return nullptr;
+}
+
+bool message_posted(const char* text) {
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        if (m.text == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(MainWindowWiring, ToolsUpdateEntriesAskTheReportServerForSoftwareAndHeads) {
+    start_connected_console();
+    reset_core_startup_state();
+    init_window_records();
+    // The report server is a closed loopback port: each request is kept in the working folder as
+    // the body it would have sent, which names what was asked for.
+    QTemporaryDir data, work;
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    {
+        QFile ini(data.path() + "/report_server.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[General]\nurl=http://127.0.0.1:%1/\n").arg(closed).toUtf8());
+    }
+    set_data_folder(data.path());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+
+    const auto trigger = [&](const char* text) {
+        return [&window, text] {
+            QAction* a = menu_entry(window->menuBar(), "Tools", text);
+            ASSERT_NE(a, nullptr) << text;
+            ASSERT_TRUE(a->isEnabled()) << text;
+            a->trigger();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QJsonObject asked;
+        const char* comment;
+    } cases[] = {
+        {"Tools, Update Software", trigger("Update Software"),
+         {{"module", "filetime"}, {"file", "stable"}, {"platform", "windows"}}, "Requesting latest stable version"},
+        {"Tools, Update Heads", trigger("Update Heads"), {{"module", "filetime"}, {"file", "heads"}, {"platform", ""}},
+         nullptr},
+        {"SETUP's beta update", [] { run_setup_action(0x40046, 0, 0); },
+         {{"module", "filetime"}, {"file", "beta"}, {"platform", "windows"}}, "Requesting latest beta version"},
+    };
+    for (const Case& c : cases) {
+        clear_recent_command_line_messages();
+        c.act();
+        QElapsedTimer t;
+        t.start();
+        QStringList kept;
+        while ((kept = QDir(work.path()).entryList({"*.req"}, QDir::Files)).isEmpty() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(kept.size(), 1) << c.what;
+        QFile f(work.path() + "/" + kept.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object(), c.asked) << c.what;
+        f.remove();
+        if (c.comment) EXPECT_TRUE(message_posted(c.comment)) << c.what;
+    }
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir::setCurrent(previous);
+    set_data_folder(QString());
+    report_server_settings() = ReportServerSettings{};
     init_window_records();
     reset_core_startup_state();
     reset_subsystem_hooks();

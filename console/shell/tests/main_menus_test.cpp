@@ -82,10 +82,25 @@ TEST_F(MainMenusTest, TheTreeHasItsTenMenusInOrderAndTheWindowEntries) {
     EXPECT_TRUE(entry("Panel", "Full")->isChecked());
 }
 
-TEST_F(MainMenusTest, HalvardOstrelRelabelsTheMonitorsUntilThePanelLeavesTheWingModes) {
+// The Ostrel layouts close an open visualiser window first; the other panels leave it open.
+TEST_F(MainMenusTest, HalvardOstrelClosesTheVisualiserAndRelabelsTheMonitorsUntilThePanelLeavesTheWingModes) {
+    static bool vis_shown = true;
+    static int vis_toggles = 0;
+    vis_shown = true, vis_toggles = 0;
+    window_hooks().visualiser_shown = [] { return vis_shown; };
+    window_hooks().toggle_visualiser = [] { vis_shown = !vis_shown, ++vis_toggles; };
     window->refreshMenus();
+    entry("Panel", "Touch")->trigger();
+    EXPECT_EQ(vis_toggles, 0);
     entry("Panel", "Halvard Ostrel")->trigger();
     EXPECT_EQ(get_panel_mode(), 17);
+    EXPECT_FALSE(vis_shown);
+    EXPECT_EQ(vis_toggles, 1);
+    entry("Panel", "Halvard Ostrel Panel")->trigger();
+    EXPECT_EQ(vis_toggles, 1) << "a closed visualiser is not opened again";
+    entry("Panel", "Halvard Ostrel")->trigger();
+    window_hooks().visualiser_shown = nullptr;
+    window_hooks().toggle_visualiser = nullptr;
     window->refreshMenus();
     const std::vector<std::string> view = texts("View");
     EXPECT_EQ(std::vector<std::string>(view.begin() + 18, view.begin() + 23),
