@@ -1,7 +1,15 @@
 // The main window through the connected program: SETUP's confirmed touch calibration shows the
 // full-screen targets, which the touch handler's touches advance and end; writing a show records
 // the screen's arrangement as layout 0 first; the Tools menu's update entries ask the report
-// server through SETUP.
+// server through SETUP; the started panel's masters display shows the selected playback's chase
+// time and tempo, and its crossfade display the sound bands.
+// The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_sound.h"
+#include "core/engine/engine_state.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/playback_tables.h"
 #include "apps/corvane-console/tests/connected_console.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +24,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTcpServer>
+#include <cstring>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 #include "console/setup/setup_window.h"
+#include "apps/corvane-console/main_window_wiring.h"
 #include "console/shell/calibration_dialog.h"
 #include "console/shell/main_window.h"
 #include "console/shell/reporting_api.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/box_factory.h"
 #include "console/windows/boxs.h"
+#include "console/windows/crossfade_status_button.h"
+#include "console/windows/master_status_button.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
@@ -171,7 +183,9 @@ TEST(MainWindowWiring, ToolsUpdateEntriesAskTheReportServerForSoftwareAndHeads) 
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
         EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object(), c.asked) << c.what;
         f.remove();
-        if (c.comment) EXPECT_TRUE(message_posted(c.comment)) << c.what;
+        if (c.comment) {
+            EXPECT_TRUE(message_posted(c.comment)) << c.what;
+        }
     }
 
     window.reset();
@@ -181,5 +195,83 @@ TEST(MainWindowWiring, ToolsUpdateEntriesAskTheReportServerForSoftwareAndHeads) 
     report_server_settings() = ReportServerSettings{};
     init_window_records();
     reset_core_startup_state();
+    reset_subsystem_hooks();
+}
+
+TEST(MainWindowWiring, ThePanelsMastersShowTheChaseTimeAndTheCrossfadeDisplayTheSoundBands) {
+    start_connected_console();
+    reset_core_startup_state();
+    init_window_records();
+    reset_playback_state();
+    engine::reset_control_surface();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
+    ASSERT_NE(dynamic_cast<MasterStatusButton*>(window_widget(master_status_button_id)), nullptr);
+    QWidget* crossfade = dynamic_cast<CrossfadeStatusButton*>(window_widget(crossfade_status_button_id));
+    ASSERT_NE(crossfade, nullptr);
+
+    // Playback 1 runs a stack of one step: a chase step, or a cue with an FX.
+    constexpr uint16_t cue = 17;
+    FxInstance fx{};
+    fx.period_ms = 2000;
+    Cue with_fx{};
+    with_fx.fx_list = &fx;
+    CueStep step{};
+    step.cue_number = cue;
+    CueStack stack{};
+    stack.steps = &step;
+    stack.step_count = 1;
+    stack.chase_step_ms = 500;
+    cue_table[cue] = &with_fx;
+    engine::control_surface().grand_master_level = 128;
+    selected_playback = 0;
+    const struct {
+        const char* what;
+        CueStack* stack;
+        uint32_t flags;
+        QStringList lines;
+    } cases[] = {
+        {"a chase step", &stack, step_follows_chase, {"GM 50%", "0.50 s", "120 BPM", ""}},
+        {"the cue's FX", &stack, 0, {"GM 50%", "2.00 s", "30 BPM", ""}},
+        {"no stack", nullptr, 0, {"GM 50%", "0.00 s", "", ""}},
+    };
+    for (const auto& c : cases) {
+        playback_state.stack[0] = c.stack;
+        step.step_flags = c.flags;
+        EXPECT_EQ(master_status_lines(), c.lines) << c.what;
+    }
+    playback_state.stack[0] = nullptr;
+    cue_table[cue] = nullptr;
+
+    // The bands of the engine's last sound command: a silent left band 1 keeps two black rows at
+    // the foot of its column, the loudest right band 1 fills its column to the top and no higher.
+    if (!engine::engine_is_ready()) engine::engine_init();
+    engine::EngineCommand levels;
+    uint8_t bands[engine::audio_band_count] = {};
+    bands[8] = 255;
+    std::memcpy(&levels.args[1], bands, sizeof bands);
+    engine::engine_audio_levels(levels);
+    constexpr uint32_t opt_audio_input = 111;
+    set_setup_value(opt_audio_input, 2);
+    crossfade->resize(160, 80);
+    const QImage image = crossfade->grab().toImage();
+    const int w = 160, h = 80;
+    const auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0; };
+    EXPECT_TRUE(black(w / 2 - 10, h - 6));
+    EXPECT_TRUE(black(w / 2 - 10, h - 7));
+    EXPECT_FALSE(black(w / 2 - 10, h - 8));
+    EXPECT_TRUE(black(w / 2, h - 31));
+    EXPECT_FALSE(black(w / 2, h - 32));
+    set_setup_value(opt_audio_input, 0);
+    EXPECT_FALSE((crossfade->grab().toImage().pixel(w / 2, h - 20) & 0xFFFFFF) == 0) << "no meters without a sound input";
+
+    engine::reset_audio_band_levels();
+    engine::reset_control_surface();
+    reset_playback_state();
+    window.reset();
+    init_window_records();
+    reset_core_startup_state();
+    reset_setup_values();
     reset_subsystem_hooks();
 }
