@@ -163,6 +163,10 @@ void CvMainWindow::buildMenus() {
         QAction* a = setup->addAction(QString::fromLatin1(setup_entries[i]));
         a->setStatusTip(tr("Open %1 settings").arg(a->text()));
         a->setData(i);
+        if (i == 0) {
+            a->setShortcut(QKeySequence::Preferences);
+            a->setMenuRole(QAction::PreferencesRole);
+        }
         const uint32_t code = setup_codes[i];
         connect(a, &QAction::triggered, this, [code] { run_setup_action(code, 0, 0); });
     }
@@ -257,13 +261,13 @@ void CvMainWindow::buildMenus() {
 
     // The visualiser window is the program's: the menu asks for it through the window hooks.
     menus.view_visualiser = vis->addAction(tr("View Visualiser"));
-    menus.view_visualiser->setStatusTip(tr("Open visualiser window"));
+    menus.view_visualiser->setToolTip(tr("Open visualiser window"));
     menus.view_visualiser->setCheckable(true);
     connect(menus.view_visualiser, &QAction::triggered, this, [] {
         if (auto toggle = window_hooks().toggle_visualiser) toggle();
     });
     menus.old_renderer = vis->addAction(tr("Use old renderer"));
-    menus.old_renderer->setStatusTip(tr("Open visualiser using old renderer"));
+    menus.old_renderer->setToolTip(tr("Open visualiser using old renderer"));
     connect(menus.old_renderer, &QAction::triggered, this, [] {
         if (auto old = window_hooks().show_old_visualiser) old();
     });

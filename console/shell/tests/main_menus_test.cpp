@@ -82,6 +82,46 @@ TEST_F(MainMenusTest, TheTreeHasItsTenMenusInOrderAndTheWindowEntries) {
     EXPECT_TRUE(entry("Panel", "Full")->isChecked());
 }
 
+// The Tools menu in its order, each entry live but the converter, whose dialog is not in this
+// program; tips where the entries carry them, as status or tool tips.
+TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirTips) {
+    EXPECT_EQ(texts("Tools"), (std::vector<std::string>{"DMX Viewer", "VZF Converter", "Multi Window Client", "Sound Input",
+                                                        "Select MIDI Device", "Create Test Show", "-", "Change Files Location",
+                                                        "-", "Update Software", "Update Heads", "Install Head file(s)"}));
+    const struct {
+        const char* menu;
+        const char* text;
+        bool enabled;
+        const char* status_tip;
+        const char* tool_tip;
+    } entries[] = {
+        {"Tools", "VZF Converter", false, "Convert a movie file into a VZF file for the pixelmapper", nullptr},
+        {"Tools", "Update Software", true, "Update Corvane software", nullptr},
+        {"Tools", "Update Heads", true, "Check and Update heads", nullptr},
+        {"Tools", "Install Head file(s)", true, "Installs Head file(s) into Corvane", nullptr},
+        {"Visualiser", "View Visualiser", true, nullptr, "Open visualiser window"},
+        {"Visualiser", "Use old renderer", true, nullptr, "Open visualiser using old renderer"},
+        {"Setup", "General", true, "Open General settings", nullptr},
+    };
+    window_hooks().show_old_visualiser = [] {};
+    window_hooks().toggle_visualiser = [] {};
+    window->refreshMenus();
+    for (const auto& e : entries) {
+        QAction* a = entry(e.menu, e.text);
+        ASSERT_NE(a, nullptr) << e.text;
+        EXPECT_EQ(a->isEnabled(), e.enabled) << e.text;
+        if (e.status_tip) {
+            EXPECT_EQ(a->statusTip(), e.status_tip) << e.text;
+        }
+        if (e.tool_tip) {
+            EXPECT_EQ(a->toolTip(), e.tool_tip) << e.text;
+        }
+    }
+    EXPECT_EQ(entry("Setup", "General")->menuRole(), QAction::PreferencesRole);
+    window_hooks().show_old_visualiser = nullptr;
+    window_hooks().toggle_visualiser = nullptr;
+}
+
 // The Ostrel layouts close an open visualiser window first; the other panels leave it open.
 TEST_F(MainMenusTest, HalvardOstrelClosesTheVisualiserAndRelabelsTheMonitorsUntilThePanelLeavesTheWingModes) {
     static bool vis_shown = true;
