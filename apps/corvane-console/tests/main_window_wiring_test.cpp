@@ -2,7 +2,8 @@
 // full-screen targets, which the touch handler's touches advance and end; writing a show records
 // the screen's arrangement as layout 0 first; the Tools menu's update entries ask the report
 // server through SETUP; the started panel's masters display shows the selected playback's chase
-// time and tempo, and its crossfade display the sound bands.
+// time and tempo, its crossfade display the sound bands, and its wing page panel the EXECUTE
+// page's items.
 // The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_sound.h"
@@ -31,18 +32,24 @@
 
 #include "console/setup/setup_window.h"
 #include "apps/corvane-console/main_window_wiring.h"
+#include "console/cues/exec_grid_edit.h"
+#include "console/cues/execute_window.h"
 #include "console/shell/calibration_dialog.h"
 #include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
 #include "console/shell/reporting_api.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/box_factory.h"
 #include "console/windows/boxs.h"
 #include "console/windows/crossfade_status_button.h"
 #include "console/windows/master_status_button.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/wing_page_status_button.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/files/show_save.h"
+#include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
@@ -273,5 +280,48 @@ TEST(MainWindowWiring, ThePanelsMastersShowTheChaseTimeAndTheCrossfadeDisplayThe
     init_window_records();
     reset_core_startup_state();
     reset_setup_values();
+    reset_subsystem_hooks();
+}
+
+TEST(MainWindowWiring, TheWingPagePanelShowsTheExecutePagesItemsAsExecuteHasThem) {
+    start_connected_console();
+    reset_core_startup_state();
+    init_window_records();
+    clear_exec_grids();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
+    QWidget* wing_page = dynamic_cast<WingPageStatusButton*>(window_widget(wing_page_status_button_id));
+    ASSERT_NE(wing_page, nullptr);
+    resize_exec_grid(1, 4, 3);
+    ASSERT_NE(add_exec_item(1, 0, exec_macro, 0, "Strobe", 0), nullptr);
+    ExecGridItem* timing = add_exec_item(1, 2, exec_timing, 0, "Tap", 0);
+    ASSERT_NE(timing, nullptr);
+    timing->run_state = exec_run_on;
+
+    // The wing keys have chosen nothing yet: the first EXECUTE page, its cells as EXECUTE has them.
+    const struct {
+        int cell;
+        const char* label;
+        const char* name;
+        int state;
+    } cells[] = {{0, "E1", "Strobe", 2}, {1, "E2", "", 0}, {2, "E3", "Tap", 1}};
+    for (const auto& c : cells) {
+        const WingPageCell cell = wing_page_cell(wing_page_execute, 0, c.cell);
+        EXPECT_EQ(cell.label, c.label) << c.cell;
+        EXPECT_EQ(cell.name, c.name) << c.cell;
+        EXPECT_EQ(cell.state, c.state) << c.cell;
+    }
+
+    set_panel_mode(17);
+    EXPECT_TRUE(halvard_layout_active());
+    EXPECT_EQ(wing_page_header(call_hook(SubsystemHook::halvard_wing_page_kind), 0), "Exec Page 1");
+
+    set_panel_mode(12);
+    window.reset();
+    clear_exec_grids();
+    reset_panel();
+    init_window_records();
+    reset_core_startup_state();
     reset_subsystem_hooks();
 }
