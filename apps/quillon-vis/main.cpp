@@ -1,6 +1,8 @@
 // quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its log,
-// keeps the live room and brings it up to date every 40 ms, shows it in a 3D view when it has a
-// display, and stops on SIGINT or SIGTERM.
+// keeps the live room and brings it up to date every 40 ms, tells in its window title where it
+// stands against the consoles, shows its window when it has a display, and stops on SIGINT or
+// SIGTERM.
+#include "apps/quillon-vis/quillon_connection.h"
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/input/console_log.h"
 #include "core/platform/thread_name.h"
@@ -10,10 +12,12 @@
 #include "core/show/channel_slots.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
-#include "vis/view/view.h"
+#include "vis/settings.h"
 #include "vis/vis_log.h"
+#include "vis/window/vis_window.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -53,29 +57,27 @@ int main(int argc, char** argv) {
     // Before the view: its GL set-up runs as it is shown, and a stop request then must not be lost.
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
 
-    // With a display the live room is drawn in a 3D view; without one the program stays headless.
-    std::unique_ptr<Vis::View> view;
+    // With a display the main window shows the live room; without one the program stays headless.
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    QPointer<VisWindow> window;
     if (QGuiApplication::platformName() != "offscreen") {
-        view = std::make_unique<Vis::View>(live);
-        view->setWindowTitle("Quillon 3D View");
-        view->resize(1024, 640);
-        QObject::connect(view.get(), &Vis::View::initialisationFailed, [](const QString& reason) {
-            log_printf_plain("3D view could not start its renderer: %s", qPrintable(reason));
-            flush_console_log();
-        });
-        view->show();
+        window = new VisWindow(nullptr);
+        window->followConnectionState();
+        window->resize(800, 600);
+        window->show();
     }
 
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&view] {
+    QObject::connect(&tick, &QTimer::timeout, [&settings] {
         quillon_tick();
-        if (view && view->isVisible()) view->update();
+        quillon_check_connection_state(*settings, QuillonLinkView{});
     });
     tick.start(40);
 
     const int code = app.exec();
     tick.stop();
-    view.reset();
+    delete window.data();
+    settings.reset();
     live.reset();
     log_printf_plain("Visualiser stopped");
     vis_stop_log();
