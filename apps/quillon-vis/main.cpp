@@ -3,6 +3,7 @@
 // stands against the consoles, shows its window when it has a display, and stops on SIGINT or
 // SIGTERM.
 #include "apps/quillon-vis/quillon_connection.h"
+#include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/input/console_log.h"
 #include "core/platform/thread_name.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     if (QGuiApplication::platformName() != "offscreen") {
         window = new VisWindow(nullptr);
         window->followConnectionState();
+        add_quillon_sync_actions(*window, *settings);
         window->resize(800, 600);
         window->show();
     }
@@ -70,7 +72,9 @@ int main(int argc, char** argv) {
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&settings] {
         quillon_tick();
-        quillon_check_connection_state(*settings, QuillonLinkView{});
+        QuillonLinkView link;
+        link.sync_off = quillon_sync_off();
+        quillon_check_connection_state(*settings, link);
     });
     tick.start(40);
 

@@ -30,6 +30,8 @@ void connect_quillon_program() {
     vis_hooks().read_dmx_frame = &read_received_frame;
 }
 
+uint32_t quillon_pass_count() { return vis_pass_count; }
+
 int quillon_tick() {
     ++vis_pass_count;
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);

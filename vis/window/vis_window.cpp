@@ -308,6 +308,8 @@ WindowChild* VisWindow::activePane() const { return d->activePane; }
 
 QMenuBar* VisWindow::menuBar() const { return d->menuBar; }
 
+QMenu* VisWindow::fileMenu() const { return d->fileMenu; }
+
 QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
 
 void VisWindow::setMode(WinMode mode) { d->setMode(mode); }

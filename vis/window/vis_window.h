@@ -55,6 +55,7 @@ public:
     std::vector<Vis::WindowChild*> panes() const;
     Vis::WindowChild* activePane() const;
     QMenuBar* menuBar() const;
+    QMenu* fileMenu() const;
     QAction* modeAction(Vis::WinMode mode) const;
 
 public Q_SLOTS:
