@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     connect_quillon_program();
+    choose_quillon_interface();
 
     // The program shows the live room, so it holds it for as long as it runs.
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);

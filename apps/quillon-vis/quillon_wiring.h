@@ -5,6 +5,8 @@
 #include <cstdint>
 
 void connect_quillon_program();
+// The network identity of the program: the interface picked automatically at start-up.
+void choose_quillon_interface();
 // One tick of the program: the link is drained, then the rooms follow the show (no GUI-tick
 // throttling here).
 int quillon_tick();
