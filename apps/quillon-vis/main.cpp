@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
-    if (!startup_data_folder_check()) return data_folder_exit_code;
+    // A data folder that cannot be used is a failed start: the caller must not take it for a clean end.
+    if (!startup_data_folder_check()) return 1;
     set_log_options(true, false);
     open_console_log(std::time(nullptr), nullptr);
     vis_start_log();

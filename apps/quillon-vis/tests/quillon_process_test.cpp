@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -102,6 +103,28 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_NE(vis_log.find("Visualiser room built"), std::string::npos) << vis_log;
     EXPECT_NE(vis_log.find("Opened Wyg socket"), std::string::npos) << vis_log;
     EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
+}
+
+// A data folder that cannot be made ends the start with exit code 1, before the program runs.
+TEST(QuillonProcess, AnUnusableDataFolderEndsTheStartWithAnErrorCode) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    {
+        QFile blocker(home.path() + "/Documents");   // a file where the documents folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
+                       "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = wait_for_exit(pid, std::chrono::seconds(10), &status);
+    if (!ended) kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << read_all(output);
+    EXPECT_EQ(read_all(output).find("quillon-vis running"), std::string::npos) << read_all(output);
 }
 
 // With a display of its own the program opens its window: the title tells that it searches for
