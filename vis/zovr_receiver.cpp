@@ -36,7 +36,7 @@ bool open_vis_link_socket(uint32_t pass) {
     if (pass - rx.last_open_pass <= open_retry_passes) return false;
     rx.last_open_pass = pass;
     rx.socket = create_socket(AF_INET, SOCK_DGRAM, 0);
-    if (rx.socket < 0 || !enable_socket_reuse(rx.socket) || !bind_socket(rx.socket, INADDR_ANY, zovr_visualiser_port) ||
+    if (rx.socket <= 0 || !enable_socket_reuse(rx.socket) || !bind_socket(rx.socket, INADDR_ANY, zovr_visualiser_port) ||
         !enable_socket_broadcast(rx.socket) || !set_socket_nonblocking(rx.socket) || !set_socket_buffer_sizes(rx.socket)) {
         if (rx.socket > 0) close_socket(rx.socket);
         rx.socket = 0;

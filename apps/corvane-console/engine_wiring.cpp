@@ -19,6 +19,9 @@
 #include "core/output/rdm_queue.h"
 #include "core/output/rdmnet.h"
 #include "core/output/universe_settings.h"
+#include "core/show/console_shell_seam.h"
+#include "core/platform/network_interfaces.h"
+#include "core/output/ping.h"
 #include "core/files/settings_record.h"
 #include "core/files/small_show_records.h"
 #include "core/programmer/playback_control.h"
@@ -35,6 +38,8 @@
 #include "core/show/users.h"
 // Last: the window header brings Qt, whose macros clash with the engine's field names.
 #include "console/windows/window_messages.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -221,6 +226,28 @@ void connect_control_surface() {
     h.recording_allowed = &user_may_record;
 }
 
+// The status line's flags. A DMX test pattern is set in bits 0x78 of a universe's second word.
+int any_dmx_test_pattern(const HookArgs&) {
+    const UniverseTable& t = settings_record_state.universes;
+    for (uint32_t u = 0; u < console_settings.universe_count && u < max_universes; ++u)
+        if (t.second[u] & 0x78) return 1;
+    return 0;
+}
+
+// The network settings are invalid when the console talks to the network (a universe enabled with
+// a network protocol, a net session or a sync) from an address no interface of this host holds.
+int network_settings_invalid(const HookArgs&) {
+    constexpr uint32_t network_protocol_bits = 0x9987000;
+    bool networked = setup_value(opt_net_session_mode) != 0 || setup_value(opt_show_data_sync_type) != 0 ||
+                     setup_value(opt_playback_sync_type) != 0;
+    const UniverseTable& t = settings_record_state.universes;
+    for (uint32_t u = 0; u < console_settings.universe_count && u < max_universes && !networked; ++u)
+        networked = (t.flags[u] & universe_output_enabled) && (t.flags[u] & network_protocol_bits);
+    if (!networked) return 0;
+    // The setup table keeps addresses with the first octet in the low byte: network byte order.
+    return interface_has_address(setup_value(opt_ip_address), setup_value(opt_subnet_mask)) ? 0 : 1;
+}
+
 }  // namespace
 
 void connect_engine_to_console() {
@@ -237,6 +264,13 @@ void connect_engine_to_console() {
     set_base_stage_function(BaseStage::keldnet, &run_keldnet_stage);
     set_base_stage_function(BaseStage::rdm, &run_rdm_stage);
     set_base_stage_function(BaseStage::rdmnet, &run_rdmnet_stage);
+    set_subsystem_hook(SubsystemHook::rdm_state_word, [](const HookArgs&) { return rdm_state_word(); });
+    set_subsystem_hook(SubsystemHook::dmx_test_active, &any_dmx_test_pattern);
+    set_subsystem_hook(SubsystemHook::network_config_invalid, &network_settings_invalid);
+    set_subsystem_hook(SubsystemHook::ping_host, [](const HookArgs& a) {
+        if (!a.text || !a.text[0]) return 0;
+        return int(ping_host(0, a.text, uint32_t(std::clamp(a.a, 1, 10))));
+    });
     // Command 41 reaches the DMX receivers' input stamps.
     engine::engine_hooks().set_input_timestamp = &set_universe_input_stamp;
     // Command 59 reads the receivers' counters on the engine thread, for the OUTPUTS overviews.

@@ -159,6 +159,18 @@ void connect_net_to_console() {
     playback_hooks().cue_changed = [](uint16_t cue) { cue_changed(cue); };
     playback_hooks().check_sync_allowed = [] { return check_sync_allowed() == 1; };
     show_hooks().send_remove_cue = [](uint32_t cue) { send_cue_removal(cue); };
+    show_hooks().cue_stack_changed = [](uint32_t stack) { sync_cue_stack_changed(stack); };
+    show_hooks().send_remove_cue_stack = [](uint32_t stack) { send_cue_stack_removal(stack); };
+    show_hooks().group_changed = [](uint32_t group) { sync_group_changed(group); };
+    show_hooks().send_remove_group = [](uint32_t group) { send_group_removal(group); };
+    show_hooks().send_remove_grid = [](uint32_t grid) { send_grid_removal(grid); };
+    show_hooks().page_changed = [](uint32_t page) { sync_page_changed(page); };
+    show_hooks().send_remove_key_macro = [](uint32_t macro) { send_key_macro_removal(macro); };
+    show_hooks().send_remove_automation = [](uint32_t kind, uint32_t id, int32_t ct) {
+        send_removal_command(uint16_t(kind), id, ct);
+    };
+    playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
+    playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
         if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
         return 1;

@@ -6,6 +6,7 @@
 #include "console/shell/layout_buttons.h"
 #include "console/windows/window_records.h"
 #include "core/engine/engine_events.h"
+#include "core/engine/engine_hooks.h"
 #include "core/input/base_task.h"
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
@@ -18,6 +19,7 @@
 #include "core/programmer/fx_lists.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/highlight.h"
+#include "core/programmer/input_snapshot.h"
 #include "core/programmer/page_loading.h"
 #include "core/programmer/park.h"
 #include "core/programmer/patch_handover.h"
@@ -28,6 +30,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_update.h"
 #include "core/programmer/page_changes.h"
+#include "core/programmer/playback_levels.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/stack_tests.h"
@@ -110,6 +113,10 @@ void connect_programmer_to_console() {
         return 0;
     });
     set_subsystem_hook(SubsystemHook::next_page, [](const HookArgs&) { return int(preload_page); });
+    // The TAP key and the remote trigger's tap: the playback's chase takes the tapped time.
+    set_subsystem_hook(SubsystemHook::tap_playback_speed, [](const HookArgs& a) {
+        return a.a >= 0 && a.a <= 0xffff ? tap_playback_speed(uint16_t(a.a)) : 0;
+    });
     set_subsystem_hook(SubsystemHook::reload_all_playback_pages, [](const HookArgs&) {
         reload_all_playback_pages();
         return 0;
@@ -154,6 +161,8 @@ void connect_programmer_to_console() {
         return build_tracked_state(stack, step, 0);
     };
     engine::engine_event_handlers().grab_input_to_programmer = &grab_input_to_programmer;
+    // What another console last sent on a universe this one may take over (engine thread).
+    engine::engine_hooks().programmer_input_copy = &keep_universe_input;
     install_engine_patch_handover();
     install_show_patch_hooks();
     install_playback_event_handlers();

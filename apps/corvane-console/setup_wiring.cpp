@@ -10,6 +10,7 @@
 #include "console/setup/board_test_window.h"
 #include "console/setup/file_manager.h"
 #include "console/setup/production_test.h"
+#include "console/setup/setup_console_steps.h"
 #include "core/input/panel_traffic.h"
 #include "console/setup/help_window.h"
 #include "console/setup/input_log_playback.h"
@@ -34,6 +35,9 @@ void connect_setup_window() {
     window_hooks().open_file_chooser = &open_file_chooser;
     register_window_type(help_window_id, [](int id) { help_window_init(id); });
     window_hooks().open_help_topic = &open_help_topic;
+    // The question of a hot takeover with a manual fade is SETUP's.
+    set_subsystem_hook(SubsystemHook::ask_clear_takeover_snapshot,
+                       [](const HookArgs&) { return ask_clear_takeover_snapshot(setup_window_id); });
     set_subsystem_hook(SubsystemHook::help_mode_on, [](const HookArgs&) { return help_state().button_help ? 1 : 0; });
     set_subsystem_hook(SubsystemHook::show_help_for_key, [](const HookArgs& a) {
         show_help_for_key(a.a, uint32_t(a.b));

@@ -29,6 +29,7 @@
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/input/core_startup.h"
+#include "core/net/setup_follow_ups.h"
 #include "core/services/data_paths.h"
 #include "core/show/users.h"
 
@@ -40,19 +41,15 @@ int confirm_now(int id) {
     return run_now(id);
 }
 
-// "name_041.shw" proposes "name_042"; 0 when the name has no such ending or ends in 999.
+// "name_041.shw" proposes "name_042"; false when the name has no such ending or ends in 999.
 bool next_numbered_name(const char* path, char* out, size_t size) {
     const char* base = std::strrchr(path, '/');
     base = base ? base + 1 : path;
-    const size_t n = std::strlen(base);
-    if (n < 9 || base[n - 4] != '.' || base[n - 8] != '_') return false;
-    int number = 0;
-    for (size_t k = n - 7; k < n - 4; ++k) {
-        if (base[k] < '0' || base[k] > '9') return false;
-        number = number * 10 + (base[k] - '0');
-    }
-    if (number == 999) return false;
-    std::snprintf(out, size, "%.*s%03d", int(n - 7), base, number + 1);
+    const int number = show_file_number(base);
+    char next[160];
+    if (number >= 999 || !set_show_file_number(base, next, sizeof next, number + 1)) return false;
+    next[std::strlen(next) - 4] = 0;   // without the extension
+    std::snprintf(out, size, "%s", next);
     return true;
 }
 

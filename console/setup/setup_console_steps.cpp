@@ -140,6 +140,11 @@ int setup_take_control_action(int id) {
     return open_confirm_dialog(id, "Take control of outputs? (Press YES to confirm)");
 }
 
+int ask_clear_takeover_snapshot(int id) {
+    setup_state.step = setup_step_takeover_snapshot;
+    return open_confirm_dialog(id, "Hot takeover.  Clear snapshot from programmer?");
+}
+
 int setup_release_control_action(int id) {
     release_session_control();
     mark_window_dirty(id);
@@ -187,6 +192,12 @@ int run_setup_console_step(int) {
             return 1;
         }
         take_session_control();
+        return 1;
+    case setup_step_takeover_snapshot:
+        setup_state.step = 0;
+        close_confirm_dialog();
+        // The fade runs on the next pass.
+        if (setup_answered_yes()) takeover_fade_due_tick = 1;
         return 1;
     case setup_step_training: {
         setup_state.step = 0;

@@ -14,6 +14,7 @@
 #include "core/engine/engine_builders.h"
 #include "core/input/command_keys.h"
 #include "core/input/key_codes.h"
+#include "core/net/item_sync.h"
 #include "media/src/file_utils.h"
 
 namespace {
@@ -176,8 +177,10 @@ void CurveBox::commitCurve() {
             *slot = built;
             refresh_user_curve_names();
             post_user_curve(n, *slot);
+            curve_changed(n);
         }
     } else if (slot) {
+        send_curve_removal(n);
         free_curve(slot);
         slot = nullptr;
         engine::engine_post_remove_dimmer_curve(uint16_t(n + 3));

@@ -462,11 +462,14 @@ void set_palette_list(const EngineCommand& cmd) {
 }
 
 void note_dmx_input_seen(uint32_t u) {
-    if (u < max_universes) es.input_seen_stamp[u] = engine_tick.load(std::memory_order_relaxed);
+    if (u >= max_universes) return;
+    es.input_seen_stamp[u] = engine_tick.load(std::memory_order_relaxed);
+    es.input_loss_reported[u] = 0;
 }
 
 void reset_universe_input_stamps() {
     std::memset(es.takeover_stamp, 0, sizeof es.takeover_stamp);
+    std::memset(es.input_loss_reported, 0, sizeof es.input_loss_reported);
     if (engine_tick.load(std::memory_order_relaxed) < 33) std::memset(es.input_seen_stamp, 0, sizeof es.input_seen_stamp);
 }
 
@@ -516,13 +519,19 @@ int report_dmx_input_data(uint32_t u, const uint8_t* data) {
     uint32_t t = es.input_seen_stamp[u];
     if (t == 0 && now >= 333) return 0;
     if (t + es.settings.takeover_detect_ticks < now) {
+        // Once a detect time: the console switches the output on, or a slave gives it back.
+        const uint32_t reported = es.input_loss_reported[u];
+        if (reported && now <= reported + es.settings.takeover_detect_ticks) return 0;
+        es.input_loss_reported[u] = now;
         EngineCommand ev;
         ev.type = ev_dmx_input_report;
         ev.args[0] = pack16(u, 1);
         post_engine_event(ev);
-        engine_hooks().programmer_input_copy(u, data);
         return 1;
     }
+    // A frame came in since the last tick: a takeover holds the levels the sender last sent (a
+    // frame its receiver later cleared is never kept).
+    if (t != 0 && now - t <= 1) engine_hooks().programmer_input_copy(u, data);
     return 0;
 }
 

@@ -406,6 +406,7 @@ struct EngineState {
     uint32_t output_change_tick[max_universes];
     uint32_t takeover_stamp[max_universes];
     uint32_t input_seen_stamp[max_universes];
+    uint32_t input_loss_reported[max_universes];   // tick of the last input-loss event; 0 = none since input
 
     uint32_t sync_peer;
     uint16_t sync_universe[max_universes];

@@ -109,6 +109,8 @@
     X(read_front_panel_link, 0) X(first_universe_on_ftdi_interface, 0)                              \
     /* power fail and diagnostic words */                                                          \
     X(open_confirm_dialog, 0) X(invalidate_all_windows, 0) X(set_link_state_bits, 0)              \
+    /* SETUP asks whether a hot takeover's snapshot may leave the programmer */                   \
+    X(ask_clear_takeover_snapshot, 0)                                                              \
     X(write_show_records_to_log, 0) X(relayout_screens, 0) X(check_cue_fx_errors, 0)               \
     /* key macros: the playbacks they replay onto, the timecode and the stacks that name them */ \
     X(published_timecode, 0) X(playback_loaded_page, 0) X(playback_fader_level, 0)                 \

@@ -1,5 +1,6 @@
 #include "core/net/file_transfer.h"
 
+#include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
@@ -222,7 +223,7 @@ uint16_t start_kftp_server(uint16_t port) {
         server_thread.join();
     }
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) {
+    if (s <= 0) {   // 0 is "no socket"
         log_printf("KFTP Socket failed");
         return 0;
     }
@@ -275,31 +276,38 @@ int kftp_thread_tick() {
     return 0;
 }
 
-int kftp_get_file(const char* remote_path, uint32_t address, const char* local_path, uint16_t port) {
+// The two ends of a transfer: the remote name as the request carries it (the data folder's part
+// taken off), the local file resolved inside the show folder, and a connected blocking socket
+// with the transfer's time-outs; 0 when any of them cannot be had.
+static int open_transfer(const char* remote_path, const char* local_path, uint32_t address, uint16_t port,
+                  char (&relative)[160], char (&resolved)[PATH_MAX]) {
     if (address == 0 || !remote_path || !remote_path[0] || !local_path || !local_path[0]) return 0;
-    char relative[160];
     std::snprintf(relative, sizeof relative, "%s", remote_path);
     strip_data_path_in_place(relative);
-    const size_t path_length = std::strlen(relative);
-    if (path_length + 12 > 127) return 0;   // the header length is one signed byte
-    char target[PATH_MAX];
-    {
-        char local[160];
-        std::snprintf(local, sizeof local, "%s", local_path);
-        strip_data_path_in_place(local);
-        if (!kftp_resolve_path(local, target, sizeof target)) {
-            log_printf("KFTP invalid path");
-            return 0;
-        }
+    if (std::strlen(relative) + 12 > 127) return 0;   // the header length is one signed byte
+    char local[160];
+    std::snprintf(local, sizeof local, "%s", local_path);
+    strip_data_path_in_place(local);
+    if (!kftp_resolve_path(local, resolved, sizeof resolved)) {
+        log_printf("KFTP invalid path");
+        return 0;
     }
     int s = create_socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return 0;
+    if (s <= 0) return 0;   // 0 is "no socket": never connect descriptor 0
     if (connect_ipv4(s, address, port, 2000) != 0) {
         close_socket(s);
         return 0;
     }
     set_socket_blocking(s);
     set_timeouts(s);
+    return s;
+}
+
+int kftp_get_file(const char* remote_path, uint32_t address, const char* local_path, uint16_t port) {
+    char relative[160], target[PATH_MAX];
+    int s = open_transfer(remote_path, local_path, address, port, relative, target);
+    if (s <= 0) return 0;
+    const size_t path_length = std::strlen(relative);
     char a[16];
     format_ipv4(address, a, sizeof a);
     log_printf("KFTP Got connection to %s", a);
@@ -336,6 +344,64 @@ int kftp_get_file(const char* remote_path, uint32_t address, const char* local_p
                 log_printf("KFTP MGET file %s got %u total %i", relative, announced, int(received));
         }
     }
+    log_printf("KFTP Closed connection to %s", a);
+    close_socket(s);
+    return result;
+}
+
+int kftp_put_file(const char* local_path, uint32_t address, const char* remote_path, uint16_t port) {
+    if (address == 0 || !remote_path || !remote_path[0] || !local_path || !local_path[0]) return 0;
+    char a[16];
+    format_ipv4(address, a, sizeof a);
+    // A show file goes only to a console this one trusts.
+    if (!peer_is_trusted(address)) {
+        log_refused_peer(address, "file transfer");
+        return 0;
+    }
+    char relative[160], source[PATH_MAX];
+    int s = open_transfer(remote_path, local_path, address, port, relative, source);
+    if (s <= 0) return 0;
+    const size_t path_length = std::strlen(relative);
+    log_printf("KFTP Got connection to %s", a);
+    const int fd = ::open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kftp_size_cap) {
+        if (fd >= 0) ::close(fd);
+        log_printf("KFTP Closed connection to %s", a);
+        close_socket(s);
+        return 0;
+    }
+    uint8_t request[8 + 160] = {};
+    request[0] = 2;
+    request[1] = uint8_t(path_length + 12);
+    put_u32le(request + 4, uint32_t(st.st_size));
+    std::memcpy(request + 8, relative, path_length + 1);
+    int result = 0;
+    if (!send_all(s, request, path_length + 12)) {
+        log_printf("KFTP send failed");
+    } else {
+        log_printf("KFTP Sending file %s length %i", relative, int(st.st_size));
+        char text[200];
+        std::snprintf(text, sizeof text, "Send %s length %i", local_path, int(st.st_size));
+        post_command_line_message(text, false);
+        uint8_t buffer[kftp_chunk];
+        uint64_t total = 0;
+        bool sent = true;
+        ssize_t n;
+        while (sent && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            sent = send_all(s, buffer, size_t(n));
+            const uint64_t before = total / 50000;
+            total += uint64_t(n);
+            if (sent && total / 50000 != before) {
+                std::snprintf(text, sizeof text, "File %s done %i", local_path, int(total));
+                post_command_line_message(text, false);
+            }
+        }
+        // Only a file read and handed over whole counts as sent.
+        result = sent && total == uint64_t(st.st_size) ? 1 : 0;
+        if (!result) log_printf("KFTP send failed");
+    }
+    ::close(fd);
     log_printf("KFTP Closed connection to %s", a);
     close_socket(s);
     return result;

@@ -31,3 +31,7 @@ int kftp_serve_connection(int socket, uint32_t peer);
 // Client get: remote path relative to the data folder, local path under it. 1 when the whole file
 // arrived and replaced the local one.
 int kftp_get_file(const char* remote_path, uint32_t address, const char* local_path, uint16_t port = kftp_port);
+// Client put: local path under the show folder, remote path relative to the data folder, only to
+// a trusted console. 1 when the whole file was read and handed to the connection; the server
+// keeps it only when all of it arrived.
+int kftp_put_file(const char* local_path, uint32_t address, const char* remote_path, uint16_t port = kftp_port);

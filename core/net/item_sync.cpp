@@ -1,6 +1,10 @@
 #include "core/net/item_sync.h"
 
 #include "core/files/cue_records.h"
+#include "core/files/palette_records.h"
+#include "core/files/small_show_records.h"
+#include "core/files/stack_records.h"
+#include "core/files/structure_records.h"
 #include "core/files/record_reader.h"
 #include "core/files/record_writer.h"
 #include "core/input/command_line_messages.h"
@@ -11,23 +15,33 @@
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
+#include "core/programmer/palettes.h"
 #include "core/show/free_numbers.h"
+#include "core/show/grid_store.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/dimmer_curves.h"
+#include "core/engine/engine_builders.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/show_link_seam.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 const ItemKind item_kinds[item_kind_count] = {
-    {"scene", 'S', 2, 1, 5000, true},      {"stack", 'C', 3, 1, 2000, false},
-    {"pf", 'F', 4, 0x1000, 0x4fff, false}, {"group", 'G', 5, 1, 5000, false},
-    {"bank", 'B', 6, 1, 500, false},       {"text", 'A', 7, 1, 1000, false},
+    {"scene", 'S', 2, 1, 5000, true},      {"stack", 'C', 3, 1, 2000, true},
+    {"pf", 'F', 4, 0x1000, 0x4fff, true}, {"group", 'G', 5, 1, 5000, true},
+    {"bank", 'B', 6, 1, 500, true},       {"text", 'A', 7, 1, 1000, true},
     {"fx", 'X', 8, 1, 1000, false},        {"wave", 'W', 9, 1, 0xffffffff, false},
     {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 1, 0xffffffff, false},
-    {"curve", 'U', 19, 1, 20, false},      {"grid", 'R', 10, 1, 5100, false},
-    {"exec grid", 'M', 11, 1, 100, false}, {"key macro", 'K', 13, 1, 500, false},
-    {"view", 'Z', 14, 1, 48, false},       {"item", 'H', 16, 1, 102901, false},
+    {"curve", 'U', 19, 1, 20, true},      {"grid", 'R', 10, 1, 5100, true},
+    {"exec grid", 'M', 11, 1, 100, false}, {"key macro", 'K', 13, 1, 500, true},
+    {"view", 'Z', 14, 1, 48, true},       {"item", 'H', 16, 1, 102901, false},
     {"lamp", 'L', 17, 1, 0xffffffff, false},
 };
 
@@ -35,9 +49,18 @@ namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
-int32_t cue_ack[max_cue_number + 1];
+constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
+              kind_curve = 10, kind_grid = 11, kind_key_macro = 13, kind_view = 14;
+// The acknowledged counters by kind and id; an item not listed is in step (0).
+std::unordered_map<uint64_t, int32_t> acks;
 // Set while received records load, so that no change hook sends them back.
 bool applying = false;
+
+uint64_t ack_key(int kind, uint32_t id) { return uint64_t(kind) << 32 | id; }
+void set_ack(int kind, uint32_t id, int32_t value) {
+    if (value == 0) acks.erase(ack_key(kind, id));
+    else acks[ack_key(kind, id)] = value;
+}
 
 bool is_sync_peer(int n) { return link_is_open(n) && (comms_links[n].link_flags & (link_show_sync | link_visualiser)); }
 
@@ -48,12 +71,194 @@ int master_link() {
 
 Cue* cue_at(uint32_t n) { return n >= 1 && n <= max_cue_number ? cue_table[n] : nullptr; }
 
-// Writes the cue record behind the header of the area; the text length, or -1 when it did not fit.
-long write_cue_text(uint8_t* area, const Cue* cue) {
+void redraw(std::initializer_list<uint32_t> windows) {
+    for (uint32_t w : windows) request_window_redraw(w);
+}
+
+// What item sync needs of each kind it carries: the item's change counter (nullptr when the item
+// does not exist), its show records, the loader of a received record (true when it loaded), the
+// removal, and what a loaded or removed item refreshes.
+struct ItemOps {
+    uint32_t* (*counter)(uint32_t id);
+    bool (*write)(RecordWriter& w, uint32_t id);
+    bool (*load)(RecordReader& r, bool reduced);
+    bool (*remove)(uint32_t id);
+    void (*refresh)(uint32_t id);
+};
+
+const ItemOps scene_ops{
+    [](uint32_t id) -> uint32_t* { Cue* c = cue_at(id); return c ? &c->change_count : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_cue_record(w, cue_at(id), false) != 0; },
+    [](RecordReader& r, bool reduced) {
+        return (reduced ? load_reduced_cue_record(r, false, nullptr, true, false) : load_cue_record(r, false, nullptr, true)) !=
+               nullptr;
+    },
+    [](uint32_t id) { return remove_cue(id) != 0; },
+    [](uint32_t id) {
+        if (Cue* c = cue_at(id)) c->flags |= cue_flag_changed;
+        recount_cue_references();
+        redraw({window_cue_store, window_cue, window_timeline});
+    },
+};
+
+CueStack* stack_at(uint32_t n) { return n >= 1 && n <= max_cue_stack_number ? cue_stack_table[n] : nullptr; }
+const ItemOps stack_ops{
+    [](uint32_t id) -> uint32_t* { CueStack* s = stack_at(id); return s ? &s->change_count : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_stack_record(w, stack_at(id)) != 0; },
+    [](RecordReader& r, bool) { return load_stack_record_for_sync(r, true) != 0; },
+    [](uint32_t id) { return remove_cue_stack(id, true) != 0; },
+    [](uint32_t) { redraw({window_cue_store, window_cue}); },
+};
+
+Group* group_at(uint32_t n) { return n >= 1 && n <= max_groups ? group_table[n] : nullptr; }
+const ItemOps group_ops{
+    [](uint32_t id) -> uint32_t* {
+        Group* g = group_at(id);
+        return g ? reinterpret_cast<uint32_t*>(&g->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_group_record(w, group_at(id)) != 0; },
+    [](RecordReader& r, bool) { return read_group_record(r, true) != nullptr; },
+    [](uint32_t id) { return delete_group(id) != 0; },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+// A text exists while it holds one; a removed text is an empty one.
+const ItemOps text_ops{
+    [](uint32_t id) -> uint32_t* {
+        return id >= 1 && id <= max_show_texts && show_text_table[id].text ? &show_text_table[id].change_counter : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_text_record(w, id) != 0; },
+    [](RecordReader& r, bool) { return read_text_record(r) != 0; },
+    [](uint32_t id) {
+        if (id < 1 || id > max_show_texts || !show_text_table[id].text) return false;
+        std::free(show_text_table[id].text);
+        show_text_table[id].text = nullptr;
+        return true;
+    },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+Grid* grid_at(uint32_t n) { return n >= 1 && n <= max_grid_number ? grid_table[n] : nullptr; }
+const ItemOps grid_ops{
+    [](uint32_t id) -> uint32_t* {
+        Grid* g = grid_at(id);
+        return g ? reinterpret_cast<uint32_t*>(&g->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_grid_record(w, id, false) != 0; },
+    [](RecordReader& r, bool) { return read_grid_record(r, true) != nullptr; },
+    [](uint32_t id) { return delete_grid(id) != 0; },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+// A palette's id is its type in bits 12-14 and its number.
+Palette* palette_at(uint32_t id) {
+    if (id < 0x1000 || id > 0x4fff) return nullptr;
+    Palette** slot = palette_slot(uint16_t(id));
+    return slot ? *slot : nullptr;
+}
+const ItemOps palette_ops{
+    [](uint32_t id) -> uint32_t* { Palette* p = palette_at(id); return p ? &p->change_count : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_palette_record(w, palette_at(id)) != 0; },
+    [](RecordReader& r, bool reduced) {
+        return (reduced ? load_reduced_palette_record(r, true, false) : load_palette_record_for_sync(r, true)) != 0;
+    },
+    [](uint32_t id) { return remove_attributes_from_palette(uint16_t(id), ~uint64_t(0)) != 0; },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+// Every page exists; a page removal is not acted on by consoles.
+const ItemOps page_ops{
+    [](uint32_t id) -> uint32_t* { return id >= 1 && id <= max_page_number ? &page_table[id].change_count : nullptr; },
+    [](RecordWriter& w, uint32_t id) {
+        write_page_record(w, uint16_t(id), page_table[id]);
+        return true;
+    },
+    [](RecordReader& r, bool) { return load_page_record(r) != 0; },
+    [](uint32_t) { return false; },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+KeyMacro* key_macro_at(uint32_t n) { return n >= 1 && n <= max_key_macros ? key_macro_table[n] : nullptr; }
+const ItemOps key_macro_ops{
+    [](uint32_t id) -> uint32_t* {
+        KeyMacro* k = key_macro_at(id);
+        return k ? reinterpret_cast<uint32_t*>(&k->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_key_macro_record(w, id) != 0; },
+    [](RecordReader& r, bool) { return read_key_macro_record(r, true) != 0; },
+    [](uint32_t id) {
+        KeyMacro* k = key_macro_at(id);
+        if (!k) return false;
+        free_key_macro(k);
+        key_macro_table[id] = nullptr;
+        return true;
+    },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+// User curve n reaches the engine as dimmer curve n + 3 and as curve n + 19.
+Curve* curve_at(uint32_t n) { return n >= 1 && n <= user_curve_count ? user_curve_table[n] : nullptr; }
+const ItemOps curve_ops{
+    [](uint32_t id) -> uint32_t* { Curve* c = curve_at(id); return c ? &c->change_counter : nullptr; },
+    [](RecordWriter& w, uint32_t id) { return write_curve_record(w, id) != 0; },
+    [](RecordReader& r, bool) { return read_curve_record(r) != 0; },
+    [](uint32_t id) {
+        Curve* c = curve_at(id);
+        if (!c) return false;
+        free_curve(c);
+        user_curve_table[id] = nullptr;
+        engine::engine_post_remove_dimmer_curve(uint16_t(id + 3));
+        engine::engine_post_remove_curve(uint16_t(id + 19));
+        return true;
+    },
+    [](uint32_t id) {
+        if (const Curve* c = curve_at(id)) {
+            engine::engine_post_dimmer_curve(uint16_t(id + 3), c->points, c->point_count);
+            engine::engine_post_curve(uint16_t(id + 19), c->points, c->point_count);
+        }
+        refresh_user_curve_names();
+        request_data_windows_redraw();
+    },
+};
+
+WindowLayout* view_at(uint32_t n) { return n >= 1 && n <= max_stored_views ? window_layout_table[n] : nullptr; }
+const ItemOps view_ops{
+    [](uint32_t id) -> uint32_t* {
+        WindowLayout* v = view_at(id);
+        return v ? reinterpret_cast<uint32_t*>(&v->change_counter) : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) { return write_view_record(w, id) != 0; },
+    [](RecordReader& r, bool) { return read_view_record(r, true) != 0; },
+    [](uint32_t id) {
+        WindowLayout* v = view_at(id);
+        if (!v) return false;
+        free_window_layout(v);
+        window_layout_table[id] = nullptr;
+        return true;
+    },
+    [](uint32_t) { request_data_windows_redraw(); },
+};
+
+// In the order of item_kinds; a kind without ops is not carried yet.
+const ItemOps* const kind_ops[item_kind_count] = {
+    &scene_ops, &stack_ops, &palette_ops, &group_ops, &page_ops, &text_ops, nullptr,  nullptr, nullptr,
+    nullptr,    &curve_ops, &grid_ops,    nullptr,    &key_macro_ops, &view_ops};
+
+int kind_index(const ItemKind* k) { return k ? int(k - item_kinds) : -1; }
+
+int kind_for_removal(uint16_t removal) {
+    for (int k = 0; k < item_kind_count; ++k)
+        if (item_kinds[k].removal_kind == removal && kind_ops[k]) return k;
+    return -1;
+}
+
+// Writes the item's records behind the header of the area; the text length, or -1 when it did
+// not fit.
+long write_item_text(uint8_t* area, int kind, uint32_t id) {
     const size_t capacity = comms_message_limit - 40;
     RecordWriter w;
     show_record_writer_to_memory(w, reinterpret_cast<char*>(area + header_bytes), capacity);
-    const int ok = write_cue_record(w, cue, false);
+    const bool ok = kind_ops[kind]->write(w, id);
     const size_t n = show_record_bytes_written(w);
     const bool fitted = ok && w.overflow_count == 0 && n + 3 <= capacity;
     show_record_writer_to_memory(w, nullptr, 0);
@@ -73,12 +278,6 @@ void fill_header(uint8_t* m, uint16_t flags, int32_t ct, uint32_t id, size_t tex
     std::memset(m + header_bytes + text_length, 0, 3);
 }
 
-void refresh_after_cue_load(Cue* cue) {
-    cue->flags |= cue_flag_changed;
-    recount_cue_references();
-    for (uint32_t w : {window_cue_store, window_cue, window_timeline}) request_window_redraw(w);
-}
-
 }  // namespace
 
 const ItemKind* item_kind_for_letter(char letter) {
@@ -87,12 +286,19 @@ const ItemKind* item_kind_for_letter(char letter) {
     return nullptr;
 }
 
-int32_t cue_change_ack(uint32_t n) { return n <= max_cue_number ? cue_ack[n] : -1; }
+int32_t item_change_ack(int kind, uint32_t id) {
+    const auto at = acks.find(ack_key(kind, id));
+    return at == acks.end() ? 0 : at->second;
+}
 
-int send_cue_sync(uint32_t id, uint16_t flags, int origin) {
-    Cue* cue = cue_at(id);
-    if (!cue || !comms_message_limit) return 0;
-    const int32_t ct = int32_t(cue->change_count);
+int32_t cue_change_ack(uint32_t n) { return n <= max_cue_number ? item_change_ack(kind_scene, n) : -1; }
+
+int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin) {
+    if (kind < 0 || kind >= item_kind_count || !kind_ops[kind] || !comms_message_limit) return 0;
+    const uint32_t* counter = kind_ops[kind]->counter(id);
+    if (!counter) return 0;
+    const int32_t ct = int32_t(*counter);
+    const char* word = item_kinds[kind].word;
     if (flags & sync_to_master) {
         if (setup_value(opt_country) == 1) {
             show_message("Multiprogramming not supported in US", true);
@@ -101,9 +307,9 @@ int send_cue_sync(uint32_t id, uint16_t flags, int origin) {
         const int n = master_link();
         if (n < 0) return 0;
         uint8_t* m = comms_tx_area(n);
-        const long text = write_cue_text(m, cue);
+        const long text = write_item_text(m, kind, id);
         if (text < 0) return 0;
-        log_printf("Slave send %s sync %i, ct %i", "scene", int(id), int(ct));
+        log_printf("Slave send %s sync %i, ct %i", word, int(id), int(ct));
         fill_header(m, flags, ct, id, size_t(text));
         return send_comms_message(n, uint32_t(text) + 39) ? 1 : 0;
     }
@@ -116,33 +322,42 @@ int send_cue_sync(uint32_t id, uint16_t flags, int origin) {
         if (!is_sync_peer(n) || ((flags & sync_not_to_origin) && n == origin)) continue;
         uint8_t* m = comms_tx_area(n);
         if (!first) {
-            text = write_cue_text(m, cue);
+            text = write_item_text(m, kind, id);
             if (text < 0) return 0;
             fill_header(m, flags, ct, id, size_t(text));
             first = m;
         } else {
             std::memcpy(m, first, size_t(text) + 39);
         }
-        if (!logged) log_printf("Master send %s sync %i, ct %i", "scene", int(id), int(ct));
+        if (!logged) log_printf("Master send %s sync %i, ct %i", word, int(id), int(ct));
         logged = true;
         result = send_comms_message(n, uint32_t(text) + 39) ? 1 : 0;
     }
     return result;
 }
 
+int send_cue_sync(uint32_t id, uint16_t flags, int origin) { return send_item_sync(kind_scene, id, flags, origin); }
+
+int item_changed(int kind, uint32_t id) {
+    if (kind < 0 || kind >= item_kind_count || !kind_ops[kind]) return 0;
+    uint32_t* counter = kind_ops[kind]->counter(id);
+    if (!counter) return 0;
+    if (applying) return 1;
+    if (sync_slave()) {
+        send_item_sync(kind, id, sync_to_master, -1);
+        return 1;
+    }
+    ++*counter;
+    set_ack(kind, id, -1);
+    if (sync_master()) send_item_sync(kind, id, sync_to_slaves, -1);
+    return 1;
+}
+
 int cue_changed(uint32_t id) {
     Cue* cue = cue_at(id);
     if (!cue) return 0;
     cue->flags &= uint16_t(~cue_flag_sync_pending);
-    if (applying) return 1;
-    if (sync_slave()) {
-        send_cue_sync(id, sync_to_master);
-        return 1;
-    }
-    ++cue->change_count;
-    cue_ack[id] = -1;
-    if (sync_master()) send_cue_sync(id, sync_to_slaves);
-    return 1;
+    return item_changed(kind_scene, id);
 }
 
 int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value, int32_t ct) {
@@ -164,14 +379,42 @@ int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value
     return sent;
 }
 
-int send_cue_removal(uint32_t id) {
-    Cue* cue = cue_at(id);
-    const int32_t ct = cue ? int32_t(cue->change_count) : 0;
+int send_item_removal(int kind, uint32_t id) {
+    if (kind < 0 || kind >= item_kind_count || !kind_ops[kind]) return 0;
+    const uint32_t* counter = kind_ops[kind]->counter(id);
+    const int32_t ct = counter ? int32_t(*counter) : 0;
     if (applying) return 1;
-    if (sync_slave()) send_item_command(sync_to_master, 2, id, 0, ct);
-    else if (sync_master()) send_item_command(sync_to_slaves, 2, id, 0, ct);
+    const uint16_t removal = item_kinds[kind].removal_kind;
+    if (sync_slave()) send_item_command(sync_to_master, removal, id, 0, ct);
+    else if (sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
     return 1;
 }
+
+int send_cue_removal(uint32_t id) { return send_item_removal(kind_scene, id); }
+int sync_cue_stack_changed(uint32_t id) { return item_changed(kind_stack, id); }
+int send_cue_stack_removal(uint32_t id) { return send_item_removal(kind_stack, id); }
+int sync_group_changed(uint32_t id) { return item_changed(kind_group, id); }
+int send_group_removal(uint32_t id) { return send_item_removal(kind_group, id); }
+int sync_text_changed(uint32_t id) { return id >= 1 && id <= max_show_texts ? item_changed(kind_text, id) : 0; }
+int sync_grid_changed(uint32_t id) { return item_changed(kind_grid, id); }
+// Callers may hand a palette's reference word (bit 15 set).
+int sync_palette_changed(uint32_t id) { return item_changed(kind_palette, id & 0x7fff); }
+int send_palette_removal(uint32_t id) { return send_item_removal(kind_palette, id & 0x7fff); }
+int sync_page_changed(uint32_t page) { return page >= 1 ? item_changed(kind_page, page) : 0; }
+int sync_key_macro_changed(uint32_t id) { return item_changed(kind_key_macro, id); }
+int curve_changed(uint32_t id) { return id != 0 ? item_changed(kind_curve, id) : 0; }
+int view_changed(uint32_t id) { return item_changed(kind_view, id); }
+int send_view_removal(uint32_t id) { return send_item_removal(kind_view, id); }
+
+int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
+    if (applying) return 1;
+    if (sync_slave()) send_item_command(sync_to_master, removal_kind, id, 0, ct);
+    else if (sync_master()) send_item_command(sync_to_slaves, removal_kind, id, 0, ct);
+    return 1;
+}
+int send_curve_removal(uint32_t id) { return id != 0 ? send_item_removal(kind_curve, id) : 0; }
+int send_key_macro_removal(uint32_t id) { return send_item_removal(kind_key_macro, id); }
+int send_grid_removal(uint32_t id) { return send_item_removal(kind_grid, id); }
 
 // A master takes a slave's records only from a trusted show-sync link; a slave only from the
 // link of the master it follows.
@@ -215,10 +458,13 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
     char letters[160];
     bool all_loaded = true;
     while (show_record_read_line(r, letters)) {
-        // A console saving the reduced format writes its cues as s records.
-        const bool reduced_cue = std::strcmp(letters, "s") == 0;
-        const ItemKind* kind = item_kind_for_letter(reduced_cue ? 'S' : letters[0]);
-        if (!kind || !kind->built || letters[1] != 0 || id < kind->first_id || id > kind->last_id) continue;
+        // A console saving the reduced format writes its cues and palettes as s and f records.
+        const bool reduced = std::strcmp(letters, "s") == 0 || std::strcmp(letters, "f") == 0;
+        const ItemKind* kind = item_kind_for_letter(reduced ? char(letters[0] - 'a' + 'A') : letters[0]);
+        const int k = kind_index(kind);
+        if (k < 0 || !kind->built || !kind_ops[k] || letters[1] != 0 || id < kind->first_id || id > kind->last_id)
+            continue;
+        const ItemOps& ops = *kind_ops[k];
         // The record must be the item the header names: its number is its first field.
         RecordReader peek = r;
         char field[160];
@@ -226,25 +472,24 @@ int apply_item_sync(uint32_t version, int32_t ct, const char* text, size_t lengt
             all_loaded = false;
             continue;
         }
-        Cue* old = cue_at(id);
-        if (!from_master && old && int32_t(old->change_count) != ct) {
-            cue_ack[id] = -1;
-            log_printf("Fail sync %s %i rcvd ct %i had %i", kind->word, int(id), int(ct), int(old->change_count));
-            if (sync_master()) send_cue_sync(id, sync_to_slaves | sync_refused);
+        const uint32_t* held = ops.counter(id);
+        if (!from_master && held && int32_t(*held) != ct) {
+            set_ack(k, id, -1);
+            log_printf("Fail sync %s %i rcvd ct %i had %i", kind->word, int(id), int(ct), int(*held));
+            if (sync_master()) send_item_sync(k, id, sync_to_slaves | sync_refused, -1);
             continue;
         }
         applying = true;
-        Cue* cue = reduced_cue ? load_reduced_cue_record(r, false, nullptr, true, false)
-                               : load_cue_record(r, false, nullptr, true);
+        const bool loaded = ops.load(r, reduced);
         applying = false;
-        if (!cue) {
+        if (!loaded) {
             all_loaded = false;
             continue;
         }
-        cue_ack[id] = 0;
+        set_ack(k, id, 0);
         log_printf("Sync %s %i rcvd ct %i", kind->word, int(id), int(ct));
-        refresh_after_cue_load(cue);
-        if (!from_master) send_cue_sync(id, sync_to_slaves | sync_not_to_origin, link);
+        ops.refresh(id);
+        if (!from_master) send_item_sync(k, id, sync_to_slaves | sync_not_to_origin, link);
     }
     request_data_windows_redraw();
     show_changed_mark = true;
@@ -259,15 +504,18 @@ void receive_item_command(int link, const uint8_t* m, uint32_t length) {
     if (id == 0) id = get_u16(m + 14);
     const int32_t ct = int32_t(get_u32(m + 20));
     const bool from_master = !(flags & sync_to_master);
-    if (get_u16(m + 12) == 2) {
-        Cue* cue = cue_at(id);
-        if (!cue || !(from_master || int32_t(cue->change_count) == ct)) return;
-        applying = true;
-        const int removed = remove_cue(id);
-        applying = false;
-        if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, 2, id, 0, ct);
-        for (uint32_t w : {window_cue_store, window_cue, window_timeline}) request_window_redraw(w);
-    }
+    const uint16_t removal = get_u16(m + 12);
+    const int k = kind_for_removal(removal);
+    if (k < 0) return;
+    const ItemOps& ops = *kind_ops[k];
+    const uint32_t* held = ops.counter(id);
+    if (!held || !(from_master || int32_t(*held) == ct)) return;
+    applying = true;
+    const bool removed = ops.remove(id);
+    applying = false;
+    set_ack(k, id, 0);
+    if (removed && !from_master && sync_master()) send_item_command(sync_to_slaves, removal, id, 0, ct);
+    ops.refresh(id);
 }
 
 int check_sync_allowed() {
@@ -283,6 +531,6 @@ int check_sync_allowed() {
 }
 
 void reset_item_sync() {
-    for (int32_t& a : cue_ack) a = 0;
+    acks.clear();
     applying = false;
 }

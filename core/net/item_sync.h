@@ -25,12 +25,40 @@ constexpr int item_kind_count = 17;
 extern const ItemKind item_kinds[item_kind_count];
 const ItemKind* item_kind_for_letter(char letter);
 
-// Change hook and removal sender of cues; 1, or 0 for a missing cue.
+// The change hook of an item of kind (an index of item_kinds): counts the change on a console
+// that is not a slave and sends the item on; 1, or 0 for a missing item or a kind not carried.
+int item_changed(int kind, uint32_t id);
+// The removal sender: announces the item's removal before it goes; 1, or 0 for a kind not carried.
+int send_item_removal(int kind, uint32_t id);
+// Sends the item with the flags; `origin` is the link a passed-on change came from (-1 none). 1
+// when sent on at least one link.
+int send_item_sync(int kind, uint32_t id, uint16_t flags, int origin = -1);
+// The acknowledged counter (-1: not seen in step since its last change).
+int32_t item_change_ack(int kind, uint32_t id);
+
+// The hooks of each kind carried.
 int cue_changed(uint32_t cue);
 int send_cue_removal(uint32_t cue);
-// Sends cue with the flags; `origin` is the link a passed-on change came from (-1 none). 1 when
-// sent on at least one link.
 int send_cue_sync(uint32_t cue, uint16_t flags, int origin = -1);
+int sync_cue_stack_changed(uint32_t stack);
+int send_cue_stack_removal(uint32_t stack);
+int sync_group_changed(uint32_t group);
+int send_group_removal(uint32_t group);
+int sync_text_changed(uint32_t text);
+int sync_grid_changed(uint32_t grid);
+int send_grid_removal(uint32_t grid);
+int sync_palette_changed(uint32_t palette);   // type << 12 | number
+int send_palette_removal(uint32_t palette);
+int sync_page_changed(uint32_t page);
+int sync_key_macro_changed(uint32_t macro);
+int send_key_macro_removal(uint32_t macro);
+int curve_changed(uint32_t curve);   // user curve 1-20
+int send_curve_removal(uint32_t curve);
+int view_changed(uint32_t view);
+int send_view_removal(uint32_t view);
+// The removal of an item whose kind the caller names (automations, layout items, personalities),
+// with the item's change counter, to the master or the slaves.
+int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct);
 int send_item_command(uint16_t flags, uint16_t kind, uint32_t id, uint16_t value, int32_t ct);
 
 // The dispatcher's handlers of type 29 and 32 (length is the message's framed length).

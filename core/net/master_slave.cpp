@@ -18,6 +18,7 @@
 #include "core/net/sync_roles.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/clear_locate.h"
+#include "core/programmer/input_snapshot.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
@@ -42,7 +43,6 @@ enum : uint32_t {
     opt_hot_takeover_fade_type = 128, opt_hot_takeover_detect_time = 129, opt_hot_takeover_fade_time = 130,
     opt_show_data_sync_ip = 134, opt_enable_remote_access = 126, opt_playback_sync_slave_mode = 151,
 };
-constexpr int takeover_snapshot_question = 29;
 constexpr uint32_t network_output_bits = 0x9082000;
 constexpr double five_seconds = 166.6665, ten_seconds = 333.333, thirty_seconds = 999.999;
 
@@ -75,15 +75,40 @@ bool give_up_outputs() {
     return changed;
 }
 
+// A universe taken over holds what the console that drove it last sent (its input), so that
+// the takeover fades from those levels instead of jumping to this console's own. False when the
+// fade time is 0 or no recent input was seen.
+bool hold_last_input(int u) {
+    if (setup_value(opt_hot_takeover_fade_time) == 0) return false;
+    uint32_t detect = setup_value(opt_hot_takeover_detect_time);
+    if (detect < 66) detect = 66;
+    if (!snapshot_universe_input(uint32_t(u), detect + uint32_t(five_seconds))) return false;
+    log_printf("Hot takeover holds universe %i at its last input", u + 1);
+    return true;
+}
+
+// The snapshot leaves the programmer by the takeover fade: by itself a moment later, or when the
+// operator says so.
+void start_takeover_fade() {
+    if (setup_value(opt_hot_takeover_fade_type) == 0) {
+        takeover_fade_due_tick = current_engine_tick() + 5;
+    } else {
+        call_hook(SubsystemHook::ask_clear_takeover_snapshot);
+    }
+}
+
 void take_outputs() {
     const bool all = takeover_covers_all_universes();
-    bool changed = false;
+    bool changed = false, held = false;
     for (int u = 0; u < universes(); ++u) {
         if ((universe_flags(u) & universe_output_enabled) || !is_takeover_universe(u, all)) continue;
+        // The programmer goes to the engine before the output is switched on.
+        held |= hold_last_input(u);
         universe_flags(u) |= universe_output_enabled;
         engine::engine_post_input_timestamp(uint16_t(u), 1);
         changed = true;
     }
+    if (held) start_takeover_fade();
     if (changed) post_settings();
 }
 
@@ -296,19 +321,15 @@ void apply_takeover_event(uint16_t universe, uint16_t enable, uint16_t request_f
             log_trace(26, 6, 0, 0);
         }
     } else if (universe < max_universes) {
+        // In a net session the election decides who outputs: a slave would give the universe
+        // straight back, and its promotion holds the master's levels itself.
+        const bool follower = ms_state == ms_slave || ms_state == ms_disable;
+        const uint32_t mode = setup_value(opt_net_session_mode);
+        if (enable != 0 && follower && (mode == 1 || mode == 2)) return;
         if (enable == 0) {
             universe_flags(universe) &= ~universe_output_enabled;
         } else {
-            if (setup_value(opt_hot_takeover_fade_time) != 0) {
-                // The engine has copied the lost universe's last input into the programmer, so
-                // its levels hold until the fade.
-                if (setup_value(opt_hot_takeover_fade_type) == 0) {
-                    takeover_fade_due_tick = current_engine_tick() + 5;
-                } else {
-                    call_hook_text(SubsystemHook::open_confirm_dialog, "Hot takeover.  Clear snapshot from programmer?",
-                                   takeover_snapshot_question);
-                }
-            }
+            if (hold_last_input(universe)) start_takeover_fade();
             universe_flags(universe) |= universe_output_enabled;
         }
     }
@@ -323,6 +344,7 @@ int hot_takeover_fade_tick() {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%2.2f", double(setup_value(opt_hot_takeover_fade_time)) / 33.3333);
     set_command_line_text(seconds);
+    log_printf("Hot takeover snapshot fades out in %s s", seconds);
     clear_programmer(clear_release_all, false);
     set_command_line_text(typed.c_str());
     return 1;

@@ -10,6 +10,7 @@
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/socket.h"
 #include "core/show/channel_slots.h"
 #include "core/show/show_link_seam.h"
 
@@ -18,14 +19,58 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 enum : uint32_t {
     opt_show_data_sync_ip = 134, opt_hot_takeover_fade_type = 128, opt_hot_takeover_detect_time = 129,
-    opt_hot_takeover_fade_time = 130,
+    opt_hot_takeover_fade_time = 130, opt_send_to_applications = 84, opt_web_server_port = 88,
+    opt_gateway_address = 90, opt_control_net_ip = 91, opt_control_net_mask = 92, opt_wireless_mode = 93,
+    opt_wireless_ip = 94, opt_wireless_mask = 95, opt_wireless_channel = 96, opt_wireless_ssid = 97,
+    opt_wireless_encryption = 98, opt_reserved = 146,
+    opt_wireless_dhcp_server = 152, opt_android_tethering = 154,
 };
 
 void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
+
+// The network settings reach the engine and the settings files.
+void network_settings_changed() {
+    post_settings();
+    notify_settings_changed();
+}
+
+// A chosen wireless mode brings the addresses and name it needs. This platform has no supported
+// wireless adapter and reports no system software version, so the mode goes back to disabled.
+void wireless_mode_changed() {
+    const uint32_t mode = setup_value(opt_wireless_mode);
+    if (setup_value(opt_wireless_ip) == 0) {
+        if (mode == 1) {
+            set_setup_value(opt_wireless_ip, make_ipv4(192, 168, 1, 20));
+            set_setup_value(opt_wireless_mask, make_ipv4(255, 255, 255, 0));
+        } else if (mode == 2) {
+            set_setup_value(opt_wireless_ip, make_ipv4(169, 254, 1, 20));
+            set_setup_value(opt_wireless_mask, make_ipv4(255, 255, 0, 0));
+        } else if (mode == 3 || mode == 4) {
+            set_setup_value(opt_wireless_ip, make_ipv4(192, 168, 69, 1));
+            set_setup_value(opt_wireless_mask, make_ipv4(255, 255, 255, 0));
+            set_setup_value(opt_wireless_dhcp_server, 1);
+        }
+    }
+    if (!setup_text_value(opt_wireless_ssid)[0]) {
+        char host[161] = "";
+        if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+        host[sizeof host - 1] = 0;
+        set_setup_text_value(opt_wireless_ssid, host);   // held to the setting's own size
+    }
+    if (mode == 0) return;
+    show_message("WiFi adapter only supported on Halm Tovar consoles", false);
+    const uint32_t version = 0;   // no system software version here
+    if (version <= 0x030208ffu) {
+        set_setup_value(opt_wireless_mode, 0);
+        show_message("Kernel update 3.2.9.0 required for WIFI.  Select in Change Software", true);
+    }
+}
 
 // Where NNN starts in a numbered name ("_NNN.ext" at its end), or -1.
 int number_position(const char* name) {
@@ -72,6 +117,51 @@ void apply_net_option_follow_up(uint32_t id) {
         case opt_hot_takeover_fade_type:
         case opt_hot_takeover_fade_time:
         case opt_playback_sync_type: post_settings(); break;
+        case opt_ip_address: {
+            // The first number in the lowest byte, as the setting keeps it.
+            const uint32_t first = setup_value(id) & 0xff;
+            if (first == 2 || first == 10) set_setup_value(opt_subnet_mask, make_ipv4(255, 0, 0, 0));
+            else if (first == 192) set_setup_value(opt_subnet_mask, make_ipv4(255, 255, 255, 0));
+            network_settings_changed();
+            break;
+        }
+        case opt_subnet_mask:
+        case opt_gateway_address:
+        case opt_send_to_applications:
+        case opt_control_net_ip:
+        case opt_control_net_mask:
+        case opt_wireless_ip:
+        case opt_wireless_mask:
+        case opt_wireless_ssid:
+        case opt_wireless_key:
+        case opt_wireless_dhcp_server:
+        case opt_android_tethering:
+        case opt_reduced_rate_output:
+        case opt_debug_mode:
+        case opt_reserved: network_settings_changed(); break;
+        case opt_playback_sync_port:
+            if (setup_value(id) == 0) set_setup_value(id, 6553);
+            call_hook(SubsystemHook::open_remote_udp_port);
+            break;
+        case opt_web_server_port:
+            if (setup_value(id) == 0) set_setup_value(id, 8080);
+            break;
+        case opt_wireless_mode:
+            wireless_mode_changed();
+            network_settings_changed();
+            break;
+        case opt_wireless_channel:
+            if (setup_value(id) == 0) set_setup_value(id, 5);
+            network_settings_changed();
+            break;
+        case opt_wireless_encryption: {
+            // There is no built-in key: encryption without one waits for the operator's.
+            const uint32_t kind = setup_value(id);
+            if ((kind == 1 || kind == 2) && !setup_text_value(opt_wireless_key)[0])
+                show_message("Enter a Wireless key for the encryption", true);
+            network_settings_changed();
+            break;
+        }
         default: break;
     }
 }

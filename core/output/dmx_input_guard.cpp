@@ -1,5 +1,6 @@
 #include "core/output/dmx_input_guard.h"
 
+#include "core/engine/engine_state.h"
 #include "core/platform/clock.h"
 
 #include <cstring>
@@ -23,6 +24,7 @@ bool dmx_input_source_allowed(uint32_t source) {
 void note_dmx_input_held(int universe, uint64_t timeout_ms) {
     if (universe < 0 || universe >= max_universes) return;
     holds[universe] = {true, platform::monotonic_ms() + timeout_ms};
+    engine::note_dmx_input_seen(uint32_t(universe));
 }
 
 void expire_dmx_input(uint8_t* input_frames) {

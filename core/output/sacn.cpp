@@ -127,6 +127,7 @@ void merge_source(int k, const SacnPacketView& p, uint8_t priority, uint8_t* inp
         own->priority = priority;
     }
     if (priority < highest) return;
+    engine::note_dmx_input_seen(uint32_t(k));
     uint8_t* frame = input_frames + size_t(k) * dmx_slots;
     if (equal == 0 || !merge) {
         std::memcpy(frame, p.slots, n);

@@ -5,6 +5,7 @@
 #include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/loopback_status_file.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
 #include "core/files/settings_record.h"
 #include "core/files/show_save.h"
 #include "core/files/status_file.h"
@@ -187,32 +188,53 @@ TEST_F(ConsoleNetTest, TwoSessionConsolesListEachOtherAndKeepALink) {
     EXPECT_EQ(run_command("tshark -r '" + pcap + "' -Y _ws.malformed 2>/dev/null"), "");
 }
 
-// Mode 2 "Sync Auto Takeover", Equal Prog, a 2 s detect time and universe 1 a hot-takeover
-// universe: the console that starts second follows the first, and takes the output over within
-// the detect time when the master's process dies. tshark on the third host reads both consoles'
-// ArtDmx.
+// Mode 2 "Sync Auto Takeover", Equal Prog, a 2 s detect time, an automatic 3 s takeover fade and
+// universe 1 a hot-takeover universe that also listens to the other console's Art-Net: the
+// console that starts second follows the first, and takes the output over within the detect time
+// when the master's process dies, holding the master's last levels and fading them out. tshark on
+// the third host reads both consoles' ArtDmx.
+const std::vector<std::pair<uint32_t, uint32_t>> auto_takeover_options = {
+    {opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}, {opt_net_session_id, 5},
+    {opt_net_session_mode, 2}, {opt_show_data_sync_type, 7}, {opt_hot_takeover_mode, 1},
+    {129, 67},    // "Hot takeover detect time": 2 s, the least a status file keeps
+    {128, 0},     // "Hot takeover fade type": Automatic
+    {130, 100},   // "Hot takeover fade time": 3 s
+};
+// Universe 1 sends and listens on Port-Address 1.
+constexpr uint32_t takeover_universe_flags = universe_hot_takeover | universe_artnet_input | 0x11;
+
 void auto_takeover_session() {
-    set_setup_value(opt_net_session_mode, 2);
-    set_setup_value(opt_show_data_sync_type, 7);
-    set_setup_value(opt_hot_takeover_mode, 1);
-    set_setup_value(129, 67);   // "Hot takeover detect time": 2 s, the least a status file keeps
-    settings_record_state.universes.flags[0] |= universe_hot_takeover;
+    for (const auto& [id, value] : auto_takeover_options) set_setup_value(id, value);
+    settings_record_state.universes.flags[0] |= takeover_universe_flags;
 }
 
-// The capture times (seconds) of the ArtDmx frames each console sent.
-std::vector<double> artdmx_times(const std::string& pcap, const std::string& source) {
+struct ArtDmxFrame {
+    double time;
+    std::vector<uint8_t> levels;
+};
+
+// The ArtDmx frames each console sent: capture time (seconds) and levels.
+std::vector<ArtDmxFrame> artdmx_frames(const std::string& pcap, const std::string& source) {
     const std::string text = run_command("tshark -r '" + pcap + "' -Y 'artnet.header.opcode == 0x5000 && ip.src == " +
-                                         source + "' -T fields -e frame.time_relative 2>/dev/null");
-    std::vector<double> times;
+                                         source + "' -T fields -e frame.time_relative -e udp.payload 2>/dev/null");
+    std::vector<ArtDmxFrame> frames;
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (!line.empty()) times.push_back(std::stod(line));
+        const size_t tab = line.find('\t');
+        if (!line.empty()) {
+            ArtDmxFrame f{std::stod(line.substr(0, tab)), {}};
+            // The levels follow the 18-byte ArtDmx header.
+            if (tab != std::string::npos)
+                for (size_t i = tab + 1 + 2 * 18; i + 1 < line.size(); i += 2)
+                    f.levels.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
+            frames.push_back(std::move(f));
+        }
         if (end == std::string::npos) break;
         at = end + 1;
     }
-    return times;
+    return frames;
 }
 
 TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
@@ -221,13 +243,21 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
                               " -f 'udp port 6454' -a duration:90 -w '" + pcap + "' >/dev/null 2>&1 & echo $!");
     while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
     std::this_thread::sleep_for(1s);
-    // The master runs a show of its own (an empty one, as this process writes it); the slave
-    // starts with none.
-    const std::string folder = home(0) + "/Documents/Corvane";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/show")));
-    set_data_folder(QString::fromStdString(folder));
-    ASSERT_EQ(save_show_file((folder + "/show/net.shw").c_str(), 0), 1);
-    start(0, 0, auto_takeover_session, "show/net.shw");
+    // The master runs a show of its own (a dimmer at 1 and an RGB head at 10-12, their levels in
+    // PB1's one cue) and plays PB1 from the start, as its last run left it; the slave starts with
+    // no show and, with no such run behind it, plays nothing of its own.
+    ShowFolderSpec show;
+    show.home = home(0);
+    show.show_name = "net";
+    show.setup_values = auto_takeover_options;
+    show.activate_playbacks = 2;
+    show.pb1_last_active = true;
+    show.extra_universe_flags = takeover_universe_flags;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(show, why)) << why;
+    const std::string ns = hosts[0].ns;
+    consoles[0] = start_console_program(home(0), home(0) + "/output.txt", [ns] { return enter_network_namespace(ns); });
+    ASSERT_GT(consoles[0], 0);
     ASSERT_TRUE(log_shows(0, "No Master found.  Promoting to Master", 15s)) << console_log_text(home(0));
     start(1, 0, auto_takeover_session);
     ASSERT_TRUE(log_shows(1, "Master clash - demoting to Slave", 15s)) << console_log_text(home(1));
@@ -251,28 +281,51 @@ TEST_F(ConsoleNetTest, TheSlaveTakesTheOutputOverWhenTheMasterDies) {
     waitpid(consoles[0], &status, 0);
     consoles[0] = 0;
     ASSERT_TRUE(log_shows(1, "No Master found.  Promoting to Master", 10s)) << console_log_text(home(1));
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(log_shows(1, "Hot takeover holds universe 1 at its last input", 1s)) << console_log_text(home(1));
+    EXPECT_TRUE(log_shows(1, "Hot takeover snapshot fades out in 3.00 s", 2s)) << console_log_text(home(1));
+    std::this_thread::sleep_for(4s);
     run_command("kill -INT " + capture_pid);
     capture_pid.clear();
     std::this_thread::sleep_for(1s);
 
-    const std::vector<double> master = artdmx_times(pcap, hosts[0].address);
-    const std::vector<double> slave = artdmx_times(pcap, hosts[1].address);
+    const std::vector<ArtDmxFrame> master = artdmx_frames(pcap, hosts[0].address);
+    const std::vector<ArtDmxFrame> slave = artdmx_frames(pcap, hosts[1].address);
     ASSERT_FALSE(master.empty());
     ASSERT_FALSE(slave.empty());
-    const double last_of_master = master.back();
-    double first_after = -1;
-    for (double t : slave)
-        if (t > last_of_master) {
-            first_after = t;
+    const ArtDmxFrame& last_of_master = master.back();
+    // The master sent its cue.
+    ASSERT_GE(last_of_master.levels.size(), 12u);
+    EXPECT_EQ(last_of_master.levels[0], 255);
+    EXPECT_EQ(last_of_master.levels[9], 255);
+    EXPECT_EQ(last_of_master.levels[10], 128);
+    size_t first_after = slave.size();
+    for (size_t i = 0; i < slave.size(); ++i)
+        if (slave[i].time > last_of_master.time) {
+            first_after = i;
             break;
         }
-    ASSERT_GT(first_after, 0) << "the slave sent no ArtDmx after the master died";
-    EXPECT_LE(first_after - last_of_master, 3.5) << "output gap of " << first_after - last_of_master << " s";
+    ASSERT_LT(first_after, slave.size()) << "the slave sent no ArtDmx after the master died";
+    const double gap = slave[first_after].time - last_of_master.time;
+    EXPECT_LE(gap, 3.5) << "output gap of " << gap << " s";
     // In the last 5 s of the master the slave was silent.
     int slave_frames_while_master = 0;
-    for (double t : slave) slave_frames_while_master += t > last_of_master - 5.0 && t < last_of_master;
+    for (const ArtDmxFrame& f : slave) slave_frames_while_master += f.time > last_of_master.time - 5.0 && f.time < last_of_master.time;
     EXPECT_EQ(slave_frames_while_master, 0);
+    // The slave's first frame is the master's last; then the snapshot fades out over the 3 s fade
+    // to the slave's own output (nothing plays there): the dimmer falls step by step, never rises.
+    EXPECT_EQ(slave[first_after].levels, last_of_master.levels);
+    bool between = false;
+    uint8_t previous = 255;
+    bool monotonic = true;
+    for (size_t i = first_after; i < slave.size(); ++i) {
+        const uint8_t level = slave[i].levels.empty() ? 0 : slave[i].levels[0];
+        between |= level > 0 && level < 255;
+        monotonic &= level <= previous;
+        previous = level;
+    }
+    EXPECT_TRUE(between) << "the dimmer jumped instead of fading";
+    EXPECT_TRUE(monotonic);
+    EXPECT_EQ(previous, 0) << "the snapshot did not fade out";
 }
 
 }  // namespace

@@ -9,13 +9,20 @@
 #include "core/engine/engine_queues.h"
 #include "core/engine/pixel_map_types.h"
 #include "core/input/base_task.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/files/settings_record.h"
+#include "core/output/rdm_patching.h"
+#include "core/show/console_shell_seam.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/playback_tables.h"
 #include "core/show/channel_slots.h"
 #include "core/show/object_store.h"
 #include "core/show/grid_store.h"
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <string>
@@ -132,6 +139,42 @@ TEST(EngineWiring, ConnectedHooksLeaveTheUnconnectedLists) {
 }
 
 // The renderer sees a 3D grid's depth as its layer count, so a volume show plays every slice.
+TEST(EngineWiring, TheStatusFlagsShowRdmDmxTestAndAnAddressNoInterfaceHolds) {
+    connect_engine_to_console();
+    console_settings.universe_count = 2;
+    UniverseTable& t = settings_record_state.universes;
+    t = UniverseTable{};
+    t.flags[0] = universe_output_enabled | universe_artnet_output;
+    // Loopback holds 127.0.0.1/8 on every machine; 10.99.99.99/8 is held by none in the test.
+    struct Case {
+        const char* address;
+        const char* mask;
+        uint32_t second_word;
+        int rdm_mode;
+        const char* flags;
+    } cases[] = {
+        {"127.0.0.1", "255.0.0.0", 0, 0, ""},
+        {"10.99.99.99", "255.0.0.0", 0, 0, "Inv Net "},
+        {"127.0.0.1", "255.0.0.0", 0x08, 0, "DMXTest "},
+        {"127.0.0.1", "255.0.0.0", 0, 1, "RDM Readdr "},
+        {"127.0.0.1", "255.0.0.0", 0, 2, "RDM Repatch "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        set_setup_value(opt_ip_address, inet_addr(c.address));
+        set_setup_value(opt_subnet_mask, inet_addr(c.mask));
+        t.second[1] = c.second_word;
+        rdm_set_patch_mode(c.rdm_mode);
+        char text[256] = "";
+        format_status_flags(text);
+        EXPECT_STREQ(text, c.flags);
+    }
+    rdm_set_patch_mode(0);
+    t = UniverseTable{};
+    reset_setup_values();
+    reset_subsystem_hooks();
+}
+
 TEST(EngineWiring, AGridsDepthReachesThePixelMapsAsItsLayers) {
     connect_pixel_maps_to_console();
     for (const uint16_t depth : {uint16_t(0), uint16_t(1), uint16_t(3)}) {

@@ -6,6 +6,7 @@
 #include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"
+#include "core/files/small_status_files.h"
 #include "core/files/status_file.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/personality_registry.h"
@@ -15,6 +16,8 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
+#include "core/programmer/playback_tables.h"
+#include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/grid_store.h"
@@ -287,7 +290,7 @@ bool write_show_folder_status(const ShowFolderSpec& spec, std::string& why) {
     for (int u = 0; u < spec.artnet_universes && u < max_universes; ++u) {
         // Universe index u sends on Port-Address u + 1: universe nibble, sub-net, net.
         const uint32_t address = uint32_t(u + 1);
-        t.flags[u] = universe_output_enabled | universe_artnet_output | (address & 0xF);
+        t.flags[u] = universe_output_enabled | universe_artnet_output | (address & 0xF) | spec.extra_universe_flags;
         t.second[u] = (t.second[u] & ~0x0F000000u) | ((address >> 4) & 0xF) << 24;
         t.third[u] = (t.third[u] & ~0x0000FF00u) | ((address >> 8) & 0xFF) << 8;
     }
@@ -326,6 +329,23 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
             why = "save_show_file failed for " + copy;
             built = false;
         }
+    }
+    if (built && spec.pb1_last_active) {
+        reset_playback_state();
+        playback_state.active[0] = 1;
+        playback_state.loaded_page[0] = 1;
+        playback_state.current_step[0] = 0;
+        playback_state.fader_level[0] = 256;
+        // The started console weighs the file's stamp against its own clock, the machine's.
+        platform::ManualClock machine;
+        machine.wall_base_s = int64_t(std::time(nullptr));
+        platform::set_clock(&machine);
+        if (save_playback_status_file("show/playbackstatus.dat") != 1) {
+            why = "save_playback_status_file failed";
+            built = false;
+        }
+        platform::set_clock(nullptr);
+        reset_playback_state();
     }
     empty_show_tables();
     return built;

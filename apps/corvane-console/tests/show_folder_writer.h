@@ -19,6 +19,7 @@ struct ShowFolderSpec {
     const char* subnet_mask = "255.255.255.0";
     // Art-Net output on universes 1..artnet_universes; universe u sends on Port-Address u.
     int artnet_universes = 1;
+    uint32_t extra_universe_flags = 0;         // added to each of those universes' flags
     uint32_t activate_playbacks = 0;           // "Activate playbacks on start"
     // The cue-cycle show: a dimmer at 1 and an RGB head at 10-12, one cue on PB1 of page 1.
     // With layout_heads both stand in the 3D layout, 5 m up at x 0 and x 1.
@@ -50,6 +51,9 @@ struct ShowFolderSpec {
     std::string midi_input_device;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
     bool with_autosave_copy = false;
+    // Also leaves show/playbackstatus.dat with PB1 active, stamped now by the machine's clock: what
+    // "Last active" (activate_playbacks 2) brings back at the start. It stays in this data folder.
+    bool pb1_last_active = false;
 };
 
 // The levels of the cue-cycle show's one cue.

@@ -1,6 +1,7 @@
 // SETUP through its window messages: options set on cells, the views, the universe count, users
 // and passwords, and the save and load conversation, read back from the cells and the command line.
 // Before any Qt header: the head records and the engine state have members named like Qt keywords.
+#include "console/setup/setup_console_steps.h"
 #include "core/net/master_slave.h"
 #include "core/engine/control_surface.h"
 #include "core/output/artnet.h"
@@ -409,6 +410,19 @@ TEST_F(SetupWindowTest, TheDmxViewTakesAndReleasesControlAndInhibitsTheOutputs) 
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 4u);
     press_button(setup, 210);   // UNINHIB ALL: back to "Equal" in an auto-takeover session
     EXPECT_EQ(setup_value(opt_hot_takeover_mode), 1u);
+    reset_master_slave();
+}
+
+// A hot takeover with a manual fade asks on SETUP; only a YES lets the snapshot fade out.
+TEST_F(SetupWindowTest, AManualTakeoverFadeWaitsForTheOperatorsYes) {
+    for (const char* reply : {"N", "Y"}) {
+        reset_master_slave();
+        ASSERT_EQ(ask_clear_takeover_snapshot(setup), 1);
+        EXPECT_EQ(message(), "Hot takeover.  Clear snapshot from programmer?");
+        answer(setup, reply);
+        EXPECT_EQ(takeover_fade_due_tick, reply[0] == 'Y' ? 1u : 0u) << reply;
+        EXPECT_EQ(setup_state.step, 0);
+    }
     reset_master_slave();
 }
 

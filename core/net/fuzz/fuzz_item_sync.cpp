@@ -1,7 +1,7 @@
 // Item-sync texts as a master or a slave receives them: the first byte chooses the direction
 // (bit 0: from a slave to this master, else from the master to this synchronised slave) and,
-// with bit 1, a removal command; the rest is the show record text. Cues land in the cue table
-// and are passed on to the other links as a master does.
+// with bit 1, a removal command of the item kind the upper bits choose; the rest is the show
+// record text. Items land in their tables and are passed on to the other links as a master does.
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/item_sync.h"
@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = size - 1;
     // The id the header names: the record's own number when it has one.
     uint32_t id = 5;
-    if (length >= 6 && text[0] == 'S' && text[1] == ',') id = uint32_t(std::strtoul(std::string(text + 2, 4).c_str(), nullptr, 16));
+    if (length >= 6 && text[1] == ',') id = uint32_t(std::strtoul(std::string(text + 2, 4).c_str(), nullptr, 16));
     if (data[0] & 2) {
         std::vector<uint8_t> m(40, 0);
         put_u16(m.data() + 8, comms_item_command);
         put_u16(m.data() + 10, from_slave ? sync_to_master : sync_to_slaves);
-        put_u16(m.data() + 12, 2);
+        put_u16(m.data() + 12, item_kinds[(data[0] >> 2) % item_kind_count].removal_kind);
         put_u32(m.data() + 24, id);
         receive_item_command(0, m.data(), 40);
     }

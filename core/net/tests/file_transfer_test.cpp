@@ -185,4 +185,24 @@ TEST_F(FileTransferTest, TheClientFetchesIntoTheShowFolder) {
     EXPECT_EQ(kftp_get_file("show/master.shw", make_ipv4(127, 0, 0, 1), "../mine.shw", port), 0);
 }
 
+TEST_F(FileTransferTest, TheClientSendsAShowFileToATrustedConsole) {
+    std::string body(120000, 'y');   // several chunks
+    write(show + "/mine.shw", body);
+    write(show + "/theirs.shw", "old");
+    const uint32_t here = make_ipv4(127, 0, 0, 1);
+    EXPECT_EQ(kftp_put_file("show/mine.shw", here, "show/theirs.shw", port), 1);
+    // The server renames only once the whole file is in; it has by the time the next request is served.
+    EXPECT_EQ(client("get show/theirs.shw '" + scratch + "/got'"), "120000 120000\n");
+    EXPECT_EQ(read(show + "/theirs.shw"), body);
+    // Nothing leaves for an unknown console, from outside the show folder, or of a missing file.
+    write(scratch + "/secret", "not for peers");
+    struct Refused {
+        const char* local;
+        uint32_t to;
+    } refused[] = {{"show/mine.shw", make_ipv4(127, 0, 0, 9)}, {"secret", here}, {"show/../secret", here},
+                   {"show/none.shw", here}, {"", here}};
+    for (const Refused& r : refused) EXPECT_EQ(kftp_put_file(r.local, r.to, "show/theirs.shw", port), 0) << r.local;
+    EXPECT_EQ(read(show + "/theirs.shw"), body);
+}
+
 }  // namespace

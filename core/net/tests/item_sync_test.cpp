@@ -4,6 +4,10 @@
 
 #include "core/files/cue_records.h"
 #include "core/files/record_writer.h"
+#include "core/files/palette_records.h"
+#include "core/files/small_show_records.h"
+#include "core/files/stack_records.h"
+#include "core/files/structure_records.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/setup_options.h"
 #include "core/net/comms_links.h"
@@ -15,7 +19,15 @@
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/programmer/cue_table.h"
+#include "core/engine/engine_command.h"
+#include "core/programmer/page_table.h"
+#include "core/programmer/palette_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
+#include "core/show/grid_store.h"
+#include "core/show/groups.h"
+#include "core/show/object_store.h"
+#include "core/show/console_shell_seam.h"
+#include "core/show/dimmer_curves.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -230,6 +242,251 @@ TEST_F(ItemSyncTest, ARecordOfAnotherItemThanTheHeaderNamesIsSkipped) {
     send_from(peers[0], sync_to_master, 3, 5, text);
     EXPECT_EQ(cue_table[6], nullptr);
     EXPECT_STREQ(cue_table[5]->name, "front");
+}
+
+// Every kind the sync carries besides cues, made with change counter 3, its record written as
+// the show file writes it, and its change hook and removal sender.
+struct KindCase {
+    const char* name;
+    int kind;   // index of item_kinds
+    uint32_t id;
+    uint32_t missing;   // an id whose change hook finds nothing
+    uint16_t removal_kind;
+    void (*make)(uint32_t id);
+    bool (*exists)(uint32_t id);
+    std::string (*record)(uint32_t id);
+    void (*drop)(uint32_t id);   // frees it without telling anyone
+    int (*changed)(uint32_t id);
+    int (*removal)(uint32_t id);
+};
+
+template <class Write>
+std::string written(Write write) {
+    static char text[16384];
+    RecordWriter w;
+    show_record_writer_to_memory(w, text, sizeof text);
+    write(w);
+    show_record_writer_to_memory(w, nullptr, 0);
+    return text;
+}
+
+const KindCase kind_cases[] = {
+    {"stack", 1, 12, 13, 3,
+     [](uint32_t id) {
+         CueStack* s = new_cue_stack(uint16_t(id));
+         std::snprintf(s->name, sizeof s->name, "Chase");
+         s->change_count = 3;
+         cue_stack_table[id] = s;
+     },
+     [](uint32_t id) { return cue_stack_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_stack_record(w, cue_stack_table[id]); }); },
+     [](uint32_t id) { free_cue_stack(cue_stack_table[id]), cue_stack_table[id] = nullptr; },
+     &sync_cue_stack_changed, &send_cue_stack_removal},
+    {"group", 3, 40, 41, 5,
+     [](uint32_t id) {
+         Group* g = new_group(uint16_t(id), 2);
+         g->members[0] = 1, g->members[1] = 1;
+         std::snprintf(g->name, sizeof g->name, "Front");
+         g->change_counter = 3;
+         group_table[id] = g;
+     },
+     [](uint32_t id) { return group_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_group_record(w, group_table[id]); }); },
+     [](uint32_t id) { delete_group(id); },
+     &sync_group_changed, &send_group_removal},
+    {"text", 5, 7, 8, 7,
+     [](uint32_t id) {
+         show_text_table[id].text = strdup("House lights");
+         show_text_table[id].change_counter = 3;
+     },
+     [](uint32_t id) { return show_text_table[id].text != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_text_record(w, id); }); },
+     [](uint32_t id) { std::free(show_text_table[id].text), show_text_table[id].text = nullptr; },
+     &sync_text_changed, nullptr},
+    {"palette", 2, 0x3000 | 6, 0x3000 | 7, 4,
+     [](uint32_t id) {
+         Palette* p = new_palette(1);
+         p->id = uint16_t(id);
+         std::snprintf(p->name, sizeof p->name, "Blue");
+         p->entries[0] = PaletteEntry{1, 200, 0, 0};
+         p->flags = 1;   // has values
+         p->change_count = 3;
+         *palette_slot(uint16_t(id)) = p;
+     },
+     [](uint32_t id) { return *palette_slot(uint16_t(id)) != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_palette_record(w, *palette_slot(uint16_t(id))); }); },
+     [](uint32_t id) { free_palette(*palette_slot(uint16_t(id))), *palette_slot(uint16_t(id)) = nullptr; },
+     &sync_palette_changed, &send_palette_removal},
+    // Every page exists: dropping one empties it.
+    {"page", 4, 3, 0, 6,
+     [](uint32_t id) {
+         page_table[id] = Page{};
+         std::snprintf(page_table[id].name, sizeof page_table[id].name, "Act two");
+         page_table[id].change_count = 3;
+     },
+     [](uint32_t id) { return page_table[id].name[0] != 0; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_page_record(w, uint16_t(id), page_table[id]); }); },
+     [](uint32_t id) {
+         const uint32_t ct = page_table[id].change_count;   // an emptied page keeps its count
+         page_table[id] = Page{};
+         page_table[id].change_count = ct;
+     },
+     &sync_page_changed, nullptr},
+    {"key macro", 13, 44, 45, 13,
+     [](uint32_t id) {
+         KeyMacro* k = new_key_macro(uint16_t(id));
+         std::snprintf(k->name, sizeof k->name, "Blackout");
+         k->change_counter = 3;
+         key_macro_table[id] = k;
+     },
+     [](uint32_t id) { return key_macro_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_key_macro_record(w, id); }); },
+     [](uint32_t id) { free_key_macro(key_macro_table[id]), key_macro_table[id] = nullptr; },
+     nullptr, &send_key_macro_removal},
+    {"curve", 10, 4, 5, 19,
+     [](uint32_t id) {
+         Curve* c = new_curve(uint16_t(id));
+         std::snprintf(c->name, sizeof c->name, "Soft");
+         c->point_count = 256;
+         for (int i = 0; i < 256; ++i) c->points[i] = uint16_t(i * 200);
+         c->change_counter = 3;
+         user_curve_table[id] = c;
+     },
+     [](uint32_t id) { return user_curve_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_curve_record(w, id); }); },
+     [](uint32_t id) { free_curve(user_curve_table[id]), user_curve_table[id] = nullptr; },
+     &curve_changed, &send_curve_removal},
+    {"view", 14, 6, 7, 14,
+     [](uint32_t id) {
+         WindowLayout* v = new_window_layout(uint16_t(id), 1, 0);
+         v->entries[0].window = 12;
+         v->entries[0].monitor = 1;
+         std::snprintf(v->name, sizeof v->name, "Programming");
+         v->change_counter = 3;
+         window_layout_table[id] = v;
+     },
+     [](uint32_t id) { return window_layout_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_view_record(w, id); }); },
+     [](uint32_t id) { free_window_layout(window_layout_table[id]), window_layout_table[id] = nullptr; },
+     &view_changed, &send_view_removal},
+    {"grid", 11, 9, 10, 10,
+     [](uint32_t id) {
+         Grid* g = new_grid(uint16_t(id), 4, 2, 2);
+         std::snprintf(g->name, sizeof g->name, "Wall");
+         g->change_counter = 3;
+         grid_table[id] = g;
+     },
+     [](uint32_t id) { return grid_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_grid_record(w, id, false); }); },
+     [](uint32_t id) { delete_grid(id); },
+     nullptr, &send_grid_removal},
+};
+
+TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord) {
+    for (const KindCase& c : kind_cases) {
+        SCOPED_TRACE(c.name);
+        c.make(c.id);
+        int32_t sent_ct = 3;
+        if (c.changed) {
+            // A master edit: both slaves get the same record with the next count.
+            ASSERT_EQ(c.changed(c.id), 1);
+            EXPECT_EQ(item_change_ack(c.kind, c.id), -1);
+            sent_ct = 4;
+            const std::vector<Message> a = received(peers[0]), b = received(peers[1]);
+            ASSERT_EQ(a.size(), 1u);
+            ASSERT_EQ(b.size(), 1u);
+            EXPECT_EQ(a[0], b[0]);
+            EXPECT_EQ(get_u16(a[0].data() + 10), sync_to_slaves);
+            EXPECT_EQ(get_u32(a[0].data() + 16), 4u);
+            EXPECT_EQ(get_u32(a[0].data() + 24), c.id);
+            EXPECT_EQ(text_of(a[0]), c.record(c.id));
+            EXPECT_EQ(c.changed(c.missing), 0);
+        } else {
+            ASSERT_EQ(send_item_sync(c.kind, c.id, sync_to_slaves), 1);
+            received(peers[1]);
+            const std::vector<Message> a = received(peers[0]);
+            ASSERT_EQ(a.size(), 1u);
+            EXPECT_EQ(text_of(a[0]), c.record(c.id));
+        }
+        // The record a slave sends in step loads as the same item, with the same count and text,
+        // and is passed on to the other slave.
+        const std::string record = c.record(c.id);
+        c.drop(c.id);
+        ASSERT_FALSE(c.exists(c.id));
+        send_from(peers[0], sync_to_master, sent_ct, c.id, record);
+        ASSERT_TRUE(c.exists(c.id));
+        EXPECT_EQ(c.record(c.id), record);
+        EXPECT_EQ(item_change_ack(c.kind, c.id), 0);
+        const std::vector<Message> b = received(peers[1]);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(text_of(b[0]), record);
+        EXPECT_TRUE(received(peers[0]).empty());
+        // Its removal goes to both slaves as one item command of its kind.
+        if (c.removal) {
+            ASSERT_EQ(c.removal(c.id), 1);
+            for (const Peer& p : peers) {
+                const std::vector<Message> m = received(p);
+                ASSERT_EQ(m.size(), 1u);
+                EXPECT_EQ(comms_message_type(m[0].data()), comms_item_command);
+                EXPECT_EQ(get_u16(m[0].data() + 12), c.removal_kind);
+                EXPECT_EQ(get_u32(m[0].data() + 24), c.id);
+            }
+        }
+        c.drop(c.id);
+    }
+}
+
+// User curve n reaches the engine as dimmer curve n + 3 and as curve n + 19, both when it comes
+// from another console and when another console removes it.
+TEST_F(ItemSyncTest, AReceivedCurveReachesTheEngineUnderBothOfItsNumbers) {
+    const KindCase& curve = kind_cases[6];
+    ASSERT_STREQ(curve.name, "curve");
+    curve.make(4);
+    const std::string record = curve.record(4);
+    curve.drop(4);
+    // The numbers each kind of curve command carried since the last look.
+    auto posted = [] {
+        std::vector<std::pair<uint16_t, uint32_t>> out;
+        for (const TakenCommand& c : take_commands()) out.emplace_back(c.command.type, c.command.args[0]);
+        return out;
+    };
+    auto numbers_of = [](const std::vector<std::pair<uint16_t, uint32_t>>& list, uint16_t type) {
+        std::vector<uint32_t> n;
+        for (const auto& [t, number] : list)
+            if (t == type) n.push_back(number);
+        return n;
+    };
+    posted();
+    send_from(peers[0], sync_to_master, 3, 4, record);
+    ASSERT_NE(user_curve_table[4], nullptr);
+    const auto loaded = posted();
+    EXPECT_EQ(numbers_of(loaded, engine::cmd_dimmer_curve), std::vector<uint32_t>{7});
+    EXPECT_EQ(numbers_of(loaded, engine::cmd_curve), std::vector<uint32_t>{23});
+    // The slave removes it in step.
+    Message m(40, 0);
+    put_u16(m.data() + 8, comms_item_command);
+    put_u16(m.data() + 10, sync_to_master);
+    put_u16(m.data() + 12, 19);
+    put_u32(m.data() + 20, 3);
+    put_u32(m.data() + 24, 4);
+    stamp_comms_header(m.data(), 40);
+    deliver(peers[0], m);
+    EXPECT_EQ(user_curve_table[4], nullptr);
+    const auto removed = posted();
+    EXPECT_EQ(numbers_of(removed, engine::cmd_remove_dimmer_curve), std::vector<uint32_t>{7});
+    EXPECT_EQ(numbers_of(removed, engine::cmd_remove_curve), std::vector<uint32_t>{23});
+}
+
+// A layout item's or an automation's removal names its own kind and counter.
+TEST_F(ItemSyncTest, ARemovalOfACallerNamedKindGoesToEverySlave) {
+    ASSERT_EQ(send_removal_command(16, 102000, 9), 1);
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(get_u16(m[0].data() + 12), 16u);
+        EXPECT_EQ(get_u32(m[0].data() + 20), 9u);
+        EXPECT_EQ(get_u32(m[0].data() + 24), 102000u);
+    }
 }
 
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.

@@ -219,17 +219,15 @@ TEST_F(MasterSlaveTest, EveryPassKeepsARunningControlSyncUntilTheRoleChanges) {
     EXPECT_EQ(control_sync_state, 0u);
 }
 
-TEST_F(MasterSlaveTest, AnInputLossWithAnAutomaticFadeClearsTheProgrammerFiveTicksLater) {
+// The snapshot and its fade, with a patch to hold, are in takeover_snapshot_test.cpp.
+TEST_F(MasterSlaveTest, AnInputLossWithNothingToHoldOnlySwitchesTheOutput) {
     set_setup_value(130, 99);   // "Hot takeover fade time": 3 s
     fake_tick = 50;
     apply_takeover_event(0, 1, 0, 0, 0);
     EXPECT_TRUE(outputting());
-    EXPECT_EQ(takeover_fade_due_tick, 55u);
-    fake_tick = 55;
-    EXPECT_EQ(hot_takeover_fade_tick(), 0);
-    fake_tick = 56;
-    EXPECT_EQ(hot_takeover_fade_tick(), 1);
     EXPECT_EQ(takeover_fade_due_tick, 0u);
+    fake_tick = 56;
+    EXPECT_EQ(hot_takeover_fade_tick(), 0);
     apply_takeover_event(0, 0, 0, 0, 0);
     EXPECT_FALSE(outputting());
 }

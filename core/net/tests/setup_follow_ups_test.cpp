@@ -2,10 +2,12 @@
 #include "core/net/setup_follow_ups.h"
 
 #include "core/files/settings_record.h"
+#include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
 #include "core/net/master_slave.h"
 #include "core/output/universe_settings.h"
+#include "core/platform/socket.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +95,61 @@ TEST_F(SetupFollowUpsTest, EqualProgInTheUsIsSetBackToNone) {
     apply_net_option_follow_up(opt_net_session_mode);
     EXPECT_EQ(setup_value(opt_show_data_sync_type), 7u);
     EXPECT_EQ(ms_state, ms_master);
+}
+
+std::vector<std::string> follow_up_messages;
+
+// One option typed, its follow-up, and what the settings hold afterwards.
+struct NetworkCase {
+    const char* name;
+    uint32_t option, value;
+    uint32_t check_option, expected;
+};
+
+TEST_F(SetupFollowUpsTest, NetworkOptionsBringTheirDefaults) {
+    const NetworkCase cases[] = {
+        {"10.x gets a class A mask", opt_ip_address, make_ipv4(10, 1, 2, 3), opt_subnet_mask, make_ipv4(255, 0, 0, 0)},
+        {"2.x gets a class A mask", opt_ip_address, make_ipv4(2, 0, 0, 9), opt_subnet_mask, make_ipv4(255, 0, 0, 0)},
+        {"192.x gets a /24 mask", opt_ip_address, make_ipv4(192, 168, 0, 5), opt_subnet_mask, make_ipv4(255, 255, 255, 0)},
+        {"172.x keeps the mask", opt_ip_address, make_ipv4(172, 16, 0, 1), opt_subnet_mask, make_ipv4(255, 255, 0, 0)},
+        {"playback sync port 0", opt_playback_sync_port, 0, opt_playback_sync_port, 6553},
+        {"web server port 0", 88, 0, 88, 8080},
+        {"wireless channel 0", 96, 0, 96, 5},
+        {"managed wireless address", 93, 1, 94, make_ipv4(192, 168, 1, 20)},
+        {"access point wireless mask", 93, 3, 95, make_ipv4(255, 255, 255, 0)},
+        {"access point DHCP server", 93, 4, 152, 1},
+        // No wireless adapter is supported here: the mode goes back to disabled.
+        {"wireless mode without an adapter", 93, 2, 93, 0},
+    };
+    for (const NetworkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_setup_values();
+        set_setup_value(opt_subnet_mask, make_ipv4(255, 255, 0, 0));
+        set_setup_value(c.option, c.value);
+        apply_net_option_follow_up(c.option);
+        EXPECT_EQ(setup_value(c.check_option), c.expected);
+    }
+}
+
+TEST_F(SetupFollowUpsTest, WirelessNeedsTheOperatorsKeyAndNeverShowsIt) {
+    follow_up_messages.clear();
+    set_command_line_sink([](const CommandLineMessage& m) { follow_up_messages.push_back(m.text); });
+    // Encryption without a key: no key is made up, the operator is asked for one.
+    set_setup_value(98, 2);
+    apply_net_option_follow_up(98);
+    EXPECT_STREQ(setup_text_value(opt_wireless_key), "");
+    ASSERT_FALSE(follow_up_messages.empty());
+    EXPECT_EQ(follow_up_messages.back(), "Enter a Wireless key for the encryption");
+    // With a key set nothing is said, and the key appears in no message.
+    set_setup_text_value(opt_wireless_key, "s3cret-key");
+    follow_up_messages.clear();
+    for (uint32_t option : {98u, 99u, 93u}) apply_net_option_follow_up(option);
+    for (const std::string& m : follow_up_messages) EXPECT_EQ(m.find("s3cret"), std::string::npos) << m;
+    // An empty SSID takes the host name, held to the setting's size.
+    set_setup_text_value(97, "");
+    apply_net_option_follow_up(93);
+    EXPECT_LT(std::strlen(setup_text_value(97)), 161u);
+    set_command_line_sink(nullptr);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(PositionTracker, SpotChunksMoveAndNameTheirTracker) {
 
     // A length past the datagram's end, and a path nested deeper than any tracker path, do nothing.
     std::vector<uint8_t> cut = chunk(0x6755, chunk(1, chunk(7, chunk(0, floats(4, 4, 4), false), true), true), true);
-    cut.resize(cut.size() - 2);
+    cut.erase(cut.end() - 2, cut.end());   // the last two bytes cut off
     take_spot_datagram(cut.data(), cut.size());
     std::vector<uint8_t> deep = chunk(0, floats(5, 5, 5), false);
     for (int i = 0; i < 40; ++i) deep = chunk(uint16_t(i % 3), deep, true);

@@ -1,0 +1,90 @@
+// The started console set up as training console 2 through SETUP's command: its show, patched
+// over three universes, goes out on Art-Net universes 3-5 from its new address 2.0.0.2. The
+// program keeps what it set up in the status file it writes at its shut-down, which this test
+// reads back (the training addresses lie outside the loopback network the tests may send on).
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+
+#include "apps/corvane-console/tests/console_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "console/setup/setup_window.h"
+#include "core/files/settings_record.h"
+#include "core/files/status_file.h"
+#include "core/input/core_startup.h"
+#include "core/input/setup_options.h"
+#include "core/input/status_line.h"
+#include "core/output/universe_settings.h"
+#include "core/platform/socket.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The operator's SETUP command "training console", answered with 2; then the console is shut
+// down as its Quit does (reason 1), which writes the status file.
+void training_two_action() {
+    set_command_line_text("2");
+    run_setup_action(0x40041, 0, 0);
+    std::printf("training action done\n");
+    std::fflush(stdout);
+    QTimer::singleShot(500, [] { shutdown_console(1, 0); });
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+uint16_t output_number(int u) {
+    const UniverseTable& t = settings_record_state.universes;
+    return uint16_t(((t.second[u] >> 8) & 0xff) << 8 | ((t.third[u] >> 24) & 0xf) << 4 | (t.flags[u] & 0xf));
+}
+
+TEST(ConsoleTraining, TrainingConsoleTwoSendsItsThreeUniversesOnThreeToFive) {
+    QTemporaryDir root;
+    ShowFolderSpec spec;
+    spec.home = root.path().toStdString() + "/home";
+    spec.show_name = "class";
+    spec.dimmer_universes = 3;   // dimmers on every slot of universes 1-3
+    spec.artnet_universes = 3;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const std::string output = spec.home + "/console-output.txt";
+    pid_t console = start_console_child(spec.home, output, {}, 1s, &training_two_action);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    int status = 0;
+    while (waitpid(console, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    if (waitpid(console, &status, WNOHANG) == 0) stop_console_program(console);
+    const std::string said = file_text(output);
+    ASSERT_NE(said.find("Message: Set up console as Training 2"), std::string::npos) << said;
+
+    char show[160] = "";
+    ASSERT_EQ(load_status_settings((show_folder_data_path(spec.home) + "/show/status.dat").c_str(), show), 1) << said;
+    EXPECT_EQ(setup_value(opt_ip_address), make_ipv4(2, 0, 0, 2));
+    EXPECT_EQ(setup_value(opt_subnet_mask), make_ipv4(255, 0, 0, 0));
+    for (int u = 0; u < 3; ++u) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(output_number(u), 3 + u);
+        EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_output_enabled);
+        EXPECT_TRUE(settings_record_state.universes.flags[u] & universe_artnet_output);
+    }
+    // The universes the show does not use send nothing.
+    EXPECT_FALSE(settings_record_state.universes.flags[3] & universe_output_enabled);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// The last live DMX input of every universe this console stands ready to take over from another
+// console. The engine thread keeps it while the input arrives; when this console takes such a
+// universe over, the GUI thread loads it into the programmer so that the universe holds the
+// levels the other console last sent until the takeover fade clears them.
+#include <cstdint>
+
+// Engine thread: the 512 levels of universe u (from 0) just received.
+void keep_universe_input(uint32_t universe, const uint8_t* data);
+// GUI thread: the kept levels become the programmer values of the universe's patched channels,
+// and the programmer goes to the engine at once. 0 (and nothing changes) when no input was kept
+// for it within the last max_age ticks. A kept input is loaded once.
+int snapshot_universe_input(uint32_t universe, uint32_t max_age_ticks);
+void forget_universe_inputs();
