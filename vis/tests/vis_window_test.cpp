@@ -22,6 +22,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/fixture.h"
 #include "vis/tests/vis_test_support.h"
 #include "vis/view/view.h"
@@ -260,6 +261,43 @@ TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {
     vis_close_window();
     settle();
     EXPECT_FALSE(vis_window_shown());
+}
+
+// The stand-alone visualiser's title follows the connection state; the console's stays fixed.
+TEST_F(VisWindowTest, TheTitleFollowsTheConnectionStateAndTurnsIntoTheFirewallHint) {
+    VisWindow console(true, WinMode3D, nullptr);
+    VisWindow window(true, WinMode3D, nullptr), training(false, WinMode3D, 2, nullptr);
+    window.followConnectionState();
+    training.followConnectionState();
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    struct Case {
+        int32_t state;
+        const char* info;
+        const char* title;
+        const char* training_title;
+    };
+    for (const Case& c : {Case{0, "", "Keldwyn Quillon: Searching for consoles", "Keldwyn Quillon: Searching for consoles"},
+                          Case{2, "Desk 127.10.0.1", "Keldwyn Quillon: Grabbing show from Desk 127.10.0.1", nullptr},
+                          Case{3, "Desk : 127.10.0.1", "Keldwyn Quillon: Synced to Desk : 127.10.0.1", nullptr},
+                          Case{4, "/shows/gala.cvs", "Keldwyn Quillon: (/shows/gala.cvs)", "Keldwyn Quillon: Console 3"},
+                          Case{7, "x", "Keldwyn Quillon: ", "Keldwyn Quillon: "}}) {
+        Q_EMIT settings->connectionStateChanged(c.state, QString::fromLatin1(c.info));
+        EXPECT_EQ(window.windowTitle().toStdString(), c.title) << c.state;
+        if (c.training_title) {
+            EXPECT_EQ(training.windowTitle().toStdString(), c.training_title) << c.state;
+        }
+    }
+    EXPECT_EQ(console.windowTitle().toStdString(), "Corvane Visualiser");
+
+    // Still connecting when the check comes: the hint. Moved on by then: the title stays.
+    Q_EMIT settings->connectionStateChanged(1, QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Trying to connect to 10.0.0.7");
+    window.checkTitle();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Check firewall settings!");
+    Q_EMIT settings->connectionStateChanged(1, QStringLiteral("10.0.0.8"));
+    Q_EMIT settings->connectionStateChanged(2, QStringLiteral("Desk 10.0.0.8"));
+    window.checkTitle();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Grabbing show from Desk 10.0.0.8");
 }
 
 }  // namespace
