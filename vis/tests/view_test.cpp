@@ -55,6 +55,7 @@ protected:
         view->resize(160, 120);
         OrbitCamera front;
         front.target = QVector3D(0, 1, 0);
+        front.azimuth = 180;     // towards the rear wall
         front.distance = 3.5f;   // inside the 8 m deep room
         front.zoom = 50;
         view->setCamera(front);
@@ -82,8 +83,9 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
         ASSERT_GE(view->framesDrawn(), 1) << i;
         const QImage picture = view->grabFramebuffer();
         EXPECT_GT(picture.pixelColor(80, 60).red(), 200) << i;   // the board in the middle
-        EXPECT_LT(picture.pixelColor(2, 2).red(), 80) << i;      // the room's dim walls beyond it
-        EXPECT_GT(picture.pixelColor(2, 2).red(), 0) << i;
+        EXPECT_LT(picture.pixelColor(2, 60).red(), 80) << i;     // the room's dim rear wall beyond it
+        EXPECT_GT(picture.pixelColor(2, 60).red(), 0) << i;
+        EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0)) << i;   // no ceiling to hide the rig
         view->close();
         view.reset();
         QCoreApplication::processEvents();
@@ -108,7 +110,7 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {20, 60}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FLOAT_EQ(view->camera().azimuth, 6.0f);   // 60 pixels at 0.1 degree each
+    EXPECT_FLOAT_EQ(view->camera().azimuth, -174.0f);   // 60 pixels at 0.1 degree each, past 180
     EXPECT_EQ(picked.count(), 1);                    // a drag is no click
     const QImage after = view->grabFramebuffer();
     int changed = 0;

@@ -189,6 +189,44 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
     EXPECT_EQ(levels(), std::vector<float>(3, 1.0f));
 }
 
+TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark) {
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    auto picture = [&] {
+        vis_update_rooms();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        return view->grabFramebuffer();
+    };
+    // Only the middle head (at x 0, 2.5 m up) is raised; its neighbours hang 1 m either side.
+    frame()[1] = 255;
+    const QImage lit = picture();
+    lit.save(shots() + "/vis-window-beam-at-full.png");
+    const QPointF beam = view->roomPointToPixel({0, 1.2f, 0});         // half way down to the floor
+    const QPointF neighbour = view->roomPointToPixel({1, 0.6f, 0});    // under a head left at 0
+    const QPointF wall = view->roomPointToPixel({6, 1.2f, -10});       // the rear wall, away from every beam
+    ASSERT_TRUE(lit.rect().contains(beam.toPoint()));
+    const QColor on = lit.pixelColor(beam.toPoint()), off_wall = lit.pixelColor(wall.toPoint());
+    EXPECT_GT(on.red(), off_wall.red() + 60) << "the full head's beam is lit";
+    EXPECT_EQ(on.red(), on.blue());   // a white head, white light
+    EXPECT_EQ(lit.pixelColor(neighbour.toPoint()), lit.pixelColor(view->roomPointToPixel({1.3f, 0.6f, 0}).toPoint()))
+        << "a head at 0 lights nothing";
+
+    frame()[1] = 0;
+    const QImage dark = picture();
+    dark.save(shots() + "/vis-window-beam-at-zero.png");
+    const QColor gone = dark.pixelColor(beam.toPoint());
+    EXPECT_LT(gone.red(), on.red() - 60) << "at 0 the beam goes dark";
+    EXPECT_EQ(dark.pixelColor(wall.toPoint()), lit.pixelColor(wall.toPoint()));
+}
+
 Plot::Widget* plot_pane(VisWindow& w) {
     for (WindowChild* p : w.panes())
         if (auto* pane = qobject_cast<Plot::Widget*>(p)) return pane;
