@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "core/heads/personality.h"
 #include "core/show/layout_items.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/plot_widget.h"
@@ -225,6 +226,44 @@ TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark
     const QColor gone = dark.pixelColor(beam.toPoint());
     EXPECT_LT(gone.red(), on.red() - 60) << "at 0 the beam goes dark";
     EXPECT_EQ(dark.pixelColor(wall.toPoint()), lit.pixelColor(wall.toPoint()));
+}
+
+TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
+    // A dimmer and red, green and blue at channel 10, hanging 4 m stage left of the others.
+    Personality* rgb = make_head_type("RGBDim", {{0}, {16}, {17}, {18}}, {}, person_rgb_mixing);
+    patch(10, 4, rgb);
+    set_layout_item_parent(find_layout_item(place_head(10, 4, 2.5f, 0)), 0);
+    vis_update_rooms();
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    auto beam_colour = [&](uint8_t dim, uint8_t r, uint8_t g, uint8_t b) {
+        frame()[9] = dim, frame()[10] = r, frame()[11] = g, frame()[12] = b;
+        vis_update_rooms();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        const QImage shot = view->grabFramebuffer();
+        return shot.pixelColor(view->roomPointToPixel({4, 1.2f, 0}).toPoint());
+    };
+    const QColor wall = beam_colour(0, 255, 0, 0);   // red at 0: nothing but the wall behind
+    const QColor red = beam_colour(255, 255, 0, 0);
+    EXPECT_GT(red.red(), wall.red() + 60);
+    EXPECT_EQ(red.green(), wall.green());
+    EXPECT_EQ(red.blue(), wall.blue());
+    const QColor green = beam_colour(255, 0, 255, 0);
+    EXPECT_GT(green.green(), wall.green() + 60);
+    EXPECT_EQ(green.red(), wall.red());
+    // Half the level, about half the light the beam adds.
+    const QColor half = beam_colour(128, 0, 255, 0);
+    const int full_added = green.green() - wall.green(), half_added = half.green() - wall.green();
+    EXPECT_GT(half_added, full_added / 3);
+    EXPECT_LT(half_added, full_added * 2 / 3);
 }
 
 Plot::Widget* plot_pane(VisWindow& w) {
