@@ -168,6 +168,29 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
     }
 
+    // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
+    if (shared.lens) {
+        std::vector<const FixtureMesh*> heads;
+        for (const std::unique_ptr<ObjectMesh>& m : meshes)
+            if (m) m->collectLensHeads(heads);
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        gl->glPolygonOffset(-1, -1);
+        shared.lens->bind();
+        for (const FixtureMesh* head : heads) {
+            if (head->dataIndex >= objects.size()) continue;
+            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
+                                  GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
+            for (const ElementDraw& d : head->elementDraws) {
+                if (d.range.triCount <= 0) continue;
+                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
+            }
+        }
+        gl->glDisable(GL_POLYGON_OFFSET_FILL);
+        gl->glDepthFunc(GL_LESS);
+    }
+
     // Beams light the colour only, and never hide each other.
     const GLenum colourOnly[2] = {GL_NONE, GL_COLOR_ATTACHMENT1};
     gl->glDrawBuffers(2, colourOnly);

@@ -264,6 +264,26 @@ TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
     const int full_added = green.green() - wall.green(), half_added = half.green() - wall.green();
     EXPECT_GT(half_added, full_added / 3);
     EXPECT_LT(half_added, full_added * 2 / 3);
+
+    // From below, looking up into the head: its lens glows in its light and is dark glass at 0.
+    OrbitCamera under;
+    under.target = QVector3D(4, 2.5f, 0);
+    under.elevation = -89;
+    under.azimuth = 180;
+    under.distance = 2;
+    under.zoom = 40;
+    view->setCamera(under);
+    auto lens_colour = [&](uint8_t dim) {
+        beam_colour(dim, 255, 0, 0);
+        const QImage shot = view->grabFramebuffer();
+        shot.save(shots() + QStringLiteral("/vis-window-lens-%1.png").arg(dim));
+        return shot.pixelColor(view->roomPointToPixel({4, 2.5f, 0}).toPoint());
+    };
+    const QColor glowing = lens_colour(255), unlit = lens_colour(0);
+    EXPECT_GT(glowing.red(), 200);
+    EXPECT_LT(glowing.green(), 60);
+    EXPECT_LT(unlit.red(), 40);
+    EXPECT_EQ(unlit.red(), unlit.green());
 }
 
 Plot::Widget* plot_pane(VisWindow& w) {
