@@ -119,6 +119,42 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     EXPECT_GT(changed, 10);
 }
 
+TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMoved) {
+    start();
+    if (!app) return;
+    View view(room);
+    view.resize(160, 120);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    EXPECT_EQ(view.camera().target, QVector3D(0, 2, 0));
+    EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
+    // The board in the middle of the room, the rear wall around it.
+    const QImage fitted = view.grabFramebuffer();
+    EXPECT_GT(fitted.pixelColor(view.roomPointToPixel({0, 1, 0.25f}).toPoint()).red(), 200);
+    EXPECT_GT(fitted.pixelColor(view.roomPointToPixel({4, 3, -4}).toPoint()).red(), 0);
+
+    // The console sends a larger room: the untouched camera fits it again.
+    room->setDimensionsAndDatum({20, 8, 16}, {0, 0, 0});
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.camera().target, QVector3D(0, 4, 0));
+    EXPECT_NEAR(view.camera().distance, fit_room_camera({20, 8, 16}, 160, 120).distance, 1e-3);
+
+    // Once the operator has moved it, a rebuilt room leaves the camera where it is; a new show fits it.
+    OrbitCamera moved = view.camera();
+    moved.azimuth = 150;
+    view.setCamera(moved);
+    room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(view.camera().azimuth, 150);
+    room->finishBuild(true);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(view.camera().azimuth, 180);
+    EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
+}
+
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     start("3.0");
     if (!app) return;
