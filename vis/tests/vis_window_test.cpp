@@ -219,6 +219,8 @@ TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark
     EXPECT_EQ(on.red(), on.blue());   // a white head, white light
     EXPECT_EQ(lit.pixelColor(neighbour.toPoint()), lit.pixelColor(view->roomPointToPixel({1.3f, 0.6f, 0}).toPoint()))
         << "a head at 0 lights nothing";
+    // Its body hangs dark against the grey rear wall.
+    EXPECT_LT(lit.pixelColor(view->roomPointToPixel({1, 2.5f, 0}).toPoint()).red(), off_wall.red() / 2);
 
     frame()[1] = 0;
     const QImage dark = picture();
