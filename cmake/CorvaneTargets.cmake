@@ -33,7 +33,9 @@ function(corvane_tests name)
     return()
   endif()
   # DISPLAY: the tests start an X display of their own (see corvane_display_test_environment).
-  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPS" ${ARGN})
+  # DISPLAY_TESTS pattern: only the tests matching the gtest filter pattern start a display; they
+  # run as one CTest test with the display's sanitizer options, the others are discovered.
+  cmake_parse_arguments(ARG "DISPLAY" "DISPLAY_TESTS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # corvane_test_main fixes the clock, time zone, locale and core count every test sees.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_test_main GTest::gtest corvane_options)
@@ -44,6 +46,14 @@ function(corvane_tests name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       ENVIRONMENT_MODIFICATION "CORVANE_CHECK_RESTING=set:1;${corvane_display_asan_options}")
+    return()
+  endif()
+  if(ARG_DISPLAY_TESTS)
+    add_test(NAME ${name}_on_a_display COMMAND ${name} --gtest_filter=${ARG_DISPLAY_TESTS})
+    set_tests_properties(${name}_on_a_display PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "CORVANE_CHECK_RESTING=set:1;${corvane_display_asan_options}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_DISPLAY_TESTS}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "CORVANE_CHECK_RESTING=set:1")
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

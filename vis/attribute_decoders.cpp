@@ -129,7 +129,7 @@ public:
         return i < ch.size() && ch[i] != no_decoder_channel ? h[ch[i]] / 255.0f : 0.0f;
     }
     void apply(const uint8_t* h, AttributeState& s) const override {
-        float f[3];
+        float f[3] = {1.0f, 1.0f, 1.0f};   // every mixer kind sets all three; a new one left out keeps the colour
         const float a = at(h, 0), b = at(h, 1), c = at(h, 2);
         switch (kind) {
             case MixerKind::rgb: f[0] = a, f[1] = b, f[2] = c; break;

@@ -38,6 +38,10 @@ public:
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
 
+    void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
+        if (head) head->collectLensHeads(out);
+    }
+
     std::unique_ptr<ObjectMesh> head;
 };
 
@@ -51,6 +55,10 @@ public:
     void syncWithObject(ObjectDataArray& data, const RoomObject& object) override;
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
+
+    void collectLensHeads(std::vector<const FixtureMesh*>& out) const override {
+        for (const std::unique_ptr<FixtureMesh>& bar : barMeshes) out.push_back(bar.get());
+    }
 
     std::vector<std::unique_ptr<FixtureMesh>> barMeshes;
 };

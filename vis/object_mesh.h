@@ -76,6 +76,8 @@ struct BodyMeshEntry {
 };
 using BodyMeshCache = std::map<uint32_t, BodyMeshEntry>;
 
+class FixtureMesh;
+
 class ObjectMesh {
 public:
     ObjectMesh(ObjectDataArray& data, uint32_t itemId, bool isFixture);
@@ -90,6 +92,8 @@ public:
     virtual void updateElements(BeamArray&, RoomObject&, std::vector<BeamRenderData>&, const RenderData&) {}
     // False for meshes that draw nothing.
     virtual bool draws() const { return true; }
+    // The heads whose lenses this mesh carries (itself, a moving head's head, a bar of each tilt).
+    virtual void collectLensHeads(std::vector<const FixtureMesh*>&) const {}
 
     // Writes the main range into the record's body words.
     void storeRanges(ObjectDataArray& data, const DrawRange& lens) const;
@@ -143,6 +147,7 @@ public:
     bool updatesElements() const override { return true; }
     void updateElements(BeamArray& beams, RoomObject& object, std::vector<BeamRenderData>& records,
                         const RenderData& rd) override;
+    void collectLensHeads(std::vector<const FixtureMesh*>& out) const override { out.push_back(this); }
 
     std::vector<ElementDraw> elementDraws;
     bool perElementTexture = false;

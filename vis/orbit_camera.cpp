@@ -53,6 +53,23 @@ void OrbitCamera::clampAll() {
     zoom = std::isfinite(zoom) ? std::clamp(zoom, 1.0f, 179.0f) : initial_field_of_view;
 }
 
+OrbitCamera fit_room_camera(const QVector3D& dims, int viewWidth, int viewHeight) {
+    const float aspect = viewWidth > 0 && viewHeight > 0 ? float(viewWidth) / float(viewHeight) : 1.0f;
+    const float X = std::fabs(dims.x()), Y = std::fabs(dims.y()), Z = std::fabs(dims.z());
+    // The wider of the front's two sides against the view's shape decides the fit.
+    const bool by_width = Y > 0 ? X / Y > aspect : X > 0;
+    const float k = by_width ? 1.0f / aspect : 1.0f, s = by_width ? X : Y;
+    OrbitCamera c;
+    // 0.1377904 is twice the tangent of half the starting field of view.
+    c.distance = (s + 0.5f) * k / 0.1377904f + 0.5f * Z;
+    c.target = QVector3D(0, 0.5f * Y, 0);
+    c.azimuth = 180;   // from the audience, looking upstage at the rear wall
+    c.zoom = initial_field_of_view;
+    if (c.distance > c.maxDistance) c.maxDistance = c.distance;
+    c.clampAll();
+    return c;
+}
+
 void OrbitCamera::writeTo(RenderData& rd) const {
     // The view turns by the elevation about x, then by 180 - azimuth about y, so that it looks
     // along forward(); the prepare pass lifts the translation by half the room's height.

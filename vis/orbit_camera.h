@@ -27,6 +27,11 @@ struct OrbitCamera {
     void writeTo(RenderData& rd) const;
 };
 
+// The camera a view starts from and goes back to on a new show: straight at the middle of the
+// room's front, far enough back that the whole front face fits a view of that size at the
+// starting zoom.
+OrbitCamera fit_room_camera(const QVector3D& roomDimensions, int viewWidth, int viewHeight);
+
 // The pan's right vector. Straight up or down the cross product with the vertical vanishes, so
 // there it takes the direction it tends to from just below the limit, and never flips.
 QVector3D pan_right_vector(float azimuth, float elevation);

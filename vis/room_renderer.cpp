@@ -18,10 +18,17 @@ void RoomRenderer::clearObjects() {
 }
 
 void RoomRenderer::rebuildRoomBox() {
-    const float size[3] = {dimensions.x(), dimensions.y(), dimensions.z()};
-    QMatrix4x4 at;
-    at.translate(-datum.x(), dimensions.y() / 2 - datum.y(), -datum.z());
-    appendBox(roomBox, geometry, size, at);
+    // A floor slab whose top is the floor and a slab just behind the rear wall: walls nearer the
+    // camera would hide the room from a camera outside it.
+    const float w = dimensions.x(), h = dimensions.y(), d = dimensions.z();
+    const float floor[3] = {w, 0.1f, d}, rear[3] = {w, h, 0.1f};
+    QMatrix4x4 floor_at, rear_at;
+    floor_at.translate(-datum.x(), -0.05f - datum.y(), -datum.z());
+    rear_at.translate(-datum.x(), h / 2 - datum.y(), -d / 2 - 0.05f - datum.z());
+    DrawRange wall;
+    appendBox(roomBox, geometry, floor, floor_at);
+    appendBox(wall, geometry, rear, rear_at);
+    geometry.appendRange(roomBox, wall);
     roomBox.texture = 15;
 }
 

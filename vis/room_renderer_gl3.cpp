@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 
+#include "vis/moving_meshes.h"
 #include "vis/room_renderer.h"
 #include "vis/select_id.h"
 #include "vis/shader_programs.h"
@@ -157,15 +158,49 @@ bool RoomRenderer::renderGL3(SharedRenderDataGL3& shared) {
     gl->glDisable(GL_BLEND);
     gl->glDisable(GL_CULL_FACE);
 
+    // Fixtures wear their meshes' paint; every other record stays white under its texture.
+    std::vector<QVector3D> paint(objects.size(), QVector3D(1, 1, 1));
+    std::vector<const FixtureMesh*> heads;
+    for (const std::unique_ptr<ObjectMesh>& m : meshes) {
+        if (!m) continue;
+        if (m->dataIndex < paint.size()) paint[m->dataIndex] = m->colour;
+        if (const auto* yoked = dynamic_cast<const YokedMesh*>(m.get()); yoked && yoked->yokeDataIndex < paint.size())
+            paint[yoked->yokeDataIndex] = m->colour;
+        m->collectLensHeads(heads);
+    }
+    for (const FixtureMesh* head : heads)
+        if (head->dataIndex < paint.size()) paint[head->dataIndex] = head->colour;
+
     shared.object->bind();
     gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindTexture(GL_TEXTURE_2D, shared.whiteTexture);
     for (uint32_t i = 0; i < objects.size(); ++i) {
         const ObjectData& d = *objects.at(i);
         if (d.bodyTriCount == 0 || (i == boxIndex && !drawRoomBox)) continue;
+        shared.object->setUniformValue("bodyColour", d.fixtureFlag ? paint[i] : QVector3D(1, 1, 1));
         gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer, GLintptr(i) * objectStride,
                               sizeof(ObjectData));
         gl->glDrawElements(GL_TRIANGLES, GLsizei(d.bodyTriCount), GL_UNSIGNED_INT, byte_offset(d.bodyTriOffset));
+    }
+
+    // Lenses over their bodies, each element's disc in the light it sends out; pickable as the head.
+    if (shared.lens) {
+        gl->glDepthFunc(GL_LEQUAL);
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        gl->glPolygonOffset(-1, -1);
+        shared.lens->bind();
+        for (const FixtureMesh* head : heads) {
+            if (head->dataIndex >= objects.size()) continue;
+            gl->glBindBufferRange(GL_UNIFORM_BUFFER, object_data_binding, objectBuffer,
+                                  GLintptr(head->dataIndex) * objectStride, sizeof(ObjectData));
+            for (const ElementDraw& d : head->elementDraws) {
+                if (d.range.triCount <= 0) continue;
+                shared.lens->setUniformValue("colour", QVector3D(d.colour[0], d.colour[1], d.colour[2]));
+                gl->glDrawElements(GL_TRIANGLES, GLsizei(d.range.triCount), GL_UNSIGNED_INT, byte_offset(d.range.triOffset));
+            }
+        }
+        gl->glDisable(GL_POLYGON_OFFSET_FILL);
+        gl->glDepthFunc(GL_LESS);
     }
 
     // Beams light the colour only, and never hide each other.

@@ -90,6 +90,8 @@ bool SharedRenderDataGL3::create() {
     beamRay = build_program("BeamRay", "visbeam.vert", "visbeamray.frag", true, false,
                             {{"beamData", beam_data_binding}}, error);
     if (!beamRay) return false;
+    lens = build_program("Lens", "visobject.vert", "vislens.frag", true, true, {{"objectData", object_data_binding}}, error);
+    if (!lens) return false;
     object->bind();
     object->setUniformValue("tex", 0);
     beamRay->bind();
@@ -110,6 +112,7 @@ bool SharedRenderDataGL3::create() {
 void SharedRenderDataGL3::destroy() {
     object.reset();
     beamRay.reset();
+    lens.reset();
     if (QOpenGLContext* context = QOpenGLContext::currentContext())
         if (auto* gl = context->versionFunctions<QOpenGLFunctions_3_3_Core>())
             for (unsigned* t : {&whiteTexture, &noiseTexture})

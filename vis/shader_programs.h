@@ -34,6 +34,7 @@ struct SharedRenderDataGL3 {
 
     std::unique_ptr<QOpenGLShaderProgram> object;
     std::unique_ptr<QOpenGLShaderProgram> beamRay;
+    std::unique_ptr<QOpenGLShaderProgram> lens;
     unsigned whiteTexture = 0;   // what untextured objects sample
     // The beams' haze: a cube of value noise, RGBA8 whatever the driver prefers, on unit 5.
     unsigned noiseTexture = 0;

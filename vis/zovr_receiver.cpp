@@ -4,6 +4,7 @@
 #include "core/net/peer_trust.h"
 #include "core/net/zovr_packet.h"
 #include "core/platform/socket.h"
+#include "vis/dmx_image.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -97,7 +98,15 @@ void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass) 
     rx.universes_per_console = std::min(universes_per_console, zovr_frame_universes);
     rx.net_id = net_id;
     log_printf("Set Vis MC %u unis, net id %u", rx.universes_per_console, unsigned(net_id));
-    if (rx.universes_per_console == 0) return;
+    // The rooms show the combined frame while the mode is on, the split-preview room the direct
+    // input beside it; off, the rooms show the direct input alone.
+    if (rx.universes_per_console == 0) {
+        vis_set_dmx_buffer(engine::buffer_output);
+        vis_set_preview_dmx_buffer(engine::buffer_none);
+        return;
+    }
+    vis_set_dmx_buffer(engine::buffer_preview_output);
+    vis_set_preview_dmx_buffer(engine::buffer_dmx_input);
     rx.sort_due_pass = pass == 0 ? 1 : pass;
     for (McConsoleSlot& slot : mc_console_slot_table) slot = McConsoleSlot{};
     rx.no_free_slot = false;
@@ -168,4 +177,6 @@ void reset_zovr_receiver() {
     if (rx.socket > 0) close_socket(rx.socket);
     rx = ZovrReceiver{};
     for (McConsoleSlot& slot : mc_console_slot_table) slot = McConsoleSlot{};
+    vis_set_dmx_buffer(engine::buffer_output);
+    vis_set_preview_dmx_buffer(engine::buffer_none);
 }

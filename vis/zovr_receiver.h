@@ -22,7 +22,9 @@ extern McConsoleSlot mc_console_slot_table[mc_console_slots];
 // 1 with the sender's slot (taking the first empty one), 0 when it has none.
 int mc_assign_slot(uint32_t source_ip, uint32_t pass, int* slot);
 uint32_t mc_slot_ip(int slot);
-// N universes per console (0 = mode off) and the keep-alive's net id; switching on empties the slots.
+// N universes per console (0 = mode off) and the keep-alive's net id; switching on empties the
+// slots. The rooms' frames follow: the combined frame (the preview frame of the frame reader)
+// with the direct input beside it while on, the direct input alone while off.
 void set_vis_mc(uint32_t universes_per_console, uint16_t net_id, uint32_t pass);
 uint32_t mc_universes_per_console();
 // Occupied before empty; occupied by address as an unsigned network-order word.

@@ -1,12 +1,16 @@
 #include "apps/corvane-console/execute_wiring.h"
 
+#include <cstdio>
+
 #include "core/input/base_task.h"
 #include "core/input/subsystem_hooks.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/cues/exec_item_actions.h"
+#include "console/cues/exec_item_cells.h"
 #include "console/cues/exec_users.h"
 #include "console/cues/execute_window.h"
 #include "console/windows/window_hooks.h"
+#include "console/windows/window_records.h"
 #include "console/windows/window_types.h"
 
 void connect_execute_windows() {
@@ -27,6 +31,14 @@ void connect_execute_windows() {
                        [](const HookArgs& a) { return exec_item_release(uint32_t(a.a), uint32_t(a.b)); });
     set_subsystem_hook(H::select_exec_grid, [](const HookArgs& a) { return set_exec_page(a.a); });
     window_hooks().request_quit = &request_quit;
+    // The Halvard wing page panel shows the EXECUTE items as the window draws them.
+    window_hooks().execute_item_cell = [](uint16_t page, uint32_t item, char* name, size_t size, int* state) {
+        WindowCell cell{};
+        if (!exec_item_cell(execute_window_id, page, item, &cell) || !(cell.cell_flags & cell_drawn)) return 0;
+        std::snprintf(name, size, "%s", cell.text2);
+        *state = cell.colour;
+        return 1;
+    };
     // The display stage is the timeline's: the clock pages redraw in this stage of the same pass.
     set_base_stage_function(BaseStage::exec_osc_preview, [] {
         exec_message_countdown();

@@ -12,6 +12,7 @@
 #include "core/input/core_startup.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/active_values.h"
+#include "core/programmer/chase_period.h"
 #include "core/programmer/clear_locate.h"
 #include "core/programmer/copy_heads.h"
 #include "core/programmer/cue_tracking.h"
@@ -102,6 +103,10 @@ void connect_programmer_to_console() {
     set_subsystem_hook(SubsystemHook::reset_programmer_masters, [](const HookArgs&) {
         reset_playbacks_and_masters();
         return 0;
+    });
+    // The masters display's chase time and tempo.
+    set_subsystem_hook(SubsystemHook::playback_chase_period, [](const HookArgs& a) {
+        return a.a >= 0 && a.a < playback_count ? int(playback_chase_period(uint16_t(a.a))) : 0;
     });
     // The page keys, the remote's and the automations' page changes, and the status line's "Next".
     set_subsystem_hook(SubsystemHook::change_page, [](const HookArgs& a) {

@@ -11,5 +11,7 @@ void connect_tool_windows() {
     register_window_box(curve_window_id, &make_curve_box);
     set_subsystem_hook(SubsystemHook::request_head_library_update,
                        [](const HookArgs&) { return request_head_library_update(); });
+    set_subsystem_hook(SubsystemHook::request_software_update,
+                       [](const HookArgs& a) { return request_software_update(a.a); });
     window_hooks().watch_head_library_job = [](const char* text) { watch_head_library_job(QString::fromUtf8(text)); };
 }

@@ -1,6 +1,9 @@
 // quillon-vis: the stand-alone visualiser. The program settles its data folder, opens its log,
-// keeps the live room and brings it up to date every 40 ms, shows it in a 3D view when it has a
-// display, and stops on SIGINT or SIGTERM.
+// keeps the live room and brings it up to date every 40 ms, tells in its window title where it
+// stands against the consoles, shows its window when it has a display, and stops on SIGINT or
+// SIGTERM.
+#include "apps/quillon-vis/quillon_connection.h"
+#include "apps/quillon-vis/quillon_sync_menu.h"
 #include "apps/quillon-vis/quillon_wiring.h"
 #include "core/input/console_log.h"
 #include "core/platform/thread_name.h"
@@ -10,10 +13,12 @@
 #include "core/show/channel_slots.h"
 #include "vis/room.h"
 #include "vis/room_slots.h"
-#include "vis/view/view.h"
+#include "vis/settings.h"
 #include "vis/vis_log.h"
+#include "vis/window/vis_window.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +32,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");
-    if (!startup_data_folder_check()) return data_folder_exit_code;
+    // A data folder that cannot be used is a failed start: the caller must not take it for a clean end.
+    if (!startup_data_folder_check()) return 1;
     set_log_options(true, false);
     open_console_log(std::time(nullptr), nullptr);
     vis_start_log();
@@ -37,6 +43,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     connect_quillon_program();
+    choose_quillon_interface();
 
     // The program shows the live room, so it holds it for as long as it runs.
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
@@ -53,29 +60,30 @@ int main(int argc, char** argv) {
     // Before the view: its GL set-up runs as it is shown, and a stop request then must not be lost.
     if (!install_stop_signals(&app, [] { QCoreApplication::quit(); })) return 1;
 
-    // With a display the live room is drawn in a 3D view; without one the program stays headless.
-    std::unique_ptr<Vis::View> view;
+    // With a display the main window shows the live room; without one the program stays headless.
+    std::shared_ptr<Vis::Settings> settings = vis_get_settings();
+    QPointer<VisWindow> window;
     if (QGuiApplication::platformName() != "offscreen") {
-        view = std::make_unique<Vis::View>(live);
-        view->setWindowTitle("Quillon 3D View");
-        view->resize(1024, 640);
-        QObject::connect(view.get(), &Vis::View::initialisationFailed, [](const QString& reason) {
-            log_printf_plain("3D view could not start its renderer: %s", qPrintable(reason));
-            flush_console_log();
-        });
-        view->show();
+        window = new VisWindow(nullptr);
+        window->followConnectionState();
+        add_quillon_sync_actions(*window, *settings);
+        window->resize(800, 600);
+        window->show();
     }
 
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&view] {
+    QObject::connect(&tick, &QTimer::timeout, [&settings] {
         quillon_tick();
-        if (view && view->isVisible()) view->update();
+        QuillonLinkView link;
+        link.sync_off = quillon_sync_off();
+        quillon_check_connection_state(*settings, link);
     });
     tick.start(40);
 
     const int code = app.exec();
     tick.stop();
-    view.reset();
+    delete window.data();
+    settings.reset();
     live.reset();
     log_printf_plain("Visualiser stopped");
     vis_stop_log();

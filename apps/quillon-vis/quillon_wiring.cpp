@@ -1,6 +1,8 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
+#include "core/input/setup_options.h"
 #include "core/net/zovr_packet.h"
+#include "core/platform/network_interfaces.h"
 #include "vis/room_update.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
@@ -25,14 +27,23 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
 
 }  // namespace
 
+void choose_quillon_interface() {
+    const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
+    set_setup_value(opt_ip_address, chosen.address);
+    set_setup_value(opt_subnet_mask, chosen.mask);
+}
+
 void connect_quillon_program() {
     reset_vis_hooks();
     vis_hooks().read_dmx_frame = &read_received_frame;
 }
 
+uint32_t quillon_pass_count() { return vis_pass_count; }
+
 int quillon_tick() {
     ++vis_pass_count;
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
-    mc_keep_alive(vis_pass_count, 0);
+    // The keep-alive goes to the broadcast address of the chosen interface.
+    mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
     return vis_update_rooms();
 }

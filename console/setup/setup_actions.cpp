@@ -212,6 +212,9 @@ int execute_setup_action(int id, uint32_t code, int a, int) {
     case 0x40043:
         setup_state.step = 64;
         return run_now(id);
+    // The newest stable (0) or beta (2) software from the report server.
+    case 0x40044: return call_hook(SubsystemHook::request_software_update, 0);
+    case 0x40046: return call_hook(SubsystemHook::request_software_update, 2);
     case 0x40045: return call_hook(SubsystemHook::request_head_library_update);
     case 0x40047: return start_recreate_index_job();
     case 0x40048: return select_user_action(id);

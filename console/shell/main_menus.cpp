@@ -25,6 +25,8 @@ constexpr int no_window = 109;
 constexpr int multi_window_client = 3;
 constexpr uint32_t setup_quit_action = 0x40033;
 constexpr uint32_t multiwin_client_action = 0x40042;
+constexpr uint32_t update_software_action = 0x40044;
+constexpr uint32_t update_heads_action = 0x40045;
 
 const char* const window_shape_names[17] = {"Max",         "Top",          "Bottom", "Left",   "Right",  "Top Left",
                                             "Top Right",   "Bottom Left",  "Bottom Right",     "Left 1", "Left 2",
@@ -105,6 +107,11 @@ void CvMainWindow::buildMenus() {
         uint32_t code;
         int first;
     };
+    const auto add_setup_entry = [this](QMenu* menu, const SetupEntry& e) {
+        QAction* a = menu->addAction(tr(e.text));
+        a->setStatusTip(tr(e.tip));
+        connect(a, &QAction::triggered, this, [&e] { run_setup_action(e.code, e.first, 0); });
+    };
     static const SetupEntry file_entries[] = {
         {"New", "Start New Show", 0x40024, 0},
         {"Open (Load Show)", "Open (Load) Show", 0x4001F, 0},
@@ -134,9 +141,7 @@ void CvMainWindow::buildMenus() {
             file->addSeparator();
             continue;
         }
-        QAction* a = file->addAction(QString::fromLatin1(e.text));
-        a->setStatusTip(QString::fromLatin1(e.tip));
-        connect(a, &QAction::triggered, this, [&e] { run_setup_action(e.code, e.first, 0); });
+        add_setup_entry(file, e);
     }
     QAction* print_window = file->addAction(tr("Print Window"));
     print_window->setToolTip(tr("Print the contents of the active window"));
@@ -158,6 +163,10 @@ void CvMainWindow::buildMenus() {
         QAction* a = setup->addAction(QString::fromLatin1(setup_entries[i]));
         a->setStatusTip(tr("Open %1 settings").arg(a->text()));
         a->setData(i);
+        if (i == 0) {
+            a->setShortcut(QKeySequence::Preferences);
+            a->setMenuRole(QAction::PreferencesRole);
+        }
         const uint32_t code = setup_codes[i];
         connect(a, &QAction::triggered, this, [code] { run_setup_action(code, 0, 0); });
     }
@@ -243,21 +252,24 @@ void CvMainWindow::buildMenus() {
     location->setStatusTip(tr("Change where the data files are located"));
     connect(location, &QAction::triggered, this, &CvMainWindow::tools_change_file_loc);
     tools->addSeparator();
-    waiting(tools, "Update Software", "Update Corvane software");
-    waiting(tools, "Update Heads", "Check and Update heads");
+    static const SetupEntry update_entries[] = {
+        {"Update Software", "Update Corvane software", update_software_action, 0},
+        {"Update Heads", "Check and Update heads", update_heads_action, 0},
+    };
+    for (const SetupEntry& e : update_entries) add_setup_entry(tools, e);
     QAction* heads = tools->addAction(tr("Install Head file(s)"));
     heads->setStatusTip(tr("Installs Head file(s) into Corvane"));
     connect(heads, &QAction::triggered, this, &CvMainWindow::tools_import_head);
 
     // The visualiser window is the program's: the menu asks for it through the window hooks.
     menus.view_visualiser = vis->addAction(tr("View Visualiser"));
-    menus.view_visualiser->setStatusTip(tr("Open visualiser window"));
+    menus.view_visualiser->setToolTip(tr("Open visualiser window"));
     menus.view_visualiser->setCheckable(true);
     connect(menus.view_visualiser, &QAction::triggered, this, [] {
         if (auto toggle = window_hooks().toggle_visualiser) toggle();
     });
     menus.old_renderer = vis->addAction(tr("Use old renderer"));
-    menus.old_renderer->setStatusTip(tr("Open visualiser using old renderer"));
+    menus.old_renderer->setToolTip(tr("Open visualiser using old renderer"));
     connect(menus.old_renderer, &QAction::triggered, this, [] {
         if (auto old = window_hooks().show_old_visualiser) old();
     });
@@ -290,6 +302,9 @@ void CvMainWindow::buildMenus() {
         a->setChecked(p.mode == 12);
         panels->addAction(a);
         connect(a, &QAction::triggered, this, [&p] {
+            // The Ostrel layouts have no room for the visualiser's own window.
+            if (p.mode >= 16 && window_hooks().visualiser_shown && window_hooks().visualiser_shown())
+                if (auto toggle = window_hooks().toggle_visualiser) toggle();
             set_panel_mode(p.mode);
             if (p.twice) set_panel_mode(p.mode);
         });

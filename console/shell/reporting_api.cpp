@@ -254,13 +254,41 @@ void heads_library_downloaded(const QString& name) {
     post_command_line_message("Updated to latest heads", false);
 }
 
-int request_head_library_update() {
+namespace {
+
+// One request's client: its answers on the command line, its download to the handler, and gone
+// once the request ends.
+ReportingAPI* start_report_client(void (*downloaded)(const QString&)) {
     load_report_server_settings();
     auto* client = new ReportingAPI;
     client->init();
     connect_reporting_api(client);
-    QObject::connect(client, &ReportingAPI::downloadReceived, client, &heads_library_downloaded);
+    QObject::connect(client, &ReportingAPI::downloadReceived, client, downloaded);
     QObject::connect(client, &ReportingAPI::finished, client, &QObject::deleteLater);
-    client->requestLatestHeads();
+    return client;
+}
+
+}  // namespace
+
+int request_head_library_update() {
+    start_report_client(&heads_library_downloaded)->requestLatestHeads();
+    return 1;
+}
+
+// A downloaded installer is only kept: nothing the report server sends is started by the console.
+void software_downloaded(const QString& name) {
+    if (name.isEmpty()) {
+        post_command_line_message("Unable to connect to internet", true);
+        return;
+    }
+    post_command_line_message(QStringLiteral("New software saved as %1").arg(name).toUtf8().constData(), false);
+}
+
+int request_software_update(int channel) {
+    ReportingAPI* client = start_report_client(&software_downloaded);
+    if (channel == 2)
+        client->requestLatestBeta();
+    else
+        client->requestLatestStable();
     return 1;
 }

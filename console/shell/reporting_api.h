@@ -81,3 +81,7 @@ void connect_reporting_api(ReportingAPI* client);
 int request_head_library_update();
 // The end of the update: a received library is expanded.
 void heads_library_downloaded(const QString& name);
+// Asks the report server for the newest software, beta for channel 2, else stable; an offered
+// installer is downloaded (with the operator's consent) and kept, never started.
+int request_software_update(int channel);
+void software_downloaded(const QString& name);

@@ -2,6 +2,7 @@
 // The calls the window framework makes up into the main window and the tool windows, which sit
 // above it. Each is a function pointer a program's wiring fills (apps/<program>/window_wiring.cpp);
 // while it is empty the call does nothing and gives the neutral result.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class QMenu;
     X(open_window_report, void, (int window), "reports")                                            \
     /* File, Print Paperwork: the report dialog on the visualiser's live room */                   \
     X(open_paperwork, void, (), "reports")                                                         \
+    /* the name and colour state of cell `item` of an EXECUTE page, for the wing page panel; 0 when empty */ \
+    X(execute_item_cell, int, (uint16_t page, uint32_t item, char* name, size_t name_size, int* state), "execute window") \
     /* the progress overlay and box of the head library job just started */                         \
     X(watch_head_library_job, void, (const char* text), "background jobs")
 

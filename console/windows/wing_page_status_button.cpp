@@ -26,6 +26,7 @@
 #include "console/windows/key_forwarding.h"
 #include "console/windows/panel_layout.h"
 #include "console/windows/window_colour_roles.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/window_widgets.h"
 
 namespace {
@@ -101,10 +102,18 @@ WingPageCell wing_page_cell(int kind, int page, int i) {
     WingPageCell cell;
     const uint32_t n = uint32_t(12 * page + i + 1);
     switch (kind) {
-    case wing_page_execute:
-        // The execute window's items are named by the execute window itself.
+    case wing_page_execute: {
+        // The execute window names and colours its own items.
         cell.label = QStringLiteral("E%1").arg(i + 1);
+        char name[40] = {};
+        int state = 0;
+        if (auto item_cell = window_hooks().execute_item_cell;
+            item_cell && page + 1 <= 0xffff && item_cell(uint16_t(page + 1), uint32_t(i), name, sizeof name, &state)) {
+            cell.name = name_of(name, sizeof name);
+            cell.state = state ? state : 2;   // an item the window gives no colour has the item colours
+        }
         break;
+    }
     case wing_page_macros:
         cell.label = QStringLiteral("M%1").arg(n);
         if (n <= max_key_macros && key_macro_table[n]) {

@@ -11,6 +11,7 @@
 
 #include "core/engine/engine_clock.h"
 #include "core/engine/engine_state.h"
+#include "core/engine/engine_thread_state.h"
 #include "core/engine/engine_tick.h"
 #include "core/engine/engine_walk_team.h"
 #include "core/input/console_log.h"
@@ -26,8 +27,6 @@ std::thread worker;
 std::mutex stop_mutex;
 std::condition_variable stop_signal;
 bool stop_requested = false;
-std::atomic<bool> running{false};
-std::atomic<std::thread::id> engine_thread_id{};
 
 void raise_priority() {
     // The highest priority of the thread's own scheduling class; a real-time class would let a
@@ -41,7 +40,7 @@ void raise_priority() {
 
 void engine_thread_body() {
     platform::set_current_thread_name("VENG");
-    engine_thread_id.store(std::this_thread::get_id());
+    engine_thread_owner.store(std::this_thread::get_id());
     raise_priority();
     auto next = std::chrono::steady_clock::now() + tick_period;
     std::unique_lock<std::mutex> lock(stop_mutex);
@@ -61,7 +60,7 @@ void engine_thread_body() {
 }  // namespace
 
 bool start_engine_thread() {
-    if (running.load()) return false;
+    if (engine_thread_is_running.load()) return false;
     engine_init();
     set_log_tick_source(&engine_tick_for_log);
     {
@@ -74,25 +73,19 @@ bool start_engine_thread() {
         log_printf_plain("Engine: the engine thread could not start");
         return false;
     }
-    running.store(true);
+    engine_thread_is_running.store(true);
     return true;
 }
 
 void stop_engine() {
-    if (!running.load()) return;
+    if (!engine_thread_is_running.load()) return;
     {
         std::lock_guard<std::mutex> lock(stop_mutex);
         stop_requested = true;
     }
     stop_signal.notify_all();
     if (worker.joinable()) worker.join();
-    running.store(false);
-}
-
-bool engine_thread_running() { return running.load(); }
-
-bool engine_state_writable_here() {
-    return !running.load() || engine_thread_id.load() == std::this_thread::get_id();
+    engine_thread_is_running.store(false);
 }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <ifaddrs.h>
+#include <net/if.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 
 std::vector<InterfaceAddress> host_interface_addresses() {
@@ -20,10 +22,28 @@ std::vector<InterfaceAddress> host_interface_addresses() {
         entry.address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
         if (i->ifa_netmask) entry.mask = reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
         std::snprintf(entry.name, sizeof entry.name, "%s", i->ifa_name ? i->ifa_name : "");
+        entry.up = (i->ifa_flags & IFF_UP) != 0;
         list.push_back(entry);
     }
     freeifaddrs(all);
     return list;
+}
+
+InterfaceAddress choose_default_interface(const std::vector<InterfaceAddress>& interfaces) {
+    const InterfaceAddress *last = nullptr, *first_choice = nullptr, *second_choice = nullptr;
+    for (const InterfaceAddress& a : interfaces) {
+        if (!a.up || a.address == 0 || a.address == htonl(INADDR_LOOPBACK)) continue;
+        last = &a;
+        const uint32_t first_octet = ntohl(a.address) >> 24;
+        if (first_octet == 2) first_choice = &a;
+        if (first_octet == 10) second_choice = &a;
+    }
+    if (const InterfaceAddress* chosen = first_choice ? first_choice : second_choice ? second_choice : last) return *chosen;
+    InterfaceAddress loopback;
+    loopback.address = htonl(INADDR_LOOPBACK);
+    loopback.mask = htonl(0xff000000u);
+    std::snprintf(loopback.name, sizeof loopback.name, "lo");
+    return loopback;
 }
 
 int interface_has_address(uint32_t address, uint32_t mask) {

@@ -18,11 +18,14 @@ layout(std140) uniform beamData {
 uniform mat4 vpMatrix;
 
 out vec3 beamPosition;
+// Homogeneous, divided per fragment: the volume's w differs at every corner.
+out vec4 beamSpacePosition;
 
 void main() {
     // The beam mesh is the unit cube in the beam's texture space; its inverse projection takes it
     // out to the light's cone in the world.
     vec4 world = invBeamMat * vec4(positions, 1.0);
     beamPosition = positions;
+    beamSpacePosition = vec4(mat3(beamRot) * (world.xyz - pointSource.xyz * world.w), world.w);
     gl_Position = vpMatrix * world;
 }

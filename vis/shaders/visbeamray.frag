@@ -15,11 +15,18 @@ layout(std140) uniform beamData {
 uniform float density;
 
 in vec3 beamPosition;
+in vec4 beamSpacePosition;
 
 // Only the colour target takes the beams.
 layout(location = 1) out vec4 beamOut;
 
 void main() {
+    // Light ends at the floor and the rear wall: the planes' points and normals are in beam space,
+    // the second normal in the w components.
+    vec3 p = beamSpacePosition.xyz / beamSpacePosition.w;
+    vec3 floorNormal = vec3(clipPosA.w, clipPosB.w, clipNormalA.w);
+    if (dot(p - clipPosB.xyz, floorNormal) > 0.0) discard;
+    if (dot(p - clipPosA.xyz, clipNormalA.xyz) > 0.0) discard;
     // The volume's faces, front and back, each add a haze that fades away from the lens.
     float along = 1.0 - clamp(beamPosition.z * 0.5 + 0.5, 0.0, 1.0) * 0.5;
     beamOut = vec4(colour.rgb * density * along, 1.0);

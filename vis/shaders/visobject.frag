@@ -9,6 +9,8 @@ layout(std140) uniform objectData {
 };
 
 uniform sampler2D tex;
+// A fixture's own paint (dark bodies, grey yokes); white for everything else.
+uniform vec3 bodyColour;
 
 in vec2 uv;
 in vec2 viewNormal;
@@ -24,7 +26,8 @@ void main() {
     selectOut = selectId;
     // Faces turned from the camera come out darker, so the shapes read without the light passes.
     float facing = 0.55 + 0.45 * sqrt(max(0.0, 1.0 - dot(viewNormal, viewNormal)));
-    vec3 rgb = mix(texel.rgb, attachColour.rgb * texel.rgb, attachColour.a);
+    vec3 base = texel.rgb * bodyColour;
+    vec3 rgb = mix(base, attachColour.rgb * texel.rgb, attachColour.a);
     colourOut = vec4(rgb * facing, 1.0);
     normalOut = viewNormal;
     coordinateOut = vec4(worldPosition, 1.0);

@@ -137,6 +137,7 @@ TEST_F(GlRoomRender, ABeamLightsTheRoomAndTurnedOffItGoesDark) {
     EXPECT_EQ(box.red(), box.blue());
     EXPECT_GT(lit.pixelColor(40, 35).red(), lit.pixelColor(40, 35).blue() + 20);
     EXPECT_EQ(lit.pixelColor(1, 1), QColor(0, 0, 0));
+    EXPECT_EQ(lit.pixelColor(40, 55), QColor(0, 0, 0));   // half a metre under the floor: the light ends there
     const int on = warmPixels(lit);
     EXPECT_GT(on, 100);
 

@@ -28,6 +28,33 @@ TEST(OrbitCamera, PanStraightDownKeepsTheDirectionFromJustBelow) {
     EXPECT_TRUE(std::isfinite(c.target.y()));
 }
 
+TEST(OrbitCamera, TheFittedCameraTakesInTheWholeFrontOfTheRoom) {
+    struct Case {
+        QVector3D room;
+        int w, h;
+        float distance;
+    };
+    // A wide room fits by its width, a tall one by its height; the front face half a metre over.
+    for (const Case& c : {Case{{10, 4, 8}, 800, 600, 10.5f * 0.75f / 0.1377904f + 4},
+                          Case{{4, 10, 8}, 800, 600, 10.5f / 0.1377904f + 4},
+                          Case{{10, 4, 8}, 0, 0, 10.5f / 0.1377904f + 4}}) {   // no size yet: square
+        const OrbitCamera cam = fit_room_camera(c.room, c.w, c.h);
+        EXPECT_NEAR(cam.distance, c.distance, 1e-3) << c.room.x();
+        EXPECT_EQ(cam.target, QVector3D(0, c.room.y() / 2, 0));
+        EXPECT_FLOAT_EQ(cam.zoom, initial_field_of_view);
+        // From the audience side, looking upstage.
+        EXPECT_NEAR(cam.forward().z(), -1, 1e-6);
+        EXPECT_GT(cam.eye().z(), c.room.z() / 2);
+        // The front face's top edge lies inside the field of view.
+        const float half = std::atan((c.room.y() / 2) / (cam.distance - c.room.z() / 2)) * 57.29578f;
+        EXPECT_LE(half, cam.zoom / 2);
+    }
+    // Too far for the default bound: the bound grows to take it.
+    const OrbitCamera huge = fit_room_camera({2000, 1000, 100}, 800, 600);
+    EXPECT_GT(huge.distance, 500);
+    EXPECT_GE(huge.maxDistance, huge.distance);
+}
+
 TEST(OrbitCamera, LimitsAndPanBounds) {
     OrbitCamera c;
     c.orbit(170 + 20, -100);

@@ -55,6 +55,7 @@ protected:
         view->resize(160, 120);
         OrbitCamera front;
         front.target = QVector3D(0, 1, 0);
+        front.azimuth = 180;     // towards the rear wall
         front.distance = 3.5f;   // inside the 8 m deep room
         front.zoom = 50;
         view->setCamera(front);
@@ -82,8 +83,9 @@ TEST_F(ViewTest, OpensAndClosesTwentyTimes) {
         ASSERT_GE(view->framesDrawn(), 1) << i;
         const QImage picture = view->grabFramebuffer();
         EXPECT_GT(picture.pixelColor(80, 60).red(), 200) << i;   // the board in the middle
-        EXPECT_LT(picture.pixelColor(2, 2).red(), 80) << i;      // the room's dim walls beyond it
-        EXPECT_GT(picture.pixelColor(2, 2).red(), 0) << i;
+        EXPECT_LT(picture.pixelColor(2, 60).red(), 80) << i;     // the room's dim rear wall beyond it
+        EXPECT_GT(picture.pixelColor(2, 60).red(), 0) << i;
+        EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0)) << i;   // no ceiling to hide the rig
         view->close();
         view.reset();
         QCoreApplication::processEvents();
@@ -108,13 +110,49 @@ TEST_F(ViewTest, ADragOrbitsTheCameraAndAClickPicksTheBoard) {
     send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseMove, {20, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {20, 60}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FLOAT_EQ(view->camera().azimuth, 6.0f);   // 60 pixels at 0.1 degree each
+    EXPECT_FLOAT_EQ(view->camera().azimuth, -174.0f);   // 60 pixels at 0.1 degree each, past 180
     EXPECT_EQ(picked.count(), 1);                    // a drag is no click
     const QImage after = view->grabFramebuffer();
     int changed = 0;
     for (int y = 0; y < before.height(); y += 4)
         for (int x = 0; x < before.width(); x += 4) changed += before.pixel(x, y) != after.pixel(x, y);
     EXPECT_GT(changed, 10);
+}
+
+TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMoved) {
+    start();
+    if (!app) return;
+    View view(room);
+    view.resize(160, 120);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    EXPECT_EQ(view.camera().target, QVector3D(0, 2, 0));
+    EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
+    // The board in the middle of the room, the rear wall around it.
+    const QImage fitted = view.grabFramebuffer();
+    EXPECT_GT(fitted.pixelColor(view.roomPointToPixel({0, 1, 0.25f}).toPoint()).red(), 200);
+    EXPECT_GT(fitted.pixelColor(view.roomPointToPixel({4, 3, -4}).toPoint()).red(), 0);
+
+    // The console sends a larger room: the untouched camera fits it again.
+    room->setDimensionsAndDatum({20, 8, 16}, {0, 0, 0});
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.camera().target, QVector3D(0, 4, 0));
+    EXPECT_NEAR(view.camera().distance, fit_room_camera({20, 8, 16}, 160, 120).distance, 1e-3);
+
+    // Once the operator has moved it, a rebuilt room leaves the camera where it is; a new show fits it.
+    OrbitCamera moved = view.camera();
+    moved.azimuth = 150;
+    view.setCamera(moved);
+    room->setDimensionsAndDatum({10, 4, 8}, {0, 0, 0});
+    room->finishBuild(false);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(view.camera().azimuth, 150);
+    room->finishBuild(true);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(view.camera().azimuth, 180);
+    EXPECT_NEAR(view.camera().distance, fit_room_camera({10, 4, 8}, 160, 120).distance, 1e-3);
 }
 
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "apps/corvane-console/tests/virtual_display.h"
+#include "core/heads/personality.h"
 #include "core/show/layout_items.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/plot_widget.h"
@@ -22,6 +23,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
+#include "vis/settings.h"
 #include "vis/fixture.h"
 #include "vis/tests/vis_test_support.h"
 #include "vis/view/view.h"
@@ -189,6 +191,104 @@ TEST_F(VisWindowTest, TheThreeDPaneShowsTheConsolesLiveOutput) {
     EXPECT_EQ(levels(), std::vector<float>(3, 1.0f));
 }
 
+TEST_F(VisWindowTest, AHeadAtFullLightsItsBeamInTheThreeDPaneAndAtZeroItGoesDark) {
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    auto picture = [&] {
+        vis_update_rooms();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        return view->grabFramebuffer();
+    };
+    // Only the middle head (at x 0, 2.5 m up) is raised; its neighbours hang 1 m either side.
+    frame()[1] = 255;
+    const QImage lit = picture();
+    lit.save(shots() + "/vis-window-beam-at-full.png");
+    const QPointF beam = view->roomPointToPixel({0, 1.2f, 0});         // half way down to the floor
+    const QPointF neighbour = view->roomPointToPixel({1, 0.6f, 0});    // under a head left at 0
+    const QPointF wall = view->roomPointToPixel({6, 1.2f, -10});       // the rear wall, away from every beam
+    ASSERT_TRUE(lit.rect().contains(beam.toPoint()));
+    const QColor on = lit.pixelColor(beam.toPoint()), off_wall = lit.pixelColor(wall.toPoint());
+    EXPECT_GT(on.red(), off_wall.red() + 60) << "the full head's beam is lit";
+    EXPECT_EQ(on.red(), on.blue());   // a white head, white light
+    EXPECT_EQ(lit.pixelColor(neighbour.toPoint()), lit.pixelColor(view->roomPointToPixel({1.3f, 0.6f, 0}).toPoint()))
+        << "a head at 0 lights nothing";
+    // Its body hangs dark against the grey rear wall.
+    EXPECT_LT(lit.pixelColor(view->roomPointToPixel({1, 2.5f, 0}).toPoint()).red(), off_wall.red() / 2);
+
+    frame()[1] = 0;
+    const QImage dark = picture();
+    dark.save(shots() + "/vis-window-beam-at-zero.png");
+    const QColor gone = dark.pixelColor(beam.toPoint());
+    EXPECT_LT(gone.red(), on.red() - 60) << "at 0 the beam goes dark";
+    EXPECT_EQ(dark.pixelColor(wall.toPoint()), lit.pixelColor(wall.toPoint()));
+}
+
+TEST_F(VisWindowTest, ABeamTakesItsHeadsColourAndLevel) {
+    // A dimmer and red, green and blue at channel 10, hanging 4 m stage left of the others.
+    Personality* rgb = make_head_type("RGBDim", {{0}, {16}, {17}, {18}}, {}, person_rgb_mixing);
+    patch(10, 4, rgb);
+    set_layout_item_parent(find_layout_item(place_head(10, 4, 2.5f, 0)), 0);
+    vis_update_rooms();
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    auto beam_colour = [&](uint8_t dim, uint8_t r, uint8_t g, uint8_t b) {
+        frame()[9] = dim, frame()[10] = r, frame()[11] = g, frame()[12] = b;
+        vis_update_rooms();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        const QImage shot = view->grabFramebuffer();
+        return shot.pixelColor(view->roomPointToPixel({4, 1.2f, 0}).toPoint());
+    };
+    const QColor wall = beam_colour(0, 255, 0, 0);   // red at 0: nothing but the wall behind
+    const QColor red = beam_colour(255, 255, 0, 0);
+    EXPECT_GT(red.red(), wall.red() + 60);
+    EXPECT_EQ(red.green(), wall.green());
+    EXPECT_EQ(red.blue(), wall.blue());
+    const QColor green = beam_colour(255, 0, 255, 0);
+    EXPECT_GT(green.green(), wall.green() + 60);
+    EXPECT_EQ(green.red(), wall.red());
+    // Half the level, about half the light the beam adds.
+    const QColor half = beam_colour(128, 0, 255, 0);
+    const int full_added = green.green() - wall.green(), half_added = half.green() - wall.green();
+    EXPECT_GT(half_added, full_added / 3);
+    EXPECT_LT(half_added, full_added * 2 / 3);
+
+    // From below, looking up into the head: its lens glows in its light and is dark glass at 0.
+    OrbitCamera under;
+    under.target = QVector3D(4, 2.5f, 0);
+    under.elevation = -89;
+    under.azimuth = 180;
+    under.distance = 2;
+    under.zoom = 40;
+    view->setCamera(under);
+    auto lens_colour = [&](uint8_t dim) {
+        beam_colour(dim, 255, 0, 0);
+        const QImage shot = view->grabFramebuffer();
+        shot.save(shots() + QStringLiteral("/vis-window-lens-%1.png").arg(dim));
+        return shot.pixelColor(view->roomPointToPixel({4, 2.5f, 0}).toPoint());
+    };
+    const QColor glowing = lens_colour(255), unlit = lens_colour(0);
+    EXPECT_GT(glowing.red(), 200);
+    EXPECT_LT(glowing.green(), 60);
+    EXPECT_LT(unlit.red(), 40);
+    EXPECT_EQ(unlit.red(), unlit.green());
+}
+
 Plot::Widget* plot_pane(VisWindow& w) {
     for (WindowChild* p : w.panes())
         if (auto* pane = qobject_cast<Plot::Widget*>(p)) return pane;
@@ -260,6 +360,43 @@ TEST_F(VisWindowTest, TheConsoleOpensPlacesAndClosesItsWindow) {
     vis_close_window();
     settle();
     EXPECT_FALSE(vis_window_shown());
+}
+
+// The stand-alone visualiser's title follows the connection state; the console's stays fixed.
+TEST_F(VisWindowTest, TheTitleFollowsTheConnectionStateAndTurnsIntoTheFirewallHint) {
+    VisWindow console(true, WinMode3D, nullptr);
+    VisWindow window(true, WinMode3D, nullptr), training(false, WinMode3D, 2, nullptr);
+    window.followConnectionState();
+    training.followConnectionState();
+    const std::shared_ptr<Settings> settings = vis_get_settings();
+    struct Case {
+        int32_t state;
+        const char* info;
+        const char* title;
+        const char* training_title;
+    };
+    for (const Case& c : {Case{0, "", "Keldwyn Quillon: Searching for consoles", "Keldwyn Quillon: Searching for consoles"},
+                          Case{2, "Desk 127.10.0.1", "Keldwyn Quillon: Grabbing show from Desk 127.10.0.1", nullptr},
+                          Case{3, "Desk : 127.10.0.1", "Keldwyn Quillon: Synced to Desk : 127.10.0.1", nullptr},
+                          Case{4, "/shows/gala.cvs", "Keldwyn Quillon: (/shows/gala.cvs)", "Keldwyn Quillon: Console 3"},
+                          Case{7, "x", "Keldwyn Quillon: ", "Keldwyn Quillon: "}}) {
+        Q_EMIT settings->connectionStateChanged(c.state, QString::fromLatin1(c.info));
+        EXPECT_EQ(window.windowTitle().toStdString(), c.title) << c.state;
+        if (c.training_title) {
+            EXPECT_EQ(training.windowTitle().toStdString(), c.training_title) << c.state;
+        }
+    }
+    EXPECT_EQ(console.windowTitle().toStdString(), "Corvane Visualiser");
+
+    // Still connecting when the check comes: the hint. Moved on by then: the title stays.
+    Q_EMIT settings->connectionStateChanged(1, QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Trying to connect to 10.0.0.7");
+    window.checkTitle();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Check firewall settings!");
+    Q_EMIT settings->connectionStateChanged(1, QStringLiteral("10.0.0.8"));
+    Q_EMIT settings->connectionStateChanged(2, QStringLiteral("Desk 10.0.0.8"));
+    window.checkTitle();
+    EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Grabbing show from Desk 10.0.0.8");
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "core/net/zovr_packet.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
+#include "core/show/channel_slots.h"
+#include "vis/dmx_image.h"
+#include "vis/vis_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,30 @@ struct ZovrReceiverTest : ::testing::Test {
         return frame[universe * zovr_levels + channel];
     }
 };
+
+std::vector<VisFrame> frames_read;
+
+uint32_t record_frame(VisFrame frame, uint8_t*, uint32_t count) {
+    frames_read.push_back(frame);
+    return count;
+}
+
+// Switching the mode on points the rooms at the combined frame and the split-preview room at the
+// direct input; switching it off gives the rooms the direct input alone.
+TEST_F(ZovrReceiverTest, TheModeChoosesTheFramesTheRoomsShow) {
+    ASSERT_TRUE(allocate_channel_slots());
+    reset_vis_hooks();
+    vis_hooks().read_dmx_frame = &record_frame;
+    frames_read.clear();
+    set_vis_mc(8, 1, 1);
+    vis_take_dmx_frames();
+    EXPECT_EQ(frames_read, (std::vector<VisFrame>{VisFrame::preview_output, VisFrame::dmx_input}));
+    frames_read.clear();
+    set_vis_mc(0, 0, 2);
+    vis_take_dmx_frames();
+    EXPECT_EQ(frames_read, std::vector<VisFrame>{VisFrame::output});
+    reset_vis_hooks();
+}
 
 // Where each console's universe lands in the combined frame, with 8 universes per console.
 TEST_F(ZovrReceiverTest, MultiConsoleUniversesLandInTheirSlotsBlock) {

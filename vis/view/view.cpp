@@ -33,14 +33,12 @@ View::View(std::shared_ptr<Room> r, QWidget* parent) : QOpenGLWidget(parent), ro
     setMouseTracking(false);
     preparer.room = room;
     renderData.mutex = &renderDataMutex;
-    if (room) ::withMutex(room.get(), [&] { renderData.setRoomDimensions(room->dimensions); });
-    orbit.target = QVector3D(0, 0.5f * renderData.roomDimensions.y(), 0);
-    // A wide lens from inside the room, far enough back to take in most of it.
-    orbit.elevation = 15;
-    orbit.zoom = 45;
-    orbit.distance = std::max(2.0f, renderData.roomDimensions.z() * 0.45f);
-    orbit.writeTo(renderData);
     renderer.initialised = true;
+    resetCamera();
+    if (room) {
+        connect(room.get(), &Room::roomHasBeenCreated, this, &View::loadDimensions);
+        connect(room.get(), &Room::newShowFile, this, &View::resetCamera);
+    }
 }
 
 View::~View() {
@@ -52,12 +50,50 @@ View::~View() {
 void View::setCamera(const OrbitCamera& c) {
     orbit = c;
     orbit.clampAll();
+    cameraFitted = false;
+    applyCamera();
+}
+
+void View::applyCamera() {
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
         orbit.writeTo(renderData);
     }
     Q_EMIT cameraChanged();
     update();
+}
+
+QPointF View::roomPointToPixel(const QVector3D& point) const {
+    const QVector3D ndc = renderer.renderData.vpMatrix.map(point);
+    return QPointF((ndc.x() + 1) * 0.5 * width(), (1 - ndc.y()) * 0.5 * height());
+}
+
+void View::loadDimensions() {
+    QVector3D dims;
+    if (room) ::withMutex(room.get(), [&] { dims = room->dimensions; });
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderData.setRoomDimensions(dims);
+        renderData.dirty = 1;
+    }
+    if (cameraFitted) resetCamera();
+    else update();
+}
+
+void View::resetCamera() {
+    QVector3D dims;
+    if (room) ::withMutex(room.get(), [&] { dims = room->dimensions; });
+    int w = 0, h = 0;
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderData.setRoomDimensions(dims);
+        w = renderData.viewportWidth, h = renderData.viewportHeight;
+    }
+    // Before its first resize the view has no size of its own yet: fit a 4:3 picture.
+    if (w <= 1 || h <= 1) w = 4, h = 3;
+    orbit = fit_room_camera(dims, w, h);
+    cameraFitted = true;
+    applyCamera();
 }
 
 void View::initializeGL() {
@@ -88,11 +124,13 @@ void View::initializeGL() {
 }
 
 void View::resizeGL(int w, int h) {
-    std::lock_guard<std::mutex> hold(renderDataMutex);
+    std::unique_lock<std::mutex> hold(renderDataMutex);
     const qreal ratio = devicePixelRatioF();
     renderData.viewportWidth = std::max(1, int(std::lround(w * ratio)));
     renderData.viewportHeight = std::max(1, int(std::lround(h * ratio)));
     renderData.dirty = 1;
+    hold.unlock();
+    if (cameraFitted) resetCamera();
 }
 
 void View::paintGL() {

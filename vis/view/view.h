@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QPointF>
+#include <QVector3D>
 #include <QString>
 
 #include "vis/frame_rate.h"
@@ -31,6 +33,10 @@ public:
 
     const OrbitCamera& camera() const { return orbit; }
     void setCamera(const OrbitCamera& c);
+    // Takes the room's dimensions again and fits the camera to the room at the view's size.
+    void resetCamera();
+    // Where a room point lands in the last frame drawn, in widget pixels from the top left.
+    QPointF roomPointToPixel(const QVector3D& point) const;
     bool rendererStarted() const { return started; }
     const QString& statusText() const { return status; }
     int framesDrawn() const { return frames; }
@@ -53,6 +59,9 @@ protected:
 
 private:
     void shutdownGL();
+    // The room's dimensions into the render data; the fitted camera follows them until moved.
+    void loadDimensions();
+    void applyCamera();
     void pick(const QPoint& at);
 
     std::shared_ptr<Room> room;
@@ -71,6 +80,7 @@ private:
     QString status;
     QPoint lastMouse, pressedAt;
     bool dragged = false;
+    bool cameraFitted = false;   // still the fitted camera: no drag, wheel or owner moved it
     QMetaObject::Connection contextGone;
 };
 

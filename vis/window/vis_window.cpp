@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "reports/report_dialog.h"
@@ -307,9 +308,41 @@ WindowChild* VisWindow::activePane() const { return d->activePane; }
 
 QMenuBar* VisWindow::menuBar() const { return d->menuBar; }
 
+QMenu* VisWindow::fileMenu() const { return d->fileMenu; }
+
 QAction* VisWindow::modeAction(WinMode mode) const { return mode >= 0 && mode <= WinModeLive ? d->modeActions[mode] : nullptr; }
 
 void VisWindow::setMode(WinMode mode) { d->setMode(mode); }
+
+void VisWindow::followConnectionState() {
+    connect(d->settings.get(), &Settings::connectionStateChanged, this, &VisWindow::updateTitle);
+    updateTitle(d->settings->connectionState, d->settings->connectionInfo);
+}
+
+void VisWindow::updateTitle(int32_t state, const QString& info) {
+    QString text;
+    switch (state) {
+        case 0: text = tr("Searching for consoles"); break;
+        case 1: text = tr("Trying to connect to %1").arg(info); break;
+        case 2: text = tr("Grabbing show from %1").arg(info); break;
+        case 3: text = tr("Synced to %1").arg(info); break;
+        case 4:
+            if (d->trainingIndex >= 1 && d->trainingIndex <= 3) text = tr("Console %1").arg(d->trainingIndex + 1);
+            else if (d->trainingIndex == 0 || d->trainingIndex == 4 || d->trainingIndex == 5) text = QStringLiteral("(%1)").arg(info);
+            break;
+        default: break;
+    }
+    const QString title = QStringLiteral("Keldwyn Quillon: ") + text;
+    setWindowTitle(title);
+    if (state == 1) {
+        d->connectingTitle = title;
+        QTimer::singleShot(5000, this, &VisWindow::checkTitle);
+    }
+}
+
+void VisWindow::checkTitle() {
+    if (windowTitle() == d->connectingTitle) setWindowTitle(QStringLiteral("Keldwyn Quillon: Check firewall settings!"));
+}
 
 void VisWindow::openReportDialog() {
     ReportDialog dialog(vis_get_room(0), this);

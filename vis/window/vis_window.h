@@ -55,6 +55,7 @@ public:
     std::vector<Vis::WindowChild*> panes() const;
     Vis::WindowChild* activePane() const;
     QMenuBar* menuBar() const;
+    QMenu* fileMenu() const;
     QAction* modeAction(Vis::WinMode mode) const;
 
 public Q_SLOTS:
@@ -64,6 +65,15 @@ public Q_SLOTS:
     void closeOnce();
     void resetGeometry();
     void setMode(Vis::WinMode mode);
+    // "Keldwyn Quillon: " and the connection state; a connecting title still shown 5 s later
+    // becomes the firewall hint (checkTitle).
+    void updateTitle(int32_t state, const QString& info);
+    void checkTitle();
+
+public:
+    // The stand-alone visualiser's window: the title follows the settings' connection state
+    // instead of the console's fixed one.
+    void followConnectionState();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -106,6 +116,7 @@ public:
     QActionGroup* viewModes = nullptr;
     QAction* verticalSplit = nullptr;
     QAction* modeActions[9] = {};
+    QString connectingTitle;
 
 Q_SIGNALS:
     void hideToolbars();

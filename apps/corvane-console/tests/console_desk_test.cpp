@@ -566,3 +566,19 @@ TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks)
     EXPECT_NE(said.find("closed curve 1 handles 4 unsaved 1 dimmer "), std::string::npos) << said;
     EXPECT_NE(said.find("question Save changes to curve?"), std::string::npos) << said;
 }
+
+// Without a report server set, both update entries of the Tools menu reach the report server
+// client through SETUP, which says that no server is set; the software update first says what it
+// asks for.
+TEST_F(ConsoleDesk, ToolsUpdateSoftwareAndUpdateHeadsAskTheReportServer) {
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{[] { trigger_desk_menu("Update Software"); }, [] {},
+                                            [] { trigger_desk_menu("Update Heads"); }, [] {}})
+        steps.push_back(s);
+    const std::string said = run(steps);
+    const size_t asked = said.find("Message: Requesting latest stable version");
+    ASSERT_NE(asked, std::string::npos) << said;
+    const size_t first = said.find("Message: No report server is set", asked);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_NE(said.find("Message: No report server is set", first + 1), std::string::npos) << "Update Heads: " << said;
+}

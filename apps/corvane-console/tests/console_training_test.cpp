@@ -2,6 +2,7 @@
 // over three universes, goes out on Art-Net universes 3-5 from its new address 2.0.0.2. The
 // program keeps what it set up in the status file it writes at its shut-down, which this test
 // reads back (the training addresses lie outside the loopback network the tests may send on).
+#include "core/files/tests/engine_queue_drain.h"
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -85,6 +86,7 @@ TEST(ConsoleTraining, TrainingConsoleTwoSendsItsThreeUniversesOnThreeToFive) {
     }
     // The universes the show does not use send nothing.
     EXPECT_FALSE(settings_record_state.universes.flags[3] & universe_output_enabled);
+    drain_engine_queue();   // reading the status file posted its settings to an engine that is not running
 }
 
 }  // namespace

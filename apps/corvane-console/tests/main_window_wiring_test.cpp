@@ -1,23 +1,57 @@
 // The main window through the connected program: SETUP's confirmed touch calibration shows the
 // full-screen targets, which the touch handler's touches advance and end; writing a show records
-// the screen's arrangement as layout 0 first.
+// the screen's arrangement as layout 0 first; the Tools menu's update entries ask the report
+// server through SETUP; the started panel's masters display shows the selected playback's chase
+// time and tempo, its crossfade display the sound bands, and its wing page panel the EXECUTE
+// page's items.
+// The core's headers name members "slots", which Qt's headers define as a keyword: they come first.
+#include "core/engine/control_surface.h"
+#include "core/engine/engine_sound.h"
+#include "core/engine/engine_state.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
+#include "core/programmer/playback_tables.h"
 #include "apps/corvane-console/tests/connected_console.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTcpServer>
+#include <cstring>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "console/setup/setup_window.h"
+#include "apps/corvane-console/main_window_wiring.h"
+#include "console/cues/exec_grid_edit.h"
+#include "console/cues/execute_window.h"
 #include "console/shell/calibration_dialog.h"
 #include "console/shell/main_window.h"
+#include "console/shell/panel_modes.h"
+#include "console/shell/reporting_api.h"
 #include "console/shell/window_layouts.h"
 #include "console/windows/box_factory.h"
 #include "console/windows/boxs.h"
+#include "console/windows/crossfade_status_button.h"
+#include "console/windows/master_status_button.h"
+#include "console/windows/panel_layout.h"
+#include "console/windows/wing_page_status_button.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_widgets.h"
 #include "core/files/show_save.h"
+#include "core/files/structure_records.h"
+#include "core/input/command_line_messages.h"
+#include "core/services/data_paths.h"
 #include "core/input/core_startup.h"
 #include "core/show/show_records.h"
 #include "core/input/touch_input.h"
@@ -76,6 +110,217 @@ TEST(MainWindowWiring, WritingAShowRecordsTheScreenAsLayout0First) {
     delete window_widget(group_window);
     set_window_widget(group_window, nullptr);
     window.reset();
+    init_window_records();
+    reset_core_startup_state();
+    reset_subsystem_hooks();
+}
+
+namespace {
+
+QAction* menu_entry(QMenuBar* bar, const char* menu, const char* text) {
+    for (QAction* m : bar->actions())
+        if (m->menu() && m->text() == menu)
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == text) return a;
+    return nullptr;
+}
+
+bool message_posted(const char* text) {
+    for (const CommandLineMessage& m : recent_command_line_messages())
+        if (m.text == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(MainWindowWiring, ToolsUpdateEntriesAskTheReportServerForSoftwareAndHeads) {
+    start_connected_console();
+    reset_core_startup_state();
+    init_window_records();
+    // The report server is a closed loopback port: each request is kept in the working folder as
+    // the body it would have sent, which names what was asked for.
+    QTemporaryDir data, work;
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    {
+        QFile ini(data.path() + "/report_server.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[General]\nurl=http://127.0.0.1:%1/\n").arg(closed).toUtf8());
+    }
+    set_data_folder(data.path());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, nullptr, nullptr);
+
+    const auto trigger = [&](const char* text) {
+        return [&window, text] {
+            QAction* a = menu_entry(window->menuBar(), "Tools", text);
+            ASSERT_NE(a, nullptr) << text;
+            ASSERT_TRUE(a->isEnabled()) << text;
+            a->trigger();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QJsonObject asked;
+        const char* comment;
+    } cases[] = {
+        {"Tools, Update Software", trigger("Update Software"),
+         {{"module", "filetime"}, {"file", "stable"}, {"platform", "windows"}}, "Requesting latest stable version"},
+        {"Tools, Update Heads", trigger("Update Heads"), {{"module", "filetime"}, {"file", "heads"}, {"platform", ""}},
+         nullptr},
+        {"SETUP's beta update", [] { run_setup_action(0x40046, 0, 0); },
+         {{"module", "filetime"}, {"file", "beta"}, {"platform", "windows"}}, "Requesting latest beta version"},
+    };
+    for (const Case& c : cases) {
+        clear_recent_command_line_messages();
+        c.act();
+        QElapsedTimer t;
+        t.start();
+        QStringList kept;
+        while ((kept = QDir(work.path()).entryList({"*.req"}, QDir::Files)).isEmpty() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(kept.size(), 1) << c.what;
+        QFile f(work.path() + "/" + kept.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(QJsonDocument::fromJson(f.readAll()).object(), c.asked) << c.what;
+        f.remove();
+        if (c.comment) {
+            EXPECT_TRUE(message_posted(c.comment)) << c.what;
+        }
+    }
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir::setCurrent(previous);
+    set_data_folder(QString());
+    report_server_settings() = ReportServerSettings{};
+    init_window_records();
+    reset_core_startup_state();
+    reset_subsystem_hooks();
+}
+
+TEST(MainWindowWiring, ThePanelsMastersShowTheChaseTimeAndTheCrossfadeDisplayTheSoundBands) {
+    start_connected_console();
+    reset_core_startup_state();
+    init_window_records();
+    reset_playback_state();
+    engine::reset_control_surface();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
+    ASSERT_NE(dynamic_cast<MasterStatusButton*>(window_widget(master_status_button_id)), nullptr);
+    QWidget* crossfade = dynamic_cast<CrossfadeStatusButton*>(window_widget(crossfade_status_button_id));
+    ASSERT_NE(crossfade, nullptr);
+
+    // Playback 1 runs a stack of one step: a chase step, or a cue with an FX.
+    constexpr uint16_t cue = 17;
+    FxInstance fx{};
+    fx.period_ms = 2000;
+    Cue with_fx{};
+    with_fx.fx_list = &fx;
+    CueStep step{};
+    step.cue_number = cue;
+    CueStack stack{};
+    stack.steps = &step;
+    stack.step_count = 1;
+    stack.chase_step_ms = 500;
+    cue_table[cue] = &with_fx;
+    engine::control_surface().grand_master_level = 128;
+    selected_playback = 0;
+    const struct {
+        const char* what;
+        CueStack* stack;
+        uint32_t flags;
+        QStringList lines;
+    } cases[] = {
+        {"a chase step", &stack, step_follows_chase, {"GM 50%", "0.50 s", "120 BPM", ""}},
+        {"the cue's FX", &stack, 0, {"GM 50%", "2.00 s", "30 BPM", ""}},
+        {"no stack", nullptr, 0, {"GM 50%", "0.00 s", "", ""}},
+    };
+    for (const auto& c : cases) {
+        playback_state.stack[0] = c.stack;
+        step.step_flags = c.flags;
+        EXPECT_EQ(master_status_lines(), c.lines) << c.what;
+    }
+    playback_state.stack[0] = nullptr;
+    cue_table[cue] = nullptr;
+
+    // The bands of the engine's last sound command: a silent left band 1 keeps two black rows at
+    // the foot of its column, the loudest right band 1 fills its column to the top and no higher.
+    if (!engine::engine_is_ready()) engine::engine_init();
+    engine::EngineCommand levels;
+    uint8_t bands[engine::audio_band_count] = {};
+    bands[8] = 255;
+    std::memcpy(&levels.args[1], bands, sizeof bands);
+    engine::engine_audio_levels(levels);
+    constexpr uint32_t opt_audio_input = 111;
+    set_setup_value(opt_audio_input, 2);
+    crossfade->resize(160, 80);
+    const QImage image = crossfade->grab().toImage();
+    const int w = 160, h = 80;
+    const auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == 0; };
+    EXPECT_TRUE(black(w / 2 - 10, h - 6));
+    EXPECT_TRUE(black(w / 2 - 10, h - 7));
+    EXPECT_FALSE(black(w / 2 - 10, h - 8));
+    EXPECT_TRUE(black(w / 2, h - 31));
+    EXPECT_FALSE(black(w / 2, h - 32));
+    set_setup_value(opt_audio_input, 0);
+    EXPECT_FALSE((crossfade->grab().toImage().pixel(w / 2, h - 20) & 0xFFFFFF) == 0) << "no meters without a sound input";
+
+    engine::reset_audio_band_levels();
+    engine::reset_control_surface();
+    reset_playback_state();
+    window.reset();
+    init_window_records();
+    reset_core_startup_state();
+    reset_setup_values();
+    reset_subsystem_hooks();
+}
+
+TEST(MainWindowWiring, TheWingPagePanelShowsTheExecutePagesItemsAsExecuteHasThem) {
+    start_connected_console();
+    reset_core_startup_state();
+    init_window_records();
+    clear_exec_grids();
+    static char name[] = "corvane-console";
+    static char* argv[] = {name, nullptr};
+    auto window = std::make_unique<CvMainWindow>(1, argv, &fill_console_panel, nullptr);
+    QWidget* wing_page = dynamic_cast<WingPageStatusButton*>(window_widget(wing_page_status_button_id));
+    ASSERT_NE(wing_page, nullptr);
+    resize_exec_grid(1, 4, 3);
+    ASSERT_NE(add_exec_item(1, 0, exec_macro, 0, "Strobe", 0), nullptr);
+    ExecGridItem* timing = add_exec_item(1, 2, exec_timing, 0, "Tap", 0);
+    ASSERT_NE(timing, nullptr);
+    timing->run_state = exec_run_on;
+
+    // The wing keys have chosen nothing yet: the first EXECUTE page, its cells as EXECUTE has them.
+    const struct {
+        int cell;
+        const char* label;
+        const char* name;
+        int state;
+    } cells[] = {{0, "E1", "Strobe", 2}, {1, "E2", "", 0}, {2, "E3", "Tap", 1}};
+    for (const auto& c : cells) {
+        const WingPageCell cell = wing_page_cell(wing_page_execute, 0, c.cell);
+        EXPECT_EQ(cell.label, c.label) << c.cell;
+        EXPECT_EQ(cell.name, c.name) << c.cell;
+        EXPECT_EQ(cell.state, c.state) << c.cell;
+    }
+
+    set_panel_mode(17);
+    EXPECT_TRUE(halvard_layout_active());
+    EXPECT_EQ(wing_page_header(call_hook(SubsystemHook::halvard_wing_page_kind), 0), "Exec Page 1");
+
+    set_panel_mode(12);
+    window.reset();
+    clear_exec_grids();
+    reset_panel();
     init_window_records();
     reset_core_startup_state();
     reset_subsystem_hooks();

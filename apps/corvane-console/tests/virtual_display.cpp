@@ -58,13 +58,29 @@ std::string window_tree(const std::string& display) {
 
 namespace {
 
-Window find_titled(Display* d, Window w, const std::string& title) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        const bool match = title == name;
-        XFree(name);
-        if (match) return w;
+// The title a window manager shows: _NET_WM_NAME when set (Qt keeps only that one up to date
+// after the window was mapped), else WM_NAME.
+bool has_title(Display* d, Window w, const std::string& title) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* value = nullptr;
+    const Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
+    if (XGetWindowProperty(d, w, net_name, 0, 1024, False, XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &rest,
+                           &value) == Success && value) {
+        const bool match = format == 8 && title == std::string(reinterpret_cast<const char*>(value), count);
+        XFree(value);
+        return match;
     }
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name) return false;
+    const bool match = title == name;
+    XFree(name);
+    return match;
+}
+
+Window find_titled(Display* d, Window w, const std::string& title) {
+    if (has_title(d, w, title)) return w;
     Window root, parent, *children = nullptr;
     unsigned count = 0;
     Window found = 0;

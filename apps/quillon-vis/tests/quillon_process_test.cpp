@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -103,8 +105,31 @@ TEST(QuillonProcess, StartsHeadlessBuildsItsRoomAndStops) {
     EXPECT_NE(vis_log.find("Stopping Quillon logger at "), std::string::npos) << vis_log;
 }
 
-// With a display of its own the program opens its 3D view of the live room on the shader path.
-TEST(QuillonProcess, WithADisplayItShowsTheRoomInItsThreeDView) {
+// A data folder that cannot be made ends the start with exit code 1, before the program runs.
+TEST(QuillonProcess, AnUnusableDataFolderEndsTheStartWithAnErrorCode) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    {
+        QFile blocker(home.path() + "/Documents");   // a file where the documents folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const std::string h = home.path().toStdString(), output = h + "/output.txt";
+    pid_t pid = spawn({QUILLON_PROGRAM}, output,
+                      {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=offscreen", "DISPLAY=", "WAYLAND_DISPLAY=",
+                       "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = wait_for_exit(pid, std::chrono::seconds(10), &status);
+    if (!ended) kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << read_all(output);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << read_all(output);
+    EXPECT_EQ(read_all(output).find("quillon-vis running"), std::string::npos) << read_all(output);
+}
+
+// With a display of its own the program opens its window: the title tells that it searches for
+// consoles, the menu bar opens its File menu, and the empty room is drawn on the shader path.
+TEST(QuillonProcess, WithADisplayItShowsItsWindowSearchingForConsoles) {
     if (!tool_on_path("Xvfb") || !tool_on_path("xwininfo")) GTEST_SKIP() << "Xvfb and xwininfo are needed";
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
@@ -115,7 +140,8 @@ TEST(QuillonProcess, WithADisplayItShowsTheRoomInItsThreeDView) {
                       {"HOME=" + h, "XDG_RUNTIME_DIR=" + h, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
                        "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_GT(pid, 0);
-    std::string vis_log;
+    const std::string title = "Keldwyn Quillon: Searching for consoles";
+    std::string vis_log, tree;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         const std::string path = log_path(read_all(output));
@@ -124,11 +150,26 @@ TEST(QuillonProcess, WithADisplayItShowsTheRoomInItsThreeDView) {
             const QStringList runs = QDir(folder).entryList({"quillon-vis_*.log"}, QDir::Files);
             if (!runs.isEmpty()) vis_log = read_all((folder + "/" + runs.front()).toStdString());
         }
-        if (vis_log.find("3D view: renderer started") != std::string::npos) break;
+        tree = window_tree(display.name);
+        if (vis_log.find("3D view: renderer started") != std::string::npos && tree.find("\"" + title + "\"") != std::string::npos)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_NE(vis_log.find("3D view: renderer started, OpenGL "), std::string::npos) << read_all(output) << vis_log;
-    EXPECT_NE(window_tree(display.name).find("\"Quillon 3D View\""), std::string::npos) << window_tree(display.name);
+    ASSERT_NE(tree.find("\"" + title + "\""), std::string::npos) << tree;
+    // "&File" sits at the left of the menu bar, the window's top row: a click opens its menu, a
+    // window of its own.
+    const auto windows = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
+    const auto before = windows(tree);
+    ASSERT_TRUE(click_window(display.name, title, 12, 10)) << window_tree(display.name);
+    bool menu_open = false;
+    const auto menu_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!menu_open && std::chrono::steady_clock::now() < menu_end) {
+        tree = window_tree(display.name);
+        menu_open = windows(tree) > before && tree.find("quillon-vis") != std::string::npos;
+        if (!menu_open) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(menu_open) << tree;
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(wait_for_exit(pid, std::chrono::seconds(10), &status)) << read_all(output);

@@ -82,10 +82,65 @@ TEST_F(MainMenusTest, TheTreeHasItsTenMenusInOrderAndTheWindowEntries) {
     EXPECT_TRUE(entry("Panel", "Full")->isChecked());
 }
 
-TEST_F(MainMenusTest, HalvardOstrelRelabelsTheMonitorsUntilThePanelLeavesTheWingModes) {
+// The Tools menu in its order, each entry live but the converter, whose dialog is not in this
+// program; tips where the entries carry them, as status or tool tips.
+TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirTips) {
+    EXPECT_EQ(texts("Tools"), (std::vector<std::string>{"DMX Viewer", "VZF Converter", "Multi Window Client", "Sound Input",
+                                                        "Select MIDI Device", "Create Test Show", "-", "Change Files Location",
+                                                        "-", "Update Software", "Update Heads", "Install Head file(s)"}));
+    const struct {
+        const char* menu;
+        const char* text;
+        bool enabled;
+        const char* status_tip;
+        const char* tool_tip;
+    } entries[] = {
+        {"Tools", "VZF Converter", false, "Convert a movie file into a VZF file for the pixelmapper", nullptr},
+        {"Tools", "Update Software", true, "Update Corvane software", nullptr},
+        {"Tools", "Update Heads", true, "Check and Update heads", nullptr},
+        {"Tools", "Install Head file(s)", true, "Installs Head file(s) into Corvane", nullptr},
+        {"Visualiser", "View Visualiser", true, nullptr, "Open visualiser window"},
+        {"Visualiser", "Use old renderer", true, nullptr, "Open visualiser using old renderer"},
+        {"Setup", "General", true, "Open General settings", nullptr},
+    };
+    window_hooks().show_old_visualiser = [] {};
+    window_hooks().toggle_visualiser = [] {};
     window->refreshMenus();
+    for (const auto& e : entries) {
+        QAction* a = entry(e.menu, e.text);
+        ASSERT_NE(a, nullptr) << e.text;
+        EXPECT_EQ(a->isEnabled(), e.enabled) << e.text;
+        if (e.status_tip) {
+            EXPECT_EQ(a->statusTip(), e.status_tip) << e.text;
+        }
+        if (e.tool_tip) {
+            EXPECT_EQ(a->toolTip(), e.tool_tip) << e.text;
+        }
+    }
+    EXPECT_EQ(entry("Setup", "General")->menuRole(), QAction::PreferencesRole);
+    window_hooks().show_old_visualiser = nullptr;
+    window_hooks().toggle_visualiser = nullptr;
+}
+
+// The Ostrel layouts close an open visualiser window first; the other panels leave it open.
+TEST_F(MainMenusTest, HalvardOstrelClosesTheVisualiserAndRelabelsTheMonitorsUntilThePanelLeavesTheWingModes) {
+    static bool vis_shown = true;
+    static int vis_toggles = 0;
+    vis_shown = true, vis_toggles = 0;
+    window_hooks().visualiser_shown = [] { return vis_shown; };
+    window_hooks().toggle_visualiser = [] { vis_shown = !vis_shown, ++vis_toggles; };
+    window->refreshMenus();
+    entry("Panel", "Touch")->trigger();
+    EXPECT_EQ(vis_toggles, 0);
     entry("Panel", "Halvard Ostrel")->trigger();
     EXPECT_EQ(get_panel_mode(), 17);
+    EXPECT_FALSE(vis_shown);
+    EXPECT_EQ(vis_toggles, 1);
+    entry("Panel", "Halvard Ostrel Panel")->trigger();
+    EXPECT_EQ(vis_toggles, 1) << "a closed visualiser is not opened again";
+    entry("Panel", "Halvard Ostrel")->trigger();
+    window_hooks().visualiser_shown = nullptr;
+    window_hooks().toggle_visualiser = nullptr;
     window->refreshMenus();
     const std::vector<std::string> view = texts("View");
     EXPECT_EQ(std::vector<std::string>(view.begin() + 18, view.begin() + 23),

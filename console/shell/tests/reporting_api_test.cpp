@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "console/shell/tests/shell_test_application.h"
+#include "core/input/command_line_messages.h"
 #include "console/windows/window_widgets.h"
 
 namespace {
@@ -131,4 +132,22 @@ TEST_F(ReportServerClient, WithoutAnAddressNothingIsSent) {
     EXPECT_EQ(said.at(0).at(0).toString(), "No report server is set");
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(pending().isEmpty());
+}
+
+// A downloaded installer is only named on the command line, never started; no file is an error.
+TEST_F(ReportServerClient, ADownloadedInstallerIsKeptAndNamedAndNoDownloadIsAnError) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool error;
+    } cases[] = {
+        {"show/setup-1.8.0.6.exe", "New software saved as show/setup-1.8.0.6.exe", false},
+        {"", "Unable to connect to internet", true},
+    };
+    for (const auto& c : cases) {
+        software_downloaded(QString::fromUtf8(c.name));
+        const CommandLineMessage m = current_command_line_message();
+        EXPECT_EQ(m.text, c.text) << c.name;
+        EXPECT_EQ(m.error, c.error) << c.name;
+    }
 }

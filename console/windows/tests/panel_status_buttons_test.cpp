@@ -30,6 +30,7 @@
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/tests/sent_keys.h"
 #include "console/windows/window_colour_roles.h"
+#include "console/windows/window_hooks.h"
 #include "console/windows/wing_page_status_button.h"
 
 namespace {
@@ -215,6 +216,33 @@ TEST_F(PanelStatusButtons, TheWingPageShowsItsItemsWithTheirColours) {
     EXPECT_EQ(image.pixel(205, 55) & 0xFFFFFF, wing_cell_colours(0).face);
     EXPECT_NE(wing_cell_colours(2).face, wing_cell_colours(0).face);
     clear_group_table();
+}
+
+// The execute page's cells come from the EXECUTE window: its name, and its colour state or the
+// item colours when it gives none; an empty cell stays plain.
+TEST_F(PanelStatusButtons, TheExecutePageShowsTheExecuteWindowsItems) {
+    window_hooks().execute_item_cell = [](uint16_t page, uint32_t item, char* name, size_t size, int* state) {
+        if (page != 2 || item > 1) return 0;
+        std::snprintf(name, size, "%s", item == 0 ? "Wash" : "Chase");
+        *state = item == 0 ? 0 : 7;
+        return 1;
+    };
+    set_subsystem_hook(SubsystemHook::panel_mode, halvard);
+    set_subsystem_hook(SubsystemHook::halvard_wing_page, [](const HookArgs&) { return 1; });
+    WingPageStatusButton button(nullptr);
+    button.resize(400, 140);
+    const QImage image = button.grab().toImage();
+    const struct {
+        int cell;
+        const char* name;
+        int state;
+    } cells[] = {{0, "Wash", 2}, {1, "Chase", 7}, {2, "", 0}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(wing_page_cell(wing_page_execute, 1, c.cell).name, QString::fromLatin1(c.name)) << c.cell;
+        EXPECT_EQ(wing_page_cell(wing_page_execute, 1, c.cell).state, c.state) << c.cell;
+        EXPECT_EQ(image.pixel(100 * c.cell + 5, 55) & 0xFFFFFF, wing_cell_colours(c.state).face) << c.cell;
+    }
+    window_hooks().execute_item_cell = nullptr;
 }
 
 TEST_F(PanelStatusButtons, OutsideTheHalvardLayoutTheWingPanelShowsThePages) {

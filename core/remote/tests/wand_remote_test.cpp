@@ -61,7 +61,7 @@ struct TestWand {
 
     void send(uint16_t type, const std::vector<uint8_t>& payload) {
         std::vector<uint8_t> bytes(wand_header_size + payload.size());
-        std::memcpy(bytes.data() + wand_header_size, payload.data(), payload.size());
+        if (!payload.empty()) std::memcpy(bytes.data() + wand_header_size, payload.data(), payload.size());
         fill_wand_header(bytes.data(), type, sequence++, uint16_t(payload.size()));
         scramble_wand_message(bytes.data(), bytes.size(), uint8_t(0x91 + sequence));
         sockaddr_in to{};

@@ -32,6 +32,7 @@ TEST_F(ZipFile, InflatesIntoAFolderMadeForItAndRemovesTheSource) {
 }
 
 TEST_F(ZipFile, BadStreamsInstallNothing) {
+    static const char zip_header[] = "PK\x03\x04 not a zlib stream";
     const QByteArray whole = compressed(QByteArray(50000, 'x'));
     struct Case {
         const char* what;
@@ -40,7 +41,7 @@ TEST_F(ZipFile, BadStreamsInstallNothing) {
         const char* message;
     } cases[] = {
         {"cut short", whole.left(whole.size() / 2), zip_default_output_limit, "invalid or incomplete deflate data"},
-        {"a zip archive", QByteArray("PK\x03\x04 not a zlib stream", 25), zip_default_output_limit, "invalid or incomplete deflate data"},
+        {"a zip archive", QByteArray(zip_header, sizeof zip_header - 1), zip_default_output_limit, "invalid or incomplete deflate data"},
         {"empty", QByteArray(), zip_default_output_limit, "invalid or incomplete deflate data"},
         {"past the limit", whole, 4096, "inflated data larger than 4096 bytes"},
     };

@@ -1,0 +1,48 @@
+#include "apps/quillon-vis/quillon_connection.h"
+
+#include "media/src/file_utils.h"
+#include "vis/settings.h"
+
+#include <QTimer>
+
+namespace {
+
+void announce(Vis::Settings& s, int32_t state, const QString& info, bool check_preview_later) {
+    s.connectionState = state;
+    s.connectionInfo = info;
+    Q_EMIT s.connectionStateChanged(state, info);
+    if (check_preview_later) QTimer::singleShot(2000, &s, &Vis::Settings::checkLivePreview);
+}
+
+}  // namespace
+
+void quillon_check_connection_state(Vis::Settings& s, const QuillonLinkView& v) {
+    if (v.sync_off) {
+        if (s.connectionState == 4) return;
+        announce(s, 4, QString::fromStdString(v.show_path), false);
+        Q_EMIT s.livePreviewEnabledChanged(false);
+        return;
+    }
+    if (!v.console_linked) {
+        const uint32_t ip = v.requested_ip ? v.requested_ip : v.first_active_ip;
+        if (!ip) {
+            if (s.connectionState != 0) announce(s, 0, QString(), true);
+            return;
+        }
+        const QString info = ip_address_text(ip);
+        if (s.connectionState != 1 || s.connectionInfo != info) announce(s, 1, info, true);
+        return;
+    }
+    const QString address = ip_address_text(v.linked_ip);
+    if (v.show_synced) {
+        if (s.connectionState == 3) return;
+        const QString info = v.linked_name.empty() ? s.connectionInfo
+                                                   : QString::fromStdString(v.linked_name) + QStringLiteral(" : ") + address;
+        announce(s, 3, info, false);
+        Q_EMIT s.livePreviewEnabledChanged(!s.isPellix);
+        return;
+    }
+    if (s.connectionState == 2) return;
+    announce(s, 2, v.linked_name.empty() ? QString() : QString::fromStdString(v.linked_name) + QStringLiteral(" ") + address,
+             true);
+}

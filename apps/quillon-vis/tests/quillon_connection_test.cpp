@@ -1,0 +1,72 @@
+// The visualiser's connection state: announced once per change (connecting again on a new
+// address), with the console's name and address once its show has arrived.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <arpa/inet.h>
+
+#include "apps/quillon-vis/quillon_connection.h"
+#include "vis/settings.h"
+
+namespace {
+
+uint32_t ip(const char* text) { return inet_addr(text); }
+
+TEST(QuillonConnection, AnnouncesEachStateOnceOnItsWayToSynced) {
+    int argc = 1;
+    char name[] = "quillon_connection_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    qRegisterMetaType<int32_t>("int32_t");
+    Vis::Settings settings;
+    QSignalSpy states(&settings, &Vis::Settings::connectionStateChanged);
+    QSignalSpy preview(&settings, &Vis::Settings::livePreviewEnabledChanged);
+    auto last = [&] { return std::make_pair(states.last().at(0).toInt(), states.last().at(1).toString().toStdString()); };
+
+    QuillonLinkView v;
+    quillon_check_connection_state(settings, v);
+    quillon_check_connection_state(settings, v);
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(last(), std::make_pair(0, std::string()));
+
+    v.requested_ip = ip("10.0.0.7");
+    v.first_active_ip = ip("10.0.0.9");   // the requested console comes first
+    quillon_check_connection_state(settings, v);
+    quillon_check_connection_state(settings, v);
+    ASSERT_EQ(states.size(), 2);
+    EXPECT_EQ(last(), std::make_pair(1, std::string("10.0.0.7")));
+    v.requested_ip = ip("10.0.0.8");
+    quillon_check_connection_state(settings, v);
+    ASSERT_EQ(states.size(), 3);
+    EXPECT_EQ(last(), std::make_pair(1, std::string("10.0.0.8")));
+    v.requested_ip = 0;
+    quillon_check_connection_state(settings, v);
+    EXPECT_EQ(last(), std::make_pair(1, std::string("10.0.0.9")));
+
+    v.console_linked = true;
+    v.linked_ip = ip("127.10.0.1");
+    v.linked_name = "Desk";
+    quillon_check_connection_state(settings, v);
+    quillon_check_connection_state(settings, v);
+    ASSERT_EQ(states.size(), 5);
+    EXPECT_EQ(last(), std::make_pair(2, std::string("Desk 127.10.0.1")));
+    v.show_synced = true;
+    quillon_check_connection_state(settings, v);
+    v.linked_name = "Desk B";   // a new name of the same console is not announced
+    quillon_check_connection_state(settings, v);
+    ASSERT_EQ(states.size(), 6);
+    EXPECT_EQ(last(), std::make_pair(3, std::string("Desk : 127.10.0.1")));
+    ASSERT_FALSE(preview.isEmpty());
+    EXPECT_TRUE(preview.last().at(0).toBool());
+
+    v.sync_off = true;
+    v.show_path = "/shows/gala.cvs";
+    quillon_check_connection_state(settings, v);
+    quillon_check_connection_state(settings, v);
+    ASSERT_EQ(states.size(), 7);
+    EXPECT_EQ(last(), std::make_pair(4, std::string("/shows/gala.cvs")));
+    EXPECT_FALSE(preview.last().at(0).toBool());
+}
+
+}  // namespace
