@@ -8,6 +8,7 @@
 #include "apps/corvane-console/key_macro_wiring.h"
 #include "apps/corvane-console/main_window_wiring.h"
 #include "apps/corvane-console/media_wiring.h"
+#include "apps/corvane-console/player_wiring.h"
 #include "apps/corvane-console/net_wiring.h"
 #include "apps/corvane-console/outputs_wiring.h"
 #include "apps/corvane-console/patch_wiring.h"
@@ -52,4 +53,5 @@ void connect_console_program() {
     connect_remote_to_console();
     connect_net_to_console();
     connect_media_servers_to_console();
+    connect_embedded_player_to_console();
 }

@@ -62,6 +62,7 @@ int wait_for_head_expansion(int id) {
 
 int load_media_demo_show() {
     load_demo("stelmardemo.shw", true);
+    if (auto open = window_hooks().open_media_output) open();
     post_window_message(media_window, message_command, command_open, 0);
     return 1;
 }

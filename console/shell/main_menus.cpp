@@ -277,13 +277,17 @@ void CvMainWindow::buildMenus() {
     connect(menus.reset_visualiser, &QAction::triggered, this, [] {
         if (auto reset = window_hooks().reset_visualiser_position) reset();
     });
-    // The media player is hosted by the program that builds it.
-    waiting(media, "&View Media Output")->setCheckable(true);
-    waiting(media, "Select &Player");
-    waiting(media, "&Load Stelmar Demo");
+    // The media player is hosted by the program that builds it; it connects and enables these.
+    QAction* media_entries[5];
+    media_entries[0] = waiting(media, "&View Media Output");
+    media_entries[0]->setCheckable(true);
+    media_entries[1] = waiting(media, "Select &Player");
+    media_entries[2] = waiting(media, "&Load Stelmar Demo");
     media->addSeparator();
-    waiting(media, "&Full Screen")->setCheckable(true);
-    waiting(media, "&Window...", "Control window size and appearance");
+    media_entries[3] = waiting(media, "&Full Screen");
+    media_entries[3]->setCheckable(true);
+    media_entries[4] = waiting(media, "&Window...", "Control window size and appearance");
+    if (auto attach = window_hooks().attach_media_player_menu) attach(media, media_entries);
 
     auto* panels = new QActionGroup(menu_bar);
     for (size_t i = 0; i < std::size(panel_entries); ++i) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QMenu;
+
 // name, result, parameters, the subsystem that will own it
 #define CORVANE_WINDOW_HOOKS(X)                                                                     \
     /* messages for ids 0, 109 and 740 up; its result is what post and send return */              \
@@ -42,6 +45,11 @@
     X(show_old_visualiser, void, (), "main window")                                                 \
     X(reset_visualiser_position, void, (), "main window")                                           \
     X(visualiser_shown, bool, (), "main window")                                                    \
+    /* Media Player menu, on each build: View Media Output, Select Player, Load Stelmar Demo, */   \
+    /* Full Screen, Window... (the program adds its media entries to the menu); and the demo */   \
+    /* show's opening of the player's output */                                                     \
+    X(attach_media_player_menu, void, (QMenu* menu, QAction* const* entries), "main window")       \
+    X(open_media_output, void, (), "main window")                                                   \
     /* File, Print Window: the window's contents as a table, headed by the show's base name */     \
     X(open_window_report, void, (int window), "reports")                                            \
     /* File, Print Paperwork: the report dialog on the visualiser's live room */                   \

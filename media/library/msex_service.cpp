@@ -1,5 +1,6 @@
 #include "media/library/msex_service.h"
 
+#include "core/files/settings_record.h"
 #include "media/library/media_manager.h"
 #include "media/src/media_log.h"
 
@@ -20,6 +21,8 @@ namespace {
 MSEXServer* singleton = nullptr;
 MSEXServer::LayerPictures layer_pictures;
 MediaManager* manager_of_singleton = nullptr;
+unsigned player_server_id = no_player_server_id;
+static_assert(player_server_entries == settings_media_servers);
 
 // A requested picture size past this is refused: no console needs it, and scaling to a size
 // taken from the network must not allocate without bound.
@@ -85,6 +88,35 @@ MSEXServer::~MSEXServer() {
     if (singleton != this) return;
     singleton = nullptr;
     manager_of_singleton = nullptr;
+}
+
+unsigned MSEXServer::playerServerId() { return player_server_id; }
+
+void MSEXServer::setPlayerServerId(unsigned id) {
+    if (id != player_server_id && singleton) emit singleton->playerServerIdChanged(id);
+    player_server_id = id;
+}
+
+void MSEXServer::checkPlayerServerId() {
+    auto embedded = [](unsigned i) { return settings_record_state.media_servers[i].words[0] == embedded_player_entry_type; };
+    if (player_server_id < player_server_entries && embedded(player_server_id)) return;
+    for (unsigned i = 0; i < player_server_entries; ++i) {
+        if (embedded(i)) {
+            setPlayerServerId(i);
+            return;
+        }
+    }
+    setPlayerServerId(no_player_server_id);
+}
+
+void MSEXServer::updatePlayerServerId(unsigned id) {
+    setPlayerServerId(id);
+    checkPlayerServerId();
+}
+
+void MSEXServer::clearPlayerServerId() {
+    player_server_id = no_player_server_id;
+    if (singleton) emit singleton->playerServerIdChanged(no_player_server_id);
 }
 
 void MSEXServer::registerLayerPictures(LayerPictures pictures) { layer_pictures = std::move(pictures); }

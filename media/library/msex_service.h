@@ -18,6 +18,11 @@ constexpr unsigned MP_RECORD_CMD_ASSIGN_SNAPSHOT = 3;
 // Layer picture formats.
 enum LayerPictureFormat : unsigned { picture_rgb = 0, picture_bgr = 1, picture_jpeg = 2, picture_rgba = 4, picture_png = 5 };
 
+// The media-server table's type of an entry that is this process's own player.
+constexpr uint32_t embedded_player_entry_type = 12;
+constexpr unsigned no_player_server_id = 51;
+constexpr unsigned player_server_entries = 50;
+
 class MSEXServer : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +46,21 @@ public:
     // positive on entry the picture is scaled to them; the picture's size on return.
     static bool layerThumbnail(unsigned row, int* width, int* height, uint8_t* buffer, int* size, unsigned format);
     static void recordCommand(unsigned library, unsigned element, int unused, unsigned command, const char* text);
+
+    // The entry of the console's media-server table (0 to 49) that stands for the player in this
+    // process; 51 (or anything above 49) is none. It lives for the whole process, across players.
+    static unsigned playerServerId();
+    // Emits playerServerIdChanged (before storing) when the id changes and a server exists.
+    static void setPlayerServerId(unsigned id);
+    // Keeps the id on an entry of the embedded-player type: the first such entry when it is not on
+    // one, none when there is no such entry.
+    static void checkPlayerServerId();
+    static void updatePlayerServerId(unsigned id);
+    // Stores none and always tells (a show load starts from none).
+    static void clearPlayerServerId();
+
+signals:
+    void playerServerIdChanged(unsigned id);
 
 private:
     MediaManager* manager_;

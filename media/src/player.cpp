@@ -1,5 +1,6 @@
 #include "media/src/player.h"
 
+#include "core/files/settings_record.h"
 #include "core/files/small_status_files.h"
 #include "core/services/data_paths.h"
 #include "media/src/blend.h"
@@ -35,6 +36,8 @@
 #include <QHostInfo>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -119,8 +122,12 @@ bool Player::setUp() {
     init_media_gl_resources();
     FrameClockDriver& clock = e.timing.engine();
     TimeSource* time = &clock.clock();
-    set_media_server_defaults();
     const QString status = program.status_file;
+    // The stand-alone server reads its words from its settings file below; the console's come
+    // with its show and are kept, unless the show never had any.
+    const auto& words = small_status_state.media_server_words;
+    if (!status.isEmpty() || std::all_of(std::begin(words), std::end(words), [](uint32_t w) { return w == 0; }))
+        set_media_server_defaults();
     bool status_loaded = false;
     if (!status.isEmpty()) {
         if (QFile::exists(data_path(status))) status_loaded = load_media_server_status_file(status.toUtf8().constData()) == 1;
@@ -249,6 +256,10 @@ bool Player::setUp() {
         updateUniverse();
         connect(&configuration_, &Configuration::dmxUniverseChanged, this, &Player::updateUniverse);
         connect(&configuration_, &Configuration::dmxProtocolChanged, this, &Player::updateUniverse);
+    } else {
+        MSEXServer::checkPlayerServerId();
+        updateServerName(MSEXServer::playerServerId());
+        connect(e.msex.get(), &MSEXServer::playerServerIdChanged, this, &Player::updateServerName);
     }
     // A date stamp in the media log every 15 minutes, so a long log can be read against the clock.
     e.date_stamp.setInterval(15 * 60 * 1000);
@@ -366,6 +377,21 @@ void Player::updateUniverse() {
     const DmxInputProtocol& protocol = dmx_input_protocol(configuration_.dmxProtocol());
     const int shown = int(configuration_.dmxUniverse()) - protocol.offset;
     setServerName(QString("%1 universe %2").arg(protocol.name).arg(shown));
+}
+
+void Player::updateServerName(unsigned id) {
+    QString line = "Srvr: ";
+    QString title;
+    if (id < player_server_entries) {
+        const char* stored = settings_record_state.media_servers[id].name;
+        const QString name = QString::fromUtf8(stored, int(qstrnlen(stored, sizeof settings_record_state.media_servers[id].name)));
+        title = QString("Server %1 '%2'").arg(id + 1).arg(name);
+        line += QString::number(id + 1);
+    } else {
+        line += "-";
+    }
+    setServerName(title);
+    if (engine_ && engine_->hud_layer) engine_->hud_layer->setInfoLine(3, line);
 }
 
 void Player::setServerName(const QString& name) {

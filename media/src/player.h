@@ -86,6 +86,9 @@ public:
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }
+    // The console's player: the title and the HUD's server line name the media-server table entry
+    // id; an id past the table's 50 entries is none ("Srvr: -").
+    void updateServerName(unsigned id);
 
 signals:
     void shuttingDown();

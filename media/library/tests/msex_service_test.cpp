@@ -1,5 +1,6 @@
 // The player's in-process MSEX answers over a library of the test's own, and the record commands'
 // files and index lines.
+#include "core/files/settings_record.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
 #include "media/library/tests/library_fixture.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -147,3 +149,59 @@ TEST_F(MsexService, WithoutAServerRecordCommandsAreOnlyLogged) {
 }
 
 }  // namespace
+
+// The player's entry of the media-server table: kept on an embedded-player entry, moved to the
+// first one, or none; every change told before it is stored.
+class PlayerServerId : public LibraryFixture {
+protected:
+    void SetUp() override {
+        LibraryFixture::SetUp();
+        clearTypes();
+        MSEXServer::clearPlayerServerId();
+    }
+    void TearDown() override {
+        clearTypes();
+        LibraryFixture::TearDown();
+    }
+    static void clearTypes() {
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m.words[0] = 0;
+    }
+    std::vector<unsigned> told(MSEXServer& server, const std::function<void()>& act) {
+        std::vector<unsigned> ids;
+        const QMetaObject::Connection c = QObject::connect(&server, &MSEXServer::playerServerIdChanged, [this, &ids](unsigned id) {
+            ids.push_back(id);
+            stored_when_told.push_back(MSEXServer::playerServerId());
+        });
+        act();
+        QObject::disconnect(c);
+        return ids;
+    }
+    std::vector<unsigned> stored_when_told;
+};
+
+TEST_F(PlayerServerId, AnIdOffTheEmbeddedEntriesMovesToTheFirstOneOrToNone) {
+    MediaManager manager;
+    MSEXServer server(&manager);
+    for (int i = 0; i < 5; ++i) settings_record_state.media_servers[i].words[0] = 5;   // other kinds
+    EXPECT_EQ(told(server, [] { MSEXServer::updatePlayerServerId(60); }), (std::vector<unsigned>{60, 51}));
+    EXPECT_EQ(stored_when_told, (std::vector<unsigned>{51, 60}));   // told before it is stored
+    settings_record_state.media_servers[5].words[0] = embedded_player_entry_type;
+    EXPECT_EQ(told(server, [] { MSEXServer::updatePlayerServerId(60); }), (std::vector<unsigned>{60, 5}));
+    EXPECT_EQ(MSEXServer::playerServerId(), 5u);
+    // Entry 5 is one: it stays, and nothing is told.
+    EXPECT_TRUE(told(server, [] { MSEXServer::checkPlayerServerId(); }).empty());
+    // 50 lies past the table: never read as an entry.
+    settings_record_state.media_servers[5].words[0] = 0;
+    EXPECT_EQ(told(server, [] { MSEXServer::updatePlayerServerId(50); }), (std::vector<unsigned>{50, 51}));
+}
+
+TEST_F(PlayerServerId, ClearingAlwaysTellsAndWithoutAServerNothingIsTold) {
+    {
+        MediaManager manager;
+        MSEXServer server(&manager);
+        EXPECT_EQ(told(server, [] { MSEXServer::clearPlayerServerId(); }), (std::vector<unsigned>{51}));
+    }
+    settings_record_state.media_servers[2].words[0] = embedded_player_entry_type;
+    MSEXServer::updatePlayerServerId(7);   // no server: stored all the same
+    EXPECT_EQ(MSEXServer::playerServerId(), 2u);
+}

@@ -1,8 +1,9 @@
 #include "media/src/player.h"
 
+#include "core/files/settings_record.h"
 #include "core/services/data_paths.h"
 #include "media/library/drop_folder_conversion.h"
-
+#include "media/library/msex_service.h"
 #include "media/src/media_helpers.h"
 #include "media/src/stelmar_window.h"
 #include "media/src/tests/gl_fixture.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -200,6 +202,32 @@ TEST_F(PlayerLifetime, TheStandAloneTitleNamesTheControlUniverse) {
     EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
     player->configuration().setDmxProtocol(0);
     delete player;
+}
+
+// The console's player names its entry of the media-server table and follows its changes; an id
+// past the table's 50 entries is none, never an entry read beyond the table.
+TEST_F(PlayerLifetime, TheConsolesTitleNamesItsMediaServerEntry) {
+    MediaLogCapture log;
+    set_player_program(PlayerProgram{});
+    SettingsMediaServer& entry = settings_record_state.media_servers[3];
+    std::snprintf(entry.name, sizeof entry.name, "Deck");
+    entry.words[0] = embedded_player_entry_type;
+    MSEXServer::clearPlayerServerId();
+    Player* player = Player::instance(true);
+    ASSERT_TRUE(player->isSetUp());
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Server 4 'Deck')");   // checked at set-up
+    for (unsigned none : {50u, 51u, 0xffffffffu}) {
+        player->updateServerName(none);
+        EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar") << none;
+    }
+    MSEXServer::setPlayerServerId(3);
+    MSEXServer::clearPlayerServerId();   // a show load: none, told to the player
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar");
+    MSEXServer::updatePlayerServerId(3);
+    EXPECT_EQ(player->mainWindow()->windowTitle(), "Stelmar (Server 4 'Deck')");
+    delete player;
+    entry = SettingsMediaServer{};
+    MSEXServer::clearPlayerServerId();
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+#pragma once
+// The media server inside the console: the one Player of the process, driven by a universe of the
+// console's own output, shown and hidden from the Media Player menu, started again at program
+// start when the saved settings say it ran (unless a start-guard file says the last start hung),
+// and the player's entry of the media-server table kept across show loads.
+void connect_embedded_player_to_console();
+// Starts the player when the saved started flag is set and no start-guard file is left.
+void check_for_immediate_mp_startup();

@@ -1,0 +1,190 @@
+// The started console on an X display (Xvfb, Mesa's software GL): Media Player > View Media Output
+// opens the player inside the console, and what the console's programmer puts on universe 1
+// selects the clip its output window shows; another element selected, another picture.
+// Before any Qt header: the core records have members named like Qt keywords.
+#include "core/input/setup_options.h"
+#include "core/programmer/programmer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QAction>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+#include "apps/corvane-console/tests/console_desk_child.h"
+#include "apps/corvane-console/tests/console_process.h"
+#include "apps/corvane-console/tests/show_folder_writer.h"
+#include "apps/corvane-console/tests/virtual_display.h"
+#include "core/output/tests/ola_peer_network.h"
+#include "core/output/tests/peer_tools.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string file_text(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// The control universe of the player: the output and layer 1 at full, centred and unscaled, the
+// keystone at the unit corners, layer 1 playing folder 1, the given file, at speed 1 in a loop.
+std::array<uint8_t, 512> control_universe(uint8_t file) {
+    std::array<uint8_t, 512> u{};
+    auto word = [&u](int channel, int value) {
+        u[channel - 1] = uint8_t(value >> 8);
+        u[channel] = uint8_t(value & 255);
+    };
+    for (int base : {0, 100}) {
+        u[base] = 255;
+        for (int offset : {2, 4, 6, 8, 10}) word(base + offset, 32768);
+    }
+    u[12] = u[13] = u[14] = 255;
+    const int corners[8][2] = {{24, 0}, {26, 65535}, {28, 0}, {30, 0}, {32, 65535}, {34, 65535}, {36, 65535}, {38, 0}};
+    for (const auto& c : corners) word(c[0], c[1]);
+    u[113] = u[114] = u[115] = 255;
+    u[121] = 1;
+    u[122] = file;
+    word(130, 39321);
+    u[131] = 2;
+    u[134] = 255;
+    return u;
+}
+
+void program_universe(uint8_t file) {
+    const std::array<uint8_t, 512> u = control_universe(file);
+    for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(i + 1, u[i], nullptr);
+}
+
+// The centre of the player's window as the X server shows it.
+void print_player_centre() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->windowTitle().startsWith("Stelmar")) continue;
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
+        const QColor c = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        std::printf("player %s centre %d %d %d\n", w->windowTitle().toUtf8().constData(), c.red(), c.green(), c.blue());
+    }
+    std::fflush(stdout);
+}
+
+// Whether the media library's entries of the Media Player menu are enabled.
+void print_conversion_entries() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->windowTitle().startsWith("Stelmar"))   // the player's own menus are not the console's
+            for (QAction* a : w->findChildren<QAction*>())
+                if (a->text() == "&Rebuild index") std::printf("rebuild index enabled %d\n", int(a->isEnabled()));
+    std::fflush(stdout);
+}
+
+// The player window's full-screen state (without a window manager its size stays).
+void print_player_state() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith("Stelmar"))
+            std::printf("full screen %d\n", int(w->isFullScreen()));
+    std::fflush(stdout);
+}
+
+bool make_clip(const QString& ffmpeg, const QString& path, const QString& filter) {
+    return QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00ff00:size=300x220:rate=25:duration=1",
+                                      "-vf", filter, "-c:v", "rawvideo", "-pix_fmt", "rgb24", path}) == 0;
+}
+
+bool near(int value, int expected) { return value >= expected - 8 && value <= expected + 8; }
+
+TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) {
+    if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
+    OlaPeerNetwork net;
+    std::string why;
+    if (!net.start(why)) GTEST_SKIP() << why;
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    ASSERT_TRUE(net.enter_console());
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.dimmer_universes = 1;   // every slot of universe 1 patched; its chase stays off
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    const QString bank = QString::fromStdString(show_folder_data_path(spec.home)) + "/show/media/001_Bank";
+    ASSERT_TRUE(QDir().mkpath(bank));
+    ASSERT_TRUE(make_clip("ffmpeg", bank + "/001_green.nut", "null"));
+    ASSERT_TRUE(make_clip("ffmpeg", bank + "/002_grey.nut", "drawbox=x=0:y=0:w=300:h=220:color=0x808080:t=fill"));
+    const QString output = home + "/console-output.txt";
+
+    std::vector<DeskStep> steps = {[] {}, [] {}, &print_conversion_entries, [] { trigger_desk_menu("&View Media Output"); }};
+    for (int i = 0; i < 4; ++i) steps.push_back([] {});
+    steps.push_back([] { program_universe(2); });
+    for (int i = 0; i < 6; ++i) steps.push_back([] {});
+    steps.push_back(&print_player_centre);
+    steps.push_back([] { program_universe(1); });
+    for (int i = 0; i < 6; ++i) steps.push_back([] {});
+    steps.push_back(&print_player_centre);
+    steps.push_back([] { trigger_desk_menu("&Full Screen"); });
+    steps.push_back([] {});
+    steps.push_back(&print_player_state);
+    steps.push_back([] { trigger_desk_menu("&Full Screen"); });
+    steps.push_back([] {});
+    steps.push_back(&print_player_state);
+    steps.push_back(&print_conversion_entries);
+    steps.push_back([] { trigger_desk_menu("&View Media Output"); });
+    steps.push_back([] {});
+    steps.push_back(&print_player_centre);
+    steps.push_back(&print_conversion_entries);
+    QFile::remove(output);
+    set_desk_child_display(display.name);
+    pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
+    ASSERT_GT(console, 0);
+    const auto end = std::chrono::steady_clock::now() + 90s;
+    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    const int status = stop_console_program(console);
+    set_desk_child_display("");
+    // The player, hidden but alive, ends with the console's orderly stop.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string said = file_text(output);
+    std::vector<std::array<int, 3>> centres;
+    for (size_t at = said.find("player "); at != std::string::npos; at = said.find("player ", at + 1)) {
+        const size_t c = said.find(" centre ", at);
+        std::array<int, 3> rgb{};
+        if (c != std::string::npos && std::sscanf(said.c_str() + c, " centre %d %d %d", &rgb[0], &rgb[1], &rgb[2]) == 3)
+            centres.push_back(rgb);
+    }
+    // Shown twice (grey, then green), hidden by the second View Media Output.
+    ASSERT_EQ(centres.size(), 2u) << said;
+    EXPECT_TRUE(near(centres[0][0], 128) && near(centres[0][1], 128) && near(centres[0][2], 128)) << said;
+    EXPECT_TRUE(centres[1][0] < 10 && centres[1][1] > 245 && centres[1][2] < 10) << said;
+    // The library's entries: off before the player, on while it runs, off once it is hidden.
+    const size_t off = said.find("rebuild index enabled 0\n"), run = said.find("rebuild index enabled 1\n", off);
+    EXPECT_NE(off, std::string::npos) << said;
+    EXPECT_NE(run, std::string::npos) << said;
+    EXPECT_NE(said.find("rebuild index enabled 0\n", run), std::string::npos) << said;
+    // Full Screen on, then off again.
+    const size_t on = said.find("full screen 1\n");
+    EXPECT_NE(on, std::string::npos) << said;
+    EXPECT_NE(said.find("full screen 0\n", on), std::string::npos) << said;
+    EXPECT_NE(said.find("Message: Stelmar started"), std::string::npos) << said;
+    EXPECT_NE(said.find("Message: Stelmar stopped"), std::string::npos) << said;
+    const std::string log = console_log_text(home.toStdString());
+    EXPECT_NE(log.find("Starting Stelmar - ToggleMP() from menu"), std::string::npos) << log;
+    EXPECT_NE(log.find("Stopping Stelmar - ToggleMP() from menu"), std::string::npos) << log;
+}
+
+}  // namespace

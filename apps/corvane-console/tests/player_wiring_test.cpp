@@ -1,0 +1,98 @@
+// The console's embedded player as the wiring leaves it, without starting a player: the automatic
+// start's guard file, and the player's media-server entry across a show load.
+#include "apps/corvane-console/player_wiring.h"
+#include "core/files/settings_record.h"
+#include "core/files/small_status_files.h"
+#include "core/input/console_log.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/services/data_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "media/library/msex_service.h"
+#include "media/src/player.h"
+
+namespace {
+
+std::vector<std::string> lines;
+
+void keep_line(bool, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    lines.emplace_back(text);
+}
+
+constexpr uint32_t started_flag = 0x2;
+
+class PlayerWiring : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString guard;
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        set_data_folder(dir.path());
+        guard = QDir(dir.path()).filePath(".smr_starting");
+        lines.clear();
+        set_console_log_mirror(&keep_line);
+        connect_embedded_player_to_console();
+    }
+    void TearDown() override {
+        set_console_log_mirror(nullptr);
+        small_status_state = SmallStatusState{};
+        for (SettingsMediaServer& m : settings_record_state.media_servers) m.words[0] = 0;
+        MSEXServer::clearPlayerServerId();
+        set_data_folder(QString());
+    }
+    void writeGuard() {
+        QFile f(guard);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hung");
+    }
+    std::string guardText() {
+        QFile f(guard);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(none)");
+    }
+};
+
+TEST_F(PlayerWiring, AGuardLeftByAStartThatNeverCompletedKeepsThePlayerOff) {
+    for (bool started : {true, false}) {
+        small_status_state.media_server_words[0] = started ? started_flag : 0;
+        writeGuard();
+        lines.clear();
+        check_for_immediate_mp_startup();
+        EXPECT_EQ(lines, (std::vector<std::string>{"SMR lock file exists, not autostarting."})) << started;
+        EXPECT_EQ(guardText(), "hung");
+        EXPECT_EQ(Player::instance(false), nullptr);
+    }
+}
+
+TEST_F(PlayerWiring, WithoutTheStartedFlagNothingStartsAndNoGuardIsMade) {
+    small_status_state.media_server_words[0] = 0x1;   // full screen only
+    check_for_immediate_mp_startup();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(QFile::exists(guard));
+    EXPECT_EQ(Player::instance(false), nullptr);
+}
+
+TEST_F(PlayerWiring, AShowLoadStartsFromNoEntryThenTakesTheShowsEmbeddedEntry) {
+    settings_record_state.media_servers[4].words[0] = embedded_player_entry_type;
+    MSEXServer::setPlayerServerId(4);
+    call_hook(SubsystemHook::reset_media_players);
+    EXPECT_EQ(MSEXServer::playerServerId(), no_player_server_id);
+    small_status_state.media_server_words[7] = 49;   // the show's number: not an embedded entry
+    call_hook(SubsystemHook::update_player_server_id);
+    EXPECT_EQ(MSEXServer::playerServerId(), 4u);
+    settings_record_state.media_servers[4].words[0] = 0;
+    call_hook(SubsystemHook::update_player_server_id);
+    EXPECT_EQ(MSEXServer::playerServerId(), no_player_server_id);
+}
+
+}  // namespace
