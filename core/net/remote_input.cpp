@@ -89,11 +89,15 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
     if (in.target == 0 || in.target >= 740 || desk_locked) return;
     const int param = int(uint32_t(in.code) << 16 | in.second);
     switch (in.kind) {
-        case remote_pc_key:
-            post(in.target, window_command, open_command);
+        case remote_pc_key: {
+            // A key for another window brings it to the front first; the window in front is not
+            // opened again (its open would land after the key and could take the typed text).
+            const int current = call_hook(SubsystemHook::current_window_id);
+            if (in.target != current && in.target != no_window) post(in.target, window_command, open_command);
             handle_pc_key(in.code, (in.second == 0 && !(in.third & 1)) ? 1 : in.second,
                           (l.link_flags & link_keyboard_mode) ? 1 : 0);
             break;
+        }
         case remote_mouse:
             if (in.third >= 4 && in.third <= 7) {
                 post(in.target, (in.third & 3) ? mouse_wheel : mouse_wheel_back, param);
