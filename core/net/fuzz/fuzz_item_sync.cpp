@@ -2,6 +2,9 @@
 // (bit 0: from a slave to this master, else from the master to this synchronised slave) and,
 // with bit 1, a removal command of the item kind the upper bits choose; the rest is the show
 // record text. Items land in their tables and are passed on to the other links as a master does.
+#include "core/engine/engine_drain.h"
+#include "core/engine/engine_events.h"
+#include "core/engine/engine_state.h"
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/item_sync.h"
@@ -21,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) {
         alloc_comms_buffers();
         allocate_channel_slots();
+        engine::engine_init();
         ready = true;
     }
     if (size < 1 || size > 20000) return 0;
@@ -43,5 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     apply_item_sync(item_record_version, 3, text, length, from_slave ? sync_to_master : sync_to_slaves, id, 0, 0);
     clear_cue_tables();
+    // A synchronised curve goes to the engine: it takes what waits, as a running console's does.
+    engine::drain_engine_commands();
+    engine::process_engine_events();
     return 0;
 }
