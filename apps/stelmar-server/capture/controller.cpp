@@ -63,6 +63,13 @@ Feed* Controller::ensureFeed(int position) {
     } else {
         while (int(feeds_.size()) <= position) {
             feeds_.push_back(new Feed(uint(feeds_.size())));
+            // A feed made only to reach a later record's number holds the smallest valid area and
+            // output, never an empty area or a negative size.
+            if (int(feeds_.size()) <= position) {
+                feeds_.back()->setCaptureAreaUnchecked(0, 0, 1, 1);
+                feeds_.back()->setOutputWidth(1);
+                feeds_.back()->setOutputHeight(1);
+            }
             connectFeed(feeds_.back());
         }
     }

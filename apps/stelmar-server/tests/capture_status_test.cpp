@@ -45,6 +45,10 @@ TEST_F(CaptureStatus, FeedsAndNetworkRoundTrip) {
     ASSERT_TRUE(ScreenCapture::load_capture_status());
     const auto& feeds = ScreenCapture::Controller::instance()->feeds();
     ASSERT_EQ(feeds.size(), 2u);   // feed 0 made to reach feed 1
+    // The feed made on the way holds the smallest valid area and output, not an empty one.
+    EXPECT_EQ(feeds[0]->captureArea(), QRect(0, 0, 1, 1));
+    EXPECT_EQ(feeds[0]->outputWidth(), 1);
+    EXPECT_EQ(feeds[0]->outputHeight(), 1);
     const ScreenCapture::Feed* f = feeds[1];
     EXPECT_EQ(f->name(), "Stage, left; wide");
     EXPECT_EQ(f->captureArea(), QRect(10, 20, 300, 200));
