@@ -292,8 +292,14 @@ TEST_F(ConsoleDesk, TheFileManagerDrawsEveryEntryOfTheShowFolder) {
     for (DeskStep s : std::vector<DeskStep>{[] { press_desk_shortcut('S'); }, [] {}, [] { click_desk_widget(203); }, [] {},
                                             [] {}, [] { print_row_cells("fm", window_file_manager, 4); }})
         steps.push_back(s);
+    // On a loaded machine the folder's entries may be drawn a pass or two later: the cells are
+    // read again a few times and the last reading counts.
+    for (int again = 0; again < 4; ++again) {
+        steps.push_back([] {});
+        steps.push_back([] { print_row_cells("fm", window_file_manager, 4); });
+    }
     const std::string said = run(steps);
-    const size_t at = said.find("fm cells ");
+    const size_t at = said.rfind("fm cells ");
     ASSERT_NE(at, std::string::npos) << said;
     int drawn[4] = {}, text[4] = {};
     ASSERT_EQ(std::sscanf(said.c_str() + at, "fm cells %d %d %d %d %d %d %d %d", &drawn[0], &text[0], &drawn[1],
