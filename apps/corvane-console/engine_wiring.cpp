@@ -276,8 +276,8 @@ void connect_engine_to_console() {
     // Command 59 reads the receivers' counters on the engine thread, for the OUTPUTS overviews.
     engine::engine_hooks().receiver_counters = &network_receiver_counters;
     // The visualiser DMX link: a session visualiser's announcement turns the preview output on.
+    // Its pass runs in the "vis" stage beside the rooms' (vis_wiring.cpp).
     engine::engine_hooks().wyg_link_is_live = &wyg_link_is_live;
-    set_base_stage_function(BaseStage::vis, &wyg_link_tick);
     engine::engine_hooks().head_channel = &head_fx_channel;
     engine::engine_hooks().channel_info = &fx_channel_info;
     connect_control_surface();

@@ -23,6 +23,8 @@
 #include "console/windows/window_prompts.h"
 
 #include <QCursor>
+// Last: Qt's keyword macros clash with the core records' field names.
+#include "console/windows/soft_button.h"
 
 
 namespace {
@@ -40,8 +42,10 @@ int check_board_stage() {
     return 0;
 }
 
+// The "key repeat" stage: the input timers, then encoder buttons held long enough become holds.
 int input_timers_stage() {
     run_input_timers();
+    check_held_encoders();
     return 0;
 }
 

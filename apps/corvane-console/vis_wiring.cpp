@@ -1,3 +1,4 @@
+#include "core/remote/wyg_link.h"
 #include "apps/corvane-console/vis_wiring.h"
 
 #include <algorithm>
@@ -83,7 +84,11 @@ void connect_visualiser_to_console() {
     s.vis_remove_group = &vis_group_removed;
     set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
     set_subsystem_hook(SubsystemHook::vis_reduce_gpu_queue, [](const HookArgs&) { return vis_reduce_gpu_queue(); });
-    set_base_stage_function(BaseStage::vis, &vis_update_rooms);
+    // One function a stage: the visualiser DMX link's pass, then the rooms'.
+    set_base_stage_function(BaseStage::vis, [] {
+        wyg_link_tick();
+        return vis_update_rooms();
+    });
     register_window_box(plot_window_id, &make_plot_box);
     WindowHooks& w = window_hooks();
     w.show_visualiser = &vis_show_window;

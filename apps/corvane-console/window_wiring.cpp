@@ -117,11 +117,8 @@ void connect_windows_to_console() {
     set_base_stage_function(BaseStage::reload_windows, &redraw_dirty_windows);
     set_base_stage_function(BaseStage::check_message, &poll_message_dialog);
     set_base_stage_function(BaseStage::delayed_dialogs, &poll_select_dialog);
-    // Encoder buttons pressed long enough become holds on the pass's key task.
-    set_base_stage_function(BaseStage::key_repeat, [] {
-        check_held_encoders();
-        return 0;
-    });
+    // Encoder buttons pressed long enough become holds in the "key repeat" stage, beside the
+    // input timers (input_wiring.cpp).
 }
 
 void create_console_dialogs(QWidget* panel) {

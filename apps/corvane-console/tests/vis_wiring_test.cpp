@@ -34,6 +34,14 @@
 #include "vis/room_update.h"
 #include "vis/vis_hooks.h"
 
+#include "core/net/peer_trust.h"
+#include "core/remote/wyg_link.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -96,6 +104,52 @@ TEST_F(VisWiring, AnRgbHeadLitThroughTheEngineShowsItsLevelsAtTheNextTick) {
     EXPECT_FLOAT_EQ(head->elements[0].colour.x(), 1.0f);
     EXPECT_FLOAT_EQ(head->elements[0].colour.y(), 0.0f);
     EXPECT_FLOAT_EQ(head->elements[0].colour.z(), 128.0f / 255.0f);
+}
+
+// The "vis" stage of the connected console runs both of its owners: the rooms follow the engine,
+// and the visualiser DMX link takes the companion's levels from a trusted peer.
+TEST_F(VisWiring, TheVisStageRunsTheRoomsAndTheVisualiserDmxLink) {
+    REQUIRE_PRIVATE_NETWORK();
+    ASSERT_TRUE(allocate_programmer());
+    ASSERT_EQ(patch_personality_at(1, 1, generic_rgb(), "RGB"), 1);
+    rebuild_patch_indexes();
+    const uint32_t item = create_head_layout_item(1);
+    std::shared_ptr<Vis::Room> live = vis_get_room(0);
+    vis_add_view();
+    settings_record_state.universes.flags[0] |= universe_wyg_output;
+    reset_peer_trust();
+    allow_peer(inet_addr("127.0.0.1"));
+    run_base_stage(BaseStage::vis);   // opens the link's socket
+
+    // Type 5 in the universe form: channel 1 of universe 1 at 200.
+    uint8_t m[20] = {'Z', 'O', 'V', 'R', 1, 0, 5, 0};
+    m[11] = 0x80;   // address form: universe 0
+    m[12] = 1;      // one entry
+    m[14] = 1;      // from channel 1
+    m[16] = 1;      // offset 1
+    m[18] = 200;
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(wyg_link_port);
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(sendto(s, m, sizeof m, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), ssize_t(sizeof m));
+    close(s);
+    level(1, 255);
+    engine_tick();
+    for (int pass = 0; pass < 20 && channel_slot_table[1].value != 200; ++pass) {
+        usleep(5000);
+        run_base_stage(BaseStage::vis);
+    }
+    EXPECT_EQ(channel_slot_table[1].value, 200) << "the link's receive ran in the stage";
+    auto* head = dynamic_cast<Vis::Fixture*>(live->object(item));
+    ASSERT_NE(head, nullptr);
+    EXPECT_FLOAT_EQ(head->elements[0].colour.x(), 1.0f) << "the rooms' pass ran in the stage";
+    settings_record_state.universes.flags[0] &= ~universe_wyg_output;
+    reset_wyg_link();
+    reset_peer_trust();
+    free_programmer();
 }
 
 TEST_F(VisWiring, AHeadSelectedInTheConsoleIsFocusedFromTheRoomThroughTheEngine) {
