@@ -80,7 +80,8 @@ bool resync_comms_stream(int n) {
                 std::memmove(h, h + found, size_t(10 - found));
                 if (!receive_exactly(l.socket, h + 10 - found, found)) return false;
             }
-            const uint32_t length = get_u16(h + 6);
+            // The same length as a message read in step: byte 5 counts from version 7 on.
+            const uint32_t length = comms_header_length(h);
             if (length <= 9 || length >= comms_message_limit) return false;
             l.rx_expected = int32_t(length);
             l.rx_received = 10;

@@ -119,6 +119,11 @@ void copy_or_move_press(uint16_t p, uint16_t page, bool move) {
             return;
         }
         call_hook(H::close_confirm_dialog);
+        // The destination's stack goes only when the source can take its place.
+        if (!playback_source_ready(command_source_page, command_source_playback, move)) {
+            end_with_source_forgotten();
+            return;
+        }
         remove_stack_on_playback(page, p);
     }
     const int done = move ? move_playback(command_source_page, command_source_playback, page, p)

@@ -23,6 +23,15 @@ int refuse(const char* why) {
     return 0;
 }
 
+// The source's own refusals, the same before a full destination is emptied as at the move.
+int source_refusal(uint16_t sp, uint16_t s, bool move) {
+    if (!valid_slot(sp, s) || !page_table[sp].stacks[s]) return refuse("Source playback empty");
+    if (move && playback_state.loaded_page[s] == sp && playback_state.active[s])
+        return refuse("Playback active - move not allowed");
+    if (!move && !find_free_cue_stack_number(1)) return 0;
+    return 1;
+}
+
 // The destination takes the slot's new stack at once when its page is the loaded one.
 void reload_if_loaded(uint16_t page, uint16_t p) {
     if (playback_state.loaded_page[p] != page) return;
@@ -32,14 +41,17 @@ void reload_if_loaded(uint16_t page, uint16_t p) {
 
 }  // namespace
 
+int playback_source_ready(uint16_t source_page, uint16_t source, bool move) {
+    return source_refusal(source_page, source, move);
+}
+
 int move_playback(uint16_t sp, uint16_t s, uint16_t dp, uint16_t d) {
     if (!valid_slot(sp, s) || !valid_slot(dp, d)) return refuse("Source playback empty");
     if (sp == dp && s == d) return 0;
     if (page_table[dp].stacks[d]) return refuse("Destination playback not empty");
+    if (!source_refusal(sp, s, true)) return 0;
     CueStack* stack = page_table[sp].stacks[s];
-    if (!stack) return refuse("Source playback empty");
     const bool loaded_here = playback_state.loaded_page[s] == sp;
-    if (loaded_here && playback_state.active[s]) return refuse("Playback active - move not allowed");
     page_table[dp].stacks[d] = stack;
     page_table[sp].stacks[s] = nullptr;
     page_table[dp].playback_words[d] = page_table[sp].playback_words[s];

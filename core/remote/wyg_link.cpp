@@ -11,6 +11,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/heads/personality_registry.h"
 #include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/zovr_packet.h"
 #include "core/output/universe_settings.h"
@@ -64,8 +65,6 @@ struct Announcement {
     uint32_t address = 0;
 } announcement;
 
-uint16_t u16_at(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32_at(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 bool universe_goes_to_wyg(uint32_t universe_count) {
     for (uint32_t u = 0; u < universe_count && u < max_universes; ++u)
@@ -134,8 +133,8 @@ void wyg_patch_head(const uint8_t* m, size_t length) {
     std::memcpy(name, m + 18, room);
     name[room] = 0;
     if (!name[0]) return;
-    const uint32_t address = uint32_t(u16_at(m + 10)) * 512 + u16_at(m + 16);
-    if (patch_visualiser_personality(u16_at(m + 12), address, u16_at(m + 14), name)) redraw();
+    const uint32_t address = uint32_t(get_u16(m + 10)) * 512 + get_u16(m + 16);
+    if (patch_visualiser_personality(get_u16(m + 12), address, get_u16(m + 14), name)) redraw();
 }
 
 }  // namespace
@@ -247,14 +246,14 @@ void vis_link_send_interface_frame(const engine::DmxFrame& frame) {
 
 void wyg_set_levels(const uint8_t* m, size_t length) {
     if (length < 16) return;
-    const uint16_t form = u16_at(m + 10);
-    const uint32_t count = std::min<uint32_t>(u16_at(m + 12), uint32_t((length - 16) / 4));
+    const uint16_t form = get_u16(m + 10);
+    const uint32_t count = std::min<uint32_t>(get_u16(m + 12), uint32_t((length - 16) / 4));
     uint32_t base = 0;
-    if (form & 0x8000) base = uint32_t(form & 0x7fff) * 512 + u16_at(m + 14);
-    else if (!(base = channel_of_head(u16_at(m + 14)))) return;   // no such head: the message is ignored
+    if (form & 0x8000) base = uint32_t(form & 0x7fff) * 512 + get_u16(m + 14);
+    else if (!(base = channel_of_head(get_u16(m + 14)))) return;   // no such head: the message is ignored
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = m + 16 + 4 * i;
-        const uint32_t offset = u16_at(e);
+        const uint32_t offset = get_u16(e);
         if (offset == 0) continue;
         const uint32_t ch = base + offset - 1;
         if (valid_channel(ch)) set_channel_programmer_value(ch, e[2], nullptr);
@@ -264,18 +263,18 @@ void wyg_set_levels(const uint8_t* m, size_t length) {
 
 void wyg_select(const uint8_t* m, size_t length) {
     if (length < 20) return;
-    const uint16_t form = u16_at(m + 10);
-    const bool on = u32_at(m + 16) != 0;
+    const uint16_t form = get_u16(m + 10);
+    const bool on = get_u32(m + 16) != 0;
     auto apply = [on](uint32_t ch) {
         if (!valid_channel(ch)) return;
         if (on) select_head(ch);
         else deselect_head(ch);
     };
     if (form & 0x8000) {
-        const uint32_t count = std::min<uint32_t>(u16_at(m + 12), uint32_t((length - 20) / 2));
+        const uint32_t count = std::min<uint32_t>(get_u16(m + 12), uint32_t((length - 20) / 2));
         for (uint32_t i = 0; i < count; ++i)
-            if (const uint16_t c = u16_at(m + 20 + 2 * i)) apply(uint32_t(form & 0x7fff) * 512 + c);
-    } else if (const uint32_t ch = channel_of_head(u16_at(m + 14))) {
+            if (const uint16_t c = get_u16(m + 20 + 2 * i)) apply(uint32_t(form & 0x7fff) * 512 + c);
+    } else if (const uint32_t ch = channel_of_head(get_u16(m + 14))) {
         apply(ch);
     }
     redraw();
@@ -340,7 +339,7 @@ int wyg_check_patch() {
 
 void wyg_patch_check_message(const uint8_t* m, size_t length) {
     if (length < 12) return;
-    const uint16_t flags = u16_at(m + 10);
+    const uint16_t flags = get_u16(m + 10);
     if (flags & 2) {
         std::remove((std::string(show_dir_path()) + "/wygpatch.csv").c_str());
     } else if (flags & 1) {
@@ -362,7 +361,7 @@ void wyg_handle_datagram(const uint8_t* m, size_t length, uint32_t source) {
     }
     if (type == zovr_type_keep_alive) {
         if (!net_session_configured() || length < 34) return;
-        announcement = {true, current_engine_tick(), u16_at(m + 32), source};
+        announcement = {true, current_engine_tick(), get_u16(m + 32), source};
         return;
     }
     if (!show_universe_goes_to_wyg()) return;
@@ -371,7 +370,7 @@ void wyg_handle_datagram(const uint8_t* m, size_t length, uint32_t source) {
     case 3: break;   // heads to be replaced: the console patches over them when the companion sends them
     case 4:
         if (length >= 14) {
-            const uint32_t n = std::min<uint32_t>(u16_at(m + 12), uint32_t(length - 14));
+            const uint32_t n = std::min<uint32_t>(get_u16(m + 12), uint32_t(length - 14));
             const std::string text(reinterpret_cast<const char*>(m + 14), n);
             wyg_command(n, text.c_str());
         }
