@@ -228,20 +228,6 @@ TEST_F(ShellWiring, CopyMoveAndTransferKeysCarryStacksBetweenThePlaybacksSelectB
     EXPECT_FALSE(playback_state.active[1]);
     ASSERT_EQ(queued(engine::cmd_move_playback).size(), 1u);
 
-    // MOVE of a running playback onto a full one is refused, and the full one keeps its stack:
-    // the confirmation empties a destination only when the source can take its place.
-    CueStack* c = stack_on_page_one(6, 6);   // PB7
-    reload_all_playback_pages();
-    activate_playback(7, false, 0);          // PB8 runs page 1's stack
-    page_table[1].stacks[7] = a;
-    reload_all_playback_pages();
-    activate_playback(7, false, 0);
-    drain();
-    press_board_keys({key_move, select_of(7), select_of(6)});
-    press_board_keys({select_of(6)});
-    EXPECT_EQ(current_command_line_message().text, "Playback active - move not allowed");
-    EXPECT_EQ(page_table[1].stacks[6], c) << "the destination's stack was kept";
-    EXPECT_EQ(page_table[1].stacks[7], a);
 }
 
 }  // namespace

@@ -98,6 +98,22 @@ TEST_F(PlaybackMoves, MoveAndCopyRefusalsNameTheReasonAndChangeNothing) {
     EXPECT_TRUE(playback_state.active[0]);
 }
 
+// What a full destination's confirmation asks before it empties the destination for the source.
+TEST_F(PlaybackMoves, TheSourceIsCheckedBeforeAFullDestinationIsEmptied) {
+    CueStack* a = make_stack(5, {{1}});
+    place(1, 0, a);
+    drain();
+    activate_playback(0, false, 0);
+    drain();
+    clear_message();
+    EXPECT_EQ(playback_source_ready(1, 0, true), 0) << "a running playback may not move";
+    EXPECT_EQ(message(), "Playback active - move not allowed");
+    EXPECT_EQ(playback_source_ready(1, 0, false), 1) << "but it may be copied";
+    EXPECT_EQ(playback_source_ready(1, 4, false), 0);
+    EXPECT_EQ(message(), "Source playback empty");
+    EXPECT_EQ(page_table[1].stacks[0], a);
+}
+
 TEST_F(PlaybackMoves, AnUnlinkedCopyHasCuesOfItsOwnAndALinkedCopySharesThem) {
     CueStack* s = make_stack(5, {{1}, {2}});
     place(1, 0, s);
