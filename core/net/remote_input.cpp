@@ -90,10 +90,12 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
     const int param = int(uint32_t(in.code) << 16 | in.second);
     switch (in.kind) {
         case remote_pc_key: {
-            // A key for another window brings it to the front first; the window in front is not
-            // opened again (its open would land after the key and could take the typed text).
+            // A key for another window brings it to the front first, at once: a queued open would
+            // land after the key, and opening a window can take the text typed so far. The
+            // window in front is not opened again.
             const int current = call_hook(SubsystemHook::current_window_id);
-            if (in.target != current && in.target != no_window) post(in.target, window_command, open_command);
+            if (in.target != current && in.target != no_window)
+                call_hook(SubsystemHook::send_window_message, in.target, window_command, open_command);
             handle_pc_key(in.code, (in.second == 0 && !(in.third & 1)) ? 1 : in.second,
                           (l.link_flags & link_keyboard_mode) ? 1 : 0);
             break;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +91,29 @@ TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
     arrive({1, remote_go_pause, 1, 0, 3});
     // A press in a window that is not the current one opens and focuses it first.
     EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
+}
+
+// A key for a window behind the one in front opens that window before the key is handled (a
+// queued open would land after it and could take the typed text); the window in front is not
+// opened again.
+TEST_F(RemoteInputTest, AKeyForAWindowBehindOpensItBeforeTheKeyIsHandled) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    static std::vector<std::string> order;
+    order.clear();
+    set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return 19; });
+    set_subsystem_hook(SubsystemHook::send_window_message, [](const HookArgs& a) {
+        order.push_back("open " + std::to_string(a.a) + " " + std::to_string(a.b) + " " + std::to_string(a.c));
+        return 1;
+    });
+    set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {
+        order.push_back("key " + std::to_string(a.b));
+        return 1;
+    });
+    arrive({3, remote_pc_key, '1', 1, 0});
+    arrive({19, remote_pc_key, '2', 1, 0});
+    EXPECT_EQ(order, (std::vector<std::string>{"open 3 273 302", "key 49", "key 50"}));
+    EXPECT_TRUE(posted.empty());
 }
 
 // Window actions of other clients: a click opens the window and presses and releases at the
