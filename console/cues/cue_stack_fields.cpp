@@ -9,7 +9,7 @@
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_steps.h"
 #include "console/cues/step_edits.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/key_codes.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"

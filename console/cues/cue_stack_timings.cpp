@@ -7,7 +7,7 @@
 #include "console/cues/cue_stack_buttons.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_window.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"

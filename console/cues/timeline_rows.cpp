@@ -6,7 +6,7 @@
 
 #include "console/cues/timeline_state.h"
 #include "core/engine/engine_clock.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/heads/attribute_ranges.h"
 #include "core/programmer/attribute_columns.h"
 #include "core/programmer/cue_ops.h"

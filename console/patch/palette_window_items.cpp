@@ -18,6 +18,7 @@
 #include "core/programmer/palette_maintenance.h"
 #include "core/programmer/palette_tools.h"
 #include "core/programmer/palette_values.h"
+#include "core/files/palette_head_file.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/playback_seam.h"
 #include "core/programmer/programmer.h"

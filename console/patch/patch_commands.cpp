@@ -12,7 +12,7 @@
 #include "console/patch/patch_rows.h"
 #include "console/patch/patch_state.h"
 #include "console/patch/patch_vis.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/patch_csv_import.h"
 #include "core/files/patch_exchange.h"
 #include "core/files/test_show.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/platform/csv_cells.h"
 #include "core/heads/builtin_heads.h"
 #include "core/heads/gel_table.h"

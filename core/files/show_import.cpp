@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/fx_records.h"
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"

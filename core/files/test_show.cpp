@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/personality_summary.h"
 #include "core/files/show_load.h"
 #include "core/files/show_save.h"

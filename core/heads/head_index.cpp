@@ -10,7 +10,7 @@
 #include <string>
 #include <strings.h>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/personality_records.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/engine/engine_tick.h"
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_timecode.h"

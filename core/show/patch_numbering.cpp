@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/heads/personality_registry.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"

@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "core/engine/engine_builders.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"
 #include "core/heads/personality_registry.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/engine/engine_command.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/engine/engine_queues.h"
 #include "core/input/key_codes.h"
 #include "core/input/setup_options.h"

@@ -1,4 +1,4 @@
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/files/time_conversions.h"
+#include "core/engine/time_conversions.h"
 
 namespace {
 constexpr double ticks_per_second = 33.3333;

@@ -1,4 +1,4 @@
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 
 #include "core/services/data_paths.h"
 

@@ -1,4 +1,4 @@
-#include "core/files/fx_records.h"
+#include "core/programmer/fx_waves.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "core/files/log_maintenance.h"
+#include "core/input/log_maintenance.h"
 #include "core/services/data_paths.h"
 
 #include <QDir>
