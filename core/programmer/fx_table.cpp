@@ -2,7 +2,7 @@
 
 #include "core/input/command_line_messages.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
-#include "core/show/object_store.h"
+#include "core/heads/personality_memory.h"
 #include "core/show/patching.h"
 
 namespace {

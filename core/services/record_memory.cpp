@@ -1,4 +1,4 @@
-#include "core/programmer/record_memory.h"
+#include "core/services/record_memory.h"
 
 #include <cstdlib>
 
