@@ -12,7 +12,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_state.h"
 #include "core/heads/builtin_heads.h"
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/input/board_test.h"
 #include "core/input/command_line_messages.h"

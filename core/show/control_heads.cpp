@@ -1,4 +1,4 @@
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 
 #include <strings.h>
 

@@ -7,7 +7,7 @@
 
 #include "core/engine/engine_state.h"
 #include "core/heads/builtin_heads.h"
-#include "core/heads/control_heads.h"
+#include "core/show/control_heads.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
