@@ -6,7 +6,8 @@ must be defined by itself or a library listed before it. A symbol defined only b
 listed later is a call up the layers and fails the check, naming the symbol and both libraries,
 unless the exceptions file lists it (calls still waiting to be moved; the list only shrinks).
 
-usage: check-core-layers.py BUILD_DIR LAYER_FILE EXCEPTIONS_FILE
+usage: check-core-layers.py [--prune] BUILD_DIR LAYER_FILE EXCEPTIONS_FILE
+  --prune  also removes from the exceptions file the calls that are gone (it never adds one)
 """
 import os
 import subprocess
@@ -47,10 +48,14 @@ def demangle(names):
 
 
 def main():
-    if len(sys.argv) != 4:
+    args = sys.argv[1:]
+    prune = bool(args) and args[0] == "--prune"
+    if prune:
+        args = args[1:]
+    if len(args) != 3:
         print(__doc__)
         return 2
-    build_dir, layer_file, exceptions_file = sys.argv[1:]
+    build_dir, layer_file, exceptions_file = args
     order = read_list(layer_file)
     allowed = set()
     for line in read_list(exceptions_file):
@@ -84,6 +89,12 @@ def main():
     stale = sorted(allowed - used_exceptions)
     for (user, above, _), name in zip(stale, demangle([s[2] for s in stale])):
         print(f"core layers: note: {user} no longer calls {name} of {above}; its exception can go")
+    if prune and stale:
+        gone = {" ".join(t) for t in stale}
+        with open(exceptions_file, encoding="utf-8") as f:
+            lines = f.readlines()
+        with open(exceptions_file, "w", encoding="utf-8") as f:
+            f.writelines(l for l in lines if " ".join(l.split("#", 1)[0].split()) not in gone)
     if failures:
         print(f"core layers: {len(failures)} call(s) up the layers (order in {layer_file})")
         return 1

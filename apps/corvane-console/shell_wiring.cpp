@@ -23,7 +23,7 @@
 #include "core/services/data_paths.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/keypad_parse.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 #include "core/show/users.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/users.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

@@ -17,7 +17,7 @@
 #include "core/programmer/cue_table.h"
 #include "core/programmer/cue_timecode.h"
 #include "core/show/console_shell_seam.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/object_store.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/show_records.h"

@@ -22,7 +22,7 @@
 #include "core/programmer/playback_levels.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/display_times.h"
 #include "core/show/show_link_seam.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

@@ -17,7 +17,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/display_times.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/show_link_seam.h"

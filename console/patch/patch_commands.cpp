@@ -28,7 +28,7 @@
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
-#include "core/show/patch_numbering.h"
+#include "core/programmer/patch_numbering.h"
 #include "core/show/patch_window.h"
 #include "core/show/patching.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.

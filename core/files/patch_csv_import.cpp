@@ -26,7 +26,7 @@
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"

@@ -21,7 +21,7 @@
 #include "core/programmer/engine_push.h"
 #include "core/programmer/fx_table.h"
 #include "core/show/channel_slots.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
 #include "core/show/head_moves.h"
 #include "core/show/object_store.h"

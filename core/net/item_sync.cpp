@@ -18,7 +18,7 @@
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"

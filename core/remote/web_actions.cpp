@@ -25,7 +25,7 @@
 #include "core/remote/remote_text.h"
 #include "core/remote/web_pages.h"
 #include "core/services/data_paths.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/layout_items.h"
-#include "core/show/patch_numbering.h"
+#include "core/programmer/patch_numbering.h"
 #include "core/show/show_hooks.h"
 #include "core/show/vis_settings_seam.h"
 #include "console/windows/tests/window_harness.h"

@@ -10,7 +10,7 @@
 #include "core/programmer/step_timing.h"
 #include "core/engine/engine_fx_copy.h"
 #include "core/programmer/tests/programmer_fixture.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"

@@ -11,7 +11,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/programmer/tests/programmer_hook_recorder.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/programmer_seam.h"
 
 namespace {

@@ -56,7 +56,7 @@
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"

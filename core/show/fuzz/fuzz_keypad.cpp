@@ -10,7 +10,7 @@
 #include "core/show/console_shell_seam.h"
 #include "core/show/groups.h"
 #include "core/show/keypad_parse.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 #include "core/show/object_store.h"
 #include "core/show/patching.h"
 #include "core/show/selection.h"

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "core/services/data_paths.h"
-#include "core/show/patch_numbering.h"
+#include "core/programmer/patch_numbering.h"
 
 namespace {
 

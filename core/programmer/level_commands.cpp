@@ -1,4 +1,4 @@
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "core/show/patch_numbering.h"
+#include "core/programmer/patch_numbering.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "core/show/tests/show_fixture.h"
 
-#include "core/show/head_morph.h"
+#include "core/programmer/head_morph.h"
 #include "core/show/layout_items.h"
 #include "core/show/patch_window.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/show/cue_stack_edit.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/cue_stack_edit.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/show_hooks.h"
 
 namespace {

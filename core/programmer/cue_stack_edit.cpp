@@ -1,4 +1,4 @@
-#include "core/show/cue_stack_edit.h"
+#include "core/programmer/cue_stack_edit.h"
 
 #include <cctype>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/cue_timecode.h"
 #include "core/show/console_shell_seam.h"
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/group_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/programmer_seam.h"

@@ -1,7 +1,7 @@
 #include "core/show/tests/show_fixture.h"
 
 #include "core/show/layout_items.h"
-#include "core/show/level_commands.h"
+#include "core/programmer/level_commands.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/show/head_morph.h"
+#include "core/programmer/head_morph.h"
 
 #include <algorithm>
 #include <cmath>

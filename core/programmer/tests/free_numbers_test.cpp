@@ -1,6 +1,6 @@
 #include "core/show/tests/show_fixture.h"
 
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 #include "core/show/grid_store.h"
 
 namespace {

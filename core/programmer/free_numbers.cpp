@@ -1,4 +1,4 @@
-#include "core/show/free_numbers.h"
+#include "core/programmer/free_numbers.h"
 
 #include <cstdio>
 
