@@ -99,12 +99,6 @@ FxInstance* new_fx_instance(uint32_t channels, uint32_t area_width, uint32_t are
     return fx;
 }
 
-void free_fx_instance(FxInstance* fx) {
-    if (!fx) return;
-    fx->marker = 0;
-    std::free(fx);
-}
-
 Fx* new_fx(uint16_t id, uint32_t map_count, uint16_t type_count) {
     const char* what = "Out of space for fx data";
     Fx* fx = static_cast<Fx*>(zeroed(1, sizeof(Fx), what));

@@ -5,7 +5,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_playback_builders.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"

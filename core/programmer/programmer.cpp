@@ -8,7 +8,7 @@
 #include "core/engine/control_surface.h"
 #include "core/engine/engine_builders.h"
 #include "core/engine/engine_clock.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/input/console_log.h"
 #include "core/programmer/playback_seam.h"

@@ -8,7 +8,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/show_patch_hooks.h"
 #include "core/programmer/step_timing.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/show/grid_store.h"

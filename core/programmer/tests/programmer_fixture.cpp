@@ -5,7 +5,7 @@
 
 #include "core/engine/engine_channel_setup.h"
 #include "core/engine/engine_clock.h"
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 #include "core/engine/engine_queues.h"
 #include "core/engine/engine_stack_copy.h"
 #include "core/heads/builtin_heads.h"

@@ -6,6 +6,7 @@
 // free_fx_instance) releases a copy whole.
 #include <cstdint>
 
+#include "core/engine/engine_copy_frees.h"
 #include "core/engine/engine_hooks.h"
 
 struct Cue;
@@ -20,12 +21,6 @@ namespace engine {
 FxInstance* clone_fx_instance(const FxInstance* fx);
 // The next channel of member row `row` by the show's patch and groups; 0 at the end.
 uint32_t show_fx_row_channel(const FxInstance& fx, uint32_t row, uint32_t& cursor);
-// Frees each instance of a list; returns 1 (null accepted).
-int free_fx_instance_list(FxInstance* list);
-// The same for a list handed back as a block (the default for event 139).
-void free_fx_list_block(void* list);
-// Frees an engine cue copy and its FX list (the default for event 138).
-void free_engine_cue_copy(void* cue);
 // Clones the show cue's FX list into the copy, instance by instance up to its FX count, stopping
 // at the first failure; the copy's count is the number cloned.
 void clone_cue_fx_list(const Cue& show_cue, Cue& copy);

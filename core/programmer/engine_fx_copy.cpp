@@ -1,4 +1,4 @@
-#include "core/engine/engine_fx_copy.h"
+#include "core/programmer/engine_fx_copy.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -321,23 +321,6 @@ FxInstance* clone_fx_instance(const FxInstance* src) {
     return fx;
 }
 
-int free_fx_instance_list(FxInstance* list) {
-    while (list) {
-        FxInstance* next = list->next;
-        free_fx_instance(list);
-        list = next;
-    }
-    return 1;
-}
-
-void free_fx_list_block(void* list) { free_fx_instance_list(static_cast<FxInstance*>(list)); }
-
-void free_engine_cue_copy(void* block) {
-    if (!block) return;
-    auto* cue = static_cast<Cue*>(block);
-    free_fx_instance_list(cue->fx_list);
-    std::free(cue);
-}
 
 namespace {
 
