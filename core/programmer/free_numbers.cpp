@@ -4,6 +4,8 @@
 
 #include "core/engine/engine_builders.h"
 #include "core/input/command_line_messages.h"
+#include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/show/channel_slots.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"

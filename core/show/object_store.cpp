@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/engine/engine_copy_frees.h"
 #include "core/heads/show_heap.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "core/engine/engine_builders.h"
+#include "core/engine/engine_copy_frees.h"
 #include "core/heads/attributes.h"
 #include "core/heads/head_index.h"
 #include "core/heads/personality_counts.h"

@@ -4,9 +4,9 @@
 // record's meaning extend it here. Cues, stacks, FX, waves and palettes are the programmer's.
 #include <cstdint>
 
-#include "core/programmer/cue_table.h"
-#include "core/programmer/fx_table.h"
-#include "core/programmer/palette_table.h"
+#include "core/engine/cue_layout.h"
+#include "core/engine/fx_layout.h"
+#include "core/engine/palette_layout.h"
 #include "core/show/show_bitmap.h"
 
 struct Group {

@@ -1,3 +1,5 @@
+#include "core/programmer/fx_table.h"
+#include "core/programmer/cue_table.h"
 #include "core/show/tests/show_fixture.h"
 
 #include "core/programmer/free_numbers.h"
