@@ -14,7 +14,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/input/command_line_messages.h"

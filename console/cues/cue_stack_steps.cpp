@@ -14,7 +14,7 @@
 #include "core/input/setup_options.h"
 #include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/cue_tracking.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_tables.h"

@@ -16,7 +16,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"

@@ -13,7 +13,7 @@
 #include "core/input/status_line.h"
 #include "core/programmer/cue_ops.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/time_format.h"
 #include "core/show/channel_slots.h"

@@ -25,7 +25,7 @@
 #include "core/programmer/record_cues.h"
 #include "core/programmer/record_palettes.h"
 #include "core/programmer/undo.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/keypad_parse.h"
 #include "core/show/selection.h"
 #include "core/show/subselection.h"

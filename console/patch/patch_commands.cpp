@@ -24,7 +24,7 @@
 #include "core/input/status_line.h"
 #include "core/services/data_paths.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"

@@ -25,7 +25,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/programmer/record_palettes.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/programmer/free_numbers.h"
 #include "core/show/groups.h"
 #include "core/show/head_file_seam.h"

@@ -12,7 +12,7 @@
 #include "core/heads/gel_table.h"
 #include "core/heads/personality_registry.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/patch_handover.h"

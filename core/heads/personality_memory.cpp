@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/heads/show_heap.h"
+#include "core/input/show_heap.h"
 
 Personality* new_personality(uint16_t n) {
     Personality* p = show_record<Personality>(0, "person");

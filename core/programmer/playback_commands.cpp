@@ -16,7 +16,7 @@
 #include "core/programmer/include_cue.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_moves.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/engine_push.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/record_cues.h"

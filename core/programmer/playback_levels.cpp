@@ -19,7 +19,7 @@
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"
 #include "core/programmer/tap_tempo.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/show_link_seam.h"
 #include "core/show/users.h"
 

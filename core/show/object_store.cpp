@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/engine/engine_copy_frees.h"
-#include "core/heads/show_heap.h"
+#include "core/input/show_heap.h"
 #include "core/input/command_line_messages.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 
 namespace {
@@ -45,35 +45,10 @@ WindowLayout* new_window_layout(uint16_t id, uint16_t n, uint16_t m) {
     return l;
 }
 
-KeyMacro* new_key_macro(uint16_t n) {
-    KeyMacro* k = show_record<KeyMacro>(n * sizeof(KeyMacroStep), "key macro");
-    if (!k) return nullptr;
-    k->step_count = n;
-    k->steps = block_after<KeyMacroStep>(k, sizeof(KeyMacro));
-    k->change_counter = 1;
-    return k;
-}
-
 LayoutItem* new_layout_item() {
     LayoutItem* i = show_record<LayoutItem>(0, "item");
     if (i) i->change_counter = 1;
     return i;
-}
-
-ShowBitmap* new_show_bitmap(uint16_t id, uint16_t width, uint16_t height, uint16_t frames) {
-    ShowBitmap* b = show_record<ShowBitmap>(0, "bitmap");
-    if (!b) return nullptr;
-    const size_t pixels = size_t(width) * height * (frames ? frames : 1);
-    b->pixels = static_cast<uint32_t*>(show_block(pixels * sizeof(uint32_t), "bitmap"));
-    if (!b->pixels) {
-        std::free(b);
-        return nullptr;
-    }
-    b->id = id;
-    b->width = width;
-    b->height = height;
-    b->frames = frames;
-    return b;
 }
 
 Grid* new_grid(uint16_t number, uint16_t width, uint16_t height, uint16_t capacity_rows) {
@@ -189,7 +164,6 @@ GridControl* new_grid_control(uint32_t width, uint32_t height, uint32_t a, uint3
 }
 
 void free_window_layout(WindowLayout* layout) { std::free(layout); }
-void free_key_macro(KeyMacro* macro) { std::free(macro); }
 void free_head_mode_list(HeadModeList* list) { std::free(list); }
 
 void free_group(Group* group) {
@@ -202,12 +176,6 @@ void free_layout_item(LayoutItem* item) {
     if (!item) return;
     std::free(item->text);
     std::free(item);
-}
-
-void free_show_bitmap(ShowBitmap* bitmap) {
-    if (!bitmap) return;
-    std::free(bitmap->pixels);
-    std::free(bitmap);
 }
 
 void free_grid(Grid* grid) {

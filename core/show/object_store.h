@@ -8,14 +8,12 @@
 
 #include "core/heads/personality.h"
 #include "core/heads/personality_memory.h"
-#include "core/heads/show_heap.h"
+#include "core/input/show_heap.h"
 #include "core/show/show_records.h"
 
 Group* new_group(uint16_t id, uint32_t n);
 WindowLayout* new_window_layout(uint16_t id, uint16_t n, uint16_t m);
-KeyMacro* new_key_macro(uint16_t n);
 LayoutItem* new_layout_item();
-ShowBitmap* new_show_bitmap(uint16_t id, uint16_t width, uint16_t height, uint16_t frames);
 Grid* new_grid(uint16_t number, uint16_t width, uint16_t height, uint16_t capacity_rows);
 GridCell* new_grid_cells(uint32_t n);
 GridCellPosition* new_grid_positions(uint32_t n);
@@ -32,11 +30,9 @@ Curve* new_curve(uint16_t id);
 GridControl* new_grid_control(uint32_t width, uint32_t height, uint32_t a, uint32_t b);
 
 void free_window_layout(WindowLayout* layout);
-void free_key_macro(KeyMacro* macro);
 void free_head_mode_list(HeadModeList* list);
 void free_group(Group* group);
 void free_layout_item(LayoutItem* item);
-void free_show_bitmap(ShowBitmap* bitmap);
 void free_grid(Grid* grid);
 void free_grid_cells(GridCell* cells);
 void free_grid_positions(GridCellPosition* positions);

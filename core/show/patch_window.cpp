@@ -16,7 +16,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/dimmer_curves.h"
 #include "core/show/group_seam.h"
 #include "core/show/groups.h"

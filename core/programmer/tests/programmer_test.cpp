@@ -6,7 +6,7 @@
 #include "core/services/record_memory.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/selection.h"
 
 namespace {

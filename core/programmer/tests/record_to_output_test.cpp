@@ -55,7 +55,7 @@
 #include "core/programmer/tests/playback_fixture.h"
 #include "core/programmer/undo.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/programmer/cue_stack_edit.h"
 #include "core/show/engine_post_seam.h"
 #include "core/show/groups.h"

@@ -21,7 +21,7 @@
 #include "core/remote/motor_controllers.h"
 #include "core/remote/serial_touch.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/patch_window.h"
 
 namespace {

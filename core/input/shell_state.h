@@ -1,8 +1,7 @@
 #pragma once
-// What the show data model reads of the console shell: the setup options it consults, the key
-// lamps, the key macros and the status text. The shell owns all of it; the options, macros and
-// text are plain state here until the shell's setup window takes them over. A lamp change goes
-// on to the panel through the shell's set_key_lamp hook.
+// The console shell's state the show data model reads: the setup options it consults, the key
+// lamps, the key macros and the status text. A lamp change goes on to the panel through the
+// shell's set_key_lamp hook.
 #include <cstdint>
 
 // The typed command line is the shell's (command_line_text, set_command_line_text).

@@ -1,6 +1,6 @@
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 
-#include "core/programmer/formatting_settings.h"
+#include "core/input/formatting_settings.h"
 
 #include <cmath>
 

@@ -1,8 +1,7 @@
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 
+#include "core/input/key_macros.h"
 #include "core/input/subsystem_hooks.h"
-#include "core/show/object_store.h"
-#include "core/show/show_records.h"
 
 #include <map>
 

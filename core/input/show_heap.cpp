@@ -1,4 +1,4 @@
-#include "core/heads/show_heap.h"
+#include "core/input/show_heap.h"
 
 #include <cstdio>
 #include <cstdlib>

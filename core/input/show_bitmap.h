@@ -1,7 +1,7 @@
 #pragma once
 // One picture or movie slot of the show: the record new_show_bitmap allocates and free_show_bitmap
-// frees (core/show/object_store.h). Its own header, so the console shell's movie loader and the
-// window drawing helpers can fill it without the rest of the show records.
+// frees. Its own header, so the console shell's movie loader and the window drawing helpers can
+// fill it without the rest of the show records.
 #include <cstdint>
 
 struct ShowBitmap {
@@ -15,3 +15,8 @@ struct ShowBitmap {
     uint32_t* pixels;             // width x height words per frame, red in the low byte
     char file_name[160];          // the source path
 };
+
+// The record and its pixel buffer for width x height x frames (one frame for 0); null after
+// "Out of space for bitmap data".
+ShowBitmap* new_show_bitmap(uint16_t id, uint16_t width, uint16_t height, uint16_t frames);
+void free_show_bitmap(ShowBitmap* bitmap);

@@ -1,5 +1,5 @@
-#include "core/programmer/cue_timecode.h"
-#include "core/programmer/formatting_settings.h"
+#include "core/input/cue_timecode.h"
+#include "core/input/formatting_settings.h"
 
 #include <gtest/gtest.h>
 
