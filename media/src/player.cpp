@@ -57,6 +57,7 @@ NoDmxInput no_dmx_input;
 }  // namespace
 
 void set_player_program(PlayerProgram p) { program = std::move(p); }
+bool player_is_stand_alone() { return program.stand_alone; }
 
 bool start_media_logger() { return start_media_log(QDir(data_path("log")).filePath("stelmar-server")); }
 
@@ -235,7 +236,13 @@ bool Player::setUp() {
         engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
                                         shown(r.currentProgress(PrioritisedStatusReceiver::part)));
         engine_->hud->update();
+        // The control window hears of a status only when its text changes.
+        if (r.currentText() != last_status_text_) {
+            last_status_text_ = r.currentText();
+            engine_->main_window->setControlStatus(last_status_text_, r.hasErrors());
+        }
     });
+    connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
     e.window->setEnabled(true);
 

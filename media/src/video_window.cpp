@@ -170,10 +170,12 @@ void VideoWindow::renderLayers(SequenceNumber sequence) {
 }
 
 void VideoWindow::renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence) {
+    target.logRenderStart(render_timer_);
     target.begin();
     target.renderAll(matrix, sequence);
     target.end();
     CHECK_GL(160);
+    target.logRenderEnd(render_timer_);
 }
 
 void VideoWindow::renderLayersToFrameBuffer() {
