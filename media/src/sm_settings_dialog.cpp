@@ -54,6 +54,7 @@ SmSettingsDialog::SmSettingsDialog(QWidget* parent) : QDialog(parent) {
     grid->addWidget(ip_address_, 2, 1);
     setTabOrder(protocol_, universe_);
     setTabOrder(universe_, buttons);
+    protocol_->setFocus();   // the first of the tab order has the focus when the dialog opens
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
