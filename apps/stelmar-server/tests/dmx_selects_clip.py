@@ -73,6 +73,7 @@ def check(ok, what):
 
 try:
     window = ask('window')
+    check(ask("no-control") == "ok", "the control window hidden")   # it would cover part of the output
     send(universe())
     snap, shot = grab('selected')
     check(same(snap, shot), 'the screen grab differs from the snapshot')
