@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -101,6 +102,11 @@ EditWidget::EditWidget(QWidget* parent) : QWidget(parent) {
     dmxRow->addWidget(dmxEnable_);
     dmxRow->addStretch();
     dmxRow->addWidget(dmxStatus_);
+    auto* configure = named(new QPushButton(tr("Configure..."), dmx), "dmxConfigureButton");
+    configure->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    dmxRow->addWidget(configure);
+    // The dialog opens as the mouse button goes down on the button.
+    connect(configure, &QPushButton::pressed, this, &EditWidget::dmxConfig);
     dmxLayout->addLayout(dmxRow);
     auto* intensityRow = new QHBoxLayout();
     intensityRow->addWidget(new QLabel(tr("Intensity 0"), dmx));
@@ -144,6 +150,7 @@ void EditWidget::connectFeed(Feed& feed) {
     }
     const auto status = feed.dmxEngine()->status();
     updateDmxMessage(status.first, status.second);
+    dmxSetup_.setFeed(feed);
 
     Feed* f = &feed;
     auto keep = [this](QMetaObject::Connection c) { connections_.push_back(std::move(c)); };
@@ -173,6 +180,8 @@ void EditWidget::connectFeed(Feed& feed) {
     keep(connect(feed.dmxEngine().get(), &DMXOutputEngine::messageChanged, this, &EditWidget::updateDmxMessage,
                  Qt::QueuedConnection));
 }
+
+void EditWidget::dmxConfig() { dmxSetup_.exec(); }
 
 void EditWidget::onCaptureAreaChange(QRect area) {
     const QSignalBlocker bx(areaX_), by(areaY_), bw(areaW_), bh(areaH_);

@@ -2,6 +2,8 @@
 // The editor of one screen-capture feed: its name, monitor, capture area, streaming output size
 // and rate, and its DMX output's switch, intensity and status. The feed is reached only through
 // the connections made when it is bound.
+#include "apps/stelmar-server/capture/dmx_setup_dialog.h"
+
 #include <QMetaObject>
 #include <QWidget>
 #include <vector>
@@ -29,6 +31,8 @@ public slots:
     void onCaptureAreaChange(QRect area);
     void updateScreenCombo();
     void updateDmxMessage(bool error, QString message);
+    // Runs the DMX setup dialog of the bound feed's output, modally.
+    void dmxConfig();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -50,6 +54,7 @@ private:
     QCheckBox* dmxEnable_;
     QLabel* dmxStatus_;
     QSlider* dmxIntensity_;
+    DMXSetupDialog dmxSetup_;
 };
 
 }  // namespace ScreenCapture
