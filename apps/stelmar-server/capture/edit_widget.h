@@ -3,6 +3,7 @@
 // and rate, and its DMX output's switch, intensity and status. The feed is reached only through
 // the connections made when it is bound.
 #include "apps/stelmar-server/capture/dmx_setup_dialog.h"
+#include "apps/stelmar-server/capture/screen_geometry.h"
 
 #include <QMetaObject>
 #include <QWidget>
@@ -54,6 +55,8 @@ private:
     QCheckBox* dmxEnable_;
     QLabel* dmxStatus_;
     QSlider* dmxIntensity_;
+    ScreenGeometryScene* geometryScene_;
+    ScreenGeometryView* geometryView_;
     DMXSetupDialog dmxSetup_;
 };
 
