@@ -188,7 +188,7 @@ bool Player::setUp() {
     e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.window->addOverlay(e.hud_layer.get());
-    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get());
+    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
     connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
     e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
     e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
@@ -252,6 +252,7 @@ bool Player::setUp() {
     connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
     setUpPixelMapOutput();
     e.pixmaps->addUser(e.hud_layer.get());
+    e.pixmaps->addUser(e.window.get());
     // The output's frame rate, once a second, for the log.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {
