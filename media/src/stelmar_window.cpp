@@ -65,7 +65,7 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     container->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     layout->addWidget(container);
     output_->installEventFilter(this);
-    setWindowTitle("Stelmar");
+    set_stelmar_icon_and_title(this);
     if (configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP)) setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setGeometry(rect);
     configuration_->setWindowRect(rect.left(), rect.top(), rect.right(), rect.bottom());
@@ -162,6 +162,7 @@ void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
 void StelmarWindow::showAbout() {
     QMessageBox box;
     box.setWindowTitle(tr("About Stelmar"));
+    box.setWindowIcon(stelmar_icon());
     box.setIcon(QMessageBox::Information);
     box.setTextFormat(Qt::RichText);
     auto* video = qobject_cast<VideoWindow*>(output_);
@@ -188,7 +189,7 @@ void StelmarWindow::setServerName(const QString& name) {
 void StelmarWindow::createControlWindow() {
     media_log(LogCategory::M, "Creating control window");
     control_window_ = new SmControlDialog(this);
-    control_window_->setWindowTitle("Stelmar");
+    set_stelmar_icon_and_title(control_window_);
     control_window_->setInfoText(server_name_);
     buildMenus(control_window_->menuBar());
     control_window_->move(Screens::centredPosition(QGuiApplication::primaryScreen(), control_window_->geometry()));
@@ -222,6 +223,22 @@ void StelmarWindow::onDmxData(bool changed) {
     if (control_window_) control_window_->dmxReceived(changed);
 }
 
+// Loaded once and kept to the end: never destroyed after the application object.
+QIcon stelmar_icon() {
+    static const QIcon* icon = new QIcon(":/img/Stelmar_icon.png");
+    return *icon;
+}
+
+void set_stelmar_icon_and_title(QWidget* widget) {
+    widget->setWindowIcon(stelmar_icon());
+    widget->setWindowTitle("Stelmar");
+}
+
+void set_stelmar_icon_and_title(QWindow* window) {
+    window->setIcon(stelmar_icon());
+    window->setTitle("Stelmar");
+}
+
 void move_widget_on_screen(QWidget* widget, int x, int y) {
     widget->move(Screens::windowRect(QRect(QPoint(x, y), widget->size())).topLeft());
 }
@@ -243,6 +260,7 @@ void StelmarWindow::openWindowDialog() {
     const bool onTop = configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP);
     const QRect before = geometry();
     WindowSizeDialog dialog(normal_geometry_, picture);
+    dialog.setWindowIcon(stelmar_icon());
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
     dialog.setNoBorder(noBorder);
     dialog.setFixedSize(configuration_->isFlagSet(Configuration::WINDOW_START));

@@ -6,6 +6,7 @@
 #include "media/src/media_menu_actions.h"
 #include "media/src/sm_control_dialog.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -19,6 +20,10 @@ class QWindow;
 
 // Moves widget to x, y, kept on a screen by the player window's placement rule.
 void move_widget_on_screen(QWidget* widget, int x, int y);
+// The media player's icon, shared by its windows and dialogs, and its product name as the title.
+QIcon stelmar_icon();
+void set_stelmar_icon_and_title(QWidget* widget);
+void set_stelmar_icon_and_title(QWindow* window);
 
 class StelmarWindow : public QWidget {
     Q_OBJECT
