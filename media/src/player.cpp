@@ -57,6 +57,7 @@ NoDmxInput no_dmx_input;
 }  // namespace
 
 void set_player_program(PlayerProgram p) { program = std::move(p); }
+bool player_is_stand_alone() { return program.stand_alone; }
 
 bool start_media_logger() { return start_media_log(QDir(data_path("log")).filePath("stelmar-server")); }
 
@@ -187,7 +188,7 @@ bool Player::setUp() {
     e.hud_layer->setSize(QSize(1024, 768));
     e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.window->addOverlay(e.hud_layer.get());
-    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get());
+    e.hud = std::make_unique<HUDManager>(e.hud_layer.get(), e.hud_grid.get(), &e.window->pixmapViewSwitch());
     connect(output, &OutputLayerController::hud, e.hud.get(), &HUDManager::setHudValue);
     e.hud_layer->setInfoLine(0, "SW  : " + QCoreApplication::applicationVersion());
     e.hud_layer->setInfoLine(1, "Host: " + QHostInfo::localHostName());
@@ -235,7 +236,13 @@ bool Player::setUp() {
         engine_->hud_layer->setProgress(r.currentText(), r.hasErrors(), shown(r.currentProgress(PrioritisedStatusReceiver::whole)),
                                         shown(r.currentProgress(PrioritisedStatusReceiver::part)));
         engine_->hud->update();
+        // The control window hears of a status only when its text changes.
+        if (r.currentText() != last_status_text_) {
+            last_status_text_ = r.currentText();
+            engine_->main_window->setControlStatus(last_status_text_, r.hasErrors());
+        }
     });
+    connect(e.decoder.get(), &DMXDecoder::gotData, e.main_window.get(), &StelmarWindow::onDmxData);
     e.window->connectOutput();
     e.window->setEnabled(true);
 
@@ -245,6 +252,7 @@ bool Player::setUp() {
     connect(&clock, &FrameClockDriver::readDmx, e.decoder.get(), &DMXDecoder::readDmx);
     setUpPixelMapOutput();
     e.pixmaps->addUser(e.hud_layer.get());
+    e.pixmaps->addUser(e.window.get());
     // The output's frame rate, once a second, for the log.
     e.frame_rate.setInterval(1000);
     connect(&e.frame_rate, &QTimer::timeout, this, [this] {

@@ -35,6 +35,8 @@ struct PlayerProgram {
     bool stand_alone = false;
 };
 void set_player_program(PlayerProgram program);
+// True in the stand-alone server: its window has the settings, the control window and Exit.
+bool player_is_stand_alone();
 
 // Starts the media log "stelmar-server" in the data folder's "log" folder, unless one runs.
 bool start_media_logger();
@@ -119,6 +121,7 @@ private:
     bool visible_ = false;
     QString error_;
     QString server_name_;
+    QString last_status_text_;
     DropFolderConversion* media_jobs_ = nullptr;
     QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;

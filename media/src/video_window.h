@@ -7,6 +7,7 @@
 #include "media/src/frame_buffer_layer.h"
 #include "media/src/media_types.h"
 #include "media/src/output_mask.h"
+#include "media/src/pixmap_output.h"
 #include "media/src/render_target.h"
 
 #include <QElapsedTimer>
@@ -15,8 +16,11 @@
 #include <QWindow>
 #include <atomic>
 #include <memory>
+#include <vector>
 
-class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag {
+class QOpenGLFramebufferObject;
+
+class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag, public PixmapUser {
     Q_OBJECT
 public:
     VideoWindow(const QRect& geometry, TimeSource* time);
@@ -50,6 +54,9 @@ public:
     FrameBufferLayer* outputLayer() const { return output_layer_.get(); }
     FrameBufferLayer* layersFrameBuffer() const { return layers_.get(); }
     QSize devicePixelSize() const;
+    // While on, each pixel-map area of the output shows the picture at its fixtures' resolution.
+    Enableable& pixmapViewSwitch() { return pixmap_view_; }
+    void setPixmaps(const std::vector<Pixmap>& pixmaps) override;
 
     void begin() override { beginFrame(); }
     void end() override { endFrame(); }
@@ -85,6 +92,7 @@ private:
     void requestUpdate();
     void updateSize();
     void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
+    void showPixmapView();
 
     LayerContext context_;
     std::shared_ptr<QOpenGLContext> gl_;
@@ -105,6 +113,10 @@ private:
     std::shared_ptr<Mask> mask_;
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
+    EnableableFlag pixmap_view_;
+    std::vector<PixmapArea> pixmap_areas_;
+    // One frame buffer of each area's fixture size, made at the first view.
+    std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pixmap_buffers_;
 };
 
 // "Stelmar needs OpenGL 3.2 or above." and what was found, for a version text that is too low or
