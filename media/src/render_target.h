@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QSurface>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class GridMesh;
@@ -47,21 +48,40 @@ public:
     virtual void updateMesh() = 0;
 };
 
+// The drawables of a target are shared, and the list may be refilled from another thread (the
+// console's pixel-map feed attaches its targets from the engine thread) while a pass draws it: a
+// pass draws the list as it stood when the pass began, and changes build a new list.
 class RenderTarget {
 public:
     virtual ~RenderTarget() = default;
     virtual void begin() = 0;
     virtual void renderAll(const QMatrix4x4& matrix, SequenceNumber sequence) {
-        for (const auto& member : members_) {
+        const std::shared_ptr<const Members> list = members();
+        for (const auto& member : *list) {
             std::shared_ptr<Renderable> keep = member;
             keep->render(matrix, sequence);
         }
     }
     virtual void end() = 0;
     virtual const LayerContext& context() const = 0;
-    void add(std::shared_ptr<Renderable> member) { members_.push_back(std::move(member)); }
-    const std::vector<std::shared_ptr<Renderable>>& members() const { return members_; }
+    using Members = std::vector<std::shared_ptr<Renderable>>;
+    void add(std::shared_ptr<Renderable> member) {
+        if (!member) return;
+        std::lock_guard<std::mutex> lock(members_mutex_);
+        auto next = std::make_shared<Members>(*members_);
+        next->push_back(std::move(member));
+        members_ = std::move(next);
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(members_mutex_);
+        members_ = std::make_shared<const Members>();
+    }
+    std::shared_ptr<const Members> members() const {
+        std::lock_guard<std::mutex> lock(members_mutex_);
+        return members_;
+    }
 
 private:
-    std::vector<std::shared_ptr<Renderable>> members_;
+    mutable std::mutex members_mutex_;
+    std::shared_ptr<const Members> members_ = std::make_shared<const Members>();
 };

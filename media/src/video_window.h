@@ -14,6 +14,7 @@
 #include <QOpenGLContext>
 #include <QWindow>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag {
@@ -45,6 +46,8 @@ public:
     // Whether the player shows its output; while not, only the compositions' side work runs.
     void setPlayerVisible(bool on) { player_visible_ = on; }
     int takeFrameCount() { return frame_count_.exchange(0); }
+    // The render targets registered with the player, drawn after the output on every composed frame.
+    void setExtraTargets(std::function<std::vector<RenderTarget*>()> targets) { extra_targets_ = std::move(targets); }
 
     Mask* cutoutMask() const { return mask_.get(); }
     FrameBufferLayer* outputLayer() const { return output_layer_.get(); }
@@ -105,6 +108,7 @@ private:
     std::shared_ptr<Mask> mask_;
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
+    std::function<std::vector<RenderTarget*>()> extra_targets_;
 };
 
 // "Stelmar needs OpenGL 3.2 or above." and what was found, for a version text that is too low or
