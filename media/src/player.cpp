@@ -107,6 +107,12 @@ Player::Player(QObject* parent)
 
 Player::~Player() {
     emit shuttingDown();
+    // The layers go with the player, while their context is still there: no target keeps them.
+    {
+        std::lock_guard<std::mutex> lock(render_targets_mutex_);
+        for (RenderTarget* target : render_targets_) target->clear();
+        render_targets_.clear();
+    }
     stop();
     Player* self = this;
     current_player.compare_exchange_strong(self, nullptr);
@@ -445,6 +451,8 @@ void Player::removeRenderTarget(RenderTarget* target) {
         const auto at = std::find(render_targets_.begin(), render_targets_.end(), target);
         if (at == render_targets_.end()) return;
         render_targets_.erase(at);
+        // It draws nothing more, and must not keep the layers alive past the player.
+        target->clear();
         if (!render_targets_.empty()) return;
     }
     if (!visible_) emit stopRendering();
