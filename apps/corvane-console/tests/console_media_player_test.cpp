@@ -5,6 +5,7 @@
 #include "core/input/setup_options.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/step_commands.h"
+#include "core/engine/engine_tick.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +201,7 @@ TEST(ConsoleMediaPlayer, TheConsolesOutputSelectsTheClipItsEmbeddedPlayerShows) 
 
 // The media feed: a step's "PX1/100" switches grid 1's feed on, the feed has the console make its
 // player (hidden), and the red picture its layer 1 plays goes out on the grid's hundred RGB heads
-// of universe 2, as tshark reads the ArtDmx on the node's side.
+// of universe 2, as tshark reads the ArtDmx on the node's side; "PX1/0" leaves them black.
 TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
     if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg") || !tool_on_path("tshark"))
         GTEST_SKIP() << "Xvfb, ffmpeg or tshark missing (scripts/install-deps.sh test)";
@@ -234,23 +235,44 @@ TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
                           net.folder + "/tshark.log");
     ASSERT_GT(capture, 0);
 
-    // The grid samples the middle fifth of the layer each way, well inside the picture.
+    // The grid samples the middle fifth of the layer each way, well inside the picture. Once the
+    // console's output holds the red heads the feed is switched off again; once they are black
+    // and a few frames later, the child says so.
     std::vector<DeskStep> steps = {[] {}, [] {}, [] {
                                        SmPixmapOptions::forGrid(1)->setWidth(0.2f);
                                        SmPixmapOptions::forGrid(1)->setHeight(0.2f);
                                        std::printf("feed on %d\n", run_step_macro_text(0, "PX1/100"));
+                                       std::fflush(stdout);
                                    }};
-    for (int i = 0; i < 6; ++i) steps.push_back([] {});
     steps.push_back([] { program_universe(1); });
-    for (int i = 0; i < 16; ++i) steps.push_back([] {});
-    steps.push_back([] { std::printf("feed off %d\n", run_step_macro_text(0, "PX1/0")); });
-    for (int i = 0; i < 4; ++i) steps.push_back([] {});
+    for (int i = 0; i < 80; ++i)
+        steps.push_back([] {
+            static int phase = 0, black_steps = 0;
+            uint8_t heads[3 * media_feed_side * media_feed_side];
+            if (engine::read_published_frame(engine::PublishedFrame::output, media_feed_first_channel, heads,
+                                             sizeof heads) != sizeof heads)
+                return;
+            bool red = true, black = true;
+            for (size_t k = 0; k < sizeof heads; ++k) {
+                red = red && heads[k] == (k % 3 == 0 ? 255 : 0);
+                black = black && heads[k] == 0;
+            }
+            if (phase == 0 && red) {
+                std::printf("feed red\nfeed off %d\n", run_step_macro_text(0, "PX1/0"));
+                phase = 1;
+            } else if (phase == 1 && black && ++black_steps == 3) {
+                std::printf("feed black\n");
+                phase = 2;
+            }
+            std::fflush(stdout);
+        });
     QFile::remove(output);
     set_desk_child_display(display.name);
     pid_t console = start_console_desk_child(home.toStdString(), output.toStdString(), steps, 500ms);
     ASSERT_GT(console, 0);
     const auto end = std::chrono::steady_clock::now() + 90s;
-    while (file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
+    while (file_text(output).find("feed black") == std::string::npos &&
+           file_text(output).find("steps done") == std::string::npos && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(100ms);
     const int status = stop_console_program(console);
     set_desk_child_display("");
@@ -259,6 +281,8 @@ TEST(ConsoleMediaPlayer, ARedLayerOfThePlayerDrivesTheHeadsOfAGrid) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string said = file_text(output);
     EXPECT_NE(said.find("feed on 1"), std::string::npos) << said;
+    EXPECT_NE(said.find("feed red"), std::string::npos) << said;
+    EXPECT_NE(said.find("feed black"), std::string::npos) << said;
     const std::string log = console_log_text(home.toStdString());
     EXPECT_NE(log.find("Stelmar starting - createPlayer pixmap"), std::string::npos) << log;
 
