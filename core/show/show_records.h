@@ -114,6 +114,11 @@ struct GridCellPosition {
 // Grid::flags bits.
 constexpr uint32_t grid_of_groups = 0x1;
 constexpr uint32_t grid_expands_elements = 0x2;
+// Grids 1-10 can take their heads' colours from the embedded media player (the feed's layer in
+// feed_setting; feed_options: top, left, width, height, intensity, red, green, blue).
+constexpr uint32_t grid_media_feed = 0x8;
+constexpr uint32_t grid_feed_flip_x = 0x10;
+constexpr uint32_t grid_feed_flip_y = 0x20;
 constexpr uint32_t grid_generated = 0x40;
 
 struct Grid {

@@ -37,6 +37,7 @@
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <vector>
 
@@ -45,7 +46,8 @@ namespace {
 constexpr int media_layer_count = 8;
 
 PlayerProgram program;
-Player* current_player = nullptr;
+// Read from the console's engine thread too (the pixel-map feed asks whether a player exists).
+std::atomic<Player*> current_player{nullptr};
 
 // Without an input the control universe reads as zeros.
 class NoDmxInput : public DmxInput {
@@ -106,8 +108,15 @@ Player::Player(QObject* parent)
 
 Player::~Player() {
     emit shuttingDown();
+    // The layers go with the player, while their context is still there: no target keeps them.
+    {
+        std::lock_guard<std::mutex> lock(render_targets_mutex_);
+        for (RenderTarget* target : render_targets_) target->clear();
+        render_targets_.clear();
+    }
     stop();
-    if (current_player == this) current_player = nullptr;
+    Player* self = this;
+    current_player.compare_exchange_strong(self, nullptr);
     emit resourcesInvalid();
 }
 
@@ -275,8 +284,11 @@ bool Player::setUp() {
     connect(&e.date_stamp, &QTimer::timeout, this, &Player::logDateTime);
     e.date_stamp.start();
     configuration_.setTracking(true);
+    e.window->setExtraTargets([this] { return renderTargets(); });
     set_up_ = true;
     connect(this, &Player::startPlayer, this, &Player::start);
+    // Targets may be added from other threads; the start runs here.
+    connect(this, &Player::startRendering, this, &Player::start, Qt::QueuedConnection);
     return true;
 }
 
@@ -422,6 +434,46 @@ void Player::showWindow() {
 void Player::hideWindow() {
     visible_ = false;
     if (engine_ && engine_->main_window) engine_->main_window->hide();
+}
+
+void Player::addRenderTarget(RenderTarget* target, unsigned source) {
+    if (!target) return;
+    target->clear();
+    if (engine_) {
+        const auto& layers = engine_->layers;
+        // The player has no text layer yet, so 8 adds nothing and 9 the media layers alone.
+        if (source < unsigned(media_layer_count) && source < layers.size()) target->add(layers[source]);
+        else if (source == 9)
+            for (const auto& layer : layers) target->add(layer);
+    }
+    std::lock_guard<std::mutex> lock(render_targets_mutex_);
+    emit startRendering();
+    if (std::find(render_targets_.begin(), render_targets_.end(), target) == render_targets_.end())
+        render_targets_.push_back(target);
+}
+
+void Player::removeRenderTarget(RenderTarget* target) {
+    if (!target) return;
+    {
+        std::lock_guard<std::mutex> lock(render_targets_mutex_);
+        const auto at = std::find(render_targets_.begin(), render_targets_.end(), target);
+        if (at == render_targets_.end()) return;
+        render_targets_.erase(at);
+        // It draws nothing more, and must not keep the layers alive past the player.
+        target->clear();
+        if (!render_targets_.empty()) return;
+    }
+    if (!visible_) emit stopRendering();
+}
+
+std::vector<RenderTarget*> Player::renderTargets() const {
+    std::lock_guard<std::mutex> lock(render_targets_mutex_);
+    return render_targets_;
+}
+
+bool Player::hasRenderTargets() const {
+    std::lock_guard<std::mutex> lock(render_targets_mutex_);
+    return !render_targets_.empty();
 }
 
 VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get() : nullptr; }

@@ -208,6 +208,8 @@ void VideoWindow::renderLayersToFrameBuffer() {
         }
         f_->glFlush();
     }
+    if (extra_targets_)
+        for (RenderTarget* target : extra_targets_()) renderTarget(*target, QMatrix4x4(), sequence);
     gl_->doneCurrent();
     if (media_log_enabled(category))
         media_log(category, "VideoWindow::renderLayersToFrameBuffer() end %d", int(render_timer_.elapsed()));

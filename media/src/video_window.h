@@ -15,6 +15,7 @@
 #include <QOpenGLContext>
 #include <QWindow>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     // Whether the player shows its output; while not, only the compositions' side work runs.
     void setPlayerVisible(bool on) { player_visible_ = on; }
     int takeFrameCount() { return frame_count_.exchange(0); }
+    // The render targets registered with the player, drawn after the output on every composed frame.
+    void setExtraTargets(std::function<std::vector<RenderTarget*>()> targets) { extra_targets_ = std::move(targets); }
 
     Mask* cutoutMask() const { return mask_.get(); }
     FrameBufferLayer* outputLayer() const { return output_layer_.get(); }
@@ -117,6 +120,7 @@ private:
     std::vector<PixmapArea> pixmap_areas_;
     // One frame buffer of each area's fixture size, made at the first view.
     std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pixmap_buffers_;
+    std::function<std::vector<RenderTarget*>()> extra_targets_;
 };
 
 // "Stelmar needs OpenGL 3.2 or above." and what was found, for a version text that is too low or

@@ -84,7 +84,7 @@ TEST(RenderTarget, AStepThatClearsTheTargetLivesUntilItsCallReturnsAndThePassFin
     EXPECT_EQ(trace, "a7 b7 ");   // no DEAD: a outlived its own clear
     EXPECT_FALSE(aliveA);
     EXPECT_FALSE(aliveB);
-    EXPECT_TRUE(target.members().empty());
+    EXPECT_TRUE(target.members()->empty());
     trace.clear();
     pass(target, 8);   // an empty target draws nothing, and begin and end still run
     EXPECT_EQ(trace, "");
