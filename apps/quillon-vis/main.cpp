@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     }
     connect_quillon_program();
     choose_quillon_interface();
+    quillon_start_discovery();
 
     // The program shows the live room, so it holds it for as long as it runs.
     std::shared_ptr<Vis::Room> live = vis_get_room(vis_live_room);
@@ -74,9 +75,7 @@ int main(int argc, char** argv) {
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&settings] {
         quillon_tick();
-        QuillonLinkView link;
-        link.sync_off = quillon_sync_off();
-        quillon_check_connection_state(*settings, link);
+        quillon_check_connection_state(*settings, quillon_link_view());
     });
     tick.start(40);
 

@@ -1,6 +1,8 @@
 #include "apps/quillon-vis/quillon_sync_menu.h"
 
 #include "apps/quillon-vis/quillon_wiring.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
 #include "vis/settings.h"
 #include "vis/window/vis_window.h"
 #include "vis/zovr_receiver.h"
@@ -10,21 +12,25 @@
 
 namespace {
 
-bool sync_off = false;
 constexpr int32_t show_from_file = 4;
 
 }  // namespace
 
-bool quillon_sync_off() { return sync_off; }
+bool quillon_sync_off() { return vis_sync_stopped; }
 
 void quillon_start_sync(VisWindow& window) {
     const Vis::WinMode mode = window.mode();
     if (mode >= Vis::WinModeQuad && mode <= Vis::WinModeQuadMC) window.setMode(Vis::WinMode3D);
     set_vis_mc(0, 0, quillon_pass_count());
-    sync_off = false;
+    vis_sync_stopped = false;
+    reopen_comms_links();
 }
 
-void quillon_stop_sync() { sync_off = true; }
+// The DMX inputs stay open: the view goes on showing what arrives.
+void quillon_stop_sync() {
+    vis_sync_stopped = true;
+    close_comms_links();
+}
 
 void add_quillon_sync_actions(VisWindow& window, Vis::Settings& settings) {
     QMenu* file = window.fileMenu();

@@ -1,14 +1,29 @@
 #include "apps/quillon-vis/quillon_wiring.h"
 
+#include "core/files/patch_records.h"
+#include "core/files/personality_records.h"
+#include "core/files/show_load.h"
+#include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
+#include "core/net/comms_links.h"
+#include "core/net/console_follow.h"
+#include "core/net/console_list.h"
+#include "core/net/peer_trust.h"
+#include "core/net/show_grab.h"
 #include "core/net/zovr_packet.h"
+#include "core/output/artnet.h"
+#include "core/output/output_seams.h"
 #include "core/platform/network_interfaces.h"
+#include "core/services/data_paths.h"
+#include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/vis_hooks.h"
 #include "vis/zovr_receiver.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,25 +40,64 @@ uint32_t read_received_frame(VisFrame frame, uint8_t* dst, uint32_t count) {
     return n;
 }
 
+// The show the followed console sent, or one the operator opened; a show that fails part way
+// leaves an empty show rather than half of one.
+int load_show(const HookArgs& args) {
+    const std::string path = data_path_utf8(args.text ? args.text : "");
+    clear_show_file_tables();
+    if (load_show_file(path.c_str(), args.a)) return 1;
+    clear_show_file_tables();
+    return 0;
+}
+
+uint32_t pass_ticks() { return vis_pass_count; }
+void reset_pass_ticks() { vis_pass_count = 0; }
+
 }  // namespace
 
 void choose_quillon_interface() {
     const InterfaceAddress chosen = choose_default_interface(host_interface_addresses());
     set_setup_value(opt_ip_address, chosen.address);
     set_setup_value(opt_subnet_mask, chosen.mask);
+    // The Art-Net socket carries the console requests and hellos on the same interface.
+    output_engine.ip_address = chosen.address;
+    output_engine.subnet_mask = chosen.mask;
+    open_artnet_socket();
 }
 
 void connect_quillon_program() {
     reset_vis_hooks();
     vis_hooks().read_dmx_frame = &read_received_frame;
+    // Every time-out of the shared core counts heartbeat passes.
+    set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
+    alloc_comms_buffers();
+    // The consoles' hellos fill the console list here, on the heartbeat; the visualiser answers no
+    // console requests (it is no console).
+    output_hooks.record_console_reply = [](uint32_t source, const uint8_t* record, int length) {
+        if (length > 0) store_console_hello(source, record, size_t(length));
+    };
+    output_hooks.is_linked_console = [](uint32_t address) { return peer_is_trusted(address) ? 1 : 0; };
+    // The head types, the patch and the layout are the records the rooms are built from.
+    register_personality_records();
+    register_patch_records();
+    set_subsystem_hook(SubsystemHook::load_show_file, &load_show);
+    set_subsystem_hook(SubsystemHook::vis_reset_settings, [](const HookArgs&) { return vis_reset_settings(); });
 }
 
 uint32_t quillon_pass_count() { return vis_pass_count; }
 
+uint32_t quillon_followed_console() { return setup_value(134); }
+
+void quillon_start_discovery() { send_comms_udp_request(0x20); }
+
 int quillon_tick() {
     ++vis_pass_count;
+    poll_artnet_input(vis_dmx_input_frame.data());
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.
     mc_keep_alive(vis_pass_count, setup_value(opt_ip_address) | ~setup_value(opt_subnet_mask));
-    return vis_update_rooms();
+    const int updated = vis_update_rooms();
+    follow_console_tick();
+    visualiser_show_sync_tick(vis_sync_stopped);
+    return updated;
 }

@@ -7,8 +7,13 @@
 void connect_quillon_program();
 // The network identity of the program: the interface picked automatically at start-up.
 void choose_quillon_interface();
-// One tick of the program: the link is drained, then the rooms follow the show (no GUI-tick
-// throttling here).
+// One tick of the program: the Art-Net input (the console hellos among it) and the DMX link are
+// drained, the rooms follow the show (no GUI-tick throttling here), then the console link to the
+// followed console and the fetch of its show take their step.
 int quillon_tick();
+// The console requests the consoles answer with their hellos: sent once at start-up.
+void quillon_start_discovery();
+// The console this program follows while its link is open, else 0 (network byte order).
+uint32_t quillon_followed_console();
 // Heartbeat passes since start.
 uint32_t quillon_pass_count();
