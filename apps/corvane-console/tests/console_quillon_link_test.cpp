@@ -1,7 +1,8 @@
 // The stand-alone visualiser follows a started console over the console link: the console on one
 // host (a network namespace on a bridge), quillon-vis on another, on an X display of the test's
 // own. The visualiser finds the console, asks it for a link as a visualiser, fetches and loads
-// its show, and its window title goes from searching to "Synced to <name> : 127.10.0.1".
+// its show, and its window title goes from searching to "Synced to <name> : 127.10.0.1"; the
+// console's DMX then lights the heads in its 3D view.
 #include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -20,7 +21,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <chrono>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,27 @@ std::string vis_logs(const std::string& home) {
     for (const QString& name : QDir(folder).entryList({"*.log"}, QDir::Files)) text += file_text((folder + "/" + name).toStdString());
     return text;
 }
+
+// The X window id of the window whose title starts so, from the window tree.
+std::string window_id(const std::string& tree, const std::string& title_start) {
+    const size_t at = tree.find(title_start);
+    if (at == std::string::npos) return {};
+    const size_t line = tree.rfind('\n', at);
+    std::istringstream cells(tree.substr(line == std::string::npos ? 0 : line + 1));
+    std::string id;
+    cells >> id;
+    return id;
+}
+
+bool any_pixel(const QImage& image, const QRect& area, bool (*wanted)(QRgb)) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && wanted(image.pixel(x, y))) return true;
+    return false;
+}
+
+bool is_orange(QRgb c) { return qRed(c) > 170 && qGreen(c) > 70 && qGreen(c) < 170 && qBlue(c) < 90; }
+bool is_white(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) > 150; }
 
 struct ConsoleQuillonLinkTest : ::testing::Test {
     BridgedHosts net;
@@ -114,6 +139,26 @@ TEST_F(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
     // The room holds the console's two heads and their types once the fetched show is loaded.
     EXPECT_TRUE(text_appears([&] { return vis_logs(vis_home); }, "Visualiser room built: 2 objects, 2 head types", 10s))
         << vis_logs(vis_home);
+
+    // The console's cue is live: the dimmer at full and the RGB head at 255/128/0. Their beams
+    // stand below the heads in the visualiser's 3D view, white and orange, on the dark stage.
+    const std::string id = window_id(window_tree(display.name), synced);
+    ASSERT_FALSE(id.empty());
+    const std::string shot = scratch + "/vis.png";
+    QImage view;
+    bool lit = false;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!lit && std::chrono::steady_clock::now() < end) {
+        run_command("import -display " + display.name + " -window " + id + " '" + shot + "' 2>&1");
+        view = QImage(QString::fromStdString(shot));
+        lit = !view.isNull() && any_pixel(view, QRect(405, 470, 35, 100), is_orange) &&
+              any_pixel(view, QRect(370, 480, 30, 90), is_white);
+        if (!lit) std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_FALSE(view.isNull()) << "no picture of the window";
+    EXPECT_TRUE(lit) << "the heads are not lit in " << shot;
+    // The back wall beside the beams stays dark.
+    EXPECT_LT(qGray(view.pixel(200, 300)), 100);
 }
 
 }  // namespace
