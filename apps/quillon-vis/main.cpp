@@ -14,6 +14,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/settings.h"
+#include "vis/view/view.h"
 #include "vis/vis_log.h"
 #include "vis/window/vis_window.h"
 
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
         add_quillon_sync_actions(*window, *settings);
         window->resize(800, 600);
         window->show();
+        // The views draw again whenever the pass brought the room new levels; they are found
+        // afresh each time, as a change of layout makes new ones.
+        QObject::connect(live.get(), &Vis::Room::roomHasBeenUpdated, window, [&window] {
+            for (Vis::View* view : window->findChildren<Vis::View*>()) view->update();
+        });
     }
 
     QTimer tick;

@@ -156,7 +156,8 @@ TEST_F(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
         if (!lit) std::this_thread::sleep_for(500ms);
     }
     ASSERT_FALSE(view.isNull()) << "no picture of the window";
-    EXPECT_TRUE(lit) << "the heads are not lit in " << shot;
+    EXPECT_TRUE(lit) << "the heads are not lit in " << shot << "\n--- vis\n" << vis_logs(vis_home) << "\n--- console\n"
+                     << console_log_text(spec.home) << file_text(console_output);
     // The back wall beside the beams stays dark.
     EXPECT_LT(qGray(view.pixel(200, 300)), 100);
 }
