@@ -6,6 +6,7 @@
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/comms_dispatch.h"
 #include "core/net/comms_links.h"
 #include "core/net/console_follow.h"
 #include "core/net/console_list.h"
@@ -71,6 +72,7 @@ void connect_quillon_program() {
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
     alloc_comms_buffers();
+    comms_router_role = CommsRouterRole::visualiser;
     // The consoles' hellos fill the console list here, on the heartbeat; the visualiser answers no
     // console requests (it is no console).
     output_hooks.record_console_reply = [](uint32_t source, const uint8_t* record, int length) {
