@@ -3,6 +3,7 @@
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
 #include "core/files/show_load.h"
+#include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
 #include "core/input/setup_options.h"
 #include "core/input/subsystem_hooks.h"
@@ -71,6 +72,8 @@ void connect_quillon_program() {
     vis_hooks().read_dmx_frame = &read_received_frame;
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
+    // 200 universes, fixed for the run, as the console's are.
+    channel_count = universe_count * zovr_levels;
     alloc_comms_buffers();
     comms_router_role = CommsRouterRole::visualiser;
     // The consoles' hellos fill the console list here, on the heartbeat; the visualiser answers no
