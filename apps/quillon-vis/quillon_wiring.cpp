@@ -2,6 +2,7 @@
 
 #include "core/files/patch_records.h"
 #include "core/files/personality_records.h"
+#include "core/files/settings_record.h"
 #include "core/files/show_load.h"
 #include "core/input/core_startup.h"
 #include "core/input/engine_tick_source.h"
@@ -16,8 +17,10 @@
 #include "core/net/zovr_packet.h"
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
+#include "core/output/universe_settings.h"
 #include "core/platform/network_interfaces.h"
 #include "core/services/data_paths.h"
+#include "vis/network_inputs.h"
 #include "vis/room_slots.h"
 #include "vis/room_update.h"
 #include "vis/vis_hooks.h"
@@ -52,6 +55,13 @@ int load_show(const HookArgs& args) {
     return 0;
 }
 
+// Without an engine the receivers take the console's universe table straight from the settings
+// (the visualiser's input routing and the followed console's universe setup edit it).
+void take_settings_universes() {
+    const UniverseTable& t = settings_record_state.universes;
+    take_universe_table(max_universes, t.flags, t.second, t.third);
+}
+
 uint32_t pass_ticks() { return vis_pass_count; }
 void reset_pass_ticks() { vis_pass_count = 0; }
 
@@ -65,6 +75,9 @@ void choose_quillon_interface() {
     output_engine.ip_address = chosen.address;
     output_engine.subnet_mask = chosen.mask;
     open_artnet_socket();
+    // Universes 1 to 16 listen to Art-Net until a show routes its inputs.
+    vis_enable_network_inputs(16, true);
+    take_settings_universes();
 }
 
 void connect_quillon_program() {
@@ -97,6 +110,7 @@ void quillon_start_discovery() { send_comms_udp_request(0x20); }
 
 int quillon_tick() {
     ++vis_pass_count;
+    take_settings_universes();
     poll_artnet_input(vis_dmx_input_frame.data());
     vis_link_receive_dmx(vis_dmx_input_frame.data(), vis_mc_frame.data(), vis_pass_count);
     // The keep-alive goes to the broadcast address of the chosen interface.

@@ -66,7 +66,10 @@ bool any_pixel(const QImage& image, const QRect& area, bool (*wanted)(QRgb)) {
 bool is_orange(QRgb c) { return qRed(c) > 170 && qGreen(c) > 70 && qGreen(c) < 170 && qBlue(c) < 90; }
 bool is_white(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) > 150; }
 
-struct ConsoleQuillonLinkTest : ::testing::Test {
+// How the console's DMX reaches the visualiser: universes the console does not send on a network
+// protocol go over the visualiser DMX link; one it sends on Art-Net the visualiser hears there,
+// where the console's universe setup tells it to listen.
+struct ConsoleQuillonLinkTest : ::testing::TestWithParam<int> {
     BridgedHosts net;
     std::string scratch;
     pid_t console = 0, vis = 0;
@@ -101,7 +104,7 @@ struct ConsoleQuillonLinkTest : ::testing::Test {
     }
 };
 
-TEST_F(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSaysSynced) {
+TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSaysSynced) {
     // The console: the cue-cycle show with its heads in the 3D layout and the cue live, remote
     // access on, and the visualiser's host allowed.
     ShowFolderSpec spec;
@@ -109,7 +112,7 @@ TEST_F(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
     spec.ip_address = "127.10.0.1";
     spec.layout_heads = true;
     spec.activate_playbacks = 1;
-    spec.artnet_universes = 0;
+    spec.artnet_universes = GetParam();
     spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}};
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
@@ -161,5 +164,8 @@ TEST_F(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
     // The back wall beside the beams stays dark.
     EXPECT_LT(qGray(view.pixel(200, 300)), 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(DmxPaths, ConsoleQuillonLinkTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param ? "ArtNet" : "VisualiserLink"; });
 
 }  // namespace
