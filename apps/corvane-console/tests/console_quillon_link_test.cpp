@@ -2,7 +2,8 @@
 // host (a network namespace on a bridge), quillon-vis on another, on an X display of the test's
 // own. The visualiser finds the console, asks it for a link as a visualiser, fetches and loads
 // its show, and its window title goes from searching to "Synced to <name> : 127.10.0.1"; the
-// console's DMX then lights the heads in its 3D view.
+// console's DMX then lights the heads in its 3D view. tshark reads the link request, the console
+// link and the visualiser DMX link on the visualiser's side of the bridge.
 #include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -73,6 +74,7 @@ struct ConsoleQuillonLinkTest : ::testing::TestWithParam<int> {
     BridgedHosts net;
     std::string scratch;
     pid_t console = 0, vis = 0;
+    std::string capture_pid;
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
@@ -88,6 +90,7 @@ struct ConsoleQuillonLinkTest : ::testing::TestWithParam<int> {
             if (!wait_for_exit(vis, 10s)) kill(vis, SIGKILL);
         }
         if (console > 0) stop_console_program(console);
+        if (!capture_pid.empty()) run_command("kill " + capture_pid + " 2>/dev/null");
         net.remove();
         if (!scratch.empty()) run_command("rm -rf '" + scratch + "'");
     }
@@ -121,6 +124,18 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
     const std::string console_output = spec.home + "/console-output.txt";
     console = in_host(0, [&] { return start_console_desk_child(spec.home, console_output, std::move(steps), 300ms); });
     ASSERT_GT(console, 0);
+
+    // What crosses the visualiser's side of the bridge: the link request, the console link and the
+    // visualiser DMX link.
+    const bool capturing = program_available("dumpcap") && program_available("tshark");
+    const std::string pcap = scratch + "/vis.pcap";
+    if (capturing) {
+        capture_pid = run_command("ip netns exec " + net.hosts[1].ns + " dumpcap -q -i " + net.hosts[1].device +
+                                  " -f 'udp port 4910 or tcp port 4911 or udp port 4912' -a duration:90 -w '" + pcap +
+                                  "' >/dev/null 2>&1 & echo $!");
+        while (!capture_pid.empty() && capture_pid.back() == '\n') capture_pid.pop_back();
+        std::this_thread::sleep_for(1s);
+    }
 
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
@@ -163,6 +178,22 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
                      << console_log_text(spec.home) << file_text(console_output);
     // The back wall beside the beams stays dark.
     EXPECT_LT(qGray(view.pixel(200, 300)), 100);
+
+    if (!capturing) return;
+    run_command("kill -INT " + capture_pid);
+    capture_pid.clear();
+    std::this_thread::sleep_for(1s);
+    const auto shark = [&](const std::string& filter, const std::string& fields) {
+        return run_command("tshark -r '" + pcap + "' -Y '" + filter + "' -T fields " + fields + " 2>/dev/null | sort -u");
+    };
+    // The visualiser asked on UDP 4910; the console connected to it on TCP 4911.
+    EXPECT_EQ(shark("udp.dstport == 4910", "-e ip.src"), "127.10.0.2\n");
+    EXPECT_EQ(shark("tcp.dstport == 4911 && tcp.flags.syn == 1 && tcp.flags.ack == 0", "-e ip.src"), "127.10.0.1\n");
+    if (GetParam() == 0) {
+        // Universe 1 comes as 547-byte ZOVR packets of type 8 ("ZOVR", version 1, type 8, length 547).
+        EXPECT_EQ(shark("udp.dstport == 4912", "-e ip.src -e udp.length"), "127.10.0.1\t555\n");
+        EXPECT_NE(shark("udp.dstport == 4912", "-e data.data").find("5a4f5652010008002302"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DmxPaths, ConsoleQuillonLinkTest, ::testing::Values(0, 1),
