@@ -65,6 +65,8 @@ int follow_console_tick() {
         } else {
             show_sync_flags &= ~(0x2u | 0x4u);
             next_sync_tick = 0;
+            // A request made on a link that went is not answered on the next one.
+            grab_requested = false;
             uint32_t target = vis_chosen_console_ip;
             if (target != 0) {
                 if (attempt_started != 0 && double(now) > double(attempt_started) + chosen_console_patience &&
