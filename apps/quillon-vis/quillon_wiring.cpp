@@ -14,6 +14,7 @@
 #include "core/net/console_list.h"
 #include "core/net/peer_trust.h"
 #include "core/net/show_grab.h"
+#include "core/net/vis_link.h"
 #include "core/net/zovr_packet.h"
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
@@ -83,6 +84,8 @@ void choose_quillon_interface() {
 void connect_quillon_program() {
     reset_vis_hooks();
     vis_hooks().read_dmx_frame = &read_received_frame;
+    // A head picked here is picked on the console followed, which sends its selection back.
+    vis_hooks().send_channel_action = [](uint32_t channel, uint32_t action) { send_channel_action(channel, action); };
     // Every time-out of the shared core counts heartbeat passes.
     set_engine_tick_source(&pass_ticks, &reset_pass_ticks);
     // 200 universes, fixed for the run, as the console's are.

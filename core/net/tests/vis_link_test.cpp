@@ -195,6 +195,25 @@ TEST(VisualiserRouter, TakesTheVisualiserTypesAndNoWindowType) {
 
 }  // namespace
 
+// The stand-alone visualiser's head pick goes to the console as type 39, which selects the head
+// there when the link is a trusted visualiser's.
+TEST_F(VisLinkTest, AChannelActionFromTheVisualiserSelectsTheHeadOnTheConsole) {
+    announce_visualiser();
+    sent();
+    ASSERT_EQ(send_channel_action(5, 2), 1);
+    const std::vector<uint8_t> m = sent();
+    ASSERT_EQ(m.size(), 20u);
+    EXPECT_EQ(comms_message_type(m.data()), comms_channel_action);
+    EXPECT_EQ(get_u32(m.data() + 12), 5u);
+    EXPECT_EQ(get_u32(m.data() + 16), 2u);
+    const uint32_t kept_channel_count = channel_count;
+    channel_count = 512;
+    dispatch_comms_message(0, m.data(), uint32_t(m.size()));
+    EXPECT_EQ(count_selected_heads(), 1u);
+    EXPECT_EQ(first_selected_channel(), 5u);
+    channel_count = kept_channel_count;
+}
+
 // In the visualiser the console's selection arrives on a link that never announced itself as a
 // visualiser: it is taken from the console followed, and from no other trusted peer.
 TEST_F(VisLinkTest, TheVisualiserTakesTheSelectionOnlyFromTheConsoleItFollows) {
