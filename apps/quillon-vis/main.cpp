@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
 
     const int code = app.exec();
     tick.stop();
+    quillon_close_links();
     delete window.data();
     settings.reset();
     live.reset();

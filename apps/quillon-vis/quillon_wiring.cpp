@@ -109,6 +109,11 @@ uint32_t quillon_pass_count() { return vis_pass_count; }
 
 uint32_t quillon_followed_console() { return setup_value(134); }
 
+void quillon_close_links() {
+    finish_show_grab();
+    close_comms_links();
+}
+
 void quillon_start_discovery() { send_comms_udp_request(0x20); }
 
 int quillon_tick() {

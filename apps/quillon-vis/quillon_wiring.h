@@ -15,5 +15,7 @@ int quillon_tick();
 void quillon_start_discovery();
 // The console this program follows while its link is open, else 0 (network byte order).
 uint32_t quillon_followed_console();
+// At quit: a show fetch still running is waited for, and the console links are closed.
+void quillon_close_links();
 // Heartbeat passes since start.
 uint32_t quillon_pass_count();

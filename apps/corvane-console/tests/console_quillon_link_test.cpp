@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -178,6 +179,15 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
                      << console_log_text(spec.home) << file_text(console_output);
     // The back wall beside the beams stays dark.
     EXPECT_LT(qGray(view.pixel(200, 300)), 100);
+
+    // Stopped while it follows the console, the visualiser closes its link and ends cleanly.
+    kill(vis, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(wait_for_exit(vis, 15s, &status)) << file_text(vis_output);
+    vis = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << file_text(vis_output);
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Dropped comms to 127.10.0.2", 10s))
+        << console_log_text(spec.home);
 
     if (!capturing) return;
     run_command("kill -INT " + capture_pid);
