@@ -107,8 +107,6 @@ void connect_quillon_program() {
 
 uint32_t quillon_pass_count() { return vis_pass_count; }
 
-uint32_t quillon_followed_console() { return setup_value(134); }
-
 void quillon_close_links() {
     finish_show_grab();
     close_comms_links();

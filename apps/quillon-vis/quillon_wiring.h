@@ -1,7 +1,8 @@
 #pragma once
 // What quillon-vis connects of the layers below. It has no engine of its own: its rooms decode the
-// frames it receives from consoles over the visualiser DMX link (direct input and the combined
-// multi-console frame), read every tick.
+// frames it receives from consoles (Art-Net, and the visualiser DMX link with its direct input and
+// combined multi-console frame), read every tick; it follows one console over the console links
+// and loads that console's show.
 #include <cstdint>
 
 void connect_quillon_program();
@@ -11,10 +12,8 @@ void choose_quillon_interface();
 // drained, the rooms follow the show (no GUI-tick throttling here), then the console link to the
 // followed console and the fetch of its show take their step.
 int quillon_tick();
-// The console requests the consoles answer with their hellos: sent once at start-up.
+// The request every console answers with its hello: sent once at start-up.
 void quillon_start_discovery();
-// The console this program follows while its link is open, else 0 (network byte order).
-uint32_t quillon_followed_console();
 // At quit: a show fetch still running is waited for, and the console links are closed.
 void quillon_close_links();
 // Heartbeat passes since start.
