@@ -3,7 +3,8 @@
 // own. The visualiser finds the console, asks it for a link as a visualiser, fetches and loads
 // its show, and its window title goes from searching to "Synced to <name> : 127.10.0.1"; the
 // console's DMX then lights the heads in its 3D view. tshark reads the link request, the console
-// link and the visualiser DMX link on the visualiser's side of the bridge.
+// link and the visualiser DMX link on the visualiser's side of the bridge. A console that does not
+// know the visualiser leaves it at the firewall hint.
 #include "apps/corvane-console/tests/bridged_hosts.h"
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -68,10 +69,8 @@ bool any_pixel(const QImage& image, const QRect& area, bool (*wanted)(QRgb)) {
 bool is_orange(QRgb c) { return qRed(c) > 170 && qGreen(c) > 70 && qGreen(c) < 170 && qBlue(c) < 90; }
 bool is_white(QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) > 150; }
 
-// How the console's DMX reaches the visualiser: universes the console does not send on a network
-// protocol go over the visualiser DMX link; one it sends on Art-Net the visualiser hears there,
-// where the console's universe setup tells it to listen.
-struct ConsoleQuillonLinkTest : ::testing::TestWithParam<int> {
+// A started console on the first host and a started quillon-vis on the second.
+struct QuillonPairTest : ::testing::Test {
     BridgedHosts net;
     std::string scratch;
     pid_t console = 0, vis = 0;
@@ -106,25 +105,70 @@ struct ConsoleQuillonLinkTest : ::testing::TestWithParam<int> {
         close(own);
         return back ? pid : -1;
     }
+
+    // The console: the cue-cycle show with its heads in the 3D layout and the cue live, remote
+    // access on; the visualiser's host allowed when `allow_visualiser`.
+    ShowFolderSpec spec;
+    std::string console_output;
+    void start_console(int artnet_universes, bool allow_visualiser) {
+        spec.home = scratch + "/console";
+        spec.ip_address = "127.10.0.1";
+        spec.layout_heads = true;
+        spec.activate_playbacks = 1;
+        spec.artnet_universes = artnet_universes;
+        spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}};
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        std::vector<DeskStep> steps;
+        if (allow_visualiser) steps.push_back([] { set_setup_text_value(177, "127.10.0.2"); });   // "Remote allow list"
+        console_output = spec.home + "/console-output.txt";
+        console = in_host(0, [&] { return start_console_desk_child(spec.home, console_output, std::move(steps), 300ms); });
+        ASSERT_GT(console, 0);
+    }
+
+    VirtualDisplay display;
+    std::string vis_home, vis_output;
+    void start_visualiser() {
+        ASSERT_TRUE(display.start());
+        vis_home = scratch + "/vis";
+        vis_output = vis_home + "/output.txt";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vis_home)));
+        vis = in_host(1, [&] {
+            return spawn({QUILLON_PROGRAM}, vis_output,
+                         {"HOME=" + vis_home, "XDG_RUNTIME_DIR=" + vis_home, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
+                          "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
+        });
+        ASSERT_GT(vis, 0);
+    }
+    std::string everything() {
+        return window_tree(display.name) + "\n--- vis\n" + file_text(vis_output) + vis_logs(vis_home) + "\n--- console\n" +
+               console_log_text(spec.home) + file_text(console_output);
+    }
 };
 
+// A console that does not know the visualiser never connects to it: the title asks to check the
+// firewall, and the console says whom it refused.
+TEST_F(QuillonPairTest, AConsoleThatRefusesTheVisualiserLeavesItAtTheFirewallHint) {
+    start_console(0, false);
+    if (HasFatalFailure()) return;
+    start_visualiser();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Trying to connect to 127.10.0.1\"", 40s))
+        << everything();
+    EXPECT_TRUE(text_appears([&] { return window_tree(display.name); }, "\"Keldwyn Quillon: Check firewall settings!\"", 15s))
+        << everything();
+    EXPECT_TRUE(text_appears([&] { return console_log_text(spec.home); }, "Refused link request from untrusted 127.10.0.2", 10s))
+        << everything();
+}
+
+// How the console's DMX reaches the visualiser: universes the console does not send on a network
+// protocol go over the visualiser DMX link; one it sends on Art-Net the visualiser hears there,
+// where the console's universe setup tells it to listen.
+struct ConsoleQuillonLinkTest : QuillonPairTest, ::testing::WithParamInterface<int> {};
+
 TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSaysSynced) {
-    // The console: the cue-cycle show with its heads in the 3D layout and the cue live, remote
-    // access on, and the visualiser's host allowed.
-    ShowFolderSpec spec;
-    spec.home = scratch + "/console";
-    spec.ip_address = "127.10.0.1";
-    spec.layout_heads = true;
-    spec.activate_playbacks = 1;
-    spec.artnet_universes = GetParam();
-    spec.setup_values = {{opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}};
-    std::string why;
-    ASSERT_TRUE(write_show_folder(spec, why)) << why;
-    std::vector<DeskStep> steps;
-    steps.push_back([] { set_setup_text_value(177, "127.10.0.2"); });   // "Remote allow list"
-    const std::string console_output = spec.home + "/console-output.txt";
-    console = in_host(0, [&] { return start_console_desk_child(spec.home, console_output, std::move(steps), 300ms); });
-    ASSERT_GT(console, 0);
+    start_console(GetParam(), true);
+    if (HasFatalFailure()) return;
 
     // What crosses the visualiser's side of the bridge: the link request, the console link and the
     // visualiser DMX link.
@@ -138,16 +182,8 @@ TEST_P(ConsoleQuillonLinkTest, TheVisualiserFindsTheConsoleFetchesItsShowAndSays
         std::this_thread::sleep_for(1s);
     }
 
-    VirtualDisplay display;
-    ASSERT_TRUE(display.start());
-    const std::string vis_home = scratch + "/vis", vis_output = vis_home + "/output.txt";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vis_home)));
-    vis = in_host(1, [&] {
-        return spawn({QUILLON_PROGRAM}, vis_output,
-                     {"HOME=" + vis_home, "XDG_RUNTIME_DIR=" + vis_home, "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name,
-                      "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"});
-    });
-    ASSERT_GT(vis, 0);
+    start_visualiser();
+    if (HasFatalFailure()) return;
 
     const std::string synced = "\"Keldwyn Quillon: Synced to ";
     const bool reached = text_appears([&] { return window_tree(display.name); }, synced, 60s);
