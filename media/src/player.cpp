@@ -28,6 +28,7 @@
 #include "media/src/worker_object.h"
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -141,7 +142,9 @@ bool Player::setUp() {
         connect(&configuration_, &Configuration::dmxProtocolChanged, this, tell);
     }
     e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
-    if (!e.window->initialiseGLContext(&error_)) return false;
+    // Shared with the console's GL widgets, which draw what the player renders into their targets.
+    if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
+    connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
     // A server without its settings file, or told to keep its size, starts in a window; otherwise
     // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
     const bool windowed = status.isEmpty() ? !configuration_.isFullScreen() || configuration_.isFlagSet(Configuration::WINDOW_START)
@@ -421,6 +424,28 @@ VideoWindow* Player::outputWindow() const { return engine_ ? engine_->window.get
 const medialib::MediaLibrary* Player::mediaLibrary() const { return engine_ ? &engine_->media->library() : nullptr; }
 
 MediaManager* Player::mediaManager() const { return engine_ ? engine_->media.get() : nullptr; }
+
+void Player::addRenderTarget(RenderTarget* target, unsigned layer) {
+    if (!target) return;
+    target->clearMembers();
+    if (!engine_ || !engine_->window) return;
+    // No text layer draws in this player: index 8 shows nothing, 9 the media layers.
+    if (layer < unsigned(engine_->layers.size())) {
+        target->add(engine_->layers[layer]);
+    } else if (layer == 9) {
+        for (const auto& l : engine_->layers) target->add(l);
+    }
+    if (layer > 9) return;
+    emit startRendering();
+    engine_->window->addExtraTarget(target);
+    start();
+}
+
+void Player::removeRenderTarget(RenderTarget* target) {
+    if (!target || !engine_ || !engine_->window) return;
+    size_t remaining = 0;
+    if (engine_->window->removeExtraTarget(target, &remaining) && remaining == 0 && !visible_) emit stopRendering();
+}
 
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 class MediaManager;
+class RenderTarget;
 class StelmarWindow;
 namespace medialib {
 class MediaLibrary;
@@ -83,6 +84,11 @@ public:
     void rebuildThumbnails();
     // The destinations of chosen files, picked in the destination dialog; empty when cancelled.
     QList<ConversionInfo> chooseConversions(const QStringList& paths);
+    // A target the player renders after its own output, on its render pass: its list becomes
+    // media layer 0-7's drawing step, 8 the text layer's, 9 the eight media layers' then the text
+    // layer's (above 9 it is only emptied). Adding starts the player's clock when it is set up.
+    void addRenderTarget(RenderTarget* target, unsigned layer);
+    void removeRenderTarget(RenderTarget* target);
     // The title suffix: the main window shows "Stelmar" alone for an empty name.
     void setServerName(const QString& name);
     QString serverName() const { return server_name_; }

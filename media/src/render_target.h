@@ -60,6 +60,7 @@ public:
     virtual void end() = 0;
     virtual const LayerContext& context() const = 0;
     void add(std::shared_ptr<Renderable> member) { members_.push_back(std::move(member)); }
+    void clearMembers() { members_.clear(); }
     const std::vector<std::shared_ptr<Renderable>>& members() const { return members_; }
 
 private:

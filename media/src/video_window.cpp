@@ -7,6 +7,7 @@
 #include <QExposeEvent>
 #include <QOpenGLFunctions>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -202,10 +203,38 @@ void VideoWindow::renderLayersToFrameBuffer() {
             emit renderOverlays(QMatrix4x4(), sequence);
         }
         f_->glFlush();
+        std::vector<RenderTarget*> extra;
+        {
+            QMutexLocker lock(&extra_mutex_);
+            extra = extra_targets_;
+        }
+        for (RenderTarget* target : extra) {
+            if (media_log_enabled(category)) media_log(category, "Render target %s start", target->context().name);
+            renderTarget(*target, QMatrix4x4(), sequence);
+            if (media_log_enabled(category)) media_log(category, "Render target %s end", target->context().name);
+        }
+        gl_->doneCurrent();
+        emit renderingComplete();
+        return;
     }
     gl_->doneCurrent();
     if (media_log_enabled(category))
         media_log(category, "VideoWindow::renderLayersToFrameBuffer() end %d", int(render_timer_.elapsed()));
+}
+
+void VideoWindow::addExtraTarget(RenderTarget* target) {
+    if (!target) return;
+    QMutexLocker lock(&extra_mutex_);
+    if (std::find(extra_targets_.begin(), extra_targets_.end(), target) == extra_targets_.end()) extra_targets_.push_back(target);
+}
+
+bool VideoWindow::removeExtraTarget(RenderTarget* target, size_t* remaining) {
+    QMutexLocker lock(&extra_mutex_);
+    const auto at = std::find(extra_targets_.begin(), extra_targets_.end(), target);
+    const bool found = at != extra_targets_.end();
+    if (found) extra_targets_.erase(at);
+    if (remaining) *remaining = extra_targets_.size();
+    return found;
 }
 
 void VideoWindow::renderRequest(SequenceNumber sequence) {

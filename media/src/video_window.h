@@ -13,8 +13,10 @@
 #include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QWindow>
+#include <QMutex>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag {
     Q_OBJECT
@@ -45,6 +47,11 @@ public:
     // Whether the player shows its output; while not, only the compositions' side work runs.
     void setPlayerVisible(bool on) { player_visible_ = on; }
     int takeFrameCount() { return frame_count_.exchange(0); }
+    // Targets that render after the output on every composed frame, each into its own frame
+    // buffer; a target is listed once. They are called with the window's context current.
+    void addExtraTarget(RenderTarget* target);
+    // False when the target was not listed. The list's remaining size in remaining.
+    bool removeExtraTarget(RenderTarget* target, size_t* remaining = nullptr);
 
     Mask* cutoutMask() const { return mask_.get(); }
     FrameBufferLayer* outputLayer() const { return output_layer_.get(); }
@@ -68,6 +75,8 @@ signals:
     void buffersSwapped(TimeSource::TimeMs t);
     // The output's new size in logical pixels, for the layers' placements.
     void outputResized(const QSize& size);
+    // A composed frame and every extra target rendered.
+    void renderingComplete();
 
 private slots:
     void renderLayersToFrameBuffer();
@@ -105,6 +114,8 @@ private:
     std::shared_ptr<Mask> mask_;
     std::shared_ptr<FrameBufferLayer> output_layer_;
     std::shared_ptr<FrameBufferLayer> layers_;
+    QMutex extra_mutex_;
+    std::vector<RenderTarget*> extra_targets_;
 };
 
 // "Stelmar needs OpenGL 3.2 or above." and what was found, for a version text that is too low or
