@@ -21,6 +21,16 @@ MediaPlayerBox::~MediaPlayerBox() {
     if (held) emit exists(false);
 }
 
+// A closed window keeps its box hidden: the player's window goes back to the player, to be
+// hosted again when the window opens.
+void MediaPlayerBox::hideEvent(QHideEvent* event) {
+    Boxs::hideEvent(event);
+    if (!hosted_) return;
+    handBackWidget();
+    player_ = nullptr;
+    emit exists(false);
+}
+
 void MediaPlayerBox::paintEvent(QPaintEvent* event) {
     {
         QMutexLocker lock(&mutex_);
