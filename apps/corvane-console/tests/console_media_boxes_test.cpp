@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,6 +26,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QtTest/QTest>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -253,6 +257,148 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
     ASSERT_NE(box, std::string::npos) << said;
     EXPECT_TRUE(near(said.substr(box), " centre ", 0, 255, 0)) << said;
     EXPECT_NE(said.find("after box player 1 window 1 parentless 1 visible 0"), std::string::npos) << said;
+}
+
+}  // namespace
+
+namespace {
+
+StelmarSelectDialog* select_dialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<StelmarSelectDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// "select <vertical header>:<head>:<name>:<check state> ... player <id> word <saved id>".
+void print_selection() {
+    StelmarSelectDialog* d = select_dialog();
+    if (!d) return say("select none");
+    const QAbstractItemModel* m = d->tableView()->model();
+    std::string line = "select";
+    for (int r = 0; r < m->rowCount(); ++r)
+        line += " " + m->headerData(r, Qt::Vertical).toString().toStdString() + ":" + m->index(r, 0).data().toString().toStdString() +
+                ":" + m->index(r, 1).data().toString().toStdString() + ":" +
+                std::to_string(m->index(r, 2).data(Qt::CheckStateRole).toInt());
+    say(line + " player " + std::to_string(MSEXServer::playerServerId()) + " word " +
+        std::to_string(small_status_state.media_server_words[7]));
+}
+
+// A click on the tick box of the row's "Use this Player" cell, where the view's delegate draws it.
+void click_use_this_player(int row) {
+    StelmarSelectDialog* d = select_dialog();
+    if (!d) return;
+    QTableView* view = d->tableView();
+    const QModelIndex index = view->model()->index(row, 2);
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Unchecked;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+ConvertVZFDialog* convert_dialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ConvertVZFDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// "convert <title> | progress <value> | buttons <texts> | inputs <0|1> | messages <lines joined by />".
+void print_conversion() {
+    ConvertVZFDialog* d = convert_dialog();
+    if (!d) return say("convert none");
+    std::string buttons;
+    for (QAbstractButton* b : d->buttonBox->buttons()) buttons += b->text().toStdString() + ",";
+    QString messages = d->messageBox->text();
+    messages.replace('\n', '/');
+    say("convert " + d->windowTitle().toStdString() + " | progress " + std::to_string(d->progressBar->value()) + " | buttons " +
+        buttons + " | inputs " + std::to_string(d->inputWidget->isEnabled()) + " | messages " + messages.toStdString());
+}
+
+TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovieSlot) {
+    if (!tool_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg missing (scripts/install-deps.sh test)";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    const std::string clip = (root.path() + "/red.nut").toStdString();
+    ASSERT_TRUE(make_clip(QString::fromStdString(clip), "0xff0000", "64x48"));
+    const std::vector<DeskStep> steps = {
+        [] {},
+        [] {},
+        [] { click_desk_widget(19); },
+        [] {
+            // Two Stelmar entries of the show, 4 and 8 on the screen.
+            media_server_set_next_slot(3);
+            media_server_add(media_stelmar, "Left", 0, 1, 21, 0, 0);
+            media_server_set_next_slot(7);
+            media_server_add(media_stelmar, "Right", 0, 1, 42, 0, 0);
+        },
+        [] { trigger_desk_menu("Select &Player"); },
+        &print_selection,
+        [] { click_use_this_player(1); },
+        &print_selection,
+        [] {
+            if (StelmarSelectDialog* d = select_dialog()) d->close();
+        },
+        // The file dialog runs its own loop: the menu entry is triggered from the event loop.
+        [] { QTimer::singleShot(0, [] { trigger_desk_menu("VZF Converter"); }); },
+        [clip] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) {
+                    say("file dialog " + f->windowTitle().toStdString());
+                    // The operator types the clip's path and presses Return.
+                    if (auto* name = f->findChild<QLineEdit*>("fileNameEdit")) {
+                        name->setText(QString::fromStdString(clip));
+                        QTest::keyClick(name, Qt::Key_Return);
+                    }
+                }
+        },
+        [] {
+            ConvertVZFDialog* d = convert_dialog();
+            if (!d) return;
+            print_conversion();
+            for (QLineEdit* e : {d->widthEdit, d->heightEdit}) e->clear();
+            QTest::keyClicks(d->widthEdit, "abc");
+            say("width after abc " + std::to_string(d->targetWidth()));
+            d->widthEdit->clear();
+            QTest::keyClicks(d->widthEdit, "32");
+            QTest::keyClicks(d->heightEdit, "24");
+            say("size " + std::to_string(d->targetWidth()) + "x" + std::to_string(d->targetHeight()));
+            QTest::mouseClick(d->convertButton, Qt::LeftButton);
+        },
+        [] {},
+        [] {},
+        [] {},
+        [] {},
+        [] {},
+        [] {},
+        &print_conversion,
+    };
+    const std::string said = run_console_desk(home.toStdString(), steps, 500ms, 60s);
+    // The first Stelmar entry is the player at the start; a click on the other row's box makes
+    // entry 8 (index 7) the player, kept with the show's media-server words.
+    EXPECT_NE(said.find("select 4:21:Left:2 8:42:Right:0 player 3"), std::string::npos) << said;
+    EXPECT_NE(said.find("select 4:21:Left:0 8:42:Right:2 player 7 word 7"), std::string::npos) << said;
+    EXPECT_NE(said.find("file dialog Convert to VZF file"), std::string::npos) << said;
+    EXPECT_NE(said.find("convert Convert to VZF : " + clip + " | progress 0 | buttons Cancel,Convert, | inputs 1"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("width after abc 20"), std::string::npos) << said;
+    EXPECT_NE(said.find("size 32x24"), std::string::npos) << said;
+    // The conversion ran on its thread and reported its end: Done alone, the movie's name shown.
+    const QString movie = QString::fromStdString(show_folder_data_path(home.toStdString())) + "/show/movies/movie001-001.vzf";
+    EXPECT_NE(said.find("| progress 100 | buttons Done, | inputs 0 | messages /VZF file name : " + movie.toStdString()),
+              std::string::npos)
+        << said;
+    QFile made(movie);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly)) << said;
+    VZFLayout layout;
+    ASSERT_TRUE(read_vzf_layout(made.read(bmp_header_size), uint64_t(made.size()), &layout));
+    EXPECT_EQ(layout.width, 32);
+    EXPECT_EQ(layout.height, 24);
+    EXPECT_EQ(layout.framesPresent, 25u);
+    EXPECT_EQ(layout.frameCount, 25u);
 }
 
 }  // namespace
