@@ -122,6 +122,8 @@ void init_mp() {
     if (!p) return;
     QObject::connect(p, &Player::shuttingDown, p, [] { hide_mp(); });
     QObject::connect(p, &Player::startedUp, p, [] { mp_started_ok(); });
+    // Something in the console (the preview) had the player render for it: it runs.
+    QObject::connect(p, &Player::startRendering, p, [] { set_menu_options(true); });
     QObject::connect(p, &Player::fullScreenChanged, p, [](bool on) {
         if (QAction* a = embedded.entries[full_screen]) a->setChecked(on);
     });
