@@ -187,6 +187,8 @@ void open_vzf_converter() {
     const QString file = QFileDialog::getOpenFileName(main_window, QStringLiteral("Convert to VZF file"));
     if (file.isEmpty()) return;
     auto* dialog = new ConvertVZFDialog(main_window);
+    // Cancel cancels: a closed dialog goes, and with it its conversion and the conversion's thread.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileName(file);
     dialog->show();
 }

@@ -14,7 +14,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-ConvertVZFDialog::ConvertVZFDialog(QWidget* parent)
+ConvertVZFDialog::ConvertVZFDialog(QWidget* parent, const QString& converter)
     : QDialog(parent), sender_(std::make_unique<ThreadStatusSender>()) {
     // Reports cross from the conversion thread as queued calls.
     qRegisterMetaType<size_t>("size_t");
@@ -73,7 +73,7 @@ ConvertVZFDialog::ConvertVZFDialog(QWidget* parent)
     connect(heightEdit, &QLineEdit::textChanged, this, &ConvertVZFDialog::setHeight);
     connect(widthEdit, &QLineEdit::textChanged, this, &ConvertVZFDialog::setWidth);
 
-    worker_ = std::make_unique<ConversionWorkerThread>(sender_.get());
+    worker_ = std::make_unique<ConversionWorkerThread>(sender_.get(), converter);
     connect(sender_.get(), &ThreadStatusSender::progressSignal, this, &ConvertVZFDialog::progress);
     connect(sender_.get(), &ThreadStatusSender::errorSignal, this, &ConvertVZFDialog::error);
     connect(sender_.get(), &ThreadStatusSender::statusSignal, this, &ConvertVZFDialog::status);

@@ -1,7 +1,8 @@
 #pragma once
 // One movie into a VZF file for the pixel mapper: the operator gives the size in pixels, the
 // conversion runs on the media library's conversion thread, and its status lines, errors and
-// progress show here until Done replaces Cancel and Convert.
+// progress show here until Done replaces Cancel and Convert. Closing the dialog while it converts
+// stops the conversion, which leaves no half-made movie behind.
 #include <QDialog>
 #include <QString>
 #include <cstddef>
@@ -18,7 +19,8 @@ class ThreadStatusSender;
 class ConvertVZFDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ConvertVZFDialog(QWidget* parent = nullptr);
+    // converter: the converter program the conversion runs.
+    explicit ConvertVZFDialog(QWidget* parent = nullptr, const QString& converter = QStringLiteral("ffmpeg"));
     ~ConvertVZFDialog() override;
 
     QString fileName() const { return file_name_; }

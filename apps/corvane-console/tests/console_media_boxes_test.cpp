@@ -375,6 +375,16 @@ TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovie
         [] {},
         [] {},
         &print_conversion,
+        [] {
+            if (ConvertVZFDialog* d = convert_dialog())
+                for (QAbstractButton* b : d->buttonBox->buttons()) QTest::mouseClick(b, Qt::LeftButton);
+        },
+        [] {
+            // Closed, the dialog is gone with its conversion thread.
+            int left = 0;
+            for (QWidget* w : QApplication::topLevelWidgets()) left += qobject_cast<ConvertVZFDialog*>(w) != nullptr;
+            say("conversion dialogs left " + std::to_string(left));
+        },
     };
     const std::string said = run_console_desk(home.toStdString(), steps, 500ms, 60s);
     // The first Stelmar entry is the player at the start; a click on the other row's box makes
@@ -391,6 +401,7 @@ TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovie
     EXPECT_NE(said.find("| progress 100 | buttons Done, | inputs 0 | messages /VZF file name : " + movie.toStdString()),
               std::string::npos)
         << said;
+    EXPECT_NE(said.find("conversion dialogs left 0"), std::string::npos) << said;
     QFile made(movie);
     ASSERT_TRUE(made.open(QIODevice::ReadOnly)) << said;
     VZFLayout layout;

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -17,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "console/media/sm_preview_box.h"
 #include "console/media/stelmar_select_dialog.h"
 #include "console/windows/cv_action.h"
+#include "core/services/data_paths.h"
 #include "media/library/msex_service.h"
 
 namespace {
@@ -184,6 +188,42 @@ TEST_F(ConvertDialog, AFailedStartReportsThroughTheWorkerAndEndsWithDone) {
     EXPECT_FALSE(text().contains("ERROR:")) << text().toStdString();
     // Total 0 switched the inputs on before the end.
     EXPECT_TRUE(dialog.inputWidget->isEnabled());
+}
+
+TEST(ConvertDialogClosed, ClosingItWhileItConvertsStopsTheConversionAndLeavesNoMovie) {
+    app();
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    // A converter that never finishes on its own.
+    const QString converter = data.filePath("slow-converter");
+    {
+        QFile f(converter);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 600\n");
+    }
+    QFile::setPermissions(converter, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString clip = data.filePath("clip.mov");
+    {
+        QFile f(clip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not looked at before the converter runs");
+    }
+    const QString movie = data.filePath("show/movies/movie001-001.vzf");
+    QElapsedTimer t;
+    {
+        auto dialog = std::make_unique<ConvertVZFDialog>(nullptr, converter);
+        dialog->setFileName(clip);
+        dialog->goConvert();
+        t.start();
+        while (!dialog->messageBox->text().contains("VZF file name") && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(dialog->messageBox->text().contains("VZF file name")) << dialog->messageBox->text().toStdString();
+        EXPECT_TRUE(QFile::exists(movie));
+        // The converter is running now; the dialog goes.
+    }
+    EXPECT_FALSE(QFile::exists(movie));
+    set_data_folder(QString());
 }
 
 class PreviewBox : public ::testing::Test {
