@@ -222,6 +222,16 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
         if (auto* box = qobject_cast<SmPreviewBox*>(window_widget(preview_window_id))) box->buttonAction(1)->trigger(false);
     });
     steps.push_back(&print_preview);
+    // A smaller window: the next pass makes the frame buffer at the view's new size.
+    steps.push_back([] {
+        if (auto* box = qobject_cast<SmPreviewBox*>(window_widget(preview_window_id))) box->resize(box->width() / 2, box->height() / 2);
+    });
+    wait_steps(steps, 2);
+    steps.push_back([] {
+        if (auto* box = qobject_cast<SmPreviewBox*>(window_widget(preview_window_id)))
+            say("resized view " + std::to_string(box->view()->width()) + "x" + std::to_string(box->view()->height()));
+    });
+    steps.push_back(&print_preview);
     steps.push_back([] { close_window_by_key(preview_window_id); });
     steps.push_back([] { open_window(media_player_window_id); });
     wait_steps(steps, 6);
@@ -252,6 +262,11 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
     ASSERT_NE(layer2, std::string::npos) << said;
     EXPECT_TRUE(near(said.substr(layer2), " at ", 0, 0, 0)) << said;
     EXPECT_NE(said.find("preview Layer 2 title PIXMAP SETUP"), std::string::npos) << said;
+    const size_t resized = said.find("resized view ");
+    ASSERT_NE(resized, std::string::npos) << said;
+    const std::string size = said.substr(resized + 13, said.find('\n', resized) - resized - 13);
+    EXPECT_NE(said.find("title PIXMAP SETUP shown 1 fb " + size + " at", resized), std::string::npos) << said;
+    EXPECT_EQ(said.find("fb " + size + " at"), said.find("fb " + size + " at", resized)) << "the size was not new\n" << said;
     // Window 37 hosts the player's own window, which shows the clip; closed, it hands it back.
     const size_t box = said.find("player box MediaPlayerBox title MEDIA PLAYER hosts 1 centre ");
     ASSERT_NE(box, std::string::npos) << said;
