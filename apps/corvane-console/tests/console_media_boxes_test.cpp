@@ -222,10 +222,9 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
         if (auto* box = qobject_cast<SmPreviewBox*>(window_widget(preview_window_id))) box->buttonAction(1)->trigger(false);
     });
     steps.push_back(&print_preview);
-    // A smaller window: the next pass makes the frame buffer at the view's new size.
-    steps.push_back([] {
-        if (auto* box = qobject_cast<SmPreviewBox*>(window_widget(preview_window_id))) box->resize(box->width() / 2, box->height() / 2);
-    });
+    // The window in a quarter of the screen (View > Top Left): the next pass makes the frame
+    // buffer at the view's new size.
+    steps.push_back([] { trigger_desk_menu("Top Left"); });
     wait_steps(steps, 2);
     steps.push_back([] {
         if (auto* box = qobject_cast<SmPreviewBox*>(window_widget(preview_window_id)))
