@@ -148,6 +148,7 @@ SmPixmapWindow::SmPixmapWindow() : target_(new SmPixmapPreviewTarget) {
 
 SmPixmapWindow::~SmPixmapWindow() {
     QObject::disconnect(frame_connection_);
+    QObject::disconnect(shutdown_connection_);
     if (Player* p = Player::instance(false)) p->removeRenderTarget(target_);
     target_->releaseFrameBuffer(Player::instance(false));
     makeCurrent();
@@ -161,6 +162,13 @@ void SmPixmapWindow::show() {
     player_ = p;
     QObject::disconnect(frame_connection_);
     frame_connection_ = connect(p, &Player::renderingComplete, this, &SmPixmapWindow::newFrame);
+    // The frame buffer belongs to the player's context: it goes while that context is there.
+    QObject::disconnect(shutdown_connection_);
+    shutdown_connection_ = connect(p, &Player::shuttingDown, this, [this] {
+        hide();
+        target_->releaseFrameBuffer(player_);
+        player_ = nullptr;
+    });
     // The target draws only while the preview is shown.
     target_->setEnabled(true);
     p->addRenderTarget(target_, layer_);

@@ -89,6 +89,7 @@ protected:
 private:
     bool shown_ = false;
     QMetaObject::Connection frame_connection_;
+    QMetaObject::Connection shutdown_connection_;
     unsigned layer_ = 9;
     QPointer<Player> player_;
     SmPixmapPreviewTarget* target_;

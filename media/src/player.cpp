@@ -442,9 +442,16 @@ void Player::addRenderTarget(RenderTarget* target, unsigned layer) {
 }
 
 void Player::removeRenderTarget(RenderTarget* target) {
-    if (!target || !engine_ || !engine_->window) return;
+    if (!target) return;
+    if (!engine_ || !engine_->window) {
+        target->clearMembers();
+        return;
+    }
     size_t remaining = 0;
-    if (engine_->window->removeExtraTarget(target, &remaining) && remaining == 0 && !visible_) emit stopRendering();
+    const bool listed = engine_->window->removeExtraTarget(target, &remaining);
+    // A target kept after the player must not keep its layers, which need the player's context.
+    target->clearMembers();
+    if (listed && remaining == 0 && !visible_) emit stopRendering();
 }
 
 StelmarWindow* Player::mainWindow() const { return engine_ ? engine_->main_window.get() : nullptr; }
@@ -459,7 +466,10 @@ void Player::stop() {
     if (e.dmx_thread) e.dmx_thread->stop();
     for (auto& layer : e.layers) layer->quitThreads();
     for (auto& layer : e.layers) layer->waitThreads();
-    if (e.window) e.window->makeCurrent();
+    if (e.window) {
+        e.window->clearExtraTargets();
+        e.window->makeCurrent();
+    }
     e.pixmaps.reset();
     e.pixmap_source.reset();
     e.decoder.reset();

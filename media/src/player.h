@@ -87,6 +87,7 @@ public:
     // A target the player renders after its own output, on its render pass: its list becomes
     // media layer 0-7's drawing step, 8 the text layer's, 9 the eight media layers' then the text
     // layer's (above 9 it is only emptied). Adding starts the player's clock when it is set up.
+    // A removed target, and every listed one when the player stops, is emptied.
     void addRenderTarget(RenderTarget* target, unsigned layer);
     void removeRenderTarget(RenderTarget* target);
     // The title suffix: the main window shows "Stelmar" alone for an empty name.

@@ -237,6 +237,12 @@ bool VideoWindow::removeExtraTarget(RenderTarget* target, size_t* remaining) {
     return found;
 }
 
+void VideoWindow::clearExtraTargets() {
+    QMutexLocker lock(&extra_mutex_);
+    for (RenderTarget* target : extra_targets_) target->clearMembers();
+    extra_targets_.clear();
+}
+
 void VideoWindow::renderRequest(SequenceNumber sequence) {
     if (media_log_enabled(LogCategory::R)) media_log(LogCategory::R, "VideoWindow::renderRequest() ~%lld", (long long)sequence);
     renderNow();

@@ -52,6 +52,8 @@ public:
     void addExtraTarget(RenderTarget* target);
     // False when the target was not listed. The list's remaining size in remaining.
     bool removeExtraTarget(RenderTarget* target, size_t* remaining = nullptr);
+    // Every extra target dropped and emptied: their drawing steps die with the window's context.
+    void clearExtraTargets();
 
     Mask* cutoutMask() const { return mask_.get(); }
     FrameBufferLayer* outputLayer() const { return output_layer_.get(); }

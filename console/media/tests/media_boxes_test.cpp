@@ -129,7 +129,6 @@ TEST(StelmarSelect, TheDialogShowsTheTableThroughItsSortingProxy) {
 
 class ConvertDialog : public ::testing::Test {
 protected:
-    void SetUp() override { app(); }
     QString text() const { return dialog.messageBox->text(); }
     QStringList buttons() const {
         QStringList out;
@@ -137,6 +136,10 @@ protected:
         out.sort();
         return out;
     }
+    // The application comes before the dialog.
+    struct App {
+        App() { app(); }
+    } application;
     ConvertVZFDialog dialog;
 };
 
