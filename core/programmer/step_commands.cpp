@@ -17,7 +17,7 @@
 #include "core/output/remote_transport.h"
 #include "core/output/serial_ports.h"
 #include "core/programmer/cue_table.h"
-#include "core/programmer/cue_timecode.h"
+#include "core/input/cue_timecode.h"
 #include "core/programmer/head_macros.h"
 #include "core/programmer/playback_control.h"
 #include "core/programmer/playback_levels.h"

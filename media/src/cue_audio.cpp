@@ -1,6 +1,6 @@
 #include "media/src/cue_audio.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/playback_stack_fields.h"
 #include "core/programmer/playback_tables.h"

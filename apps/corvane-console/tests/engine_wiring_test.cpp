@@ -14,7 +14,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/files/settings_record.h"
 #include "core/output/rdm_patching.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/output/output_seams.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/playback_tables.h"

@@ -19,7 +19,7 @@
 #include "core/programmer/playback_tables.h"
 #include "core/platform/clock.h"
 #include "core/show/channel_slots.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
