@@ -130,12 +130,11 @@ void init_mp() {
     if (embedded.conversions_alive) embedded.conversions.connectTo(p);
 }
 
-// The player made (once), set up, shown and made current; null when it could not be set up.
+// The player made (once), set up and made current, not yet shown; null when it could not be set up.
 Player* create_player() {
     init_mp();
     Player* p = embedded.player;
     if (!p || !p->isSetUp()) return nullptr;
-    p->showWindow();
     if (!embedded.manager) embedded.manager = new PlayerManager(main_window);
     embedded.manager->setPlayer(p);
     return p;
@@ -143,7 +142,8 @@ Player* create_player() {
 
 void show_mp() {
     post_command_line_message("Starting Stelmar...", false);
-    if (create_player()) {
+    if (Player* p = create_player()) {
+        p->showWindow();
         // The console keeps the keyboard.
         if (main_window) main_window->activateWindow();
         post_command_line_message("Stelmar started", false);

@@ -38,7 +38,9 @@ void MediaPlayerBox::paintEvent(QPaintEvent* event) {
             if (!media_log_running()) logger_started_here_ = start_media_logger();
             Player* p = obtain_ ? obtain_() : nullptr;
             if (p) {
+                // Hosted first, so the player's window never shows as a window of its own.
                 setMediaPlayer(p);
+                p->showWindow();
                 if (hosted_) hosted_->update();
             }
         }
@@ -52,7 +54,6 @@ void MediaPlayerBox::setMediaPlayer(Player* p) {
     if (p && p->mainWindow() && hosted_ != p->mainWindow()) {
         hosted_ = p->mainWindow();
         layout_->addWidget(hosted_);
-        hosted_->show();
     }
     emit exists(p != nullptr);
 }

@@ -16,7 +16,7 @@ inline constexpr int media_player_window_id = 37;
 class MediaPlayerBox : public Boxs {
     Q_OBJECT
 public:
-    // obtain gives the set-up, started player (made when there is none), or null.
+    // obtain gives the set-up player (made when there is none), or null; the box shows it.
     MediaPlayerBox(QWidget* parent, int id, std::function<Player*()> obtain);
     ~MediaPlayerBox() override;
 
