@@ -13,7 +13,12 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/services/data_paths.h"
 // After the core headers: Qt's keyword macros clash with the core's field names.
+#include "console/media/convert_vzf_dialog.h"
+#include "console/media/media_player_box.h"
 #include "console/media/media_servers.h"
+#include "console/media/sm_preview_box.h"
+#include "console/media/stelmar_select_dialog.h"
+#include "console/windows/window_types.h"
 #include "media/library/index_at_start.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_menu_actions.h"
@@ -22,6 +27,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -34,7 +40,7 @@ static_assert(embedded_player_entry_type == media_stelmar);
 
 // The media-server word that keeps the embedded player's server number with the show.
 constexpr int server_number_word = 7;
-constexpr int media_player_box = 37;
+constexpr int media_player_box = media_player_window_id;
 constexpr int message_close = 16;
 const char* const start_guard_file = ".smr_starting";
 
@@ -72,6 +78,7 @@ struct EmbeddedPlayer {
     MediaMenuActions conversions;
     QPointer<QAction> conversions_alive;
     PlayerManager* manager = nullptr;
+    QPointer<StelmarSelectDialog> select_dialog;
 };
 EmbeddedPlayer embedded;
 
@@ -115,27 +122,75 @@ void init_mp() {
     if (!p) return;
     QObject::connect(p, &Player::shuttingDown, p, [] { hide_mp(); });
     QObject::connect(p, &Player::startedUp, p, [] { mp_started_ok(); });
+    // Something in the console (the preview) had the player render for it: it runs.
+    QObject::connect(p, &Player::startRendering, p, [] { set_menu_options(true); });
     QObject::connect(p, &Player::fullScreenChanged, p, [](bool on) {
         if (QAction* a = embedded.entries[full_screen]) a->setChecked(on);
     });
     if (embedded.conversions_alive) embedded.conversions.connectTo(p);
 }
 
-void show_mp() {
-    post_command_line_message("Starting Stelmar...", false);
+// The player made (once), set up and made current, not yet shown; null when it could not be set up.
+Player* create_player() {
     init_mp();
     Player* p = embedded.player;
-    if (p && p->isSetUp()) {
+    if (!p || !p->isSetUp()) return nullptr;
+    if (!embedded.manager) embedded.manager = new PlayerManager(main_window);
+    embedded.manager->setPlayer(p);
+    return p;
+}
+
+void show_mp() {
+    post_command_line_message("Starting Stelmar...", false);
+    if (Player* p = create_player()) {
         p->showWindow();
-        if (!embedded.manager) embedded.manager = new PlayerManager(main_window);
-        embedded.manager->setPlayer(p);
         // The console keeps the keyboard.
         if (main_window) main_window->activateWindow();
         post_command_line_message("Stelmar started", false);
         return;
     }
-    if (p) log_printf_plain("Stelmar could not be set up: %s", p->setUpError().toUtf8().constData());
+    if (Player* p = embedded.player) log_printf_plain("Stelmar could not be set up: %s", p->setUpError().toUtf8().constData());
     post_command_line_message("Could not start Stelmar", true);
+}
+
+// The player's window left the console's box: the player stays, hidden, as Media Player > View
+// Media Output off leaves it.
+void player_box_exists(bool on) {
+    set_menu_options(on);
+    if (on) return;
+    if (embedded.player) embedded.player->hideWindow();
+    set_started_flag(false);
+}
+
+QWidget* make_media_player_box(QWidget* parent, int id) {
+    auto* box = new MediaPlayerBox(parent, id, &create_player);
+    QObject::connect(box, &MediaPlayerBox::exists, box, &player_box_exists);
+    return box;
+}
+
+// The show keeps which of its Stelmar entries is this console's player.
+void player_server_id_changed(uint id) { small_status_state.media_server_words[server_number_word] = id; }
+
+void open_player_selection() {
+    if (embedded.select_dialog) {
+        embedded.select_dialog->activateWindow();
+        return;
+    }
+    auto* dialog = new StelmarSelectDialog(main_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &StelmarSelectDialog::serverIdChanged, dialog, &player_server_id_changed);
+    embedded.select_dialog = dialog;
+    dialog->show();
+}
+
+void open_vzf_converter() {
+    const QString file = QFileDialog::getOpenFileName(main_window, QStringLiteral("Convert to VZF file"));
+    if (file.isEmpty()) return;
+    auto* dialog = new ConvertVZFDialog(main_window);
+    // Cancel cancels: a closed dialog goes, and with it its conversion and the conversion's thread.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileName(file);
+    dialog->show();
 }
 
 void hide_mp() {
@@ -176,6 +231,9 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
     QAction* view = entries[view_output];
     view->setEnabled(true);
     QObject::connect(view, &QAction::triggered, view, [] { toggle_mp(); });
+    QAction* select = entries[select_player];
+    select->setEnabled(true);
+    QObject::connect(select, &QAction::triggered, select, [] { open_player_selection(); });
     QAction* demo = entries[load_demo];
     demo->setEnabled(true);
     QObject::connect(demo, &QAction::triggered, demo, [] { run_setup_action(0x4001F, 1, 0); });
@@ -188,6 +246,10 @@ void attach_menu(QMenu* menu, QAction* const* entries) {
     static bool start_checked = false;
     if (!start_checked && main_window) {
         start_checked = true;
+        // The player's window is a window of its own: it goes when the console's does.
+        QObject::connect(main_window, &QObject::destroyed, [] {
+            if (embedded.player) embedded.player->hideWindow();
+        });
         QTimer::singleShot(1000, main_window, &check_for_immediate_mp_startup);
     }
 }
@@ -220,6 +282,9 @@ void connect_embedded_player_to_console() {
     set_player_program(std::move(program));
     window_hooks().attach_media_player_menu = &attach_menu;
     window_hooks().open_media_output = &open_mp_window;
+    window_hooks().open_vzf_converter = &open_vzf_converter;
+    register_window_box(media_player_window_id, &make_media_player_box);
+    register_window_box(preview_window_id, &make_preview_box);
     // A show load starts from no player entry, then takes the show's.
     set_subsystem_hook(SubsystemHook::reset_media_players, [](const HookArgs&) {
         MSEXServer::clearPlayerServerId();

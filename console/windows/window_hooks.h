@@ -50,6 +50,8 @@ class QMenu;
     /* show's opening of the player's output */                                                     \
     X(attach_media_player_menu, void, (QMenu* menu, QAction* const* entries), "main window")       \
     X(open_media_output, void, (), "main window")                                                   \
+    /* Tools, VZF Converter: a movie file chosen, then its conversion for the pixel mapper */      \
+    X(open_vzf_converter, void, (), "media player")                                                 \
     /* File, Print Window: the window's contents as a table, headed by the show's base name */     \
     X(open_window_report, void, (int window), "reports")                                            \
     /* File, Print Paperwork: the report dialog on the visualiser's live room */                   \

@@ -28,6 +28,7 @@
 #include "media/src/worker_object.h"
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -151,7 +152,9 @@ bool Player::setUp() {
         connect(&configuration_, &Configuration::dmxProtocolChanged, this, tell);
     }
     e.window = std::make_unique<VideoWindow>(configuration_.windowRect(), time);
-    if (!e.window->initialiseGLContext(&error_)) return false;
+    // Shared with the console's GL widgets, which draw what the player renders into their targets.
+    if (!e.window->initialiseGLContext(&error_, QOpenGLContext::globalShareContext())) return false;
+    connect(e.window.get(), &VideoWindow::renderingComplete, this, &Player::renderingComplete);
     // A server without its settings file, or told to keep its size, starts in a window; otherwise
     // full screen. Without a settings file it is the console's rule: windowed unless last full screen.
     const bool windowed = status.isEmpty() ? !configuration_.isFullScreen() || configuration_.isFlagSet(Configuration::WINDOW_START)
@@ -494,6 +497,12 @@ void Player::stop() {
     if (e.dmx_thread) e.dmx_thread->stop();
     for (auto& layer : e.layers) layer->quitThreads();
     for (auto& layer : e.layers) layer->waitThreads();
+    // The targets' drawing steps die with the window's context: every target is emptied.
+    {
+        std::lock_guard<std::mutex> lock(render_targets_mutex_);
+        for (RenderTarget* target : render_targets_) target->clear();
+        render_targets_.clear();
+    }
     if (e.window) e.window->makeCurrent();
     e.pixmaps.reset();
     e.pixmap_source.reset();

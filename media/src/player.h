@@ -97,7 +97,7 @@ public:
     // what source names (0-7 a media layer, 8 the text layer, 9 every media layer then the text
     // layer; above 9 nothing), registers it once and starts rendering. A removed target may still
     // be in the pass that is drawing: delete it on the GUI thread (deleteLater), after that pass.
-    // A removed target, and every target when the player goes, is emptied.
+    // A removed target, and every target when the player stops or goes, is emptied.
     void addRenderTarget(RenderTarget* target, unsigned source);
     void removeRenderTarget(RenderTarget* target);
     std::vector<RenderTarget*> renderTargets() const;

@@ -208,11 +208,17 @@ void VideoWindow::renderLayersToFrameBuffer() {
         }
         f_->glFlush();
     }
-    if (extra_targets_)
-        for (RenderTarget* target : extra_targets_()) renderTarget(*target, QMatrix4x4(), sequence);
+    const std::vector<RenderTarget*> extra = extra_targets_ ? extra_targets_() : std::vector<RenderTarget*>();
+    for (RenderTarget* target : extra) {
+        if (media_log_enabled(category)) media_log(category, "Render target %s start", target->context().name);
+        renderTarget(*target, QMatrix4x4(), sequence);
+        if (media_log_enabled(category)) media_log(category, "Render target %s end", target->context().name);
+    }
+    const bool drew = (player_visible_ && layers_ && output_layer_) || !extra.empty();
     gl_->doneCurrent();
     if (media_log_enabled(category))
         media_log(category, "VideoWindow::renderLayersToFrameBuffer() end %d", int(render_timer_.elapsed()));
+    if (drew) emit renderingComplete();
 }
 
 void VideoWindow::setPixmaps(const std::vector<Pixmap>& pixmaps) {

@@ -78,6 +78,8 @@ signals:
     void buffersSwapped(TimeSource::TimeMs t);
     // The output's new size in logical pixels, for the layers' placements.
     void outputResized(const QSize& size);
+    // A composed frame and every extra target rendered.
+    void renderingComplete();
 
 private slots:
     void renderLayersToFrameBuffer();

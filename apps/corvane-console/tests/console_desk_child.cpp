@@ -20,6 +20,7 @@
 #include "apps/corvane-console/main_window_wiring.h"
 #include "apps/corvane-console/tests/console_process.h"
 #include "console/shell/main_window.h"
+#include "console/shell/program_start.h"
 #include "console/shell/panel_modes.h"
 #include "console/windows/window_widgets.h"
 #include "core/input/base_task.h"
@@ -100,6 +101,7 @@ pid_t start_console_desk_child(const std::string& home, const std::string& outpu
     argv.push_back(nullptr);
     static int argc;
     argc = int(argv.size()) - 1;
+    set_application_attributes();
     QApplication app(argc, argv.data());
     QCoreApplication::setApplicationName("Corvane");
     platform::set_current_thread_name("GUI");

@@ -83,12 +83,11 @@ const WindowCase windows[] = {
     {35, "Boxs", "NET MANAGER"},
     // The 3D view in the console's window grid comes with the visualiser windows.
     {36, "Boxs", unavailable, "VisBox"},
-    // The embedded media server's player and preview boxes come with the media-server control.
-    {37, "Boxs", "MEDIA PLAYER", "MediaPlayerBox"},
+    {37, "MediaPlayerBox", "MEDIA PLAYER"},
     {38, "PlotBox", "STAGE PLOT"},
     {39, "Boxs", "EXECUTE"},          {40, "Boxs", "EXECUTE"},
     {41, "CurveBox", "CURVE EDITOR"},
-    {42, "Boxs", unavailable, "SmPreviewBox"},
+    {42, "SmPreviewBox", "MEDIA PLAYER PREVIEW"},
 };
 
 // The started console past its splash (HELP's "Continue Show"), then the steps, 150 ms apart;
