@@ -449,6 +449,7 @@ void Player::addRenderTarget(RenderTarget* target, unsigned source) {
         else if (source == 9)
             for (const auto& layer : layers) target->add(layer);
     }
+    if (source > 9) return;   // no such source: the target is only emptied
     std::lock_guard<std::mutex> lock(render_targets_mutex_);
     emit startRendering();
     if (std::find(render_targets_.begin(), render_targets_.end(), target) == render_targets_.end())

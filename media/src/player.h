@@ -95,8 +95,9 @@ public:
     // Render targets besides the output window (the console's pixel-map feed and previews), drawn
     // after the output on every composed frame, from any thread. Adding fills the target with
     // what source names (0-7 a media layer, 8 the text layer, 9 every media layer then the text
-    // layer; above 9 nothing), registers it once and starts rendering. A removed target may still
-    // be in the pass that is drawing: delete it on the GUI thread (deleteLater), after that pass.
+    // layer), registers it once and starts rendering; above 9 the target is only emptied. A
+    // removed target may still be in the pass that is drawing: delete it on the GUI thread
+    // (deleteLater), after that pass.
     // A removed target, and every target when the player stops or goes, is emptied.
     void addRenderTarget(RenderTarget* target, unsigned source);
     void removeRenderTarget(RenderTarget* target);
