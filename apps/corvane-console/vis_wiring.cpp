@@ -23,6 +23,7 @@
 #include "vis/room_update.h"
 #include "vis/settings.h"
 #include "vis/vis_hooks.h"
+#include "vis/window/vis_box.h"
 #include "vis/window/vis_window_control.h"
 
 namespace {
@@ -90,6 +91,7 @@ void connect_visualiser_to_console() {
         return vis_update_rooms();
     });
     register_window_box(plot_window_id, &make_plot_box);
+    register_window_box(vis_box_window_id, &make_vis_box);
     WindowHooks& w = window_hooks();
     w.show_visualiser = &vis_show_window;
     w.toggle_visualiser = &vis_toggle_window;

@@ -174,4 +174,63 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     EXPECT_TRUE(alive.isNull());
 }
 
+TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeView) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView();
+    ASSERT_TRUE(view->rendererStarted());
+    const OrbitCamera perspective = view->camera();
+    qRegisterMetaType<int32_t>("int32_t");
+    QSignalSpy projections(view.get(), &View::projectionChanged);
+    QSignalSpy azimuths(view.get(), &View::azimuthChanged);
+
+    view->setProjection(TopView);
+    EXPECT_FLOAT_EQ(view->camera().elevation, 90);
+    const QImage top = view->grabFramebuffer();
+    view->setProjection(Perspective);
+    EXPECT_EQ(view->camera().target, perspective.target);
+    EXPECT_FLOAT_EQ(view->camera().azimuth, perspective.azimuth);
+    EXPECT_FLOAT_EQ(view->camera().distance, perspective.distance);
+    EXPECT_FLOAT_EQ(view->camera().zoom, perspective.zoom);
+    const QImage again = view->grabFramebuffer();
+    EXPECT_GT(again.pixelColor(80, 60).red(), 200);   // the board again, face on
+    int changed = 0;
+    for (int y = 0; y < top.height(); y += 4)
+        for (int x = 0; x < top.width(); x += 4) changed += top.pixel(x, y) != again.pixel(x, y);
+    EXPECT_GT(changed, 10);   // the room from above is another picture
+
+    // A drag in the front view turns it into the free view at the camera it showed; the settings'
+    // echo of that change is swallowed once.
+    view->setProjection(FrontView);
+    projections.clear();
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseMove, {70, 60}, Qt::NoButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {70, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->projection(), FreeView);
+    ASSERT_GE(projections.count(), 1);
+    EXPECT_EQ(projections.at(0).at(0).toInt(), int(FreeView));
+    EXPECT_FLOAT_EQ(view->camera().azimuth, -179);   // 180 and 10 pixels at 0.1 degree, past 180
+    const OrbitCamera freed = view->camera();
+    view->setProjection(FreeView);   // the echo
+    view->setProjection(FreeView);
+    EXPECT_FLOAT_EQ(view->camera().azimuth, freed.azimuth);
+
+    // Steps too small to matter do nothing; a value is kept within its limits and announced once.
+    azimuths.clear();
+    view->adjustAzimuth(0.000001f);
+    EXPECT_EQ(azimuths.count(), 0);
+    view->adjustElevation(-500);
+    EXPECT_FLOAT_EQ(view->camera().elevation, -90);
+    view->setTargetY(-5);
+    EXPECT_FLOAT_EQ(view->camera().target.y(), -4 / 1.5f);
+
+    // Outside the camera mode the mouse does not move the camera.
+    view->setSelectMode(SelectFixtures);
+    const float before = view->camera().azimuth;
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseMove, {40, 60}, Qt::NoButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {40, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FLOAT_EQ(view->camera().azimuth, before);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "vis/view/view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include "vis/room.h"
 #include "vis/room_slots.h"
 #include "vis/select_id.h"
+#include "vis/settings.h"
 #include "vis/vis_log.h"
 
 namespace Vis {
@@ -28,7 +30,8 @@ QSurfaceFormat view_format() {
 
 }  // namespace
 
-View::View(std::shared_ptr<Room> r, QWidget* parent) : QOpenGLWidget(parent), room(std::move(r)) {
+View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
+    : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
     setFormat(view_format());
     setMouseTracking(false);
     preparer.room = room;
@@ -58,9 +61,201 @@ void View::applyCamera() {
     {
         std::lock_guard<std::mutex> hold(renderDataMutex);
         orbit.writeTo(renderData);
+        renderData.orthographic = projection_ != Perspective && projection_ != 0x11;
+        renderData.projectionType = projection_;
     }
+    announceCamera(false);
     Q_EMIT cameraChanged();
     update();
+}
+
+void View::announceCamera(bool all) {
+    const OrbitCamera was = announced;
+    announced = orbit;
+    if (all || was.target.x() != orbit.target.x()) Q_EMIT targetXChanged(orbit.target.x());
+    if (all || was.target.y() != orbit.target.y()) Q_EMIT targetYChanged(orbit.target.y());
+    if (all || was.target.z() != orbit.target.z()) Q_EMIT targetZChanged(orbit.target.z());
+    if (all || was.azimuth != orbit.azimuth) Q_EMIT azimuthChanged(orbit.azimuth);
+    if (all || was.elevation != orbit.elevation) Q_EMIT elevationChanged(orbit.elevation);
+    if (all || was.distance != orbit.distance) Q_EMIT distanceChanged(orbit.distance);
+    if (all || was.zoom != orbit.zoom) Q_EMIT zoomChanged(orbit.zoom);
+}
+
+void View::signalCameraValues() {
+    announceCamera(true);
+    Q_EMIT projectionChanged(projection_, true);
+}
+
+QVector3D View::roomDimensions() {
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    return renderData.roomDimensions;
+}
+
+namespace {
+
+void clamp_target(OrbitCamera& c, const QVector3D& dims) {
+    for (int i = 0; i < 3; ++i) {
+        const float limit = std::fabs(dims[i]) / 1.5f;
+        c.target[i] = std::isfinite(c.target[i]) ? std::clamp(c.target[i], -limit, limit) : 0.0f;
+    }
+}
+
+bool tiny(float step) { return !std::isfinite(step) || (step > -0.00001f && step < 0.00001f); }
+
+}  // namespace
+
+void View::adjustAzimuth(float step) {
+    if (tiny(step)) return;
+    orbit.azimuth += step;
+    setCamera(orbit);
+}
+
+void View::adjustElevation(float step) {
+    if (tiny(step)) return;
+    orbit.elevation += step;
+    setCamera(orbit);
+}
+
+void View::adjustDistance(float step) {
+    if (tiny(step)) return;
+    orbit.distance += step;
+    setCamera(orbit);
+}
+
+void View::adjustZoom(float step) {
+    if (tiny(step)) return;
+    orbit.zoom += step;
+    setCamera(orbit);
+}
+
+void View::adjustTargetX(float step) {
+    if (tiny(step)) return;
+    orbit.target.setX(orbit.target.x() + step);
+    clamp_target(orbit, roomDimensions());
+    setCamera(orbit);
+}
+
+void View::adjustTargetY(float step) {
+    if (tiny(step)) return;
+    orbit.target.setY(orbit.target.y() + step);
+    clamp_target(orbit, roomDimensions());
+    setCamera(orbit);
+}
+
+void View::adjustTargetZ(float step) {
+    if (tiny(step)) return;
+    orbit.target.setZ(orbit.target.z() + step);
+    clamp_target(orbit, roomDimensions());
+    setCamera(orbit);
+}
+
+void View::setCameraParams(float x, float y, float z, float azimuth, float elevation, float distance, float zoom) {
+    OrbitCamera c = orbit;
+    c.target = QVector3D(x, y, z);
+    clamp_target(c, roomDimensions());
+    c.azimuth = azimuth;
+    c.elevation = elevation;
+    c.distance = distance;
+    c.zoom = zoom;
+    setCamera(c);
+    signalCameraValues();
+}
+
+void View::setProjection(int32_t p) {
+    if (ignoreNextProjection) {
+        // The echo of the view's own switch to the free view, coming back through the settings.
+        ignoreNextProjection = false;
+        return;
+    }
+    if (p == projection_) return;
+    if (projection_ == Perspective) perspectiveCamera = orbit;
+    if (projection_ == FreeView) freeCamera = orbit;
+    projection_ = p;
+    if (p == Perspective) {
+        orbit = perspectiveCamera;
+    } else if (p == FreeView) {
+        orbit = freeCamera;
+    } else if (p == TopView || p == FrontView || p == SideView) {
+        // Straight down, from the audience, from stage left; far enough to see the whole room.
+        const QVector3D dims = roomDimensions();
+        OrbitCamera c;
+        c.target = QVector3D(0, 0.5f * dims.y(), 0);
+        c.azimuth = p == SideView ? -90.0f : 180.0f;
+        c.elevation = p == TopView ? 90.0f : 0.0f;
+        c.distance = std::max(2.0f * dims.length(), 1.0f);
+        c.maxDistance = std::max(orbit.maxDistance, c.distance);
+        orbit = c;
+    }
+    const bool fitted = cameraFitted && p == Perspective;
+    setCamera(orbit);
+    cameraFitted = fitted;
+    signalCameraValues();
+}
+
+void View::leaveFixedView() {
+    if (projection_ != TopView && projection_ != FrontView && projection_ != SideView) return;
+    projection_ = FreeView;
+    ignoreNextProjection = true;
+    Q_EMIT projectionChanged(FreeView, true);
+}
+
+void View::setSelectMode(int mode) {
+    if (mode < MoveCamera || mode > SelectElements || mode == selectMode_) return;
+    selectMode_ = mode;
+    Q_EMIT selectModeChanged(mode);
+}
+
+void View::setRenderOptions(uint32_t options) {
+    std::lock_guard<std::mutex> hold(renderDataMutex);
+    renderData.renderOptions = options;
+    renderData.dirty = 1;
+    update();
+}
+
+void View::setBeamBrightness(float value) {
+    beamBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.5f;
+    {
+        // The settings' middle value draws the beams at the renderer's own strength.
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderData.beamBrightness = 2.0f * beamBrightness_;
+    }
+    update();
+}
+
+void View::setRoomBrightness(float value) {
+    roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
+    update();
+}
+
+QString View::sourceName(uint16_t s) {
+    static const char* const names[] = {"Output", "Blind Programmer", "Playback", "Next GO", "Programmer Only"};
+    return s < 5 ? QObject::tr(names[s]) : QString();
+}
+
+void View::setSource(uint16_t s) {
+    if (s == source_) return;
+    source_ = s;
+    Q_EMIT sourceNameChanged(sourceName(s));
+}
+
+void View::connectSettings(Settings* settings, bool follow) {
+    if (!settings) return;
+    setRenderOptions(settings->renderOptions);
+    setBeamBrightness(settings->beamBrightness);
+    setRoomBrightness(settings->roomBrightness);
+    connect(settings, &Settings::renderOptionsChanged, this, &View::setRenderOptions);
+    connect(settings, &Settings::beamBrightnessChanged, this, &View::setBeamBrightness);
+    connect(settings, &Settings::roomBrightnessChanged, this, &View::setRoomBrightness);
+    setSource(settings->source);
+    if (follow) {
+        setProjection(settings->projection);
+        connect(settings, &Settings::projectionChanged, this, &View::setProjection);
+        connect(settings, &Settings::resetCamera, this, &View::resetCameraViews);
+        connect(settings, &Settings::sourceChanged, this, &View::setSource);
+        connect(this, &View::projectionChanged, settings, &Settings::setProjection);
+    } else {
+        connect(this, &View::projectionChanged, this, &View::setProjection);
+    }
 }
 
 QPointF View::roomPointToPixel(const QVector3D& point) const {
@@ -91,7 +286,12 @@ void View::resetCamera() {
     }
     // Before its first resize the view has no size of its own yet: fit a 4:3 picture.
     if (w <= 1 || h <= 1) w = 4, h = 3;
-    orbit = fit_room_camera(dims, w, h);
+    perspectiveCamera = fit_room_camera(dims, w, h);
+    freeCamera = perspectiveCamera;
+    freeCamera.azimuth -= 20;
+    freeCamera.elevation += 20;
+    freeCamera.clampAll();
+    orbit = perspectiveCamera;
     cameraFitted = true;
     applyCamera();
 }
@@ -114,6 +314,8 @@ void View::initializeGL() {
         status.clear();
         frameClock.start();
         vis_log_line(1, "3D view: renderer started, OpenGL %d.%d core", got.majorVersion(), got.minorVersion());
+        initialised_ = true;
+        Q_EMIT finishedInitialising();
         return;
     }
     status = "Could not start renderer";
@@ -178,8 +380,13 @@ void View::mousePressEvent(QMouseEvent* event) {
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
+    if (selectMode_ != MoveCamera || (projection_ & 0x10)) {
+        event->ignore();
+        return;
+    }
     const Qt::MouseButtons b = event->buttons();
     if (!(b & (Qt::LeftButton | Qt::RightButton))) return;
+    leaveFixedView();
     const float dx = float(lastMouse.x() - event->pos().x()), dy = float(lastMouse.y() - event->pos().y());
     lastMouse = event->pos();
     if ((event->pos() - pressedAt).manhattanLength() > 2) dragged = true;
@@ -204,6 +411,11 @@ void View::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void View::wheelEvent(QWheelEvent* event) {
+    if (selectMode_ != MoveCamera || (projection_ & 0x10)) {
+        event->ignore();
+        return;
+    }
+    leaveFixedView();
     const int delta = event->angleDelta().y();
     if (event->modifiers() == Qt::NoModifier) {
         orbit.distance += float(delta) * 0.022222223f;
@@ -223,7 +435,7 @@ void View::pick(const QPoint& at) {
     makeCurrent();
     const SelectId id = renderer.readSelectIdGL3(x, y);
     doneCurrent();
-    if (id.itemId) Q_EMIT targetSelected(id.itemId, id.element);
+    if (id.itemId) Q_EMIT targetSelected(id.itemId, selectMode_ == SelectFixtures ? 0 : id.element);
 }
 
 }  // namespace Vis
