@@ -8,6 +8,8 @@
 
 #include "vis/plot/plot_widget.h"
 #include "vis/view/view.h"
+#include "console/windows/window_widgets.h"
+#include "vis/window/vis_box.h"
 #include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
 #include "vis/window/vis_window_control.h"
@@ -34,4 +36,24 @@ void choose_vis_mode(const char* text) {
         if (menu->menu())
             for (QAction* a : menu->menu()->actions())
                 if (a->text() == QString::fromUtf8(text)) a->trigger();
+}
+
+void print_vis_box(const char* tag, const char* folder) {
+    QWidget* w = window_widget(vis_box_window_id);
+    auto* box = qobject_cast<VisBox*>(w);
+    Vis::View* view = box ? box->view() : nullptr;
+    int lit = 0, stage = 0, all = 0;
+    if (view && view->rendererStarted()) {
+        const QImage picture = view->grabFramebuffer();
+        all = picture.width() * picture.height();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const int g = qGray(picture.pixel(x, y));
+                stage += g > 16;
+                lit += g > 96;
+            }
+        picture.save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
+    }
+    std::printf("%s box %s view %d started %d stage %d of %d lit %d title %s\n", tag, w ? w->metaObject()->className() : "none",
+                view != nullptr, view && view->rendererStarted(), stage, all, lit, w ? w->windowTitle().toUtf8().constData() : "");
 }

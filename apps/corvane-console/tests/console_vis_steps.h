@@ -6,3 +6,8 @@
 void print_vis_window(const char* tag, const char* folder);
 // The window's Window menu entry of that text.
 void choose_vis_mode(const char* text);
+// Prints "<tag> box <class> view <0|1> started <0|1> stage <n> of <pixels> lit <n> title <title>"
+// for VISUALISER (window 36): whether its 3D view drew, how many of its pixels show the room (not
+// black), how many are lit (brighter than the dim room) and the box's title; saves the view's
+// picture as <folder>/<tag>.png.
+void print_vis_box(const char* tag, const char* folder);
