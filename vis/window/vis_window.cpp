@@ -32,10 +32,7 @@ bool multi_view(WinMode m) { return m >= WinModeQuad && m <= WinModeQuadMC; }
 
 }  // namespace
 
-VisWindowGeometry& vis_window_geometry() {
-    static VisWindowGeometry g;
-    return g;
-}
+VisWindowGeometry& vis_window_geometry() { return settings_record_state.vis_window; }
 
 VisWindowPrivate::VisWindowPrivate(bool main, WinMode m, int training, VisWindow* w)
     : QObject(w), mode(m), isMain(main), trainingIndex(training), window(w) {

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "core/files/settings_record.h"
+
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -32,11 +34,8 @@ enum WinMode : int {
     WinMode3D, WinModeLivePreview, WinMode3DPlot, WinModeQuad, WinModeSplitMC, WinModeTriMC, WinModeQuadMC, WinModePlot, WinModeLive
 };
 
-// Where the main window stands: x and y signed, width and height unsigned.
-struct VisWindowGeometry {
-    int16_t x = 1, y = 1;
-    uint16_t width = 600, height = 400;
-};
+// Where the main window stands, kept in the console settings (and so in the status file).
+using VisWindowGeometry = ::VisWindowGeometry;
 VisWindowGeometry& vis_window_geometry();
 
 class VisWindowPrivate;
