@@ -8,7 +8,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
 #include <QMenuBar>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
@@ -27,6 +33,7 @@
 #include "vis/fixture.h"
 #include "vis/tests/vis_test_support.h"
 #include "vis/view/view.h"
+#include "vis/window/settings_dialog.h"
 #include "vis/window/view_pane.h"
 #include "vis/window/vis_window.h"
 #include "vis/window/vis_window_control.h"
@@ -397,6 +404,90 @@ TEST_F(VisWindowTest, TheTitleFollowsTheConnectionStateAndTurnsIntoTheFirewallHi
     Q_EMIT settings->connectionStateChanged(2, QStringLiteral("Desk 10.0.0.8"));
     window.checkTitle();
     EXPECT_EQ(window.windowTitle().toStdString(), "Keldwyn Quillon: Grabbing show from Desk 10.0.0.8");
+}
+
+TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOptions(0x400 | 0x8000, 0xFFFFFFFF);
+    settings->setBeamBrightness(0.005f, true);
+    SettingsDialog dialog;
+    qRegisterMetaType<uint32_t>("uint32_t");
+    QSignalSpy options(&dialog, &SettingsDialog::renderOptionsChanged);
+    dialog.attach(settings.get());
+    EXPECT_EQ(options.count(), 0);   // loading sends nothing back
+    // The console's dialog: the drawing settings and an OK button, nothing else.
+    ASSERT_EQ(dialog.tabs()->count(), 1);
+    EXPECT_EQ(dialog.tabs()->tabText(0), QStringLiteral("3D Settings"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->buttons().size(), 1);
+    EXPECT_EQ(dialog.beamSlider()->value(), 1);   // 0.5 cut to 0, held at the slider's minimum
+    EXPECT_TRUE(dialog.checkBox("hideAllBeams")->isChecked());
+    EXPECT_FALSE(dialog.checkBox("showSelectedFixtures")->isChecked());
+
+    dialog.checkBox("hideAllBeams")->click();   // "Draw beams" off
+    ASSERT_EQ(options.count(), 1);
+    EXPECT_EQ(options.at(0).at(1).toUInt(), SettingsDialog::options_mask);
+    EXPECT_EQ(settings->renderOptions & 0x1, 0x1u);
+    EXPECT_EQ(settings->renderOptions & 0x8000, 0x8000u);
+    dialog.beamSlider()->setValue(37);
+    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.37f);
+
+    // The old renderer: its three shader options are off limits, the others stay; the window's
+    // 3D panes are made again with it.
+    VisWindow window(nullptr);
+    window.resize(400, 300);
+    window.show();
+    settle();
+    ASSERT_FALSE(window.panes().empty());
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->view()->newRendering());
+    dialog.oldRendering()->click();
+    EXPECT_EQ(settings->renderOptions & 0x400, 0u);
+    for (const char* off : {"blurEdges", "renderShadows", "fixturesCastShadows"}) EXPECT_FALSE(dialog.checkBox(off)->isEnabled()) << off;
+    for (const char* on : {"highQualityBeams", "showSelectedFixtures", "extraGlFinishes"}) EXPECT_TRUE(dialog.checkBox(on)->isEnabled()) << on;
+    settle();
+    pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->view()->newRendering());
+
+    // A DMX camera holds the brightness; when it lets go the settings get the sliders back.
+    dialog.roomSlider()->setValue(80);
+    settings->setDMXCameraEnabled(true);
+    EXPECT_FALSE(dialog.beamSlider()->isEnabled());
+    settings->setBeamBrightness(0.9f, false);
+    settings->setDMXCameraEnabled(false);
+    EXPECT_TRUE(dialog.roomSlider()->isEnabled());
+    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.37f);
+    EXPECT_FLOAT_EQ(settings->roomBrightness, 0.8f);
+    window.close();
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
+}
+
+TEST_F(VisWindowTest, FileSettingsOpensTheDialogAndWhatIsChangedStaysAfterItCloses) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
+    VisWindow window(nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : window.fileMenu()->actions())
+        if (a->text() == QStringLiteral("&Settings")) entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->statusTip(), QStringLiteral("Change Quillon settings"));
+    bool seen = false;
+    QTimer::singleShot(0, &window, [&seen] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = true;
+        dialog->checkBox("highQualityBeams")->click();
+        dialog->reject();   // Escape: what was changed stays
+    });
+    entry->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(settings->renderOptions & 0x4000, 0x4000u);
+    settings->setRenderOptions(0x400, 0xFFFFFFFF);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 
 namespace Vis {
 
-ViewPane::ViewPane(int slot, QWidget* parent) : WindowChild(parent), slot_(slot) {
+ViewPane::ViewPane(int slot, bool newRendering, QWidget* parent) : WindowChild(parent), slot_(slot) {
     // While a pane shows a room, the rooms decode the console's DMX every pass.
     vis_add_view();
-    view_ = new View(vis_get_room(slot), this);
+    view_ = new View(vis_get_room(slot), this, newRendering);
     view_->setMinimumSize(80, 60);
     auto* source = new QLabel(slot == vis_split_preview_room ? tr(" Live ") : tr(" Preview "), this);
     toolBar()->addWidget(source);

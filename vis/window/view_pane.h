@@ -11,7 +11,7 @@ class View;
 class ViewPane : public WindowChild {
     Q_OBJECT
 public:
-    ViewPane(int slot, QWidget* parent = nullptr);
+    ViewPane(int slot, bool newRendering, QWidget* parent = nullptr);
     ~ViewPane() override;
 
     int slot() const { return slot_; }

@@ -59,6 +59,8 @@ public:
 
 public Q_SLOTS:
     void openReportDialog();
+    // The settings dialog, modal; its changes take effect as they are made.
+    void setSettings();
     void about();
     void setFullScreen(bool on);
     void closeOnce();
@@ -103,6 +105,7 @@ public:
     bool closing = false;
     bool isMain;
     bool toolbarsHidden = false;
+    bool newRendering = true;   // the 3D panes' renderer choice
     QMenuBar* menuBar;
     std::vector<QPointer<QMenu>> mergedMenus;
     QPointer<QSplitter> splitter;
