@@ -1,6 +1,7 @@
 // The 3D view widget on a real display (Xvfb with Mesa's software renderer): it opens and closes
 // cleanly again and again, a drag orbits its camera and changes the picture, a click picks the
-// object under it, and a GL below 3.3 leaves it alive, saying why it shows nothing.
+// object under it, and a GL below 3.3 leaves it alive, saying why it shows nothing, and turns
+// the views made afterwards to the fixed-function path, which draws the room without picking.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "vis/room.h"
 #include "vis/room_object.h"
+#include "vis/settings.h"
 #include "vis/view/view.h"
 
 namespace {
@@ -50,8 +52,8 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     // A view facing the board from the front, shown and drawn at least once.
-    std::unique_ptr<View> openView() {
-        auto view = std::make_unique<View>(room);
+    std::unique_ptr<View> openView(bool newRendering = true) {
+        auto view = std::make_unique<View>(room, nullptr, newRendering);
         view->resize(160, 120);
         OrbitCamera front;
         front.target = QVector3D(0, 1, 0);
@@ -158,6 +160,8 @@ TEST_F(ViewTest, ItStartsFittedToTheRoomAndFollowsARebuiltRoomUntilTheCameraIsMo
 TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     start("3.0");
     if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOption(0x400, true);
     auto* view = new View(room);
     QPointer<View> alive(view);
     QSignalSpy failed(view, &View::initialisationFailed);
@@ -172,6 +176,12 @@ TEST_F(ViewTest, BelowGl33ItSaysSoAndStaysAlive) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+    // Views made from now on take the fixed-function path, which this driver has.
+    EXPECT_EQ(settings->renderOptions & 0x400, 0u);
+    std::unique_ptr<View> old = openView(false);
+    EXPECT_TRUE(old->rendererStarted()) << qPrintable(old->statusText());
+    EXPECT_GT(old->grabFramebuffer().pixelColor(80, 60).red(), 150);
+    settings->setRenderOption(0x400, true);
 }
 
 TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeView) {
@@ -231,6 +241,28 @@ TEST_F(ViewTest, EachProjectionKeepsItsCameraAndADragInAFixedViewMakesItTheFreeV
     send(view.get(), QEvent::MouseMove, {40, 60}, Qt::NoButton, Qt::LeftButton);
     send(view.get(), QEvent::MouseButtonRelease, {40, 60}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FLOAT_EQ(view->camera().azimuth, before);
+}
+
+TEST_F(ViewTest, TheFixedFunctionPathDrawsTheRoomAndNeverPicks) {
+    start();
+    if (!app) return;
+    std::unique_ptr<View> view = openView(false);
+    ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
+    EXPECT_FALSE(view->newRendering());
+    ASSERT_GE(view->framesDrawn(), 1);
+    const QImage picture = view->grabFramebuffer();
+    EXPECT_GT(picture.pixelColor(80, 60).red(), 150);   // the board in the middle, flat light grey
+    const QColor wall = picture.pixelColor(2, 60);     // the rear wall beyond it, darker
+    EXPECT_GT(wall.red(), 40);
+    EXPECT_LT(wall.red(), 120);
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(0, 0, 0));   // no ceiling
+    // No select target on this path: a click picks nothing and the select modes stay off.
+    QSignalSpy picked(view.get(), &View::targetSelected);
+    send(view.get(), QEvent::MouseButtonPress, {80, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(view.get(), QEvent::MouseButtonRelease, {80, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(picked.count(), 0);
+    view->setSelectMode(SelectFixtures);
+    EXPECT_EQ(view->selectMode(), MoveCamera);
 }
 
 }  // namespace

@@ -490,4 +490,41 @@ TEST_F(VisWindowTest, FileSettingsOpensTheDialogAndWhatIsChangedStaysAfterItClos
     settings->setRenderOptions(0x400, 0xFFFFFFFF);
 }
 
+TEST_F(VisWindowTest, OnTheOldRendererAHeadAtFullLightsItsBeamAndAtZeroItGoesDark) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->setRenderOption(0x400, false);
+    VisWindow window(true, WinMode3D, nullptr);
+    window.resize(640, 480);
+    window.show();
+    settle();
+    wait_for_views(window);
+    auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+    ASSERT_NE(pane, nullptr);
+    View* view = pane->view();
+    ASSERT_FALSE(view->newRendering());
+    ASSERT_TRUE(view->rendererStarted()) << qPrintable(view->statusText());
+    auto picture = [&] {
+        vis_update_rooms();
+        view->update();
+        QSignalSpy swapped(view, &QOpenGLWidget::frameSwapped);
+        swapped.wait(3000);
+        return view->grabFramebuffer();
+    };
+    frame()[1] = 255;
+    const QImage lit = picture();
+    lit.save(shots() + "/vis-window-old-renderer-beam-at-full.png");
+    const QPoint beam = view->roomPointToPixel({0, 1.2f, 0}).toPoint();
+    const QPoint wall = view->roomPointToPixel({6, 1.2f, -10}).toPoint();
+    ASSERT_TRUE(lit.rect().contains(beam));
+    EXPECT_GT(lit.pixelColor(beam).red(), lit.pixelColor(wall).red() + 30) << "the full head's beam is lit";
+    EXPECT_GT(lit.pixelColor(wall).red(), 0) << "the rear wall is drawn";
+    frame()[1] = 0;
+    const QImage dark = picture();
+    EXPECT_LT(dark.pixelColor(beam).red(), lit.pixelColor(beam).red() - 30) << "at 0 the beam goes dark";
+    EXPECT_EQ(dark.pixelColor(wall), lit.pixelColor(wall));
+    window.close();
+    settings->setRenderOption(0x400, true);
+}
+
 }  // namespace

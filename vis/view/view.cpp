@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_2_0>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QPainter>
 #include <QSurfaceFormat>
@@ -20,22 +21,30 @@ namespace Vis {
 
 namespace {
 
-QSurfaceFormat view_format() {
+QSurfaceFormat view_format(bool newRendering) {
     QSurfaceFormat f;
-    f.setVersion(3, 3);
-    f.setProfile(QSurfaceFormat::CoreProfile);
+    if (newRendering) {
+        f.setVersion(3, 3);
+        f.setProfile(QSurfaceFormat::CoreProfile);
+    } else {
+        f.setVersion(2, 0);
+        f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    }
     f.setDepthBufferSize(24);
     return f;
 }
+
+constexpr uint32_t new_rendering_option = 0x400;
 
 }  // namespace
 
 View::View(std::shared_ptr<Room> r, QWidget* parent, bool newRendering)
     : QOpenGLWidget(parent), room(std::move(r)), newRendering_(newRendering) {
-    setFormat(view_format());
+    setFormat(view_format(newRendering));
     setMouseTracking(false);
     preparer.room = room;
     renderData.mutex = &renderDataMutex;
+    renderData.glPath = newRendering ? 1 : 0;
     renderer.initialised = true;
     resetCamera();
     if (room) {
@@ -200,6 +209,8 @@ void View::leaveFixedView() {
 }
 
 void View::setSelectMode(int mode) {
+    // Picking needs the shader path's select target: the fixed-function path stays in camera mode.
+    if (!newRendering_) return;
     if (mode < MoveCamera || mode > SelectElements || mode == selectMode_) return;
     selectMode_ = mode;
     Q_EMIT selectModeChanged(mode);
@@ -224,6 +235,11 @@ void View::setBeamBrightness(float value) {
 
 void View::setRoomBrightness(float value) {
     roomBrightness_ = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
+    {
+        std::lock_guard<std::mutex> hold(renderDataMutex);
+        renderData.roomBrightness = roomBrightness_;
+        renderData.dirty = 1;
+    }
     update();
 }
 
@@ -296,33 +312,52 @@ void View::resetCamera() {
     applyCamera();
 }
 
+QString View::startGL3() {
+    const QSurfaceFormat got = context()->format();
+    if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile)
+        return QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
+    if (!shared.create()) return shared.error;
+    if (!renderer.initialiseGL3()) return "the render targets are incomplete";
+    return {};
+}
+
+QString View::startGL2() {
+    const QSurfaceFormat got = context()->format();
+    if (got.version() < qMakePair(2, 0) || !context()->versionFunctions<QOpenGLFunctions_2_0>())
+        return QString("OpenGL %1.%2 has no fixed-function 2.0 functions").arg(got.majorVersion()).arg(got.minorVersion());
+    if (!framebufferFunctions.resolve()) return "the framebuffer functions are missing";
+    if (!renderer.initialiseGL2(framebufferFunctions)) return "the render targets could not be made";
+    return {};
+}
+
 void View::initializeGL() {
     disconnect(contextGone);
     contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &View::shutdownGL, Qt::DirectConnection);
     glDown = false;
     const QSurfaceFormat got = context()->format();
-    QString reason;
-    if (got.version() < qMakePair(3, 3) || got.profile() != QSurfaceFormat::CoreProfile) {
-        reason = QString("OpenGL %1.%2 core is below 3.3").arg(got.majorVersion()).arg(got.minorVersion());
-    } else if (!shared.create()) {
-        reason = shared.error;
-    } else if (!renderer.initialiseGL3()) {
-        reason = "the render targets are incomplete";
-    }
+    const QString reason = newRendering_ ? startGL3() : startGL2();
     started = reason.isEmpty();
     if (started) {
         status.clear();
         frameClock.start();
-        vis_log_line(1, "3D view: renderer started, OpenGL %d.%d core", got.majorVersion(), got.minorVersion());
+        vis_log_line(1, "3D view: renderer started, OpenGL %d.%d%s", got.majorVersion(), got.minorVersion(),
+                     newRendering_ ? " core" : ", fixed-function path");
         initialised_ = true;
         Q_EMIT finishedInitialising();
         return;
     }
     status = "Could not start renderer";
     vis_log_line(1, "3D view: could not start renderer: %s", qPrintable(reason));
-    // The owner may well delete this view in answer: never from inside its own GL set-up.
+    const bool gl3 = newRendering_;
+    // The owner may well delete this view in answer: never from inside its own GL set-up. Views
+    // made afterwards take the fixed-function path.
     QMetaObject::invokeMethod(
-        this, [this, reason] { Q_EMIT initialisationFailed(reason); }, Qt::QueuedConnection);
+        this,
+        [this, reason, gl3] {
+            if (gl3) vis_get_settings()->setRenderOption(new_rendering_option, false);
+            Q_EMIT initialisationFailed(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void View::resizeGL(int w, int h) {
@@ -336,8 +371,7 @@ void View::resizeGL(int w, int h) {
 }
 
 void View::paintGL() {
-    QOpenGLFunctions_3_3_Core* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
-    if (!started || !gl) {
+    if (!started) {
         QPainter p(this);
         p.fillRect(rect(), QColor(24, 24, 24));
         p.setPen(Qt::white);
@@ -345,15 +379,26 @@ void View::paintGL() {
         return;
     }
     preparer.prepare(&renderer, &renderData);
-    if (!renderer.renderGL3(shared)) return;
-    // The finished picture onto the widget's own frame buffer; the renderer's is the one read.
     const int w = renderer.renderData.viewportWidth, h = renderer.renderData.viewportHeight;
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer.framebuffer);
-    gl->glReadBuffer(GL_COLOR_ATTACHMENT1);
-    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-    gl->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    if (newRendering_) {
+        QOpenGLFunctions_3_3_Core* gl = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (!gl || !renderer.renderGL3(shared)) return;
+        // The finished picture onto the widget's own frame buffer; the renderer's is the one read.
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer.framebuffer);
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT1);
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+        gl->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    } else {
+        const FramebufferFunctions& fb = framebufferFunctions;
+        if (!renderer.renderGL2(fb)) return;
+        fb.bindFramebuffer(GL_READ_FRAMEBUFFER, renderer.framebuffer);
+        fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+        fb.blitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        fb.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        fb.bindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    }
     ++frames;
     frameRate.addInterval(float(frameClock.restart()));
     const int fps = int(frameRate.fps);
@@ -367,8 +412,12 @@ void View::shutdownGL() {
     if (glDown || !context()) return;
     glDown = true;
     makeCurrent();
-    renderer.shutdownGL3();
-    shared.destroy();
+    if (newRendering_) {
+        renderer.shutdownGL3();
+        shared.destroy();
+    } else {
+        renderer.shutdownGL2(framebufferFunctions);
+    }
     doneCurrent();
     started = false;
 }
@@ -429,7 +478,8 @@ void View::wheelEvent(QWheelEvent* event) {
 }
 
 void View::pick(const QPoint& at) {
-    if (!started) return;
+    // Only the shader path has a select target.
+    if (!started || !newRendering_) return;
     const qreal ratio = devicePixelRatioF();
     const int x = int(at.x() * ratio), y = renderer.selectHeight - 1 - int(at.y() * ratio);
     makeCurrent();

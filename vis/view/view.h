@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "vis/frame_rate.h"
+#include "vis/gl_resources.h"
 #include "vis/orbit_camera.h"
 #include "vis/prepare_worker.h"
 #include "vis/render_data.h"
@@ -35,8 +36,8 @@ enum Projection : int32_t { Perspective = 0, TopView = 1, FrontView = 2, SideVie
 class View : public QOpenGLWidget {
     Q_OBJECT
 public:
-    // newRendering false asks for the fixed-function path; until that path is built, such a view
-    // draws with the shader path and only reports the choice (newRendering()).
+    // newRendering picks the shader path (OpenGL 3.3 core), else the fixed-function path (an
+    // OpenGL 2.0 compatibility context: no shadows, no picking). Fixed for the view's life.
     explicit View(std::shared_ptr<Room> room, QWidget* parent = nullptr, bool newRendering = true);
     ~View() override;
 
@@ -122,6 +123,9 @@ protected:
 
 private:
     void shutdownGL();
+    // Each path's GL start; the reason it failed, empty when it started.
+    QString startGL3();
+    QString startGL2();
     // The room's dimensions into the render data; the fitted camera follows them until moved.
     void loadDimensions();
     void applyCamera();
@@ -136,6 +140,7 @@ private:
     PrepareWorker preparer;
     RoomRenderer renderer;
     SharedRenderDataGL3 shared;
+    FramebufferFunctions framebufferFunctions;   // the fixed-function path's
     std::mutex renderDataMutex;
     RenderData renderData;
     OrbitCamera orbit;

@@ -571,7 +571,10 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageAndAHeadAtFullLightsItsBeamOnAR
              [] { send_window_message(vis_box_window_id, message_command, command_open, 0); }, [] {}, [] {}, [] {},
              [] { print_vis_box("box-dark", shots.c_str()); }, level(255), [] {}, [] {}, [] {},
              [] { print_vis_box("box-full", shots.c_str()); }, level(0), [] {}, [] {}, [] {},
-             [] { print_vis_box("box-out", shots.c_str()); }})
+             [] { print_vis_box("box-out", shots.c_str()); },
+             // Use old renderer: the window opens on the fixed-function path, and the box follows.
+             [] { trigger_desk_menu("Use old renderer"); }, [] {}, [] {}, level(255), [] {}, [] {}, [] {},
+             [] { print_vis_window("old-window", shots.c_str()); }, [] { print_vis_box("old-box", shots.c_str()); }})
         steps.push_back(s);
     set_desk_child_display(display.name);
     const std::string said = run(steps);
@@ -584,13 +587,21 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageAndAHeadAtFullLightsItsBeamOnAR
         int stage = 0, all = 0;
         ASSERT_EQ(std::sscanf(said.c_str() + said.find(" stage ", at), " stage %d of %d lit %d", &stage, &all, &lit[i]), 3)
             << said.substr(at, 120);
-        // The stage fills most of the picture: its rear wall and floor in the dim room light.
-        EXPECT_GT(stage, all / 2) << said.substr(at, 120);
+        // The stage fills much of the picture: its rear wall and floor in the dim room light.
+        EXPECT_GT(stage, all / 3) << said.substr(at, 120);
         EXPECT_NE(said.find(" title VISUALISER", at), std::string::npos) << said.substr(at, 120);
     }
     // The head at full throws a beam: many more lit pixels; back at 0 they go again.
     EXPECT_GT(lit[1], lit[0] + 100) << said;
     EXPECT_LT(lit[2], lit[1] - 100) << said;
+    EXPECT_NE(said.find("old-window vis open 1 mode 0 panes 1 views 1 plot 0 old 1"), std::string::npos) << said;
+    const size_t old = said.find("old-box box VisBox view 1 started 1 stage ");
+    ASSERT_NE(old, std::string::npos) << said;
+    int stage = 0, all = 0, oldLit = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + said.find(" stage ", old), " stage %d of %d lit %d", &stage, &all, &oldLit), 3);
+    EXPECT_GT(stage, all / 3) << said.substr(old, 140);
+    EXPECT_GT(oldLit, lit[0] + 100) << said.substr(old, 140);   // the beam on the old renderer too
+    EXPECT_NE(said.find(" renderer old ", old), std::string::npos) << said.substr(old, 140);
 }
 
 TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {

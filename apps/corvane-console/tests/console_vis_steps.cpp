@@ -16,17 +16,20 @@
 
 void print_vis_window(const char* tag, const char* folder) {
     VisWindow* w = vis_window();
-    int views = 0, plot = 0, panes = 0;
+    int views = 0, plot = 0, panes = 0, old = 0;
     if (w) {
         for (Vis::WindowChild* p : w->panes()) {
             ++panes;
-            if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) views += pane->view()->framesDrawn() > 0;
+            if (auto* pane = qobject_cast<Vis::ViewPane*>(p)) {
+                views += pane->view()->framesDrawn() > 0;
+                old += !pane->view()->newRendering();
+            }
             plot |= qobject_cast<Plot::Widget*>(p) != nullptr;
         }
         w->grab().toImage().save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
     }
-    std::printf("%s vis open %d mode %d panes %d views %d plot %d\n", tag, w != nullptr, w ? int(w->mode()) : -1, panes, views,
-                plot);
+    std::printf("%s vis open %d mode %d panes %d views %d plot %d old %d\n", tag, w != nullptr, w ? int(w->mode()) : -1, panes,
+                views, plot, old);
 }
 
 void choose_vis_mode(const char* text) {
@@ -54,6 +57,7 @@ void print_vis_box(const char* tag, const char* folder) {
             }
         picture.save(QStringLiteral("%1/%2.png").arg(QString::fromUtf8(folder), QString::fromUtf8(tag)));
     }
-    std::printf("%s box %s view %d started %d stage %d of %d lit %d title %s\n", tag, w ? w->metaObject()->className() : "none",
-                view != nullptr, view && view->rendererStarted(), stage, all, lit, w ? w->windowTitle().toUtf8().constData() : "");
+    std::printf("%s box %s view %d started %d stage %d of %d lit %d renderer %s title %s\n", tag,
+                w ? w->metaObject()->className() : "none", view != nullptr, view && view->rendererStarted(), stage, all, lit,
+                view && !view->newRendering() ? "old" : "new", w ? w->windowTitle().toUtf8().constData() : "");
 }
