@@ -527,4 +527,76 @@ TEST_F(VisWindowTest, OnTheOldRendererAHeadAtFullLightsItsBeamAndAtZeroItGoesDar
     settings->setRenderOption(0x400, true);
 }
 
+// The test room (three heads on a truss line over a set piece, the middle head at full) seen by a
+// 3D view from a fixed camera, on each path, against its golden image: at most 2% of the pixels
+// may differ by more than 48 in a channel (rasterising of edges), and the known points hold.
+TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
+    if (!app) return;
+    const uint32_t form = create_layout_object(kind_form, 0, "Riser");
+    LayoutItem* riser = find_layout_item(form);
+    ASSERT_NE(riser, nullptr);
+    riser->length = 2, riser->width = 1, riser->height = 0.5f;
+    set_layout_item_position(riser, 2.5f, 0.25f, 0, 0, 0, 0);
+    const uint32_t truss = create_layout_object(kind_truss, 0x10002, "Truss");
+    LayoutItem* bar = find_layout_item(truss);
+    ASSERT_NE(bar, nullptr);
+    bar->length = 3, bar->width = 0.3f, bar->height = 0.3f;
+    set_layout_item_position(bar, 0, 2.85f, 0, 0, 0, 0);
+    frame()[0] = 0, frame()[1] = 255, frame()[2] = 0;
+    vis_add_view();   // the rooms decode the DMX while a view shows them
+    vis_update_rooms();
+    struct PathCase {
+        bool newRendering;
+        const char* golden;
+    };
+    for (const PathCase& c : {PathCase{true, "view_test_room_gl3.png"}, PathCase{false, "view_test_room_gl2.png"}}) {
+        View view(live, nullptr, c.newRendering);
+        view.resize(240, 160);
+        OrbitCamera cam;
+        cam.target = QVector3D(0, 1.5f, 0);
+        cam.azimuth = 160;
+        cam.elevation = 10;
+        cam.distance = 9;
+        cam.zoom = 40;
+        view.setCamera(cam);
+        QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+        view.show();
+        if (drawn.isEmpty()) drawn.wait(5000);
+        ASSERT_TRUE(view.rendererStarted()) << c.golden;
+        vis_update_rooms();
+        view.update();
+        drawn.wait(3000);
+        const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        image.save(shots() + "/" + c.golden);
+        const QString golden = QStringLiteral(CORVANE_VIS_GOLDEN "/") + c.golden;
+        if (qEnvironmentVariableIsSet("CORVANE_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(image.save(golden));
+        }
+        const QImage expected(golden);
+        ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+        ASSERT_EQ(expected.size(), image.size()) << c.golden;
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor a(image.pixel(x, y)), b(expected.pixel(x, y));
+                differing += std::abs(a.red() - b.red()) > 48 || std::abs(a.green() - b.green()) > 48 ||
+                             std::abs(a.blue() - b.blue()) > 48;
+            }
+        EXPECT_LE(differing, image.width() * image.height() / 50) << c.golden;
+        // Known points: the lit beam half way down, under the dark heads either side nothing, the
+        // rear wall away from them, the riser's top in the room's light.
+        const QPoint beam = view.roomPointToPixel({0, 1.2f, 0}).toPoint();
+        const QPoint unlit = view.roomPointToPixel({-1, 1.2f, 0}).toPoint();
+        const QPoint wall = view.roomPointToPixel({-4, 1.5f, -4}).toPoint();
+        const QPoint top = view.roomPointToPixel({2.5f, 0.5f, 0}).toPoint();
+        for (const QPoint& p : {beam, unlit, wall, top}) ASSERT_TRUE(image.rect().contains(p)) << c.golden;
+        EXPECT_GT(image.pixelColor(beam).red(), image.pixelColor(wall).red() + 30) << c.golden;
+        EXPECT_LT(image.pixelColor(unlit).red(), image.pixelColor(beam).red() - 30) << c.golden;
+        EXPECT_GT(image.pixelColor(wall).red(), 10) << c.golden;
+        EXPECT_GT(image.pixelColor(top).red(), image.pixelColor(wall).red()) << c.golden;
+    }
+    vis_remove_view();
+    frame()[1] = 0;
+}
+
 }  // namespace
