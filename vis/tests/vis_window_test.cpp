@@ -444,6 +444,9 @@ TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
     auto* pane = qobject_cast<ViewPane*>(window.panes().front());
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->view()->newRendering());
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.37f);   // the panes draw with the shared settings
+    dialog.beamSlider()->setValue(45);
+    EXPECT_FLOAT_EQ(pane->view()->beamBrightness(), 0.45f);
     dialog.oldRendering()->click();
     EXPECT_EQ(settings->renderOptions & 0x400, 0u);
     for (const char* off : {"blurEdges", "renderShadows", "fixturesCastShadows"}) EXPECT_FALSE(dialog.checkBox(off)->isEnabled()) << off;
@@ -460,7 +463,7 @@ TEST_F(VisWindowTest, TheSettingsDialogChangesTheSharedSettingsAsItIsWorked) {
     settings->setBeamBrightness(0.9f, false);
     settings->setDMXCameraEnabled(false);
     EXPECT_TRUE(dialog.roomSlider()->isEnabled());
-    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.37f);
+    EXPECT_FLOAT_EQ(settings->beamBrightness, 0.45f);
     EXPECT_FLOAT_EQ(settings->roomBrightness, 0.8f);
     window.close();
     settings->setRenderOptions(0x400, 0xFFFFFFFF);
