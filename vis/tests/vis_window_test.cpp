@@ -16,13 +16,16 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "core/heads/personality.h"
+#include "core/show/channel_slots.h"
 #include "core/show/layout_items.h"
+#include "core/show/selection.h"
 #include "vis/plot/plot_view.h"
 #include "vis/plot/plot_widget.h"
 #include "vis/plot/scene.h"
@@ -600,6 +603,39 @@ TEST_F(VisWindowTest, TheTestRoomMatchesItsGoldenImageOnEachPath) {
     }
     vis_remove_view();
     frame()[1] = 0;
+}
+
+TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovingTheCameraSelectsNothing) {
+    if (!app) return;
+    vis_add_view();
+    vis_update_rooms();
+    View view(live, nullptr, true);
+    view.resize(240, 160);
+    OrbitCamera cam;
+    cam.target = QVector3D(0, 2.5f, 0);
+    cam.azimuth = 180;
+    cam.distance = 3;
+    cam.zoom = 40;
+    view.setCamera(cam);
+    QSignalSpy drawn(&view, &QOpenGLWidget::frameSwapped);
+    view.show();
+    if (drawn.isEmpty()) drawn.wait(5000);
+    ASSERT_TRUE(view.rendererStarted());
+    const QPoint head = view.roomPointToPixel({0, 2.5f, 0}).toPoint();
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, head, view.mapToGlobal(head), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, head, view.mapToGlobal(head), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &release);
+    };
+    click();   // moving the camera: nothing is selected
+    EXPECT_EQ(selected_head_first, nullptr);
+    view.setSelectMode(SelectFixtures);
+    click();
+    ASSERT_NE(selected_head_first, nullptr);
+    EXPECT_EQ(selected_head_first->channel, 2u);   // the middle head, patched at channel 2
+    deselect_all_and_update();
+    vis_remove_view();
 }
 
 }  // namespace

@@ -485,7 +485,10 @@ void View::pick(const QPoint& at) {
     makeCurrent();
     const SelectId id = renderer.readSelectIdGL3(x, y);
     doneCurrent();
-    if (id.itemId) Q_EMIT targetSelected(id.itemId, selectMode_ == SelectFixtures ? 0 : id.element);
+    if (!id.itemId) return;
+    Q_EMIT targetSelected(id.itemId, selectMode_ == SelectFixtures ? 0 : id.element);
+    // In a select mode the click selects the fixture, or the one element, in the console.
+    if (room && selectMode_ != MoveCamera) room->selectTarget(id.itemId, id.element, selectMode_ == SelectFixtures);
 }
 
 }  // namespace Vis

@@ -12,6 +12,7 @@
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -547,7 +548,7 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
         EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
 }
 
-TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageAndAHeadAtFullLightsItsBeamOnARealDisplay) {
+TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {
     if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
     VirtualDisplay display;
     ASSERT_TRUE(display.start());
@@ -572,6 +573,9 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageAndAHeadAtFullLightsItsBeamOnAR
              [] { print_vis_box("box-dark", shots.c_str()); }, level(255), [] {}, [] {}, [] {},
              [] { print_vis_box("box-full", shots.c_str()); }, level(0), [] {}, [] {}, [] {},
              [] { print_vis_box("box-out", shots.c_str()); },
+             // SELECT FIXTURES and a click on the dimmer's body selects it in the console.
+             [] { click_vis_box_head(0, 4.9f, 0); }, [] {},
+             [] { std::printf("box-click selected %u\n", selected_head_first ? selected_head_first->channel : 0u); },
              // Use old renderer: the window opens on the fixed-function path, and the box follows.
              [] { trigger_desk_menu("Use old renderer"); }, [] {}, [] {}, level(255), [] {}, [] {}, [] {},
              [] { print_vis_window("old-window", shots.c_str()); }, [] { print_vis_box("old-box", shots.c_str()); }})
@@ -594,6 +598,7 @@ TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageAndAHeadAtFullLightsItsBeamOnAR
     // The head at full throws a beam: many more lit pixels; back at 0 they go again.
     EXPECT_GT(lit[1], lit[0] + 100) << said;
     EXPECT_LT(lit[2], lit[1] - 100) << said;
+    EXPECT_NE(said.find("box-click selected 1\n"), std::string::npos) << said;
     EXPECT_NE(said.find("old-window vis open 1 mode 0 panes 1 views 1 plot 0 old 1"), std::string::npos) << said;
     const size_t old = said.find("old-box box VisBox view 1 started 1 stage ");
     ASSERT_NE(old, std::string::npos) << said;

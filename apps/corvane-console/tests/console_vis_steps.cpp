@@ -4,10 +4,13 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QApplication>
 #include <cstdio>
 
 #include "vis/plot/plot_widget.h"
 #include "vis/view/view.h"
+#include "console/windows/cv_action.h"
 #include "console/windows/window_widgets.h"
 #include "vis/window/vis_box.h"
 #include "vis/window/view_pane.h"
@@ -60,4 +63,16 @@ void print_vis_box(const char* tag, const char* folder) {
     std::printf("%s box %s view %d started %d stage %d of %d lit %d renderer %s title %s\n", tag,
                 w ? w->metaObject()->className() : "none", view != nullptr, view && view->rendererStarted(), stage, all, lit,
                 view && !view->newRendering() ? "old" : "new", w ? w->windowTitle().toUtf8().constData() : "");
+}
+
+void click_vis_box_head(float x, float y, float z) {
+    auto* box = qobject_cast<VisBox*>(window_widget(vis_box_window_id));
+    Vis::View* view = box ? box->view() : nullptr;
+    if (!view) return;
+    box->buttonAction(1)->trigger(false);   // SELECT FIXTURES
+    const QPoint at = view->roomPointToPixel({x, y, z}).toPoint();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
 }

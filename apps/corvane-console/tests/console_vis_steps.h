@@ -12,3 +12,5 @@ void choose_vis_mode(const char* text);
 // black), how many are lit (brighter than the dim room) and the box's title; saves the view's
 // picture as <folder>/<tag>.png.
 void print_vis_box(const char* tag, const char* folder);
+// VISUALISER's SELECT FIXTURES, then a click on the head hanging at (x, y, z) in its 3D view.
+void click_vis_box_head(float x, float y, float z);
