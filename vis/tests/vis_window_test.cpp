@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -138,13 +139,13 @@ TEST_F(VisWindowTest, EveryModeLaysOutAndDrawsItsPanes) {
         ASSERT_NE(window.activePane(), nullptr) << c.name;
         const QImage shot = window.grab().toImage();
         EXPECT_TRUE(shot.save(shots() + QStringLiteral("/vis-window-%1.png").arg(c.name))) << c.name;
-        // The menu bar: File, the active pane's menus, Window.
+        // The menu bar: File, the active pane's menus (the plot's one, a 3D pane's two), Window.
         const QList<QAction*> menus = window.menuBar()->actions();
         ASSERT_GE(menus.size(), 2) << c.name;
         EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
         EXPECT_EQ(menus.back()->text(), QStringLiteral("&Window"));
         const bool plot_active = qobject_cast<Plot::Widget*>(window.activePane()) != nullptr;
-        EXPECT_EQ(menus.size(), plot_active ? 3 : 2) << c.name;
+        EXPECT_EQ(menus.size(), plot_active ? 3 : 4) << c.name;
     }
 }
 
@@ -636,6 +637,57 @@ TEST_F(VisWindowTest, AClickOnAHeadInSelectFixturesSelectsItInTheConsoleAndMovin
     EXPECT_EQ(selected_head_first->channel, 2u);   // the middle head, patched at channel 2
     deselect_all_and_update();
     vis_remove_view();
+}
+
+TEST_F(VisWindowTest, TheThreeDPanesMenusSetTheMouseModeTheProjectionAndTheSource) {
+    if (!app) return;
+    std::shared_ptr<Settings> settings = vis_get_settings();
+    settings->resetVisualiser(true);
+    auto action = [](QActionGroup* g, const char* text) -> QAction* {
+        for (QAction* a : g->actions())
+            if (a->text() == QString::fromLatin1(text)) return a;
+        return nullptr;
+    };
+    {
+        VisWindow window(true, WinMode3D, nullptr);
+        window.resize(400, 300);
+        window.show();
+        settle();
+        auto* pane = qobject_cast<ViewPane*>(window.panes().front());
+        ASSERT_NE(pane, nullptr);
+        // Its menus are the window's while it is the active pane.
+        QStringList titles;
+        for (QAction* m : window.menuBar()->actions()) titles << m->text();
+        EXPECT_TRUE(titles.contains(QStringLiteral("3D &View"))) << titles.join(',').toStdString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("&Source"))) << titles.join(',').toStdString();
+        ASSERT_NE(action(pane->modeActions(), "Select &Fixtures"), nullptr);
+        action(pane->modeActions(), "Select &Fixtures")->trigger();
+        EXPECT_EQ(pane->view()->selectMode(), SelectFixtures);
+        action(pane->projectionActions(), "&Top View")->trigger();
+        EXPECT_EQ(pane->view()->projection(), TopView);
+        EXPECT_EQ(settings->projection, TopView);   // the shared projection follows
+        settings->setProjection(SideView, true);
+        EXPECT_TRUE(action(pane->projectionActions(), "&Side View")->isChecked());
+        action(pane->sourceActions(), "&Blind Prog")->trigger();
+        EXPECT_EQ(settings->source, 1);
+        EXPECT_EQ(pane->view()->source(), 1);
+        settings->resetVisualiser(true);
+        EXPECT_TRUE(action(pane->sourceActions(), "&Output")->isChecked());
+    }
+    settle();
+
+    // On the old renderer the select modes are off, and say why.
+    settings->setRenderOption(0x400, false);
+    VisWindow old(true, WinMode3D, nullptr);
+    old.show();
+    settle();
+    auto* oldPane = qobject_cast<ViewPane*>(old.panes().front());
+    ASSERT_NE(oldPane, nullptr);
+    QAction* select = action(oldPane->modeActions(), "Select &Elements");
+    ASSERT_NE(select, nullptr);
+    EXPECT_FALSE(select->isEnabled());
+    EXPECT_EQ(select->toolTip(), QStringLiteral("Set 'New Rendering' in the Settings window to select fixtures from the 3D view"));
+    settings->setRenderOption(0x400, true);
 }
 
 }  // namespace

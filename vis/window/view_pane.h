@@ -1,9 +1,12 @@
 #pragma once
-// A 3D pane of the visualiser window: one 3D view of a room slot under the pane's tool bar.
+// A 3D pane of the visualiser window: one 3D view of a room slot under the pane's tool bar, with
+// its "3D View" menu (mouse mode, reset, fit, projection) and its "Source" menu.
 #include <QPointer>
 #include <memory>
 
 #include "vis/window/window_child.h"
+
+class QActionGroup;
 
 namespace Vis {
 
@@ -19,8 +22,17 @@ public:
     int slot() const { return slot_; }
     View* view() const;
 
+    QActionGroup* modeActions() const { return modeGroup_; }
+    QActionGroup* projectionActions() const { return projectionGroup_; }
+    QActionGroup* sourceActions() const { return sourceGroup_; }
+
 private:
+    void buildMenus();
+
     int slot_;
+    QActionGroup* modeGroup_ = nullptr;
+    QActionGroup* projectionGroup_ = nullptr;
+    QActionGroup* sourceGroup_ = nullptr;
     QPointer<View> view_;
     std::shared_ptr<Settings> settings_;
 };
