@@ -350,12 +350,13 @@ void View::initializeGL() {
     vis_log_line(1, "3D view: could not start renderer: %s", qPrintable(reason));
     const bool gl3 = newRendering_;
     // The owner may well delete this view in answer: never from inside its own GL set-up. Views
-    // made afterwards take the fixed-function path.
+    // made afterwards take the fixed-function path; the owners that rebuild their views on that
+    // delete this one there, so nothing of it is touched after the switch.
     QMetaObject::invokeMethod(
         this,
         [this, reason, gl3] {
-            if (gl3) vis_get_settings()->setRenderOption(new_rendering_option, false);
             Q_EMIT initialisationFailed(reason);
+            if (gl3) vis_get_settings()->setRenderOption(new_rendering_option, false);
         },
         Qt::QueuedConnection);
 }
