@@ -12,6 +12,7 @@
 #include "core/output/artnet.h"
 #include "core/output/universe_settings.h"
 #include "core/programmer/programmer.h"
+#include "core/show/channel_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
+#include "vis/window/vis_box.h"
 #include "apps/corvane-console/tests/virtual_display.h"
 #include "console/tools/curve_box.h"
 #include "console/windows/cv_action.h"
@@ -544,6 +546,67 @@ TEST_F(ConsoleDesk, ViewVisualiserOpensTheWindowInEachModeOnARealDisplay) {
         EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     for (const char* shot : {"console-vis-3d", "console-vis-3d-plot", "console-vis-plot", "console-vis-live-preview"})
         EXPECT_FALSE(QImage(QString::fromStdString(shots) + "/" + shot + ".png").isNull()) << shot;
+}
+
+TEST_F(ConsoleDesk, TheVisualiserBoxShowsTheStageLightsAFullHeadsBeamAndSelectsAClickedHeadOnARealDisplay) {
+    if (!tool_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh test)";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+    // The dimmer at channel 1 hangs 5 m up over the stage, beside the colour mixer at 10.
+    ShowFolderSpec spec;
+    spec.home = home.toStdString();
+    spec.layout_heads = true;
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    static std::string shots;
+    const QByteArray wanted = qgetenv("CORVANE_SCREENSHOT_DIR");
+    shots = wanted.isEmpty() ? home.toStdString() : wanted.toStdString();
+    auto level = [](uint8_t v) {
+        return [v] {
+            set_channel_programmer_value(1, v, nullptr);
+            send_programmer_to_engine(0);
+        };
+    };
+    std::vector<DeskStep> steps = past_the_splash();
+    for (DeskStep s : std::vector<DeskStep>{
+             [] { send_window_message(vis_box_window_id, message_command, command_open, 0); }, [] {}, [] {}, [] {},
+             [] { print_vis_box("box-dark", shots.c_str()); }, level(255), [] {}, [] {}, [] {},
+             [] { print_vis_box("box-full", shots.c_str()); }, level(0), [] {}, [] {}, [] {},
+             [] { print_vis_box("box-out", shots.c_str()); },
+             // SELECT FIXTURES and a click on the dimmer's body selects it in the console.
+             [] { click_vis_box_head(0, 4.9f, 0); }, [] {},
+             [] { std::printf("box-click selected %u\n", selected_head_first ? selected_head_first->channel : 0u); },
+             // Use old renderer: the window opens on the fixed-function path, and the box follows.
+             [] { trigger_desk_menu("Use old renderer"); }, [] {}, [] {}, level(255), [] {}, [] {}, [] {},
+             [] { print_vis_window("old-window", shots.c_str()); }, [] { print_vis_box("old-box", shots.c_str()); }})
+        steps.push_back(s);
+    set_desk_child_display(display.name);
+    const std::string said = run(steps);
+    set_desk_child_display("");
+    int lit[3] = {-1, -1, -1};
+    const char* tags[3] = {"box-dark", "box-full", "box-out"};
+    for (int i = 0; i < 3; ++i) {
+        const size_t at = said.find(std::string(tags[i]) + " box VisBox view 1 started 1 stage ");
+        ASSERT_NE(at, std::string::npos) << tags[i] << "\n" << said;
+        int stage = 0, all = 0;
+        ASSERT_EQ(std::sscanf(said.c_str() + said.find(" stage ", at), " stage %d of %d lit %d", &stage, &all, &lit[i]), 3)
+            << said.substr(at, 120);
+        // The stage fills much of the picture: its rear wall and floor in the dim room light.
+        EXPECT_GT(stage, all / 3) << said.substr(at, 120);
+        EXPECT_NE(said.find(" title VISUALISER", at), std::string::npos) << said.substr(at, 120);
+    }
+    // The head at full throws a beam: many more lit pixels; back at 0 they go again.
+    EXPECT_GT(lit[1], lit[0] + 100) << said;
+    EXPECT_LT(lit[2], lit[1] - 100) << said;
+    EXPECT_NE(said.find("box-click selected 1\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("old-window vis open 1 mode 0 panes 1 views 1 plot 0 old 1"), std::string::npos) << said;
+    const size_t old = said.find("old-box box VisBox view 1 started 1 stage ");
+    ASSERT_NE(old, std::string::npos) << said;
+    int stage = 0, all = 0, oldLit = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + said.find(" stage ", old), " stage %d of %d lit %d", &stage, &all, &oldLit), 3);
+    EXPECT_GT(stage, all / 3) << said.substr(old, 140);
+    EXPECT_GT(oldLit, lit[0] + 100) << said.substr(old, 140);   // the beam on the old renderer too
+    EXPECT_NE(said.find(" renderer old ", old), std::string::npos) << said.substr(old, 140);
 }
 
 TEST_F(ConsoleDesk, ACurveDrawnInTheEditorReachesTheEngineAndClosingUnsavedAsks) {
