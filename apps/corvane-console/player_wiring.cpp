@@ -125,6 +125,16 @@ void show_mp() {
     post_command_line_message("Starting Stelmar...", false);
     init_mp();
     Player* p = embedded.player;
+    if (p && p->isWaitingForMedia()) {
+        // Shown once the basic media download has ended and the player has set itself up.
+        auto* once = new QObject(p);
+        QObject::connect(p, &Player::startedUp, once, [once] {
+            once->deleteLater();
+            show_mp();
+        });
+        post_command_line_message("Stelmar waits for the basic media download", false);
+        return;
+    }
     if (p && p->isSetUp()) {
         p->showWindow();
         if (!embedded.manager) embedded.manager = new PlayerManager(main_window);

@@ -82,7 +82,7 @@ int generic_fetch_media(int server) {
             QFile from(source);
             if (!source.isEmpty() && from.open(QIODevice::ReadOnly)) {
                 const QByteArray bytes = from.readAll();
-                write_media_file(folder, "temp.pic", name.constData(), bytes.constData(), size_t(bytes.size()));
+                write_media_file(folder, name.constData(), bytes.constData(), size_t(bytes.size()));
             }
         }
         char row[80];

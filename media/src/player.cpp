@@ -13,6 +13,9 @@
 #include "media/src/media_layer.h"
 #include "media/src/media_helpers.h"
 #include "media/library/drop_folder_conversion.h"
+#include "media/library/index_at_start.h"
+#include "media/library/media_downloader.h"
+#include "media/library/media_naming.h"
 #include "media/library/media_manager.h"
 #include "media/library/msex_service.h"
 #include "media/src/media_log.h"
@@ -113,7 +116,37 @@ Player::~Player() {
 void Player::initialise() {
     if (!ready_) return;
     engine_ = std::make_unique<Engine>();
+    // The stand-alone server makes no offer.
+    if (!program.stand_alone && offerBasicMedia()) return;
     if (setUp()) return;
+    stop();
+}
+
+// True when the operator chose to download: the set-up waits for the download's end.
+bool Player::offerBasicMedia() {
+    const medialib::MediaLibrary library(media_index_path("index.csv"), 0);
+    if (!basic_media_missing(library)) return false;
+    const QString address = media_package_address();
+    if (address.isEmpty()) {
+        media_log(LogCategory::I, "No basic media, and no package address in media_package.ini: no download offered");
+        return false;
+    }
+    media_log(LogCategory::I, "No basic media - offering basic download");
+    downloader_ = std::make_unique<MediaDownloader>(address);
+    connect(downloader_.get(), &MediaDownloader::done, this, &Player::delayedStart, Qt::QueuedConnection);
+    return !downloader_->offer();
+}
+
+void Player::delayedStart() {
+    media_log(LogCategory::D, "Player::delayedStart()");
+    downloader_.reset();
+    if (set_up_ || !engine_) return;
+    // The download removed the index: it is made again from the folders before the layers read it.
+    ensure_media_index_at_start();
+    if (setUp()) {
+        start();
+        return;
+    }
     stop();
 }
 

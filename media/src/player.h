@@ -41,6 +41,7 @@ bool start_media_logger();
 
 class ThreadStatusSender;
 class DropFolderConversion;
+class MediaDownloader;
 
 class Player : public QObject {
     Q_OBJECT
@@ -54,6 +55,9 @@ public:
     bool isReady() const { return ready_; }
     bool isSetUp() const { return set_up_; }
     bool isStarted() const { return started_; }
+    // The console's player waits for the basic media download before its set-up; it sets itself up
+    // and starts when the download has ended (startedUp follows).
+    bool isWaitingForMedia() const { return downloader_ && !set_up_ && engine_; }
     // Why set-up failed (no OpenGL 3.2), empty when it did not.
     QString setUpError() const { return error_; }
     // Starts the frame clock, the layers and the DMX thread once set up; later calls do nothing.
@@ -104,6 +108,8 @@ signals:
 private:
     explicit Player(QObject* parent);
     void initialise();
+    bool offerBasicMedia();
+    void delayedStart();
     bool setUp();
     void stop();
     void updateUniverse();
@@ -122,6 +128,7 @@ private:
     DropFolderConversion* media_jobs_ = nullptr;
     QString last_convert_folder_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<MediaDownloader> downloader_;
 };
 
 // The console's holder of the current player.
