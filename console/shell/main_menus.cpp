@@ -231,7 +231,9 @@ void CvMainWindow::buildMenus() {
         window_set_view(outputs_window, 2, 0);
         send_window_message(outputs_window, message_command, command_open, 0);
     });
-    waiting(tools, "VZF Converter", "Convert a movie file into a VZF file for the pixelmapper");
+    QAction* vzf = tools->addAction(tr("VZF Converter"));
+    vzf->setStatusTip(tr("Convert a movie file into a VZF file for the pixelmapper"));
+    connect(vzf, &QAction::triggered, this, &CvMainWindow::tools_convert_vzf);
     QAction* multiwin = tools->addAction(tr("Multi Window Client"));
     multiwin->setStatusTip(tr("Use this Corvane as a Multi Window Client"));
     connect(multiwin, &QAction::triggered, this, [] { run_setup_action(multiwin_client_action, 0, 0); });

@@ -94,6 +94,7 @@ public slots:
     void file_open_explorer();
     void file_print_window();
     void file_paperwork();
+    void tools_convert_vzf();
     void tools_change_file_loc();
     void tools_import_head();
     void help_about();

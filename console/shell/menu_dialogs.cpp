@@ -1,5 +1,5 @@
 // The menu entries that ask through a dialog of their own: Save a Copy, Open show folder,
-// Change Files Location, Install Head file(s) and About.
+// VZF Converter, Change Files Location, Install Head file(s) and About.
 // Before any Qt header: the head records have a member named like a Qt keyword.
 #include "core/heads/head_index.h"
 
@@ -23,6 +23,7 @@
 #include "core/input/status_line.h"
 #include "core/services/data_folder_tools.h"
 #include "core/services/data_paths.h"
+#include "media/library/convert_vzf_dialog.h"
 
 namespace {
 
@@ -112,6 +113,15 @@ void CvMainWindow::file_print_window() {
 
 void CvMainWindow::file_paperwork() {
     if (auto open = window_hooks().open_paperwork) open();
+}
+
+// A movie made into a VZF movie for the pixel mapper; the dialog stays, hidden, once closed.
+void CvMainWindow::tools_convert_vzf() {
+    const QString file = QFileDialog::getOpenFileName(this, tr("Convert to VZF file"), data_path(QString()));
+    if (file.isEmpty()) return;
+    auto* dialog = new ConvertVZFDialog(this);
+    dialog->setFileName(file);
+    dialog->show();
 }
 
 void CvMainWindow::tools_change_file_loc() {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QMenuBar>
 #include <memory>
 #include <string>
@@ -21,6 +25,8 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
 #include "core/input/core_startup.h"
+#include "core/services/data_paths.h"
+#include "media/library/convert_vzf_dialog.h"
 
 namespace {
 
@@ -82,8 +88,8 @@ TEST_F(MainMenusTest, TheTreeHasItsTenMenusInOrderAndTheWindowEntries) {
     EXPECT_TRUE(entry("Panel", "Full")->isChecked());
 }
 
-// The Tools menu in its order, each entry live but the converter, whose dialog is not in this
-// program; tips where the entries carry them, as status or tool tips.
+// The Tools menu in its order, each entry live; tips where the entries carry them, as status or
+// tool tips.
 TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirTips) {
     EXPECT_EQ(texts("Tools"), (std::vector<std::string>{"DMX Viewer", "VZF Converter", "Multi Window Client", "Sound Input",
                                                         "Select MIDI Device", "Create Test Show", "-", "Change Files Location",
@@ -95,7 +101,7 @@ TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirT
         const char* status_tip;
         const char* tool_tip;
     } entries[] = {
-        {"Tools", "VZF Converter", false, "Convert a movie file into a VZF file for the pixelmapper", nullptr},
+        {"Tools", "VZF Converter", true, "Convert a movie file into a VZF file for the pixelmapper", nullptr},
         {"Tools", "Update Software", true, "Update Corvane software", nullptr},
         {"Tools", "Update Heads", true, "Check and Update heads", nullptr},
         {"Tools", "Install Head file(s)", true, "Installs Head file(s) into Corvane", nullptr},
@@ -120,6 +126,49 @@ TEST_F(MainMenusTest, TheToolsEntriesAreLiveInTheirOrderAndTheEntriesCarryTheirT
     EXPECT_EQ(entry("Setup", "General")->menuRole(), QAction::PreferencesRole);
     window_hooks().show_old_visualiser = nullptr;
     window_hooks().toggle_visualiser = nullptr;
+}
+
+// VZF Converter asks for the movie in the data folder, then opens the converter for it, without
+// waiting; a cancelled choice opens nothing.
+TEST_F(MainMenusTest, TheVzfConverterAsksForTheMovieThenOpensTheConverterForIt) {
+    QTemporaryDir data;
+    set_data_folder(data.path());
+    const QString movie = data.path() + "/clip.mov";
+    QFile(movie).open(QIODevice::WriteOnly);
+    QString caption, folder;
+    // Polls until the file dialog is up, then answers it.
+    QTimer poll;
+    poll.setInterval(20);
+    bool choose = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        poll.stop();
+        caption = d->windowTitle();
+        folder = d->directory().absolutePath();
+        if (!choose) return d->reject();
+        // The name typed into the dialog's own entry, as an operator would.
+        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(movie);
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    auto answer = [&](bool yes) {
+        choose = yes;
+        poll.start();
+    };
+    window->refreshMenus();
+    answer(false);
+    entry("Tools", "VZF Converter")->trigger();
+    EXPECT_EQ(caption, "Convert to VZF file");
+    EXPECT_EQ(folder, QDir(data.path()).absolutePath());
+    EXPECT_TRUE(window->findChildren<ConvertVZFDialog*>().isEmpty());
+    answer(true);
+    entry("Tools", "VZF Converter")->trigger();
+    const QList<ConvertVZFDialog*> open = window->findChildren<ConvertVZFDialog*>();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->windowTitle(), "Convert to VZF : " + movie);
+    EXPECT_TRUE(open[0]->isVisible());
+    EXPECT_FALSE(open[0]->isModal());
+    set_data_folder(QString());
 }
 
 // The Ostrel layouts close an open visualiser window first; the other panels leave it open.
