@@ -15,6 +15,9 @@
 #include <QWindow>
 #include <atomic>
 #include <memory>
+#include <vector>
+
+class Thumbnail;
 
 class VideoWindow : public QWindow, public RenderTarget, public EnableableFlag {
     Q_OBJECT
@@ -33,6 +36,9 @@ public:
     void connectOutput();
     // The renderable draws on top of the output on every frame.
     void addOverlay(Renderable* overlay);
+    // Thumbnails take their pictures after each composed frame (not owned; removed before they go).
+    void addThumbnail(Thumbnail* thumbnail);
+    void removeThumbnail(Thumbnail* thumbnail);
 
     void setOutputIntensity(float x);
     void setVolume(float x);
@@ -85,8 +91,10 @@ private:
     void requestUpdate();
     void updateSize();
     void renderTarget(RenderTarget& target, const QMatrix4x4& matrix, SequenceNumber sequence);
+    void renderThumbnails(SequenceNumber sequence);
 
     LayerContext context_;
+    std::vector<Thumbnail*> thumbnails_;
     std::shared_ptr<QOpenGLContext> gl_;
     QOpenGLFunctions_3_2_Core* f_ = nullptr;
     bool update_pending_ = false;
