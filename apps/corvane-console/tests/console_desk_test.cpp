@@ -15,12 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -33,6 +40,7 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "media/library/convert_vzf_dialog.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
@@ -587,4 +595,58 @@ TEST_F(ConsoleDesk, ToolsUpdateSoftwareAndUpdateHeadsAskTheReportServer) {
     const size_t first = said.find("Message: No report server is set", asked);
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_NE(said.find("Message: No report server is set", first + 1), std::string::npos) << "Update Heads: " << said;
+}
+
+std::vector<ConvertVZFDialog*> converters() {
+    std::vector<ConvertVZFDialog*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<ConvertVZFDialog*>(w)) out.push_back(c);
+    return out;
+}
+
+// Tools, VZF Converter in the started console: the movie typed into its file dialog becomes a
+// 20 by 20 VZF movie of the data folder's movie folder, and the converter says so.
+TEST_F(ConsoleDesk, TheVzfConverterMakesAMovieForThePixelMaps) {
+    const QString clip = home + "/clip.mov";
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25",
+                                           "-t", "1", "-c:v", "mjpeg", clip}),
+              0);
+    std::vector<DeskStep> steps = past_the_splash();
+    // Out of the step runner's own call, so its later steps run inside the file dialog's loop.
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("VZF Converter"); }); });
+    steps.push_back([] {});
+    steps.push_back([clip] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        std::printf("vzf dialog %s\n", d->windowTitle().toUtf8().constData());
+        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(clip);
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        for (ConvertVZFDialog* c : converters()) {
+            std::printf("vzf converter %s\n", c->windowTitle().toUtf8().constData());
+            for (QPushButton* b : c->findChildren<QPushButton*>())
+                if (b->text() == "Convert") b->click();
+        }
+    });
+    for (int again = 0; again < 12; ++again) {
+        steps.push_back([] {});
+        steps.push_back([] {
+            for (ConvertVZFDialog* c : converters())
+                if (auto* m = c->findChild<QLabel*>("messageBox"))
+                    std::printf("vzf says [%s]\n", m->text().simplified().toUtf8().constData());
+        });
+    }
+    const std::string said = run(steps, 60s);
+    EXPECT_NE(said.find("vzf dialog Convert to VZF file"), std::string::npos) << said;
+    EXPECT_NE(said.find("vzf converter Convert to VZF : " + clip.toStdString()), std::string::npos) << said;
+    EXPECT_NE(said.find("VZF conversion complete"), std::string::npos) << said;
+    QFile movie(home + "/Documents/Corvane/show/movies/movie001-001.vzf");
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly)) << said;
+    VZFLayout layout;
+    ASSERT_TRUE(read_vzf_layout(movie.read(54), uint64_t(movie.size()), &layout));
+    EXPECT_EQ(layout.width, 20);
+    EXPECT_EQ(layout.height, 20);
+    EXPECT_EQ(layout.framesPresent, 25u);
 }
