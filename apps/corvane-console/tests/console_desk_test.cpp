@@ -25,6 +25,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -41,6 +46,7 @@
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
 #include "media/library/convert_vzf_dialog.h"
+#include "media/library/media_downloader.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
@@ -649,4 +655,77 @@ TEST_F(ConsoleDesk, TheVzfConverterMakesAMovieForThePixelMaps) {
     EXPECT_EQ(layout.width, 20);
     EXPECT_EQ(layout.height, 20);
     EXPECT_EQ(layout.framesPresent, 25u);
+}
+
+// The basic media package in the started console: with no media and the package address set,
+// starting the player offers the download; Yes fetches the five clips over HTTPS from a local
+// server whose certificate only the test trusts, and installs each whole.
+TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
+    const QString served = home + "/served", data = home + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(served + "/files") && QDir().mkpath(data));
+    const QString cert = home + "/server.pem", key = home + "/server.key";
+    ASSERT_EQ(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                                            "-subj", "/CN=127.0.0.1", "-days", "2", "-addext", "subjectAltName=IP:127.0.0.1"}),
+              0);
+    std::vector<QByteArray> clips;
+    for (int i = 0; i < basic_media_entries; ++i) {
+        clips.push_back(QByteArray(30000 + 100 * i, char('a' + i)));
+        QFile f(served + "/files/" + basic_media_package[i].serverFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qCompress(clips.back()).mid(4));   // past Qt's length prefix: one zlib stream
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.start("python3", {"-c",
+                             "import http.server, ssl, sys, os\n"
+                             "os.chdir(sys.argv[1])\n"
+                             "h = http.server.HTTPServer(('127.0.0.1', int(sys.argv[2])), http.server.SimpleHTTPRequestHandler)\n"
+                             "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                             "c.load_cert_chain(sys.argv[3], sys.argv[4])\n"
+                             "h.socket = c.wrap_socket(h.socket, server_side=True)\n"
+                             "h.serve_forever()\n",
+                             served, QString::number(port), cert, key});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        up = s.waitForConnected(50);
+        if (!up) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(up);
+    {
+        QFile ini(data + "/media_package.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[General]\nurl=https://127.0.0.1:%1/files/\n").arg(port).toUtf8());
+    }
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([cert] {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(cert));
+        QSslConfiguration::setDefaultConfiguration(tls);
+        QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); });
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("offer [%s]\n", box->text().toUtf8().constData());
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        }
+    });
+    for (int again = 0; again < 20; ++again) steps.push_back([] {});
+    const std::string said = run(steps, 60s);
+    server.terminate();
+    server.waitForFinished(3000);
+    EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
+    for (int i = 0; i < basic_media_entries; ++i) {
+        QFile f(data + "/" + basic_media_package[i].installedAs);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << basic_media_package[i].installedAs << said;
+        EXPECT_EQ(f.readAll(), clips[size_t(i)]) << basic_media_package[i].installedAs;
+    }
+    EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
+    EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
 }
