@@ -10,7 +10,7 @@
 
 #include "console/media/media_servers.h"
 #include "core/files/atomic_file.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/settings_record.h"
 #include "core/platform/csv_cells.h"
 

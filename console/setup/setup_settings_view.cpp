@@ -13,7 +13,7 @@
 #include "core/input/system_status.h"
 #include "core/net/setup_follow_ups.h"
 #include "core/programmer/text_helpers.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/users.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/net/show_grab.h"
 
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "core/files/show_file_peek.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"

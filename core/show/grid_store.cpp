@@ -8,7 +8,7 @@
 #include "core/show/channel_slots.h"
 #include "core/show/groups.h"
 #include "core/show/object_store.h"
-#include "core/show/console_shell_seam.h"
+#include "core/input/shell_state.h"
 #include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/show_link_seam.h"

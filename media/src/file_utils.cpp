@@ -1,7 +1,7 @@
 #include "media/src/file_utils.h"
 
 #include "core/files/atomic_file.h"
-#include "core/files/file_access.h"
+#include "core/services/file_access.h"
 #include "media/src/media_log.h"
 
 #include <QCryptographicHash>
