@@ -16,12 +16,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -34,6 +46,8 @@
 #include "apps/corvane-console/tests/console_process.h"
 #include "apps/corvane-console/tests/show_folder_writer.h"
 #include "console/setup/setup_window.h"
+#include "console/media/convert_vzf_dialog.h"
+#include "media/library/media_downloader.h"
 #include "apps/corvane-console/tests/console_curve_steps.h"
 #include "apps/corvane-console/tests/console_plot_steps.h"
 #include "apps/corvane-console/tests/console_vis_steps.h"
@@ -650,4 +664,131 @@ TEST_F(ConsoleDesk, ToolsUpdateSoftwareAndUpdateHeadsAskTheReportServer) {
     const size_t first = said.find("Message: No report server is set", asked);
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_NE(said.find("Message: No report server is set", first + 1), std::string::npos) << "Update Heads: " << said;
+}
+
+std::vector<ConvertVZFDialog*> converters() {
+    std::vector<ConvertVZFDialog*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<ConvertVZFDialog*>(w)) out.push_back(c);
+    return out;
+}
+
+// Tools, VZF Converter in the started console: the movie typed into its file dialog becomes a
+// 20 by 20 VZF movie of the data folder's movie folder, and the converter says so.
+TEST_F(ConsoleDesk, TheVzfConverterMakesAMovieForThePixelMaps) {
+    const QString clip = home + "/clip.mov";
+    ASSERT_EQ(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25",
+                                           "-t", "1", "-c:v", "mjpeg", clip}),
+              0);
+    std::vector<DeskStep> steps = past_the_splash();
+    // Out of the step runner's own call, so its later steps run inside the file dialog's loop.
+    steps.push_back([] { QTimer::singleShot(0, [] { trigger_desk_menu("VZF Converter"); }); });
+    steps.push_back([] {});
+    steps.push_back([clip] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        std::printf("vzf dialog %s\n", d->windowTitle().toUtf8().constData());
+        if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(clip);
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        for (ConvertVZFDialog* c : converters()) {
+            std::printf("vzf converter %s\n", c->windowTitle().toUtf8().constData());
+            for (QPushButton* b : c->findChildren<QPushButton*>())
+                if (b->text() == "Convert") b->click();
+        }
+    });
+    for (int again = 0; again < 12; ++again) {
+        steps.push_back([] {});
+        steps.push_back([] {
+            for (ConvertVZFDialog* c : converters())
+                if (auto* m = c->findChild<QLabel*>("messageBox"))
+                    std::printf("vzf says [%s]\n", m->text().simplified().toUtf8().constData());
+        });
+    }
+    const std::string said = run(steps, 60s);
+    EXPECT_NE(said.find("vzf dialog Convert to VZF file"), std::string::npos) << said;
+    EXPECT_NE(said.find("vzf converter Convert to VZF : " + clip.toStdString()), std::string::npos) << said;
+    EXPECT_NE(said.find("VZF conversion complete"), std::string::npos) << said;
+    QFile movie(home + "/Documents/Corvane/show/movies/movie001-001.vzf");
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly)) << said;
+    VZFLayout layout;
+    ASSERT_TRUE(read_vzf_layout(movie.read(54), uint64_t(movie.size()), &layout));
+    EXPECT_EQ(layout.width, 20);
+    EXPECT_EQ(layout.height, 20);
+    EXPECT_EQ(layout.framesPresent, 25u);
+}
+
+// The basic media package in the started console: with no media and the package address set,
+// starting the player offers the download; Yes fetches the five clips over HTTPS from a local
+// server whose certificate only the test trusts, and installs each whole.
+TEST_F(ConsoleDesk, TheBasicMediaPackageIsFetchedOverHttpsAndInstalled) {
+    const QString served = home + "/served", data = home + "/Documents/Corvane";
+    ASSERT_TRUE(QDir().mkpath(served + "/files") && QDir().mkpath(data));
+    const QString cert = home + "/server.pem", key = home + "/server.key";
+    ASSERT_EQ(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                                            "-subj", "/CN=127.0.0.1", "-days", "2", "-addext", "subjectAltName=IP:127.0.0.1"}),
+              0);
+    std::vector<QByteArray> clips;
+    for (int i = 0; i < basic_media_entries; ++i) {
+        clips.push_back(QByteArray(30000 + 100 * i, char('a' + i)));
+        QFile f(served + "/files/" + basic_media_package[i].serverFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qCompress(clips.back()).mid(4));   // past Qt's length prefix: one zlib stream
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.start("python3", {"-c",
+                             "import http.server, ssl, sys, os\n"
+                             "os.chdir(sys.argv[1])\n"
+                             "h = http.server.HTTPServer(('127.0.0.1', int(sys.argv[2])), http.server.SimpleHTTPRequestHandler)\n"
+                             "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                             "c.load_cert_chain(sys.argv[3], sys.argv[4])\n"
+                             "h.socket = c.wrap_socket(h.socket, server_side=True)\n"
+                             "h.serve_forever()\n",
+                             served, QString::number(port), cert, key});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        up = s.waitForConnected(50);
+        if (!up) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(up);
+    {
+        QFile ini(data + "/media_package.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[General]\nurl=https://127.0.0.1:%1/files/\n").arg(port).toUtf8());
+    }
+    std::vector<DeskStep> steps = past_the_splash();
+    steps.push_back([cert] {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(cert));
+        QSslConfiguration::setDefaultConfiguration(tls);
+        QTimer::singleShot(0, [] { trigger_desk_menu("&View Media Output"); });
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("offer [%s]\n", box->text().toUtf8().constData());
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        }
+    });
+    for (int again = 0; again < 20; ++again) steps.push_back([] {});
+    const std::string said = run(steps, 60s);
+    server.terminate();
+    server.waitForFinished(3000);
+    EXPECT_NE(said.find("offer [<center><b>You do not have any media installed</b></center>]"), std::string::npos) << said;
+    for (int i = 0; i < basic_media_entries; ++i) {
+        QFile f(data + "/" + basic_media_package[i].installedAs);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << basic_media_package[i].installedAs << said;
+        EXPECT_EQ(f.readAll(), clips[size_t(i)]) << basic_media_package[i].installedAs;
+    }
+    EXPECT_FALSE(QFile::exists(data + "/show/media/001/001_Test_card.png")) << "a clip took its place";
+    EXPECT_TRUE(QDir(data + "/temp").entryList(QDir::Files).isEmpty());
 }
