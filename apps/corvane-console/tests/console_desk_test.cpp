@@ -13,6 +13,7 @@
 #include "core/output/universe_settings.h"
 #include "core/programmer/programmer.h"
 #include "core/show/channel_slots.h"
+#include "media/library/vzf_movie.h"
 
 #include <gtest/gtest.h>
 
