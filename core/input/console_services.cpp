@@ -1,6 +1,6 @@
 #include "core/input/console_services.h"
 
-#include "core/files/vzf_format.h"
+#include "core/services/vzf_format.h"
 #include "core/input/show_bitmap.h"
 #include "core/services/file_access.h"
 #include "core/input/setup_options.h"

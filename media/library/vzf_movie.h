@@ -2,7 +2,7 @@
 // VZF movies for the pixel mapper: one 54-byte BMP-style header (frame count in place of the
 // horizontal resolution) and then every frame's pixels, uncompressed and equally sized, so frame n
 // starts at a place the header alone gives. The writer joins a folder of BMP frames into one.
-#include "core/files/vzf_format.h"
+#include "core/services/vzf_format.h"
 
 #include <QByteArray>
 #include <QDir>

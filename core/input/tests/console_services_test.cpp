@@ -1,5 +1,5 @@
 #include "core/input/console_services.h"
-#include "core/files/vzf_format.h"
+#include "core/services/vzf_format.h"
 #include "core/input/setup_options.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "core/files/vzf_format.h"
+#include "core/services/vzf_format.h"
 
 #include <algorithm>
 
