@@ -169,8 +169,14 @@ void connect_net_to_console() {
     show_hooks().send_remove_automation = [](uint32_t kind, uint32_t id, int32_t ct) {
         send_removal_command(uint16_t(kind), id, ct);
     };
+    show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
+    show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
     playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
     playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
+    set_subsystem_hook(SubsystemHook::key_macro_changed, [](const HookArgs& a) {
+        sync_key_macro_changed(uint32_t(a.a));
+        return 1;
+    });
     set_subsystem_hook(SubsystemHook::format_net_status, [](const HookArgs& a) {
         if (a.out && a.out_size) format_ms_state(a.out, unsigned(a.out_size));
         return 1;

@@ -139,6 +139,8 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
 }
 
 void handle_window_action(int, const uint8_t* m, uint32_t length) {
+    // Keys and clicks from another console are remote control: only with it enabled.
+    if (setup_value(opt_enable_remote_control) != 1) return;
     if (length < 20 || desk_locked) return;
     const uint16_t window = get_u16(m + 10), kind = get_u16(m + 12);
     const uint16_t a = get_u16(m + 14), b = get_u16(m + 16), c = get_u16(m + 18);

@@ -3,6 +3,8 @@
 #include "core/net/item_sync.h"
 
 #include "core/files/cue_records.h"
+#include "core/files/fx_records.h"
+#include "core/files/layout_records.h"
 #include "core/files/record_writer.h"
 #include "core/files/palette_records.h"
 #include "core/files/small_show_records.h"
@@ -19,12 +21,15 @@
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/engine/engine_command.h"
 #include "core/programmer/page_table.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/grid_store.h"
 #include "core/show/groups.h"
+#include "core/show/layout_items.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/object_store.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/dimmer_curves.h"
@@ -380,6 +385,75 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_grid_record(w, id, false); }); },
      [](uint32_t id) { delete_grid(id); },
      nullptr, &send_grid_removal},
+    {"fx", 6, 21, 22, 8,
+     [](uint32_t id) {
+         Fx* f = new_fx(uint16_t(id), 0, 0);
+         std::snprintf(f->name, sizeof f->name, "Circle");
+         f->fx_word = 0x12;
+         f->change_count = 3;
+         fx_table[id] = f;
+     },
+     [](uint32_t id) { return fx_table[id] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_fx_record(w, uint16_t(id), false); }); },
+     [](uint32_t id) { free_fx(fx_table[id]), fx_table[id] = nullptr; },
+     &sync_fx_changed, &send_fx_removal},
+    {"autom", 9, 31, 32, 18,
+     [](uint32_t id) {
+         auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
+         a->id = uint16_t(id);
+         a->trigger = 12;
+         std::snprintf(a->name, sizeof a->name, "Go on OSC");
+         a->action_type = 2;
+         a->change_counter = 3;
+         a->text = strdup("/go");
+         a->next = automation_records;
+         automation_records = a;
+     },
+     [](uint32_t id) {
+         for (const AutomationRecord* a = automation_records; a; a = a->next)
+             if (a->id == id) return true;
+         return false;
+     },
+     [](uint32_t id) {
+         return written([id](RecordWriter& w) {
+             for (const AutomationRecord* a = automation_records; a; a = a->next)
+                 if (a->id == id) write_automation_record(w, a);
+         });
+     },
+     [](uint32_t id) { remove_automation_record(uint16_t(id)); },
+     &sync_automation_changed, &send_automation_removal},
+    // An exec grid travels with the records of its items.
+    {"exec grid", 12, 7, 8, 11,
+     [](uint32_t id) {
+         ExecGrid* g = new_exec_grid(uint16_t(id), 2, 4);
+         std::snprintf(g->name, sizeof g->name, "Busk");
+         g->change_counter = 3;
+         ExecGridItem* item = new_exec_grid_item(5);
+         item->kind = 1;
+         item->reference = 4;
+         std::snprintf(item->name, sizeof item->name, "Go");
+         g->cells[5] = item;
+         exec_grid_table[id] = g;
+     },
+     [](uint32_t id) { return exec_grid_table[id] != nullptr && exec_grid_table[id]->cells[5] != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_exec_grid_records(w, id); }); },
+     [](uint32_t id) { free_exec_grid(exec_grid_table[id]), exec_grid_table[id] = nullptr; },
+     &sync_exec_grid_changed, &send_exec_grid_removal},
+    {"item", 15, 40, 41, 16,
+     [](uint32_t id) {
+         LayoutItem* i = append_new_layout_item();
+         i->id = id;
+         i->type = 2;
+         i->kind = 1;
+         i->x = 1.5f;
+         i->length = 4;
+         std::snprintf(i->name, sizeof i->name, "Truss");
+         i->change_counter = 3;
+     },
+     [](uint32_t id) { return find_layout_item(id) != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_layout_item_record(w, *find_layout_item(id)); }); },
+     [](uint32_t id) { delete_layout_item(find_layout_item(id)); },
+     &sync_layout_item_changed, nullptr},
 };
 
 TEST_F(ItemSyncTest, EveryKindGoesOutWithItsNextCountAndComesBackAsTheSameRecord) {

@@ -117,7 +117,8 @@ TEST_F(RemoteInputTest, AKeyForAWindowBehindOpensItBeforeTheKeyIsHandled) {
 }
 
 // Window actions of other clients: a click opens the window and presses and releases at the
-// point; a button press goes to the button 150 on; nothing while the desk is locked or for id 740.
+// point; a button press goes to the button 150 on; nothing while the desk is locked, for id 740 or
+// while "Enable remote control" is off.
 TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
     ASSERT_TRUE(allow_peer(client_ip));
     auto action = [](uint16_t window, uint16_t kind, uint16_t a, uint16_t b, uint16_t c) {
@@ -131,6 +132,10 @@ TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
         put_u16(m + 18, c);
         dispatch_comms_message(0, m, 20);
     };
+    action(5, 1, 30, 40, 1);
+    action(60, 2, 0, 1, 0);
+    EXPECT_TRUE(posted.empty());
+    set_setup_value(125, 1);   // "Enable remote control"
     action(5, 1, 30, 40, 1);
     action(60, 2, 0, 1, 0);
     action(5, 1, 30, 40, 0);   // a click without its flag
