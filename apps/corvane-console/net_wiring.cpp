@@ -24,6 +24,7 @@
 #include "core/net/remote_windows.h"
 #include "core/net/show_grab.h"
 #include "core/net/sync_roles.h"
+#include "core/net/vis_link.h"
 #include "core/output/output_seams.h"
 #include "core/programmer/playback_seam.h"
 #include "core/show/show_hooks.h"
@@ -171,6 +172,8 @@ void connect_net_to_console() {
     };
     show_hooks().layout_item_changed = [](uint32_t item) { sync_layout_item_changed(item); };
     show_hooks().grid_changed = [](uint32_t grid) { sync_grid_changed(grid); };
+    // A changed camera view or visualiser source reaches the linked visualisers.
+    show_hooks().send_sync_status_to_links = [] { send_vis_view_to_links(); };
     playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
     playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
     set_subsystem_hook(SubsystemHook::key_macro_changed, [](const HookArgs& a) {
