@@ -25,11 +25,14 @@
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
+#include "core/net/console_list.h"
+#include "core/net/file_transfer.h"
 #include "core/services/data_paths.h"
 #include "core/services/file_operator.h"
 #include "console/windows/window_hooks.h"
 #include "console/windows/confirm_dialog.h"
 #include "console/windows/keyboard_dialog.h"
+#include "console/windows/select_dialog.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_prompts.h"
 #include "console/windows/window_records.h"
@@ -119,6 +122,52 @@ void answer_remove_heads() {
     if (start_head_library_job(&reinstall_head_library, "Please wait..."))
         if (auto watch = window_hooks().watch_head_library_job) watch("Please wait while the heads library is refreshed...");
     show_message("Removed all heads and reloaded from heads.all", false);
+}
+
+// Every console of the list becomes a choice, its list index the value.
+void answer_send_confirm(int id) {
+    close_confirm_dialog();
+    if (!answered_yes()) {
+        show_message("Not confirmed", true);
+        return;
+    }
+    begin_select_choices();
+    int count = 0;
+    for (int i = 0; i < console_list_size; ++i)
+        if (console_list[i].heard_tick != 0) count += add_select_choice(console_list[i].name, uint32_t(i), 0);
+    if (count == 0) {
+        show_message("No other consoles found", true);
+        return;
+    }
+    file_manager_state().pending_prompt = fm_prompt_send_console;
+    clear_message();
+    open_select_dialog_current(id, "Choose console to send file to", nullptr);
+}
+
+// The file under the cursor goes to the chosen console under the same path.
+void answer_send_console(int id) {
+    if (!command_line_text[0]) return;
+    char* end = nullptr;
+    const long n = std::strtol(command_line_text, &end, 10);
+    const ConsoleListEntry* e = (*end == 0 && n >= 0 && n < console_list_size) ? &console_list[n] : nullptr;
+    if (!e || e->heard_tick == 0 || e->ip == 0) {
+        show_message("Invalid console", true);
+        return;
+    }
+    if (!(e->flags & hello_remote_access)) {
+        show_message("Console does not have remote access enabled", true);
+        return;
+    }
+    const FileManagerState& st = file_manager_state();
+    const int at = file_manager_cursor_entry(id);
+    if (at < 0 || st.drive == 1) {
+        show_message("Invalid file", true);
+        return;
+    }
+    char path[400];
+    file_manager_entry_path(path, sizeof path, st.folder, st.entries[size_t(at)].name);
+    if (kftp_put_file(path, e->ip, path)) show_message("Sent file over network", false);
+    else clear_message();
 }
 
 void answer_old_revisions() {
@@ -236,11 +285,8 @@ int file_manager_answer_prompt(int id) {
     case fm_prompt_folder_name: close_keyboard_dialog(); answer_folder_name(id); return 1;
     case fm_prompt_remove_heads: answer_remove_heads(); return 1;
     case fm_prompt_old_revisions: answer_old_revisions(); return 1;
-    case fm_prompt_send_confirm:
-    case fm_prompt_send_console:
-        close_confirm_dialog();
-        show_message("No other consoles found", true);
-        return 1;
+    case fm_prompt_send_confirm: answer_send_confirm(id); return 1;
+    case fm_prompt_send_console: close_select_dialog(); answer_send_console(id); return 1;
     default: return 0;
     }
 }
@@ -364,10 +410,10 @@ int file_manager_remove_folder(int id) {
     return 1;
 }
 
-int file_manager_send_to_network(int) {
-    // The console list of the linked consoles comes with the multi-console links.
-    show_message("No other consoles found", true);
-    return 1;
+int file_manager_send_to_network(int id) {
+    // The other consoles announce themselves while the operator confirms.
+    send_comms_udp_request(0);
+    return file_manager_ask_confirm(id, fm_prompt_send_confirm, "Send over network? (requires remote access enabled)?");
 }
 
 int file_manager_toggle_user_tag(int id) {
