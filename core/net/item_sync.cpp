@@ -16,6 +16,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/sync_roles.h"
+#include "core/heads/personality_registry.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/fx_table.h"
 #include "core/programmer/page_table.h"
@@ -53,6 +54,7 @@ namespace {
 
 constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
+constexpr uint16_t removal_personality = 15;
 constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
               kind_fx = 6, kind_automation = 9, kind_curve = 10, kind_grid = 11, kind_exec_grid = 12,
               kind_key_macro = 13, kind_view = 14, kind_layout_item = 15;
@@ -493,6 +495,15 @@ int send_removal_command(uint16_t removal_kind, uint32_t id, int32_t ct) {
     else if (sync_master()) send_item_command(sync_to_slaves, removal_kind, id, 0, ct);
     return 1;
 }
+// Visualisers also forget a removed head type when this console is in no session.
+int send_personality_removal(uint32_t id) {
+    if (applying) return 1;
+    const Personality* p = find_personality_by_id(uint16_t(id));
+    send_removal_command(removal_personality, id, p ? p->change_counter : 0);
+    if (any_link_is_visualiser()) send_item_command(sync_to_slaves, removal_personality, id, 0, 0);
+    return 1;
+}
+
 int sync_fx_changed(uint32_t id) { return item_changed(kind_fx, id); }
 int send_fx_removal(uint32_t id) { return send_item_removal(kind_fx, id); }
 int sync_automation_changed(uint32_t id) { return item_changed(kind_automation, id); }

@@ -62,6 +62,8 @@ int sync_automation_changed(uint32_t automation);
 int send_automation_removal(uint32_t automation);
 int sync_exec_grid_changed(uint32_t grid);
 int send_exec_grid_removal(uint32_t grid);
+// A head type's removal, to the master or the slaves, and once more to any visualiser link.
+int send_personality_removal(uint32_t personality);
 // Layout items are removed through send_removal_command (their callers hold the counter).
 int sync_layout_item_changed(uint32_t item);
 // The removal of an item whose kind the caller names (automations, layout items, personalities),

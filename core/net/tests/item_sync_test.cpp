@@ -563,6 +563,26 @@ TEST_F(ItemSyncTest, ARemovalOfACallerNamedKindGoesToEverySlave) {
     }
 }
 
+// A head type removed on a master with a visualiser linked: every peer hears the removal with the
+// head type's counter, and once more with counter 0 for the visualiser.
+TEST_F(ItemSyncTest, AHeadTypeRemovalGoesOutTwiceWhileAVisualiserIsLinked) {
+    Personality* spot = make_type("Spot", {1, 2});
+    spot->change_counter = 7;
+    comms_links[peers[1].link].link_flags = link_visualiser;
+    ASSERT_EQ(send_personality_removal(spot->id), 1);
+    for (const Peer& p : peers) {
+        const std::vector<Message> m = received(p);
+        ASSERT_EQ(m.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(comms_message_type(m[i].data()), comms_item_command);
+            EXPECT_EQ(get_u16(m[i].data() + 12), 15u);
+            EXPECT_EQ(get_u32(m[i].data() + 24), spot->id);
+        }
+        EXPECT_EQ(get_u32(m[0].data() + 20), 7u);
+        EXPECT_EQ(get_u32(m[1].data() + 20), 0u);
+    }
+}
+
 // A slave's block of cue counters where only cue 17 differs, and a cue the master lacks.
 TEST_F(ItemSyncTest, TheConsistencyCheckResendsOnlyTheCueThatDiffersAndRemovesWhatTheMasterLacks) {
     reset_consistency();
