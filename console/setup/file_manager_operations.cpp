@@ -27,6 +27,7 @@
 #include "core/input/subsystem_hooks.h"
 #include "core/net/console_list.h"
 #include "core/net/file_transfer.h"
+#include "core/net/setup_follow_ups.h"
 #include "core/services/data_paths.h"
 #include "core/services/file_operator.h"
 #include "console/windows/window_hooks.h"
@@ -176,7 +177,7 @@ void answer_old_revisions() {
         show_message("Not confirmed", true);
         return;
     }
-    if (remove_old_show_revisions(current_show_name)) show_message("Old revisions removed", false);
+    if (remove_older_numbered_shows(current_show_name)) show_message("Old revisions removed", false);
     else show_message("Remove failed", true);
 }
 
@@ -204,16 +205,6 @@ void set_search_criterion(int id, uint32_t row) {
     mark_window_dirty(id);
 }
 
-int revision_of(const char* name, size_t* stem) {
-    // "<name>_NNN.xyz"
-    const size_t n = std::strlen(name);
-    if (n < 9 || name[n - 4] != '.' || name[n - 8] != '_') return 0;
-    for (size_t k = n - 7; k < n - 4; ++k)
-        if (!std::isdigit(static_cast<unsigned char>(name[k]))) return 0;
-    if (stem) *stem = n - 8;
-    return std::atoi(name + n - 7);
-}
-
 // The Tag column of a head file: "L", "C" and "F" (either case) for Live, Club and Film/Tv, else a
 // typed number.
 int set_head_tags(int id, const FileManagerState& st, int at) {
@@ -234,32 +225,6 @@ int set_head_tags(int id, const FileManagerState& st, int at) {
 }
 
 }  // namespace
-
-int show_revision_number(const char* name) {
-    const char* base = std::strrchr(name, '/');
-    return revision_of(base ? base + 1 : name, nullptr);
-}
-
-bool remove_old_show_revisions(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    const char* base = slash ? slash + 1 : name;
-    size_t stem = 0;
-    const int current = revision_of(base, &stem);
-    if (!current) return false;
-    const QString folder = slash ? data_path(QString::fromUtf8(name, int(slash - name))) : data_path(QString());
-    const QString prefix = QString::fromUtf8(base, int(stem));
-    const QString extension = QString::fromUtf8(base + std::strlen(base) - 4);
-    bool ok = true;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        const QByteArray file = f.fileName().toUtf8();
-        size_t other_stem = 0;
-        const int r = revision_of(file.constData(), &other_stem);
-        if (r && r < current && other_stem == stem && f.fileName().startsWith(prefix, Qt::CaseInsensitive) &&
-            f.fileName().endsWith(extension, Qt::CaseInsensitive))
-            ok = QFile::remove(f.filePath()) && ok;
-    }
-    return ok;
-}
 
 void file_manager_ask(int id, int16_t prompt, const char* question) {
     file_manager_state().pending_prompt = prompt;

@@ -12,6 +12,7 @@
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
 #include "core/show/channel_slots.h"
+#include "core/services/data_paths.h"
 #include "core/show/show_link_seam.h"
 
 #include <cctype>
@@ -208,6 +209,23 @@ bool set_show_file_number(const char* name, char* out, size_t size, int n) {
     std::snprintf(digits, sizeof digits, "%03d", n);
     std::memcpy(out + at, digits, 3);
     return true;
+}
+
+bool remove_older_numbered_shows(const char* name) {
+    const int current = show_file_number(name);
+    if (number_position(name) < 0) return false;
+    bool ok = true;
+    char older[160];
+    for (int n = current - 1; n >= 0; --n) {
+        if (!set_show_file_number(name, older, sizeof older, n)) return false;
+        for (const char* extension : {".shw", ".sbk"}) {
+            std::memcpy(older + std::strlen(older) - 4, extension, 4);
+            if (std::strcmp(older, name) == 0) continue;
+            const char* path = data_path_utf8(older);
+            if (::access(path, F_OK) == 0) ok = ::unlink(path) == 0 && ok;
+        }
+    }
+    return ok;
 }
 
 int next_show_file_name(char* out, size_t size) {

@@ -20,3 +20,6 @@ int show_file_number(const char* name);
 bool set_show_file_number(const char* name, char* out, size_t size, int n);
 // The current show's name with the next number and no extension, relative to the show folder.
 int next_show_file_name(char* out, size_t size);
+// Deletes the lower-numbered .shw and .sbk files of a numbered show name (relative to the data
+// folder), never the name itself; false for a name that is not numbered or a file that stayed.
+bool remove_older_numbered_shows(const char* name);

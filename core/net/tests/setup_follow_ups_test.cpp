@@ -12,7 +12,15 @@
 #include "core/show/channel_slots.h"
 #include "core/show/console_shell_seam.h"
 
+#include "core/services/data_paths.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
 
 #include <cstring>
 #include <string>
@@ -75,6 +83,25 @@ TEST_F(SetupFollowUpsTest, NumberedShowNames) {
     EXPECT_EQ(next_show_file_name(next, sizeof next), 0);
     char out[8];
     EXPECT_FALSE(set_show_file_number("show/x_009.shw", out, sizeof out, 10));   // does not fit
+}
+
+// The lower-numbered show files and their autosaves go; the show itself, newer numbers and
+// other names stay.
+TEST_F(SetupFollowUpsTest, OlderNumberedShowsAreRemoved) {
+    char folder[] = "/tmp/cv-numbered-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string show = std::string(folder) + "/show/";
+    ASSERT_EQ(mkdir(show.c_str(), 0700), 0);
+    set_data_folder(QString::fromUtf8(folder));
+    for (const char* name : {"x_007.shw", "x_007.sbk", "x_005.shw", "x_000.sbk", "x_009.shw", "y_002.shw", "x_006.txt"})
+        std::fclose(std::fopen((show + name).c_str(), "w"));
+    EXPECT_TRUE(remove_older_numbered_shows("show/x_007.shw"));
+    auto here = [&show](const char* name) { return access((show + name).c_str(), F_OK) == 0; };
+    for (const char* gone : {"x_005.shw", "x_000.sbk"}) EXPECT_FALSE(here(gone)) << gone;
+    for (const char* kept : {"x_007.shw", "x_007.sbk", "x_009.shw", "y_002.shw", "x_006.txt"}) EXPECT_TRUE(here(kept)) << kept;
+    EXPECT_FALSE(remove_older_numbered_shows("show/plain.shw"));
+    set_data_folder(QString());
+    std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 TEST_F(SetupFollowUpsTest, TypedSecondsNeverOverflowTheSixteenBitTick) {
