@@ -44,6 +44,7 @@ static SceneSetterSlot& scene_setter_slot(size_t i) { return scene_setters.slots
 #include "core/files/show_import.h"
 #include "core/files/head_library_jobs.h"
 #include "core/input/subsystem_hooks.h"
+#include "console/setup/setup_file_steps.h"
 #include "console/windows/select_dialog.h"
 #include "core/programmer/cue_table.h"
 #include "core/programmer/page_table.h"
@@ -775,6 +776,28 @@ TEST_F(SetupFileStepsTest, AProfileBringsBackItsSettingsAndShowButNeverTheNetwor
     EXPECT_EQ(current_show_name, show);
     EXPECT_EQ(wing_type(3), "DMX Input");
     EXPECT_EQ(setup_value(opt_ip_address), 0x0b00000bu);
+}
+
+// A start with a profile to choose asks on SETUP: no cancels, yes offers the profiles.
+TEST_F(SetupFileStepsTest, TheStartUpProfileQuestionChoosesAProfileOrCancels) {
+    const std::string show = save_show("base");
+    press(205, true);   // SAVE PROFILE
+    answer(setup, "desk");
+    const std::string profile = (dir.path() + "/show/desk.mpr").toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(profile)));
+    ask_select_new_profile();
+    deliver();
+    EXPECT_STREQ(confirm_dialog_state.question, "Select new profile?");
+    answer(setup, "N");
+    EXPECT_EQ(message(), "Cancelled");
+    EXPECT_EQ(setup_state.step, 0);
+    ask_select_new_profile();
+    deliver();
+    answer(setup, "Y");
+    EXPECT_EQ(setup_state.step, 37);
+    answer(setup, profile.c_str());
+    EXPECT_EQ(message(), "Show loaded");
+    EXPECT_EQ(current_show_name, show);
 }
 
 TEST_F(SetupFileStepsTest, ABackupIsCopiedIntoTheShowFolderAndLoadedButOnlyFromTheBackupFolder) {
