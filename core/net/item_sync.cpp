@@ -42,7 +42,7 @@ const ItemKind item_kinds[item_kind_count] = {
     {"scene", 'S', 2, 1, 5000, true},      {"stack", 'C', 3, 1, 2000, true},
     {"pf", 'F', 4, 0x1000, 0x4fff, true}, {"group", 'G', 5, 1, 5000, true},
     {"bank", 'B', 6, 1, 500, true},       {"text", 'A', 7, 1, 1000, true},
-    {"fx", 'X', 8, 1, 1000, true},         {"wave", 'W', 9, 1, 0xffffffff, false},
+    {"fx", 'X', 8, 1, 1000, true},         {"wave", 'W', 9, 1, 199, true},
     {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 1, 0xffff, true},
     {"curve", 'U', 19, 1, 20, true},      {"grid", 'R', 10, 1, 5100, true},
     {"exec grid", 'M', 11, 1, 100, true}, {"key macro", 'K', 13, 1, 500, true},
@@ -56,7 +56,7 @@ constexpr uint32_t opt_show_data_sync_ip = 134;
 constexpr uint32_t header_bytes = 36;
 constexpr uint16_t removal_personality = 15;
 constexpr int kind_scene = 0, kind_stack = 1, kind_palette = 2, kind_group = 3, kind_page = 4, kind_text = 5,
-              kind_fx = 6, kind_automation = 9, kind_curve = 10, kind_grid = 11, kind_exec_grid = 12,
+              kind_fx = 6, kind_wave = 7, kind_automation = 9, kind_curve = 10, kind_grid = 11, kind_exec_grid = 12,
               kind_key_macro = 13, kind_view = 14, kind_layout_item = 15;
 // The acknowledged counters by kind and id; an item not listed is in step (0).
 std::unordered_map<uint64_t, int32_t> acks;
@@ -261,6 +261,22 @@ const ItemOps fx_ops{
     [](uint32_t) { redraw({window_fx, window_cue_stack, window_cue}); },
 };
 
+// A wave that FX still play is never freed under them: wave removals are not acted on.
+const ItemOps wave_ops{
+    [](uint32_t id) -> uint32_t* {
+        FxWave* w = id < 200 ? find_wave(uint16_t(id)) : nullptr;
+        return w ? &w->change_count : nullptr;
+    },
+    [](RecordWriter& w, uint32_t id) {
+        const FxWave* wave = find_wave(uint16_t(id));
+        if (wave) write_wave_record(w, wave);
+        return wave != nullptr;
+    },
+    [](RecordReader& r, bool) { return load_wave_record(r, true, nullptr, true, true) != nullptr; },
+    [](uint32_t) { return false; },
+    [](uint32_t) { redraw({window_fx, window_cue, window_fx_editor}); },
+};
+
 AutomationRecord* automation_with_id(uint32_t id) {
     for (AutomationRecord* a = automation_records; a; a = a->next)
         if (a->id == id) return a;
@@ -324,7 +340,7 @@ const ItemOps layout_item_ops{
 // In the order of item_kinds; a kind without ops is not carried yet.
 const ItemOps* const kind_ops[item_kind_count] = {
     &scene_ops,       &stack_ops, &palette_ops, &group_ops,      &page_ops,       &text_ops,
-    &fx_ops,          nullptr,    nullptr,      &automation_ops, &curve_ops,      &grid_ops,
+    &fx_ops,          &wave_ops,  nullptr,      &automation_ops, &curve_ops,      &grid_ops,
     &exec_grid_ops,   &key_macro_ops, &view_ops, &layout_item_ops};
 
 int kind_index(const ItemKind* k) { return k ? int(k - item_kinds) : -1; }
@@ -506,6 +522,7 @@ int send_personality_removal(uint32_t id) {
 
 int sync_fx_changed(uint32_t id) { return item_changed(kind_fx, id); }
 int send_fx_removal(uint32_t id) { return send_item_removal(kind_fx, id); }
+int sync_wave_changed(uint32_t id) { return item_changed(kind_wave, id); }
 int sync_automation_changed(uint32_t id) { return item_changed(kind_automation, id); }
 int send_automation_removal(uint32_t id) { return send_item_removal(kind_automation, id); }
 int sync_exec_grid_changed(uint32_t id) { return item_changed(kind_exec_grid, id); }

@@ -58,6 +58,7 @@ int view_changed(uint32_t view);
 int send_view_removal(uint32_t view);
 int sync_fx_changed(uint32_t fx);
 int send_fx_removal(uint32_t fx);
+int sync_wave_changed(uint32_t wave);
 int sync_automation_changed(uint32_t automation);
 int send_automation_removal(uint32_t automation);
 int sync_exec_grid_changed(uint32_t grid);

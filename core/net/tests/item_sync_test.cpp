@@ -397,6 +397,25 @@ const KindCase kind_cases[] = {
      [](uint32_t id) { return written([id](RecordWriter& w) { write_fx_record(w, uint16_t(id), false); }); },
      [](uint32_t id) { free_fx(fx_table[id]), fx_table[id] = nullptr; },
      &sync_fx_changed, &send_fx_removal},
+    // A wave that FX play is never freed by another console: it has no removal here.
+    {"wave", 7, 12, 13, 9,
+     [](uint32_t id) {
+         FxWave* w = new_fx_wave(uint16_t(id), 2, 1, 4);
+         std::snprintf(w->name, sizeof w->name, "Saw");
+         w->attributes[0] = 4;
+         for (uint32_t i = 0; i < 8; ++i) w->samples[i] = uint16_t(i * 30);
+         w->default_period = 200;
+         w->change_count = 3;
+         insert_wave(w);
+     },
+     [](uint32_t id) { return find_wave(uint16_t(id)) != nullptr; },
+     [](uint32_t id) { return written([id](RecordWriter& w) { write_wave_record(w, find_wave(uint16_t(id))); }); },
+     [](uint32_t id) {
+         FxWave* w = find_wave(uint16_t(id));
+         unlink_wave(w);
+         free_fx_wave(w);
+     },
+     &sync_wave_changed, nullptr},
     {"autom", 9, 31, 32, 18,
      [](uint32_t id) {
          auto* a = static_cast<AutomationRecord*>(std::calloc(1, sizeof(AutomationRecord)));
@@ -561,6 +580,26 @@ TEST_F(ItemSyncTest, ARemovalOfACallerNamedKindGoesToEverySlave) {
         EXPECT_EQ(get_u32(m[0].data() + 20), 9u);
         EXPECT_EQ(get_u32(m[0].data() + 24), 102000u);
     }
+}
+
+// Another console's version of a wave is read into the wave of that id, so the FX that play it
+// keep playing the same wave.
+TEST_F(ItemSyncTest, AReceivedWaveRefillsTheWaveTheFxPlay) {
+    FxWave* w = new_fx_wave(12, 2, 1, 4);
+    std::snprintf(w->name, sizeof w->name, "Saw");
+    for (uint32_t i = 0; i < 8; ++i) w->samples[i] = uint16_t(i * 30);
+    w->change_count = 3;
+    insert_wave(w);
+    const std::string theirs = written([w](RecordWriter& out) { write_wave_record(out, w); });
+    ASSERT_TRUE(resize_fx_wave(w, 1, 1, 2));
+    w->samples[0] = 99;
+    send_from(peers[0], sync_to_master, 3, 12, theirs);
+    EXPECT_EQ(find_wave(12), w);
+    EXPECT_EQ(w->heads, 2);
+    EXPECT_EQ(w->samples[7], 210);
+    EXPECT_EQ(written([w](RecordWriter& out) { write_wave_record(out, w); }), theirs);
+    unlink_wave(w);
+    free_fx_wave(w);
 }
 
 // A head type removed on a master with a visualiser linked: every peer hears the removal with the
