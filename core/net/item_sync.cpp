@@ -43,7 +43,7 @@ const ItemKind item_kinds[item_kind_count] = {
     {"pf", 'F', 4, 0x1000, 0x4fff, true}, {"group", 'G', 5, 1, 5000, true},
     {"bank", 'B', 6, 1, 500, true},       {"text", 'A', 7, 1, 1000, true},
     {"fx", 'X', 8, 1, 1000, true},         {"wave", 'W', 9, 1, 199, true},
-    {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 1, 0xffff, true},
+    {"person", 'P', 15, 1, 0xffffffff, false}, {"autom", 'D', 18, 0, 0xffff, true},
     {"curve", 'U', 19, 1, 20, true},      {"grid", 'R', 10, 1, 5100, true},
     {"exec grid", 'M', 11, 1, 100, true}, {"key macro", 'K', 13, 1, 500, true},
     {"view", 'Z', 14, 1, 48, true},       {"item", 'H', 16, 1, 102901, true},

@@ -33,7 +33,13 @@
 #include "console/windows/select_dialog.h"
 #include "console/windows/window_manager.h"
 #include "console/windows/window_records.h"
+#include "core/files/small_show_records.h"
+#include "console/cues/automation_list.h"
+#include "core/net/comms_links.h"
+#include "core/net/comms_message.h"
 #include "core/net/console_list.h"
+#include "core/net/master_slave.h"
+#include "core/net/sync_roles.h"
 #include "core/output/tests/peer_tools.h"
 
 using namespace std::chrono_literals;
@@ -164,6 +170,11 @@ struct ConsoleRemoteWindowsTest : ::testing::Test {
                 settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
             }));
         }
+        start_desk(i, std::move(steps), arguments);
+    }
+
+    // Starts the desk of host i on the data folder already written.
+    void start_desk(int i, std::vector<DeskStep> steps, const std::vector<std::string>& arguments = {}) {
         const int own = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(own, 0);
         ASSERT_TRUE(enter_network_namespace(net.hosts[size_t(i)].ns));
@@ -213,6 +224,67 @@ TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
     start(1, std::move(client), {"multiwin", "127.11.0.1"});
     EXPECT_TRUE(output_shows(1, "multiwin mirrors 3 title [PATCH] cell [Generic Dimmer", 40s))
         << console_log_text(home(0)) << console_log_text(home(1)) << file_text(output(1));
+}
+
+// Two consoles of net session 5 that elect their master and keep one show ("Equal Prog"), each
+// allowing the other. Once the slave has taken the master's show, an automation inserted in the
+// master's MACRO list reaches the slave as the same record.
+const std::vector<std::pair<uint32_t, uint32_t>> session_options = {
+    {opt_standard_logging, 0}, {opt_extended_logging, 1}, {126, 1}, {opt_net_session_id, 5},
+    {opt_net_session_mode, 2}, {opt_show_data_sync_type, 7}};
+constexpr const char* session_allow_list = "127.11.0.1 127.11.0.2";
+
+void master_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([i] {
+            bool slave_linked = false;
+            for (int n = 0; n < comms_link_count; ++n)
+                slave_linked |= link_is_open(n) && (comms_links[n].link_flags & link_show_sync);
+            // Every 2 s while a slave is linked: the slave applies what comes once it holds the show.
+            if (ms_state != ms_master || !slave_linked || i % 4 != 0) return;
+            insert_automation(0);
+            std::snprintf(automation_records->name, sizeof automation_records->name, "Cue light %d", i);
+            std::printf("master inserts automation %u\n", unsigned(automation_records->id));
+        });
+}
+
+void slave_steps(std::vector<DeskStep>& steps) {
+    for (int i = 0; i < 160; ++i)
+        steps.push_back([] {
+            if (sync_slave() && (show_sync_flags & 0x4)) std::printf("slave is synchronised\n");
+            for (const AutomationRecord* a = automation_records; a; a = a->next)
+                std::printf("slave holds automation %u\n", unsigned(a->id));
+        });
+}
+
+TEST_F(ConsoleRemoteWindowsTest, AnAutomationMadeOnTheMasterReachesItsSlave) {
+    ShowFolderSpec spec;
+    spec.home = home(0);
+    spec.ip_address = "127.11.0.1";
+    spec.setup_values = session_options;
+    spec.setup_texts = {{177, session_allow_list}};   // "Remote allow list"
+    std::string why;
+    ASSERT_TRUE(write_show_folder(spec, why)) << why;
+    ASSERT_TRUE(write_status_file_folder(home(1), "127.11.0.2", "255.255.255.0", [] {
+        for (const auto& [id, value] : session_options) set_setup_value(id, value);
+        set_setup_text_value(177, session_allow_list);
+        settings_record_state.universes.flags[0] = universe_output_enabled | universe_artnet_output;
+    }));
+    std::vector<DeskStep> master, slave;
+    master_steps(master);
+    slave_steps(slave);
+    start_desk(0, std::move(master));
+    ASSERT_TRUE(text_appears([this] { return console_log_text(home(0)); }, "Promoting to Master", 20s))
+        << console_log_text(home(0));
+    start_desk(1, std::move(slave));
+    ASSERT_TRUE(output_shows(1, "slave is synchronised", 60s)) << console_log_text(home(1)) << file_text(output(1));
+    // What the master sends after that lands on the slave as it left the master.
+    ASSERT_TRUE(output_shows(0, "master inserts automation", 20s)) << file_text(output(0));
+    EXPECT_TRUE(text_appears([this] { return console_log_text(home(1)); }, "rcvd ct", 20s)) << console_log_text(home(1));
+    EXPECT_TRUE(output_shows(1, "slave holds automation", 20s)) << file_text(output(1)) << console_log_text(home(1));
+    const std::string sent = console_log_text(home(0));
+    EXPECT_NE(sent.find("Master send autom "), std::string::npos) << sent;
+    EXPECT_NE(console_log_text(home(1)).find("Sync autom "), std::string::npos) << console_log_text(home(1));
 }
 
 }  // namespace
