@@ -49,6 +49,7 @@ void connect_window_mirror() {
     h.focus_mirrored_window = &focus_mirror_window;
     h.client_screen_count = &used_screen_count;
     h.window_grid = &mirror_window_grid;
+    h.set_window_open = &set_mirror_window_open;
 }
 
 }  // namespace

@@ -392,6 +392,13 @@ void apply_mirror_status_texts(const StatusTextsMessage& s) {
     }
 }
 
+void set_mirror_window_open(uint16_t window, bool open) {
+    const ConsoleWindow* w = console_window(window);
+    const bool shown = w && is_open(*w);
+    if (open && !shown) send_window_message(window, window_command, open_command, 0);
+    else if (!open && shown) close_window_and_refocus(window);
+}
+
 void focus_mirror_window(uint16_t window) {
     ConsoleWindow* w = console_window(window);
     if (w && mirrored[window] && is_open(*w) && current_window_id() != window) focus_window(window);

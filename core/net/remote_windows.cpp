@@ -4,6 +4,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
+#include "core/input/key_sources.h"
 #include "core/input/panel_devices.h"
 #include "core/input/panel_lamps.h"
 #include "core/input/setup_options.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t opt_keyboard_mode = 35;
+constexpr uint32_t opt_keyboard_mode = 35, opt_enable_remote_control = 125;
 RemoteWindowHooks hooks;
 uint16_t focus_from_console = 0;
 uint16_t applied_scheme = 0;
@@ -108,6 +109,14 @@ void mirror_windows_to_link(int n) {
         send_wing_lamps(n);
     }
     if (hooks.send_windows) hooks.send_windows(n);
+}
+
+void handle_window_open_state(int, const uint8_t* m, uint32_t length) {
+    // Opening and closing windows is remote control like a key: only with it enabled.
+    if (setup_value(opt_enable_remote_control) != 1 || desk_locked || length < 14) return;
+    const uint16_t window = get_u16(m + 10);
+    if (window < 1 || window > 42 || !hooks.set_window_open) return;
+    hooks.set_window_open(window, get_u16(m + 12) != 0);
 }
 
 void handle_client_window_size(int n, const uint8_t* m, uint32_t length) {

@@ -146,6 +146,32 @@ TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
     EXPECT_EQ(posted, (std::vector<Posted>{{5, 273, 302}, {5, 513, 30 << 16 | 40}, {5, 514, 30 << 16 | 40}, {210, 513, 0}}));
 }
 
+// A client of another kind opens and closes windows here, like remote keys: only while remote
+// control is enabled, only from a trusted peer, only windows 1-42.
+TEST_F(RemoteInputTest, AWindowOpenStateOpensOrClosesTheWindow) {
+    static std::vector<std::pair<uint16_t, bool>> asked;
+    asked.clear();
+    remote_window_hooks().set_window_open = [](uint16_t window, bool open) { asked.emplace_back(window, open); };
+    auto open_state = [](uint16_t window, uint16_t open) {
+        uint8_t m[14] = {};
+        stamp_comms_header(m, 14);
+        put_u16(m + 8, comms_window_open_state);
+        put_u16(m + 10, window);
+        put_u16(m + 12, open);
+        dispatch_comms_message(0, m, 14);
+    };
+    open_state(5, 1);   // a stranger
+    ASSERT_TRUE(allow_peer(client_ip));
+    open_state(5, 1);   // remote control off
+    set_setup_value(125, 1);   // "Enable remote control"
+    open_state(5, 1);
+    open_state(12, 0);
+    open_state(43, 1);
+    open_state(0, 1);
+    EXPECT_EQ(asked, (std::vector<std::pair<uint16_t, bool>>{{5, true}, {12, false}}));
+    remote_window_hooks().set_window_open = nullptr;
+}
+
 // The wand's release on the execute window presses the item under it, its 664 by 418 pixels
 // shared out by the window's columns and rows; a window without either presses nothing.
 TEST_F(RemoteInputTest, TheWandPressesTheExecuteItemUnderItsRelease) {
