@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Runs the follow-up of the option with this id after its value changed.
+// Runs the follow-up of the option with this id after its value changed: the multi-console
+// options here, the options other parts of the console act on through their hooks.
 void apply_net_option_follow_up(uint32_t option_id);
 // A time typed in seconds as engine ticks, held to what the 16-bit setting can keep.
 uint16_t seconds_to_setting_ticks(double seconds);

@@ -5,6 +5,7 @@
 #include "core/input/command_line_messages.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/input/subsystem_hooks.h"
 #include "core/net/master_slave.h"
 #include "core/output/universe_settings.h"
 #include "core/platform/socket.h"
@@ -156,6 +157,43 @@ TEST_F(SetupFollowUpsTest, NetworkOptionsBringTheirDefaults) {
         apply_net_option_follow_up(c.option);
         EXPECT_EQ(setup_value(c.check_option), c.expected);
     }
+}
+
+// The options other parts of the console act on reach them through their hooks.
+TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
+    static std::vector<std::pair<SubsystemHook, int>> calls;
+    set_hook_call_observer([](SubsystemHook h, const HookArgs& a) { calls.emplace_back(h, a.a); });
+    struct Case {
+        const char* option;
+        std::vector<SubsystemHook> hooks;
+    };
+    using H = SubsystemHook;
+    const Case cases[] = {
+        {"Country", {H::load_language_file}},
+        {"Hide Vdims", {H::mark_all_windows_dirty}},
+        {"Big text mode", {H::mark_all_windows_dirty, H::mark_playbacks_dirty}},
+        {"Stomp playbacks", {H::engine_post_settings}},
+        {"Colour scheme", {H::set_colour_scheme}},
+        {"Icon size", {H::clear_icon_cache}},
+        {"Serial baud rate", {H::open_serial_port}},
+        {"Remote tracker protocol", {H::engine_post_palette_list}},
+        {"Macros", {}},   // no follow-up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        calls.clear();
+        set_setup_value(setup_option_id(c.option), 2);
+        apply_net_option_follow_up(setup_option_id(c.option));
+        std::vector<SubsystemHook> seen;
+        for (const auto& [hook, a] : calls) seen.push_back(hook);
+        EXPECT_EQ(seen, c.hooks);
+    }
+    calls.clear();
+    set_setup_value(setup_option_id("Colour scheme"), 3);
+    apply_net_option_follow_up(setup_option_id("Colour scheme"));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].second, 3);   // the chosen scheme
+    set_hook_call_observer(nullptr);
 }
 
 TEST_F(SetupFollowUpsTest, WirelessNeedsTheOperatorsKeyAndNeverShowsIt) {
