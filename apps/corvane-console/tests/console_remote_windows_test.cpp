@@ -2,11 +2,13 @@
 // (network namespaces on a bridge, 127.11.0.x). The client starts remote control from SETUP, shows
 // the worked console's PATCH window with its title and cells, and the keys typed on its keyboard
 // reach the worked console, whose PATCH window answers them with its question, which the client
-// mirrors in turn.
+// mirrors in turn and answers, so that the worked console patches. Two consoles of one session
+// keep one show: what the master makes reaches the slave.
 #include "core/files/settings_record.h"
 #include "core/input/setup_options.h"
 #include "core/input/status_line.h"
 #include "core/output/universe_settings.h"
+#include "core/show/channel_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@
 #include "core/net/comms_links.h"
 #include "core/net/comms_message.h"
 #include "core/net/console_list.h"
+#include "core/input/command_line_messages.h"
 #include "core/net/master_slave.h"
 #include "core/net/sync_roles.h"
 #include "core/output/tests/peer_tools.h"
@@ -65,6 +68,8 @@ void worked_console_steps(std::vector<DeskStep>& steps) {
         steps.push_back([] {
             if (select_dialog_state.open) std::printf("worked asks: %s\n", select_dialog_state.prompt);
             std::printf("worked typed: [%s]\n", command_line_text);
+            std::printf("worked patched heads %u message [%s]\n", unsigned(patched_head_count),
+                        current_command_line_message().text.c_str());
         });
 }
 
@@ -98,7 +103,19 @@ void client_steps(std::vector<DeskStep>& steps) {
                     std::printf("client typed 1>5@1\n");
                 }
             }
-            if (select_dialog_state.open) std::printf("client shows: %s\n", select_dialog_state.prompt);
+            if (select_dialog_state.open) {
+                std::printf("client shows: %s\n", select_dialog_state.prompt);
+                // The worked console's question is answered here ("Patch heads") once the test has
+                // seen it asked there and leaves the answer mark in this desk's home.
+                static bool answered = false;
+                const std::string mark = std::string(std::getenv("HOME")) + "/answer-now";
+                if (!answered && std::strcmp(select_dialog_state.prompt, "Patch heads or set intensities?") == 0 &&
+                    access(mark.c_str(), F_OK) == 0) {
+                    answered = true;
+                    type_desk_key(int(Qt::Key_Return));   // the first choice, under the cursor
+                    std::printf("client answered\n");
+                }
+            }
         });
 }
 
@@ -214,6 +231,14 @@ TEST_F(ConsoleRemoteWindowsTest, AClientMirrorsPatchAndItsKeysWorkTheConsole) {
     EXPECT_TRUE(output_shows(0, "worked typed: [1>5@1]", 10s)) << file_text(output(0));
     EXPECT_TRUE(output_shows(0, "worked asks: Patch heads or set intensities?", 10s)) << file_text(output(0));
     EXPECT_TRUE(output_shows(1, "client shows: Patch heads or set intensities?", 10s)) << file_text(output(1));
+    // The answer given on the client ("Patch heads", under the dialog's cursor) is the worked
+    // console's: heads 1 to 5 are patched there at 1, beside the show's RGB head.
+    EXPECT_NE(file_text(output(0)).find("worked patched heads 2 "), std::string::npos) << file_text(output(0));
+    QFile mark(QString::fromStdString(home(1) + "/answer-now"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    ASSERT_TRUE(output_shows(1, "client answered", 10s)) << file_text(output(1));
+    EXPECT_TRUE(output_shows(0, "worked patched heads 6 ", 10s)) << file_text(output(0));
 }
 
 TEST_F(ConsoleRemoteWindowsTest, AMultiWindowClientShowsTheScreensItIsGiven) {
