@@ -6,11 +6,13 @@
 #include "core/net/comms_message.h"
 #include "core/net/peer_trust.h"
 #include "core/net/programmer_sync.h"
+#include "core/net/show_grab.h"
 #include "core/programmer/cue_table.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
 #include "core/programmer/programmer.h"
+#include "core/programmer/programmer_services.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/console_shell_seam.h"
 #include "core/show/patching.h"
@@ -219,6 +221,32 @@ TEST_F(ProgrammerSyncTest, OwnershipListsMarkTheChannels) {
 }
 
 // With programmer sync off, or from a link that is no sync link, nothing is applied.
+// The master's show-sync stage sends what the programmer changed since its last pass to both
+// slaves at once, and then nothing until something changes again.
+TEST_F(ProgrammerSyncTest, TheShowSyncStageSendsTheChangedChannelsOnce) {
+    reset_show_grab();
+    for (uint32_t ch : {3u, 40u}) {
+        set_channel_programmer_value(ch, uint8_t(ch), nullptr);
+        mark_channel_for_recalc(ch);
+    }
+    set_tick(5000);
+    show_sync_tick();
+    for (const Peer& p : peers) {
+        std::vector<uint32_t> channels;
+        for (const auto& m : received(p)) {
+            if (comms_message_type(m.data()) != comms_programmer_sync || get_u16(m.data() + 10) != prog_sync_records)
+                continue;
+            for (uint32_t i = 0; i < get_u32(m.data() + 24); ++i) channels.push_back(get_u32(m.data() + 28 + 16 * i));
+        }
+        EXPECT_EQ(channels, (std::vector<uint32_t>{3, 40}));
+    }
+    EXPECT_FALSE(channel_recalc_pending);
+    EXPECT_FALSE(at(3).selection_flags & prog_sync_changed);
+    set_tick(5001);
+    show_sync_tick();
+    for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
+}
+
 TEST_F(ProgrammerSyncTest, OnlySyncLinksWithTheModeOn) {
     std::vector<uint8_t> m(28 + 4, 0);
     stamp_comms_header(m.data(), uint32_t(m.size()));
