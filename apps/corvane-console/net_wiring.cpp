@@ -26,7 +26,9 @@
 #include "core/net/sync_roles.h"
 #include "core/net/vis_link.h"
 #include "core/output/output_seams.h"
+#include "core/programmer/cue_table.h"
 #include "core/programmer/playback_seam.h"
+#include "core/programmer/programmer_services.h"
 #include "core/show/show_hooks.h"
 
 namespace {
@@ -177,6 +179,10 @@ void connect_net_to_console() {
     // A changed camera view or visualiser source reaches the linked visualisers.
     show_hooks().send_sync_status_to_links = [] { send_vis_view_to_links(); };
     playback_hooks().palette_changed = [](uint16_t palette) { sync_palette_changed(palette); };
+    // A step that starts on a playback-synced console marks its cue's channels for the others.
+    playback_hooks().sync_mark_cue_channels = [](uint16_t cue) {
+        mark_cue_channels_for_recalc(cue <= max_cue_number ? cue_table[cue] : nullptr);
+    };
     playback_hooks().send_remove_palette = [](uint16_t palette) { send_palette_removal(palette); };
     set_subsystem_hook(SubsystemHook::key_macro_changed, [](const HookArgs& a) {
         sync_key_macro_changed(uint32_t(a.a));

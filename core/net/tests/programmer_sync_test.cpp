@@ -8,6 +8,7 @@
 #include "core/net/programmer_sync.h"
 #include "core/net/show_grab.h"
 #include "core/programmer/cue_table.h"
+#include "core/programmer/fx_table.h"
 #include "core/input/setup_options.h"
 #include "core/output/tests/private_network.h"
 #include "core/platform/socket.h"
@@ -245,6 +246,33 @@ TEST_F(ProgrammerSyncTest, TheShowSyncStageSendsTheChangedChannelsOnce) {
     set_tick(5001);
     show_sync_tick();
     for (const Peer& p : peers) EXPECT_TRUE(received(p).empty());
+}
+
+// A started step marks its cue's channels: its levels and its FX on channels, never an FX on
+// groups, whose entries are group numbers.
+TEST_F(ProgrammerSyncTest, ACuesChannelsAreMarkedWithItsFxButNotGroupNumbers) {
+    Cue* cue = new_cue(9, 2, 0);
+    cue->entries[0] = CueEntry{7, 100, 0, 0};
+    cue->entries[1] = CueEntry{9, 50, 0, 0};
+    FxInstance* on_channels = new_fx_instance(1, 0, 0, 0);
+    on_channels->channels[0].channel = 12;
+    FxInstance* on_groups = new_fx_instance(1, 0, 0, 0);
+    on_groups->layout_flags = fx_on_groups;
+    on_groups->channels[0].channel = 2;
+    on_channels->next = on_groups;
+    cue->fx_list = on_channels;
+    cue->fx_count = 2;
+    channel_recalc_pending = false;
+    EXPECT_EQ(mark_cue_channels_for_recalc(nullptr), 0);
+    ASSERT_EQ(mark_cue_channels_for_recalc(cue), 1);
+    std::vector<uint32_t> marked;
+    for (uint32_t ch = 1; ch <= 2048; ++ch)
+        if (at(ch).selection_flags & prog_sync_changed) marked.push_back(ch);
+    EXPECT_EQ(marked, (std::vector<uint32_t>{7, 9, 12}));
+    EXPECT_TRUE(channel_recalc_pending);
+    free_cue(cue);
+    for (uint32_t ch : marked) at(ch).selection_flags &= ~prog_sync_changed;
+    channel_recalc_pending = false;
 }
 
 TEST_F(ProgrammerSyncTest, OnlySyncLinksWithTheModeOn) {
