@@ -92,6 +92,9 @@ void connect_net_to_console() {
     set_subsystem_hook(SubsystemHook::forward_soft_button_to_linked_console, [](const HookArgs& a) {
         return forward_remote_input({uint16_t(a.a), remote_button, uint16_t(a.b), uint16_t(a.c), 0});
     });
+    set_subsystem_hook(SubsystemHook::forward_button_value_to_linked_console, [](const HookArgs& a) {
+        return forward_remote_input({uint16_t(a.a), remote_button_value, uint16_t(int16_t(a.b)), 0, 0});
+    });
     // Keys, faders and wing input go to the worked console, aimed at the window in front here
     // (which mirrors the console's focused one).
     set_subsystem_hook(SubsystemHook::forward_key_to_linked_console, [](const HookArgs& a) {

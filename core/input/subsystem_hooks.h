@@ -74,6 +74,8 @@
     X(window_help_topic, 0)                                                                        \
     /* soft buttons, encoders and fader buttons */                                                 \
     X(forward_soft_button_to_linked_console, 0)  \
+    /* an encoder turned on a console in remote control (a the button, b the steps) */          \
+    X(forward_button_value_to_linked_console, 0)                                                  \
     X(offer_button_help, 0)  \
     X(mark_encoder_display_stale, 0)                                                                \
     /* status buttons */                                                                           \

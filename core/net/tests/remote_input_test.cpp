@@ -93,6 +93,30 @@ TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
     EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
 }
 
+// A button value from a client (a remote remote-input kind 3, or another program's window action
+// kind 3 on soft button id + 198) is counted on the button as a turn here and its window told; a
+// negative value keeps its sign.
+TEST_F(RemoteInputTest, AButtonValueTurnsTheButton) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    static std::vector<std::pair<int, int>> turns;
+    turns.clear();
+    set_subsystem_hook(SubsystemHook::add_soft_button_turn, [](const HookArgs& a) {
+        turns.emplace_back(a.a, a.b);
+        return 1;
+    });
+    arrive({402, remote_button_value, uint16_t(int16_t(-3)), 0, 0});
+    uint8_t m[20] = {};
+    stamp_comms_header(m, 20);
+    put_u16(m + 8, comms_window_action);
+    put_u16(m + 10, 4);
+    put_u16(m + 12, 3);
+    put_u16(m + 16, 5);
+    dispatch_comms_message(0, m, 20);
+    EXPECT_EQ(turns, (std::vector<std::pair<int, int>>{{402, -3}, {202, 5}}));
+    EXPECT_EQ(posted, (std::vector<Posted>{{402, 273, 305}, {202, 273, 305}}));
+}
+
 // A key for a window behind the one in front opens that window before the key is handled (a
 // queued open would land after it and could take the typed text); the window in front is not
 // opened again.
